@@ -1,0 +1,100 @@
+// Date and time values of the run-time layer: TDateTime (days since
+// 1899-12-30 with the time of day as fraction), the millisecond stamp
+// record, encoding and decoding of calendar fields, and FormatDateTime with
+// fixed English day and month names (the process locale is never read).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+using TDateTime = double;
+
+// Day number of 1899-12-30 counted from 0001-01-01 = day 1.
+inline constexpr int32_t DateDelta = 693594;
+// TDateTime of 1970-01-01.
+inline constexpr int32_t UnixDateDelta = 25569;
+inline constexpr int32_t MSecsPerDay = 86400000;
+inline constexpr int32_t SecsPerDay = 86400;
+
+// The run-time's date-time stamp: milliseconds since midnight and the day
+// number in which 0001-01-01 is day 1.
+struct TTimeStamp {
+  int32_t Time;
+  int32_t Date;
+};
+static_assert(sizeof(TTimeStamp) == 8);
+
+bool IsLeapYear(int year);
+// Days of the month (1..12) of the year; 0 for a month outside 1..12.
+int DaysInAMonth(int year, int month);
+
+// Calendar fields to TDateTime; False (Result untouched) when a field is out
+// of range (year 1..9999, hour < 24, min/sec < 60, msec < 1000).
+bool TryEncodeDate(int year, int month, int day, TDateTime& result);
+bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
+// As above but raise EConvertError on a bad field.
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int min, int sec, int msec);
+
+// Time = round(|frac(dt)| * 86400000) (ties to even), Date = trunc(dt) + DateDelta.
+// A value that is not finite or whose day number leaves the 32-bit range
+// raises EInvalidOp.
+TTimeStamp DateTimeToTimeStamp(TDateTime dt);
+TDateTime TimeStampToDateTime(const TTimeStamp& ts);
+
+struct DateFields {
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  int dayOfWeek = 0;  // 1 = Sunday .. 7 = Saturday; 0 for a date before 0001-01-01
+};
+// Breaks a value into its fields.  Dates before 0001-01-01 give year, month
+// and day 0.  The time of day is that of the stamp (a fraction that rounds
+// to a whole day moves to the next day).
+DateFields DecodeDateTime(TDateTime dt);
+void DecodeDate(TDateTime dt, int& year, int& month, int& day);
+void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
+// 1 = Sunday .. 7 = Saturday.
+int DayOfWeek(TDateTime dt);
+
+// Names and layouts used by FormatDateTime.  The defaults are English and
+// independent of the process locale.
+struct TFormatSettings {
+  char DateSeparator = '-';
+  char TimeSeparator = ':';
+  std::string ShortDateFormat = "yyyy-mm-dd";
+  std::string LongDateFormat = "dd mmmm yyyy";
+  std::string ShortTimeFormat = "hh:nn";
+  std::string LongTimeFormat = "hh:nn:ss";
+  std::string TimeAMString = "AM";
+  std::string TimePMString = "PM";
+  std::string ShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::string LongMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                    "July",    "August",   "September", "October", "November", "December"};
+  std::string ShortDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::string LongDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+};
+const TFormatSettings& DefaultFormatSettings();
+
+// Formats dt by the pattern.  Specifiers are case-insensitive:
+//   c            short date, then (when the time is not midnight) a blank and the long time
+//   d dd         day of month without / with leading zero
+//   ddd dddd     short / long day name
+//   ddddd dddddd short / long date format
+//   m mm         month without / with leading zero (minutes right after h or hh)
+//   mmm mmmm     short / long month name
+//   y yy         two-digit year; yyy and longer: four-digit year
+//   h hh         hour; n nn minute; s ss second; z zzz milliseconds
+//   t tt         short / long time format
+//   am/pm a/p ampm   twelve-hour clock marker (sets h to 12-hour form)
+//   /  :         date and time separator
+//   "..." '...'  literal text
+// Any other character is copied.  Nested formats deeper than a few levels
+// raise EConvertError.
+std::string FormatDateTime(std::string_view format, TDateTime dt,
+                           const TFormatSettings& settings = DefaultFormatSettings());
+
+}  // namespace vantrel
