@@ -1,0 +1,129 @@
+#include "engine/base/types.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace vantrel {
+
+// ---------------------------------------------------------------------------
+// TDocFileName blocks: the count, the length, then the characters and a zero.
+
+TDocFileName::Block* TDocFileName::Make(std::string_view text) {
+  if (text.empty()) return nullptr;
+  void* mem = ::operator new(sizeof(Block) + text.size() + 1);
+  Block* b = new (mem) Block{{1}, text.size()};
+  char* chars = reinterpret_cast<char*>(b + 1);
+  std::memcpy(chars, text.data(), text.size());
+  chars[text.size()] = '\0';
+  return b;
+}
+
+void TDocFileName::Release(Block* b) noexcept {
+  if (b && b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    b->~Block();
+    ::operator delete(b);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Display names, derived from the member names.
+
+namespace {
+
+constexpr const char* kBaseTypeNames[] = {
+#define VANTREL_X(name, size) #name,
+    VANTREL_ZARO_BASE_TYPES(VANTREL_X)
+#undef VANTREL_X
+};
+constexpr const char* kOperatorNames[] = {
+#define VANTREL_X(name, str, code, prec, assoc) #name,
+    VANTREL_ZARO_OPERATORS(VANTREL_X)
+#undef VANTREL_X
+};
+constexpr const char* kCompilerOptionNames[] = {
+#define VANTREL_X(name) #name,
+    VANTREL_ZARO_COMPILER_OPTIONS(VANTREL_X)
+#undef VANTREL_X
+};
+
+template <std::size_t N>
+std::string Stripped(const char* const (&names)[N], std::size_t index, std::size_t prefix) {
+  if (index >= N) return std::string();
+  return std::string(names[index] + prefix);
+}
+
+}  // namespace
+
+std::string ZaroTypeToString(EZaroBaseType Token) {
+  return Stripped(kBaseTypeNames, static_cast<std::size_t>(Token), 2);
+}
+std::string ZaroOperatorToString(EOperator Token) {
+  return Stripped(kOperatorNames, static_cast<std::size_t>(Token), 3);
+}
+std::string CompilerOptionToString(ECompilerOption Option) {
+  return Stripped(kCompilerOptionNames, static_cast<std::size_t>(Option), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Integer limit tables.
+
+const TZaroLimitTable ZaroTypeLow = {{nullptr, &LowUInt8, &LowInt8, &LowUInt16, &LowInt16, &LowUInt32, &LowInt32,
+                                      &LowUInt64, &LowInt64}};
+const TZaroLimitTable ZaroTypeHigh = {{nullptr, &HighUInt8, &HighInt8, &HighUInt16, &HighInt16, &HighUInt32,
+                                       &HighInt32, &HighUInt64, &HighInt64}};
+
+// ---------------------------------------------------------------------------
+// Folding and hashing.
+
+std::string ZaroCase(std::string_view Str) {
+  std::string r(Str);
+  ZaroCaseInPlace(r);
+  return r;
+}
+
+void ZaroCaseInPlace(std::string& Str) {
+  for (char& c : Str) c = ZaroCaseChar(c);
+}
+
+uint32_t ZaroHashFolded(std::string_view Value) {
+  char buf[128];
+  if (Value.size() <= sizeof buf) {
+    for (std::size_t i = 0; i < Value.size(); ++i) buf[i] = ZaroCaseChar(Value[i]);
+    return ZaroHash(buf, Value.size());
+  }
+  return ZaroHash(ZaroCase(Value));
+}
+
+// ---------------------------------------------------------------------------
+// Display helpers.
+
+std::string PointerToString(const void* const* P) {
+  if (P == nullptr || *P == nullptr) return "nil";
+  uintptr_t v = reinterpret_cast<uintptr_t>(*P);
+  char digits[2 * sizeof(uintptr_t)];
+  int n = 0;
+  while (v != 0) {
+    digits[n++] = "0123456789ABCDEF"[v & 15];
+    v >>= 4;
+  }
+  std::string r = "0x";
+  while (n > 0) r.push_back(digits[--n]);
+  return r;
+}
+
+std::string UIntToStr(uint64_t I) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + I % 10);
+    I /= 10;
+  } while (I != 0);
+  std::string r;
+  r.reserve(static_cast<std::size_t>(n));
+  while (n > 0) r.push_back(digits[--n]);
+  return r;
+}
+
+std::string UIntToStr(uint32_t I) { return UIntToStr(static_cast<uint64_t>(I)); }
+
+}  // namespace vantrel
