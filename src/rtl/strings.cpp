@@ -1,0 +1,368 @@
+#include "rtl/strings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <malloc.h>
+#include <limits>
+#include <string>
+
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+
+// ---- Block memory --------------------------------------------------------
+
+void* AllocValueBlock(std::size_t bytes) {
+  void* p = std::malloc(bytes ? bytes : 1);
+  if (!p) throw EOutOfMemory();
+  return p;
+}
+
+void* ReallocValueBlock(void* block, std::size_t bytes) {
+  void* p = std::realloc(block, bytes ? bytes : 1);
+  if (!p) throw EOutOfMemory();
+  return p;
+}
+
+void FreeValueBlock(void* block) noexcept { std::free(block); }
+
+namespace {
+
+using Count = std::atomic_ref<int64_t>;
+
+inline void* DataOf(StrHeader* h) { return reinterpret_cast<char*>(h) + kStrHeaderSize; }
+
+// Bytes of a block of LENGTH elements of ELEM_SIZE, terminator included.
+std::size_t BlockBytes(int64_t length, unsigned elem_size) {
+  constexpr int64_t kMax = (std::numeric_limits<int64_t>::max() / 2 - 64);
+  if (length < 0 || length > kMax / static_cast<int64_t>(elem_size)) throw EOutOfMemory();
+  return static_cast<std::size_t>(kStrHeaderSize) + static_cast<std::size_t>(length + 1) * elem_size;
+}
+
+// A new block (count COUNT) whose characters are left for the caller, the
+// terminator written.
+void* NewBlock(int64_t length, uint16_t code_page, unsigned elem_size, int64_t count) {
+  code_page = ResolveCodePage(code_page);
+  auto* h = static_cast<StrHeader*>(AllocValueBlock(BlockBytes(length, elem_size)));
+  h->code_page = code_page;
+  h->elem_size = static_cast<uint16_t>(elem_size);
+  h->reserved = 0;
+  h->ref_count = count;
+  h->length = length;
+  char* data = static_cast<char*>(DataOf(h));
+  std::memset(data + static_cast<std::size_t>(length) * elem_size, 0, elem_size);
+  return data;
+}
+
+inline void* NewAnsi(int64_t length, uint16_t code_page) { return NewBlock(length, code_page, 1, 1); }
+inline void* NewWide(int64_t length) { return NewBlock(length, kCodePageUtf16, 2, 1); }
+
+// A copy (count 1) of the first min(old, LENGTH) elements of BLOCK, zero-filled
+// beyond.
+void* CopyBlock(const void* block, int64_t length) {
+  const StrHeader* h = StrHeaderOf(block);
+  const unsigned es = h->elem_size ? h->elem_size : 1;
+  void* p = NewBlock(length, h->code_page, es, 1);
+  const int64_t keep = std::min(length, h->length);
+  std::memcpy(p, block, static_cast<std::size_t>(keep) * es);
+  std::memset(static_cast<char*>(p) + keep * es, 0, static_cast<std::size_t>(length - keep) * es);
+  return p;
+}
+
+// Length change of the block in SLOT; ELEM_SIZE and CODE_PAGE serve a nil slot.
+void SetLength(void* slot, int64_t length, unsigned elem_size, uint16_t code_page) {
+  void* old = StrSlotGet(slot);
+  if (length <= 0) {
+    StrSlotRelease(slot);
+    return;
+  }
+  if (!old) {
+    void* p = NewBlock(length, code_page, elem_size, 1);
+    std::memset(p, 0, static_cast<std::size_t>(length) * elem_size);
+    StrSlotPut(slot, p);
+    return;
+  }
+  StrHeader* h = StrHeaderOf(old);
+  if (StrBlockRefCount(old) == 1) {
+    const int64_t old_len = h->length;
+    if (old_len == length) return;
+    const unsigned es = h->elem_size ? h->elem_size : 1;
+    h = static_cast<StrHeader*>(ReallocValueBlock(h, BlockBytes(length, es)));
+    h->length = length;
+    char* data = static_cast<char*>(DataOf(h));
+    if (length > old_len) std::memset(data + old_len * es, 0, static_cast<std::size_t>(length - old_len) * es);
+    std::memset(data + length * es, 0, es);
+    StrSlotPut(slot, data);
+    return;
+  }
+  StrSlotReplace(slot, CopyBlock(old, length));
+}
+
+void* Unique(void* slot) {
+  void* p = StrSlotGet(slot);
+  if (!p || StrBlockRefCount(p) == 1) return p;
+  void* copy = CopyBlock(p, StrHeaderOf(p)->length);
+  StrSlotReplace(slot, copy);
+  return copy;
+}
+
+// Room for NEED bytes; a block that must move grows by half again, so that
+// appending in a loop copies each character a bounded number of times.
+StrHeader* GrowBlock(StrHeader* h, std::size_t need) {
+  const std::size_t have = malloc_usable_size(h);
+  if (have >= need) return h;
+  return static_cast<StrHeader*>(ReallocValueBlock(h, std::max(need, have + have / 2)));
+}
+
+// Concatenation of two blocks of one element size, given as views of bytes.
+// When DEST holds LEFT's block alone, it grows in place.
+void ConcatBytes(void* dest_slot, const void* left, const void* right, std::string_view lv,
+                 std::string_view rv, unsigned elem_size, uint16_t code_page) {
+  const int64_t ln = static_cast<int64_t>(lv.size() / elem_size), rn = static_cast<int64_t>(rv.size() / elem_size);
+  if (rn == 0 && left && StrSlotGet(dest_slot) == left) return;  // s := s + ''
+  if (ln + rn == 0) {
+    StrSlotRelease(dest_slot);
+    return;
+  }
+  if (StrSlotGet(dest_slot) == left && left && StrBlockRefCount(left) == 1 &&
+      ResolveCodePage(StrHeaderOf(left)->code_page) == code_page) {
+    // Append in place.  RIGHT may be the same block: remember where its
+    // characters are relative to LEFT's start.
+    const bool same = right == left;
+    StrHeader* h = StrHeaderOf(left);
+    h = GrowBlock(h, BlockBytes(ln + rn, elem_size));
+    char* data = static_cast<char*>(DataOf(h));
+    const char* src = same ? data : rv.data();
+    std::memcpy(data + lv.size(), src, rv.size());
+    h->length = ln + rn;
+    std::memset(data + lv.size() + rv.size(), 0, elem_size);
+    StrSlotPut(dest_slot, data);
+    return;
+  }
+  void* p = NewBlock(ln + rn, code_page, elem_size, 1);
+  std::memcpy(p, lv.data(), lv.size());
+  std::memcpy(static_cast<char*>(p) + lv.size(), rv.data(), rv.size());
+  StrSlotReplace(dest_slot, p);
+}
+
+inline std::string_view BytesOf(std::u16string_view v) {
+  return std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * 2);
+}
+
+}  // namespace
+
+// ---- Reference counting --------------------------------------------------
+
+void StrBlockAddRef(const void* block) noexcept {
+  if (!block) return;
+  Count c(StrHeaderOf(block)->ref_count);
+  if (c.load(std::memory_order_relaxed) >= 0) c.fetch_add(1, std::memory_order_relaxed);
+}
+
+void StrBlockRelease(void* block) noexcept {
+  if (!block) return;
+  StrHeader* h = StrHeaderOf(block);
+  Count c(h->ref_count);
+  const int64_t v = c.load(std::memory_order_acquire);
+  if (v < 0) return;  // literal
+  // A sole holder needs no read-modify-write: nobody else can reach the block.
+  if (v == 1 || c.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeValueBlock(h);
+}
+
+void* AStrBlockAlloc(int64_t length, uint16_t code_page) {
+  if (length <= 0) return nullptr;
+  void* p = NewAnsi(length, code_page);
+  std::memset(p, 0, static_cast<std::size_t>(length));
+  return p;
+}
+
+void* UStrBlockAlloc(int64_t length) {
+  if (length <= 0) return nullptr;
+  void* p = NewWide(length);
+  std::memset(p, 0, static_cast<std::size_t>(length) * 2);
+  return p;
+}
+
+void* AStrBlockNew(std::string_view text, uint16_t code_page) {
+  if (text.empty()) return nullptr;
+  void* p = NewAnsi(static_cast<int64_t>(text.size()), code_page);
+  std::memcpy(p, text.data(), text.size());
+  return p;
+}
+
+void* UStrBlockNew(std::u16string_view text) {
+  if (text.empty()) return nullptr;
+  void* p = NewWide(static_cast<int64_t>(text.size()));
+  std::memcpy(p, text.data(), text.size() * 2);
+  return p;
+}
+
+void* AStrBlockNewLiteral(std::string_view text, uint16_t code_page) {
+  if (text.empty()) return nullptr;
+  void* p = NewBlock(static_cast<int64_t>(text.size()), code_page, 1, -1);
+  std::memcpy(p, text.data(), text.size());
+  return p;
+}
+
+void* UStrBlockNewLiteral(std::u16string_view text) {
+  if (text.empty()) return nullptr;
+  void* p = NewBlock(static_cast<int64_t>(text.size()), kCodePageUtf16, 2, -1);
+  std::memcpy(p, text.data(), text.size() * 2);
+  return p;
+}
+
+void StrBlockFreeLiteral(void* block) noexcept {
+  if (block) FreeValueBlock(StrHeaderOf(block));
+}
+
+// ---- Comparison ----------------------------------------------------------
+
+int AStrBlockCompare(const void* a, const void* b) {
+  if (a == b) return 0;
+  if (!SameCodePage(StrBlockCodePage(a), StrBlockCodePage(b)) && a && b) {
+    const std::string x = ConvertBytes(AStrBlockView(a), StrBlockCodePage(a), kCodePageUtf8);
+    const std::string y = ConvertBytes(AStrBlockView(b), StrBlockCodePage(b), kCodePageUtf8);
+    const int r = std::string_view(x).compare(y);
+    return r < 0 ? -1 : r > 0;
+  }
+  const std::string_view x = AStrBlockView(a), y = AStrBlockView(b);
+  const int r = x.compare(y);  // char_traits<char>::compare is an unsigned byte order
+  return r < 0 ? -1 : r > 0;
+}
+
+int UStrBlockCompare(const void* a, const void* b) {
+  if (a == b) return 0;
+  const int r = UStrBlockView(a).compare(UStrBlockView(b));  // char16_t is unsigned
+  return r < 0 ? -1 : r > 0;
+}
+
+bool AStrBlockEqual(const void* a, const void* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;  // nil and a non-empty block
+  if (SameCodePage(StrBlockCodePage(a), StrBlockCodePage(b)))
+    return StrBlockLength(a) == StrBlockLength(b) && AStrBlockView(a) == AStrBlockView(b);
+  return AStrBlockCompare(a, b) == 0;
+}
+
+bool UStrBlockEqual(const void* a, const void* b) {
+  if (a == b) return true;
+  return UStrBlockView(a) == UStrBlockView(b);
+}
+
+// ---- Slots ---------------------------------------------------------------
+
+void StrSlotReplace(void* slot, void* block) noexcept {
+  void* old = StrSlotGet(slot);
+  StrSlotPut(slot, block);
+  StrBlockRelease(old);
+}
+
+void StrSlotAssign(void* dest_slot, const void* src_slot) noexcept {
+  void* src = StrSlotGet(src_slot);
+  void* old = StrSlotGet(dest_slot);
+  if (src == old) return;
+  StrBlockAddRef(src);
+  StrSlotPut(dest_slot, src);
+  StrBlockRelease(old);
+}
+
+void StrSlotRelease(void* slot) noexcept {
+  void* old = StrSlotGet(slot);
+  if (!old) return;
+  StrSlotPut(slot, nullptr);
+  StrBlockRelease(old);
+}
+
+char* AStrUnique(void* slot) { return static_cast<char*>(Unique(slot)); }
+char16_t* UStrUnique(void* slot) { return static_cast<char16_t*>(Unique(slot)); }
+
+void AStrSetLength(void* slot, int64_t length, uint16_t code_page) { SetLength(slot, length, 1, code_page); }
+void UStrSetLength(void* slot, int64_t length) { SetLength(slot, length, 2, kCodePageUtf16); }
+
+void AStrConcat(void* dest_slot, const void* left_slot, const void* right_slot, uint16_t code_page) {
+  code_page = ResolveCodePage(code_page);
+  void* l = StrSlotGet(left_slot);
+  void* r = StrSlotGet(right_slot);
+  const uint16_t lcp = ResolveCodePage(StrBlockCodePage(l)), rcp = ResolveCodePage(StrBlockCodePage(r));
+  const bool l_ok = !l || lcp == code_page, r_ok = !r || rcp == code_page;
+  if (l_ok && r_ok) {
+    // One side empty: share the other (it is already in the result's code page).
+    if (!l && r) {
+      StrSlotAssign(dest_slot, right_slot);
+      return;
+    }
+    if (!r && l) {
+      StrSlotAssign(dest_slot, left_slot);
+      return;
+    }
+    ConcatBytes(dest_slot, l, r, AStrBlockView(l), AStrBlockView(r), 1, code_page);
+    return;
+  }
+  // Bring the operands into the result's code page first.
+  const std::string lt = ConvertBytes(AStrBlockView(l), lcp, code_page);
+  const std::string rt = ConvertBytes(AStrBlockView(r), rcp, code_page);
+  ConcatBytes(dest_slot, nullptr, nullptr, lt, rt, 1, code_page);
+}
+
+void UStrConcat(void* dest_slot, const void* left_slot, const void* right_slot) {
+  void* l = StrSlotGet(left_slot);
+  void* r = StrSlotGet(right_slot);
+  if (!l && r) {
+    StrSlotAssign(dest_slot, right_slot);
+    return;
+  }
+  if (!r && l) {
+    StrSlotAssign(dest_slot, left_slot);
+    return;
+  }
+  ConcatBytes(dest_slot, l, r, BytesOf(UStrBlockView(l)), BytesOf(UStrBlockView(r)), 2, kCodePageUtf16);
+}
+
+void AStrSetText(void* slot, std::string_view text, uint16_t code_page) {
+  StrSlotReplace(slot, AStrBlockNew(text, code_page));
+}
+
+void UStrSetText(void* slot, std::u16string_view text) { StrSlotReplace(slot, UStrBlockNew(text)); }
+
+void AStrFromChar(void* slot, char c) { AStrSetText(slot, std::string_view(&c, 1)); }
+
+void UStrFromWideChar(void* slot, char16_t c) { UStrSetText(slot, std::u16string_view(&c, 1)); }
+
+void UStrFromAnsiChar(void* slot, char c) {
+  UStrFromWideChar(slot, AnsiCharToWideChar(static_cast<unsigned char>(c)));
+}
+
+void UStrFromBytes(void* dest_uslot, std::string_view text, uint16_t code_page) {
+  const std::size_t n = BytesToUtf16Length(text, code_page);
+  void* p = n ? NewWide(static_cast<int64_t>(n)) : nullptr;
+  if (p) BytesToUtf16(text, code_page, static_cast<char16_t*>(p));
+  StrSlotReplace(dest_uslot, p);
+}
+
+void AStrFromUtf16(void* dest_aslot, std::u16string_view text, uint16_t code_page) {
+  const std::size_t n = Utf16ToBytesLength(text, code_page);
+  void* p = n ? NewAnsi(static_cast<int64_t>(n), code_page) : nullptr;
+  if (p) Utf16ToBytes(text, code_page, static_cast<char*>(p));
+  StrSlotReplace(dest_aslot, p);
+}
+
+void UStrFromAStr(void* dest_uslot, const void* src_aslot) {
+  const void* src = StrSlotGet(src_aslot);
+  UStrFromBytes(dest_uslot, AStrBlockView(src), StrBlockCodePage(src));
+}
+
+void AStrFromUStr(void* dest_aslot, const void* src_uslot, uint16_t code_page) {
+  AStrFromUtf16(dest_aslot, UStrBlockView(StrSlotGet(src_uslot)), code_page);
+}
+
+void AStrToCodePage(void* dest_aslot, const void* src_aslot, uint16_t code_page) {
+  const void* src = StrSlotGet(src_aslot);
+  if (!src || ResolveCodePage(StrBlockCodePage(src)) == ResolveCodePage(code_page)) {
+    StrSlotAssign(dest_aslot, src_aslot);
+    return;
+  }
+  const std::string t = ConvertBytes(AStrBlockView(src), StrBlockCodePage(src), code_page);
+  StrSlotReplace(dest_aslot, AStrBlockNew(t, code_page));
+}
+
+}  // namespace vantrel
