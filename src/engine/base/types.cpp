@@ -1,29 +1,7 @@
 #include "engine/base/types.h"
 
-#include <cstdlib>
-#include <new>
 
 namespace vantrel {
-
-// ---------------------------------------------------------------------------
-// TDocFileName blocks: the count, the length, then the characters and a zero.
-
-TDocFileName::Block* TDocFileName::Make(std::string_view text) {
-  if (text.empty()) return nullptr;
-  void* mem = ::operator new(sizeof(Block) + text.size() + 1);
-  Block* b = new (mem) Block{{1}, text.size()};
-  char* chars = reinterpret_cast<char*>(b + 1);
-  std::memcpy(chars, text.data(), text.size());
-  chars[text.size()] = '\0';
-  return b;
-}
-
-void TDocFileName::Release(Block* b) noexcept {
-  if (b && b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    b->~Block();
-    ::operator delete(b);
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Display names, derived from the member names.
@@ -111,8 +89,8 @@ std::string PointerToString(const void* const* P) {
   return r;
 }
 
-std::string UIntToStr(uint64_t I) {
-  char digits[20];
+std::string UIntToStr(uint32_t I) {
+  char digits[10];
   int n = 0;
   do {
     digits[n++] = static_cast<char>('0' + I % 10);
@@ -123,7 +101,5 @@ std::string UIntToStr(uint64_t I) {
   while (n > 0) r.push_back(digits[--n]);
   return r;
 }
-
-std::string UIntToStr(uint32_t I) { return UIntToStr(static_cast<uint64_t>(I)); }
 
 }  // namespace vantrel

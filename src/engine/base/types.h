@@ -389,6 +389,7 @@ uint32_t ZaroHashFolded(std::string_view Value);
 // or the pointer it holds is null.
 std::string PointerToString(const void* const* P);
 std::string UIntToStr(uint32_t I);
+// The 64-bit form is the run-time layer's (rtl/convert.h).
 std::string UIntToStr(uint64_t I);
 inline void Swap(void*& A, void*& B) { void* t = A; A = B; B = t; }
 inline void Swap(bool& A, bool& B) { bool t = A; A = B; B = t; }

@@ -193,7 +193,6 @@ TEST(ZaroTypes, DisplayHelpers) {
   EXPECT_EQ(PointerToString(&nil), "nil");
   EXPECT_EQ(PointerToString(nullptr), "nil");
   EXPECT_EQ(UIntToStr(uint32_t{4294967295u}), "4294967295");
-  EXPECT_EQ(UIntToStr(uint64_t{18446744073709551615ull}), "18446744073709551615");
   EXPECT_EQ(UIntToStr(uint32_t{0}), "0");
   void* a = &p;
   void* b = nullptr;
