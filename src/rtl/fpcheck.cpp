@@ -1,0 +1,63 @@
+#include "rtl/fpcheck.h"
+
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+
+void RaiseInvalidOp() { throw EInvalidOp(); }
+void RaiseZeroDivide() { throw EZeroDivide(); }
+void RaiseOverflow() { throw EOverflow(); }
+void RaiseDivByZero() { throw EDivByZero(); }
+
+namespace fpcheck_detail {
+
+void NonFiniteResult(Extended r, Extended a, Extended b) {
+  if (std::isnan(r)) RaiseInvalidOp();
+  if (std::isfinite(a) && std::isfinite(b)) RaiseOverflow();
+}
+
+void NonFiniteQuotient(Extended r, Extended a, Extended b) {
+  if (std::isnan(r)) RaiseInvalidOp();
+  if (std::isfinite(a)) {
+    if (b == 0) RaiseZeroDivide();  // a is not 0 here: 0/0 is a NaN
+    if (std::isfinite(b)) RaiseOverflow();
+  }
+}
+
+void NonFiniteNarrowing(Extended source) {
+  if (std::isfinite(source)) RaiseOverflow();
+}
+
+}  // namespace fpcheck_detail
+
+Extended IntPower(Extended x, int32_t n) {
+  // |n| as unsigned: -2147483648 has no positive int32 counterpart.
+  uint32_t k = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  Extended result = 1.0L;
+  Extended base = x;
+  while (k != 0) {
+    if (k & 1u) result = CheckedMul(result, base);
+    k >>= 1;
+    if (k != 0) base = CheckedMul(base, base);
+  }
+  if (n < 0) result = CheckedDiv(1.0L, result);
+  return result;
+}
+
+Extended RealPower(Extended x, Extended y) {
+  if (y == 0) return 1.0L;
+  if (std::isnan(x) || std::isnan(y)) RaiseInvalidOp();
+  if (x == 0 && y > 0) return 0.0L;
+  if (std::fabs(y) <= 2147483647.0L && y == std::trunc(y)) return IntPower(x, static_cast<int32_t>(y));
+  // e^(y * ln x): ln of a negative number is invalid, ln 0 a division by zero.
+  if (x < 0) RaiseInvalidOp();
+  if (x == 0) RaiseZeroDivide();
+  // An infinite y times ln 1 (= 0) is invalid as well.
+  if (x == 1 && std::isinf(y)) RaiseInvalidOp();
+  // powl gives the correctly rounded results the product form would lose.
+  Extended r = std::pow(x, y);
+  if (!std::isfinite(r)) fpcheck_detail::NonFiniteResult(r, x, y);
+  return r;
+}
+
+}  // namespace vantrel

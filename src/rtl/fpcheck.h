@@ -1,0 +1,251 @@
+// Checked floating-point and integer operations.
+//
+// Every floating-point exception stays masked, as the C run-time starts each
+// thread; nothing here (or anywhere in the system) changes the x87 control
+// word or MXCSR.  Instead each operation looks at its result and raises the
+// run-time's error:
+//   - a NaN result                                  -> EInvalidOp  "Invalid floating point operation"
+//   - a finite non-zero value divided by zero       -> EZeroDivide "Division by zero"
+//   - an infinite result from finite operands       -> EOverflow   "Floating point overflow"
+//   - integer div/mod by 0, and INT64_MIN div/mod -1 -> EDivByZero "Division by zero"
+// An infinite operand gives an infinite result without error; underflow and
+// inexact results raise nothing.  Ordered comparisons (= and <> included)
+// raise EInvalidOp when either side is a NaN.
+//
+// The fast path of each operation is inline: one operation and one
+// well-predicted test; the raising code is out of line.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "rtl/extended.h"
+
+namespace vantrel {
+
+// Out-of-line raisers (never return).
+[[noreturn]] void RaiseInvalidOp();   // EInvalidOp  "Invalid floating point operation"
+[[noreturn]] void RaiseZeroDivide();  // EZeroDivide "Division by zero"
+[[noreturn]] void RaiseOverflow();    // EOverflow   "Floating point overflow"
+[[noreturn]] void RaiseDivByZero();   // EDivByZero  "Division by zero" (integer division)
+
+template <class T>
+concept RealType = std::is_same_v<T, Single> || std::is_same_v<T, Double> || std::is_same_v<T, Extended>;
+
+namespace fpcheck_detail {
+// Called only for a result that is not finite.  Raises EInvalidOp for a NaN,
+// EOverflow for an infinity from finite operands, and returns otherwise.
+void NonFiniteResult(Extended r, Extended a, Extended b);
+// The same for a quotient a / b, with EZeroDivide for finite / 0.
+void NonFiniteQuotient(Extended r, Extended a, Extended b);
+// A narrowing conversion whose result is infinite: EOverflow when the source
+// was finite.
+void NonFiniteNarrowing(Extended source);
+}  // namespace fpcheck_detail
+
+// ---- Arithmetic in the operands' own precision ----------------------------
+
+// Checks an already computed result r of a binary operation on a and b.
+template <RealType T>
+inline T CheckResult(T r, T a, T b) {
+  if (!std::isfinite(r)) [[unlikely]]
+    fpcheck_detail::NonFiniteResult(r, a, b);
+  return r;
+}
+
+template <RealType T>
+inline T CheckedAdd(T a, T b) {
+  return CheckResult<T>(a + b, a, b);
+}
+
+template <RealType T>
+inline T CheckedSub(T a, T b) {
+  return CheckResult<T>(a - b, a, b);
+}
+
+template <RealType T>
+inline T CheckedMul(T a, T b) {
+  return CheckResult<T>(a * b, a, b);
+}
+
+template <RealType T>
+inline T CheckedDiv(T a, T b) {
+  T r = a / b;
+  if (!std::isfinite(r)) [[unlikely]]
+    fpcheck_detail::NonFiniteQuotient(r, a, b);
+  return r;
+}
+
+// Negation never raises (the sign flips, also for zeros and NaNs).
+template <RealType T>
+inline T Negate(T a) {
+  return -a;
+}
+
+// ---- Ordered comparisons: a NaN on either side raises EInvalidOp ----------
+// Named after the operator tokens of the comparison procedures.
+
+template <RealType T>
+inline void CheckOrdered(T a, T b) {
+  if (std::isunordered(a, b)) [[unlikely]]
+    RaiseInvalidOp();
+}
+
+template <RealType T>
+inline bool CheckedEQ(T a, T b) {
+  CheckOrdered(a, b);
+  return a == b;
+}
+template <RealType T>
+inline bool CheckedNEQ(T a, T b) {
+  CheckOrdered(a, b);
+  return a != b;
+}
+template <RealType T>
+inline bool CheckedLT(T a, T b) {
+  CheckOrdered(a, b);
+  return a < b;
+}
+template <RealType T>
+inline bool CheckedLTEQ(T a, T b) {
+  CheckOrdered(a, b);
+  return a <= b;
+}
+template <RealType T>
+inline bool CheckedGT(T a, T b) {
+  CheckOrdered(a, b);
+  return a > b;
+}
+template <RealType T>
+inline bool CheckedGTEQ(T a, T b) {
+  CheckOrdered(a, b);
+  return a >= b;
+}
+
+// ---- Conversions between real types ---------------------------------------
+// Widening (Single -> Double -> Extended) is exact and never raises.
+// Narrowing rounds to nearest even; a finite value beyond the target's range
+// raises EOverflow.  A NaN or an infinity passes through unchanged.
+
+template <RealType To, RealType From>
+inline To CheckedNarrow(From x) {
+  static_assert(sizeof(To) <= sizeof(From), "CheckedNarrow narrows; widen with a plain conversion");
+  To r = static_cast<To>(x);
+  if (std::isinf(r)) [[unlikely]]
+    fpcheck_detail::NonFiniteNarrowing(x);
+  return r;
+}
+
+inline Single CheckedToSingle(Double x) { return CheckedNarrow<Single>(x); }
+inline Single CheckedToSingle(Extended x) { return CheckedNarrow<Single>(x); }
+inline Double CheckedToDouble(Extended x) { return CheckedNarrow<Double>(x); }
+
+// ---- Integers to reals ------------------------------------------------------
+// A UInt64 becomes a Single or Double the way the grid converts it: as the
+// signed 64-bit number of its bits, then 2^64 added in the target precision
+// when the top bit is set.  Into Extended every integer converts exactly.
+
+inline Single UInt64ToSingle(uint64_t u) {
+  Single f = static_cast<Single>(static_cast<int64_t>(u));
+  if (static_cast<int64_t>(u) < 0) f += 0x1p64f;
+  return f;
+}
+inline Double UInt64ToDouble(uint64_t u) {
+  Double f = static_cast<Double>(static_cast<int64_t>(u));
+  if (static_cast<int64_t>(u) < 0) f += 0x1p64;
+  return f;
+}
+inline Extended UInt64ToExtended(uint64_t u) { return static_cast<Extended>(u); }
+
+// ---- Reals to integers --------------------------------------------------------
+// Rounding is to nearest with ties to even, truncation toward zero.  A NaN, an
+// infinity or a value whose rounded form leaves the target's range raises
+// EInvalidOp.  Single and Double arguments widen exactly to Extended.
+
+inline int64_t CheckedTruncToInt64(Extended x) {
+  Extended t = std::trunc(x);
+  if (!(t >= -0x1p63L && t < 0x1p63L)) [[unlikely]]
+    RaiseInvalidOp();
+  return static_cast<int64_t>(t);
+}
+
+inline int64_t CheckedRoundToInt64(Extended x) {
+  Extended r = std::nearbyint(x);  // the rounding mode is never changed: nearest even
+  if (!(r >= -0x1p63L && r < 0x1p63L)) [[unlikely]]
+    RaiseInvalidOp();
+  return static_cast<int64_t>(r);
+}
+
+inline uint64_t CheckedTruncToUInt64(Extended x) {
+  Extended t = std::trunc(x);
+  if (!(t >= 0.0L && t < 0x1p64L)) [[unlikely]]
+    RaiseInvalidOp();
+  return static_cast<uint64_t>(t);
+}
+
+inline uint64_t CheckedRoundToUInt64(Extended x) {
+  Extended r = std::nearbyint(x);
+  if (!(r >= 0.0L && r < 0x1p64L)) [[unlikely]]
+    RaiseInvalidOp();
+  return static_cast<uint64_t>(r);
+}
+
+// ---- Integer division ---------------------------------------------------------
+// Quotient truncated toward zero; the remainder takes the dividend's sign.
+// Division by 0 raises EDivByZero, and so does INT64_MIN div/mod -1 (the
+// quotient does not fit).  Signed types narrower than 64 bits divide in 64
+// bits and wrap to their width (Int32 -2147483648 div -1 gives -2147483648,
+// mod gives 0), as the grid's 32-bit signed division does.
+
+template <class T>
+  requires std::is_integral_v<T>
+inline T CheckedIntDiv(T a, T b) {
+  if constexpr (std::is_signed_v<T> && sizeof(T) < 8) {
+    if (b == 0) [[unlikely]]
+      RaiseDivByZero();
+    return static_cast<T>(static_cast<int64_t>(a) / static_cast<int64_t>(b));
+  } else if constexpr (std::is_signed_v<T>) {
+    if (b == 0 || (b == -1 && a == std::numeric_limits<T>::min())) [[unlikely]]
+      RaiseDivByZero();
+    return a / b;
+  } else {
+    if (b == 0) [[unlikely]]
+      RaiseDivByZero();
+    return a / b;
+  }
+}
+
+template <class T>
+  requires std::is_integral_v<T>
+inline T CheckedIntMod(T a, T b) {
+  if constexpr (std::is_signed_v<T> && sizeof(T) < 8) {
+    if (b == 0) [[unlikely]]
+      RaiseDivByZero();
+    return static_cast<T>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
+  } else if constexpr (std::is_signed_v<T>) {
+    if (b == 0 || (b == -1 && a == std::numeric_limits<T>::min())) [[unlikely]]
+      RaiseDivByZero();
+    return a % b;
+  } else {
+    if (b == 0) [[unlikely]]
+      RaiseDivByZero();
+    return a % b;
+  }
+}
+
+// ---- Powers (Extended precision) ------------------------------------------------
+
+// x^n: 1 when n = 0 (0^0 included); otherwise x^|n| by repeated squaring in
+// extended precision (each step checked), and its reciprocal when n < 0
+// (0^-1 raises EZeroDivide).
+Extended IntPower(Extended x, int32_t n);
+
+// x^y: 1 when y = 0; 0 when x = 0 and y > 0; IntPower(x, y) when y is a whole
+// number of magnitude at most 2147483647; otherwise e^(y*ln x): a negative x
+// raises EInvalidOp, x = 0 (y < 0) raises EZeroDivide, a NaN operand
+// EInvalidOp, and an infinite result from finite operands EOverflow.
+Extended RealPower(Extended x, Extended y);
+
+}  // namespace vantrel
