@@ -13,7 +13,7 @@ inline uint8_t* Bytes(void* s) { return static_cast<uint8_t*>(s); }
 
 // Writes length N and the N bytes at TEXT (memmove: TEXT may lie in DEST).
 inline void Put(void* dest, const char* text, std::size_t n) {
-  std::memmove(Bytes(dest) + 1, text, n);
+  if (n) std::memmove(Bytes(dest) + 1, text, n);
   Bytes(dest)[0] = static_cast<uint8_t>(n);
 }
 
@@ -38,7 +38,7 @@ void SStrConcat(void* dest, const void* left, const void* right) {
   ShortString tmp;
   const std::size_t ln = SStrLength(left);
   const std::size_t rn = std::min<std::size_t>(SStrLength(right), kShortStringCapacity - ln);
-  std::memcpy(tmp.chars, static_cast<const char*>(left) + 1, ln);
+  std::memcpy(tmp.chars, static_cast<const char*>(left) + 1, ln);  // never null
   std::memcpy(tmp.chars + ln, static_cast<const char*>(right) + 1, rn);
   tmp.length = static_cast<uint8_t>(ln + rn);
   std::memcpy(dest, &tmp, std::size_t{tmp.length} + 1);

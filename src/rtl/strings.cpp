@@ -140,8 +140,8 @@ void ConcatBytes(void* dest_slot, const void* left, const void* right, std::stri
     return;
   }
   void* p = NewBlock(ln + rn, code_page, elem_size, 1);
-  std::memcpy(p, lv.data(), lv.size());
-  std::memcpy(static_cast<char*>(p) + lv.size(), rv.data(), rv.size());
+  if (!lv.empty()) std::memcpy(p, lv.data(), lv.size());
+  if (!rv.empty()) std::memcpy(static_cast<char*>(p) + lv.size(), rv.data(), rv.size());
   StrSlotReplace(dest_slot, p);
 }
 

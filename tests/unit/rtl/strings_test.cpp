@@ -1,0 +1,430 @@
+#include "rtl/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+// The bytes from the header's start (-24) to the terminator.
+std::string HeaderAndData(const void* block) {
+  const auto* p = static_cast<const unsigned char*>(block) - 24;
+  const std::size_t n = 24 + static_cast<std::size_t>(StrBlockLength(block) + 1) * StrBlockElemSize(block);
+  std::string out;
+  char buf[4];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X ", p[i]);
+    out += buf;
+  }
+  return out;
+}
+
+// A value slot inside "script memory": deliberately unaligned.
+struct ScriptMemory {
+  alignas(8) unsigned char bytes[64] = {};
+  void* At(std::size_t offset) { return bytes + offset; }
+};
+
+TEST(StringLayout, EightBitHeaderBytes) {
+  AnsiString s("abc");
+  EXPECT_EQ(HeaderAndData(s.Block()),
+            "E9 FD 01 00 00 00 00 00 "
+            "01 00 00 00 00 00 00 00 "
+            "03 00 00 00 00 00 00 00 "
+            "61 62 63 00 ");
+  EXPECT_EQ(s.CodePage(), 65001);
+}
+
+TEST(StringLayout, Utf16HeaderBytes) {
+  UnicodeString s(u"ab");
+  EXPECT_EQ(HeaderAndData(s.Block()),
+            "B0 04 02 00 00 00 00 00 "
+            "01 00 00 00 00 00 00 00 "
+            "02 00 00 00 00 00 00 00 "
+            "61 00 62 00 00 00 ");
+}
+
+TEST(StringLayout, ValuesAreOnePointerAndNilIsEmpty) {
+  static_assert(sizeof(AnsiString) == 8 && sizeof(UnicodeString) == 8);
+  AnsiString e;
+  EXPECT_EQ(e.Block(), nullptr);
+  EXPECT_EQ(e.Length(), 0);
+  EXPECT_STREQ(e.c_str(), "");
+  EXPECT_EQ(AnsiString("").Block(), nullptr);
+  EXPECT_EQ(UnicodeString(u"").Block(), nullptr);
+  // A code page of 0 in a header means the default.
+  ScriptMemory m;
+  AStrSetText(m.At(3), "x", kCodePageDefault);
+  EXPECT_EQ(StrBlockCodePage(StrSlotGet(m.At(3))), 65001);
+  AStrRelease(m.At(3));
+}
+
+TEST(StringLayout, StaticLiteralBlock) {
+  static constinit StrLiteral lit("hey");
+  static_assert(offsetof(decltype(lit), chars) == 24);
+  AnsiString s = AnsiString::Share(lit.Block());
+  EXPECT_EQ(s.View(), "hey");
+  EXPECT_EQ(s.RefCount(), -1);
+  EXPECT_EQ(s.CodePage(), 65001);
+  static constinit StrLiteral wlit(u"hi");
+  UnicodeString w = UnicodeString::Share(wlit.Block());
+  EXPECT_EQ(w.View(), u"hi");
+  EXPECT_EQ(StrBlockCodePage(w.Block()), 1200);
+}
+
+TEST(StringRefCount, Cases) {
+  ScriptMemory m;
+  void* a = m.At(1);
+  void* b = m.At(9);
+  void* c = m.At(17);
+
+  // Assignment shares the block (1 -> 2); release frees it at 0.
+  AStrSetText(a, "hello");
+  EXPECT_EQ(StrBlockRefCount(StrSlotGet(a)), 1);
+  AStrAssign(b, a);
+  EXPECT_EQ(StrSlotGet(a), StrSlotGet(b));
+  EXPECT_EQ(StrBlockRefCount(StrSlotGet(a)), 2);
+  AStrRelease(b);
+  EXPECT_EQ(StrSlotGet(b), nullptr);
+  EXPECT_EQ(StrBlockRefCount(StrSlotGet(a)), 1);
+  // Assigning to a slot that already holds the same block changes nothing.
+  AStrAssign(a, a);
+  EXPECT_EQ(StrBlockRefCount(StrSlotGet(a)), 1);
+  // A destination's old value is released.
+  AStrSetText(b, "other");
+  AStrAssign(b, a);
+  EXPECT_EQ(StrBlockRefCount(StrSlotGet(a)), 2);
+  AStrRelease(a);
+  AStrRelease(b);  // freed here (LeakSanitizer would see a leak otherwise)
+
+  // A literal keeps -1 through any number of assignments and releases.
+  void* lit = AStrBlockNewLiteral("lit");
+  StrSlotPut(c, lit);
+  for (int i = 0; i < 5; ++i) {
+    AStrAssign(a, c);
+    AStrAssign(b, a);
+    EXPECT_EQ(StrBlockRefCount(lit), -1);
+    AStrRelease(a);
+    AStrRelease(b);
+    EXPECT_EQ(StrBlockRefCount(lit), -1);
+  }
+  {
+    AnsiString w = AnsiString::FromSlot(c);
+    AnsiString w2 = w;
+  }
+  EXPECT_EQ(StrBlockRefCount(lit), -1);
+  EXPECT_EQ(AStrView(c), "lit");
+  StrSlotPut(c, nullptr);
+  StrBlockFreeLiteral(lit);
+}
+
+TEST(StringRefCount, MakeUnique) {
+  const struct {
+    const char* name;
+    int holders;  // 1 sole, 2 shared, 0 literal
+    bool copies;
+  } cases[] = {{"sole", 1, false}, {"shared", 2, true}, {"literal", 0, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptMemory m;
+    void* a = m.At(0);
+    void* b = m.At(8);
+    void* block = k.holders == 0 ? AStrBlockNewLiteral("data") : AStrBlockNew("data");
+    StrSlotPut(a, block);
+    if (k.holders == 2) AStrAssign(b, a);
+    char* p = AStrUnique(a);
+    EXPECT_EQ(p != block, k.copies);
+    EXPECT_EQ(StrBlockRefCount(p), 1);
+    p[0] = 'D';
+    EXPECT_EQ(AStrView(a), "Data");
+    // The other holders are unchanged.
+    EXPECT_EQ(AStrBlockView(block), k.copies ? "data" : "Data");
+    if (k.holders == 2) {
+      EXPECT_EQ(StrBlockRefCount(block), 1);
+      EXPECT_EQ(AStrView(b), "data");
+    }
+    if (k.holders == 0) {
+      EXPECT_EQ(StrBlockRefCount(block), -1);
+    }
+    AStrRelease(a);
+    AStrRelease(b);
+    if (k.holders == 0) StrBlockFreeLiteral(block);
+  }
+  // UTF-16 and nil.
+  ScriptMemory m;
+  EXPECT_EQ(UStrUnique(m.At(0)), nullptr);
+  UnicodeString u(u"xy"), v = u;
+  u.MutableData()[1] = u'Z';
+  EXPECT_EQ(u.View(), u"xZ");
+  EXPECT_EQ(v.View(), u"xy");
+  EXPECT_EQ(v.RefCount(), 1);
+}
+
+TEST(StringRefCount, SetLength) {
+  const struct {
+    const char* start;  // nullptr: nil
+    bool shared;
+    int64_t length;
+    std::string expect;  // with zero bytes for new characters
+  } cases[] = {
+      {"abcdef", false, 3, "abc"},
+      {"abc", false, 5, std::string("abc\0\0", 5)},
+      {"abc", true, 2, "ab"},
+      {"abc", true, 5, std::string("abc\0\0", 5)},
+      {"abc", false, 0, ""},
+      {"abc", true, -4, ""},
+      {nullptr, false, 3, std::string(3, '\0')},
+      {nullptr, false, 0, ""},
+      {"abc", false, 3, "abc"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.start ? k.start : "(nil)") + " -> " + std::to_string(k.length));
+    ScriptMemory m;
+    void* a = m.At(5);
+    void* b = m.At(13);
+    if (k.start) AStrSetText(a, k.start);
+    if (k.shared) AStrAssign(b, a);
+    AStrSetLength(a, k.length);
+    void* p = StrSlotGet(a);
+    if (k.expect.empty()) {
+      EXPECT_EQ(p, nullptr);
+    } else {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(AStrView(a), k.expect);
+      EXPECT_EQ(static_cast<const char*>(p)[k.length], '\0');  // the terminator stays
+      EXPECT_EQ(StrBlockRefCount(p), 1);
+    }
+    if (k.shared) {
+      EXPECT_EQ(AStrView(b), k.start);
+      EXPECT_EQ(StrBlockRefCount(StrSlotGet(b)), 1);
+    }
+    AStrRelease(a);
+    AStrRelease(b);
+  }
+  // UTF-16: the same rules with two-byte elements.
+  UnicodeString u(u"hello"), w = u;
+  u.SetLength(7);
+  EXPECT_EQ(u.View(), std::u16string_view(u"hello\0\0", 7));
+  EXPECT_EQ(u.c_str()[7], u'\0');
+  EXPECT_EQ(w.View(), u"hello");
+  u.SetLength(2);
+  EXPECT_EQ(u.View(), u"he");
+  u.SetLength(0);
+  EXPECT_TRUE(u.IsEmpty());
+  // A literal is copied, never resized in place.
+  static constinit StrLiteral lit("literal");
+  AnsiString l = AnsiString::Share(lit.Block());
+  l.SetLength(3);
+  EXPECT_EQ(l.View(), "lit");
+  EXPECT_EQ(std::string_view(lit.chars), "literal");
+}
+
+TEST(StringRefCount, AtomicAcrossEightThreads) {
+  for (bool literal : {false, true}) {
+    SCOPED_TRACE(literal ? "literal" : "heap");
+    void* block = literal ? AStrBlockNewLiteral("shared") : AStrBlockNew("shared");
+    const int64_t before = StrBlockRefCount(block);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([block] {
+        void* shared = block;
+        unsigned char slot[8] = {};
+        for (int i = 0; i < 100000; ++i) {
+          StrSlotAssign(slot, &shared);
+          StrSlotRelease(slot);
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(StrBlockRefCount(block), before);
+    if (literal)
+      StrBlockFreeLiteral(block);
+    else
+      StrBlockRelease(block);
+  }
+}
+
+int Sign(int v) { return v < 0 ? -1 : v > 0; }
+
+TEST(StringCompare, Ordinal) {
+  const struct {
+    const char* l;  // nullptr: nil
+    const char* r;
+    int expect;
+  } cases[] = {
+      {nullptr, "", 0},       {nullptr, "a", -1},      {"B", "a", -1},    {"ab", "abc", -1},
+      {"abc", "abc", 0},      {"abd", "abc", 1},       {"\xC3\xA9", "z", 1},  // unsigned bytes
+      {"a\x80", "a\x7F", 1},  {nullptr, nullptr, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.l ? k.l : "(nil)") + " vs " + (k.r ? k.r : "(nil)"));
+    AnsiString l = k.l ? AnsiString(k.l) : AnsiString(), r = k.r ? AnsiString(k.r) : AnsiString();
+    EXPECT_EQ(Sign(AStrCompare(l.Slot(), r.Slot())), k.expect);
+    EXPECT_EQ(Sign(AStrCompare(r.Slot(), l.Slot())), -k.expect);
+    EXPECT_EQ(AStrEqual(l.Slot(), r.Slot()), k.expect == 0);
+    // The same in UTF-16.
+    UnicodeString ul = l.ToUnicode(), ur = r.ToUnicode();
+    EXPECT_EQ(Sign(UStrCompare(ul.Slot(), ur.Slot())), k.expect);
+    EXPECT_EQ(UStrEqual(ul.Slot(), ur.Slot()), k.expect == 0);
+  }
+  // Separate blocks with the same text are equal.
+  AnsiString x("abc"), y("abc");
+  EXPECT_NE(x.Block(), y.Block());
+  EXPECT_TRUE(x == y);
+  // UTF-16 compares unsigned code units: U+FF00 > U+D800 > 'a'.
+  UnicodeString hi(std::u16string(1, char16_t(0xFF00))), sur(std::u16string(1, char16_t(0xD800)));
+  EXPECT_GT(hi.Compare(sur), 0);
+  EXPECT_GT(sur.Compare(UnicodeString(u"a")), 0);
+  // Different code pages are compared as UTF-8.
+  AnsiString latin("\xE9", kCodePageLatin1), utf8("\xC3\xA9");
+  EXPECT_TRUE(latin == utf8);
+  EXPECT_LT(AnsiString("\xE9z", kCodePageLatin1).Compare(AnsiString("\xC3\xAA")), 0);
+}
+
+TEST(StringConcat, NewBlocksAndOperandsUnchanged) {
+  ScriptMemory m;
+  void* l = m.At(1);
+  void* r = m.At(9);
+  void* d = m.At(17);
+  AStrSetText(l, "ab", kCodePageLatin1);
+  AStrSetText(r, "cd");
+  void* lb = StrSlotGet(l);
+  void* rb = StrSlotGet(r);
+  AStrConcat(d, l, r);
+  void* db = StrSlotGet(d);
+  EXPECT_EQ(AStrView(d), "abcd");
+  EXPECT_NE(db, lb);
+  EXPECT_NE(db, rb);
+  EXPECT_EQ(StrBlockCodePage(db), 65001);  // the default code page
+  EXPECT_EQ(AStrView(l), "ab");
+  EXPECT_EQ(AStrView(r), "cd");
+  EXPECT_EQ(StrBlockRefCount(lb), 1);
+  EXPECT_EQ(StrBlockRefCount(rb), 1);
+  // Latin-1 operands are converted into the result's code page.
+  AStrSetText(l, "\xE9", kCodePageLatin1);
+  AStrConcat(d, l, r);
+  EXPECT_EQ(AStrView(d), "\xC3\xA9" "cd");
+  AStrRelease(l);
+  AStrRelease(r);
+  AStrRelease(d);
+
+  UnicodeString ul(u"ab"), ur(u"cd");
+  UnicodeString ud = ul + ur;
+  EXPECT_EQ(ud.View(), u"abcd");
+  EXPECT_EQ(StrBlockCodePage(ud.Block()), 1200);
+  EXPECT_EQ(StrBlockElemSize(ud.Block()), 2);
+  EXPECT_EQ(ul.View(), u"ab");
+  EXPECT_EQ(ur.View(), u"cd");
+}
+
+TEST(StringConcat, Aliasing) {
+  // s := s + s, s := t + s, with the destination shared or sole.
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared" : "sole");
+    AnsiString s("xy"), keep;
+    if (shared) keep = s;
+    AStrConcat(s.Slot(), s.Slot(), s.Slot());
+    EXPECT_EQ(s.View(), "xyxy");
+    AStrConcat(s.Slot(), AnsiString("<").Slot(), s.Slot());
+    EXPECT_EQ(s.View(), "<xyxy");
+    AStrConcat(s.Slot(), s.Slot(), AnsiString(">").Slot());
+    EXPECT_EQ(s.View(), "<xyxy>");
+    if (shared) {
+      EXPECT_EQ(keep.View(), "xy");
+    }
+    UnicodeString u(u"ab"), ukeep;
+    if (shared) ukeep = u;
+    UStrConcat(u.Slot(), u.Slot(), u.Slot());
+    EXPECT_EQ(u.View(), u"abab");
+    if (shared) {
+      EXPECT_EQ(ukeep.View(), u"ab");
+    }
+  }
+  // Empty operands: the other one is shared.
+  AnsiString a("a"), e;
+  AnsiString r1 = a + e, r2 = e + a, r3 = e + e;
+  EXPECT_EQ(r1.Block(), a.Block());
+  EXPECT_EQ(r2.Block(), a.Block());
+  EXPECT_EQ(r3.Block(), nullptr);
+}
+
+TEST(StringConcat, AppendingInALoop) {
+  AnsiString s;
+  std::string expect;
+  for (int i = 1; i <= 20000; ++i) {
+    const std::string piece = std::to_string(i) + ",";
+    s += AnsiString(piece);
+    expect += piece;
+  }
+  EXPECT_EQ(s.View(), expect);
+  EXPECT_EQ(s.c_str()[s.Length()], '\0');
+  UnicodeString u;
+  for (int i = 0; i < 5000; ++i) u += UnicodeString(u"ab");
+  EXPECT_EQ(u.Length(), 10000);
+  EXPECT_EQ(u.c_str()[10000], u'\0');
+}
+
+TEST(StringConversion, BetweenKinds) {
+  ScriptMemory m;
+  void* a = m.At(1);
+  void* u = m.At(9);
+  AStrSetText(a, "h\xC3\xA9\xFF");
+  UStrFromAStr(u, a);
+  EXPECT_EQ(UStrView(u), std::u16string(u"h\u00E9\uFFFD"));
+  AStrFromUStr(a, u);
+  EXPECT_EQ(AStrView(a), "h\xC3\xA9\xEF\xBF\xBD");
+  AStrFromUStr(a, u, kCodePageLatin1);
+  EXPECT_EQ(AStrView(a), "h\xE9?");
+  EXPECT_EQ(StrBlockCodePage(StrSlotGet(a)), kCodePageLatin1);
+  UStrFromAStr(u, a);  // from the string's own code page
+  EXPECT_EQ(UStrView(u), std::u16string(u"h\u00E9?"));
+  AStrToCodePage(a, a, kCodePageUtf8);
+  EXPECT_EQ(AStrView(a), "h\xC3\xA9?");
+  AStrFromChar(a, 'z');
+  EXPECT_EQ(AStrView(a), "z");
+  UStrFromAnsiChar(u, '\xC8');  // byte 200 -> U+00C8
+  EXPECT_EQ(UStrView(u), std::u16string(1, char16_t(0xC8)));
+  UStrFromWideChar(u, 0x263A);
+  EXPECT_EQ(UStrView(u), std::u16string(1, char16_t(0x263A)));
+  UStrSetText(u, u"");
+  EXPECT_EQ(StrSlotGet(u), nullptr);
+  AStrFromUStr(a, u);
+  EXPECT_EQ(StrSlotGet(a), nullptr);
+  EXPECT_EQ(UnicodeString(u"\u20AC").ToAnsi().View(), "\xE2\x82\xAC");
+  EXPECT_EQ(UnicodeString::FromBytes("\xE9", kCodePageLatin1).View(), u"\u00E9");
+  EXPECT_EQ(UnicodeString(u"x\u00E9").ToUtf8(), "x\xC3\xA9");
+}
+
+TEST(StringWrapper, OwnershipMoves) {
+  AnsiString a("text");
+  void* block = a.Block();
+  AnsiString b = std::move(a);
+  EXPECT_TRUE(a.IsEmpty());  // NOLINT: moved-from is empty by contract
+  EXPECT_EQ(b.Block(), block);
+  EXPECT_EQ(b.RefCount(), 1);
+  AnsiString c;
+  c = b;
+  EXPECT_EQ(b.RefCount(), 2);
+  c = AnsiString("new");
+  EXPECT_EQ(b.RefCount(), 1);
+  // Detach and Adopt hand the reference over without counting.
+  void* raw = b.Detach();
+  EXPECT_TRUE(b.IsEmpty());
+  AnsiString d = AnsiString::Adopt(raw);
+  EXPECT_EQ(d.RefCount(), 1);
+  // StoreTo assigns into a slot in script memory.
+  ScriptMemory m;
+  d.StoreTo(m.At(3));
+  EXPECT_EQ(d.RefCount(), 2);
+  AStrRelease(m.At(3));
+  EXPECT_EQ(d.RefCount(), 1);
+  EXPECT_TRUE(AnsiString("a") < AnsiString("b"));
+  EXPECT_EQ(d[0], 't');
+}
+
+}  // namespace
+}  // namespace vantrel
