@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rtl/convert.h"
+
 namespace vantrel {
 
 namespace {
@@ -107,6 +109,15 @@ std::string ONLYNUMERICSTRING(const std::string& S) {
   while (n < S.size() && (IsDigit(S[n]) || S[n] == '-' || S[n] == '.')) ++n;
   return S.substr(0, n);
 }
+
+uint32_t STRINGTOADDRESS(const std::string& S) {
+  uint64_t v;
+  return TryStrToUInt64(S, v) && v <= 0xFFFFFFFFu ? static_cast<uint32_t>(v) : 0;
+}
+
+int32_t STRINGTOINTEGER(const std::string& S) { return StrToIntDef(S, 0); }
+
+uint64_t STRINGTOINTEGER64(const std::string& S) { return static_cast<uint64_t>(StrToInt64(S)); }
 
 uint8_t STRINGTOBINARY(const std::string& S) {
   std::string t = TRIM(S);

@@ -1,5 +1,7 @@
 #include "util/string_util.h"
 
+#include "rtl/exceptions.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -102,6 +104,25 @@ TEST(StringOrder, SortReverseInverse) {
   std::string empty;
   INVERSESTRING(empty, 5);
   EXPECT_EQ(empty, "");
+}
+
+TEST(StringNumbers, RunTimeConversions) {
+  EXPECT_EQ(STRINGTOINTEGER("-5"), -5);
+  EXPECT_EQ(STRINGTOINTEGER("12x"), 0);
+  EXPECT_EQ(STRINGTOINTEGER("$FF"), 255);
+  EXPECT_EQ(STRINGTOADDRESS("$FF"), 255u);
+  EXPECT_EQ(STRINGTOADDRESS("4294967295"), 4294967295u);
+  EXPECT_EQ(STRINGTOADDRESS("4294967296"), 0u);
+  EXPECT_EQ(STRINGTOADDRESS("-1"), 0u);
+  EXPECT_EQ(STRINGTOINTEGER64("-1"), 0xFFFFFFFFFFFFFFFFull);
+  EXPECT_EQ(STRINGTOINTEGER64("9223372036854775807"), 9223372036854775807ull);
+  try {
+    STRINGTOINTEGER64("x");
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.ClassName(), "EConvertError");
+    EXPECT_EQ(e.Message(), "\"x\" is an invalid integer");
+  }
 }
 
 TEST(StringHex, DumpsAndInverse) {
