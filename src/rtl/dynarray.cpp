@@ -15,8 +15,7 @@ inline char* DataOf(DynArrayHeader* h) { return reinterpret_cast<char*>(h) + kDy
 // Bytes of LENGTH elements of SIZE (header excluded); <= 0 when nothing is left.
 int64_t PayloadBytes(int64_t length, int64_t size) {
   if (length <= 0 || size <= 0) return 0;
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 2;
-  if (length > kMax / size) throw EOutOfMemory();
+  if (length > (kMaxValueBlockBytes - kDynArrayHeaderSize) / size) throw EOutOfMemory();
   return length * size;
 }
 

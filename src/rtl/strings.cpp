@@ -34,8 +34,7 @@ inline void* DataOf(StrHeader* h) { return reinterpret_cast<char*>(h) + kStrHead
 
 // Bytes of a block of LENGTH elements of ELEM_SIZE, terminator included.
 std::size_t BlockBytes(int64_t length, unsigned elem_size) {
-  constexpr int64_t kMax = (std::numeric_limits<int64_t>::max() / 2 - 64);
-  if (length < 0 || length > kMax / static_cast<int64_t>(elem_size)) throw EOutOfMemory();
+  if (length < 0 || length > kMaxValueBlockBytes / static_cast<int64_t>(elem_size)) throw EOutOfMemory();
   return static_cast<std::size_t>(kStrHeaderSize) + static_cast<std::size_t>(length + 1) * elem_size;
 }
 
@@ -238,7 +237,7 @@ int UStrBlockCompare(const void* a, const void* b) {
 
 bool AStrBlockEqual(const void* a, const void* b) {
   if (a == b) return true;
-  if (!a || !b) return false;  // nil and a non-empty block
+  if (!a || !b) return StrBlockLength(a) == StrBlockLength(b);
   if (SameCodePage(StrBlockCodePage(a), StrBlockCodePage(b)))
     return StrBlockLength(a) == StrBlockLength(b) && AStrBlockView(a) == AStrBlockView(b);
   return AStrBlockCompare(a, b) == 0;
@@ -327,6 +326,10 @@ void UStrSetText(void* slot, std::u16string_view text) { StrSlotReplace(slot, US
 void AStrFromChar(void* slot, char c) { AStrSetText(slot, std::string_view(&c, 1)); }
 
 void UStrFromWideChar(void* slot, char16_t c) { UStrSetText(slot, std::u16string_view(&c, 1)); }
+
+void AStrFromWideChar(void* slot, char16_t c, uint16_t code_page) {
+  AStrFromUtf16(slot, std::u16string_view(&c, 1), code_page);
+}
 
 void UStrFromAnsiChar(void* slot, char c) {
   UStrFromWideChar(slot, AnsiCharToWideChar(static_cast<unsigned char>(c)));

@@ -45,6 +45,9 @@ namespace vantrel {
 void* AllocValueBlock(std::size_t bytes);
 void* ReallocValueBlock(void* block, std::size_t bytes);
 void FreeValueBlock(void* block) noexcept;
+// No block is larger than this (1 TiB); a larger request is EOutOfMemory
+// before any allocation is tried.
+inline constexpr int64_t kMaxValueBlockBytes = int64_t{1} << 40;
 
 // ---- Header layout -------------------------------------------------------
 struct StrHeader {
@@ -179,6 +182,7 @@ void UStrSetText(void* slot, std::u16string_view text);
 void AStrFromChar(void* slot, char c);                 // one byte, default code page
 void UStrFromWideChar(void* slot, char16_t c);         // one code unit
 void UStrFromAnsiChar(void* slot, char c);             // byte -> code unit of the same value
+void AStrFromWideChar(void* slot, char16_t c, uint16_t code_page = kCodePageDefault);  // converted
 // Conversions between the kinds.
 void UStrFromAStr(void* dest_uslot, const void* src_aslot);  // from the source's code page
 void AStrFromUStr(void* dest_aslot, const void* src_uslot, uint16_t code_page = kCodePageDefault);
@@ -214,6 +218,7 @@ class AnsiString {
   AnsiString(std::string_view text, uint16_t code_page = kCodePageDefault)  // NOLINT: implicit by design
       : p_(AStrBlockNew(text, code_page)) {}
   AnsiString(const char* text) : AnsiString(std::string_view(text)) {}  // NOLINT
+  AnsiString(const std::string& text) : AnsiString(std::string_view(text)) {}  // NOLINT
   AnsiString(const AnsiString& o) noexcept : p_(o.p_) { StrBlockAddRef(p_); }
   AnsiString(AnsiString&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
   AnsiString& operator=(const AnsiString& o) noexcept {
@@ -292,6 +297,7 @@ class UnicodeString {
   UnicodeString() noexcept = default;
   UnicodeString(std::u16string_view text) : p_(UStrBlockNew(text)) {}  // NOLINT
   UnicodeString(const char16_t* text) : UnicodeString(std::u16string_view(text)) {}  // NOLINT
+  UnicodeString(const std::u16string& text) : UnicodeString(std::u16string_view(text)) {}  // NOLINT
   UnicodeString(const UnicodeString& o) noexcept : p_(o.p_) { StrBlockAddRef(p_); }
   UnicodeString(UnicodeString&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
   UnicodeString& operator=(const UnicodeString& o) noexcept {

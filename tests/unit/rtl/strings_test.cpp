@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "rtl/exceptions.h"
+
 namespace vantrel {
 namespace {
 
@@ -223,6 +225,21 @@ TEST(StringRefCount, SetLength) {
   EXPECT_EQ(std::string_view(lit.chars), "literal");
 }
 
+TEST(StringRefCount, FailedLengthChangeKeepsTheString) {
+  for (bool shared : {false, true}) {
+    AnsiString s("abc"), other;
+    if (shared) other = s;
+    void* before = s.Block();
+    EXPECT_THROW(s.SetLength(int64_t{1} << 50), EOutOfMemory);
+    EXPECT_EQ(s.Block(), before);
+    EXPECT_EQ(s.View(), "abc");
+    EXPECT_EQ(s.RefCount(), shared ? 2 : 1);
+    UnicodeString u;
+    EXPECT_THROW(u.SetLength(int64_t{1} << 40), EOutOfMemory);
+    EXPECT_TRUE(u.IsEmpty());
+  }
+}
+
 TEST(StringRefCount, AtomicAcrossEightThreads) {
   for (bool literal : {false, true}) {
     SCOPED_TRACE(literal ? "literal" : "heap");
@@ -388,6 +405,10 @@ TEST(StringConversion, BetweenKinds) {
   EXPECT_EQ(AStrView(a), "z");
   UStrFromAnsiChar(u, '\xC8');  // byte 200 -> U+00C8
   EXPECT_EQ(UStrView(u), std::u16string(1, char16_t(0xC8)));
+  AStrFromWideChar(a, 0x263A);
+  EXPECT_EQ(AStrView(a), "\xE2\x98\xBA");
+  AStrFromWideChar(a, 0xD800);  // a lone surrogate
+  EXPECT_EQ(AStrView(a), "\xEF\xBF\xBD");
   UStrFromWideChar(u, 0x263A);
   EXPECT_EQ(UStrView(u), std::u16string(1, char16_t(0x263A)));
   UStrSetText(u, u"");
@@ -424,6 +445,9 @@ TEST(StringWrapper, OwnershipMoves) {
   EXPECT_EQ(d.RefCount(), 1);
   EXPECT_TRUE(AnsiString("a") < AnsiString("b"));
   EXPECT_EQ(d[0], 't');
+  const std::string from_std = "std";
+  AnsiString e = from_std;
+  EXPECT_EQ(e.ToStdString(), "std");
 }
 
 }  // namespace
