@@ -1,0 +1,125 @@
+// Every family of generated operator procedures, each described once.
+//
+// ZR_FAM_<Name>(B, U) expands the family's names through the binary callback
+// B(L, TPL, OPC, R) and the unary callback U(T, TPL, OPC) (eval_proc_macros.h).
+// ZR_EVAL_FAMILIES(F) lists the families in the order LOADEVALARR places them.
+#pragma once
+
+#include "engine/eval/eval_proc_macros.h"
+
+// ---- Pointers, dynamic arrays, method values and sets ---------------------
+
+#define ZR_FAM_PointerCompare(B, U)                       \
+  ZR_PAIRS(POINTER, POINTER, B, OrdinalCompare, EQ)       \
+  ZR_PAIRS(POINTER, POINTER, B, OrdinalCompare, NEQ)      \
+  ZR_PAIRS(POINTER, POINTER, B, OrdinalCompare, LT)       \
+  ZR_PAIRS(POINTER, POINTER, B, OrdinalCompare, GT)       \
+  ZR_PAIRS(POINTER, POINTER, B, OrdinalCompare, LTEQ)     \
+  ZR_PAIRS(POINTER, POINTER, B, OrdinalCompare, GTEQ)     \
+  ZR_PAIRS(POINTER, POINTER, B, RawAssign, ASGN)
+
+#define ZR_FAM_PointerArith(B, U)                \
+  ZR_PAIRS(POINTER, INT8, B, PointerArith, ADD)  \
+  ZR_PAIRS(POINTER, INT8, B, PointerArith, SUB)
+
+#define ZR_FAM_MethodValue(B, U)                         \
+  ZR_PAIRS(DYNARRAY, DYNARRAY, B, DynArrayAssign, ASGN)  \
+  ZR_SINGLES(TMETHOD, U, MethodOfObject, DOT)            \
+  ZR_SINGLES(TMETHOD, U, MethodOfObject, IDX)            \
+  ZR_PAIRS(POINTER, SMETHOD, B, RawAssign, ASGN)         \
+  ZR_PAIRS(SMETHOD, POINTER, B, RawAssign, ASGN)         \
+  ZR_PAIRS(SMETHOD, SMETHOD, B, RawAssign, ASGN)         \
+  ZR_PAIRS(POINTER, SMETHOD, B, OrdinalCompare, EQ)      \
+  ZR_PAIRS(SMETHOD, POINTER, B, OrdinalCompare, EQ)      \
+  ZR_PAIRS(SMETHOD, SMETHOD, B, OrdinalCompare, EQ)      \
+  ZR_PAIRS(POINTER, SMETHOD, B, OrdinalCompare, NEQ)     \
+  ZR_PAIRS(SMETHOD, POINTER, B, OrdinalCompare, NEQ)     \
+  ZR_PAIRS(SMETHOD, SMETHOD, B, OrdinalCompare, NEQ)
+
+#define ZR_FAM_SmallSet(B, U)                   \
+  ZR_PAIRS(SSET, SSET, B, SetOperation, EQ)     \
+  ZR_PAIRS(SSET, SSET, B, SetOperation, NE)     \
+  ZR_PAIRS(SSET, SSET, B, SetOperation, GTE)    \
+  ZR_PAIRS(SSET, SSET, B, SetOperation, LTE)    \
+  ZR_PAIRS(SELEM, SSET, B, SetMembership, IN)   \
+  ZR_PAIRS(SSET, SELEM, B, SetInclusion, ADD)   \
+  ZR_PAIRS(SSET, SSET, B, SetOperation, ASGN)   \
+  ZR_PAIRS(SSET, SSET, B, SetOperation, ADD)    \
+  ZR_PAIRS(SSET, SSET, B, SetOperation, SUB)    \
+  ZR_PAIRS(SSET, SSET, B, SetOperation, MUL)
+
+#define ZR_FAM_LargeSet(B, U)                   \
+  ZR_PAIRS(LSET, LSET, B, SetOperation, EQ)     \
+  ZR_PAIRS(LSET, LSET, B, SetOperation, NE)     \
+  ZR_PAIRS(LSET, LSET, B, SetOperation, GTE)    \
+  ZR_PAIRS(LSET, LSET, B, SetOperation, LTE)    \
+  ZR_PAIRS(LELEM, LSET, B, SetMembership, IN)   \
+  ZR_PAIRS(LSET, LELEM, B, SetInclusion, ADD)   \
+  ZR_PAIRS(LSET, LSET, B, SetOperation, ASGN)   \
+  ZR_PAIRS(LSET, LSET, B, SetOperation, ADD)    \
+  ZR_PAIRS(LSET, LSET, B, SetOperation, SUB)    \
+  ZR_PAIRS(LSET, LSET, B, SetOperation, MUL)
+
+// ---- Numeric arithmetic (without Variant operands) -------------------------
+
+#define ZR_FAM_ArithAdd(B, U) ZR_PAIRS(NUM12, NUM12, B, Arith, ADD)
+#define ZR_FAM_ArithSub(B, U) ZR_PAIRS(NUM12, NUM12, B, Arith, SUB)
+#define ZR_FAM_ArithMul(B, U) ZR_PAIRS(NUM12, NUM12, B, Arith, MUL)
+#define ZR_FAM_ArithDiv(B, U) ZR_PAIRS(NUM12, NUM12, B, Arith, DIV)
+#define ZR_FAM_ArithPow(B, U) ZR_PAIRS(NUM12, NUM12, B, Power, POW)
+#define ZR_FAM_UnaryMinus(B, U) ZR_SINGLES(NUM12, U, UnaryMinus, UMIN)
+
+// ---- Integer and bitwise (without Variant operands) ------------------------
+
+#define ZR_FAM_IntBitwise(B, U)             \
+  ZR_PAIRS(INT8, INT8, B, Bitwise, AND)     \
+  ZR_PAIRS(INT8, INT8, B, Bitwise, OR)      \
+  ZR_PAIRS(INT8, INT8, B, Bitwise, XOR)     \
+  ZR_SINGLES(INT8, U, BitwiseNot, NOT)
+#define ZR_FAM_IntShift(B, U)               \
+  ZR_PAIRS(INT8, INT8, B, Shift, SHL)       \
+  ZR_PAIRS(INT8, INT8, B, Shift, SHR)
+#define ZR_FAM_IntDivision(B, U)            \
+  ZR_PAIRS(INT8, INT8, B, IntDivision, IDIV) \
+  ZR_PAIRS(INT8, INT8, B, IntDivision, MOD)
+
+// ---- Numeric assignment (without Variant operands) -------------------------
+
+#define ZR_FAM_AssignInteger(B, U) ZR_PAIRS(INT8, INT8, B, IntegerAssign, ASGN)
+#define ZR_FAM_AssignReal(B, U) ZR_PAIRS(REAL4, NUM12, B, RealAssign, ASGN)
+
+// ---- Booleans (without Variant operands) -----------------------------------
+
+#define ZR_FAM_Boolean(B, U)                    \
+  ZR_SINGLES(BOOL4, U, BooleanNot, NOT)         \
+  ZR_PAIRS(BOOL4, BOOL3, B, BooleanAssign, ASGN) \
+  ZR_PAIRS(BOOL3, BOOL3, B, BooleanCompare, EQ)  \
+  ZR_PAIRS(BOOL3, BOOL3, B, BooleanCompare, NEQ) \
+  ZR_PAIRS(BOOL3, BOOL3, B, BooleanCompare, LT)  \
+  ZR_PAIRS(BOOL3, BOOL3, B, BooleanCompare, GT)  \
+  ZR_PAIRS(BOOL3, BOOL3, B, BooleanCompare, LTE) \
+  ZR_PAIRS(BOOL3, BOOL3, B, BooleanCompare, GTE) \
+  ZR_PAIRS(BOOL3, BOOL3, B, BooleanLogic, AND)   \
+  ZR_PAIRS(BOOL3, BOOL3, B, BooleanLogic, OR)    \
+  ZR_PAIRS(BOOL3, BOOL3, B, BooleanLogic, XOR)
+
+// ---- All families, in placement order --------------------------------------
+
+#define ZR_EVAL_FAMILIES(F) \
+  F(PointerCompare)         \
+  F(PointerArith)           \
+  F(MethodValue)            \
+  F(SmallSet)               \
+  F(LargeSet)               \
+  F(ArithAdd)               \
+  F(ArithSub)               \
+  F(ArithMul)               \
+  F(ArithDiv)               \
+  F(ArithPow)               \
+  F(UnaryMinus)             \
+  F(IntBitwise)             \
+  F(IntShift)               \
+  F(IntDivision)            \
+  F(AssignInteger)          \
+  F(AssignReal)             \
+  F(Boolean)

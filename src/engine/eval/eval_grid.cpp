@@ -1,0 +1,192 @@
+// The tables of the evaluation grid, their clear and load routines, the
+// lookup hooks, the name table and the unit's start and end.
+#include "engine/eval/eval_grid.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/eval/eval_aliases.h"
+#include "engine/eval/eval_procs.h"
+#include "engine/eval/to_string.h"
+
+namespace vantrel {
+
+TZaroEvalRes ZAROEVALRES;
+TZaroEvalArr ZAROEVALARR;
+TZaroToStrArr ZAROTOSTRARR;
+
+void ZAROEVAL_ERROR(void*, const void*, const void*) { ZaroException("Invalid evaluation"); }
+TZaroEvalProc ZAROEVALERRORPROC = &ZAROEVAL_ERROR;
+
+bool VALIDEVALFUNCTION(const void* P) {
+  return P != nullptr && P != reinterpret_cast<const void*>(ZAROEVALERRORPROC);
+}
+bool VALIDEVALFUNCTION(TZaroEvalProc P) { return P != nullptr && P != ZAROEVALERRORPROC; }
+
+// ---- Hooks -----------------------------------------------------------------
+
+EZaroBaseType ZAROEVAL_GETRES(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
+  if (Op == op_Addr) return ltPointer;
+  return ZAROEVALRES(Op, Left, Right);
+}
+
+TZaroEvalProc ZAROEVAL_GETPROC(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
+  if (Op == op_Addr) return &ZREADDR;
+  if (Op == op_Deref) return &ZREDEREF;
+  return ZAROEVALARR(Op, Left, Right);
+}
+
+TGetEvalRes GETEVALRES = &ZAROEVAL_GETRES;
+TGetEvalProc GETEVALPROC = &ZAROEVAL_GETPROC;
+
+void ZREADDR(void* Dest, const void* Left, const void*) { std::memcpy(Dest, &Left, 8); }
+void ZREDEREF(void* Dest, const void* Left, const void*) {
+  uint64_t p;
+  std::memcpy(&p, Left, 8);
+  std::memcpy(Dest, &p, 8);
+}
+
+// ---- Clear and load ----------------------------------------------------------
+
+void CLEARTOSTRARR(TZaroToStrArr& Arr) {
+  for (auto& e : Arr.Entries) e = nullptr;
+}
+
+void LOADTOSTRARR(TZaroToStrArr& Arr) {
+  for (const TZaroToStringEntry& e : ZaroToStringRoutines()) Arr[e.Type] = e.Routine;
+}
+
+void CLEAREVALRES(TZaroEvalRes& Arr) { std::fill(std::begin(Arr.Cells), std::end(Arr.Cells), ltUnknown); }
+
+void CLEAREVALARR(TZaroEvalArr& Arr) { std::fill(std::begin(Arr.Cells), std::end(Arr.Cells), &ZAROEVAL_ERROR); }
+
+bool ZaroEvalPlace(TZaroEvalArr& Arr, EOperator Op, EZaroBaseType Left, EZaroBaseType Right, TZaroEvalProc Proc) {
+  TZaroEvalProc& cell = Arr(Op, Left, Right);
+  if (cell != &ZAROEVAL_ERROR) {
+    assert(!"evaluation cell written twice");
+    return false;
+  }
+  cell = Proc;
+  return true;
+}
+
+void LOADEVALARR(TZaroEvalArr& Arr) {
+  for (const TZaroEvalFamily& family : ZaroEvalFamilies())
+    for (const TZaroEvalProcInfo& p : family.Rows()) ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, p.Proc);
+  // Alias copies whose source holds a procedure.
+  for (const TZaroEvalAlias& a : ZaroEvalAliases()) {
+    TZaroEvalProc src = Arr(a.Op, a.SrcLeft, a.SrcRight);
+    if (src != &ZAROEVAL_ERROR) ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, src);
+  }
+}
+
+// ---- Families and names --------------------------------------------------------
+
+namespace {
+
+constexpr TZaroEvalFamily kFamilies[] = {
+#define ZR_FAMILY_ROW(NAME) {#NAME, kEvalFamily_##NAME, 0},
+    ZR_EVAL_FAMILIES(ZR_FAMILY_ROW)
+#undef ZR_FAMILY_ROW
+};
+
+// The counts live in other translation units, so they are filled in once.
+struct FamilyList {
+  std::array<TZaroEvalFamily, std::size(kFamilies)> items;
+  std::size_t total = 0;
+  FamilyList() {
+    std::size_t i = 0;
+#define ZR_FAMILY_COUNT(NAME) items[i] = kFamilies[i], items[i].Count = kEvalFamilySize_##NAME, total += items[i].Count, ++i;
+    ZR_EVAL_FAMILIES(ZR_FAMILY_COUNT)
+#undef ZR_FAMILY_COUNT
+  }
+};
+
+const FamilyList& Families() {
+  static const FamilyList list;
+  return list;
+}
+
+struct NameIndex {
+  std::vector<const TZaroEvalProcInfo*> by_address;
+  std::vector<const TZaroEvalProcInfo*> by_name;
+  NameIndex() {
+    for (const TZaroEvalFamily& f : Families().items)
+      for (const TZaroEvalProcInfo& p : f.Rows()) by_address.push_back(&p);
+    by_name = by_address;
+    std::sort(by_address.begin(), by_address.end(), [](auto* a, auto* b) {
+      return reinterpret_cast<uintptr_t>(a->Proc) < reinterpret_cast<uintptr_t>(b->Proc);
+    });
+    std::sort(by_name.begin(), by_name.end(),
+              [](auto* a, auto* b) { return std::strcmp(a->Name, b->Name) < 0; });
+  }
+};
+
+const NameIndex& Names() {
+  static const NameIndex index;
+  return index;
+}
+
+}  // namespace
+
+std::span<const TZaroEvalFamily> ZaroEvalFamilies() { return Families().items; }
+std::size_t ZaroEvalProcCount() { return Families().total; }
+
+const TZaroEvalProcInfo* ZaroEvalProcInfo(TZaroEvalProc P) {
+  const auto& v = Names().by_address;
+  const uintptr_t key = reinterpret_cast<uintptr_t>(P);
+  auto it = std::lower_bound(v.begin(), v.end(), key, [](const TZaroEvalProcInfo* a, uintptr_t k) {
+    return reinterpret_cast<uintptr_t>(a->Proc) < k;
+  });
+  return it != v.end() && (*it)->Proc == P ? *it : nullptr;
+}
+
+const TZaroEvalProcInfo* ZaroEvalProcByName(std::string_view Name) {
+  const auto& v = Names().by_name;
+  auto it = std::lower_bound(v.begin(), v.end(), Name,
+                             [](const TZaroEvalProcInfo* a, std::string_view n) { return a->Name < n; });
+  return it != v.end() && (*it)->Name == Name ? *it : nullptr;
+}
+
+const char* ZaroEvalProcName(TZaroEvalProc P) {
+  if (P == &ZAROEVAL_ERROR) return "ZAROEVAL_ERROR";
+  if (P == &ZREADDR) return "ZREADDR";
+  if (P == &ZREDEREF) return "ZREDEREF";
+  const TZaroEvalProcInfo* info = ZaroEvalProcInfo(P);
+  return info ? info->Name : nullptr;
+}
+
+// ---- Unit start and end -------------------------------------------------------
+
+namespace {
+bool g_initialized = false;
+}
+
+void InitEvalUnit() {
+  if (g_initialized) return;
+  CLEARTOSTRARR(ZAROTOSTRARR);
+  LOADTOSTRARR(ZAROTOSTRARR);
+  CLEAREVALRES(ZAROEVALRES);
+  CLEAREVALARR(ZAROEVALARR);
+  LOADEVALRES(ZAROEVALRES);
+  LOADEVALARR(ZAROEVALARR);
+  // Build the name index now, while no other thread runs.
+  (void)Names();
+  g_initialized = true;
+}
+
+void FinalizeEvalUnit() {
+  CLEARTOSTRARR(ZAROTOSTRARR);
+  CLEAREVALRES(ZAROEVALRES);
+  CLEAREVALARR(ZAROEVALARR);
+  g_initialized = false;
+}
+
+bool EvalUnitInitialized() { return g_initialized; }
+
+}  // namespace vantrel

@@ -1,0 +1,114 @@
+// The generating macros of the operator procedures.
+//
+// A family is one operator (or a few) over the product of two lists of type
+// codes.  Each family is described once (eval_families.h) as a macro that
+// takes two callbacks, one for binary and one for unary names; the same
+// description then declares the procedures (eval_procs.h), defines them over
+// a class template of the family (one .cpp per few families), and builds the
+// rows of the name table that LOADEVALARR walks.
+//
+//   binary callback  B(L, TPL, OPC, R):  ZRE<L>_<OPC>_<R>, cell [OPC, L, R]
+//   unary callback   U(T, TPL, OPC):     ZRE<T>_<OPC>,     cell [OPC, T, kUnaryRight_<OPC>]
+//
+// TPL is the family's class template: TPL<Op, Left, Right> (binary) or
+// TPL<Op, T> (unary) with a static Run(Dest, Left, Right), the result cell
+// kResult and the number of bytes written at Dest, kDestSize.
+#pragma once
+
+#include "engine/eval/eval_types.h"
+
+// ---- Type code lists: X(CODE, ...) for left lists, X(..., CODE) for right
+// lists, so that one list can nest in another.
+
+#define ZR_INT8_L(X, ...) \
+  X(UINT8, __VA_ARGS__) X(INT8, __VA_ARGS__) X(UINT16, __VA_ARGS__) X(INT16, __VA_ARGS__) \
+  X(UINT32, __VA_ARGS__) X(INT32, __VA_ARGS__) X(UINT64, __VA_ARGS__) X(INT64, __VA_ARGS__)
+#define ZR_INT8_R(X, ...) \
+  X(__VA_ARGS__, UINT8) X(__VA_ARGS__, INT8) X(__VA_ARGS__, UINT16) X(__VA_ARGS__, INT16) \
+  X(__VA_ARGS__, UINT32) X(__VA_ARGS__, INT32) X(__VA_ARGS__, UINT64) X(__VA_ARGS__, INT64)
+#define ZR_REAL4_L(X, ...) X(CURRENCY, __VA_ARGS__) X(SINGLE, __VA_ARGS__) X(DOUBLE, __VA_ARGS__) X(EXTENDED, __VA_ARGS__)
+#define ZR_REAL4_R(X, ...) X(__VA_ARGS__, CURRENCY) X(__VA_ARGS__, SINGLE) X(__VA_ARGS__, DOUBLE) X(__VA_ARGS__, EXTENDED)
+// The twelve numeric types without Variant.
+#define ZR_NUM12_L(X, ...) ZR_INT8_L(X, __VA_ARGS__) ZR_REAL4_L(X, __VA_ARGS__)
+#define ZR_NUM12_R(X, ...) ZR_INT8_R(X, __VA_ARGS__) ZR_REAL4_R(X, __VA_ARGS__)
+#define ZR_VARIANT_L(X, ...) X(VARIANT, __VA_ARGS__)
+#define ZR_VARIANT_R(X, ...) X(__VA_ARGS__, VARIANT)
+// Booleans: the three sized kinds, and all four with Boolean (EBOOL).
+#define ZR_BOOL3_L(X, ...) X(BBOOL, __VA_ARGS__) X(WBOOL, __VA_ARGS__) X(LBOOL, __VA_ARGS__)
+#define ZR_BOOL3_R(X, ...) X(__VA_ARGS__, BBOOL) X(__VA_ARGS__, WBOOL) X(__VA_ARGS__, LBOOL)
+#define ZR_BOOL4_L(X, ...) X(EBOOL, __VA_ARGS__) ZR_BOOL3_L(X, __VA_ARGS__)
+#define ZR_POINTER_L(X, ...) X(POINTER, __VA_ARGS__)
+#define ZR_POINTER_R(X, ...) X(__VA_ARGS__, POINTER)
+#define ZR_SMETHOD_L(X, ...) X(SMETHOD, __VA_ARGS__)
+#define ZR_SMETHOD_R(X, ...) X(__VA_ARGS__, SMETHOD)
+#define ZR_DYNARRAY_L(X, ...) X(DYNARRAY, __VA_ARGS__)
+#define ZR_DYNARRAY_R(X, ...) X(__VA_ARGS__, DYNARRAY)
+#define ZR_TMETHOD_L(X, ...) X(TMETHOD, __VA_ARGS__)
+#define ZR_SSET_L(X, ...) X(SSET, __VA_ARGS__)
+#define ZR_SSET_R(X, ...) X(__VA_ARGS__, SSET)
+#define ZR_LSET_L(X, ...) X(LSET, __VA_ARGS__)
+#define ZR_LSET_R(X, ...) X(__VA_ARGS__, LSET)
+// Set elements: the eight integers and the enumeration kind of the set.
+#define ZR_SELEM_L(X, ...) ZR_INT8_L(X, __VA_ARGS__) X(SENUM, __VA_ARGS__)
+#define ZR_SELEM_R(X, ...) ZR_INT8_R(X, __VA_ARGS__) X(__VA_ARGS__, SENUM)
+#define ZR_LELEM_L(X, ...) ZR_INT8_L(X, __VA_ARGS__) X(LENUM, __VA_ARGS__)
+#define ZR_LELEM_R(X, ...) ZR_INT8_R(X, __VA_ARGS__) X(__VA_ARGS__, LENUM)
+
+// ---- Products.  ZR_PAIRS(LEFTLIST, RIGHTLIST, B, TPL, OPC) calls
+// B(L, TPL, OPC, R) for every L of LEFTLIST and R of RIGHTLIST.
+#define ZR_PAIRS(LL, RL, B, TPL, OPC) ZR_##LL##_L(ZR_PAIR_ROW_##RL, B, TPL, OPC)
+#define ZR_PAIR_ROW_INT8(L, B, TPL, OPC) ZR_INT8_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_REAL4(L, B, TPL, OPC) ZR_REAL4_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_NUM12(L, B, TPL, OPC) ZR_NUM12_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_VARIANT(L, B, TPL, OPC) ZR_VARIANT_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_BOOL3(L, B, TPL, OPC) ZR_BOOL3_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_POINTER(L, B, TPL, OPC) ZR_POINTER_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_SMETHOD(L, B, TPL, OPC) ZR_SMETHOD_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_DYNARRAY(L, B, TPL, OPC) ZR_DYNARRAY_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_SSET(L, B, TPL, OPC) ZR_SSET_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_LSET(L, B, TPL, OPC) ZR_LSET_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_SELEM(L, B, TPL, OPC) ZR_SELEM_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_LELEM(L, B, TPL, OPC) ZR_LELEM_R(B, L, TPL, OPC)
+// ZR_SINGLES(LIST, U, TPL, OPC) calls U(T, TPL, OPC) for every T of LIST.
+#define ZR_SINGLES(LL, U, TPL, OPC) ZR_##LL##_L(ZR_SINGLE_ITEM, U, TPL, OPC)
+#define ZR_SINGLE_ITEM(T, U, TPL, OPC) U(T, TPL, OPC)
+
+// ---- Callbacks.
+
+// Keeps procedures with identical bodies at distinct addresses, so that a
+// cell's procedure can be named from its address.
+#define ZR_EVAL_PROC_ATTR __attribute__((no_icf))
+
+#define ZR_DECLARE_BIN(L, TPL, OPC, R) void ZRE##L##_##OPC##_##R(void* Dest, const void* Left, const void* Right);
+#define ZR_DECLARE_UN(T, TPL, OPC) void ZRE##T##_##OPC(void* Dest, const void* Left, const void* Right);
+
+#define ZR_DEFINE_BIN(L, TPL, OPC, R)                                                       \
+  ZR_EVAL_PROC_ATTR void ZRE##L##_##OPC##_##R(void* Dest, const void* Left, const void* Right) { \
+    ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##L,               \
+                         ::vantrel::eval::kLt_##R>::Run(Dest, Left, Right);                  \
+  }
+#define ZR_DEFINE_UN(T, TPL, OPC)                                                           \
+  ZR_EVAL_PROC_ATTR void ZRE##T##_##OPC(void* Dest, const void* Left, const void* Right) {  \
+    ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##T>::Run(Dest, Left, Right); \
+  }
+
+#define ZR_ROW_BIN(L, TPL, OPC, R)                                                          \
+  {"ZRE" #L "_" #OPC "_" #R, ::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##L,          \
+   ::vantrel::eval::kLt_##R, &ZRE##L##_##OPC##_##R,                                         \
+   ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##L,               \
+                        ::vantrel::eval::kLt_##R>::kResult,                                 \
+   ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##L,               \
+                        ::vantrel::eval::kLt_##R>::kDestSize},
+#define ZR_ROW_UN(T, TPL, OPC)                                                              \
+  {"ZRE" #T "_" #OPC, ::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##T,                 \
+   ::vantrel::eval::kUnaryRight_##OPC, &ZRE##T##_##OPC,                                     \
+   ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##T>::kResult,     \
+   ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##T>::kDestSize},
+
+// Defines the procedures of family NAME and its name-table rows
+// kEvalFamily_NAME / kEvalFamilySize_NAME (declared in eval_procs.h).
+// Use inside namespace vantrel.
+#define ZR_EVAL_DEFINE_FAMILY(NAME)                                        \
+  ZR_FAM_##NAME(ZR_DEFINE_BIN, ZR_DEFINE_UN)                               \
+  const TZaroEvalProcInfo kEvalFamily_##NAME[] = {ZR_FAM_##NAME(ZR_ROW_BIN, ZR_ROW_UN)}; \
+  const std::size_t kEvalFamilySize_##NAME = sizeof(kEvalFamily_##NAME) / sizeof(kEvalFamily_##NAME[0]);

@@ -1,0 +1,7 @@
+// Bitwise and, or, xor and not of integers (generated from eval_families.h).
+#include "engine/eval/eval_procs.h"
+#include "engine/eval/numeric_procs.h"
+
+namespace vantrel {
+ZR_EVAL_DEFINE_FAMILY(IntBitwise)
+}  // namespace vantrel
