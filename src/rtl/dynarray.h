@@ -17,6 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#include "rtl/strings.h"
 
 namespace vantrel {
 
@@ -85,5 +88,88 @@ void DynArraySetLength(void* slot, int64_t length, const DynArrayElementInfo& in
 // Copies a shared array (as the length change to the same length does) and
 // returns element 0 (nullptr for nil).
 void* DynArrayUnique(void* slot, const DynArrayElementInfo& info);
+
+// ---- Owning wrapper for native code --------------------------------------
+// DynArrayOf<T>: one pointer, the same value the script sees, for T either
+// trivially copyable (elements own nothing) or AnsiString / UnicodeString
+// (elements are string slots).  Copy shares the block, destruction releases
+// it, writing access (Mutable/Set/SetLength) copies a shared block first.
+template <typename T>
+inline const DynArrayElementInfo& DynArrayElementInfoFor() {
+  if constexpr (std::is_same_v<T, AnsiString>) {
+    return DynArrayAnsiStringElements();
+  } else if constexpr (std::is_same_v<T, UnicodeString>) {
+    return DynArrayUnicodeStringElements();
+  } else {
+    static_assert(std::is_trivially_copyable_v<T>, "elements must own nothing, or be strings");
+    static const DynArrayElementInfo info = DynArrayPlainElements(sizeof(T));
+    return info;
+  }
+}
+
+template <typename T>
+class DynArrayOf {
+ public:
+  DynArrayOf() noexcept = default;
+  explicit DynArrayOf(int64_t length) { SetLength(length); }
+  DynArrayOf(const DynArrayOf& o) noexcept : p_(o.p_) { DynArrayAddRef(p_); }
+  DynArrayOf(DynArrayOf&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  DynArrayOf& operator=(const DynArrayOf& o) {
+    DynArrayAssign(&p_, &o.p_, Info());
+    return *this;
+  }
+  DynArrayOf& operator=(DynArrayOf&& o) {
+    if (this != &o) {
+      DynArrayRelease(&p_, Info());
+      p_ = o.p_;
+      o.p_ = nullptr;
+    }
+    return *this;
+  }
+  ~DynArrayOf() { DynArrayRelease(&p_, Info()); }
+
+  // Takes over one reference / adds one / shares the value in SLOT.
+  static DynArrayOf Adopt(void* block) noexcept {
+    DynArrayOf a;
+    a.p_ = block;
+    return a;
+  }
+  static DynArrayOf FromSlot(const void* slot) noexcept {
+    DynArrayOf a;
+    a.p_ = DynArraySlotGet(slot);
+    DynArrayAddRef(a.p_);
+    return a;
+  }
+  void StoreTo(void* slot) const { DynArrayAssign(slot, &p_, Info()); }
+  void* Detach() noexcept {
+    void* p = p_;
+    p_ = nullptr;
+    return p;
+  }
+  void* Block() const noexcept { return p_; }
+  void* Slot() noexcept { return &p_; }
+
+  int64_t Length() const noexcept { return DynArrayLength(p_); }
+  int64_t High() const noexcept { return DynArrayHigh(p_); }
+  bool IsEmpty() const noexcept { return p_ == nullptr; }
+  int64_t RefCount() const noexcept { return DynArrayRefCount(p_); }
+  const T& operator[](int64_t i) const { return static_cast<const T*>(p_)[i]; }
+  const T* begin() const { return static_cast<const T*>(p_); }
+  const T* end() const { return static_cast<const T*>(p_) + Length(); }
+  // Unique elements for writing (nullptr when empty).
+  T* Mutable() { return static_cast<T*>(DynArrayUnique(&p_, Info())); }
+  void Set(int64_t i, const T& v) { Mutable()[i] = v; }
+  void SetLength(int64_t length) { DynArraySetLength(&p_, length, Info()); }
+  void Append(const T& v) {
+    const T copy = v;  // V may be an element of this array
+    const int64_t n = Length();
+    SetLength(n + 1);
+    Mutable()[n] = copy;
+  }
+
+ private:
+  static const DynArrayElementInfo& Info() { return DynArrayElementInfoFor<T>(); }
+  void* p_ = nullptr;
+};
 
 }  // namespace vantrel

@@ -218,5 +218,41 @@ TEST(DynArray, StringElements) {
   DynArrayRelease(&w2, winfo);
 }
 
+TEST(DynArray, OwningWrapper) {
+  static_assert(sizeof(DynArrayOf<int32_t>) == 8 && sizeof(DynArrayOf<AnsiString>) == 8);
+  DynArrayOf<int32_t> a(3);
+  EXPECT_EQ(a.Length(), 3);
+  a.Set(1, 42);
+  DynArrayOf<int32_t> b = a;
+  EXPECT_EQ(a.RefCount(), 2);
+  b.Set(0, 7);  // copy on write
+  EXPECT_EQ(a[0], 0);
+  EXPECT_EQ(b[0], 7);
+  EXPECT_EQ(b[1], 42);
+  EXPECT_EQ(a.RefCount(), 1);
+  b.Append(9);
+  EXPECT_EQ(b.High(), 3);
+  int64_t sum = 0;
+  for (int32_t v : b) sum += v;
+  EXPECT_EQ(sum, 7 + 42 + 9);
+
+  DynArrayOf<AnsiString> s;
+  s.Append(AnsiString("one"));
+  s.Append(AnsiString("two"));
+  s.Append(s[0]);  // an element of the array itself
+  EXPECT_EQ(s[2].View(), "one");
+  EXPECT_EQ(s[0].RefCount(), 2);
+  unsigned char mem[16] = {};
+  s.StoreTo(mem + 3);  // into a script slot
+  EXPECT_EQ(s.RefCount(), 2);
+  DynArrayOf<AnsiString> back = DynArrayOf<AnsiString>::FromSlot(mem + 3);
+  EXPECT_EQ(s.RefCount(), 3);
+  DynArrayRelease(mem + 3, DynArrayAnsiStringElements());
+  back = DynArrayOf<AnsiString>();
+  EXPECT_EQ(s.RefCount(), 1);
+  s.SetLength(1);
+  EXPECT_EQ(s[0].RefCount(), 1);
+}
+
 }  // namespace
 }  // namespace vantrel
