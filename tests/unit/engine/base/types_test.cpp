@@ -194,6 +194,7 @@ TEST(ZaroTypes, DisplayHelpers) {
   EXPECT_EQ(PointerToString(nullptr), "nil");
   EXPECT_EQ(UIntToStr(uint32_t{4294967295u}), "4294967295");
   EXPECT_EQ(UIntToStr(uint32_t{0}), "0");
+  EXPECT_EQ(UIntToStr(uint64_t{18446744073709551615ull}), "18446744073709551615");
   void* a = &p;
   void* b = nullptr;
   Swap(a, b);

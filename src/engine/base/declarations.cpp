@@ -1,0 +1,255 @@
+#include "engine/base/declarations.h"
+
+namespace vantrel {
+
+namespace {
+
+// Folds AName into a small buffer (or Big for long names).
+std::string_view FoldName(std::string_view AName, char (&Buf)[64], std::string& Big) {
+  if (AName.size() <= sizeof Buf) {
+    for (std::size_t i = 0; i < AName.size(); ++i) Buf[i] = ZaroCaseChar(AName[i]);
+    return std::string_view(Buf, AName.size());
+  }
+  Big = ZaroCase(AName);
+  return Big;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TZaroDeclaration
+
+TZaroDeclaration::TZaroDeclaration(std::string_view AName, const TDocPos* ADocPos, TZaroDeclarationList* AList) {
+  SetName(AName);
+  Used = duFalse;
+  _DocPos = ADocPos ? *ADocPos : NullDocPos;
+  SetList(AList);
+}
+
+TZaroDeclaration::~TZaroDeclaration() { TZaroDeclaration::SetList(nullptr); }
+
+void TZaroDeclaration::SetList(TZaroDeclarationList* AList) {
+  if (AList == FList) return;
+  if (FList != nullptr) FList->Delete(this, false);
+  FList = AList;
+  if (AList != nullptr) AList->addDeclaration(this);
+}
+
+void TZaroDeclaration::SetName(std::string_view AName) {
+  if (AName == FName) return;
+  FName.assign(AName.data(), AName.size());
+  FNameHash = ZaroHashFolded(FName);
+}
+
+bool TZaroDeclaration::MatchesFolded(std::string_view Folded, uint32_t Hash) const {
+  if (FNameHash != Hash || FName.size() != Folded.size()) return false;
+  for (std::size_t i = 0; i < Folded.size(); ++i)
+    if (ZaroCaseChar(FName[i]) != Folded[i]) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TZaroDeclarationList
+
+TZaroDeclarationList::TZaroDeclarationList(TZaroDeclCollection* AList, bool ManageDeclarations)
+    : FreeDecls(ManageDeclarations), FList(AList ? AList : new TZaroDeclCollection(nullptr, dupAccept, true)) {}
+
+TZaroDeclarationList::~TZaroDeclarationList() {
+  TZaroDeclarationList::Clear();
+  delete FList;
+}
+
+TZaroDeclaration* TZaroDeclarationList::GetItem(int32_t Index) const {
+  return FList ? FList->GetItem(Index) : nullptr;
+}
+
+int32_t TZaroDeclarationList::GetCount() const { return FList ? FList->Count() : 0; }
+
+int32_t TZaroDeclarationList::GetItemCount() const {
+  int32_t n = GetCount();
+  if (Parent != nullptr) n += Parent->GetItemCount();
+  return n;
+}
+
+bool TZaroDeclarationList::GetSorted() const { return FList ? FList->GetSorted() : false; }
+
+void TZaroDeclarationList::SetSorted(bool ASorted) {
+  if (FList) FList->SetSorted(ASorted);
+}
+
+void TZaroDeclarationList::Clear() {
+  if (FList == nullptr) return;
+  if (FreeDecls) {
+    ClearSubDeclarations();
+    for (int32_t i = FList->Count() - 1; i >= 0; --i) {
+      TZaroDeclaration* d = (*FList)[i];
+      if (d == nullptr) continue;
+      d->FList = nullptr;
+      delete d;
+    }
+  } else {
+    for (int32_t i = FList->Count() - 1; i >= 0; --i) {
+      TZaroDeclaration* d = (*FList)[i];
+      if (d != nullptr && d->FList == this) d->FList = nullptr;
+    }
+  }
+  FList->Clear();
+}
+
+void TZaroDeclarationList::ClearSubDeclarations() {
+  TZaroDeclArray subs = GetByClass(TZaroManagingDeclaration::ClassType(), bFalse, false);
+  for (std::size_t i = subs.size(); i-- > 0;) static_cast<TZaroManagingDeclaration*>(subs[i])->ClearSubDeclarations();
+}
+
+int32_t TZaroDeclarationList::addDeclaration(TZaroDeclaration* D) {
+  if (FList == nullptr || D == nullptr || HasSubDeclaration(D, bFalse)) return -1;
+  int32_t r = FList->Add(D);
+  if (D->FList != nullptr)
+    D->SetList(this);
+  else
+    D->FList = this;
+  return r;
+}
+
+bool TZaroDeclarationList::HasSubDeclaration(std::string_view AName, TInitBool CheckParent) const {
+  return !GetByName(AName, CheckParent).empty();
+}
+
+bool TZaroDeclarationList::HasSubDeclaration(const TZaroDeclaration* ADecl, TInitBool CheckParent) const {
+  if (FList != nullptr && FList->IndexOf(const_cast<TZaroDeclaration*>(ADecl)) >= 0) return true;
+  if (Parent == nullptr) return false;
+  switch (CheckParent) {
+    case bUnknown: return Parent->HasSubDeclaration(ADecl, bFalse);
+    case bTrue: return Parent->HasSubDeclaration(ADecl, bTrue);
+    default: return false;
+  }
+}
+
+int32_t TZaroDeclarationList::IndexOf(const TZaroDeclaration* ADecl) const {
+  return FList ? FList->IndexOf(const_cast<TZaroDeclaration*>(ADecl)) : -1;
+}
+
+void TZaroDeclarationList::Delete(int32_t I, bool DoFree) {
+  TZaroDeclaration* d = GetItem(I);
+  if (d == nullptr) return;
+  FList->Delete(I);
+  d->FList = nullptr;
+  if (DoFree) delete d;
+}
+
+void TZaroDeclarationList::Delete(TZaroDeclaration* D, bool DoFree) {
+  if (FList == nullptr || D == nullptr) return;
+  if (FList->DeleteItem(D) == nullptr) return;
+  D->FList = nullptr;
+  if (DoFree) delete D;
+}
+
+void TZaroDeclarationList::Delete(TZaroDeclarationClass AClass, bool DoFree) {
+  TZaroDeclArray ds = GetByClass(AClass, bFalse, false);
+  for (std::size_t i = ds.size(); i-- > 0;) Delete(ds[i], DoFree);
+}
+
+TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, uint32_t Hash,
+                                                     TZaroDeclarationClass AClass, TInitBool CheckParent,
+                                                     bool FullClassMatch) const {
+  TZaroDeclArray r;
+  if (FList != nullptr) {
+    for (TZaroDeclaration* d : FList->Items()) {
+      if (d == nullptr || d->NameHash() != Hash) continue;
+      if (AClass != nullptr) {
+        TZaroDeclarationClass c = d->GetClass();
+        if (FullClassMatch ? c != AClass : !c->InheritsFrom(AClass)) continue;
+      }
+      if (d->MatchesFolded(Folded, Hash)) r.push_back(d);
+    }
+  }
+  if (r.empty() && Parent != nullptr) {
+    if (CheckParent == bUnknown) return Parent->GetByFoldedName(Folded, Hash, AClass, bFalse, FullClassMatch);
+    if (CheckParent == bTrue) return Parent->GetByFoldedName(Folded, Hash, AClass, bTrue, FullClassMatch);
+  }
+  return r;
+}
+
+TZaroDeclArray TZaroDeclarationList::GetByName(std::string_view AName, TInitBool CheckParent) const {
+  char buf[64];
+  std::string big;
+  std::string_view folded = FoldName(AName, buf, big);
+  return GetByFoldedName(folded, ZaroHash(folded), nullptr, CheckParent, false);
+}
+
+TZaroDeclArray TZaroDeclarationList::GetByClassAndName(std::string_view AName, TZaroDeclarationClass AClass,
+                                                       TInitBool CheckParent, bool FullClassMatch) const {
+  char buf[64];
+  std::string big;
+  std::string_view folded = FoldName(AName, buf, big);
+  return GetByFoldedName(folded, ZaroHash(folded), AClass, CheckParent, FullClassMatch);
+}
+
+TZaroDeclArray TZaroDeclarationList::GetByClass(TZaroDeclarationClass AClass, TInitBool CheckParent,
+                                                bool FullClassMatch) const {
+  TZaroDeclArray r;
+  int32_t count = GetCount();
+  if (count > 0) {
+    std::size_t grow = static_cast<std::size_t>(count / 4 + 1);
+    r.reserve(grow);
+    for (TZaroDeclaration* d : FList->Items()) {
+      if (d == nullptr) continue;
+      TZaroDeclarationClass c = d->GetClass();
+      if (FullClassMatch ? c != AClass : !c->InheritsFrom(AClass)) continue;
+      if (r.size() == r.capacity()) r.reserve(r.size() + grow);
+      r.push_back(d);
+    }
+  }
+  if (r.empty() && Parent != nullptr) {
+    if (CheckParent == bUnknown) return Parent->GetByClass(AClass, bFalse, FullClassMatch);
+    if (CheckParent == bTrue) return Parent->GetByClass(AClass, bTrue, FullClassMatch);
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// TZaroManagingDeclaration
+
+TZaroManagingDeclaration::TZaroManagingDeclaration(std::string_view AName, const TDocPos* ADocPos,
+                                                   TZaroDeclarationList* AList)
+    : TZaroDeclaration(AName, ADocPos, AList) {
+  FreeDecls = true;
+  FManagedDecls = new TZaroDeclarationList(nullptr, true);
+}
+
+TZaroManagingDeclaration::~TZaroManagingDeclaration() {
+  if (FreeDecls) delete FManagedDecls;
+  FManagedDecls = nullptr;
+}
+
+void TZaroManagingDeclaration::SetManagedDecls(TZaroDeclarationList* ADecls, bool DoManage) {
+  if (FreeDecls && FManagedDecls != ADecls) delete FManagedDecls;
+  FManagedDecls = ADecls;
+  FreeDecls = DoManage;
+}
+
+void TZaroManagingDeclaration::InheritManagedDecls(TZaroManagingDeclaration* ADecls, bool AReplace) {
+  if (ADecls == nullptr) return;
+  if (AReplace)
+    SetManagedDecls(ADecls->FManagedDecls, false);
+  else if (FManagedDecls != nullptr && FManagedDecls != ADecls->FManagedDecls)
+    FManagedDecls->Parent = ADecls->FManagedDecls;
+}
+
+int32_t TZaroManagingDeclaration::addSubDeclaration(TZaroDeclaration* ADecl) {
+  return FManagedDecls ? FManagedDecls->addDeclaration(ADecl) : -1;
+}
+
+bool TZaroManagingDeclaration::HasSubDeclaration(std::string_view AName, TInitBool CheckParent) const {
+  return FManagedDecls && FManagedDecls->HasSubDeclaration(AName, CheckParent);
+}
+
+bool TZaroManagingDeclaration::HasSubDeclaration(const TZaroDeclaration* ADecl, TInitBool CheckParent) const {
+  return FManagedDecls && FManagedDecls->HasSubDeclaration(ADecl, CheckParent);
+}
+
+void TZaroManagingDeclaration::ClearSubDeclarations() {
+  if (FManagedDecls) FManagedDecls->Clear();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,164 @@
+// Declarations (named objects with a source position that sit in at most one
+// declaration list) and declaration lists (scopes with an optional parent).
+//
+// Class references: every declaration class carries a small descriptor
+// (name and parent descriptor); an exact class match compares descriptors,
+// an inherits-from test walks the parent chain.  A class derived from
+// TZaroDeclaration declares its own with VANTREL_ZARO_DECL_CLASS(Name, Parent).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/list.h"
+
+namespace vantrel {
+
+struct TZaroClassInfo {
+  const char* Name;
+  const TZaroClassInfo* Parent;
+
+  bool InheritsFrom(const TZaroClassInfo* C) const {
+    for (const TZaroClassInfo* p = this; p != nullptr; p = p->Parent)
+      if (p == C) return true;
+    return false;
+  }
+};
+using TZaroDeclarationClass = const TZaroClassInfo*;
+
+#define VANTREL_ZARO_DECL_CLASS(Name, ParentClass)                                       \
+ public:                                                                                 \
+  static inline const ::vantrel::TZaroClassInfo kClassInfo{#Name, &ParentClass::kClassInfo}; \
+  static ::vantrel::TZaroDeclarationClass ClassType() { return &kClassInfo; }           \
+  ::vantrel::TZaroDeclarationClass GetClass() const override { return &kClassInfo; }
+
+enum class EDeclarationUsed : uint32_t { duFalse, duTrue, duIgnore };
+using enum EDeclarationUsed;
+
+class TZaroDeclaration;
+class TZaroDeclarationList;
+using TZaroDeclArray = std::vector<TZaroDeclaration*>;
+using TZaroDeclCollection = TZaroList<TZaroDeclaration*>;
+
+class TZaroDeclaration : public TZaroBaseDeclClass {
+ public:
+  static inline const TZaroClassInfo kClassInfo{"TZaroDeclaration", nullptr};
+  static TZaroDeclarationClass ClassType() { return &kClassInfo; }
+  virtual TZaroDeclarationClass GetClass() const { return &kClassInfo; }
+
+  // Name (through SetName), the position ADocPos points to (NullDocPos for
+  // null), then the list (through SetList, which adds it there).
+  TZaroDeclaration(std::string_view AName, const TDocPos* ADocPos, TZaroDeclarationList* AList);
+  // Leaves its list (SetList(nullptr)).
+  ~TZaroDeclaration() override;
+
+  TDocPos GetDocPos() const override { return _DocPos; }
+  // Moves the declaration out of its current list and into AList.
+  virtual void SetList(TZaroDeclarationList* AList);
+  // A different name (byte comparison) also recomputes NameHash.
+  virtual void SetName(std::string_view AName);
+
+  TZaroDeclarationList* DeclarationList() const { return FList; }
+  const std::string& Name() const { return FName; }
+  // ZaroHash(ZaroCase(Name)); 0 until a name is set.
+  uint32_t NameHash() const { return FNameHash; }
+  // True when the name equals the folded text Folded whose hash is Hash.
+  bool MatchesFolded(std::string_view Folded, uint32_t Hash) const;
+
+  TDocPos _DocPos;
+  EDeclarationUsed Used = duFalse;
+
+ private:
+  friend class TZaroDeclarationList;
+  TZaroDeclarationList* FList = nullptr;
+  std::string FName;
+  uint32_t FNameHash = 0;
+};
+
+class TZaroDeclarationList : public TZaroBaseClass {
+ public:
+  // Uses AList, or a new collection (invalid nil, dupAccept, sorted); the
+  // list owns the collection in either case.
+  explicit TZaroDeclarationList(TZaroDeclCollection* AList = nullptr, bool ManageDeclarations = false);
+  // Clear, then frees the collection.  A descendant that overrides Clear
+  // calls its own Clear in its destructor.
+  ~TZaroDeclarationList() override;
+
+  TZaroDeclarationList* Parent = nullptr;
+  // The list owns its declarations: Clear and the destructor free them.
+  bool FreeDecls = false;
+
+  bool HasParent() const { return Parent != nullptr; }
+  TZaroDeclCollection* Collection() const { return FList; }
+
+  virtual TZaroDeclaration* GetItem(int32_t Index) const;
+  // The declarations of the whole parent chain.
+  virtual int32_t GetItemCount() const;
+  virtual int32_t GetCount() const;
+  virtual bool GetSorted() const;
+  virtual void SetSorted(bool ASorted);
+  // With FreeDecls: clears the sub-declarations, then frees every member.
+  // Without: unlinks every member still linked here (DeclarationList nil).
+  // Then empties the collection.
+  virtual void Clear();
+  virtual void ClearSubDeclarations();
+  // -1 for nil, a member, or without a collection; else the index, and the
+  // declaration is moved out of any other list.
+  virtual int32_t addDeclaration(TZaroDeclaration* D);
+  virtual bool HasSubDeclaration(std::string_view AName, TInitBool CheckParent) const;
+  virtual bool HasSubDeclaration(const TZaroDeclaration* ADecl, TInitBool CheckParent) const;
+  virtual int32_t IndexOf(const TZaroDeclaration* ADecl) const;
+  virtual void Delete(int32_t I, bool DoFree);
+  virtual void Delete(TZaroDeclaration* D, bool DoFree);
+  virtual void Delete(TZaroDeclarationClass AClass, bool DoFree);
+
+  // Look-ups.  CheckParent: bFalse / bChain this list only; bUnknown this
+  // list, else the parent alone; bTrue this list, else up the chain until a
+  // level finds something.  Results come in collection order (by address).
+  virtual TZaroDeclArray GetByName(std::string_view AName, TInitBool CheckParent) const;
+  virtual TZaroDeclArray GetByClass(TZaroDeclarationClass AClass, TInitBool CheckParent,
+                                    bool FullClassMatch) const;
+  virtual TZaroDeclArray GetByClassAndName(std::string_view AName, TZaroDeclarationClass AClass,
+                                           TInitBool CheckParent, bool FullClassMatch) const;
+
+ protected:
+  TZaroDeclArray GetByFoldedName(std::string_view Folded, uint32_t Hash, TZaroDeclarationClass AClass,
+                                 TInitBool CheckParent, bool FullClassMatch) const;
+  // Sets D's list link without the moving logic (for descendants that keep
+  // their members unlinked or link them themselves).
+  static void LinkDirect(TZaroDeclaration* D, TZaroDeclarationList* L) { D->FList = L; }
+
+  TZaroDeclCollection* FList;
+};
+
+class TZaroManagingDeclaration : public TZaroDeclaration {
+  VANTREL_ZARO_DECL_CLASS(TZaroManagingDeclaration, TZaroDeclaration)
+
+ public:
+  // Creates its own sub-declaration list (owning its declarations).
+  TZaroManagingDeclaration(std::string_view AName, const TDocPos* ADocPos, TZaroDeclarationList* AList);
+  ~TZaroManagingDeclaration() override;
+
+  TZaroDeclarationList* ManagedDeclarations() const { return FManagedDecls; }
+  // True when this declaration owns its sub-declaration list.
+  bool FreeDecls = true;
+
+  // Frees the current list when owned (unless it is ADecls itself), then
+  // uses ADecls, owning it when DoManage.
+  virtual void SetManagedDecls(TZaroDeclarationList* ADecls, bool DoManage);
+  void SetManagedDecls(TZaroDeclarationList* ADecls) { SetManagedDecls(ADecls, false); }
+  // AReplace: share ADecls's list (not owned); else make it the parent of
+  // the own list, so searches continue into it.
+  virtual void InheritManagedDecls(TZaroManagingDeclaration* ADecls, bool AReplace);
+  virtual int32_t addSubDeclaration(TZaroDeclaration* ADecl);
+  virtual bool HasSubDeclaration(std::string_view AName, TInitBool CheckParent) const;
+  virtual bool HasSubDeclaration(const TZaroDeclaration* ADecl, TInitBool CheckParent) const;
+  virtual void ClearSubDeclarations();
+
+ private:
+  TZaroDeclarationList* FManagedDecls = nullptr;
+};
+
+}  // namespace vantrel
