@@ -473,6 +473,8 @@ void FloatToFixedDigits(Extended v, int decimals, DecimalDigits& out) {
     return;
   }
   FloatToDigits(v, static_cast<int>(significant), out);
+  // A carry into the next decade ("99.96" -> "100.0") adds a digit in front.
+  if (out.exponent > x) out.digits.push_back('0');
 }
 
 std::string FormatGeneralDigits(const DecimalDigits& d, int precision) {
