@@ -78,6 +78,21 @@ TEST(StringLayout, StaticLiteralBlock) {
   EXPECT_EQ(StrBlockCodePage(w.Block()), 1200);
 }
 
+// A header whose code page is 0 (as a zero-filled block made elsewhere may
+// have) reads as the default code page everywhere.
+TEST(StringLayout, CodePageZeroIsTheDefault) {
+  static constinit StrLiteral zero("\xC3\xA9", kCodePageDefault);
+  EXPECT_EQ(StrBlockCodePage(zero.Block()), 0);
+  AnsiString z = AnsiString::Share(zero.Block()), u("\xC3\xA9");
+  EXPECT_TRUE(z == u);
+  EXPECT_EQ(z.CodePage(), 0);
+  EXPECT_EQ(z.ToUnicode().View(), u"\u00E9");
+  AnsiString joined = z + u;  // no conversion: the same code page
+  EXPECT_EQ(joined.View(), "\xC3\xA9\xC3\xA9");
+  EXPECT_EQ(joined.CodePage(), 65001);
+  EXPECT_TRUE(AnsiString("\xE9", kCodePageLatin1) == z);
+}
+
 TEST(StringRefCount, Cases) {
   ScriptMemory m;
   void* a = m.At(1);
