@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include "rtl/exceptions.h"
+#include "rtl/fpcheck.h"
 
 namespace vantrel {
 
@@ -359,7 +360,7 @@ void ScientificDigits(Extended a, int digits, std::string& out, int& exponent) {
 bool IsExactAtPlace(Extended a, int p) {
   int e2 = 0;
   Extended f = std::frexp(a, &e2);  // a = f * 2^e2, f in [0.5, 1)
-  uint64_t m = static_cast<uint64_t>(std::ldexp(f, 64));
+  uint64_t m = fpcheck_detail::WholeToUInt64(std::ldexp(f, 64));
   int q = e2 - 64;
   int tz = __builtin_ctzll(m);
   m >>= tz;
@@ -380,7 +381,7 @@ bool IsExactAtPlace(Extended a, int p) {
 int ExactDigitCount(Extended a, int x) {
   int e2 = 0;
   Extended f = std::frexp(a, &e2);
-  uint64_t m = static_cast<uint64_t>(std::ldexp(f, 64));
+  uint64_t m = fpcheck_detail::WholeToUInt64(std::ldexp(f, 64));
   int q = e2 - 64 + __builtin_ctzll(m);
   return q < 0 ? x - q + 1 : x + 1;
 }

@@ -48,7 +48,8 @@ Extended RealPower(Extended x, Extended y) {
   if (y == 0) return 1.0L;
   if (std::isnan(x) || std::isnan(y)) RaiseInvalidOp();
   if (x == 0 && y > 0) return 0.0L;
-  if (std::fabs(y) <= 2147483647.0L && y == std::trunc(y)) return IntPower(x, static_cast<int32_t>(y));
+  if (std::fabs(y) <= 2147483647.0L && y == fpcheck_detail::RoundWhole(y))
+    return IntPower(x, static_cast<int32_t>(fpcheck_detail::WholeToInt64(y)));
   // e^(y * ln x): ln of a negative number is invalid, ln 0 a division by zero.
   if (x < 0) RaiseInvalidOp();
   if (x == 0) RaiseZeroDivide();

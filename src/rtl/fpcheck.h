@@ -163,33 +163,60 @@ inline Extended UInt64ToExtended(uint64_t u) { return static_cast<Extended>(u); 
 // Rounding is to nearest with ties to even, truncation toward zero.  A NaN, an
 // infinity or a value whose rounded form leaves the target's range raises
 // EInvalidOp.  Single and Double arguments widen exactly to Extended.
+//
+// Use these rather than static_cast from Extended: the compiler's x87
+// conversion switches the control word to truncation and back around every
+// cast; these round with frndint in the unchanged rounding mode (nearest
+// even) and store the already whole value.
+
+namespace fpcheck_detail {
+// A whole value in the signed 64-bit range, stored with fistp (exact, so the
+// rounding mode does not matter).
+inline int64_t WholeToInt64(Extended whole) {
+  int64_t r;
+  asm("fistpll %0" : "=m"(r) : "t"(whole) : "st");
+  return r;
+}
+// Rounds to a whole value in the thread's rounding mode, which the system
+// never changes from nearest-even.
+inline Extended RoundWhole(Extended x) { return __builtin_rintl(x); }
+// Truncates toward zero without touching the control word.
+inline Extended TruncWhole(Extended x) {
+  Extended r = RoundWhole(x);
+  if (x >= 0 ? r > x : r < x) r += x >= 0 ? -1.0L : 1.0L;
+  return r;
+}
+inline uint64_t WholeToUInt64(Extended whole) {  // 0 <= whole < 2^64
+  if (whole < 0x1p63L) return static_cast<uint64_t>(WholeToInt64(whole));
+  return static_cast<uint64_t>(WholeToInt64(whole - 0x1p63L)) | (uint64_t{1} << 63);
+}
+}  // namespace fpcheck_detail
 
 inline int64_t CheckedTruncToInt64(Extended x) {
-  Extended t = std::trunc(x);
-  if (!(t >= -0x1p63L && t < 0x1p63L)) [[unlikely]]
+  // trunc(x) lies in [-2^63, 2^63) exactly when x lies in (-2^63 - 1, 2^63).
+  if (!(x > -0x1p63L - 1.0L && x < 0x1p63L)) [[unlikely]]
     RaiseInvalidOp();
-  return static_cast<int64_t>(t);
+  return fpcheck_detail::WholeToInt64(fpcheck_detail::TruncWhole(x));
 }
 
 inline int64_t CheckedRoundToInt64(Extended x) {
-  Extended r = std::nearbyint(x);  // the rounding mode is never changed: nearest even
+  Extended r = fpcheck_detail::RoundWhole(x);
   if (!(r >= -0x1p63L && r < 0x1p63L)) [[unlikely]]
     RaiseInvalidOp();
-  return static_cast<int64_t>(r);
+  return fpcheck_detail::WholeToInt64(r);
 }
 
 inline uint64_t CheckedTruncToUInt64(Extended x) {
-  Extended t = std::trunc(x);
-  if (!(t >= 0.0L && t < 0x1p64L)) [[unlikely]]
+  if (!(x > -1.0L && x < 0x1p64L)) [[unlikely]]
     RaiseInvalidOp();
-  return static_cast<uint64_t>(t);
+  return fpcheck_detail::WholeToUInt64(fpcheck_detail::TruncWhole(x));
 }
 
 inline uint64_t CheckedRoundToUInt64(Extended x) {
-  Extended r = std::nearbyint(x);
+  Extended r = fpcheck_detail::RoundWhole(x);
   if (!(r >= 0.0L && r < 0x1p64L)) [[unlikely]]
     RaiseInvalidOp();
-  return static_cast<uint64_t>(r);
+  return fpcheck_detail::WholeToUInt64(r);
 }
 
 // ---- Integer division ---------------------------------------------------------
