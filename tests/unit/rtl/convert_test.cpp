@@ -175,13 +175,24 @@ TEST(ConvertFloat, ParsesToTheNearestExtended) {
 TEST(ConvertFloat, Errors) {
   for (const char* text : {"1e5000", "-1e5000", "1.2e4932", "1,5", "inf", "-inf", "Infinity", "nan", "NAN", "0x1p3",
                            "0x10", "$10", "", " 1", "1 ", "1e", "1e+", "1e-", ".", "+", "-", "+.", "1.5.2", "e5",
-                           "1d5", "--1", "1e5e5", "\xE2\x88\x9E"}) {
+                           "1d5", "--1", "1e5e5", "\xE2\x88\x9E", "1e99999999999999999999"}) {
     EXPECT_EQ(ErrorOf([&] { StrToFloat(text); }), "EConvertError: \"" + std::string(text) + "\" is an invalid float");
     EXPECT_TRUE(StrToFloatDef(text, 7.5L) == 7.5L) << text;
     Extended out = 3;
     EXPECT_FALSE(TryStrToFloat(text, out)) << text;
     EXPECT_TRUE(out == 3) << text;
   }
+}
+
+TEST(ConvertFloat, ExtremeExponentsAndLongDigitRuns) {
+  EXPECT_TRUE(StrToFloat("1e-99999999999999999999") == 0);
+  EXPECT_TRUE(std::signbit(StrToFloat("-1e-99999999999999999999")));
+  EXPECT_TRUE(StrToFloat("0e99999999999") == 0);
+  EXPECT_TRUE(StrToFloat("0." + std::string(6000, '0') + "1") == 0);
+  EXPECT_TRUE(StrToFloat("0." + std::string(4940, '0') + "1") == StrToFloat("1e-4941"));
+  EXPECT_TRUE(StrToFloat(std::string(4000, '0') + "2.5") == 2.5L);
+  EXPECT_TRUE(StrToFloat("1" + std::string(300, '0')) == StrToFloat("1e300"));
+  EXPECT_EQ(StrToFloatDef("1" + std::string(5000, '0'), -1), -1);
 }
 
 TEST(ConvertFloat, IssueTable) {
