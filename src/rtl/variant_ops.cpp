@@ -154,10 +154,13 @@ void StoreBool(Variant& out, bool b) {
 
 // The result of integer work: bit patterns of UInt64 operands stay UInt64.
 void StoreBits(Variant& out, uint64_t bits, bool as_unsigned, bool narrow) {
-  if (as_unsigned)
-    StoreInteger(out, static_cast<__int128>(bits), false);
-  else
+  if (as_unsigned) {
+    out = Variant{};
+    out.VType = VarUInt64;
+    out.VUInt64 = bits;
+  } else {
     StoreInteger(out, static_cast<int64_t>(bits), narrow);
+  }
 }
 
 void Arithmetic(Variant& out, const Number& a, const Number& b, VarOp op) {
