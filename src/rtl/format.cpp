@@ -1,6 +1,7 @@
 // Format: the directive scanner and the conversions of each letter.
 #include "rtl/format.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -51,8 +52,6 @@ namespace {
 // value = d[0].d[1]d[2]... x 10^exp; zero is "0" with exp 0.
 struct Decimal {
   bool negative = false;
-  bool nan = false;
-  bool inf = false;
   std::string digits = "0";
   int exp = 0;
 
@@ -124,22 +123,9 @@ char DigitAt(const Decimal& d, int index) {
   return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(index)] : '0';
 }
 
-bool NonFinite(const Decimal& d, std::string& out) {
-  if (d.nan) {
-    out = "NaN";
-    return true;
-  }
-  if (d.inf) {
-    out = d.negative ? "-Inf" : "Inf";
-    return true;
-  }
-  return false;
-}
-
 // Fixed notation with DECIMALS digits after ".", optionally grouped.
 std::string FixedText(Decimal d, int decimals, bool grouped, std::string_view prefix = {}) {
   std::string out;
-  if (NonFinite(d, out)) return out;
   RoundDigits(d, d.exp + 1 + decimals);
   std::string int_part;
   if (d.IsZero() || d.exp < 0) {
@@ -171,7 +157,6 @@ std::string FixedText(Decimal d, int decimals, bool grouped, std::string_view pr
 // "d.dddE+ddd" with PRECISION significant digits.
 std::string ExponentText(Decimal d, int precision) {
   std::string out;
-  if (NonFinite(d, out)) return out;
   RoundDigits(d, precision);
   if (d.negative && !d.IsZero()) out += '-';
   out += DigitAt(d, 0);
@@ -191,7 +176,6 @@ std::string ExponentText(Decimal d, int precision) {
 // significant digits with "E" and the exponent without leading zeros.
 std::string GeneralText(Decimal d, int precision) {
   std::string out;
-  if (NonFinite(d, out)) return out;
   RoundDigits(d, precision);
   if (d.IsZero()) return "0";
   if (d.negative) out += '-';
