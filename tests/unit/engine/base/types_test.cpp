@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/base/sorted_array.h"
@@ -184,6 +186,32 @@ TEST(ZaroTypes, HashAndCase) {
   EXPECT_EQ(ZaroHashFolded("FOO"), 0xA26B02DDu);
   std::string longText(300, 'Q');
   EXPECT_EQ(ZaroHashFolded(longText), ZaroHash(ZaroCase(longText)));
+}
+
+// The same splitmix64 strings as fixtures/zaro_hash_vectors.py, whose
+// independent hash of each is one line of zaro_hash_vectors.txt.
+TEST(ZaroTypes, HashAgreesWithIndependentVectors) {
+  std::filesystem::path file = std::filesystem::path(__FILE__).parent_path() / "fixtures" / "zaro_hash_vectors.txt";
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << file;
+  uint64_t state = 20240501;
+  auto next = [&state] {
+    state += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  std::string line;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    std::string data(next() % 41, '\0');
+    for (char& c : data) c = static_cast<char>(next() & 0xFF);
+    uint32_t expected = static_cast<uint32_t>(std::stoul(line, nullptr, 16));
+    ASSERT_EQ(ZaroHash(data), expected) << "case " << cases;
+    ++cases;
+  }
+  EXPECT_EQ(cases, 10000);
 }
 
 TEST(ZaroTypes, DisplayHelpers) {
