@@ -1,0 +1,230 @@
+// The handler families: one template per family, instantiated once per
+// opcode by the dispatch loop.  Every operand mode is resolved at compile
+// time; each handler is straight-line code on the loop's registers.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/vm/machine.h"
+
+#define VANTREL_VM_INLINE [[gnu::always_inline]] inline
+
+namespace vantrel::vm {
+
+using M = EOperandMode;
+
+// Field names of an operand by its role: destination, left, right, source.
+enum class Role { D, L, R, S };
+
+template <Role Ro>
+struct RoleFields;
+template <>
+struct RoleFields<Role::D> {
+  static constexpr const char* PTR = "PTRD";
+  static constexpr const char* VOFF = "VOFFSETD";
+  static constexpr const char* POFF = "PDESTOFFSET";
+};
+template <>
+struct RoleFields<Role::L> {
+  static constexpr const char* PTR = "PTRL";
+  static constexpr const char* VOFF = "VOFFSETL";
+  static constexpr const char* POFF = "PLEFTOFFSET";
+  static constexpr const char* SOFF = "SOFFSETL";
+};
+template <>
+struct RoleFields<Role::R> {
+  static constexpr const char* PTR = "PTRR";
+  static constexpr const char* VOFF = "VOFFSETR";
+  static constexpr const char* POFF = "PRIGHTOFFSET";
+  static constexpr const char* SOFF = "SOFFSETR";
+};
+
+template <const TRecordLayout& Rec>
+consteval int FieldAt(const char* name) {
+  int off = Rec.Offset(name);
+  if (off < 0) throw "field missing from record";  // not a constant expression: compile error
+  return off;
+}
+
+// Address of a Ptr, Var or PVar operand, or of a Stk evaluation operand.
+template <const TRecordLayout& Rec, M Mode, Role Ro>
+VANTREL_VM_INLINE uint8_t* OperandAddr(const TVmRegs& r, const uint8_t* o, uint8_t* top) {
+  using F = RoleFields<Ro>;
+  if constexpr (Mode == M::Ptr) {
+    return VmLoad<uint8_t*>(o + FieldAt<Rec>(F::PTR));
+  } else if constexpr (Mode == M::Var) {
+    return r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>(F::VOFF));
+  } else if constexpr (Mode == M::PVar) {
+    uint8_t* p = VmLoad<uint8_t*>(r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>(F::VOFF)));
+    return p + VmLoad<int64_t>(o + FieldAt<Rec>(F::POFF));
+  } else {
+    static_assert(Mode == M::Stk);
+    return top - VmLoad<uint64_t>(o + FieldAt<Rec>(F::SOFF));
+  }
+}
+
+// ocEval_<D>D_<L>L_<R>R: PROC(Dest, Left, Right), then the stack and CODE move.
+template <const TRecordLayout& Rec, M D, M L, M R>
+VANTREL_VM_INLINE void Eval(TVmRegs& r) {
+  const uint8_t* o = r.code + OCSIZE;
+  uint8_t* top = r.stk + r.sp;
+  uint8_t* lslot = nullptr;  // stack slot holding a PStk operand's pointer
+  uint8_t* rslot = nullptr;
+  if constexpr (L == M::PStk && R == M::PStk) {
+    lslot = top - 16;
+    rslot = top - 8;
+  } else if constexpr (L == M::PStk && R == M::Stk) {
+    lslot = top - VmLoad<uint64_t>(o + FieldAt<Rec>("SOFFSETL"));
+  } else if constexpr (L == M::PStk) {
+    lslot = top - 8;
+  } else if constexpr (R == M::PStk) {
+    rslot = top - 8;
+  }
+  uint8_t* left;
+  uint8_t* right;
+  if constexpr (L == M::PStk)
+    left = VmLoad<uint8_t*>(lslot);
+  else
+    left = OperandAddr<Rec, L, Role::L>(r, o, top);
+  if constexpr (R == M::PStk)
+    right = VmLoad<uint8_t*>(rslot);
+  else
+    right = OperandAddr<Rec, R, Role::R>(r, o, top);
+  uint8_t* dest;
+  if constexpr (D == M::Stk) {
+    if constexpr (L == M::Stk)
+      dest = left;
+    else if constexpr (L == M::PStk)
+      dest = lslot;
+    else if constexpr (R == M::Stk)
+      dest = right;
+    else if constexpr (R == M::PStk)
+      dest = rslot;
+    else
+      dest = top;
+  } else {
+    dest = OperandAddr<Rec, D, Role::D>(r, o, top);
+  }
+  VmLoad<TZaroEvalProc>(o + FieldAt<Rec>("PROC"))(dest, left, right);
+  if constexpr (Rec.Has("STACKINC")) {
+    r.sp += static_cast<uint32_t>(VmLoad<int64_t>(o + FieldAt<Rec>("STACKINC")));
+  } else {
+    constexpr uint32_t pops = 8u * ((L == M::PStk) + (R == M::PStk));
+    r.sp -= pops;
+  }
+  r.code += OCSIZE + Rec.size;
+}
+
+template <unsigned W>
+struct JumpWord;
+template <>
+struct JumpWord<8> {
+  using T = uint8_t;
+};
+template <>
+struct JumpWord<16> {
+  using T = uint16_t;
+};
+template <>
+struct JumpWord<32> {
+  using T = uint32_t;
+};
+template <>
+struct JumpWord<64> {
+  using T = uint64_t;
+};
+
+// ocJmpRIf<W>_<M> / ocJmpRIfNot<W>_<M>: only the W bits count; Stk pops W/8
+// bytes and PStk 8 whether the jump is taken or not.
+template <const TRecordLayout& Rec, bool IfNot, unsigned W, M Place>
+VANTREL_VM_INLINE void JmpRIf(TVmRegs& r) {
+  const uint8_t* o = r.code + OCSIZE;
+  const uint8_t* at;
+  if constexpr (Place == M::Stk) {
+    at = r.stk + r.sp - W / 8;
+  } else if constexpr (Place == M::PStk) {
+    at = VmLoad<const uint8_t*>(r.stk + r.sp - 8);
+  } else if constexpr (Place == M::Var) {
+    at = r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>("VARSTACKOFFSET"));
+  } else if constexpr (Place == M::Ptr) {
+    at = VmLoad<const uint8_t*>(o + FieldAt<Rec>("PTR"));
+  } else {
+    static_assert(Place == M::PVar);
+    at = VmLoad<const uint8_t*>(r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>("VARSTACKOFFSET"))) +
+         VmLoad<int64_t>(o + FieldAt<Rec>("POINTEROFFSET"));
+  }
+  bool take = (VmLoad<typename JumpWord<W>::T>(at) != 0) != IfNot;
+  r.code += take ? VmLoad<int64_t>(o) : static_cast<int64_t>(OCSIZE + Rec.size);
+  if constexpr (Place == M::Stk) r.sp -= W / 8;
+  if constexpr (Place == M::PStk) r.sp -= 8;
+}
+
+// The cell holding a call's routine address or code position.
+template <const TRecordLayout& Rec, M Source>
+VANTREL_VM_INLINE const uint8_t* SourceCell(const TVmRegs& r, const uint8_t* o) {
+  // Records of the procedure forms name the source VOFFSET/POFFSET/PTR, those
+  // of the function forms VOFFSETS/POFFSETS/PTRS.
+  constexpr bool s = Rec.Has("VOFFSETS") || Rec.Has("PTRS");
+  if constexpr (Source == M::Var) {
+    return r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>(s ? "VOFFSETS" : "VOFFSET"));
+  } else if constexpr (Source == M::PVar) {
+    const uint8_t* p = VmLoad<const uint8_t*>(r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>(s ? "VOFFSETS" : "VOFFSET")));
+    return p + VmLoad<int64_t>(o + FieldAt<Rec>(s ? "POFFSETS" : "POFFSET"));
+  } else {
+    static_assert(Source == M::Ptr);
+    return VmLoad<const uint8_t*>(o + FieldAt<Rec>(s ? "PTRS" : "PTR"));
+  }
+}
+
+// ocInvokeImported_<S> (HasResult false) and ocInvokeImported_<S>_<D>.
+template <const TRecordLayout& Rec, M Source, bool HasResult, M Dest>
+VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
+  const uint8_t* o = r.code + OCSIZE;
+  void* routine = VmLoad<void*>(SourceCell<Rec, Source>(r, o));
+  if (routine == nullptr) [[unlikely]]
+    VmRaiseNilRoutine();
+  uint32_t psize = static_cast<uint16_t>(VmLoad<uint64_t>(o + FieldAt<Rec>("PARAMSIZE")));
+  uint8_t* params = r.stk + r.sp - psize;
+  m.CODE = r.code;  // a native routine may look at the machine
+  m.STACKPOS = r.sp;
+  if constexpr (!HasResult) {
+    reinterpret_cast<TZaroImportedProc>(routine)(reinterpret_cast<PParamArray>(params));
+    r.sp -= psize;
+  } else {
+    void* res;
+    if constexpr (Dest == M::Stk) {
+      res = params;
+    } else if constexpr (Dest == M::PStk) {
+      res = VmLoad<void*>(params);
+    } else if constexpr (Dest == M::Var) {
+      res = r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>("VOFFSETD"));
+    } else if constexpr (Dest == M::PVar) {
+      uint8_t* p = VmLoad<uint8_t*>(r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>("VOFFSETD")));
+      res = p + VmLoad<int64_t>(o + FieldAt<Rec>(Rec.Has("POFFSETD") ? "POFFSETD" : "POFFSET"));
+    } else {
+      static_assert(Dest == M::Ptr);
+      res = VmLoad<void*>(o + FieldAt<Rec>("PTRD"));
+    }
+    reinterpret_cast<TZaroImportedFunc>(routine)(reinterpret_cast<PParamArray>(params), res);
+    r.sp -= psize;
+    if constexpr (Dest == M::Stk) r.sp += static_cast<uint32_t>(VmLoad<int64_t>(o + FieldAt<Rec>("STACKINC")));
+  }
+  r.code += OCSIZE + Rec.size;
+}
+
+// ocIncCall_<S>: a script call; the target is tested before anything moves.
+template <const TRecordLayout& Rec, M Source>
+VANTREL_VM_INLINE void IncCall(TZaroMachine& m, TVmRegs& r) {
+  const uint8_t* o = r.code + OCSIZE;
+  TCodePos target = VmLoad<TCodePos>(SourceCell<Rec, Source>(r, o));
+  if (target == 0) [[unlikely]]
+    VmRaiseInvalidJump();
+  m.CODE = r.code;
+  m.STACKPOS = r.sp;
+  m.DoIncCall(Rec.size, target, VmLoad<TParamSize>(o + FieldAt<Rec>("PARAMSIZE")));
+  r.code = m.CODE;
+  r.sp = m.STACKPOS;
+  r.frame = m.FrameAddr();
+}
+
+}  // namespace vantrel::vm

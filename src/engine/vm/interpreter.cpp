@@ -1,0 +1,322 @@
+#include "engine/vm/interpreter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/base/exceptions.h"
+#include "engine/vm/instruction_pos.h"
+#include "engine/vm/machine.h"
+
+namespace vantrel {
+
+alignas(8) const uint8_t kVmEndMarker[20] = {};
+static_assert(sizeof(kVmEndMarker) >= OCSIZE);
+
+namespace {
+thread_local TZaroMachine* tCurrentMachine = nullptr;
+}
+
+void VmRaiseInvalidJump() { ZaroException("Invalid jump"); }
+void VmRaiseUnknownOpcode() { ZaroException("Unknown opcode"); }
+void VmRaiseNilRoutine() { throw EAccessViolation("Access violation"); }
+
+// ---------------------------------------------------------------------------
+// Set-up and tear-down.
+
+TZaroMachine::TZaroMachine(TZaroRunContext& Compiler, const void* Code, std::size_t CodeLen,
+                           std::span<const uint8_t> InitialVarStack, TCodePos InitialJump)
+    : COMPILER(Compiler),
+      CODEBASE(static_cast<const uint8_t*>(Code)),
+      CODE(static_cast<const uint8_t*>(Code)),
+      CODELEN(CodeLen),
+      previous_(tCurrentMachine) {
+  STACK.SetLength(STACKSIZE);
+  TRYSTACK.resize(TRYSTACKSIZE);
+  CALLSTACK.resize(CALLSTACKSIZE);
+  VARSTACKSTACK.resize(VARSTACKSTACKSIZE);
+  TVmBytes& first = VARSTACKSTACK[0].STACK;
+  first.SetLength(std::max<std::size_t>(InitialVarStack.size(), VARSTACKSIZE));
+  if (!InitialVarStack.empty()) std::memcpy(first.data(), InitialVarStack.data(), InitialVarStack.size());
+  VARSTACKLEN = static_cast<uint32_t>(InitialVarStack.size());
+  CODE = CODEBASE + InitialJump;
+  tCurrentMachine = this;
+}
+
+TZaroMachine::~TZaroMachine() { tCurrentMachine = previous_; }
+
+TZaroMachine* TZaroMachine::Current() { return tCurrentMachine; }
+
+// ---------------------------------------------------------------------------
+// Operand stack and variable stack.
+
+void TZaroMachine::ReserveStack(uint32_t Pos, uint64_t N) {
+  uint32_t need = Pos + static_cast<uint32_t>(N);
+  if (STACK.size() < need) STACK.SetLength(static_cast<std::size_t>(need) + kStackReserve);
+}
+
+void TZaroMachine::SetVarLen(uint64_t N) { VarBlock().SetLength(static_cast<uint32_t>(N)); }
+
+void TZaroMachine::ExpandVarStack(uint32_t Size) {
+  if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VarBlock().size()) {
+    VARSTACKPOS = VARSTACKLEN;
+    VARSTACKLEN += Size;
+    return;
+  }
+  uint32_t next = VARSTACKINDEX + 1;
+  if (VARSTACKSTACK.size() <= next) VARSTACKSTACK.resize(next + kVarStackStackGrowth);
+  TVmBytes& block = VARSTACKSTACK[next].STACK;
+  if (Size > VARSTACKSIZE)
+    block.SetLength(Size);
+  else if (block.size() < Size)
+    // A missing block, or one that an ocInitVarLen left too short for the
+    // frame: a fresh least-size block.
+    block.SetLength(VARSTACKSIZE);
+  VARSTACKSTACK[VARSTACKINDEX].POS = VARSTACKLEN;
+  VARSTACKINDEX = next;
+  VARSTACKPOS = 0;
+  VARSTACKLEN = Size;
+}
+
+void TZaroMachine::GrowVarStack(uint32_t Size) {
+  if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VarBlock().size()) {
+    VARSTACKLEN += Size;
+    return;
+  }
+  if (VARSTACKPOS == 0) {
+    VarBlock().SetLength(static_cast<uint32_t>(VARSTACKLEN + Size));
+    VARSTACKLEN += Size;
+    return;
+  }
+  uint32_t oldLen = VARSTACKLEN - VARSTACKPOS;
+  uint32_t left = VARSTACKINDEX;
+  ExpandVarStack(oldLen + Size);
+  TVarStackEntry& old = VARSTACKSTACK[left];
+  old.POS -= oldLen;
+  std::memcpy(VarBlock().data(), old.STACK.data() + old.POS, oldLen);
+}
+
+void TZaroMachine::PopVar() {
+  if (VARSTACKPOS == 0 && VARSTACKINDEX > 0) {
+    --VARSTACKINDEX;
+    VARSTACKPOS = VARSTACKSTACK[VARSTACKINDEX].POS;
+  }
+  VARSTACKLEN = VARSTACKPOS;
+}
+
+// ---------------------------------------------------------------------------
+// Try blocks, safe jumps and the exception path.
+
+void TZaroMachine::IncTry(const uint8_t* Instr) {
+  if (TRYSTACK.size() <= TRYSTACKPOS) TRYSTACK.resize(TRYSTACKPOS + kTryStackGrowth);
+  const uint8_t* o = Instr + OCSIZE;
+  uintptr_t handler = reinterpret_cast<uintptr_t>(Instr) +
+                      static_cast<uintptr_t>(VmLoad<TCodeOffset>(o + TOC_IncTry.Offset("JMP")));
+  uint32_t fin = VmLoad<uint32_t>(o + TOC_IncTry.Offset("JMPFINALLY"));
+  TTryRecord& t = TRYSTACK[TRYSTACKPOS++];
+  t.JMP = handler;
+  if (fin == TRY_NOFINALLY)
+    t.JMPFINALLY = 0;
+  else if (fin == TRY_NOEXCEPT)
+    t.JMPFINALLY = handler;
+  else
+    t.JMPFINALLY = handler + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(fin)));
+}
+
+void TZaroMachine::HandleSafeJump() {
+  uintptr_t target = INJUMP.JUMPSAFE;
+  bool isEnd = target == EndTarget();
+  while (TRYSTACKPOS > 0) {
+    const TTryRecord& t = TRYSTACK[TRYSTACKPOS - 1];
+    if (!isEnd && !(t.JMP < target)) break;
+    --TRYSTACKPOS;
+    if (t.JMPFINALLY != 0) {
+      // The jump stays pending: the finally part's ocEndTry continues it.
+      CODE = reinterpret_cast<const uint8_t*>(t.JMPFINALLY);
+      return;
+    }
+  }
+  if (isEnd) {
+    CODE = kVmEndMarker;
+  } else {
+    CODE = reinterpret_cast<const uint8_t*>(target);
+    INJUMP.JUMPSAFE = 0;
+  }
+}
+
+void TZaroMachine::HandleException(const uint8_t* Self) {
+  if (TRYSTACKPOS > 0) {
+    --TRYSTACKPOS;
+    CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP);
+    return;
+  }
+  CODE = Self;
+  std::rethrow_exception(INJUMP.OBJ);
+}
+
+void TZaroMachine::RecordFacts(const Exception* Ex, const uint8_t* At) {
+  TZaroRunContext& c = COMPILER;
+  if (Ex != nullptr) {
+    c.EXCEPTIONMESSAGE = Ex->Message();
+    c.EXCEPTIONCLASSNAME = Ex->ClassName();
+    c.EXCEPTIONTOSTRING = Ex->Text();
+    c.EXCEPTIONTYPE = ExceptionKindOf(c.EXCEPTIONCLASSNAME);
+  } else {
+    c.EXCEPTIONMESSAGE.clear();
+    c.EXCEPTIONCLASSNAME.clear();
+    c.EXCEPTIONTOSTRING.clear();
+    c.EXCEPTIONTYPE = kEngineExceptionKind;
+  }
+  TDocPos pos = ReadInstructionPos(At);
+  c.EXCEPTIONLINE = static_cast<int32_t>(pos.Line);
+  c.EXCEPTIONCOLUMN = static_cast<int32_t>(pos.Col);
+  c.EXCEPTIONFILENAME = pos.FileName.str();
+}
+
+bool TZaroMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
+  if (E != INJUMP.OBJ) INJUMP.POS = kInstructionPositions ? CODE : nullptr;
+  INJUMP.OBJ = E;  // an older, different pending exception is destroyed
+  RecordFacts(Ex, CODE);
+  if (TRYSTACKPOS > 0) {
+    --TRYSTACKPOS;
+    CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP);
+    return true;
+  }
+  if (Ex == nullptr) std::rethrow_exception(E);
+  TDocPos pos = INJUMP.POS != nullptr ? ReadInstructionPos(INJUMP.POS) : TDocPos{};
+  std::string message = COMPILER.EXCEPTIONMESSAGE;
+  ZaroExceptionFmt("Runtime error: \"%s\"", {message}, pos);
+}
+
+bool TZaroMachine::AfterLoop(bool GoBack) {
+  switch (COMPILER.DOCONTINUE.load(std::memory_order_relaxed)) {
+    case bUnknown:
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return true;
+    case bFalse: {
+      TInitBool expected = bFalse;
+      if (COMPILER.DOCONTINUE.compare_exchange_strong(expected, bTrue, std::memory_order_relaxed)) {
+        INJUMP.JUMPSAFE = EndTarget();
+        HandleSafeJump();
+      }
+      return true;
+    }
+    case bTrue:
+    case bChain:
+      break;
+  }
+  return GoBack;
+}
+
+// ---------------------------------------------------------------------------
+// Calls.
+
+void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize) {
+  if (CALLSTACK.size() <= CALLSTACKPOS) CALLSTACK.resize(CALLSTACKPOS + kCallStackGrowth);
+  uint32_t size = static_cast<uint32_t>(ParamSize);
+  uint32_t callerFrame = VARSTACKPOS;
+  uint32_t sp = STACKPOS - size;
+  ExpandVarStack(size);
+  std::memcpy(FrameAddr(), STACK.data() + sp, size);
+  TCallRecord& c = CALLSTACK[CALLSTACKPOS];
+  c.CALLEDFROM = CODE + OCSIZE + RecSize;
+  c.VARSTACKP = callerFrame;
+  c.STACKP = sp;
+  c.JUMP = std::move(INJUMP);
+  INJUMP = TINJUMP{};
+  STACKPOS = sp;
+  CODE = CODEBASE + Target;
+  ++CALLSTACKPOS;
+}
+
+void TZaroMachine::MergeJumps(TINJUMP& AJump, TINJUMP& Merge) {
+  if (Merge.OBJ) {
+    if (AJump.OBJ && AJump.OBJ != Merge.OBJ) {
+      Merge.OBJ = nullptr;  // the callee's newer exception wins
+    } else {
+      AJump.OBJ = std::move(Merge.OBJ);
+      AJump.POS = Merge.POS;
+    }
+  }
+  // None lowest, then every target inside the code, then the end of the run.
+  auto rank = [end = EndTarget()](uintptr_t t) { return t == end ? UINTPTR_MAX : t; };
+  if (rank(Merge.JUMPSAFE) > rank(AJump.JUMPSAFE)) AJump.JUMPSAFE = Merge.JUMPSAFE;
+  Merge = TINJUMP{};
+}
+
+void TZaroMachine::DoDecCall() {
+  if (CALLSTACKPOS == 0) {
+    CODE = kVmEndMarker;
+    return;
+  }
+  PopVar();
+  --CALLSTACKPOS;
+  TCallRecord& c = CALLSTACK[CALLSTACKPOS];
+  CODE = c.CALLEDFROM;
+  VARSTACKPOS = c.VARSTACKP;
+  STACKPOS = c.STACKP;
+  MergeJumps(INJUMP, c.JUMP);
+}
+
+void TZaroMachine::DecCallEndTry(const uint8_t* Self) {
+  TINJUMP before = INJUMP;
+  DoDecCall();
+  if (INJUMP.OBJ && INJUMP.OBJ == before.OBJ)
+    HandleException(Self);
+  else if (INJUMP.JUMPSAFE != 0 && INJUMP.JUMPSAFE == before.JUMPSAFE)
+    HandleSafeJump();
+}
+
+// ---------------------------------------------------------------------------
+// Entry points.
+
+void RunCode(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
+             std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
+  TZaroMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
+  m.RunGoto();
+}
+
+void RunCodeSwitchDispatch(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
+                           std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
+  TZaroMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
+  m.RunSwitch();
+}
+
+bool SnapshotRunningMachine(TZaroMachineSnapshot& Out) {
+  TZaroMachine* m = TZaroMachine::Current();
+  if (m == nullptr) return false;
+  auto rel = [m](uintptr_t a) -> int64_t {
+    if (a == 0) return -1;
+    if (a == reinterpret_cast<uintptr_t>(kVmEndMarker)) return -2;
+    if (a == m->EndTarget()) return -2;
+    return static_cast<int64_t>(a - reinterpret_cast<uintptr_t>(m->CODEBASE));
+  };
+  Out = TZaroMachineSnapshot{};
+  Out.Code = rel(reinterpret_cast<uintptr_t>(m->CODE));
+  Out.CodeBase = m->CODEBASE;
+  Out.Stack = m->STACK.data();
+  Out.StackLen = static_cast<uint32_t>(m->STACK.size());
+  Out.StackPos = m->STACKPOS;
+  Out.VarStackIndex = m->VARSTACKINDEX;
+  Out.VarStackPos = m->VARSTACKPOS;
+  Out.VarStackLen = m->VARSTACKLEN;
+  Out.Frame = m->FrameAddr();
+  for (const TVarStackEntry& e : m->VARSTACKSTACK) {
+    Out.BlockLens.push_back(static_cast<uint32_t>(e.STACK.size()));
+    Out.BlockPos.push_back(e.POS);
+    Out.BlockData.push_back(e.STACK.data());
+  }
+  Out.TryStackPos = m->TRYSTACKPOS;
+  Out.TryStackLen = static_cast<uint32_t>(m->TRYSTACK.size());
+  for (uint32_t i = 0; i < m->TRYSTACKPOS; ++i) {
+    Out.TryHandlers.push_back(rel(m->TRYSTACK[i].JMP));
+    Out.TryFinally.push_back(rel(m->TRYSTACK[i].JMPFINALLY));
+  }
+  Out.CallStackPos = m->CALLSTACKPOS;
+  Out.CallStackLen = static_cast<uint32_t>(m->CALLSTACK.size());
+  Out.PendingException = m->INJUMP.OBJ;
+  Out.PendingSafeJump = rel(m->INJUMP.JUMPSAFE);
+  return true;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,71 @@
+// RunCode: the virtual machine that runs emitted bytecode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <vector>
+
+#include "engine/vm/opcodes.h"
+#include "engine/vm/run_context.h"
+
+namespace vantrel {
+
+// Initial sizes of the machine's stores.
+inline constexpr uint32_t STACKSIZE = 16384;        // operand stack, bytes
+inline constexpr uint32_t VARSTACKSIZE = 4096;      // least variable-stack block, bytes
+inline constexpr uint32_t VARSTACKSTACKSIZE = 32;   // block entries
+inline constexpr uint32_t TRYSTACKSIZE = 512;       // try records
+inline constexpr uint32_t CALLSTACKSIZE = 512;      // call records
+inline constexpr uint32_t kStackReserve = 8192;     // operand-stack growth beyond the need
+inline constexpr uint32_t kTryStackGrowth = 256;
+inline constexpr uint32_t kCallStackGrowth = 256;
+inline constexpr uint32_t kVarStackStackGrowth = 16;
+
+// Runs the code at CODE (CODELEN bytes, as the emitter's CodeLen) from
+// INITIALJUMP with INITIALVARSTACK as the first frame, until an ocNone, a
+// return at depth 0, a safe jump to ENDJUMP, or the run flag ends it.  An
+// exception that no try block takes over ends the run with the zrException
+// «Runtime error: "<message>"» and its location (kq2); an object that does
+// not derive from Exception leaves as itself.  Every exception raised inside
+// the machine is recorded in COMPILER's facts.  The code must stay valid for
+// the whole run; the machine never writes into it.
+void RunCode(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
+             std::span<const uint8_t> INITIALVARSTACK = {}, TCodePos INITIALJUMP = 0);
+
+// The same machine dispatching through a plain switch instead of the
+// computed-goto jump table (for comparison).
+void RunCodeSwitchDispatch(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
+                           std::span<const uint8_t> INITIALVARSTACK = {}, TCodePos INITIALJUMP = 0);
+
+// The state of the innermost RunCode active on the calling thread, as a
+// native routine called by it sees it (for debuggers and tests).  Positions
+// are as the machine keeps them; code addresses are offsets from the code
+// start (-1 for none, -2 for the end of the run).
+struct TZaroMachineSnapshot {
+  int64_t Code = 0;  // the invoking instruction
+  const uint8_t* CodeBase = nullptr;
+  uint8_t* Stack = nullptr;
+  uint32_t StackLen = 0;
+  uint32_t StackPos = 0;
+  uint32_t VarStackIndex = 0;
+  uint32_t VarStackPos = 0;
+  uint32_t VarStackLen = 0;
+  uint8_t* Frame = nullptr;  // current block + VarStackPos
+  std::vector<uint32_t> BlockLens;  // length of each block entry (0: none yet)
+  std::vector<uint32_t> BlockPos;   // POS of each block entry
+  std::vector<const uint8_t*> BlockData;
+  uint32_t TryStackPos = 0;
+  uint32_t TryStackLen = 0;
+  std::vector<int64_t> TryHandlers;  // JMP of each open try record
+  std::vector<int64_t> TryFinally;   // JMPFINALLY of each open try record (-1: none)
+  uint32_t CallStackPos = 0;
+  uint32_t CallStackLen = 0;
+  std::exception_ptr PendingException;
+  int64_t PendingSafeJump = -1;
+};
+// False when no run is active on this thread.
+bool SnapshotRunningMachine(TZaroMachineSnapshot& Out);
+
+}  // namespace vantrel

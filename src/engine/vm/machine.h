@@ -1,0 +1,162 @@
+// The state of one RunCode invocation and its slow paths.  Internal to the
+// virtual machine (the loop sources and interpreter.cpp include it).
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <span>
+#include <vector>
+
+#include "engine/vm/opcodes.h"
+#include "engine/vm/run_context.h"
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+
+// A byte array whose length changes keep the content and zero added bytes.
+class TVmBytes {
+ public:
+  TVmBytes() = default;
+  TVmBytes(const TVmBytes&) = delete;
+  TVmBytes& operator=(const TVmBytes&) = delete;
+  TVmBytes(TVmBytes&& o) noexcept : data_(o.data_), size_(o.size_) {
+    o.data_ = nullptr;
+    o.size_ = 0;
+  }
+  TVmBytes& operator=(TVmBytes&& o) noexcept {
+    if (this != &o) {
+      std::free(data_);
+      data_ = o.data_;
+      size_ = o.size_;
+      o.data_ = nullptr;
+      o.size_ = 0;
+    }
+    return *this;
+  }
+  ~TVmBytes() { std::free(data_); }
+
+  uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  void SetLength(std::size_t n) {
+    // Never a null buffer, so that addresses formed from it stay defined.
+    auto* p = static_cast<uint8_t*>(std::realloc(data_, n > 0 ? n : 1));
+    if (p == nullptr) throw std::bad_alloc();
+    if (n > size_) std::memset(p + size_, 0, n - size_);
+    data_ = p;
+    size_ = n;
+  }
+
+ private:
+  uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// What is pending in the running routine.  POS is the instruction whose
+// header holds the position where OBJ arose (nil in brelvox2); addresses are
+// 0 for none.
+struct TINJUMP {
+  std::exception_ptr OBJ;
+  const uint8_t* POS = nullptr;
+  uintptr_t JUMPSAFE = 0;
+};
+
+struct TTryRecord {
+  uintptr_t JMP = 0;
+  uintptr_t JMPFINALLY = 0;  // 0: no finally part
+};
+
+struct TCallRecord {
+  const uint8_t* CALLEDFROM = nullptr;
+  uint32_t STACKP = 0;
+  uint32_t VARSTACKP = 0;
+  TINJUMP JUMP;
+};
+
+struct TVarStackEntry {
+  TVmBytes STACK;
+  uint32_t POS = 0;
+};
+
+// The loop's registers, kept in locals while instructions run.
+struct TVmRegs {
+  const uint8_t* code;
+  uint8_t* stk;    // STACK base
+  uint32_t sp;     // STACKPOS
+  uint8_t* frame;  // current block + VARSTACKPOS
+};
+
+class TZaroMachine {
+ public:
+  TZaroMachine(TZaroRunContext& Compiler, const void* Code, std::size_t CodeLen,
+               std::span<const uint8_t> InitialVarStack, TCodePos InitialJump);
+  ~TZaroMachine();
+  TZaroMachine(const TZaroMachine&) = delete;
+  TZaroMachine& operator=(const TZaroMachine&) = delete;
+
+  // The dispatch loop, by jump table or by switch.
+  void RunGoto();
+  void RunSwitch();
+
+  static TZaroMachine* Current();
+
+  // -- state ---------------------------------------------------------------
+  TZaroRunContext& COMPILER;
+  const uint8_t* CODEBASE;
+  const uint8_t* CODE;
+  std::size_t CODELEN;
+  TVmBytes STACK;
+  uint32_t STACKPOS = 0;
+  std::vector<TVarStackEntry> VARSTACKSTACK;
+  uint32_t VARSTACKINDEX = 0;
+  uint32_t VARSTACKPOS = 0;
+  uint32_t VARSTACKLEN = 0;
+  std::vector<TTryRecord> TRYSTACK;
+  uint32_t TRYSTACKPOS = 0;
+  std::vector<TCallRecord> CALLSTACK;
+  uint32_t CALLSTACKPOS = 0;
+  TINJUMP INJUMP;
+
+  TVmBytes& VarBlock() { return VARSTACKSTACK[VARSTACKINDEX].STACK; }
+  uint8_t* FrameAddr() { return VarBlock().data() + VARSTACKPOS; }
+  // CODEBASE + ENDJUMP, wrapping: the target of a jump to the end of the run.
+  uintptr_t EndTarget() const { return reinterpret_cast<uintptr_t>(CODEBASE) + static_cast<uintptr_t>(ENDJUMP); }
+
+  // -- slow paths ------------------------------------------------------------
+  void ReserveStack(uint32_t Pos, uint64_t N);
+  void SetVarLen(uint64_t N);
+  void ExpandVarStack(uint32_t Size);
+  void GrowVarStack(uint32_t Size);
+  void PopVar();
+  void IncTry(const uint8_t* Instr);
+  void HandleSafeJump();
+  // Continues the pending exception: at the innermost handler, or raised
+  // again from Self when no try block is open.
+  void HandleException(const uint8_t* Self);
+  void DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize);
+  void DoDecCall();
+  void DecCallEndTry(const uint8_t* Self);
+  void MergeJumps(TINJUMP& AJump, TINJUMP& Merge);
+  // The exception path: records E (Ex when it derives from Exception) and
+  // hands it to the innermost try block; true when one took it over.  With
+  // no try block open it raises the run-time error (or E itself).
+  bool TakeException(const std::exception_ptr& E, const Exception* Ex);
+  // Step 4 of the loop: true to run the loop again.
+  bool AfterLoop(bool GoBack);
+
+ private:
+  void RecordFacts(const Exception* Ex, const uint8_t* At);
+  TZaroMachine* previous_;
+};
+
+[[noreturn]] void VmRaiseInvalidJump();
+[[noreturn]] void VmRaiseUnknownOpcode();
+[[noreturn]] void VmRaiseNilRoutine();
+
+// The end-of-run marker: an instruction of OCSIZE zero bytes outside the code
+// (opcode ocNone, empty position).
+extern const uint8_t kVmEndMarker[20];
+
+}  // namespace vantrel

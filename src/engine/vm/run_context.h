@@ -1,0 +1,42 @@
+// What the virtual machine needs of the compiler object: the run flag and the
+// facts of the last exception raised during a run.  TZaroCompiler derives
+// from this class; tests and small hosts use it directly.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/base/types.h"
+
+namespace vantrel {
+
+class TZaroRunContext {
+ public:
+  TZaroRunContext() = default;
+  TZaroRunContext(const TZaroRunContext&) = delete;
+  TZaroRunContext& operator=(const TZaroRunContext&) = delete;
+  virtual ~TZaroRunContext() = default;
+
+  // The run flag, read before every instruction: bTrue runs; bChain ends the
+  // run at the next instruction without running finally parts; bFalse makes
+  // the machine set it back to bTrue and leave through every open finally
+  // part; bUnknown pauses the run (polled once per millisecond).  Another
+  // thread may write it at any time.
+  std::atomic<TInitBool> DOCONTINUE{bTrue};
+
+  // Facts of the last exception raised inside the machine; they survive the
+  // run.  EXCEPTIONTYPE is the kind 0..44 by class name (41 for any other).
+  std::string EXCEPTIONMESSAGE;
+  std::string EXCEPTIONTOSTRING;
+  std::string EXCEPTIONCLASSNAME;
+  int32_t EXCEPTIONLINE = 0;
+  int32_t EXCEPTIONCOLUMN = 0;
+  std::string EXCEPTIONFILENAME;
+  int32_t EXCEPTIONTYPE = 0;
+};
+
+static_assert(std::atomic<TInitBool>::is_always_lock_free);
+static_assert(sizeof(std::atomic<TInitBool>) == 4);
+
+}  // namespace vantrel
