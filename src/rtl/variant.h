@@ -203,6 +203,12 @@ char16_t VarToWideChar(const void* v);
 // text comes from UTF-16.
 void VarToShortString(void* dest_sstr, const void* v);
 
+// DEST := SRC converted to the type code CODE by the conversions above
+// (Empty, Null, every integer code, Single, Double, Date, Currency, Boolean,
+// String, OleStr, UString); any other code raises "Invalid variant cast".
+// Converting to the code SRC already has copies it.
+void VarCast(void* dest, const void* src, uint16_t code);
+
 // ---- Comparisons ---------------------------------------------------------------------------
 // Null equals only Null and lies below every other value; Empty counts as 0,
 // '' or False; numbers compare by exact value (a NaN raises EInvalidOp);

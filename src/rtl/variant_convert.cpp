@@ -345,4 +345,49 @@ void VarToShortString(void* dest_sstr, const void* p) {
   }
 }
 
+// ---- Casts ---------------------------------------------------------------------------------
+void VarCast(void* dest, const void* src, uint16_t code) {
+  if (VarType(src) == code) {
+    VarCopy(dest, src);
+    return;
+  }
+  // Every conversion below reads SRC completely before DEST is written.
+  switch (code) {
+    case VarEmpty: VarClear(dest); return;
+    case VarNull: VarSetNull(dest); return;
+    case VarSmallInt: VarFromInt16(dest, VarToInt16(src)); return;
+    case VarInteger: VarFromInt32(dest, VarToInt32(src)); return;
+    case VarShortInt: VarFromInt8(dest, VarToInt8(src)); return;
+    case VarByte: VarFromUInt8(dest, VarToUInt8(src)); return;
+    case VarWord: VarFromUInt16(dest, VarToUInt16(src)); return;
+    case VarLongWord: VarFromUInt32(dest, VarToUInt32(src)); return;
+    case VarInt64: VarFromInt64(dest, VarToInt64(src)); return;
+    case VarUInt64: VarFromUInt64(dest, VarToUInt64(src)); return;
+    case VarSingle: VarFromSingle(dest, VarToSingle(src)); return;
+    case VarDouble: VarFromDouble(dest, VarToDouble(src)); return;
+    case VarDate: VarFromDate(dest, VarToDate(src)); return;
+    case VarCurrency: VarFromCurrency(dest, VarToCurrency(src)); return;
+    case VarBoolean: VarFromBool(dest, VarToBool(src)); return;
+    case VarString: {
+      AnsiString s;
+      VarToAStr(s.Slot(), src);
+      VarFromAStr(dest, s.Slot());
+      return;
+    }
+    case VarOleStr:
+    case VarUString: {
+      UnicodeString s;
+      VarToUStr(s.Slot(), src);
+      VarFromUStr(dest, s.Slot());
+      if (code == VarUString) {
+        Variant v = Load(dest);
+        v.VType = VarUString;
+        Store(dest, v);
+      }
+      return;
+    }
+    default: RaiseInvalidCast();
+  }
+}
+
 }  // namespace vantrel

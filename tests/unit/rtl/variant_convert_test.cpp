@@ -220,5 +220,41 @@ TEST(VariantConvert, ShortStrings) {
   EXPECT_EQ(s.View(), "2.5");
 }
 
+TEST(VariantConvert, CastToATypeCode) {
+  struct Case {
+    ScopedVariant v;
+    uint16_t code;
+    const char* result;
+  };
+  const Case cases[] = {
+      {VStr("12"), VarInteger, "Integer 12"},
+      {VInt(300), VarByte, "Byte 44"},
+      {VInt(-1), VarWord, "Word 65535"},
+      {VDbl(2.5), VarInt64, "Int64 2"},
+      {VInt(3), VarCurrency, "Currency count 30000"},
+      {VInt(0), VarBoolean, "Boolean False"},
+      {VDbl(0.5), VarString, "String '0.5'"},
+      {VStr("ab"), VarOleStr, "OleStr 'ab'"},
+      {VStr("ab"), VarUString, "UString 'ab'"},
+      {VInt(5), VarNull, "Null"},
+      {VInt(5), VarEmpty, "Empty"},
+      {VStr("x"), VarString, "String 'x'"},
+      {VNull(), VarNull, "Null"},
+  };
+  for (const Case& c : cases) {
+    ScopedVariant dest = VStr("old");
+    VarCast(dest.get(), c.v.get(), c.code);
+    EXPECT_EQ(Describe(*dest.get()), c.result) << Describe(*c.v.get());
+  }
+  ScopedVariant dest = VInt(1);
+  EXPECT_THROW(VarCast(dest.get(), VStr("x").get(), VarInteger), EVariantError);
+  EXPECT_THROW(VarCast(dest.get(), VInt(1).get(), VarDispatch), EVariantError);
+  EXPECT_THROW(VarCast(dest.get(), VNull().get(), VarInteger), EVariantError);
+  EXPECT_EQ(Describe(*dest.get()), "Integer 1");
+  // In place.
+  VarCast(dest.get(), dest.get(), VarString);
+  EXPECT_EQ(Describe(*dest.get()), "String '1'");
+}
+
 }  // namespace
 }  // namespace vantrel
