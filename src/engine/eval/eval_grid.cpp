@@ -67,22 +67,21 @@ void CLEAREVALARR(TZaroEvalArr& Arr) { std::fill(std::begin(Arr.Cells), std::end
 
 bool ZaroEvalPlace(TZaroEvalArr& Arr, EOperator Op, EZaroBaseType Left, EZaroBaseType Right, TZaroEvalProc Proc) {
   TZaroEvalProc& cell = Arr(Op, Left, Right);
-  if (cell != &ZAROEVAL_ERROR) {
-    assert(!"evaluation cell written twice");
-    return false;
-  }
+  if (cell != &ZAROEVAL_ERROR) return false;
   cell = Proc;
   return true;
 }
 
 void LOADEVALARR(TZaroEvalArr& Arr) {
+  [[maybe_unused]] bool placed = true;
   for (const TZaroEvalFamily& family : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : family.Rows()) ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, p.Proc);
+    for (const TZaroEvalProcInfo& p : family.Rows()) placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, p.Proc);
   // Alias copies whose source holds a procedure.
   for (const TZaroEvalAlias& a : ZaroEvalAliases()) {
     TZaroEvalProc src = Arr(a.Op, a.SrcLeft, a.SrcRight);
-    if (src != &ZAROEVAL_ERROR) ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, src);
+    if (src != &ZAROEVAL_ERROR) placed &= ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, src);
   }
+  assert(placed && "an evaluation cell was written twice");
 }
 
 // ---- Families and names --------------------------------------------------------

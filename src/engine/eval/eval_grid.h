@@ -67,8 +67,9 @@ void CLEAREVALARR(TZaroEvalArr& Arr);
 // Places every generated procedure in the cell its name gives, then copies
 // the alias cells whose source holds a procedure.  Expects a cleared table.
 void LOADEVALARR(TZaroEvalArr& Arr);
-// The filler's one store: refuses (returns false, and asserts in debug
-// builds) when the cell already holds something other than ZAROEVAL_ERROR.
+// The filler's one store: refuses (returns false, the cell unchanged) when
+// the cell already holds something other than ZAROEVAL_ERROR.  LOADEVALARR
+// asserts that it never refuses.
 bool ZaroEvalPlace(TZaroEvalArr& Arr, EOperator Op, EZaroBaseType Left, EZaroBaseType Right, TZaroEvalProc Proc);
 
 // The lookup hooks and their defaults.  Writable globals, statically

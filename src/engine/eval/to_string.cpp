@@ -8,7 +8,9 @@
 #include "engine/eval/eval_types.h"
 #include "rtl/convert.h"
 #include "rtl/currency.h"
+#include "rtl/exceptions.h"
 #include "rtl/strings.h"
+#include "rtl/variant.h"
 
 namespace vantrel {
 namespace {
@@ -68,10 +70,13 @@ void _ZaroToString_AnsiString(PParamArray Params, void* Result) { StrSlotAssign(
 void _ZaroToString_WideString(PParamArray Params, void* Result) { AStrFromUStr(Result, Params[0]); }
 void _ZaroToString_UnicodeString(PParamArray Params, void* Result) { AStrFromUStr(Result, Params[0]); }
 
+// The variant's text; when the conversion fails, the name of its type.
 void _ZaroToString_Variant(PParamArray Params, void* Result) {
-  // TODO(variant): the run-time's variant-to-text conversion.
-  (void)Params;
-  SetText(Result, "");
+  try {
+    VarToAStr(Result, Params[0]);
+  } catch (const Exception&) {
+    SetText(Result, VarTypeName(VarType(Params[0])));
+  }
 }
 
 void _ZaroToString_Pointer(PParamArray Params, void* Result) {

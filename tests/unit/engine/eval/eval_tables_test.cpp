@@ -1,0 +1,408 @@
+// The tables of the grid: result types, the hooks, the placement of the
+// procedures by name and the alias copies, start-up and end.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/base/exceptions.h"
+#include "engine/eval/eval_aliases.h"
+#include "engine/eval/eval_grid.h"
+#include "engine/eval/eval_procs.h"
+#include "engine/eval/to_string.h"
+#include "eval_test_util.h"
+
+namespace vantrel::evaltest {
+namespace {
+
+std::size_t CountResultCells(EOperator op) {
+  std::size_t n = 0;
+  for (EZaroBaseType l : AllBaseTypes())
+    for (EZaroBaseType r : AllBaseTypes()) n += ZAROEVALRES(op, l, r) != ltUnknown;
+  return n;
+}
+
+TEST(ResultTable, CellsPerOperator) {
+  const std::map<EOperator, std::size_t> expected = {
+      {op_cmp_Equal, 239}, {op_cmp_NotEqual, 239}, {op_cmp_GreaterThan, 228}, {op_cmp_LessThan, 228},
+      {op_cmp_GreaterThanOrEqual, 230}, {op_cmp_LessThanOrEqual, 230}, {op_Plus, 245}, {op_Minus, 179},
+      {op_Multiply, 171}, {op_Divide, 169}, {op_Power, 169}, {op_Assign, 210}, {op_AND, 97}, {op_OR, 97},
+      {op_XOR, 97}, {op_DIV, 81}, {op_MOD, 81}, {op_SHL, 81}, {op_SHR, 81}, {op_IN, 24}, {op_NOT, 13},
+      {op_UnaryMinus, 13}};
+  std::size_t total = 0;
+  for (EOperator op : AllOperators()) {
+    auto it = expected.find(op);
+    const std::size_t want = it == expected.end() ? 0 : it->second;
+    EXPECT_EQ(CountResultCells(op), want) << ZaroOperatorToString(op);
+    total += CountResultCells(op);
+  }
+  EXPECT_EQ(total, 3202u);
+}
+
+TEST(ResultTable, RecordUnionAndStaticArrayAppearNowhere) {
+  for (EOperator op : AllOperators())
+    for (EZaroBaseType l : AllBaseTypes())
+      for (EZaroBaseType r : AllBaseTypes()) {
+        const EZaroBaseType res = ZAROEVALRES(op, l, r);
+        if (res == ltUnknown) continue;
+        for (EZaroBaseType t : {ltRecord, ltUnion, ltStaticArray}) {
+          EXPECT_NE(l, t);
+          EXPECT_NE(r, t);
+          EXPECT_NE(res, t);
+        }
+        // ltUnknown only as the right index of the unary operators.
+        EXPECT_NE(l, ltUnknown);
+        if (r == ltUnknown) {
+          EXPECT_TRUE(op == op_NOT || op == op_UnaryMinus);
+        }
+        if (op == op_NOT || op == op_UnaryMinus) {
+          EXPECT_EQ(r, ltUnknown);
+        }
+      }
+}
+
+struct SpotCell {
+  EOperator op;
+  EZaroBaseType l, r, result;
+};
+
+TEST(ResultTable, SpotCells) {
+  const SpotCell cells[] = {
+      {op_Plus, ltUInt8, ltUInt8, ltUInt32},
+      {op_Minus, ltUInt8, ltUInt8, ltInt32},
+      {op_Multiply, ltUInt32, ltInt8, ltInt64},
+      {op_Plus, ltInt8, ltUInt64, ltUInt64},
+      {op_Plus, ltUInt64, ltInt64, ltInt64},
+      {op_DIV, ltUInt8, ltUInt8, ltInt32},
+      {op_DIV, ltUInt32, ltUInt8, ltUInt32},
+      {op_DIV, ltInt32, ltUInt32, ltInt64},
+      {op_MOD, ltUInt8, ltUInt8, ltInt32},
+      {op_MOD, ltUInt32, ltUInt8, ltUInt32},
+      {op_MOD, ltInt32, ltUInt32, ltInt64},
+      {op_AND, ltUInt8, ltInt8, ltUInt8},
+      {op_AND, ltUInt64, ltInt64, ltInt64},
+      {op_OR, ltUInt8, ltInt8, ltInt32},
+      {op_XOR, ltInt8, ltInt16, ltInt16},
+      {op_SHL, ltUInt8, ltInt64, ltUInt32},
+      {op_SHR, ltInt16, ltUInt8, ltInt32},
+      {op_Power, ltInt8, ltUInt32, ltInt64},
+      {op_Power, ltInt16, ltUInt32, ltInt64},
+      {op_Power, ltInt32, ltUInt32, ltInt64},
+      {op_Power, ltUInt8, ltInt8, ltExtended},
+      {op_Power, ltUInt64, ltInt64, ltExtended},
+      {op_Divide, ltInt32, ltInt32, ltExtended},
+      {op_Divide, ltSingle, ltInt64, ltSingle},
+      {op_Plus, ltDouble, ltCurrency, ltCurrency},
+      {op_Plus, ltSingle, ltDouble, ltDouble},
+      {op_UnaryMinus, ltUInt32, ltUnknown, ltInt64},
+      {op_UnaryMinus, ltUInt64, ltUnknown, ltUInt64},
+      {op_NOT, ltBoolean, ltUnknown, ltBoolean},
+      {op_Assign, ltInt32, ltDouble, ltUnknown},
+      {op_Assign, ltDouble, ltInt32, ltDouble},
+      {op_Assign, ltAnsiChar, ltAnsiString, ltUnknown},
+      {op_Assign, ltAnsiString, ltAnsiChar, ltAnsiString},
+      {op_cmp_Equal, ltAnsiString, ltVariant, ltLongBool},
+      {op_cmp_Equal, ltVariant, ltAnsiString, ltUnknown},
+      {op_cmp_LessThan, ltShortString, ltVariant, ltLongBool},
+      {op_cmp_LessThan, ltSmallSet, ltSmallSet, ltUnknown},
+      {op_cmp_LessThanOrEqual, ltSmallSet, ltSmallSet, ltLongBool},
+      {op_cmp_Equal, ltDynArray, ltScriptMethod, ltUnknown},
+      {op_IN, ltAnsiChar, ltSmallSet, ltLongBool},
+      {op_IN, ltAnsiChar, ltLargeSet, ltLongBool},
+      {op_IN, ltSmallEnum, ltLargeSet, ltUnknown},
+      {op_IN, ltByteBool, ltSmallSet, ltUnknown},
+      {op_Plus, ltPointer, ltInt32, ltPointer},
+      {op_Plus, ltInt32, ltPointer, ltUnknown},
+      {op_Minus, ltPointer, ltPointer, ltUnknown},
+      {op_Plus, ltWideChar, ltAnsiString, ltUnicodeString},
+      {op_Plus, ltShortString, ltShortString, ltShortString},
+      {op_Plus, ltShortString, ltAnsiChar, ltAnsiString},
+      {op_Plus, ltWideString, ltUnicodeString, ltWideString},
+      {op_Plus, ltUnicodeString, ltWideString, ltUnicodeString},
+      {op_Plus, ltAnsiChar, ltAnsiChar, ltAnsiString},
+  };
+  for (const SpotCell& c : cells)
+    EXPECT_EQ(ZAROEVALRES(c.op, c.l, c.r), c.result)
+        << ZaroOperatorToString(c.op) << " " << ZaroTypeToString(c.l) << " " << ZaroTypeToString(c.r);
+}
+
+TEST(ResultTable, UnaryOperatorsOnlyUnderUnknown) {
+  for (EZaroBaseType l : AllBaseTypes())
+    for (EZaroBaseType r : AllBaseTypes())
+      if (r != ltUnknown) {
+        EXPECT_EQ(ZAROEVALRES(op_NOT, l, r), ltUnknown);
+        EXPECT_EQ(ZAROEVALRES(op_UnaryMinus, l, r), ltUnknown);
+      }
+}
+
+TEST(Hooks, AddrAndDerefForEveryPair) {
+  for (EZaroBaseType l : AllBaseTypes())
+    for (EZaroBaseType r : AllBaseTypes()) {
+      EXPECT_EQ(ZAROEVALRES(op_Addr, l, r), ltUnknown);
+      EXPECT_EQ(GETEVALRES(op_Addr, l, r), ltPointer);
+      EXPECT_EQ(GETEVALRES(op_Deref, l, r), ltUnknown);
+      EXPECT_EQ(GETEVALPROC(op_Addr, l, r), &ZREADDR);
+      EXPECT_EQ(GETEVALPROC(op_Deref, l, r), &ZREDEREF);
+    }
+}
+
+TEST(Hooks, AddrStoresTheAddressDerefThePointer) {
+  int target = 0;
+  void* dest = nullptr;
+  ZREADDR(&dest, &target, nullptr);
+  EXPECT_EQ(dest, &target);
+
+  void* var = reinterpret_cast<void*>(uintptr_t{0x1234});
+  void* out = nullptr;
+  ZREDEREF(&out, &var, nullptr);
+  EXPECT_EQ(out, var);
+  var = nullptr;
+  out = reinterpret_cast<void*>(uintptr_t{1});
+  ZREDEREF(&out, &var, nullptr);
+  EXPECT_EQ(out, nullptr);
+}
+
+EZaroBaseType AlwaysDouble(EOperator, EZaroBaseType, EZaroBaseType) { return ltDouble; }
+TZaroEvalProc AlwaysAddr(EOperator, EZaroBaseType, EZaroBaseType) { return &ZREADDR; }
+
+TEST(Hooks, StaticDefaultsReplaceableAndRestorable) {
+  // The defaults are static initial values, not set by start-up code.
+  EXPECT_EQ(GETEVALRES, &ZAROEVAL_GETRES);
+  EXPECT_EQ(GETEVALPROC, &ZAROEVAL_GETPROC);
+  const TGetEvalRes old_res = GETEVALRES;
+  const TGetEvalProc old_proc = GETEVALPROC;
+  GETEVALRES = &AlwaysDouble;
+  GETEVALPROC = &AlwaysAddr;
+  EXPECT_EQ(GETEVALRES(op_Plus, ltUInt8, ltUInt8), ltDouble);
+  EXPECT_EQ(GETEVALPROC(op_Plus, ltUInt8, ltUInt8), &ZREADDR);
+  GETEVALRES = old_res;
+  GETEVALPROC = old_proc;
+  EXPECT_EQ(GETEVALRES(op_Plus, ltUInt8, ltUInt8), ltUInt32);
+  EXPECT_EQ(GETEVALPROC(op_Plus, ltUInt32, ltUInt32), ZAROEVALARR(op_Plus, ltUInt32, ltUInt32));
+}
+
+TEST(ErrorMarker, ValidityAndMessage) {
+  EXPECT_FALSE(VALIDEVALFUNCTION(static_cast<TZaroEvalProc>(nullptr)));
+  EXPECT_FALSE(VALIDEVALFUNCTION(static_cast<const void*>(nullptr)));
+  EXPECT_FALSE(VALIDEVALFUNCTION(&ZAROEVAL_ERROR));
+  EXPECT_FALSE(VALIDEVALFUNCTION(reinterpret_cast<const void*>(&ZAROEVAL_ERROR)));
+  EXPECT_TRUE(VALIDEVALFUNCTION(&ZREINT32_ADD_INT32));
+  EXPECT_TRUE(VALIDEVALFUNCTION(reinterpret_cast<const void*>(&ZREINT32_ADD_INT32)));
+  EXPECT_EQ(ZAROEVALERRORPROC, &ZAROEVAL_ERROR);
+  try {
+    ZAROEVAL_ERROR(nullptr, nullptr, nullptr);
+    FAIL() << "ZAROEVAL_ERROR returned";
+  } catch (const zrException& e) {
+    EXPECT_EQ(e.Message(), "Invalid evaluation");
+  }
+}
+
+TEST(ProcedureTable, OperatorsWithoutProceduresAndNoNilCell) {
+  for (EOperator op : {op_Unknown, op_cmp_EqualToo, op_Addr, op_AssignDiv, op_AssignMinus, op_AssignMul,
+                       op_AssignPlus, op_Deref, op_IS, op_UnaryPlus})
+    for (EZaroBaseType l : AllBaseTypes())
+      for (EZaroBaseType r : AllBaseTypes()) EXPECT_EQ(ZAROEVALARR(op, l, r), &ZAROEVAL_ERROR);
+  for (TZaroEvalProc p : ZAROEVALARR.Cells) ASSERT_NE(p, nullptr);
+}
+
+struct Placement {
+  EOperator op;
+  EZaroBaseType l, r;
+  const char* name;
+};
+
+TEST(ProcedureTable, PlacementByNameAndAliases) {
+  const Placement cells[] = {
+      {op_Assign, ltDouble, ltInt32, "ZREDOUBLE_ASGN_INT32"},
+      {op_Assign, ltInt32, ltDouble, "ZAROEVAL_ERROR"},
+      {op_Plus, ltPointer, ltInt16, "ZREPOINTER_ADD_INT16"},
+      {op_Plus, ltInt16, ltPointer, "ZAROEVAL_ERROR"},
+      {op_cmp_LessThanOrEqual, ltSmallSet, ltSmallSet, "ZRESSET_LTE_SSET"},
+      {op_cmp_LessThan, ltSmallSet, ltSmallSet, "ZAROEVAL_ERROR"},
+      {op_IN, ltWideChar, ltLargeSet, "ZREUINT16_IN_LSET"},
+      {op_IN, ltSmallEnum, ltLargeSet, "ZAROEVAL_ERROR"},
+      {op_AND, ltBoolean, ltWordBool, "ZREBBOOL_AND_WBOOL"},
+      {op_AND, ltByteBool, ltWordBool, "ZREBBOOL_AND_WBOOL"},
+      {op_Assign, ltBoolean, ltBoolean, "ZREEBOOL_ASGN_BBOOL"},
+      {op_Assign, ltLongBool, ltBoolean, "ZRELBOOL_ASGN_BBOOL"},
+      {op_cmp_Equal, ltDynArray, ltPointer, "ZREPOINTER_EQ_POINTER"},
+      {op_cmp_NotEqual, ltImportedMethod, ltImportedMethod, "ZREPOINTER_NEQ_POINTER"},
+      {op_Assign, ltImportedMethod, ltPointer, "ZREPOINTER_ASGN_POINTER"},
+      {op_Assign, ltDynArray, ltPointer, "ZAROEVAL_ERROR"},
+      {op_Assign, ltAnsiChar, ltWideChar, "ZREUINT8_ASGN_UINT16"},
+      {op_Assign, ltWideChar, ltAnsiChar, "ZREUINT16_ASGN_UINT8"},
+      {op_Plus, ltSmallSet, ltAnsiChar, "ZRESSET_ADD_UINT8"},
+      {op_IN, ltBoolean, ltSmallSet, "ZREUINT8_IN_SSET"},
+      {op_Assign, ltDynArray, ltDynArray, "ZREDYNARRAY_ASGN_DYNARRAY"},
+      {op_Dot, ltUnknown, ltPointer, "ZRETMETHOD_DOT"},
+      {op_Index, ltUnknown, ltPointer, "ZRETMETHOD_IDX"},
+      {op_NOT, ltInt64, ltUnknown, "ZREINT64_NOT"},
+      {op_UnaryMinus, ltCurrency, ltUnknown, "ZRECURRENCY_UMIN"},
+  };
+  for (const Placement& c : cells)
+    EXPECT_EQ(CellProcName(c.op, c.l, c.r), c.name)
+        << ZaroOperatorToString(c.op) << " " << ZaroTypeToString(c.l) << " " << ZaroTypeToString(c.r);
+  for (const auto& [op, l, r] : {std::tuple{op_Assign, ltDynArray, ltDynArray}, std::tuple{op_Dot, ltUnknown, ltPointer},
+                                 std::tuple{op_Index, ltUnknown, ltPointer}})
+    EXPECT_EQ(GETEVALRES(op, l, r), ltUnknown);
+}
+
+TEST(ProcedureTable, CountsOfThisStage) {
+  // The families built so far and the alias copies whose source exists.
+  std::size_t procs = 0;
+  for (const TZaroEvalFamily& f : ZaroEvalFamilies()) procs += f.Count;
+  EXPECT_EQ(procs, ZaroEvalProcCount());
+  EXPECT_EQ(procs, 1484u);
+
+  std::size_t filled = 0, by_name = 0, copies = 0;
+  std::map<TZaroEvalProc, int> uses;
+  for (EOperator op : AllOperators())
+    for (EZaroBaseType l : AllBaseTypes())
+      for (EZaroBaseType r : AllBaseTypes()) {
+        const TZaroEvalProc p = ZAROEVALARR(op, l, r);
+        if (p == &ZAROEVAL_ERROR) continue;
+        ++filled;
+        ++uses[p];
+        const TZaroEvalProcInfo* info = ZaroEvalProcInfo(p);
+        ASSERT_NE(info, nullptr) << "a cell holds a procedure the name table does not know";
+        if (info->Op == op && info->Left == l && info->Right == r) ++by_name;
+        else ++copies;
+      }
+  EXPECT_EQ(filled, 1582u);
+  EXPECT_EQ(by_name, 1484u);
+  EXPECT_EQ(copies, 98u);
+  // Every procedure of the name table stands in its own cell.
+  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
+    for (const TZaroEvalProcInfo& p : f.Rows()) {
+      EXPECT_EQ(ZAROEVALARR(p.Op, p.Left, p.Right), p.Proc) << p.Name;
+      EXPECT_GE(uses[p.Proc], 1) << p.Name;
+    }
+}
+
+TEST(ProcedureTable, AliasCopiesTakeTheirSources) {
+  EXPECT_EQ(ZaroEvalAliases().size(), 123u);
+  std::size_t present = 0;
+  for (const TZaroEvalAlias& a : ZaroEvalAliases()) {
+    const TZaroEvalProc src = ZAROEVALARR(a.Op, a.SrcLeft, a.SrcRight);
+    const TZaroEvalProc dst = ZAROEVALARR(a.Op, a.DestLeft, a.DestRight);
+    EXPECT_EQ(dst, src);
+    if (src != &ZAROEVAL_ERROR) {
+      ++present;
+      // A source is a procedure placed by name, never another copy.
+      const TZaroEvalProcInfo* info = ZaroEvalProcInfo(src);
+      ASSERT_NE(info, nullptr);
+      EXPECT_TRUE(info->Op == a.Op && info->Left == a.SrcLeft && info->Right == a.SrcRight);
+    }
+  }
+  EXPECT_EQ(present, 98u);
+}
+
+TEST(ProcedureTable, NameTableIsExact) {
+  std::set<std::string> names;
+  std::set<TZaroEvalProc> addresses;
+  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
+    for (const TZaroEvalProcInfo& p : f.Rows()) {
+      EXPECT_TRUE(names.insert(p.Name).second) << "duplicate name " << p.Name;
+      EXPECT_TRUE(addresses.insert(p.Proc).second) << "two names share the address of " << p.Name;
+      EXPECT_EQ(ZaroEvalProcByName(p.Name), &p);
+      EXPECT_STREQ(ZaroEvalProcName(p.Proc), p.Name);
+      EXPECT_GT(p.DestSize, 0) << p.Name;
+    }
+  EXPECT_EQ(ZaroEvalProcByName("ZREINT32_ADD_INT32")->Proc, &ZREINT32_ADD_INT32);
+  EXPECT_EQ(ZaroEvalProcByName("ZRENOTHING"), nullptr);
+  EXPECT_STREQ(ZaroEvalProcName(&ZAROEVAL_ERROR), "ZAROEVAL_ERROR");
+  EXPECT_STREQ(ZaroEvalProcName(&ZREADDR), "ZREADDR");
+  EXPECT_STREQ(ZaroEvalProcName(&ZREDEREF), "ZREDEREF");
+}
+
+// Every filled cell has a result type (but the fixed-lookup cells), and it is
+// the type the procedure says it writes: the result table (filled from the
+// promotion rules) and the procedure templates (from the per-pair tables)
+// agree.
+TEST(ProcedureTable, AgreesWithResultTable) {
+  const std::set<std::tuple<EOperator, EZaroBaseType, EZaroBaseType>> fixed = {
+      {op_Assign, ltShortString, ltUInt8}, {op_Assign, ltDynArray, ltDynArray},
+      {op_Dot, ltUnknown, ltPointer}, {op_Index, ltUnknown, ltPointer}};
+  for (EOperator op : AllOperators())
+    for (EZaroBaseType l : AllBaseTypes())
+      for (EZaroBaseType r : AllBaseTypes()) {
+        const TZaroEvalProc p = ZAROEVALARR(op, l, r);
+        if (p == &ZAROEVAL_ERROR) continue;
+        const TZaroEvalProcInfo* info = ZaroEvalProcInfo(p);
+        ASSERT_NE(info, nullptr);
+        const EZaroBaseType res = ZAROEVALRES(op, l, r);
+        if (fixed.count({op, l, r})) {
+          EXPECT_EQ(res, ltUnknown);
+          continue;
+        }
+        EXPECT_NE(res, ltUnknown) << info->Name;
+        // An alias writes what its source writes: for assignments the
+        // destination kind (same width), elsewhere the very same type.
+        if (op == op_Assign) {
+          EXPECT_EQ(ZaroTypeSize[res], info->DestSize) << info->Name << " in " << ZaroTypeToString(l);
+        } else {
+          EXPECT_EQ(res, info->Result) << info->Name;
+        }
+      }
+}
+
+TEST(ProcedureTable, FillerRefusesASecondWrite) {
+  auto arr = std::make_unique<TZaroEvalArr>();
+  CLEAREVALARR(*arr);
+  EXPECT_TRUE(ZaroEvalPlace(*arr, op_Plus, ltInt32, ltInt32, &ZREINT32_ADD_INT32));
+  EXPECT_FALSE(ZaroEvalPlace(*arr, op_Plus, ltInt32, ltInt32, &ZREINT32_SUB_INT32));
+  EXPECT_EQ((*arr)(op_Plus, ltInt32, ltInt32), &ZREINT32_ADD_INT32);
+}
+
+TEST(ToStringTable, EntriesSetAndNil) {
+  std::set<EZaroBaseType> with_routine;
+  for (const TZaroToStringEntry& e : ZaroToStringRoutines()) {
+    with_routine.insert(e.Type);
+    EXPECT_EQ(ZAROTOSTRARR[e.Type], e.Routine) << e.Name;
+  }
+  EXPECT_EQ(with_routine.size(), 24u);
+  for (EZaroBaseType t : {ltUnknown, ltSmallEnum, ltLargeEnum, ltSmallSet, ltLargeSet, ltRecord, ltUnion, ltDynArray,
+                          ltStaticArray, ltScriptMethod, ltImportedMethod})
+    EXPECT_EQ(ZAROTOSTRARR[t], nullptr) << ZaroTypeToString(t);
+  for (EZaroBaseType t : AllBaseTypes())
+    if (!with_routine.count(t)) {
+      EXPECT_EQ(ZAROTOSTRARR[t], nullptr);
+    }
+  EXPECT_NE(ZAROTOSTRARR[ltVariant], nullptr);
+  EXPECT_NE(ZAROTOSTRARR[ltPointer], nullptr);
+}
+
+// Finalization empties the tables; the hooks keep their values.  Runs on the
+// process tables and starts them again afterwards.
+TEST(UnitLifecycle, FinalizeClearsAndInitRefills) {
+  ASSERT_TRUE(EvalUnitInitialized());
+  FinalizeEvalUnit();
+  for (EZaroBaseType r : ZAROEVALRES.Cells) ASSERT_EQ(r, ltUnknown);
+  for (TZaroEvalProc p : ZAROEVALARR.Cells) ASSERT_EQ(p, &ZAROEVAL_ERROR);
+  for (TZaroImportedFunc f : ZAROTOSTRARR.Entries) ASSERT_EQ(f, nullptr);
+  EXPECT_EQ(GETEVALRES, &ZAROEVAL_GETRES);
+  EXPECT_EQ(GETEVALPROC, &ZAROEVAL_GETPROC);
+  EXPECT_EQ(GETEVALRES(op_Addr, ltUnknown, ltUnknown), ltPointer);
+  InitEvalUnit();
+  EXPECT_EQ(ZAROEVALRES(op_Plus, ltUInt8, ltUInt8), ltUInt32);
+  EXPECT_EQ(ZAROEVALARR(op_Plus, ltInt32, ltInt32), &ZREINT32_ADD_INT32);
+  // A second start changes nothing.
+  InitEvalUnit();
+  EXPECT_EQ(ZAROEVALARR(op_Plus, ltInt32, ltInt32), &ZREINT32_ADD_INT32);
+}
+
+// A fresh table pair loaded by the routines alone matches the process tables.
+TEST(UnitLifecycle, LoadersAreDeterministic) {
+  auto res = std::make_unique<TZaroEvalRes>();
+  auto arr = std::make_unique<TZaroEvalArr>();
+  CLEAREVALRES(*res);
+  CLEAREVALARR(*arr);
+  LOADEVALRES(*res);
+  LOADEVALARR(*arr);
+  EXPECT_EQ(std::memcmp(res.get(), &ZAROEVALRES, sizeof ZAROEVALRES), 0);
+  EXPECT_EQ(std::memcmp(arr.get(), &ZAROEVALARR, sizeof ZAROEVALARR), 0);
+}
+
+}  // namespace
+}  // namespace vantrel::evaltest

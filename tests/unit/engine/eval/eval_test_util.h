@@ -1,0 +1,92 @@
+// Helpers of the evaluation-grid tests: operand bytes, running a cell's
+// procedure on exact-size heap buffers with a canary behind Dest, and the
+// environment every test binary of the grid runs in (tables filled, SIGFPE
+// fails the run).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/types.h"
+#include "engine/eval/eval_grid.h"
+#include "engine/eval/eval_procs.h"
+#include "rtl/exceptions.h"
+#include "rtl/extended.h"
+
+namespace vantrel::evaltest {
+
+using Bytes = std::vector<uint8_t>;
+
+template <typename T>
+Bytes B(T v) {
+  Bytes b(sizeof v);
+  std::memcpy(b.data(), &v, sizeof v);
+  return b;
+}
+inline Bytes X(long double v) {
+  Bytes b(10);
+  StoreExtended(b.data(), v);
+  return b;
+}
+inline Bytes Hex(std::initializer_list<int> v) { return Bytes(v.begin(), v.end()); }
+
+template <typename T>
+T As(const Bytes& b) {
+  T v{};
+  std::memcpy(&v, b.data(), std::min(sizeof v, b.size()));
+  return v;
+}
+inline long double AsX(const Bytes& b) { return LoadExtended(b.data()); }
+
+std::string HexText(const Bytes& b);
+
+// The bytes of a value of an integer base type (value taken modulo its width).
+Bytes IntBytes(EZaroBaseType t, uint64_t v);
+
+inline constexpr uint8_t kPrefill = 0x5A;
+inline constexpr uint8_t kCanary = 0xA5;
+
+struct Outcome {
+  Bytes dest;               // the DestSize bytes at Dest afterwards
+  bool threw = false;
+  std::string message;      // Message() of the exception
+  std::string class_name;   // ClassName() of the exception
+  bool canary_intact = true;
+  bool dest_unchanged = true;  // every Dest byte still holds the prefill
+};
+
+// Runs PROC with Left and Right in heap blocks of exactly their size (an
+// empty operand passes nil) and Dest in a block of DEST_SIZE bytes followed
+// by 16 canary bytes, prefilled with kPrefill.
+Outcome RunProc(TZaroEvalProc proc, const Bytes& left, const Bytes& right, std::size_t dest_size);
+
+// The procedure and result type of the cell through the hooks, and the
+// outcome of running it; DEST_SIZE defaults to the result type's size.
+struct CellOutcome : Outcome {
+  EZaroBaseType result = ltUnknown;
+  TZaroEvalProc proc = nullptr;
+};
+CellOutcome RunCell(EOperator op, EZaroBaseType left_type, EZaroBaseType right_type, const Bytes& left,
+                    const Bytes& right, std::size_t dest_size = 0);
+
+// The name of the procedure in a cell ("ZAROEVAL_ERROR" ...).
+std::string CellProcName(EOperator op, EZaroBaseType l, EZaroBaseType r);
+
+// Every base type, in order.
+std::vector<EZaroBaseType> AllBaseTypes();
+std::vector<EOperator> AllOperators();
+
+// x87 control word and MXCSR of the calling thread.
+struct FpEnv {
+  uint16_t x87;
+  uint32_t mxcsr;
+  bool operator==(const FpEnv&) const = default;
+};
+FpEnv ReadFpEnv();
+
+}  // namespace vantrel::evaltest
