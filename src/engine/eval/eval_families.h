@@ -3,6 +3,14 @@
 // ZR_FAM_<Name>(B, U) expands the family's names through the binary callback
 // B(L, TPL, OPC, R) and the unary callback U(T, TPL, OPC) (eval_proc_macros.h).
 // ZR_EVAL_FAMILIES(F) lists the families in the order LOADEVALARR places them.
+//
+// Adding a family: describe it here with the type lists of
+// eval_proc_macros.h (add a list and its ZR_PAIR_ROW_ macro when needed, as
+// VARIANT for the Variant cells), write its class template, define it with
+// ZR_EVAL_DEFINE_FAMILY(Name) in a .cpp of moderate size, and append it to
+// ZR_EVAL_FAMILIES.  The name table, the declarations and the placement
+// follow; alias cells whose source the new family fills are copied by
+// LOADEVALARR without further change.
 #pragma once
 
 #include "engine/eval/eval_proc_macros.h"

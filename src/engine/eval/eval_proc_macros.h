@@ -77,7 +77,11 @@
 
 // Keeps procedures with identical bodies at distinct addresses, so that a
 // cell's procedure can be named from its address.
+#if defined(__GNUC__) && !defined(__clang__)
 #define ZR_EVAL_PROC_ATTR __attribute__((no_icf))
+#else
+#define ZR_EVAL_PROC_ATTR
+#endif
 
 #define ZR_DECLARE_BIN(L, TPL, OPC, R) void ZRE##L##_##OPC##_##R(void* Dest, const void* Left, const void* Right);
 #define ZR_DECLARE_UN(T, TPL, OPC) void ZRE##T##_##OPC(void* Dest, const void* Left, const void* Right);

@@ -347,6 +347,47 @@ TEST(ProcedureTable, AgreesWithResultTable) {
       }
 }
 
+// Folding as the type system does it: each step asks the hooks for the result
+// type and the procedure and runs it on the previous step's value memory, so
+// a folded constant and the run-time result are the same bytes.
+TEST(ProcedureTable, FoldingChainsThroughTheHooks) {
+  struct Value {
+    EZaroBaseType type;
+    Bytes bytes;
+  };
+  auto fold = [](EOperator op, const Value& l, const Value& r) {
+    Value out{GETEVALRES(op, l.type, r.type), {}};
+    EXPECT_NE(out.type, ltUnknown);
+    out.bytes.assign(static_cast<std::size_t>(ZaroTypeSize[out.type]), 0);
+    const TZaroEvalProc p = GETEVALPROC(op, l.type, r.type);
+    EXPECT_TRUE(VALIDEVALFUNCTION(p));
+    p(out.bytes.data(), l.bytes.data(), r.bytes.empty() ? nullptr : r.bytes.data());
+    return out;
+  };
+  // ((UInt8 200 + UInt8 100) * Int8 -1) div Int16 7, then / Single 2, then -.
+  Value v = fold(op_Plus, {ltUInt8, B<uint8_t>(200)}, {ltUInt8, B<uint8_t>(100)});
+  EXPECT_EQ(v.type, ltUInt32);
+  v = fold(op_Multiply, v, {ltInt8, B<int8_t>(-1)});
+  EXPECT_EQ(v.type, ltInt64);
+  EXPECT_EQ(As<int64_t>(v.bytes), -300);
+  v = fold(op_DIV, v, {ltInt16, B<int16_t>(7)});
+  EXPECT_EQ(v.type, ltInt64);
+  EXPECT_EQ(As<int64_t>(v.bytes), -42);
+  v = fold(op_Divide, v, {ltSingle, B(2.0f)});
+  EXPECT_EQ(v.type, ltSingle);
+  EXPECT_EQ(As<float>(v.bytes), -21.0f);
+  v = fold(op_UnaryMinus, v, {ltUnknown, {}});
+  EXPECT_EQ(v.type, ltSingle);
+  EXPECT_EQ(As<float>(v.bytes), 21.0f);
+  // Into a Currency variable, and compared with a Currency constant.
+  Value cur{ltCurrency, B<int64_t>(0)};
+  GETEVALPROC(op_Assign, ltCurrency, ltSingle)(cur.bytes.data(), v.bytes.data(), nullptr);
+  EXPECT_EQ(As<int64_t>(cur.bytes), 210000);
+  v = fold(op_Plus, cur, {ltUInt8, B<uint8_t>(2)});
+  EXPECT_EQ(v.type, ltCurrency);
+  EXPECT_EQ(As<int64_t>(v.bytes), 230000);
+}
+
 TEST(ProcedureTable, FillerRefusesASecondWrite) {
   auto arr = std::make_unique<TZaroEvalArr>();
   CLEAREVALARR(*arr);

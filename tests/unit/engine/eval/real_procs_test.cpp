@@ -52,6 +52,17 @@ EOperator OpOf(const std::string& s) {
 
 bool IsError(const std::string& s) { return s.find(' ') != std::string::npos; }
 
+constexpr const char* kInvalid = "Invalid floating point operation";
+constexpr const char* kZeroDiv = "Division by zero";
+constexpr const char* kOverflow = "Floating point overflow";
+
+// The class a real-domain fault is raised with.
+std::string FaultClass(const std::string& message) {
+  if (message == kZeroDiv) return "EZeroDivide";
+  if (message == kOverflow) return "EOverflow";
+  return "EInvalidOp";
+}
+
 TEST(RealFixtures, Arithmetic) {
   const auto rows = ReadCsv("real_arith.csv");
   ASSERT_GT(rows.size(), 500u);
@@ -66,6 +77,7 @@ TEST(RealFixtures, Arithmetic) {
     if (IsError(row[6])) {
       EXPECT_TRUE(o.threw) << what;
       EXPECT_EQ(o.message, row[6]) << what;
+      EXPECT_EQ(o.class_name, FaultClass(row[6])) << what;
       EXPECT_TRUE(o.dest_unchanged) << what;
     } else {
       EXPECT_FALSE(o.threw) << what << ": " << o.message;
@@ -86,6 +98,7 @@ TEST(RealFixtures, Assignment) {
     EXPECT_TRUE(o.canary_intact) << what;
     if (IsError(row[3])) {
       EXPECT_EQ(o.message, row[3]) << what;
+      EXPECT_EQ(o.class_name, FaultClass(row[3])) << what;
       EXPECT_TRUE(o.dest_unchanged) << what;
     } else {
       EXPECT_FALSE(o.threw) << what << ": " << o.message;
@@ -117,6 +130,7 @@ void RunCases(const std::vector<Case>& cases) {
     if (c.error) {
       EXPECT_TRUE(o.threw) << c.what;
       EXPECT_EQ(o.message, c.error) << c.what;
+      EXPECT_EQ(o.class_name, FaultClass(c.error)) << c.what;
       EXPECT_TRUE(o.dest_unchanged) << c.what;
     } else {
       EXPECT_FALSE(o.threw) << c.what << ": " << o.message;
@@ -125,9 +139,6 @@ void RunCases(const std::vector<Case>& cases) {
   }
 }
 
-constexpr const char* kInvalid = "Invalid floating point operation";
-constexpr const char* kZeroDiv = "Division by zero";
-constexpr const char* kOverflow = "Floating point overflow";
 
 TEST(RealDomains, EdgeCases) {
   RunCases({
