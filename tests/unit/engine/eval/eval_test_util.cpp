@@ -85,6 +85,7 @@ FpEnv ReadFpEnv() {
   FpEnv e;
   asm volatile("fnstcw %0" : "=m"(e.x87));
   asm volatile("stmxcsr %0" : "=m"(e.mxcsr));
+  e.mxcsr &= ~uint32_t{0x3F};
   return e;
 }
 

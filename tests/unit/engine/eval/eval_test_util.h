@@ -81,7 +81,8 @@ std::string CellProcName(EOperator op, EZaroBaseType l, EZaroBaseType r);
 std::vector<EZaroBaseType> AllBaseTypes();
 std::vector<EOperator> AllOperators();
 
-// x87 control word and MXCSR of the calling thread.
+// x87 control word and the control bits of MXCSR of the calling thread
+// (the sticky status flags, bits 0-5, change with any inexact result).
 struct FpEnv {
   uint16_t x87;
   uint32_t mxcsr;
