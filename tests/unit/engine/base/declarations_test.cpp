@@ -1,0 +1,196 @@
+#include "engine/base/declarations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace vantrel {
+namespace {
+
+int gDestroyed = 0;
+
+class TCounted : public TZaroDeclaration {
+  VANTREL_ZARO_DECL_CLASS(TCounted, TZaroDeclaration)
+ public:
+  using TZaroDeclaration::TZaroDeclaration;
+  ~TCounted() override { ++gDestroyed; }
+};
+
+class TCountedChild : public TCounted {
+  VANTREL_ZARO_DECL_CLASS(TCountedChild, TCounted)
+ public:
+  using TCounted::TCounted;
+};
+
+std::vector<std::string> Names(const TZaroDeclArray& a) {
+  std::vector<std::string> r;
+  for (TZaroDeclaration* d : a) r.push_back(d->Name());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+TEST(ZaroDeclaration, NamesAndHashes) {
+  TZaroDeclarationList l(nullptr, true);
+  auto* d = new TCounted("Foo", nullptr, &l);
+  EXPECT_EQ(d->NameHash(), 0xA26B02DDu);
+  for (const char* n : {"foo", "FOO", "fOo"}) {
+    EXPECT_EQ(ZaroHash(ZaroCase(n)), 0xA26B02DDu);
+    EXPECT_EQ(l.GetByName(n, bFalse), TZaroDeclArray{d}) << n;
+  }
+  d->SetName("Foo");
+  EXPECT_EQ(d->NameHash(), 0xA26B02DDu);
+  d->SetName("Bar");
+  EXPECT_EQ(d->NameHash(), ZaroHash("bar"));
+  EXPECT_TRUE(l.GetByName("foo", bFalse).empty());
+  auto* e = new TCounted("", nullptr, &l);
+  EXPECT_EQ(e->NameHash(), 0u);
+  EXPECT_TRUE(l.GetByName("", bFalse).empty());
+  EXPECT_EQ(e->GetDocPos(), NullDocPos);
+  auto* z = new TCounted("\xC3\xA9", nullptr, &l);
+  EXPECT_TRUE(l.GetByName("\xC3\x89", bFalse).empty());
+  EXPECT_EQ(l.GetByName("\xC3\xA9", bFalse), TZaroDeclArray{z});
+  TDocPos at{3, 4, "d.p"};
+  TCounted free("x", &at, nullptr);
+  EXPECT_EQ(free.GetDocPos(), at);
+  EXPECT_EQ(free.DeclarationList(), nullptr);
+  EXPECT_EQ(free.Used, duFalse);
+}
+
+TEST(ZaroDeclarationList, ParentRule) {
+  TZaroDeclarationList a(nullptr, true), b(nullptr, true), c(nullptr, true);
+  b.Parent = &a;
+  c.Parent = &b;
+  new TCounted("inA", nullptr, &a);
+  new TCounted("inB", nullptr, &b);
+  new TCounted("x", nullptr, &a);
+  auto* cx = new TCounted("x", nullptr, &c);
+  struct Case {
+    const char* name;
+    TInitBool check;
+    bool found;
+  };
+  const Case cases[] = {
+      {"inB", bUnknown, true}, {"inA", bUnknown, false}, {"inA", bTrue, true}, {"inB", bTrue, true},
+      {"inB", bFalse, false},  {"inB", bChain, false},   {"x", bFalse, true},  {"nothing", bTrue, false},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(!c.GetByName(k.name, k.check).empty(), k.found) << k.name << " " << static_cast<int>(k.check);
+  EXPECT_EQ(c.GetByName("x", bTrue), TZaroDeclArray{cx});  // the inner x hides the outer one
+  EXPECT_EQ(c.GetItemCount(), 4);
+  EXPECT_EQ(c.GetCount(), 1);
+  EXPECT_TRUE(c.HasSubDeclaration("inB", bUnknown));
+  EXPECT_FALSE(c.HasSubDeclaration("inB", bFalse));
+  TZaroDeclaration* ina = a.GetByName("inA", bFalse)[0];
+  EXPECT_FALSE(c.HasSubDeclaration(ina, bUnknown));
+  EXPECT_TRUE(c.HasSubDeclaration(ina, bTrue));
+  EXPECT_TRUE(b.HasSubDeclaration(ina, bUnknown));
+  EXPECT_FALSE(b.HasSubDeclaration(ina, bChain));
+  EXPECT_TRUE(c.HasParent());
+  EXPECT_FALSE(a.HasParent());
+}
+
+TEST(ZaroDeclarationList, ByClass) {
+  TZaroDeclarationList l(nullptr, true);
+  new TCounted("p", nullptr, &l);
+  new TCountedChild("q", nullptr, &l);
+  new TZaroDeclaration("r", nullptr, &l);
+  EXPECT_EQ(Names(l.GetByClass(TCounted::ClassType(), bFalse, true)), (std::vector<std::string>{"p"}));
+  EXPECT_EQ(Names(l.GetByClass(TCounted::ClassType(), bFalse, false)), (std::vector<std::string>{"p", "q"}));
+  EXPECT_EQ(Names(l.GetByClass(TZaroDeclaration::ClassType(), bFalse, false)),
+            (std::vector<std::string>{"p", "q", "r"}));
+  EXPECT_EQ(Names(l.GetByClassAndName("Q", TCounted::ClassType(), bFalse, false)), (std::vector<std::string>{"q"}));
+  EXPECT_TRUE(l.GetByClassAndName("Q", TCounted::ClassType(), bFalse, true).empty());
+  EXPECT_TRUE(TCountedChild::ClassType()->InheritsFrom(TZaroDeclaration::ClassType()));
+  EXPECT_FALSE(TCounted::ClassType()->InheritsFrom(TCountedChild::ClassType()));
+  TZaroDeclarationList outer(nullptr, true);
+  new TCountedChild("o", nullptr, &outer);
+  l.Parent = &outer;
+  EXPECT_TRUE(l.GetByClass(TCountedChild::ClassType(), bTrue, true).size() == 1);
+  EXPECT_EQ(Names(l.GetByClass(TZaroManagingDeclaration::ClassType(), bUnknown, false)), std::vector<std::string>{});
+  gDestroyed = 0;
+  l.Delete(TCounted::ClassType(), true);
+  EXPECT_EQ(gDestroyed, 2);
+  EXPECT_EQ(l.GetCount(), 1);
+  l.Parent = nullptr;
+}
+
+TEST(ZaroDeclarationList, MembershipAndOwnership) {
+  gDestroyed = 0;
+  {
+    TZaroDeclarationList one(nullptr, false), two(nullptr, false);
+    TCounted d("d", nullptr, &one);
+    EXPECT_EQ(d.DeclarationList(), &one);
+    EXPECT_EQ(one.addDeclaration(nullptr), -1);
+    EXPECT_EQ(one.addDeclaration(&d), -1);
+    EXPECT_GE(two.addDeclaration(&d), 0);
+    EXPECT_EQ(d.DeclarationList(), &two);
+    EXPECT_EQ(one.GetCount(), 0);
+    EXPECT_EQ(two.GetCount(), 1);
+    d.SetList(&one);
+    EXPECT_EQ(one.IndexOf(&d), 0);
+    EXPECT_LT(two.IndexOf(&d), 0);
+    TCounted outsider("o", nullptr, nullptr);
+    one.Delete(&outsider, true);  // not in the list: neither removed nor freed
+    EXPECT_EQ(gDestroyed, 0);
+    one.Delete(0, false);
+    EXPECT_EQ(d.DeclarationList(), nullptr);
+    EXPECT_EQ(gDestroyed, 0);
+    one.Delete(5, true);
+    EXPECT_EQ(one.GetItem(5), nullptr);
+  }
+  EXPECT_EQ(gDestroyed, 2);
+  gDestroyed = 0;
+  {
+    TZaroDeclarationList owner(nullptr, true);
+    for (int i = 0; i < 5; ++i) new TCounted("n" + std::to_string(i), nullptr, &owner);
+    owner.Clear();
+    EXPECT_EQ(gDestroyed, 5);
+    EXPECT_EQ(owner.GetCount(), 0);
+  }
+  gDestroyed = 0;
+  auto kept = std::make_unique<TCounted>("k", nullptr, nullptr);
+  {
+    TZaroDeclarationList borrower(nullptr, false);
+    borrower.addDeclaration(kept.get());
+    borrower.Clear();
+    EXPECT_EQ(gDestroyed, 0);
+    EXPECT_EQ(kept->DeclarationList(), nullptr);
+    borrower.addDeclaration(kept.get());
+  }
+  // The list is gone; the member was unlinked and can be freed safely.
+  EXPECT_EQ(kept->DeclarationList(), nullptr);
+  kept.reset();
+  EXPECT_EQ(gDestroyed, 1);
+}
+
+TEST(ZaroManagingDeclaration, SubDeclarations) {
+  TZaroDeclarationList scope(nullptr, true);
+  auto* base = new TZaroManagingDeclaration("Base", nullptr, &scope);
+  auto* derived = new TZaroManagingDeclaration("Derived", nullptr, &scope);
+  EXPECT_TRUE(base->FreeDecls);
+  base->addSubDeclaration(new TCounted("field", nullptr, nullptr));
+  EXPECT_TRUE(base->HasSubDeclaration("FIELD", bFalse));
+  EXPECT_FALSE(derived->HasSubDeclaration("field", bUnknown));
+  derived->InheritManagedDecls(base, false);
+  EXPECT_TRUE(derived->HasSubDeclaration("field", bUnknown));
+  EXPECT_FALSE(derived->HasSubDeclaration("field", bFalse));
+  auto* shared = new TZaroManagingDeclaration("Shared", nullptr, &scope);
+  shared->InheritManagedDecls(base, true);
+  EXPECT_FALSE(shared->FreeDecls);
+  EXPECT_EQ(shared->ManagedDeclarations(), base->ManagedDeclarations());
+  shared->SetManagedDecls(shared->ManagedDeclarations(), false);  // the same list: nothing freed
+  EXPECT_TRUE(shared->HasSubDeclaration("field", bFalse));
+  gDestroyed = 0;
+  scope.ClearSubDeclarations();
+  EXPECT_EQ(gDestroyed, 1);
+  EXPECT_FALSE(base->HasSubDeclaration("field", bFalse));
+  base->addSubDeclaration(new TCounted("again", nullptr, nullptr));
+  gDestroyed = 0;
+  scope.Clear();
+  EXPECT_EQ(gDestroyed, 1);
+}
+
+}  // namespace
+}  // namespace vantrel
