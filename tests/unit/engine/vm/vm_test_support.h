@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -60,11 +61,18 @@ void Store(void* p, T v) {
 // ---------------------------------------------------------------------------
 // Shared recording state; reset by the fixture.
 
+// What a native saw.  The snapshot's addresses are valid only during the
+// run; the first 64 bytes of the frame and the 64 bytes below the operand
+// stack's top are copied.
 struct NativeCall {
   std::string what;
   const void* params = nullptr;
   void* result = nullptr;
   TZaroMachineSnapshot machine;
+  std::vector<uint8_t> frame;
+  std::vector<uint8_t> below;  // below[i] is the byte at top - 64 + i
+  bool pending = false;        // an exception was pending (the snapshot's
+  std::string pendingMessage;  // reference to it is dropped)
 };
 
 struct Recording {
@@ -83,6 +91,21 @@ inline NativeCall Capture(const char* what, PParamArray p, void* res) {
   c.params = p;
   c.result = res;
   SnapshotRunningMachine(c.machine);
+  const TZaroMachineSnapshot& m = c.machine;
+  uint32_t block = m.BlockLens[m.VarStackIndex];
+  uint32_t n = block > m.VarStackPos ? std::min<uint32_t>(64, block - m.VarStackPos) : 0;
+  c.frame.assign(m.Frame, m.Frame + n);
+  if (m.StackPos >= 64) c.below.assign(m.Stack + m.StackPos - 64, m.Stack + m.StackPos);
+  if (c.machine.PendingException) {
+    c.pending = true;
+    try {
+      std::rethrow_exception(c.machine.PendingException);
+    } catch (const Exception& ex) {
+      c.pendingMessage = ex.Message();
+    } catch (...) {
+    }
+    c.machine.PendingException = nullptr;
+  }
   return c;
 }
 
@@ -94,10 +117,12 @@ inline void NRecordFunc(PParamArray p, void* res) {
 }
 // Appends the text whose address is argument 0 to the log.
 inline void NLog(PParamArray p) { rec.log.emplace_back(static_cast<const char*>(p[0])); }
+// Counts; at chainAt it records the machine and runs the action.
 inline void NCount(PParamArray) {
   ++rec.counter;
   if (rec.counter == rec.chainAt) {
-    SnapshotRunningMachine(rec.calls.emplace_back().machine);
+    rec.calls.push_back(Capture("count", nullptr, nullptr));
+    if (rec.action) rec.action();
   }
 }
 inline void NAct(PParamArray) {
@@ -156,13 +181,17 @@ class Program {
   int32_t CallNative(TZaroImportedProc proc, uint64_t psize = 0) {
     return e._InvokeImported_Ptr(Cell(Bits(reinterpret_cast<void*>(proc))), psize);
   }
-  // Logs text (which must outlive the run).
+  // Logs text (which must outlive the run); returns the start of the code.
   int32_t Log(const char* text) {
-    PushPtr(text);
-    return CallNative(NLog, 8);
+    int32_t start = PushPtr(text);
+    CallNative(NLog, 8);
+    return start;
   }
 
+  // Runs the program; an ocNone is appended first, so that code that runs
+  // off its last instruction ends there.
   void Run(std::vector<uint8_t> frame = {}, TCodePos start = 0, bool switchDispatch = false) {
+    e._Op(ocNone, nullptr);
     if (switchDispatch)
       RunCodeSwitchDispatch(ctx, e.Code(), static_cast<std::size_t>(e.CodeLen()), frame, start);
     else

@@ -1,0 +1,563 @@
+// Try blocks, safe jumps, script calls and returns, and the pending-jump
+// record they share.
+#include "vm_test_support.h"
+
+namespace vmtest {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Emits the routine shape the compiler writes: ocIncTry whose handler is the
+// routine's finally part, the body, ocDecTry, the finally part and
+// ocDecCall_EndTry.  Returns the routine's start.
+int32_t Routine(Program& p, const std::function<void()>& body, const std::function<void()>& fin = {}) {
+  int32_t start = p.e._IncTry(0, TRY_NOEXCEPT);
+  body();
+  p.e._DecTry();
+  int32_t h = p.Here();
+  if (fin) fin();
+  p.e._DecCall_EndTry();
+  p.PatchTry(start, h, TRY_NOEXCEPT);
+  return start;
+}
+
+// ---------------------------------------------------------------------------
+// Try blocks.
+
+TEST_F(VmTest, FinallyPartSendsTheExceptionOut) {
+  Program p;
+  TDocPos raisePos{4, 2, "a.p"}, endPos{8, 5, "b.p"};
+  int32_t t = p.e._IncTry(0, TRY_NOEXCEPT);
+  p.e._InvokeImported_Ptr(p.Cell(Bits(reinterpret_cast<void*>(NThrowCounted))), 0, &raisePos);
+  p.Log("never");
+  p.e._DecTry();
+  int32_t h = p.Log("finally");
+  p.e._EndTry(&endPos);
+  p.Log("after");
+  p.PatchTry(t, h, TRY_NOEXCEPT);
+  std::string msg = p.RunError();
+  EXPECT_EQ(rec.log, Log{"finally"});
+  EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "counted");
+  EXPECT_EQ(p.ctx.EXCEPTIONCLASSNAME, "ECounted");
+  if (kInstructionPositions) {
+    EXPECT_EQ(msg, "Runtime error: \"counted\" at line 4, column 2 in file \"a.p\"");
+    EXPECT_EQ(p.ctx.EXCEPTIONLINE, 8);
+    EXPECT_EQ(p.ctx.EXCEPTIONCOLUMN, 5);
+    EXPECT_EQ(p.ctx.EXCEPTIONFILENAME, "b.p");
+  } else {
+    EXPECT_EQ(msg, "Runtime error: \"counted\"");
+    EXPECT_EQ(p.ctx.EXCEPTIONLINE, 0);
+  }
+}
+
+TEST_F(VmTest, ExceptPartCatches) {
+  Program p;
+  TDocPos raisePos{4, 2, "a.p"};
+  int32_t t = p.e._IncTry(0, TRY_NOFINALLY);
+  p.e._InvokeImported_Ptr(p.Cell(Bits(reinterpret_cast<void*>(NThrowCounted))), 0, &raisePos);
+  p.e._DecTry();
+  int32_t skip = p.e._JmpR(0);
+  int32_t h = p.CallNative(NRecord);
+  p.e._CatchException();
+  p.CallNative(NRecord);
+  p.e._EndTry();
+  int32_t after = p.Log("after");
+  p.PatchTry(t, h, TRY_NOFINALLY);
+  int32_t o = skip;
+  p.e._JmpR(after - skip, o, nullptr);
+  EXPECT_NO_THROW(p.Run());
+  EXPECT_EQ(rec.log, Log{"after"});
+  ASSERT_EQ(rec.calls.size(), 2u);
+  EXPECT_TRUE(rec.calls[0].pending);
+  EXPECT_EQ(rec.calls[0].pendingMessage, "counted");
+  EXPECT_EQ(rec.calls[0].machine.TryStackPos, 0u);
+  EXPECT_FALSE(rec.calls[1].pending);
+  EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "counted");
+  EXPECT_EQ(p.ctx.EXCEPTIONTOSTRING, "ECounted: counted");
+  EXPECT_EQ(p.ctx.EXCEPTIONTYPE, 41);
+  EXPECT_EQ(p.ctx.EXCEPTIONLINE, kInstructionPositions ? 4 : 0);
+}
+
+TEST_F(VmTest, SeparateHandlerAndFinallyParts) {
+  // JMPFINALLY 40: an exception enters at the handler, a safe jump out of
+  // the block at handler + 40.
+  for (bool raise : {true, false}) {
+    SCOPED_TRACE(raise ? "exception" : "safe jump");
+    rec.Clear();
+    Program p;
+    int32_t t = p.e._IncTry(0, 40);
+    int32_t leave = -1;
+    if (raise)
+      p.CallNative(NThrowCounted);
+    else
+      leave = p.e._JmpSafe(0);
+    p.e._DecTry();
+    p.e._JmpSafe(ENDJUMP);
+    int32_t h = p.e._JmpR(0);  // handler: jump to the except code
+    while (p.Here() < h + 40) {
+      int32_t o = -1;
+      p.e._UInt8(0xEE, o);  // never executed
+    }
+    int32_t fin = p.Log("finally");
+    p.e._EndTry();
+    int32_t exc = p.Log("except");
+    p.e._CatchException();
+    p.e._JmpSafe(ENDJUMP);
+    int32_t target = p.Log("target");
+    p.PatchTry(t, h, 40);
+    int32_t o = h;
+    p.e._JmpR(exc - h, o, nullptr);
+    if (!raise) p.PatchValue(leave, static_cast<uint64_t>(target));
+    ASSERT_EQ(fin, h + 40);
+    p.Run();
+    EXPECT_EQ(rec.log, raise ? Log{"except"} : (Log{"finally", "target"}));
+  }
+}
+
+TEST_F(VmTest, ExceptionInAFinallyPartReplacesThePendingOne) {
+  Program p;
+  TDocPos second{6, 1, ""};
+  int32_t outer = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t inner = p.e._IncTry(0, TRY_NOEXCEPT);
+  p.CallNative(NThrowCounted);
+  p.e._DecTry();
+  int32_t ih = p.CallNative(NRecord);  // first exception pending here
+  rec.action = [] { throw ENamed("ESecond", "second"); };
+  p.e._InvokeImported_Ptr(p.Cell(Bits(reinterpret_cast<void*>(NAct))), 0, &second);
+  p.e._EndTry();
+  p.e._DecTry();
+  int32_t oh = p.CallNative(NRecord);
+  p.e._EndTry();
+  p.PatchTry(outer, oh, TRY_NOEXCEPT);
+  p.PatchTry(inner, ih, TRY_NOEXCEPT);
+  std::string msg;
+  try {
+    p.Run();
+  } catch (const zrException& ex) {
+    msg = ex.Message();
+  }
+  ASSERT_EQ(rec.calls.size(), 2u);
+  EXPECT_EQ(rec.calls[0].pendingMessage, "counted");
+  // In the outer finally part only the second exception is pending.
+  EXPECT_EQ(rec.calls[1].pendingMessage, "second");
+  EXPECT_EQ(msg, kInstructionPositions ? "Runtime error: \"second\" at line 6, column 1" : "Runtime error: \"second\"");
+}
+
+TEST_F(VmTest, FirstExceptionIsDestroyedWhenReplaced) {
+  Program p;
+  int32_t t = p.e._IncTry(0, TRY_NOEXCEPT);
+  p.CallNative(NThrowCounted);
+  p.e._DecTry();
+  int32_t h = p.CallNative(NAct);
+  p.e._EndTry();
+  p.PatchTry(t, h, TRY_NOEXCEPT);
+  int liveBefore = -1;
+  rec.action = [&] {
+    liveBefore = ECounted::live;
+    throw ENamed("EOther", "other");
+  };
+  EXPECT_EQ(p.RunError(), "Runtime error: \"other\"");
+  EXPECT_EQ(liveBefore, 1);
+  EXPECT_EQ(ECounted::live, 0);
+}
+
+TEST_F(VmTest, SixHundredNestedTryBlocks) {
+  Program p;
+  std::vector<int32_t> tries;
+  for (int i = 0; i < 600; ++i) tries.push_back(p.e._IncTry(0, TRY_NOEXCEPT));
+  rec.chainAt = -1;
+  p.CallNative(NRecord);
+  p.CallNative(NThrowCounted);
+  for (int i = 599; i >= 0; --i) {
+    int32_t h = p.CallNative(NCount);
+    p.e._EndTry();
+    p.PatchTry(tries[static_cast<std::size_t>(i)], h, TRY_NOEXCEPT);
+  }
+  EXPECT_EQ(p.RunError(), "Runtime error: \"counted\"");
+  EXPECT_EQ(rec.counter, 600);
+  EXPECT_EQ(rec.calls.at(0).machine.TryStackPos, 600u);
+  EXPECT_GE(rec.calls.at(0).machine.TryStackLen, 600u);
+}
+
+// ---------------------------------------------------------------------------
+// Safe jumps.
+
+TEST_F(VmTest, SafeJumpOutOfNestedFinallyBlocks) {
+  Program p;
+  int32_t outer = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t inner = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t js = p.e._JmpSafe(0);
+  p.Log("never");
+  p.e._DecTry();
+  int32_t ih = p.Log("inner");
+  p.e._EndTry();
+  p.e._DecTry();
+  int32_t oh = p.Log("outer");
+  p.e._EndTry();
+  p.Log("never 2");
+  int32_t target = p.Log("target");
+  p.PatchTry(outer, oh, TRY_NOEXCEPT);
+  p.PatchTry(inner, ih, TRY_NOEXCEPT);
+  p.PatchValue(js, static_cast<uint64_t>(target));
+  p.Run();
+  EXPECT_EQ(rec.log, (Log{"inner", "outer", "target"}));
+}
+
+TEST_F(VmTest, SafeJumpBeforeTheHandlerPopsNothing) {
+  Program p;
+  int32_t t = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t js = p.e._JmpSafe(0);
+  p.Log("never");
+  int32_t target = p.CallNative(NRecord);
+  p.e._DecTry();
+  int32_t h = p.Log("finally");
+  p.e._EndTry();
+  p.PatchTry(t, h, TRY_NOEXCEPT);
+  p.PatchValue(js, static_cast<uint64_t>(target));
+  p.Run();
+  EXPECT_EQ(rec.calls.at(0).machine.TryStackPos, 1u);
+  EXPECT_EQ(rec.calls.at(0).machine.PendingSafeJump, -1);
+  EXPECT_EQ(rec.log, Log{"finally"});
+}
+
+TEST_F(VmTest, RelativeSafeJumpCountsFromItsFirstByte) {
+  Program p;
+  int32_t js = p.e._JmpSafeR(0);
+  p.Log("skipped");
+  int32_t target = p.Log("target");
+  p.PatchValue(js, static_cast<uint64_t>(target - js));
+  p.Run();
+  EXPECT_EQ(rec.log, Log{"target"});
+}
+
+TEST_F(VmTest, JumpVarToZeroKeepsThePendingSafeJump) {
+  Program p;
+  int32_t guard = p.e._IncTry(0, TRY_NOFINALLY);
+  int32_t t = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t js = p.e._JmpSafe(0);
+  p.e._DecTry();
+  int32_t h = p.Push64(0);  // the finally part runs for the pending safe jump
+  p.e._JmpVar();
+  p.e._EndTry();
+  p.e._DecTry();
+  int32_t gh = p.CallNative(NRecord);
+  p.e._CatchException();
+  p.e._EndTry();  // continues the pending safe jump
+  int32_t target = p.Log("target");
+  p.PatchTry(guard, gh, TRY_NOFINALLY);
+  p.PatchTry(t, h, TRY_NOEXCEPT);
+  p.PatchValue(js, static_cast<uint64_t>(target));
+  p.Run();
+  ASSERT_EQ(rec.calls.size(), 1u);
+  EXPECT_EQ(rec.calls[0].machine.StackPos, 0u);  // the 8 bytes were popped
+  EXPECT_EQ(rec.calls[0].machine.PendingSafeJump, target);
+  EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Invalid jump");
+  EXPECT_EQ(rec.log, Log{"target"});
+}
+
+TEST_F(VmTest, JumpVarRunsFinallyPartsToItsTarget) {
+  Program p;
+  int32_t t = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t push = p.Push64(0);
+  p.e._JmpVar();
+  p.e._DecTry();
+  int32_t h = p.Log("finally");
+  p.e._EndTry();
+  int32_t target = p.Log("target");
+  p.PatchTry(t, h, TRY_NOEXCEPT);
+  *reinterpret_cast<uint64_t*>(Load<void*>(p.CodeAt(push + static_cast<int32_t>(OCSIZE) + 8))) =
+      static_cast<uint64_t>(target);
+  p.Run();
+  EXPECT_EQ(rec.log, (Log{"finally", "target"}));
+}
+
+// ---------------------------------------------------------------------------
+// Script calls.
+
+// The code position of a routine, in a cell the call reads.
+struct CallSource {
+  const char* name;
+  // Emits the call; frame is the initial variable stack the run gets.
+  std::function<int32_t(Program&, uint64_t* target, std::vector<uint8_t>& frame, uint64_t psize)> call;
+};
+
+std::vector<CallSource> CallSources() {
+  return {
+      {"Var",
+       [](Program& p, uint64_t* target, std::vector<uint8_t>& frame, uint64_t psize) {
+         frame.assign(8, 0);
+         // The run's first frame holds the target; filled in by the caller.
+         (void)target;
+         return p.e._IncCall_Var(0, psize);
+       }},
+      {"PVar",
+       [](Program& p, uint64_t* target, std::vector<uint8_t>& frame, uint64_t psize) {
+         frame.assign(8, 0);
+         Store<uint64_t>(frame.data(), Bits(target) - 24);  // pointer variable; + 24 reaches the cell
+         return p.e._IncCall_PVar(0, 24, psize);
+       }},
+      {"Ptr",
+       [](Program& p, uint64_t* target, std::vector<uint8_t>& frame, uint64_t psize) {
+         frame.assign(8, 0);
+         return p.e._IncCall_Ptr(target, psize);
+       }},
+  };
+}
+
+TEST_F(VmTest, ScriptCallAndReturn) {
+  for (const CallSource& src : CallSources()) {
+    for (bool sw : {false, true}) {
+      SCOPED_TRACE(std::string(src.name) + (sw ? " switch" : " goto"));
+      rec.Clear();
+      Program p;
+      uint64_t* target = p.Cell(0);
+      std::vector<uint8_t> frame;
+      p.Push64(0x1111111111111111ull);
+      p.Push32(0x22222222u);
+      p.CallNative(NRecord);
+      int32_t call = src.call(p, target, frame, 12);
+      int32_t after = p.CallNative(NRecord);
+      p.e._Op(ocNone, nullptr);
+      int32_t routine = p.CallNative(NRecord);
+      p.e._DecCall();
+      *target = static_cast<uint64_t>(routine);
+      if (std::string(src.name) == "Var") Store<uint64_t>(frame.data(), *target);
+      p.Run(frame, 0, sw);
+      ASSERT_EQ(rec.calls.size(), 3u);
+      const TZaroMachineSnapshot& before = rec.calls[0].machine;
+      const NativeCall& in = rec.calls[1];
+      const TZaroMachineSnapshot& back = rec.calls[2].machine;
+      EXPECT_EQ(before.StackPos, 12u);
+      EXPECT_EQ(in.machine.Code, routine);
+      EXPECT_EQ(in.machine.StackPos, 0u);
+      EXPECT_EQ(in.machine.VarStackPos, 8u);
+      EXPECT_EQ(in.machine.VarStackLen, 20u);
+      EXPECT_EQ(in.machine.CallStackPos, 1u);
+      EXPECT_EQ(Load<uint64_t>(in.frame.data()), 0x1111111111111111ull);
+      EXPECT_EQ(Load<uint32_t>(in.frame.data() + 8), 0x22222222u);
+      EXPECT_EQ(back.Code, after);
+      EXPECT_EQ(after - call, static_cast<int32_t>(InstructionLength(static_cast<opCode>(Load<uint32_t>(p.CodeAt(call))))));
+      EXPECT_EQ(back.StackPos, 0u);
+      EXPECT_EQ(back.VarStackPos, 0u);
+      EXPECT_EQ(back.VarStackLen, 8u);
+      EXPECT_EQ(back.CallStackPos, 0u);
+    }
+  }
+}
+
+void NThrowSecond(PParamArray) { throw ENamed("ESecond", "second"); }
+
+TEST_F(VmTest, CalleesNewerExceptionDestroysTheCallersOlderOne) {
+  Program p;
+  uint64_t* r = p.Cell(0);
+  int32_t outer = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t inner = p.e._IncTry(0, TRY_NOEXCEPT);
+  p.CallNative(NThrowCounted);
+  p.e._DecTry();
+  int32_t ih = p.e._IncCall_Ptr(r, 0);
+  p.Log("after call");
+  p.e._EndTry();
+  p.e._DecTry();
+  int32_t oh = p.CallNative(NAct);
+  p.e._EndTry();
+  p.e._Op(ocNone, nullptr);
+  *r = static_cast<uint64_t>(Routine(p, [&] { p.CallNative(NThrowSecond); }));
+  p.PatchTry(outer, oh, TRY_NOEXCEPT);
+  p.PatchTry(inner, ih, TRY_NOEXCEPT);
+  int live = -1;
+  std::string pending;
+  rec.action = [&] {
+    live = ECounted::live;
+    TZaroMachineSnapshot s;
+    SnapshotRunningMachine(s);
+    try {
+      std::rethrow_exception(s.PendingException);
+    } catch (const Exception& ex) {
+      pending = ex.Message();
+    }
+  };
+  EXPECT_EQ(p.RunError(), "Runtime error: \"second\"");
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(pending, "second");
+  EXPECT_TRUE(rec.log.empty());
+}
+
+TEST_F(VmTest, CallerKeepsItsPendingExceptionThroughACall) {
+  Program p;
+  uint64_t* r = p.Cell(0);
+  int32_t outer = p.e._IncTry(0, TRY_NOFINALLY);
+  int32_t inner = p.e._IncTry(0, TRY_NOEXCEPT);
+  p.CallNative(NThrowCounted);
+  p.e._DecTry();
+  int32_t ih = p.e._IncCall_Ptr(r, 0);
+  p.Log("after call");
+  p.e._EndTry();
+  p.e._DecTry();
+  p.e._JmpSafe(ENDJUMP);
+  int32_t oh = p.CallNative(NRecord);
+  p.e._CatchException();
+  p.e._EndTry();
+  p.e._Op(ocNone, nullptr);
+  *r = static_cast<uint64_t>(Routine(p, [&] {
+    p.CallNative(NRecord);
+    p.Log("in routine");
+  }));
+  p.PatchTry(outer, oh, TRY_NOFINALLY);
+  p.PatchTry(inner, ih, TRY_NOEXCEPT);
+  EXPECT_NO_THROW(p.Run());
+  EXPECT_EQ(rec.log, (Log{"in routine", "after call"}));
+  ASSERT_EQ(rec.calls.size(), 2u);
+  EXPECT_FALSE(rec.calls[0].pending);  // the callee starts with nothing pending
+  EXPECT_EQ(rec.calls[1].pendingMessage, "counted");  // the caller's own, back at its handler
+  EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "counted");
+}
+
+int deepCount = 0;
+int32_t deepFlag = 0;
+TZaroMachineSnapshot deepest;
+void NDeeper(PParamArray) {
+  ++deepCount;
+  deepFlag = deepCount < 1000 ? -1 : 0;
+  if (deepCount == 1000) SnapshotRunningMachine(deepest);
+}
+
+TEST_F(VmTest, ThousandDeepCallChain) {
+  for (bool sw : {false, true}) {
+    Program p;
+    deepCount = 0;
+    uint64_t* r = p.Cell(0);
+    p.e._IncCall_Ptr(r, 0);
+    p.Log("back");
+    p.e._Op(ocNone, nullptr);
+    *r = static_cast<uint64_t>(Routine(p, [&] {
+      p.CallNative(NDeeper);
+      int32_t j = p.e._JmpRIfNot32_Ptr(0, &deepFlag);
+      p.e._IncCall_Ptr(r, 0);
+      int32_t o = j;
+      p.e._JmpRIfNot32_Ptr(p.Here() - j, &deepFlag, o, nullptr);
+    }));
+    p.Run({}, 0, sw);
+    EXPECT_EQ(deepCount, 1000);
+    EXPECT_EQ(deepest.CallStackPos, 1000u);
+    EXPECT_GE(deepest.CallStackLen, 1000u);
+    EXPECT_EQ(deepest.TryStackPos, 1000u);
+    rec.log.clear();
+  }
+}
+
+// A script call whose target is 0 raises "Invalid jump" with every store as
+// it was before the call.
+TEST_F(VmTest, CallToZeroChangesNothing) {
+  Program p;
+  uint64_t* r = p.Cell(0);
+  uint64_t* zero = p.Cell(0);
+  p.e._IncCall_Ptr(r, 0);
+  p.e._Op(ocNone, nullptr);
+  int32_t routine = p.Here();
+  p.e._ExpandVar(24);
+  int32_t guard = p.e._IncTry(0, TRY_NOFINALLY);
+  int32_t t = p.e._IncTry(0, TRY_NOEXCEPT);
+  p.CallNative(NThrowCounted);
+  p.e._DecTry();
+  int32_t h = p.Push64(7);
+  p.CallNative(NRecord);
+  TDocPos callPos{12, 3, ""};
+  p.e._IncCall_Ptr(zero, 8, &callPos);
+  p.Log("never");
+  p.e._EndTry();
+  p.e._DecTry();
+  p.e._JmpSafe(0);
+  int32_t gh = p.CallNative(NAct);
+  p.CallNative(NRecord);
+  p.e._CatchException();
+  p.e._EndTry();
+  p.e._DecCall();
+  *r = static_cast<uint64_t>(routine);
+  p.PatchTry(guard, gh, TRY_NOFINALLY);
+  p.PatchTry(t, h, TRY_NOEXCEPT);
+  int live = -1;
+  rec.action = [&] { live = ECounted::live; };
+  EXPECT_NO_THROW(p.Run());
+  ASSERT_EQ(rec.calls.size(), 2u);
+  const TZaroMachineSnapshot& a = rec.calls[0].machine;
+  const TZaroMachineSnapshot& b = rec.calls[1].machine;
+  EXPECT_EQ(b.StackPos, a.StackPos);
+  EXPECT_EQ(b.StackPos, 8u);  // the parameter is still pushed
+  EXPECT_EQ(b.VarStackPos, a.VarStackPos);
+  EXPECT_EQ(b.VarStackLen, a.VarStackLen);
+  EXPECT_EQ(b.VarStackIndex, a.VarStackIndex);
+  EXPECT_EQ(b.CallStackPos, a.CallStackPos);
+  EXPECT_EQ(b.CallStackPos, 1u);
+  EXPECT_EQ(live, 0);  // the earlier pending exception was destroyed, once
+  EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Invalid jump");
+  EXPECT_EQ(p.ctx.EXCEPTIONLINE, kInstructionPositions ? 12 : 0);
+  EXPECT_TRUE(rec.log.empty());
+}
+
+// A routine that ends the run (a safe jump to ENDJUMP), called from a
+// finally part that runs for a pending in-code safe jump, ends the run after
+// the remaining finally parts.
+TEST_F(VmTest, EndOfRunSurvivesTheReturn) {
+  Program p;
+  uint64_t* r = p.Cell(0);
+  int32_t outer = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t inner = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t brk = p.e._JmpSafe(0);
+  p.e._DecTry();
+  int32_t ih = p.e._IncCall_Ptr(r, 0);
+  p.Log("after call");
+  p.e._EndTry();
+  int32_t target = p.Log("break target");
+  p.e._DecTry();
+  int32_t oh = p.Log("outer finally");
+  p.e._EndTry();
+  p.Log("end");
+  p.e._Op(ocNone, nullptr);
+  *r = static_cast<uint64_t>(Routine(
+      p, [&] { p.e._JmpSafe(ENDJUMP); }, [&] { p.Log("routine finally"); }));
+  p.PatchTry(outer, oh, TRY_NOEXCEPT);
+  p.PatchTry(inner, ih, TRY_NOEXCEPT);
+  p.PatchValue(brk, static_cast<uint64_t>(target));
+  for (bool sw : {false, true}) {
+    rec.log.clear();
+    p.Run({}, 0, sw);
+    EXPECT_EQ(rec.log, (Log{"routine finally", "outer finally"}));
+  }
+}
+
+// Between two in-code targets the greater still wins on return: a caller's
+// pending jump beyond the callee's code beats the callee's own exit.
+TEST_F(VmTest, GreaterInCodeTargetWinsOnReturn) {
+  Program p;
+  uint64_t* r = p.Cell(0);
+  int32_t skip = p.e._JmpR(0);
+  // The routine leaves through its finally part with a pending safe jump to
+  // its own exit.
+  int32_t routine = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t js = p.e._JmpSafe(0);
+  p.e._DecTry();
+  int32_t rh = p.e._DecCall_EndTry();
+  int32_t exit = p.Log("routine exit");
+  p.e._DecCall();
+  int32_t main = p.e._IncTry(0, TRY_NOEXCEPT);
+  int32_t far = p.e._JmpSafe(0);
+  p.e._DecTry();
+  int32_t h = p.e._IncCall_Ptr(r, 0);
+  p.Log("after call");
+  p.e._EndTry();
+  p.Log("near");
+  int32_t fartarget = p.Log("far");
+  p.e._Op(ocNone, nullptr);
+  int32_t o = skip;
+  p.e._JmpR(main - skip, o, nullptr);
+  p.PatchTry(routine, rh, TRY_NOEXCEPT);
+  *r = static_cast<uint64_t>(routine);
+  p.PatchTry(main, h, TRY_NOEXCEPT);
+  p.PatchValue(far, static_cast<uint64_t>(fartarget));
+  p.PatchValue(js, static_cast<uint64_t>(exit));
+  p.Run();
+  EXPECT_EQ(rec.log, (Log{"after call", "far"}));
+}
+
+}  // namespace
+}  // namespace vmtest
