@@ -196,7 +196,8 @@ TEST(EnvironmentIdentity, SystemHostNameInOwnNamespace) {
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
   self[n] = 0;
-  if (system("unshare -u true >/dev/null 2>&1") != 0) GTEST_SKIP() << "unshare -u not permitted here";
+  if (system("command -v hostname >/dev/null && unshare -u true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "unshare -u or hostname not available here";
   std::string cmd = std::string("unshare -u sh -c 'hostname alpha.beta && VANTREL_EXPECT_HOST=alpha ") + self +
                     " --gtest_filter=EnvironmentIdentity.HostNameFromTheSystemChild' >/dev/null 2>&1";
   EXPECT_EQ(system(cmd.c_str()), 0);

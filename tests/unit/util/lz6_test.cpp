@@ -1,6 +1,7 @@
 #include "util/lz6.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
