@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "util/environment.h"
 
@@ -190,6 +192,26 @@ TEST_F(LoggerTest, UnwritableFileKeepsTheLines) {
   log.SETFFILENAME(good);
   log.FLUSHNOW();
   EXPECT_EQ(Read(good), "kept 1\r\nkept 2\r\n");
+}
+
+TEST_F(LoggerTest, ConcurrentWritersLoseNothing) {
+  const std::string path = File("many.log");
+  {
+    TWKQJLogging log;
+    log.SETFFILENAME(path);
+    log.SetCacheMaxSize(500);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+      writers.emplace_back([&log, t] {
+        for (int i = 0; i < 1000; ++i) log.WRITELN("thread " + std::to_string(t) + " line " + std::to_string(i));
+      });
+    for (auto& w : writers) w.join();
+  }
+  const std::string text = Read(path);
+  size_t lines = 0;
+  for (size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++lines;
+  EXPECT_EQ(lines, 4000u);
+  EXPECT_NE(text.find("thread 3 line 999\r\n"), std::string::npos);
 }
 
 }  // namespace
