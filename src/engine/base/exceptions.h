@@ -2,7 +2,6 @@
 // engine reports itself is raised, with its source location when known.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -11,6 +10,7 @@
 
 #include "engine/base/types.h"
 #include "rtl/exceptions.h"
+#include "rtl/format.h"
 
 namespace vantrel {
 
@@ -24,48 +24,17 @@ class zrException : public Exception {
   const char* ClassName() const override { return "zrException"; }
 };
 
-// One argument of an engine message format: an integer, a real or a text.
-// Texts are borrowed for the duration of the call.
-class TZaroFmtArg {
- public:
-  enum class Kind : uint8_t { Int, UInt, Float, Str };
-
-  template <std::signed_integral T>
-  TZaroFmtArg(T v) : kind_(Kind::Int), i_(v) {}  // NOLINT
-  template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool>)
-  TZaroFmtArg(T v) : kind_(Kind::UInt), u_(v) {}  // NOLINT
-  TZaroFmtArg(double v) : kind_(Kind::Float), f_(v) {}        // NOLINT
-  TZaroFmtArg(long double v) : kind_(Kind::Float), f_(v) {}   // NOLINT
-  TZaroFmtArg(std::string_view v) : kind_(Kind::Str), s_(v) {}  // NOLINT
-  TZaroFmtArg(const char* v) : kind_(Kind::Str), s_(v ? v : "") {}  // NOLINT
-  TZaroFmtArg(const std::string& v) : kind_(Kind::Str), s_(v) {}    // NOLINT
-  TZaroFmtArg(const TDocFileName& v) : kind_(Kind::Str), s_(v.view()) {}  // NOLINT
-
-  Kind kind() const { return kind_; }
-  int64_t AsInt() const { return i_; }
-  uint64_t AsUInt() const { return u_; }
-  long double AsFloat() const { return f_; }
-  std::string_view AsStr() const { return s_; }
-
- private:
-  Kind kind_;
-  union {
-    int64_t i_;
-    uint64_t u_;
-    long double f_;
-  };
-  std::string_view s_;
-};
-
-using TZaroFmtArgs = std::initializer_list<TZaroFmtArg>;
+// The arguments of an engine message: the run-time layer's type-safe
+// formatting arguments (integers, reals, texts, ...), written as a braced
+// list: ZaroExceptionFmt("Unknown type \"%s\"", {Name}, Pos).
+using TZaroFmtArg = FormatArg;
+using TZaroFmtArgs = std::initializer_list<FormatArg>;
 using TZaroDecls = std::span<const TZaroBaseDeclClass* const>;
 
-// Formats an engine message.  Directives: "%%", and "%" ["-"] [width]
-// ["." precision] followed by s (text), d (signed decimal), u (unsigned
-// decimal) or x (upper-case hexadecimal).  Arguments are never read as
-// directives.  A directive that does not match its argument, or that has no
-// argument left, raises EConvertError 'Invalid format "<directive>"'.
+// Formats an engine message with the run-time layer's Format (directives
+// %s, %d, %u, %x, ...).  Arguments are never read as directives; a directive
+// that does not match its argument raises EConvertError
+// 'Invalid format "<directive>"'.
 std::string ZaroFormat(std::string_view Fmt, TZaroFmtArgs Args);
 
 // Msg, then " at line L, column C" when both are non-zero, then
