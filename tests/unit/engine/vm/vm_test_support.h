@@ -71,6 +71,8 @@ struct NativeCall {
   TZaroMachineSnapshot machine;
   std::vector<uint8_t> frame;
   std::vector<uint8_t> below;  // below[i] is the byte at top - 64 + i
+  std::vector<uint8_t> stackHead;  // the first 64 bytes of the operand stack
+  std::vector<uint8_t> blockHead;  // the first 64 bytes of the current block
   bool pending = false;        // an exception was pending (the snapshot's
   std::string pendingMessage;  // reference to it is dropped)
 };
@@ -96,6 +98,9 @@ inline NativeCall Capture(const char* what, PParamArray p, void* res) {
   uint32_t n = block > m.VarStackPos ? std::min<uint32_t>(64, block - m.VarStackPos) : 0;
   c.frame.assign(m.Frame, m.Frame + n);
   if (m.StackPos >= 64) c.below.assign(m.Stack + m.StackPos - 64, m.Stack + m.StackPos);
+  c.stackHead.assign(m.Stack, m.Stack + std::min<uint32_t>(64, m.StackLen));
+  const uint8_t* b = m.BlockData[m.VarStackIndex];
+  c.blockHead.assign(b, b + std::min<uint32_t>(64, block));
   if (c.machine.PendingException) {
     c.pending = true;
     try {
@@ -140,18 +145,16 @@ inline void PAddI32(void* d, const void* l, const void* r) {
 inline void PLtI32(void* d, const void* l, const void* r) {
   Store<int32_t>(d, Load<int32_t>(l) < Load<int32_t>(r) ? -1 : 0);
 }
+// What a recording evaluation procedure saw; the stack top and frame are
+// as the machine last published them (at the last native call).
 struct EvalCall {
   void* d;
   const void* l;
   const void* r;
-  uint32_t sp;
-  int64_t code;
 };
 inline std::vector<EvalCall> evalCalls;
 inline void PRecord(void* d, const void* l, const void* r) {
-  TZaroMachineSnapshot s;
-  SnapshotRunningMachine(s);
-  evalCalls.push_back({d, l, r, s.StackPos, s.Code});
+  evalCalls.push_back({d, l, r});
   Store<uint32_t>(d, 0xC0FFEEu);
 }
 inline void PThrow(void*, const void*, const void*) { throw ECounted("eval failed"); }
