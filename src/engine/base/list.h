@@ -210,11 +210,7 @@ class TZaroList : public TZaroBaseClass {
 
   virtual void MoveItem(int32_t AFrom, int32_t ATo) {
     if (!CheckMove(AFrom, ATo)) return;
-    auto b = FItems.begin();
-    if (ATo > AFrom)
-      std::rotate(b + AFrom, b + AFrom + 1, b + ATo + 1);
-    else
-      std::rotate(b + ATo, b + AFrom, b + AFrom + 1);
+    Relocate(AFrom, ATo);
   }
 
   virtual void SwapItem(int32_t AFrom, int32_t ATo) {
@@ -302,9 +298,20 @@ class TZaroList : public TZaroBaseClass {
     if (!(key < list_detail::Key(FItems[static_cast<std::size_t>(Index - 1)]))) return Index;
     int32_t p = SortedSearch(key, 0, Index);
     if (p < 0) p = -(p + 1);
-    auto b = FItems.begin();
-    std::rotate(b + p, b + Index, b + Index + 1);
+    Relocate(Index, p);
     return p;
+  }
+
+  // Takes the item at AFrom out and puts it back at ATo; the items between
+  // shift by one place (one block move).
+  void Relocate(int32_t AFrom, int32_t ATo) {
+    auto b = FItems.begin();
+    T kept = std::move(FItems[static_cast<std::size_t>(AFrom)]);
+    if (ATo > AFrom)
+      std::move(b + AFrom + 1, b + ATo + 1, b + AFrom);
+    else
+      std::move_backward(b + ATo, b + AFrom, b + AFrom + 1);
+    FItems[static_cast<std::size_t>(ATo)] = std::move(kept);
   }
 
   TDuplicates FDuplicates;
