@@ -1,0 +1,551 @@
+#include "engine/types/compiler_base.h"
+
+#include <memory>
+
+#include "engine/base/tokens.h"
+#include "engine/vm/opcodes.h"
+#include "engine/types/pointer_type.h"
+#include "engine/types/var_ref_map.h"
+
+namespace vantrel {
+
+namespace {
+
+bool IsStringBaseType(EZaroBaseType B) {
+  return B == ltShortString || B == ltAnsiString || B == ltWideString || B == ltUnicodeString;
+}
+
+// The frame stands for no frame at all.
+bool NoFrame(const TZaroStackInfo* S) { return S == nullptr || S == EMPTYSTACKINFO; }
+
+}  // namespace
+
+TZaroCompilerBase::TZaroCompilerBase(TZaroCodeEmitter* AEmitter, bool ManageEmitter)
+    : GlobalDeclarations(new TZaroDeclarationList(nullptr, true)),
+      ManagedDeclarations(new TZaroDeclarationList(nullptr, true)),
+      FreeEmitter(ManageEmitter),
+      FEmitter(AEmitter ? AEmitter : new TZaroCodeEmitter()),
+      FCachedDeclarations(new TZaroStringMap<TZaroGlobalVar*>(nullptr, dupIgnore, true, std::string(), true)) {
+  LOADBASETYPES(BaseTypes, this);
+}
+
+TZaroCompilerBase::~TZaroCompilerBase() {
+  TZaroCompilerBase::Clear();
+  TZaroCompilerBase::SetEmitter(nullptr);
+  delete GlobalDeclarations;
+  delete ManagedDeclarations;
+  delete FCachedDeclarations;
+  CLEARBASETYPES(BaseTypes, true);
+}
+
+void TZaroCompilerBase::Reset(bool) {
+  Options = FBaseOptions;
+  Options_PackRecords = FBaseOptions_PackRecords;
+  if (FEmitter != nullptr) FEmitter->Reset();
+  while (!NoFrame(StackInfo)) {
+    int32_t offset = -1;
+    bool outermost = NoFrame(StackInfo->Owner);
+    DecStackInfo(offset, false, false, outermost, nullptr);
+  }
+  StackInfo = nullptr;
+}
+
+void TZaroCompilerBase::SetEmitter(TZaroCodeEmitter* AEmitter) {
+  if (FreeEmitter && FEmitter != AEmitter) delete FEmitter;
+  FEmitter = AEmitter;
+  if (FEmitter != nullptr) FEmitter->Reset();
+}
+
+void TZaroCompilerBase::Clear() {
+  CLEARBASETYPES(BaseTypes, false);
+  GlobalDeclarations->Delete(TZaroVar::ClassType(), true);
+  ManagedDeclarations->Delete(TZaroVar::ClassType(), true);
+  GlobalDeclarations->Clear();
+  ManagedDeclarations->Clear();
+  FCachedDeclarations->Clear();
+  Reset(false);
+}
+
+void TZaroCompilerBase::VarToDefault(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) {
+  FinalizeVar(AVar, Offset, Pos);
+}
+
+void TZaroCompilerBase::VarToDefault(const TResVar& AVar) {
+  int32_t offset = -1;
+  VarToDefault(AVar, offset, nullptr);
+}
+
+void TZaroCompilerBase::FinalizeVar(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) {
+  if (AVar.MemPos() != mpNone && AVar.HasType()) AVar.VarType->Finalize(AVar, Offset, true, Pos);
+}
+
+void TZaroCompilerBase::FinalizeVar(const TResVar& AVar) {
+  int32_t offset = -1;
+  FinalizeVar(AVar, offset, nullptr);
+}
+
+TResVar TZaroCompilerBase::PopVarToStack(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) {
+  TResVar result = AVar;
+  if (AVar.MemPos() != mpVar || !AVar.HasType()) return result;
+  // Only direct temporaries move to the stack.
+  if (AVar.VarPos.IsPointer || AVar.StackVar() == nullptr) ZaroException("It's impossible!");
+  AVar.DecLock(1);
+  int64_t size = AVar.VarType->GetSize();
+  if (size > 0) {
+    int64_t at = AVar.StackVar()->GetOffset() + AVar.VarPos.Offset;
+    FEmitter->_PopVarToStack(static_cast<TStackOffset>(size), static_cast<TVarStackOffset>(at), Offset, Pos);
+    result.VarPos.SetStack(false);
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+TZaroStackInfo* TZaroCompilerBase::IncStackInfo(TZaroStackInfo* AStackInfo, int32_t& Offset, bool Emit,
+                                                const TDocPos* Pos) {
+  if (AStackInfo != nullptr && AStackInfo != EMPTYSTACKINFO) {
+    if (AStackInfo != StackInfo) AStackInfo->Owner = StackInfo;
+    AStackInfo->OldMaxStack = FEmitter->MaxStack();
+    AStackInfo->OldStackPos = FEmitter->NewStack(0, 0);
+    if (Emit) {
+      struct TTracking {
+        TZaroCodeEmitter* e;
+        bool old;
+        ~TTracking() { e->FullEmit = old; }
+      } tracking{FEmitter, FEmitter->FullEmit};
+      FEmitter->FullEmit = false;
+      AStackInfo->CodePos = FEmitter->_IncTry(0, TRY_NOEXCEPT, Offset, Pos);
+      FEmitter->_ExpandVar(0, Offset, Pos);
+      FEmitter->_InitStackLen(0, Offset, Pos);
+    }
+  }
+  StackInfo = AStackInfo;
+  return AStackInfo;
+}
+
+TZaroStackInfo* TZaroCompilerBase::IncStackInfo(int32_t& Offset, bool Emit, const TDocPos* Pos) {
+  auto* s = new TZaroStackInfo(Options.Contains(lcoAlwaysInitialize), Options.Contains(lcoFullDisposal), StackInfo,
+                               true);
+  try {
+    return IncStackInfo(s, Offset, Emit, Pos);
+  } catch (...) {
+    if (StackInfo != s) delete s;
+    throw;
+  }
+}
+
+TZaroStackInfo* TZaroCompilerBase::IncStackInfo(bool Emit) {
+  int32_t offset = -1;
+  return IncStackInfo(offset, Emit, nullptr);
+}
+
+TZaroStackInfo* TZaroCompilerBase::DecStackInfo(int32_t& Offset, bool InFunction, bool Emit, bool DoFree,
+                                                const TDocPos* Pos) {
+  TZaroStackInfo* s = StackInfo;
+  if (NoFrame(s)) return nullptr;
+  TZaroStackInfo* result = s->Owner;
+
+  // A frame entered without placeholders has none to fill.
+  if (Emit && s->CodePos >= 0 && FEmitter != nullptr) {
+    const int32_t tryLen = static_cast<int32_t>(InstructionLength(ocIncTry));
+    const int32_t expandLen = static_cast<int32_t>(InstructionLength(ocExpandVar));
+    const int32_t initLen = static_cast<int32_t>(InstructionLength(ocInitStackLen));
+    const int32_t cp = s->CodePos;
+    int32_t initPos = cp + tryLen + expandLen;
+    TCodeOffset tryJmp = 0;
+    const int64_t total = s->GetTotalSize();
+    const int64_t locals = s->GetTotalNoParamSize();
+
+    // A frame opened by its own code must open all its storage even when
+    // it holds only parameters, so the expand placeholder stays then.
+    if (locals <= 0 && (InFunction || total <= 0)) {
+      FEmitter->Delete(cp + tryLen, expandLen, Offset);
+      initPos -= expandLen;
+    }
+    if (total <= 0 && !InFunction) {
+      FEmitter->Delete(cp, tryLen, Offset);
+      initPos -= tryLen;
+    } else {
+      FEmitter->_DecTry(Offset, Pos);
+      tryJmp = Offset - cp;
+      int32_t at = cp;
+      FEmitter->_IncTry(tryJmp, TRY_NOEXCEPT, at, Pos);
+
+      const int32_t count = s->GetVarCount();
+      for (int32_t i = 0; i < count; ++i) {
+        TZaroStackVar* v = s->GetVar(i);
+        if (v == nullptr) continue;
+        auto* pv = dynamic_cast<TZaroParameterVar*>(v);
+        bool needs = s->FullDisposal ? !(pv != nullptr && pv->IsByRef()) : v->GetFinalization();
+        if (!needs) continue;
+        FinalizeVar(TResVar::New(v), Offset, Pos);
+        // Not scratch space for the finalisation of the later variables.
+        if (auto* t = dynamic_cast<TZaroStackTempVar*>(v)) t->SetLocked(true);
+      }
+      for (TZaroStackVar* v : s->VarStack->Items())
+        if (auto* t = dynamic_cast<TZaroStackTempVar*>(v)) t->SetLocked(false);
+      if (InFunction) {
+        FEmitter->_DecCall_EndTry(Offset, Pos);
+      } else {
+        FEmitter->_PopVar(Offset, Pos);
+        FEmitter->_EndTry(Offset, Pos);
+      }
+
+      // at: the second placeholder.
+      if (!InFunction) {
+        if (s->GetInitialization())
+          FEmitter->_ExpandVarAndInit(static_cast<TStackOffset>(total), at, Pos);
+        else
+          FEmitter->_ExpandVar(static_cast<TStackOffset>(total), at, Pos);
+      } else if (locals > 0) {
+        if (s->GetInitialization())
+          FEmitter->_GrowVarAndInit(static_cast<TStackOffset>(locals), at, Pos);
+        else
+          FEmitter->_GrowVar(static_cast<TStackOffset>(locals), at, Pos);
+      }
+    }
+
+    int32_t maxStack = FEmitter->MaxStack();
+    if (maxStack > 0) {
+      int32_t at = initPos;
+      FEmitter->_InitStackLen(static_cast<TStackOffset>(maxStack), at, Pos);
+    } else {
+      FEmitter->Delete(initPos, initLen, Offset);
+      if (tryJmp > 0) {
+        // The deleted instruction lay between the try and its finally block.
+        int32_t at = cp;
+        FEmitter->_IncTry(tryJmp - initLen, TRY_NOEXCEPT, at, Pos);
+      }
+    }
+  } else if (!Emit) {
+    s->FullDisposal = Options.Contains(lcoFullDisposal);
+  }
+
+  if (FEmitter != nullptr) FEmitter->NewStack(s->OldStackPos, s->OldMaxStack);
+  if (DoFree) delete s;
+  StackInfo = result;
+  return result;
+}
+
+TZaroStackInfo* TZaroCompilerBase::DecStackInfo(bool InFunction, bool Emit, bool DoFree) {
+  int32_t offset = -1;
+  return DecStackInfo(offset, InFunction, Emit, DoFree, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Snippets with bound names
+
+void TZaroCompilerBase::EmitCode(const std::string& ACode, std::span<const std::string> AVarNames,
+                                 std::span<TZaroVar* const> AVars, std::span<const TResVar> AResVars, int32_t& Offset,
+                                 const TDocPos* Pos) {
+  if (AVarNames.size() != AVars.size() + AResVars.size()) ZaroException("It's impossible!");
+
+  // Everything set up here is taken down again in reverse order, also when
+  // the snippet fails.
+  struct TScope {
+    TScope(TZaroCompilerBase* C, int32_t& AOffset, const TDocPos* APos) : c(C), offset(AOffset), pos(APos) {}
+    TZaroCompilerBase* c;
+    int32_t& offset;
+    const TDocPos* pos;
+    bool entered = false;
+    TZaroStackInfo* withFrame = nullptr;
+    std::unique_ptr<TZaroType_VarRefMap> map;
+    std::unique_ptr<TZaroGlobalVar> holder;
+    TResVar withVar;
+    void Close() {
+      if (withFrame != nullptr) {
+        withFrame->DelWith(1);
+        withFrame = nullptr;
+      }
+      holder.reset();
+      map.reset();
+      if (entered) {
+        entered = false;
+        c->DecStackInfo(offset, false, true, true, pos);
+      }
+    }
+    ~TScope() {
+      try {
+        Close();
+      } catch (...) {
+      }
+    }
+  } scope(this, Offset, Pos);
+
+  if (NoFrame(StackInfo)) {
+    IncStackInfo(Offset, true, Pos);
+    scope.entered = true;
+  }
+  scope.map.reset(new TZaroType_VarRefMap(this));
+  for (std::size_t i = 0; i < AVarNames.size(); ++i) {
+    if (i < AVars.size())
+      scope.map->AddVar(AVars[i], AVarNames[i]);
+    else
+      scope.map->AddVar(AResVars[i - AVars.size()], AVarNames[i]);
+  }
+  if (TZaroGlobalVar* sys = GetGlobalVar("System")) scope.map->AddVar(sys, "System");
+
+  scope.holder.reset(scope.map->NewGlobalVarP(nullptr, "", nullptr));
+  scope.withVar = TResVar::New(scope.holder.get());
+  TZaroWithDeclRec rec{&scope.withVar, scope.map.get()};
+  if (StackInfo->AddWith(rec) >= 0) scope.withFrame = StackInfo;
+
+  EmitCode(ACode, Offset, Pos);
+  scope.Close();
+}
+
+// ---------------------------------------------------------------------------
+// Declarations
+
+TZaroType* TZaroCompilerBase::GetBaseType(std::string_view AName) const {
+  std::string folded = ZaroCase(AName);
+  for (TZaroType* t : BaseTypes.Items)
+    if (t != nullptr && ZaroCase(t->Name()) == folded) return t;
+  return nullptr;
+}
+
+TZaroType* TZaroCompilerBase::GetBaseType(EZaroBaseType ABaseType) const { return BaseTypes[ABaseType]; }
+
+TZaroDeclaration* TZaroCompilerBase::AddLocalDecl(TZaroDeclaration* ADecl, TZaroStackInfo* AStackInfo) {
+  if (ADecl == nullptr) return nullptr;
+  if (AStackInfo != nullptr)
+    AStackInfo->addDeclaration(ADecl);
+  else
+    GlobalDeclarations->addDeclaration(ADecl);
+  return ADecl;
+}
+
+TZaroDeclaration* TZaroCompilerBase::AddLocalDecl(TZaroDeclaration* ADecl) { return AddLocalDecl(ADecl, StackInfo); }
+
+TZaroDeclaration* TZaroCompilerBase::AddGlobalDecl(TZaroDeclaration* ADecl) {
+  if (ADecl != nullptr) GlobalDeclarations->addDeclaration(ADecl);
+  return ADecl;
+}
+
+TZaroDeclaration* TZaroCompilerBase::AddManagedDecl(TZaroDeclaration* ADecl) {
+  if (ADecl != nullptr && ADecl->DeclarationList() == nullptr) ManagedDeclarations->addDeclaration(ADecl);
+  return ADecl;
+}
+
+TZaroVar* TZaroCompilerBase::AddManagedVar(TZaroVar* AVar, bool) {
+  if (AVar != nullptr && AVar->DeclarationList() == nullptr) ManagedDeclarations->addDeclaration(AVar);
+  return AVar;
+}
+
+TZaroType* TZaroCompilerBase::AddManagedType(TZaroType* AType) {
+  if (AType != nullptr && AType->DeclarationList() == nullptr) AddManagedDecl(AType);
+  return AType;
+}
+
+TZaroStackVar* TZaroCompilerBase::AddStackVar(TZaroType* AVarType, std::string_view AName) {
+  if (StackInfo == nullptr) ZaroException("It's impossible!");
+  return StackInfo->AddVar(AVarType, AName);
+}
+
+// ---------------------------------------------------------------------------
+// Constants
+
+std::string TZaroCompilerBase::CacheKey(std::string_view AStr, EZaroBaseType ABaseType) {
+  std::string key;
+  if (IsStringBaseType(ABaseType)) {
+    key.reserve(AStr.size() + 24);
+    key += '"';
+    key += AStr;
+    key += '"';
+  } else {
+    key.assign(AStr);
+  }
+  key += ':';
+  key += ZaroTypeToString(ABaseType);
+  return key;
+}
+
+TZaroGlobalVar* TZaroCompilerBase::GetCachedConstant(std::string_view AStr, EZaroBaseType ABaseType) {
+  std::string key = CacheKey(AStr, ABaseType);
+  if (TZaroGlobalVar* c = FCachedDeclarations->GetItem(key)) return c;
+  TZaroType* t = GetBaseType(ABaseType);
+  if (t == nullptr) ZaroException("It's impossible!");
+  TZaroGlobalVar* c = t->NewGlobalVarStr(AStr, "", nullptr);
+  AddManagedVar(c, false);
+  FCachedDeclarations->Add(key, c);
+  return c;
+}
+
+TZaroGlobalVar* TZaroCompilerBase::GetConstant(std::string_view AStr, EZaroBaseType ABaseType, bool DoGrow,
+                                               bool ForceType) {
+  EZaroBaseType t = ABaseType;
+  if (ABaseType == ltUnknown && !ForceType)
+    t = DetermineIntType(AStr);
+  else if (InZaroIntegerTypeRange(ABaseType) && !ForceType)
+    t = DetermineIntType(AStr, ABaseType, DoGrow);
+  return GetCachedConstant(AStr, t);
+}
+
+TZaroGlobalVar* TZaroCompilerBase::GetConstant(int64_t I, EZaroBaseType AIntType, bool DoGrow, bool ForceType) {
+  return GetConstant(std::to_string(I), AIntType, DoGrow, ForceType);
+}
+
+TZaroGlobalVar* TZaroCompilerBase::GetLabel(int32_t ACodePos) {
+  int32_t pos = ACodePos;
+  FEmitter->CheckOffset(pos, 0);
+  TZaroType* type = GetGlobalType("!label");
+  if (type == nullptr) type = GetBaseType(ltPointer);
+  if (type == nullptr || type->GetSize() < static_cast<int64_t>(sizeof(TCodePos))) ZaroException("It's impossible!");
+  TZaroGlobalVar* label = type->NewGlobalVarP(nullptr, "", nullptr);
+  AddManagedVar(label, true);
+  VmStore<TCodePos>(label->Ptr(), static_cast<TCodePos>(pos));
+  FEmitter->addCodePointer(static_cast<PCodePos>(label->Ptr()));
+  return label;
+}
+
+// ---------------------------------------------------------------------------
+// Destinations and temporaries
+
+void TZaroCompilerBase::GetDestVar(TResVar& Dest, TResVar& Res, EOperator Op) {
+  if (IsAssignmentOp(Op)) {
+    Dest = NULLRESVAR;
+    return;
+  }
+  if (Op != op_Deref && Dest.MemPos() != mpNone && Res.HasType() && Res.VarType->Equals(Dest.VarType, false)) {
+    Res = Dest;
+    return;
+  }
+  auto toStack = [&Res] {
+    Res.VarPos = TVarPos();
+    Res.VarPos.SetStack(false);
+  };
+  auto toTemp = [this, &Res](TZaroType* AType) {
+    TZaroStackTempVar* t = GetTempVar(AType, 1);
+    t->SetConstant(true);
+    Res.VarPos = TVarPos();
+    Res.VarPos.SetVar(t);
+  };
+  if (!Res.HasType()) {
+    toStack();
+  } else if (Op == op_Deref) {
+    toTemp(GetBaseType(ltPointer));
+  } else if (Dest.MemPos() == mpStack && !Dest.HasType()) {
+    toStack();
+  } else {
+    EZaroBaseType b = Res.VarType->BaseType();
+    bool stackable = (b >= ltUInt8 && b <= ltWideChar) || (b >= ltSmallEnum && b <= ltLargeSet);
+    if (stackable && !(Dest.MemPos() == mpVar && !Dest.HasType()))
+      toStack();
+    else
+      toTemp(Res.VarType);
+  }
+  Dest = NULLRESVAR;
+}
+
+TZaroStackTempVar* TZaroCompilerBase::GetTempVar(EZaroBaseType ABaseType, int32_t ALock) {
+  return GetTempVar(GetBaseType(ABaseType), ALock);
+}
+
+TZaroStackTempVar* TZaroCompilerBase::GetTempVar(TZaroType* AVarType, int32_t ALock) {
+  if (StackInfo == nullptr) ZaroException("It's impossible!");
+  return StackInfo->GetTempVar(AVarType, ALock);
+}
+
+TResVar TZaroCompilerBase::GetTempStackVar(EZaroBaseType ABaseType) { return GetTempStackVar(GetBaseType(ABaseType)); }
+
+TResVar TZaroCompilerBase::GetTempStackVar(TZaroType* AVarType) {
+  TResVar r = STACKRESVAR;
+  r.VarType = AVarType;
+  return r;
+}
+
+TZaroType_Pointer* TZaroCompilerBase::GetPointerType(EZaroBaseType ABaseType, bool PConst) {
+  return GetPointerType(GetBaseType(ABaseType), PConst);
+}
+
+TZaroType_Pointer* TZaroCompilerBase::GetPointerType(TZaroType* PType, bool PConst) {
+  auto* p = new TZaroType_Pointer(this, PType, PConst, "", nullptr);
+  AddManagedType(p);
+  return p;
+}
+
+TZaroGlobalVar* TZaroCompilerBase::GetTypeVar(EZaroBaseType ABaseType) { return GetTypeVar(GetBaseType(ABaseType)); }
+
+TZaroGlobalVar* TZaroCompilerBase::GetTypeVar(TZaroType* AType) {
+  auto* tt = new TZaroType_Type(AType, this, "", nullptr);
+  AddManagedType(tt);
+  TZaroGlobalVar* c = tt->NewGlobalVarP(nullptr, "", nullptr);
+  AddManagedVar(c, false);
+  return c;
+}
+
+TZaroGlobalVar* TZaroCompilerBase::GetGlobalVar(std::string_view AName) {
+  TZaroDeclArray ds = GlobalDeclarations->GetByClassAndName(AName, TZaroGlobalVar::ClassType(), bTrue, false);
+  if (ds.size() > 1) ZaroExceptionFmt("Duplicate declaration \"%s\"", {AName});
+  return ds.empty() ? nullptr : static_cast<TZaroGlobalVar*>(ds.front());
+}
+
+TZaroType* TZaroCompilerBase::GetGlobalType(std::string_view AName) {
+  TZaroDeclArray ds = GlobalDeclarations->GetByClassAndName(AName, TZaroType::ClassType(), bTrue, false);
+  if (ds.size() > 1) ZaroExceptionFmt("Duplicate declaration \"%s\"", {AName});
+  return ds.empty() ? nullptr : static_cast<TZaroType*>(ds.front());
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZaroStackInfo* AStackInfo,
+                                                    bool LocalOnly, bool CheckWith) {
+  if (AStackInfo != nullptr) {
+    for (TZaroStackInfo* s = AStackInfo; s != nullptr; s = s->Owner) {
+      TZaroDeclaration* d = s->GetDeclaration(AName, LocalOnly ? bUnknown : bTrue, CheckWith);
+      if (d != nullptr) {
+        auto* sv = dynamic_cast<TZaroStackVar*>(d);
+        if (sv != nullptr && sv->Stack() != AStackInfo->VarStack) {
+          d = AStackInfo->GetInheritedVar(sv);
+          if (d == nullptr) ZaroExceptionFmt("Declaration \"%s\" out of scope", {AName});
+        }
+        return d;
+      }
+      if (LocalOnly) return nullptr;
+    }
+  }
+  TZaroDeclArray ds = GlobalDeclarations->GetByName(AName, bTrue);
+  if (ds.size() > 1) ZaroExceptionFmt("Duplicate declaration \"%s\"", {AName});
+  if (!ds.empty()) return ds.front();
+  return GetBaseType(AName);
+}
+
+TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, bool LocalOnly, bool CheckWith) {
+  return GetDeclaration(AName, StackInfo, LocalOnly, CheckWith);
+}
+
+bool TZaroCompilerBase::HasDeclaration(std::string_view AName, TZaroStackInfo* AStackInfo, bool LocalOnly,
+                                       bool CheckWith) {
+  if (AStackInfo != nullptr) {
+    if (AStackInfo->HasDeclaration(AName, LocalOnly ? bUnknown : bTrue, CheckWith)) return true;
+    if (LocalOnly) return false;
+  }
+  return GlobalDeclarations->HasSubDeclaration(AName, bTrue) || GetBaseType(AName) != nullptr;
+}
+
+bool TZaroCompilerBase::HasDeclaration(std::string_view AName, bool LocalOnly, bool CheckWith) {
+  return HasDeclaration(AName, StackInfo, LocalOnly, CheckWith);
+}
+
+bool TZaroCompilerBase::HasDeclaration(const TZaroDeclaration* ADecl, TZaroStackInfo* AStackInfo, bool LocalOnly,
+                                       bool CheckWith) {
+  if (ADecl == nullptr) return false;
+  if (AStackInfo != nullptr) {
+    if (AStackInfo->HasDeclaration(ADecl, LocalOnly ? bUnknown : bTrue, CheckWith)) return true;
+    if (LocalOnly) return false;
+  }
+  return GlobalDeclarations->HasSubDeclaration(ADecl, bFalse) || GetBaseType(ADecl->Name()) != nullptr;
+}
+
+bool TZaroCompilerBase::HasDeclaration(const TZaroDeclaration* ADecl, bool LocalOnly, bool CheckWith) {
+  return HasDeclaration(ADecl, StackInfo, LocalOnly, CheckWith);
+}
+
+void TZaroCompilerBase::Hint(std::string_view Msg, TZaroFmtArgs Args, const TDocPos& ADocPos) {
+  if (!OnHint) return;
+  OnHint(this, FormatLocation(ZaroFormat(Msg, Args), ADocPos));
+}
+
+}  // namespace vantrel

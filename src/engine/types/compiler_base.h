@@ -1,0 +1,149 @@
+// TZaroCompilerBase: the part of the compiler the script types and the
+// syntax tree rely on while they generate code.  It owns the typed emitter,
+// the base type objects, the global and the compiler-owned declarations, the
+// cache of literal constants and the options; it keeps the chain of frames,
+// enters and leaves them in code, hands out temporaries and operator
+// destinations, makes constants, labels and auxiliary types, looks names up
+// and compiles snippets whose names refer to existing variables.
+//
+// The script compiler derives from it and supplies GetDocPos and the
+// text-only EmitCode.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/base/declarations.h"
+#include "engine/base/exceptions.h"
+#include "engine/base/string_list.h"
+#include "engine/base/types.h"
+#include "engine/types/operands.h"
+#include "engine/types/stack_info.h"
+#include "engine/types/type_base.h"
+#include "engine/types/typed_code_emitter.h"
+#include "engine/types/variables.h"
+
+namespace vantrel {
+
+class TZaroType_Pointer;
+class TZaroCompilerBase;
+
+// The hint event: the sender and the complete text (position included).
+using TZaroHint = std::function<void(TZaroCompilerBase* Sender, const std::string& Msg)>;
+
+// lcoRangeCheck, lcoShortCircuit, lcoAlwaysInitialize, lcoAutoInvoke,
+// lcoConstAddress, lcoCOperators.
+inline constexpr ECompilerOptionsSet kDefaultCompilerOptions{0x488Eu};
+inline constexpr uint8_t kDefaultPackRecords = 8;
+
+class TZaroCompilerBase : public TZaroBaseDeclClass {
+ public:
+  // A new emitter when AEmitter is nil.  The emitter is freed with the
+  // compiler only with ManageEmitter.
+  explicit TZaroCompilerBase(TZaroCodeEmitter* AEmitter = nullptr, bool ManageEmitter = true);
+  ~TZaroCompilerBase() override;
+  TZaroCompilerBase(const TZaroCompilerBase&) = delete;
+  TZaroCompilerBase& operator=(const TZaroCompilerBase&) = delete;
+
+  TZaroCodeEmitter* Emitter() const { return FEmitter; }
+  // The current frame; nil when none is open.
+  TZaroStackInfo* StackInfo = nullptr;
+  TZaroBaseTypes BaseTypes;
+  TZaroDeclarationList* GlobalDeclarations;
+  TZaroDeclarationList* ManagedDeclarations;
+  ECompilerOptionsSet FBaseOptions = kDefaultCompilerOptions;
+  uint8_t FBaseOptions_PackRecords = kDefaultPackRecords;
+  ECompilerOptionsSet Options = kDefaultCompilerOptions;
+  uint8_t Options_PackRecords = kDefaultPackRecords;
+  TZaroHint OnHint;
+  bool HasHintDefine = false;
+  bool FreeEmitter;
+
+  // Options from the base options, an empty emitter, every open frame left
+  // without code (only the outermost freed).
+  virtual void Reset(bool KeepUnits);
+  // Frees the current emitter when owned, takes AEmitter and resets it.
+  virtual void SetEmitter(TZaroCodeEmitter* AEmitter);
+  // Frees every declaration and constant, empties the base types, resets.
+  virtual void Clear();
+  virtual void VarToDefault(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos);
+  virtual void VarToDefault(const TResVar& AVar);
+  // The type's finalisation of a placed, typed variable.
+  virtual void FinalizeVar(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos);
+  virtual void FinalizeVar(const TResVar& AVar);
+  // Moves a direct frame temporary onto the operand stack.
+  virtual TResVar PopVarToStack(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos);
+  // Enters AStackInfo (nil and EMPTYSTACKINFO: only made current), with
+  // Emit writing its three placeholders at Offset.
+  virtual TZaroStackInfo* IncStackInfo(TZaroStackInfo* AStackInfo, int32_t& Offset, bool Emit, const TDocPos* Pos);
+  // Enters a new frame owned by the current one (and by itself freed).
+  virtual TZaroStackInfo* IncStackInfo(int32_t& Offset, bool Emit, const TDocPos* Pos);
+  virtual TZaroStackInfo* IncStackInfo(bool Emit);
+  // Leaves the current frame (filling or removing its placeholders with
+  // Emit); the enclosing frame, now current.
+  virtual TZaroStackInfo* DecStackInfo(int32_t& Offset, bool InFunction, bool Emit, bool DoFree, const TDocPos* Pos);
+  virtual TZaroStackInfo* DecStackInfo(bool InFunction, bool Emit, bool DoFree);
+  // Compiles ACode as statements in the current scope at Offset.
+  virtual void EmitCode(const std::string& ACode, int32_t& Offset, const TDocPos* Pos) = 0;
+  // The same with AVarNames bound to AVars, then to AResVars (one name each)
+  // and "System" to the global of that name.
+  virtual void EmitCode(const std::string& ACode, std::span<const std::string> AVarNames,
+                        std::span<TZaroVar* const> AVars, std::span<const TResVar> AResVars, int32_t& Offset,
+                        const TDocPos* Pos);
+  virtual TZaroType* GetBaseType(std::string_view AName) const;
+  virtual TZaroType* GetBaseType(EZaroBaseType ABaseType) const;
+  virtual TZaroDeclaration* AddLocalDecl(TZaroDeclaration* ADecl, TZaroStackInfo* AStackInfo);
+  virtual TZaroDeclaration* AddLocalDecl(TZaroDeclaration* ADecl);
+  virtual TZaroDeclaration* AddGlobalDecl(TZaroDeclaration* ADecl);
+  virtual TZaroDeclaration* AddManagedDecl(TZaroDeclaration* ADecl);
+  // Takes ownership of a variable that belongs to no list.  (Only
+  // GetCachedConstant caches.)
+  virtual TZaroVar* AddManagedVar(TZaroVar* AVar, bool PtrCheckOnly);
+  virtual TZaroType* AddManagedType(TZaroType* AType);
+  virtual TZaroStackVar* AddStackVar(TZaroType* AVarType, std::string_view AName);
+  // The constant for literal text Str of a base type, made once per key
+  // (the text as written and the base type name).
+  virtual TZaroGlobalVar* GetCachedConstant(std::string_view AStr, EZaroBaseType ABaseType);
+  virtual TZaroGlobalVar* GetConstant(std::string_view AStr, EZaroBaseType ABaseType, bool DoGrow, bool ForceType);
+  virtual TZaroGlobalVar* GetConstant(int64_t I, EZaroBaseType AIntType, bool DoGrow, bool ForceType);
+  // A label constant holding a code position that follows later deletions.
+  virtual TZaroGlobalVar* GetLabel(int32_t ACodePos);
+  // Places an operator's result (see the compiler base's rules).
+  virtual void GetDestVar(TResVar& Dest, TResVar& Res, EOperator Op);
+  virtual TZaroStackTempVar* GetTempVar(EZaroBaseType ABaseType, int32_t ALock);
+  virtual TZaroStackTempVar* GetTempVar(TZaroType* AVarType, int32_t ALock);
+  virtual TResVar GetTempStackVar(EZaroBaseType ABaseType);
+  virtual TResVar GetTempStackVar(TZaroType* AVarType);
+  // A new managed pointer type on every call.
+  virtual TZaroType_Pointer* GetPointerType(EZaroBaseType ABaseType, bool PConst);
+  virtual TZaroType_Pointer* GetPointerType(TZaroType* PType, bool PConst);
+  // A new managed type-of-type and constant of it on every call.
+  virtual TZaroGlobalVar* GetTypeVar(EZaroBaseType ABaseType);
+  virtual TZaroGlobalVar* GetTypeVar(TZaroType* AType);
+  virtual TZaroGlobalVar* GetGlobalVar(std::string_view AName);
+  virtual TZaroType* GetGlobalType(std::string_view AName);
+  virtual TZaroDeclaration* GetDeclaration(std::string_view AName, TZaroStackInfo* AStackInfo, bool LocalOnly,
+                                           bool CheckWith);
+  virtual TZaroDeclaration* GetDeclaration(std::string_view AName, bool LocalOnly, bool CheckWith);
+  virtual bool HasDeclaration(std::string_view AName, TZaroStackInfo* AStackInfo, bool LocalOnly, bool CheckWith);
+  virtual bool HasDeclaration(std::string_view AName, bool LocalOnly, bool CheckWith);
+  virtual bool HasDeclaration(const TZaroDeclaration* ADecl, TZaroStackInfo* AStackInfo, bool LocalOnly,
+                              bool CheckWith);
+  virtual bool HasDeclaration(const TZaroDeclaration* ADecl, bool LocalOnly, bool CheckWith);
+
+  // Calls OnHint (when set) with the formatted message and its location.
+  void Hint(std::string_view Msg, TZaroFmtArgs Args, const TDocPos& ADocPos);
+
+  // The cache key of literal text and a base type: Str:N, or "Str":N for
+  // the four string kinds.
+  static std::string CacheKey(std::string_view AStr, EZaroBaseType ABaseType);
+
+ private:
+  TZaroCodeEmitter* FEmitter = nullptr;
+  TZaroStringMap<TZaroGlobalVar*>* FCachedDeclarations;
+};
+
+}  // namespace vantrel
