@@ -89,7 +89,7 @@ TEST_F(VmTest, EveryNativeCallForm) {
       EXPECT_EQ(c.params, c.machine.Stack + 64);
       EXPECT_EQ(c.machine.StackPos, 80u);
       EXPECT_EQ(c.machine.Code, at);
-      EXPECT_EQ(Load<uint64_t>(static_cast<const uint8_t*>(c.params) + 8), 0xABCDEFu);
+      EXPECT_EQ(Load<uint64_t>(c.below.data() + 56), 0xABCDEFu);  // the second parameter
       EXPECT_EQ(after.machine.Code, at + static_cast<int32_t>(info.Length()));
       const uint64_t result = 0x1122334455667788ull;
       if (!func) {

@@ -121,7 +121,8 @@ inline void NRecordFunc(PParamArray p, void* res) {
   Store<uint64_t>(res, 0x1122334455667788ull);
 }
 // Appends the text whose address is argument 0 to the log.
-inline void NLog(PParamArray p) { rec.log.emplace_back(static_cast<const char*>(p[0])); }
+// (The block need not be 8-byte aligned: after a 1-byte pop it is not.)
+inline void NLog(PParamArray p) { rec.log.emplace_back(Load<const char*>(p)); }
 // Counts; at chainAt it records the machine and runs the action.
 inline void NCount(PParamArray) {
   ++rec.counter;
