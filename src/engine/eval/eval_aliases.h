@@ -98,6 +98,18 @@ constexpr std::array<TZaroEvalAlias, kAliasCount> ExpandAliases() {
 
 inline constexpr std::array<TZaroEvalAlias, kAliasCount> kAliases = ExpandAliases();
 
+// No copy takes its procedure from another copy's cell, and no cell is
+// copied into twice.
+constexpr bool AliasesAreFlat() {
+  for (const TZaroEvalAlias& a : kAliases)
+    for (const TZaroEvalAlias& b : kAliases) {
+      if (a.Op == b.Op && a.SrcLeft == b.DestLeft && a.SrcRight == b.DestRight) return false;
+      if (&a != &b && a.Op == b.Op && a.DestLeft == b.DestLeft && a.DestRight == b.DestRight) return false;
+    }
+  return true;
+}
+static_assert(AliasesAreFlat());
+
 }  // namespace eval
 
 // Every alias copy, in the order LOADEVALARR makes them.

@@ -68,7 +68,7 @@
   ZR_PAIRS(LSET, LSET, B, SetOperation, SUB)    \
   ZR_PAIRS(LSET, LSET, B, SetOperation, MUL)
 
-// ---- Numeric arithmetic (without Variant operands) -------------------------
+// ---- Numeric arithmetic (without Variant operands; those are ArithVariant) ----
 
 #define ZR_FAM_ArithAdd(B, U) ZR_PAIRS(NUM12, NUM12, B, Arith, ADD)
 #define ZR_FAM_ArithSub(B, U) ZR_PAIRS(NUM12, NUM12, B, Arith, SUB)
@@ -111,6 +111,68 @@
   ZR_PAIRS(BOOL3, BOOL3, B, BooleanLogic, OR)    \
   ZR_PAIRS(BOOL3, BOOL3, B, BooleanLogic, XOR)
 
+// ---- Comparisons between the numeric types and Variant ------------------------
+
+#define ZR_FAM_CompareEqual(B, U)                     \
+  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, EQ)       \
+  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, NEQ)
+#define ZR_FAM_CompareLess(B, U)                      \
+  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, LT)       \
+  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, LTEQ)
+#define ZR_FAM_CompareGreater(B, U)                   \
+  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, GT)       \
+  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, GTEQ)
+
+// ---- Variant cells of arithmetic, the integer operators and assignment ----------
+// Every pair with a Variant on either side: Variant with all thirteen, then
+// the twelve (or eight) other types with Variant.
+
+#define ZR_VARIANT_PAIRS(OTHERS, ALL, B, TPL, OPC) \
+  ZR_PAIRS(VARIANT, ALL, B, TPL, OPC) ZR_PAIRS(OTHERS, VARIANT, B, TPL, OPC)
+
+#define ZR_FAM_ArithVariant(B, U)                          \
+  ZR_VARIANT_PAIRS(NUM12, NUM13, B, VariantBinary, ADD)    \
+  ZR_VARIANT_PAIRS(NUM12, NUM13, B, VariantBinary, SUB)    \
+  ZR_VARIANT_PAIRS(NUM12, NUM13, B, VariantBinary, MUL)    \
+  ZR_VARIANT_PAIRS(NUM12, NUM13, B, VariantBinary, DIV)    \
+  ZR_VARIANT_PAIRS(NUM12, NUM13, B, VariantPower, POW)     \
+  ZR_SINGLES(VARIANT, U, VariantUnary, UMIN)
+
+#define ZR_FAM_IntegerVariant(B, U)                        \
+  ZR_VARIANT_PAIRS(INT8, INT9, B, VariantBinary, AND)      \
+  ZR_VARIANT_PAIRS(INT8, INT9, B, VariantBinary, OR)       \
+  ZR_VARIANT_PAIRS(INT8, INT9, B, VariantBinary, XOR)      \
+  ZR_SINGLES(VARIANT, U, VariantUnary, NOT)                \
+  ZR_VARIANT_PAIRS(INT8, INT9, B, VariantBinary, SHL)      \
+  ZR_VARIANT_PAIRS(INT8, INT9, B, VariantBinary, SHR)      \
+  ZR_VARIANT_PAIRS(INT8, INT9, B, VariantBinary, IDIV)     \
+  ZR_VARIANT_PAIRS(INT8, INT9, B, VariantBinary, MOD)
+
+#define ZR_FAM_AssignVariant(B, U)                         \
+  ZR_PAIRS(INT8, VARIANT, B, AssignFromVariant, ASGN)      \
+  ZR_PAIRS(REAL4, VARIANT, B, AssignFromVariant, ASGN)     \
+  ZR_PAIRS(VARIANT, NUM13, B, AssignToVariant, ASGN)       \
+  ZR_PAIRS(VARIANT, VSOURCE9, B, AssignToVariant, ASGN)    \
+  ZR_PAIRS(BOOL4, VARIANT, B, AssignFromVariant, ASGN)
+
+// ---- Strings and chars --------------------------------------------------------------
+// A string with every string, Variant and char on its right; a char with
+// every string and Variant (char with char is the unsigned integers').
+
+#define ZR_TEXT_COMPARE(B, OPC)                      \
+  ZR_PAIRS(STR4, TEXT7, B, TextCompare, OPC)         \
+  ZR_PAIRS(CHAR2, STR4V, B, TextCompare, OPC)
+
+#define ZR_FAM_TextCompareEqual(B, U) ZR_TEXT_COMPARE(B, EQ) ZR_TEXT_COMPARE(B, NEQ)
+#define ZR_FAM_TextCompareLess(B, U) ZR_TEXT_COMPARE(B, LT) ZR_TEXT_COMPARE(B, LTE)
+#define ZR_FAM_TextCompareGreater(B, U) ZR_TEXT_COMPARE(B, GT) ZR_TEXT_COMPARE(B, GTE)
+
+#define ZR_FAM_TextConcatAssign(B, U)                      \
+  ZR_PAIRS(TEXT6, TEXT7, B, TextConcat, ADD)               \
+  ZR_PAIRS(STR4, TEXT7, B, TextAssign, ASGN)               \
+  ZR_PAIRS(SSTRING, SSTRING_UINT8, B, TextAssign, ASGN)    \
+  ZR_PAIRS(CHAR2, VARIANT, B, AssignFromVariant, ASGN)
+
 // ---- All families, in placement order --------------------------------------
 
 #define ZR_EVAL_FAMILIES(F) \
@@ -130,4 +192,14 @@
   F(IntDivision)            \
   F(AssignInteger)          \
   F(AssignReal)             \
-  F(Boolean)
+  F(Boolean)                \
+  F(CompareEqual)           \
+  F(CompareLess)            \
+  F(CompareGreater)         \
+  F(ArithVariant)           \
+  F(IntegerVariant)         \
+  F(AssignVariant)          \
+  F(TextCompareEqual)       \
+  F(TextCompareLess)        \
+  F(TextCompareGreater)     \
+  F(TextConcatAssign)

@@ -76,10 +76,13 @@ void LOADEVALARR(TZaroEvalArr& Arr) {
   [[maybe_unused]] bool placed = true;
   for (const TZaroEvalFamily& family : ZaroEvalFamilies())
     for (const TZaroEvalProcInfo& p : family.Rows()) placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, p.Proc);
-  // Alias copies whose source holds a procedure.
+  // The alias copies, after every store by name: each source holds a
+  // procedure placed by name (never another copy, eval_aliases.h checks
+  // that at compile time).
   for (const TZaroEvalAlias& a : ZaroEvalAliases()) {
-    TZaroEvalProc src = Arr(a.Op, a.SrcLeft, a.SrcRight);
-    if (src != &ZAROEVAL_ERROR) placed &= ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, src);
+    const TZaroEvalProc src = Arr(a.Op, a.SrcLeft, a.SrcRight);
+    assert(src != &ZAROEVAL_ERROR && "an alias copies an empty cell");
+    placed &= ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, src);
   }
   assert(placed && "an evaluation cell was written twice");
 }

@@ -33,6 +33,28 @@
 #define ZR_NUM12_R(X, ...) ZR_INT8_R(X, __VA_ARGS__) ZR_REAL4_R(X, __VA_ARGS__)
 #define ZR_VARIANT_L(X, ...) X(VARIANT, __VA_ARGS__)
 #define ZR_VARIANT_R(X, ...) X(__VA_ARGS__, VARIANT)
+// The thirteen numeric types of the grid (Variant counts as numeric), and
+// the integers with Variant.
+#define ZR_NUM13_L(X, ...) ZR_NUM12_L(X, __VA_ARGS__) X(VARIANT, __VA_ARGS__)
+#define ZR_NUM13_R(X, ...) ZR_NUM12_R(X, __VA_ARGS__) X(__VA_ARGS__, VARIANT)
+#define ZR_INT9_L(X, ...) ZR_INT8_L(X, __VA_ARGS__) X(VARIANT, __VA_ARGS__)
+#define ZR_INT9_R(X, ...) ZR_INT8_R(X, __VA_ARGS__) X(__VA_ARGS__, VARIANT)
+// Text: the four string kinds, the two chars, and the operands a string
+// meets on its right (strings, Variant, chars).
+#define ZR_STR4_L(X, ...) X(SSTRING, __VA_ARGS__) X(ASTRING, __VA_ARGS__) X(WSTRING, __VA_ARGS__) X(USTRING, __VA_ARGS__)
+#define ZR_STR4_R(X, ...) X(__VA_ARGS__, SSTRING) X(__VA_ARGS__, ASTRING) X(__VA_ARGS__, WSTRING) X(__VA_ARGS__, USTRING)
+#define ZR_STR4V_R(X, ...) ZR_STR4_R(X, __VA_ARGS__) X(__VA_ARGS__, VARIANT)
+#define ZR_CHAR2_L(X, ...) X(ACHAR, __VA_ARGS__) X(WCHAR, __VA_ARGS__)
+#define ZR_CHAR2_R(X, ...) X(__VA_ARGS__, ACHAR) X(__VA_ARGS__, WCHAR)
+#define ZR_TEXT6_L(X, ...) ZR_STR4_L(X, __VA_ARGS__) ZR_CHAR2_L(X, __VA_ARGS__)
+#define ZR_TEXT7_R(X, ...) ZR_STR4V_R(X, __VA_ARGS__) ZR_CHAR2_R(X, __VA_ARGS__)
+#define ZR_SSTRING_L(X, ...) X(SSTRING, __VA_ARGS__)
+// The maximum-length form of ShortString assignment: ZRESSTRING_ASGN_SSTRING_UINT8,
+// whose right code SSTRING_UINT8 stands for its UInt8 operand.
+#define ZR_SSTRING_UINT8_R(X, ...) X(__VA_ARGS__, SSTRING_UINT8)
+// The non-numeric sources of Variant assignment.
+#define ZR_VSOURCE9_R(X, ...) \
+  ZR_BOOL3_R(X, __VA_ARGS__) ZR_CHAR2_R(X, __VA_ARGS__) ZR_STR4_R(X, __VA_ARGS__)
 // Booleans: the three sized kinds, and all four with Boolean (EBOOL).
 #define ZR_BOOL3_L(X, ...) X(BBOOL, __VA_ARGS__) X(WBOOL, __VA_ARGS__) X(LBOOL, __VA_ARGS__)
 #define ZR_BOOL3_R(X, ...) X(__VA_ARGS__, BBOOL) X(__VA_ARGS__, WBOOL) X(__VA_ARGS__, LBOOL)
@@ -61,6 +83,12 @@
 #define ZR_PAIR_ROW_REAL4(L, B, TPL, OPC) ZR_REAL4_R(B, L, TPL, OPC)
 #define ZR_PAIR_ROW_NUM12(L, B, TPL, OPC) ZR_NUM12_R(B, L, TPL, OPC)
 #define ZR_PAIR_ROW_VARIANT(L, B, TPL, OPC) ZR_VARIANT_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_NUM13(L, B, TPL, OPC) ZR_NUM13_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_INT9(L, B, TPL, OPC) ZR_INT9_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_STR4V(L, B, TPL, OPC) ZR_STR4V_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_TEXT7(L, B, TPL, OPC) ZR_TEXT7_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_SSTRING_UINT8(L, B, TPL, OPC) ZR_SSTRING_UINT8_R(B, L, TPL, OPC)
+#define ZR_PAIR_ROW_VSOURCE9(L, B, TPL, OPC) ZR_VSOURCE9_R(B, L, TPL, OPC)
 #define ZR_PAIR_ROW_BOOL3(L, B, TPL, OPC) ZR_BOOL3_R(B, L, TPL, OPC)
 #define ZR_PAIR_ROW_POINTER(L, B, TPL, OPC) ZR_POINTER_R(B, L, TPL, OPC)
 #define ZR_PAIR_ROW_SMETHOD(L, B, TPL, OPC) ZR_SMETHOD_R(B, L, TPL, OPC)

@@ -60,6 +60,9 @@ inline constexpr EZaroBaseType kLt_POINTER = ltPointer;
 inline constexpr EZaroBaseType kLt_DYNARRAY = ltDynArray;
 inline constexpr EZaroBaseType kLt_SMETHOD = ltScriptMethod;
 inline constexpr EZaroBaseType kLt_TMETHOD = ltUnknown;
+// The right code of ZRESSTRING_ASGN_SSTRING_UINT8, the ShortString assignment
+// with a maximum length: its cell is [op_Assign, ltShortString, ltUInt8].
+inline constexpr EZaroBaseType kLt_SSTRING_UINT8 = ltUInt8;
 
 // Operator codes of procedure names (two spellings for <>, <= and >=).
 inline constexpr EOperator kOp_EQ = op_cmp_Equal;
@@ -176,5 +179,33 @@ inline void StoreInt(void* p, uint64_t v) {
 
 // EvalBool results: -1 true, 0 false, always 4 bytes.
 inline void StoreEvalBool(void* p, bool v) { Store<EvalBool>(p, v ? -1 : 0); }
+
+// Booleans: every kind reads any nonzero value of its own width as true and
+// stores its own true value (Boolean 1, ByteBool $FF, WordBool $FFFF,
+// LongBool $FFFFFFFF).
+template <EZaroBaseType T>
+inline bool LoadTruth(const void* p) {
+  return Load<IntRepT<T>>(p) != 0;
+}
+template <EZaroBaseType T>
+inline void StoreTruth(void* p, bool v) {
+  using R = IntRepT<T>;
+  constexpr R kTrue = T == ltBoolean ? R(1) : static_cast<R>(~R(0));
+  Store<R>(p, v ? kTrue : R(0));
+}
+
+// The relation of a comparison operator applied to two values of one type.
+template <EOperator Op, typename T>
+constexpr bool Relation(T a, T b) {
+  if constexpr (Op == op_cmp_Equal) return a == b;
+  else if constexpr (Op == op_cmp_NotEqual) return a != b;
+  else if constexpr (Op == op_cmp_LessThan) return a < b;
+  else if constexpr (Op == op_cmp_GreaterThan) return a > b;
+  else if constexpr (Op == op_cmp_LessThanOrEqual) return a <= b;
+  else {
+    static_assert(Op == op_cmp_GreaterThanOrEqual);
+    return a >= b;
+  }
+}
 
 }  // namespace vantrel::eval

@@ -10,18 +10,6 @@
 
 namespace vantrel::eval {
 
-template <EZaroBaseType T>
-inline bool LoadTruth(const void* p) {
-  return Load<IntRepT<T>>(p) != 0;
-}
-
-template <EZaroBaseType T>
-inline void StoreTruth(void* p, bool v) {
-  using R = IntRepT<T>;
-  constexpr R kTrue = T == ltBoolean ? R(1) : static_cast<R>(~R(0));
-  Store<R>(p, v ? kTrue : R(0));
-}
-
 template <EOperator Op, EZaroBaseType T>
 struct BooleanNot {
   static constexpr EZaroBaseType kResult = T;

@@ -248,12 +248,12 @@ TEST(ProcedureTable, PlacementByNameAndAliases) {
     EXPECT_EQ(GETEVALRES(op, l, r), ltUnknown);
 }
 
-TEST(ProcedureTable, CountsOfThisStage) {
-  // The families built so far and the alias copies whose source exists.
+TEST(ProcedureTable, CountsOfTheFullGrid) {
+  // 3,083 procedures by name and 123 alias copies.
   std::size_t procs = 0;
   for (const TZaroEvalFamily& f : ZaroEvalFamilies()) procs += f.Count;
   EXPECT_EQ(procs, ZaroEvalProcCount());
-  EXPECT_EQ(procs, 1484u);
+  EXPECT_EQ(procs, 3083u);
 
   std::size_t filled = 0, by_name = 0, copies = 0;
   std::map<TZaroEvalProc, int> uses;
@@ -269,9 +269,9 @@ TEST(ProcedureTable, CountsOfThisStage) {
         if (info->Op == op && info->Left == l && info->Right == r) ++by_name;
         else ++copies;
       }
-  EXPECT_EQ(filled, 1582u);
-  EXPECT_EQ(by_name, 1484u);
-  EXPECT_EQ(copies, 98u);
+  EXPECT_EQ(filled, 3206u);
+  EXPECT_EQ(by_name, 3083u);
+  EXPECT_EQ(copies, 123u);
   // Every procedure of the name table stands in its own cell.
   for (const TZaroEvalFamily& f : ZaroEvalFamilies())
     for (const TZaroEvalProcInfo& p : f.Rows()) {
@@ -295,7 +295,7 @@ TEST(ProcedureTable, AliasCopiesTakeTheirSources) {
       EXPECT_TRUE(info->Op == a.Op && info->Left == a.SrcLeft && info->Right == a.SrcRight);
     }
   }
-  EXPECT_EQ(present, 98u);
+  EXPECT_EQ(present, 123u);
 }
 
 TEST(ProcedureTable, NameTableIsExact) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/types.h"
@@ -17,6 +18,7 @@
 #include "engine/eval/eval_procs.h"
 #include "rtl/exceptions.h"
 #include "rtl/extended.h"
+#include "rtl/variant.h"
 
 namespace vantrel::evaltest {
 
@@ -51,8 +53,21 @@ Bytes IntBytes(EZaroBaseType t, uint64_t v);
 inline constexpr uint8_t kPrefill = 0x5A;
 inline constexpr uint8_t kCanary = 0xA5;
 
+// Strings (but ShortString) and Variants own what they refer to: a slot of
+// theirs must hold a valid value before a procedure writes it.
+bool IsManagedType(EZaroBaseType t);
+// The type a procedure writes at Dest (the cell's result type; ShortString
+// for the maximum-length assignment, which has none).
+EZaroBaseType DestTypeOf(const TZaroEvalProcInfo& p);
+// A value of a managed type as comparable text: "A<code page>:<hex bytes>",
+// "U:<hex code units>", "V<type code>:<text or value bytes>".
+std::string DescribeManaged(EZaroBaseType t, const void* p);
+// Releases what a managed value holds and leaves it empty.
+void ReleaseManaged(EZaroBaseType t, void* p);
+
 struct Outcome {
-  Bytes dest;               // the DestSize bytes at Dest afterwards
+  Bytes dest;               // the DestSize bytes at Dest afterwards (for a managed
+                            // Dest type: the bytes of DescribeManaged)
   bool threw = false;
   std::string message;      // Message() of the exception
   std::string class_name;   // ClassName() of the exception
@@ -62,8 +77,11 @@ struct Outcome {
 
 // Runs PROC with Left and Right in heap blocks of exactly their size (an
 // empty operand passes nil) and Dest in a block of DEST_SIZE bytes followed
-// by 16 canary bytes, prefilled with kPrefill.
-Outcome RunProc(TZaroEvalProc proc, const Bytes& left, const Bytes& right, std::size_t dest_size);
+// by 16 canary bytes, prefilled with kPrefill.  With a managed DEST_TYPE the
+// Dest is prefilled with zeros (nil, Empty) instead, described and released
+// afterwards.
+Outcome RunProc(TZaroEvalProc proc, const Bytes& left, const Bytes& right, std::size_t dest_size,
+                EZaroBaseType dest_type = ltUnknown);
 
 // The procedure and result type of the cell through the hooks, and the
 // outcome of running it; DEST_SIZE defaults to the result type's size.
@@ -76,6 +94,25 @@ CellOutcome RunCell(EOperator op, EZaroBaseType left_type, EZaroBaseType right_t
 
 // The name of the procedure in a cell ("ZAROEVAL_ERROR" ...).
 std::string CellProcName(EOperator op, EZaroBaseType l, EZaroBaseType r);
+
+// Sample operands of a base type: raw values, and for strings and Variants
+// values whose blocks are static literals (sharing and releasing them does
+// nothing, so the bytes can be copied freely).
+std::vector<Bytes> Samples(EZaroBaseType t);
+// The bytes of an operand: a literal AnsiString (code page 0 = default), a
+// literal UTF-16 string, a ShortString, a Variant of a literal string.
+Bytes ALit(std::string_view text, uint16_t code_page = 0);
+Bytes ULit(std::u16string_view text);
+Bytes SStr(std::string_view text);
+Bytes VarRaw(const Variant& v);       // the 24 bytes of a Variant without blocks
+Bytes VarStr(std::string_view utf8);  // a Variant holding a literal 8-bit string
+Bytes VarUStr(std::u16string_view text);  // a Variant holding a literal UTF-16 string
+
+// Fixture files in tests/unit/engine/eval/data.
+std::string DataDir();
+std::vector<std::vector<std::string>> ReadCsv(const std::string& name);
+Bytes FromHex(const std::string& h);
+EZaroBaseType TypeByName(const std::string& n);
 
 // Every base type, in order.
 std::vector<EZaroBaseType> AllBaseTypes();

@@ -12,37 +12,6 @@
 namespace vantrel::evaltest {
 namespace {
 
-std::vector<Bytes> Samples(EZaroBaseType t) {
-  switch (t) {
-    case ltUInt8: case ltInt8: case ltBoolean: case ltByteBool: case ltAnsiChar:
-      return {B<uint8_t>(0), B<uint8_t>(1), B<uint8_t>(3), B<uint8_t>(0xFF), B<uint8_t>(0x80)};
-    case ltUInt16: case ltInt16: case ltWordBool: case ltWideChar:
-      return {B<uint16_t>(0), B<uint16_t>(2), B<uint16_t>(0xFFFF), B<uint16_t>(0x8001), B<uint16_t>(0x0100)};
-    case ltUInt32: case ltInt32: case ltLongBool:
-      return {B<uint32_t>(0), B<uint32_t>(7), B<uint32_t>(0xFFFFFFFF), B<uint32_t>(0x80000000), B<uint32_t>(31)};
-    case ltUInt64: case ltInt64:
-      return {B<uint64_t>(0), B<uint64_t>(5), B<uint64_t>(~uint64_t{0}),
-              B<uint64_t>(0x8000000000000000), B<uint64_t>(63)};
-    case ltCurrency:
-      return {B<int64_t>(0), B<int64_t>(15000), B<int64_t>(-1), B<int64_t>(INT64_MAX), B<int64_t>(-25000)};
-    case ltSingle: return {B(0.0f), B(1.5f), B(-2.25f), B(3e38f), B(-0.1f)};
-    case ltDouble: return {B(0.0), B(0.5), B(-3.75), B(1e300), B(7.0)};
-    case ltExtended: return {X(0.0L), X(2.0L), X(-1e-3L), X(1e4000L), X(10.0L)};
-    case ltSmallEnum: case ltLargeEnum: return {B<uint32_t>(0), B<uint32_t>(3), B<uint32_t>(31), B<uint32_t>(255)};
-    case ltSmallSet: return {B<uint32_t>(0), B<uint32_t>(0x0000F00F), B<uint32_t>(0xFFFFFFFF)};
-    case ltLargeSet: {
-      Bytes a(32, 0), b(32, 0xFF), c(32);
-      for (int i = 0; i < 32; ++i) c[i] = static_cast<uint8_t>(i * 37);
-      return {a, b, c};
-    }
-    case ltPointer: case ltScriptMethod: case ltImportedMethod:
-      return {B<uint64_t>(0), B<uint64_t>(0x1000), B<uint64_t>(0x8000000000000000)};
-    case ltDynArray: return {B<uint64_t>(0)};  // nil only: a real block is tested on its own
-    case ltUnknown: return {Bytes(16, 0), Bytes(16, 0x11)};  // the method-of-object operands
-    default: return {};
-  }
-}
-
 // The operand sizes a procedure reads (Right unused by unary procedures and
 // assignments, but passed all the same).
 std::size_t OperandSize(EZaroBaseType t) { return t == ltUnknown ? 16 : static_cast<std::size_t>(ZaroTypeSize[t]); }
@@ -54,27 +23,69 @@ struct RunResult {
   bool operator==(const RunResult&) const = default;
 };
 
-RunResult Once(TZaroEvalProc p, const Bytes& l, const Bytes& r, std::size_t size) {
-  const Outcome o = RunProc(p, l, r, size);
-  return {o.dest, o.threw ? o.class_name + ": " + o.message : ""};
+void PrintTo(const RunResult& r, std::ostream* os) {
+  *os << HexText(r.dest) << (r.error.empty() ? "" : " / ") << r.error;
+}
+
+// A ShortString result is its length byte and that many characters; the
+// bytes after them are not part of the value.
+Bytes ValueBytes(const TZaroEvalProcInfo& p, Bytes dest) {
+  if (DestTypeOf(p) == ltShortString && !dest.empty()) dest.resize(std::min<std::size_t>(dest.size(), dest[0] + 1u));
+  return dest;
+}
+
+RunResult Once(const TZaroEvalProcInfo& p, const Bytes& l, const Bytes& r) {
+  const Outcome o = RunProc(p.Proc, l, r, static_cast<std::size_t>(p.DestSize), DestTypeOf(p));
+  return {o.threw ? o.dest : ValueBytes(p, o.dest), o.threw ? o.class_name + ": " + o.message : ""};
+}
+
+// The type an operand of P is read as (an assignment reads its source, of
+// the right type, at Left).
+EZaroBaseType OperandType(const TZaroEvalProcInfo& p, int which) {
+  if (which == 0) return p.Op == op_Assign ? p.Right : p.Left;
+  return p.Right;
+}
+
+// The representation of a string or Variant slot (WideString and
+// UnicodeString share one), ltUnknown for the other types.
+EZaroBaseType Representation(EZaroBaseType t) {
+  if (t == ltWideString) return ltUnicodeString;
+  return IsManagedType(t) || t == ltShortString ? t : ltUnknown;
+}
+
+// Whether the code that calls P may name an operand's own slot as Dest: a
+// string or Variant slot only ever holds a value of its own kind, so the
+// destination of a string or Variant result can only be an operand of the
+// same kind; any other destination can be any operand.
+bool MayAlias(const TZaroEvalProcInfo& p, int which) {
+  const EZaroBaseType dest = Representation(DestTypeOf(p));
+  return dest == ltUnknown || dest == Representation(OperandType(p, which));
 }
 
 // Runs P with Dest sharing the storage of the operand WHICH (0 Left, 1 Right).
-RunResult Aliased(TZaroEvalProc p, Bytes l, Bytes r, std::size_t size, int which) {
+RunResult Aliased(const TZaroEvalProcInfo& p, Bytes l, Bytes r, int which) {
+  const std::size_t size = static_cast<std::size_t>(p.DestSize);
+  const EZaroBaseType dest_type = DestTypeOf(p);
   Bytes& shared = which == 0 ? l : r;
   const Bytes original = shared;
   if (shared.size() < size) shared.resize(size, 0);
   RunResult out;
   try {
-    p(shared.data(), l.data(), r.data());
+    p.Proc(shared.data(), l.data(), r.data());
   } catch (const Exception& e) {
     out.error = std::string(e.ClassName()) + ": " + e.Message();
     // A failing procedure leaves Dest alone, which here is the operand.
     EXPECT_TRUE(std::equal(original.begin(), original.end(), shared.begin()));
-    out.dest = Bytes(size, kPrefill);
+    out.dest = IsManagedType(dest_type) ? Bytes{} : Bytes(size, kPrefill);
     return out;
   }
-  out.dest.assign(shared.begin(), shared.begin() + static_cast<std::ptrdiff_t>(size));
+  if (IsManagedType(dest_type)) {
+    const std::string text = DescribeManaged(dest_type, shared.data());
+    ReleaseManaged(dest_type, shared.data());
+    out.dest.assign(text.begin(), text.end());
+  } else {
+    out.dest = ValueBytes(p, Bytes(shared.begin(), shared.begin() + static_cast<std::ptrdiff_t>(size)));
+  }
   return out;
 }
 
@@ -100,7 +111,7 @@ std::vector<RunResult> RunAll() {
       if (TakesAddresses(p)) continue;
       for (const Bytes& l : LeftSamples(p))
         for (const Bytes& r : RightSamples(p))
-          all.push_back(Once(p.Proc, l, r, static_cast<std::size_t>(p.DestSize))), all.back().name = p.Name;
+          all.push_back(Once(p, l, r)), all.back().name = p.Name;
     }
   return all;
 }
@@ -120,16 +131,17 @@ TEST(ProcedureProperties, OperandsReadBeforeDestIsWritten) {
   for (const TZaroEvalFamily& f : ZaroEvalFamilies())
     for (const TZaroEvalProcInfo& p : f.Rows()) {
       if (TakesAddresses(p)) continue;
-      const std::size_t size = static_cast<std::size_t>(p.DestSize);
       const bool unary = p.Right == ltUnknown || p.Op == op_Assign;
       for (const Bytes& l : LeftSamples(p))
         for (const Bytes& r : RightSamples(p)) {
-          const RunResult separate = Once(p.Proc, l, r, size);
-          RunResult left = Aliased(p.Proc, l, r, size, 0);
-          if (!separate.error.empty()) left.dest = separate.dest;
-          EXPECT_EQ(left, separate) << p.Name << " with Dest = Left";
-          if (unary) continue;
-          RunResult right = Aliased(p.Proc, l, r, size, 1);
+          const RunResult separate = Once(p, l, r);
+          if (MayAlias(p, 0)) {
+            RunResult left = Aliased(p, l, r, 0);
+            if (!separate.error.empty()) left.dest = separate.dest;
+            EXPECT_EQ(left, separate) << p.Name << " with Dest = Left";
+          }
+          if (unary || !MayAlias(p, 1)) continue;
+          RunResult right = Aliased(p, l, r, 1);
           if (!separate.error.empty()) right.dest = separate.dest;
           EXPECT_EQ(right, separate) << p.Name << " with Dest = Right";
         }
@@ -149,7 +161,7 @@ TEST(ProcedureProperties, WritesExactlyDestSizeAndKeepsTheFpEnvironment) {
       }
       for (const Bytes& l : LeftSamples(p))
         for (const Bytes& r : RightSamples(p)) {
-          const Outcome o = RunProc(p.Proc, l, r, static_cast<std::size_t>(p.DestSize));
+          const Outcome o = RunProc(p.Proc, l, r, static_cast<std::size_t>(p.DestSize), DestTypeOf(p));
           EXPECT_TRUE(o.canary_intact) << p.Name;
           if (o.threw) {
             EXPECT_TRUE(o.dest_unchanged) << p.Name;

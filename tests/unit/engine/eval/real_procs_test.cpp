@@ -13,39 +13,6 @@
 namespace vantrel::evaltest {
 namespace {
 
-std::string DataDir() {
-  std::string f = __FILE__;
-  return f.substr(0, f.rfind('/')) + "/data/";
-}
-
-EZaroBaseType TypeByName(const std::string& n) {
-  for (EZaroBaseType t : AllBaseTypes())
-    if (ZaroTypeToString(t) == n) return t;
-  ADD_FAILURE() << "unknown type " << n;
-  return ltUnknown;
-}
-
-Bytes FromHex(const std::string& h) {
-  Bytes b;
-  for (std::size_t i = 0; i + 1 < h.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
-  return b;
-}
-
-std::vector<std::vector<std::string>> ReadCsv(const std::string& name) {
-  std::ifstream in(DataDir() + name);
-  EXPECT_TRUE(in.good()) << "missing fixture " << name;
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::stringstream ss(line);
-    std::string c;
-    while (std::getline(ss, c, ',')) cells.push_back(c);
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
 EOperator OpOf(const std::string& s) {
   return s == "+" ? op_Plus : s == "-" ? op_Minus : s == "*" ? op_Multiply : op_Divide;
 }
@@ -215,7 +182,7 @@ TEST(Power, EdgeCases) {
 TEST(Power, ZeroToTheZeroIsOneEverywhere) {
   for (const TZaroEvalFamily& f : ZaroEvalFamilies())
     for (const TZaroEvalProcInfo& p : f.Rows()) {
-      if (p.Op != op_Power) continue;
+      if (p.Op != op_Power || p.Left == ltVariant || p.Right == ltVariant) continue;
       const Bytes zl(static_cast<std::size_t>(ZaroTypeSize[p.Left]), 0), zr(static_cast<std::size_t>(ZaroTypeSize[p.Right]), 0);
       const Outcome o = RunProc(p.Proc, zl, zr, static_cast<std::size_t>(p.DestSize));
       ASSERT_FALSE(o.threw) << p.Name << ": " << o.message;
