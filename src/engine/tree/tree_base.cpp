@@ -1,0 +1,192 @@
+#include "engine/tree/tree_base.h"
+
+#include <typeinfo>
+
+#include "engine/base/exceptions.h"
+#include "engine/tree/tree_leaves.h"
+
+namespace vantrel {
+
+TZaroFlowStatement getFlowStatement(int32_t Offset, const TDocPos* Pos, bool JumpSafe) {
+  TZaroFlowStatement r = NullFlowStatement;
+  r.CodeOffset = Offset;
+  if (Pos != nullptr) r.DocPos = *Pos;
+  r.JumpSafe = JumpSafe;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+
+TZaroTree_Base::TZaroTree_Base(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : _DocPos(ADocPos ? *ADocPos : NullDocPos), FCompiler(ACompiler) {
+  if (ACompiler != nullptr) FCompilerOptions = ACompiler->Options;
+}
+
+TZaroTree_Base::TZaroTree_Base(const TZaroTree_Base* ASource)
+    : TZaroTree_Base(ASource->FCompiler, &ASource->_DocPos) {
+  FCompilerOptions = ASource->FCompilerOptions;
+}
+
+TZaroTree_Base::~TZaroTree_Base() {
+  // The parent forgets this node; the derived parts are gone already, but
+  // DeleteChild compares addresses only.
+  if (FParent != nullptr) {
+    TZaroTree_Base* p = FParent;
+    FParent = nullptr;
+    p->DeleteChild(this);
+  }
+}
+
+void TZaroTree_Base::SetParent(TZaroTree_Base* Node) {
+  if (FParent == Node) return;
+  TZaroTree_Base* old = FParent;
+  FParent = nullptr;
+  if (old != nullptr) old->DeleteChild(this);
+  FParent = Node;
+}
+
+void TZaroTree_Base::DeleteChild(TZaroTree_Base*) {}
+
+bool TZaroTree_Base::IsEmpty(const TZaroTree_Base* Node) {
+  if (Node == nullptr) return true;
+  const std::type_info& t = typeid(*Node);
+  return t == typeid(TZaroTree_Base) || t == typeid(TZaroTree_ExprBase);
+}
+
+TZaroTree_Base* TZaroTree_Base::FoldConstants(bool) { return this; }
+
+TZaroTree_Base* TZaroTree_Base::SetExpectedType(TZaroType*) { return this; }
+
+TResVar TZaroTree_Base::Compile(int32_t&) { ZaroException("It's impossible!"); }
+
+TResVar TZaroTree_Base::Compile() {
+  int32_t offset = -1;
+  return Compile(offset);
+}
+
+bool TZaroTree_Base::CompileToTempVar(int32_t& Offset, TResVar& V, int32_t Lock) {
+  V = Compile(Offset);
+  V.IncLock(Lock);
+  return V.HasType() && V.MemPos() != mpStack;
+}
+
+// ---------------------------------------------------------------------------
+
+TZaroTree_ExprBase::TZaroTree_ExprBase(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_Base(ACompiler, ADocPos) {}
+
+TZaroTree_ExprBase::TZaroTree_ExprBase(const TZaroTree_Base* ASource) : TZaroTree_Base(ASource) {}
+
+void TZaroTree_ExprBase::SetParent(TZaroTree_Base* Node) {
+  if (Node == Parent()) return;
+  TZaroTree_Base::SetParent(Node);
+  ClearCache();
+}
+
+void TZaroTree_ExprBase::ClearCache() {
+  FConstant = bUnknown;
+  FRes = nullptr;
+  FResType = nullptr;
+}
+
+bool TZaroTree_ExprBase::IsConstant() { return FConstant == bTrue; }
+
+TZaroType* TZaroTree_ExprBase::ResType() { return FResType; }
+
+TZaroGlobalVar* TZaroTree_ExprBase::Evaluate() {
+  if (FRes == nullptr) ZaroException("Cannot be evaluated as constant", _DocPos);
+  return FRes;
+}
+
+EZaroEvalFlags TZaroTree_ExprBase::OptionEvalFlags() const {
+  EZaroEvalFlags f{lefConstRangeCheck};
+  if (HasOption(lcoRangeCheck)) f.Include(lefRangeCheck);
+  if (HasOption(lcoConstAddress)) f.Include(lefConstAddress);
+  return f;
+}
+
+bool TZaroTree_ExprBase::CompileToBoolVar(int32_t& Offset, TResVar& ConditionVar) {
+  ConditionVar = Compile(Offset);
+  if (!ConditionVar.HasType()) return false;
+  TZaroType* t = ConditionVar.VarType;
+  const EZaroBaseType b = t->BaseType();
+  const bool testable = (b >= ltUInt8 && b <= ltLargeEnum) || b == ltPointer || b == ltDynArray ||
+                        b == ltScriptMethod || b == ltImportedMethod;
+  if (!testable) return false;
+  const int64_t size = t->GetSize();
+  if (size == 1 || size == 2 || size == 4 || size == 8) return true;
+
+  TZaroCompilerBase* c = Compiler();
+  TResVar dest = NULLRESVAR;
+  TResVar converted;
+  TZaroType* boolType = c->GetBaseType(ltLongBool);
+  if (boolType != nullptr && boolType->CompatibleWith(t)) {
+    TResVar tmp = c->GetTempStackVar(ltLongBool);
+    converted = boolType->Eval(op_Assign, dest, tmp, ConditionVar, EZaroEvalFlags{}, Offset, &_DocPos);
+  } else if (b == ltShortString || b == ltAnsiString || b == ltWideString || b == ltUnicodeString) {
+    TResVar empty = TResVar::New(c->GetConstant("", ltAnsiString, false, true));
+    converted = t->Eval(op_cmp_NotEqual, dest, ConditionVar, empty, EZaroEvalFlags{}, Offset, &_DocPos);
+  } else {
+    TResVar zero = TResVar::New(c->GetConstant(int64_t{0}, ltInt64, false, true));
+    converted = t->Eval(op_cmp_NotEqual, dest, ConditionVar, zero, EZaroEvalFlags{}, Offset, &_DocPos);
+  }
+  ConditionVar.Spill(1);
+  ConditionVar = converted;
+  return true;
+}
+
+TZaroTree_Base* TZaroTree_ExprBase::FoldConstants(bool DoFree) {
+  if (IsEmpty(this) || !IsConstant()) return this;
+  TZaroGlobalVar* value = nullptr;
+  try {
+    value = Evaluate();
+  } catch (...) {
+    ClearCache();
+    return this;
+  }
+  if (value == nullptr) {
+    ClearCache();
+    return this;
+  }
+  TZaroTree_Base* replacement;
+  TZaroType* vt = value->VarType;
+  if (auto* tt = dynamic_cast<TZaroTreeType*>(vt)) {
+    replacement = tt->GetDecl();
+    // The carrier and the value go; a managed value leaves its list first.
+    delete value;
+    delete tt;
+    if (replacement == nullptr) return this;
+  } else if (auto* typeType = dynamic_cast<TZaroType_Type*>(vt)) {
+    replacement = new TZaroTree_VarType(typeType->TType(), this);
+  } else {
+    replacement = new TZaroTree_GlobalVar(value, this);
+  }
+  replacement->SetParent(Parent());
+  SetParentDirect(nullptr);
+  if (DoFree) delete this;
+  return replacement;
+}
+
+// ---------------------------------------------------------------------------
+
+void TZaroTree_DestExprBase::SetDest(const TResVar& AResVar) {
+  FDest.Spill(0);
+  FDest = AResVar;
+}
+
+bool TZaroTree_DestExprBase::CompileToTempVar(int32_t& Offset, TResVar& V, int32_t Lock) {
+  const TResVar saved = FDest;
+  if (FDest.MemPos() != mpVar) FDest = VARRESVAR;
+  try {
+    const bool r = TZaroTree_ExprBase::CompileToTempVar(Offset, V, Lock);
+    FDest = saved;
+    return r;
+  } catch (...) {
+    FDest = saved;
+    throw;
+  }
+}
+
+TZaroTree_Base* TZaroTree_NoFold::FoldConstants(bool) { return this; }
+
+}  // namespace vantrel

@@ -1,0 +1,183 @@
+// The syntax tree's node protocol.
+//
+// Every script construct passes through a tree of nodes between the parser
+// and the bytecode.  A node knows its parent, its compiler, the option set in
+// force where it was created and its source position; it owns the nodes it
+// keeps as children (raw pointers: the parent frees them, a child that is
+// freed first detaches itself through SetParent(nullptr), which calls the
+// parent's DeleteChild).
+//
+// Expression nodes cache whether they are constant, their result type and
+// their constant value; folding replaces a constant node by a leaf that
+// holds the value.  Compile emits code through the compiler's typed emitter
+// at an offset (below zero appends) and returns the operand holding the
+// value, which the caller releases with Spill(1).
+//
+// The slot order of the virtual operations is not reproduced: nothing
+// outside the binary sees the C++ vtables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/base/base_class.h"
+#include "engine/base/types.h"
+#include "engine/types/compiler_base.h"
+#include "engine/types/operands.h"
+#include "engine/types/stack_info.h"
+#include "engine/types/type_base.h"
+#include "engine/types/variables.h"
+
+namespace vantrel {
+
+class TZaroTree_StatementList;
+
+// A pending break, continue or exit jump, patched later by its target.
+struct TZaroFlowStatement {
+  // Code offset of the emitted jump.  Code stays below 2^31 bytes.
+  int32_t CodeOffset = 0;
+  TDocPos DocPos;
+  // The jump leaves a try block and was emitted as a safe jump.
+  bool JumpSafe = false;
+};
+inline const TZaroFlowStatement NullFlowStatement{};
+
+TZaroFlowStatement getFlowStatement(int32_t Offset, const TDocPos* Pos = nullptr, bool JumpSafe = false);
+
+class TZaroTree_Base : public TZaroBaseDeclClass {
+ public:
+  // A detached node; the options are the compiler's current ones.
+  TZaroTree_Base(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
+  // At ASource's place with ASource's options; detached.
+  explicit TZaroTree_Base(const TZaroTree_Base* ASource);
+  // Detaches from the parent first.
+  ~TZaroTree_Base() override;
+
+  TZaroTree_Base* Parent() const { return FParent; }
+  TZaroCompilerBase* Compiler() const { return FCompiler; }
+  ECompilerOptionsSet CompilerOptions() const { return FCompilerOptions; }
+  void SetCompilerOptions(ECompilerOptionsSet AOptions) { FCompilerOptions = AOptions; }
+  bool HasOption(ECompilerOption O) const { return FCompilerOptions.Contains(O); }
+
+  TDocPos GetDocPos() const override { return _DocPos; }
+  // The position as the emitter and the messages take it.
+  const TDocPos* DocPosPtr() const { return &_DocPos; }
+
+  // Tells the old parent (when different) through DeleteChild, then links.
+  virtual void SetParent(TZaroTree_Base* Node);
+  // A child leaves: forget every reference to it without freeing it.
+  virtual void DeleteChild(TZaroTree_Base* Node);
+
+  // True for nil and for bare TZaroTree_Base / TZaroTree_ExprBase objects.
+  static bool IsEmpty(const TZaroTree_Base* Node);
+
+  // The node to store in this node's place.  The caller stores it; the
+  // parent's field is stale until then.
+  [[nodiscard]] virtual TZaroTree_Base* FoldConstants(bool DoFree);
+  [[nodiscard]] virtual TZaroTree_Base* SetExpectedType(TZaroType* ExpectType);
+
+  // Emits the node's code at Offset (below zero appends) and returns the
+  // operand of its value, owned by the caller.
+  virtual TResVar Compile(int32_t& Offset);
+  TResVar Compile();
+  // Compiles; V gets Lock more locks.  True when V is typed and can be
+  // addressed again (not on the operand stack).
+  virtual bool CompileToTempVar(int32_t& Offset, TResVar& V, int32_t Lock);
+
+  // Direct link change without telling anybody (folding uses it).
+  void SetParentDirect(TZaroTree_Base* Node) { FParent = Node; }
+
+  TDocPos _DocPos;
+
+ protected:
+  // Assigns a child field: frees the old child unless it is the same node,
+  // links the new one.
+  template <typename T>
+  void ReplaceChild(T*& Field, T* Node) {
+    if (Field == Node) return;
+    T* old = Field;
+    Field = nullptr;
+    if (old != nullptr) {
+      old->SetParentDirect(nullptr);
+      delete old;
+    }
+    Field = Node;
+    if (Node != nullptr) Node->SetParent(this);
+  }
+  // Frees an owned child field (the child does not call back).
+  template <typename T>
+  void FreeChild(T*& Field) {
+    T* old = Field;
+    Field = nullptr;
+    if (old != nullptr) {
+      if (old->Parent() == this) old->SetParentDirect(nullptr);
+      delete old;
+    }
+  }
+
+ private:
+  TZaroTree_Base* FParent = nullptr;
+  TZaroCompilerBase* FCompiler;
+  ECompilerOptionsSet FCompilerOptions;
+};
+
+class TZaroTree_ExprBase : public TZaroTree_Base {
+ public:
+  TZaroTree_ExprBase(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
+  explicit TZaroTree_ExprBase(const TZaroTree_Base* ASource);
+
+  void SetParent(TZaroTree_Base* Node) override;
+
+  virtual void ClearCache();
+  virtual bool IsConstant();
+  virtual TZaroType* ResType();
+  // The constant value; "Cannot be evaluated as constant" without one.
+  virtual TZaroGlobalVar* Evaluate();
+  // Prepares a condition for a conditional jump; false when the value
+  // cannot be tested (ConditionVar then stays as compiled).
+  virtual bool CompileToBoolVar(int32_t& Offset, TResVar& ConditionVar);
+
+  [[nodiscard]] TZaroTree_Base* FoldConstants(bool DoFree) override;
+
+  // Evaluation flags from the node's options.
+  EZaroEvalFlags OptionEvalFlags() const;
+
+ protected:
+  TInitBool FConstant = bUnknown;
+  TZaroType* FResType = nullptr;
+  TZaroGlobalVar* FRes = nullptr;
+};
+
+// An expression that can write its value straight into a destination its
+// consumer picks.
+class TZaroTree_DestExprBase : public TZaroTree_ExprBase {
+ public:
+  using TZaroTree_ExprBase::TZaroTree_ExprBase;
+
+  const TResVar& Dest() const { return FDest; }
+  virtual void SetDest(const TResVar& AResVar);
+  bool CompileToTempVar(int32_t& Offset, TResVar& V, int32_t Lock) override;
+
+ protected:
+  TResVar FDest = NULLRESVAR;
+};
+
+// The base of the leaves: folding never replaces them.
+class TZaroTree_NoFold : public TZaroTree_ExprBase {
+ public:
+  using TZaroTree_ExprBase::TZaroTree_ExprBase;
+  [[nodiscard]] TZaroTree_Base* FoldConstants(bool DoFree) override;
+};
+
+// Cast helpers.
+template <typename T>
+T* TreeAs(TZaroTree_Base* N) {
+  return dynamic_cast<T*>(N);
+}
+template <typename T>
+bool TreeIs(const TZaroTree_Base* N) {
+  return dynamic_cast<const T*>(N) != nullptr;
+}
+
+}  // namespace vantrel
