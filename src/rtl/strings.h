@@ -210,22 +210,43 @@ struct alignas(8) StrLiteral {
 };
 
 // ---- Owning wrappers -----------------------------------------------------
-class UnicodeString;
+// The slot functions of each element kind, for the wrapper code both share.
+template <typename Ch>
+struct StrKindOps;
+template <>
+struct StrKindOps<char> {
+  static std::string_view View(const void* block) noexcept { return AStrBlockView(block); }
+  static char* Unique(void* slot) { return AStrUnique(slot); }
+  static void SetLength(void* slot, int64_t length) { AStrSetLength(slot, length); }
+  static void Concat(void* dest, const void* l, const void* r) { AStrConcat(dest, l, r); }
+  static int Compare(const void* a, const void* b) { return AStrBlockCompare(a, b); }
+  static bool Equal(const void* a, const void* b) { return AStrBlockEqual(a, b); }
+};
+template <>
+struct StrKindOps<char16_t> {
+  static std::u16string_view View(const void* block) noexcept { return UStrBlockView(block); }
+  static char16_t* Unique(void* slot) { return UStrUnique(slot); }
+  static void SetLength(void* slot, int64_t length) { UStrSetLength(slot, length); }
+  static void Concat(void* dest, const void* l, const void* r) { UStrConcat(dest, l, r); }
+  static int Compare(const void* a, const void* b) { return UStrBlockCompare(a, b); }
+  static bool Equal(const void* a, const void* b) { return UStrBlockEqual(a, b); }
+};
 
-class AnsiString {
+// What AnsiString and UnicodeString have in common: the one pointer, copy
+// shares, destruction releases, and the operations that only differ in the
+// element kind.  DERIVED is the wrapper itself (results are of its type).
+template <typename Derived, typename Ch>
+class StrOwner {
+  using Ops = StrKindOps<Ch>;
+
  public:
-  AnsiString() noexcept = default;
-  AnsiString(std::string_view text, uint16_t code_page = kCodePageDefault)  // NOLINT: implicit by design
-      : p_(AStrBlockNew(text, code_page)) {}
-  AnsiString(const char* text) : AnsiString(std::string_view(text)) {}  // NOLINT
-  AnsiString(const std::string& text) : AnsiString(std::string_view(text)) {}  // NOLINT
-  AnsiString(const AnsiString& o) noexcept : p_(o.p_) { StrBlockAddRef(p_); }
-  AnsiString(AnsiString&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-  AnsiString& operator=(const AnsiString& o) noexcept {
+  StrOwner(const StrOwner& o) noexcept : p_(o.p_) { StrBlockAddRef(p_); }
+  StrOwner(StrOwner&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  StrOwner& operator=(const StrOwner& o) noexcept {
     StrSlotAssign(&p_, &o.p_);
     return *this;
   }
-  AnsiString& operator=(AnsiString&& o) noexcept {
+  StrOwner& operator=(StrOwner&& o) noexcept {
     if (this != &o) {
       void* old = p_;
       p_ = o.p_;
@@ -234,19 +255,18 @@ class AnsiString {
     }
     return *this;
   }
-  ~AnsiString() { StrBlockRelease(p_); }
 
   // Takes over one reference to BLOCK / adds one / shares the value in SLOT.
-  static AnsiString Adopt(void* block) noexcept { return AnsiString(block, 0); }
-  static AnsiString Share(void* block) noexcept {
+  static Derived Adopt(void* block) noexcept {
+    Derived s;
+    s.p_ = block;
+    return s;
+  }
+  static Derived Share(void* block) noexcept {
     StrBlockAddRef(block);
-    return AnsiString(block, 0);
+    return Adopt(block);
   }
-  static AnsiString FromSlot(const void* slot) noexcept { return Share(StrSlotGet(slot)); }
-  static AnsiString FromUtf16(std::u16string_view text, uint16_t code_page = kCodePageDefault);
-  static AnsiString OfLength(int64_t length, uint16_t code_page = kCodePageDefault) {
-    return Adopt(AStrBlockAlloc(length, code_page));
-  }
+  static Derived FromSlot(const void* slot) noexcept { return Share(StrSlotGet(slot)); }
   // Assigns this value to SLOT (reference counted).
   void StoreTo(void* slot) const noexcept { StrSlotAssign(slot, &p_); }
   // Gives up the reference without releasing it.
@@ -261,109 +281,72 @@ class AnsiString {
 
   int64_t Length() const noexcept { return StrBlockLength(p_); }
   bool IsEmpty() const noexcept { return p_ == nullptr; }
-  uint16_t CodePage() const noexcept { return p_ ? StrBlockCodePage(p_) : DefaultSystemCodePage(); }
   int64_t RefCount() const noexcept { return StrBlockRefCount(p_); }
-  const char* c_str() const noexcept { return p_ ? static_cast<const char*>(p_) : ""; }
-  std::string_view View() const noexcept { return AStrBlockView(p_); }
-  std::string ToStdString() const { return std::string(View()); }
-  char operator[](int64_t index0) const { return static_cast<const char*>(p_)[index0]; }
+  const Ch* c_str() const noexcept { return p_ ? static_cast<const Ch*>(p_) : kNoChars; }
+  std::basic_string_view<Ch> View() const noexcept { return Ops::View(p_); }
+  Ch operator[](int64_t index0) const { return static_cast<const Ch*>(p_)[index0]; }
   // Unique characters for writing (nullptr when empty).
-  char* MutableData() { return AStrUnique(&p_); }
-  void SetLength(int64_t length) { AStrSetLength(&p_, length); }
-  UnicodeString ToUnicode() const;
+  Ch* MutableData() { return Ops::Unique(&p_); }
+  void SetLength(int64_t length) { Ops::SetLength(&p_, length); }
 
-  AnsiString& operator+=(const AnsiString& r) {
-    AStrConcat(&p_, &p_, &r.p_);
-    return *this;
+  Derived& operator+=(const Derived& r) {
+    Ops::Concat(&p_, &p_, &r.p_);
+    return static_cast<Derived&>(*this);
   }
-  friend AnsiString operator+(const AnsiString& l, const AnsiString& r) {
-    AnsiString s;
-    AStrConcat(&s.p_, &l.p_, &r.p_);
+  friend Derived operator+(const Derived& l, const Derived& r) {
+    Derived s;
+    Ops::Concat(&s.p_, &l.p_, &r.p_);
     return s;
   }
-  int Compare(const AnsiString& r) const { return AStrBlockCompare(p_, r.p_); }
-  friend bool operator==(const AnsiString& l, const AnsiString& r) { return AStrBlockEqual(l.p_, r.p_); }
-  friend std::strong_ordering operator<=>(const AnsiString& l, const AnsiString& r) {
-    return l.Compare(r) <=> 0;
-  }
+  int Compare(const Derived& r) const { return Ops::Compare(p_, r.p_); }
+  friend bool operator==(const Derived& l, const Derived& r) { return Ops::Equal(l.p_, r.p_); }
+  friend std::strong_ordering operator<=>(const Derived& l, const Derived& r) { return l.Compare(r) <=> 0; }
+
+ protected:
+  StrOwner() noexcept = default;
+  explicit StrOwner(void* block) noexcept : p_(block) {}
+  ~StrOwner() { StrBlockRelease(p_); }
+
+  void* p_ = nullptr;
 
  private:
-  AnsiString(void* block, int) noexcept : p_(block) {}
-  void* p_ = nullptr;
+  static constexpr Ch kNoChars[1] = {};
 };
 
-class UnicodeString {
+class UnicodeString;
+
+class AnsiString : public StrOwner<AnsiString, char> {
+ public:
+  AnsiString() noexcept = default;
+  AnsiString(std::string_view text, uint16_t code_page = kCodePageDefault)  // NOLINT: implicit by design
+      : StrOwner(AStrBlockNew(text, code_page)) {}
+  AnsiString(const char* text) : AnsiString(std::string_view(text)) {}  // NOLINT
+  AnsiString(const std::string& text) : AnsiString(std::string_view(text)) {}  // NOLINT
+
+  static AnsiString FromUtf16(std::u16string_view text, uint16_t code_page = kCodePageDefault);
+  static AnsiString OfLength(int64_t length, uint16_t code_page = kCodePageDefault) {
+    return Adopt(AStrBlockAlloc(length, code_page));
+  }
+
+  uint16_t CodePage() const noexcept { return p_ ? StrBlockCodePage(p_) : DefaultSystemCodePage(); }
+  std::string ToStdString() const { return std::string(View()); }
+  UnicodeString ToUnicode() const;
+};
+
+class UnicodeString : public StrOwner<UnicodeString, char16_t> {
  public:
   UnicodeString() noexcept = default;
-  UnicodeString(std::u16string_view text) : p_(UStrBlockNew(text)) {}  // NOLINT
+  UnicodeString(std::u16string_view text) : StrOwner(UStrBlockNew(text)) {}  // NOLINT
   UnicodeString(const char16_t* text) : UnicodeString(std::u16string_view(text)) {}  // NOLINT
   UnicodeString(const std::u16string& text) : UnicodeString(std::u16string_view(text)) {}  // NOLINT
-  UnicodeString(const UnicodeString& o) noexcept : p_(o.p_) { StrBlockAddRef(p_); }
-  UnicodeString(UnicodeString&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-  UnicodeString& operator=(const UnicodeString& o) noexcept {
-    StrSlotAssign(&p_, &o.p_);
-    return *this;
-  }
-  UnicodeString& operator=(UnicodeString&& o) noexcept {
-    if (this != &o) {
-      void* old = p_;
-      p_ = o.p_;
-      o.p_ = nullptr;
-      StrBlockRelease(old);
-    }
-    return *this;
-  }
-  ~UnicodeString() { StrBlockRelease(p_); }
 
-  static UnicodeString Adopt(void* block) noexcept { return UnicodeString(block, 0); }
-  static UnicodeString Share(void* block) noexcept {
-    StrBlockAddRef(block);
-    return UnicodeString(block, 0);
-  }
-  static UnicodeString FromSlot(const void* slot) noexcept { return Share(StrSlotGet(slot)); }
   // From 8-bit text in CODE_PAGE (UTF-8 by default).
   static UnicodeString FromBytes(std::string_view text, uint16_t code_page = kCodePageDefault);
   static UnicodeString OfLength(int64_t length) { return Adopt(UStrBlockAlloc(length)); }
-  void StoreTo(void* slot) const noexcept { StrSlotAssign(slot, &p_); }
-  void* Detach() noexcept {
-    void* p = p_;
-    p_ = nullptr;
-    return p;
-  }
-  void* Block() const noexcept { return p_; }
-  void* Slot() noexcept { return &p_; }
-  const void* Slot() const noexcept { return &p_; }
 
-  int64_t Length() const noexcept { return StrBlockLength(p_); }
-  bool IsEmpty() const noexcept { return p_ == nullptr; }
-  int64_t RefCount() const noexcept { return StrBlockRefCount(p_); }
-  const char16_t* c_str() const noexcept { return p_ ? static_cast<const char16_t*>(p_) : u""; }
-  std::u16string_view View() const noexcept { return UStrBlockView(p_); }
-  char16_t operator[](int64_t index0) const { return static_cast<const char16_t*>(p_)[index0]; }
-  char16_t* MutableData() { return UStrUnique(&p_); }
-  void SetLength(int64_t length) { UStrSetLength(&p_, length); }
   // 8-bit forms.
   AnsiString ToAnsi(uint16_t code_page = kCodePageDefault) const { return AnsiString::FromUtf16(View(), code_page); }
   std::string ToUtf8() const { return Utf16ToUtf8String(View()); }
-
-  UnicodeString& operator+=(const UnicodeString& r) {
-    UStrConcat(&p_, &p_, &r.p_);
-    return *this;
-  }
-  friend UnicodeString operator+(const UnicodeString& l, const UnicodeString& r) {
-    UnicodeString s;
-    UStrConcat(&s.p_, &l.p_, &r.p_);
-    return s;
-  }
-  int Compare(const UnicodeString& r) const { return UStrBlockCompare(p_, r.p_); }
-  friend bool operator==(const UnicodeString& l, const UnicodeString& r) { return UStrBlockEqual(l.p_, r.p_); }
-  friend std::strong_ordering operator<=>(const UnicodeString& l, const UnicodeString& r) {
-    return l.Compare(r) <=> 0;
-  }
-
- private:
-  UnicodeString(void* block, int) noexcept : p_(block) {}
-  void* p_ = nullptr;
 };
 
 // WideString and UnicodeString share one representation.
@@ -371,7 +354,7 @@ using WideString = UnicodeString;
 
 inline AnsiString AnsiString::FromUtf16(std::u16string_view text, uint16_t code_page) {
   AnsiString s;
-  AStrFromUtf16(&s.p_, text, code_page);
+  AStrFromUtf16(s.Slot(), text, code_page);
   return s;
 }
 inline UnicodeString UnicodeString::FromBytes(std::string_view text, uint16_t code_page) {
