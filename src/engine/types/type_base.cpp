@@ -42,6 +42,10 @@ TZaroType::TZaroType(EZaroBaseType ABaseType, TZaroCompilerBase* ACompiler, std:
   TZaroType::ClearCache();
 }
 
+TZaroType::~TZaroType() {
+  if (FreeDecls && ManagedDeclarations() != nullptr) ManagedDeclarations()->Clear();
+}
+
 int32_t TZaroType::addSubDeclaration(TZaroDeclaration* ADecl) {
   if (ADecl != nullptr && !ADecl->Name().empty()) {
     if (dynamic_cast<TZaroGlobalVar*>(ADecl) == nullptr) ZaroException("It's impossible!");

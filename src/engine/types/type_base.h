@@ -72,7 +72,10 @@ class TZaroType : public TZaroManagingDeclaration {
  public:
   // Member list empty and owned, no declaration list, TypeId -1.
   TZaroType(EZaroBaseType ABaseType, TZaroCompilerBase* ACompiler, std::string_view AName, const TDocPos* ADocPos);
-  ~TZaroType() override = default;
+  // Frees its own members while it is still a type: a member may be a
+  // constant of this very type, which finalises through it.  (A class whose
+  // members need its own finalisation clears them in its destructor.)
+  ~TZaroType() override;
 
   // Identity number: -1 at creation, kept by CreateCopy, compared by Equals.
   int32_t TypeId = -1;
