@@ -59,9 +59,9 @@ void Run(benchmark::State& state, TZaroCodeEmitterBase& e, TCodePos start, int64
     else
       RunCode(ctx, e.Code(), static_cast<std::size_t>(e.CodeLen()), frame, start);
   }
-  state.counters["ns/instr"] = benchmark::Counter(static_cast<double>(instructions),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["ns/instr"] =
+      benchmark::Counter(static_cast<double>(instructions),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Loop(benchmark::State& state, bool sw) {

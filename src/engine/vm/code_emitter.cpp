@@ -28,8 +28,7 @@ void TZaroCodeEmitterBase::SetCodeSize(int32_t Size) {
     FBuffer = p;
     FAllocated = alloc;
   }
-  if (Size > FCodeSize)
-    std::memset(FBuffer + FCodeSize, 0, static_cast<std::size_t>(Size - FCodeSize));
+  if (Size > FCodeSize) std::memset(FBuffer + FCodeSize, 0, static_cast<std::size_t>(Size - FCodeSize));
   FCodeSize = Size;
   _PCode = FBuffer;
 }
@@ -112,7 +111,8 @@ void TZaroCodeEmitterBase::adjustCodePointers(int32_t Pos, int32_t Offset) {
 
 void TZaroCodeEmitterBase::Delete(int32_t StartOffset, int32_t Len) {
   if (Len <= 0 || StartOffset < 0 || static_cast<int64_t>(StartOffset) + Len > FCodeCur) return;
-  std::memmove(At(StartOffset), At(StartOffset + Len), static_cast<std::size_t>(FCodeCur - StartOffset - Len));
+  std::memmove(At(StartOffset), At(StartOffset + Len),
+               static_cast<std::size_t>(FCodeCur - StartOffset - Len));
   FCodeCur -= Len;
   adjustCodePointers(StartOffset, -Len);
 }
@@ -125,16 +125,16 @@ void TZaroCodeEmitterBase::Delete(int32_t StartOffset, int32_t Len, int32_t& Off
 // ---------------------------------------------------------------------------
 // Value writers.
 
-#define VANTREL_WRITER(Name, Type, Effect)                                  \
-  void TZaroCodeEmitterBase::Name(Type V, void* Pos) {                     \
-    VmStore<Type>(Pos, V);                                                  \
-    Effect;                                                                 \
-  }                                                                         \
-  int32_t TZaroCodeEmitterBase::Name(Type V, int32_t& Offset) {            \
-    int32_t at = CheckOffset(Offset, sizeof(Type));                        \
-    Name(V, static_cast<void*>(At(at)));                                    \
-    Offset = at + static_cast<int32_t>(sizeof(Type));                      \
-    return at;                                                              \
+#define VANTREL_WRITER(Name, Type, Effect)                      \
+  void TZaroCodeEmitterBase::Name(Type V, void* Pos) {          \
+    VmStore<Type>(Pos, V);                                      \
+    Effect;                                                     \
+  }                                                             \
+  int32_t TZaroCodeEmitterBase::Name(Type V, int32_t& Offset) { \
+    int32_t at = CheckOffset(Offset, sizeof(Type));             \
+    Name(V, static_cast<void*>(At(at)));                        \
+    Offset = at + static_cast<int32_t>(sizeof(Type));           \
+    return at;                                                  \
   }
 VANTREL_WRITER(_Int8, int8_t, )
 VANTREL_WRITER(_UInt8, uint8_t, )
@@ -158,19 +158,38 @@ VANTREL_WRITER(_ParamSize, TParamSize, DecStack(static_cast<int64_t>(V)))
 
 void TZaroCodeEmitterBase::WriteField(TFieldKind Kind, uint64_t Value, uint8_t* Pos) {
   switch (Kind) {
-    case TFieldKind::kUInt32: _UInt32(static_cast<uint32_t>(Value), Pos); break;
-    case TFieldKind::kPointer: _Pointer(reinterpret_cast<void*>(static_cast<uintptr_t>(Value)), Pos); break;
-    case TFieldKind::kCodePos: _CodePos(Value, Pos); break;
-    case TFieldKind::kCodeOffset: _CodeOffset(static_cast<TCodeOffset>(Value), Pos); break;
+    case TFieldKind::kUInt32:
+      _UInt32(static_cast<uint32_t>(Value), Pos);
+      break;
+    case TFieldKind::kPointer:
+      _Pointer(reinterpret_cast<void*>(static_cast<uintptr_t>(Value)), Pos);
+      break;
+    case TFieldKind::kCodePos:
+      _CodePos(Value, Pos);
+      break;
+    case TFieldKind::kCodeOffset:
+      _CodeOffset(static_cast<TCodeOffset>(Value), Pos);
+      break;
     case TFieldKind::kEvalProc:
       _EvalProc(reinterpret_cast<TZaroEvalProc>(static_cast<uintptr_t>(Value)), Pos);
       break;
-    case TFieldKind::kStackInc: _StackInc(static_cast<TStackInc>(Value), Pos); break;
-    case TFieldKind::kStackOffset: _StackOffset(Value, Pos); break;
-    case TFieldKind::kVarStackOffset: _VarStackOffset(Value, Pos); break;
-    case TFieldKind::kPointerOffset: _PointerOffset(static_cast<TPointerOffset>(Value), Pos); break;
-    case TFieldKind::kParamSize: _ParamSize(Value, Pos); break;
-    case TFieldKind::kReserved4: break;
+    case TFieldKind::kStackInc:
+      _StackInc(static_cast<TStackInc>(Value), Pos);
+      break;
+    case TFieldKind::kStackOffset:
+      _StackOffset(Value, Pos);
+      break;
+    case TFieldKind::kVarStackOffset:
+      _VarStackOffset(Value, Pos);
+      break;
+    case TFieldKind::kPointerOffset:
+      _PointerOffset(static_cast<TPointerOffset>(Value), Pos);
+      break;
+    case TFieldKind::kParamSize:
+      _ParamSize(Value, Pos);
+      break;
+    case TFieldKind::kReserved4:
+      break;
   }
 }
 
@@ -256,7 +275,7 @@ int32_t TZaroCodeEmitterBase::_IsInternal(int32_t& Offset, const TDocPos* Pos) {
   DecStack(4);
   return r;
 }
-int32_t TZaroCodeEmitterBase::_IsInternal(const TDocPos* Pos) { VANTREL_APPEND_FORM(_IsInternal(Offset, Pos)) }
+int32_t TZaroCodeEmitterBase::_IsInternal(const TDocPos* Pos){VANTREL_APPEND_FORM(_IsInternal(Offset, Pos))}
 
 int32_t TZaroCodeEmitterBase::_InitStackLen(TStackOffset Len, int32_t& Offset, const TDocPos* Pos) {
   int32_t r = _Op(ocInitStackLen, Offset, Pos);
@@ -264,39 +283,36 @@ int32_t TZaroCodeEmitterBase::_InitStackLen(TStackOffset Len, int32_t& Offset, c
   IncStack(static_cast<int64_t>(Len) - FStackPos);
   return r;
 }
-int32_t TZaroCodeEmitterBase::_InitStackLen(TStackOffset Len, const TDocPos* Pos) {
-  VANTREL_APPEND_FORM(_InitStackLen(Len, Offset, Pos))
-}
-
-#define VANTREL_LEN_EMITTER(Name, Op, Effect)                                                  \
+int32_t TZaroCodeEmitterBase::_InitStackLen(TStackOffset Len, const TDocPos* Pos){
+    VANTREL_APPEND_FORM(_InitStackLen(Len, Offset, Pos))}
+#define VANTREL_LEN_EMITTER(Name, Op, Effect)                                                 \
   int32_t TZaroCodeEmitterBase::Name(TStackOffset Len, int32_t& Offset, const TDocPos* Pos) { \
-    int32_t r = _Op(Op, Offset, Pos);                                                          \
-    _StackOffset(Len, Offset);                                                                 \
-    Effect;                                                                                    \
-    return r;                                                                                  \
-  }                                                                                            \
-  int32_t TZaroCodeEmitterBase::Name(TStackOffset Len, const TDocPos* Pos) {                 \
-    VANTREL_APPEND_FORM(Name(Len, Offset, Pos))                                                \
+    int32_t r = _Op(Op, Offset, Pos);                                                         \
+    _StackOffset(Len, Offset);                                                                \
+    Effect;                                                                                   \
+    return r;                                                                                 \
+  }                                                                                           \
+  int32_t TZaroCodeEmitterBase::Name(TStackOffset Len, const TDocPos* Pos) {                  \
+    VANTREL_APPEND_FORM(Name(Len, Offset, Pos))                                               \
   }
-VANTREL_LEN_EMITTER(_InitVarLen, ocInitVarLen, )
-VANTREL_LEN_EMITTER(_InitStack, ocInitStack, )
-VANTREL_LEN_EMITTER(_GrowStack, ocGrowStack, IncStack(static_cast<int64_t>(Len)))
-VANTREL_LEN_EMITTER(_ExpandVar, ocExpandVar, )
-VANTREL_LEN_EMITTER(_ExpandVarAndInit, ocExpandVarAndInit, )
-VANTREL_LEN_EMITTER(_GrowVar, ocGrowVar, )
-VANTREL_LEN_EMITTER(_GrowVarAndInit, ocGrowVarAndInit, )
+VANTREL_LEN_EMITTER(_InitVarLen, ocInitVarLen, ) VANTREL_LEN_EMITTER(_InitStack, ocInitStack, )
+    VANTREL_LEN_EMITTER(_GrowStack, ocGrowStack, IncStack(static_cast<int64_t>(Len)))
+        VANTREL_LEN_EMITTER(_ExpandVar, ocExpandVar, )
+            VANTREL_LEN_EMITTER(_ExpandVarAndInit, ocExpandVarAndInit, )
+                VANTREL_LEN_EMITTER(_GrowVar, ocGrowVar, )
+                    VANTREL_LEN_EMITTER(_GrowVarAndInit, ocGrowVarAndInit, )
 #undef VANTREL_LEN_EMITTER
 
-int32_t TZaroCodeEmitterBase::_PopStackToVar(TStackOffset ASize, TVarStackOffset VarStackOffset,
-                                             int32_t& Offset, const TDocPos* Pos) {
+                        int32_t TZaroCodeEmitterBase::_PopStackToVar(TStackOffset ASize,
+                                                                     TVarStackOffset VarStackOffset,
+                                                                     int32_t& Offset, const TDocPos* Pos) {
   int32_t r = EmitRecord(ocPopStackToVar, TOC_PopStackToVar, {ASize, VarStackOffset}, Offset, Pos);
   DecStack(static_cast<int64_t>(ASize));
   return r;
 }
 int32_t TZaroCodeEmitterBase::_PopStackToVar(TStackOffset ASize, TVarStackOffset VarStackOffset,
-                                             const TDocPos* Pos) {
-  VANTREL_APPEND_FORM(_PopStackToVar(ASize, VarStackOffset, Offset, Pos))
-}
+                                             const TDocPos* Pos){
+    VANTREL_APPEND_FORM(_PopStackToVar(ASize, VarStackOffset, Offset, Pos))}
 
 int32_t TZaroCodeEmitterBase::_PopVarToStack(TStackOffset ASize, TVarStackOffset VarStackOffset,
                                              int32_t& Offset, const TDocPos* Pos) {
@@ -305,39 +321,32 @@ int32_t TZaroCodeEmitterBase::_PopVarToStack(TStackOffset ASize, TVarStackOffset
   return r;
 }
 int32_t TZaroCodeEmitterBase::_PopVarToStack(TStackOffset ASize, TVarStackOffset VarStackOffset,
-                                             const TDocPos* Pos) {
-  VANTREL_APPEND_FORM(_PopVarToStack(ASize, VarStackOffset, Offset, Pos))
-}
-
-#define VANTREL_BARE_EMITTER(Name, Op)                                                             \
+                                             const TDocPos* Pos){
+    VANTREL_APPEND_FORM(_PopVarToStack(ASize, VarStackOffset, Offset, Pos))}
+#define VANTREL_BARE_EMITTER(Name, Op)                                                                     \
   int32_t TZaroCodeEmitterBase::Name(int32_t& Offset, const TDocPos* Pos) { return _Op(Op, Offset, Pos); } \
   int32_t TZaroCodeEmitterBase::Name(const TDocPos* Pos) { VANTREL_APPEND_FORM(Name(Offset, Pos)) }
-VANTREL_BARE_EMITTER(_PopVar, ocPopVar)
-VANTREL_BARE_EMITTER(_JmpVar, ocJmpVar)
-VANTREL_BARE_EMITTER(_DecTry, ocDecTry)
-VANTREL_BARE_EMITTER(_EndTry, ocEndTry)
-VANTREL_BARE_EMITTER(_CatchException, ocCatchException)
-VANTREL_BARE_EMITTER(_DecCall, ocDecCall)
-VANTREL_BARE_EMITTER(_DecCall_EndTry, ocDecCall_EndTry)
+VANTREL_BARE_EMITTER(_PopVar, ocPopVar) VANTREL_BARE_EMITTER(_JmpVar, ocJmpVar)
+    VANTREL_BARE_EMITTER(_DecTry, ocDecTry) VANTREL_BARE_EMITTER(_EndTry, ocEndTry)
+        VANTREL_BARE_EMITTER(_CatchException, ocCatchException) VANTREL_BARE_EMITTER(_DecCall, ocDecCall)
+            VANTREL_BARE_EMITTER(_DecCall_EndTry, ocDecCall_EndTry)
 #undef VANTREL_BARE_EMITTER
 
-int32_t TZaroCodeEmitterBase::_JmpSafe(TCodePos Target, int32_t& Offset, const TDocPos* Pos) {
+                int32_t TZaroCodeEmitterBase::_JmpSafe(TCodePos Target, int32_t& Offset, const TDocPos* Pos) {
   int32_t r = _Op(ocJmpSafe, Offset, Pos);
   _CodePos(Target, Offset);
   return r;
 }
-int32_t TZaroCodeEmitterBase::_JmpSafe(TCodePos Target, const TDocPos* Pos) {
-  VANTREL_APPEND_FORM(_JmpSafe(Target, Offset, Pos))
-}
+int32_t TZaroCodeEmitterBase::_JmpSafe(TCodePos Target,
+                                       const TDocPos* Pos){VANTREL_APPEND_FORM(_JmpSafe(Target, Offset, Pos))}
 
 int32_t TZaroCodeEmitterBase::_JmpSafeR(TCodeOffset Jmp, int32_t& Offset, const TDocPos* Pos) {
   int32_t r = _Op(ocJmpSafeR, Offset, Pos);
   _CodeOffset(Jmp, Offset);
   return r;
 }
-int32_t TZaroCodeEmitterBase::_JmpSafeR(TCodeOffset Jmp, const TDocPos* Pos) {
-  VANTREL_APPEND_FORM(_JmpSafeR(Jmp, Offset, Pos))
-}
+int32_t TZaroCodeEmitterBase::_JmpSafeR(TCodeOffset Jmp,
+                                        const TDocPos* Pos){VANTREL_APPEND_FORM(_JmpSafeR(Jmp, Offset, Pos))}
 
 int32_t TZaroCodeEmitterBase::_IncTry(TCodeOffset AJmp, uint32_t AJmpFinally, int32_t& Offset,
                                       const TDocPos* Pos) {
@@ -351,23 +360,21 @@ int32_t TZaroCodeEmitterBase::_IncTry(TCodeOffset AJmp, uint32_t AJmpFinally, co
 // ---------------------------------------------------------------------------
 // Calls and invocations.
 
-#define VANTREL_OC_INCCALL(S)                                                                  \
-  int32_t TZaroCodeEmitterBase::_IncCall_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) \
-                                                 int32_t& Offset,                              \
-                                             const TDocPos* Pos) {                             \
+#define VANTREL_OC_INCCALL(S)                                                                            \
+  int32_t TZaroCodeEmitterBase::_IncCall_##S(                                                            \
+      VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) int32_t& Offset, const TDocPos* Pos) {           \
     return EmitRecord(ocIncCall_##S, TOC_Invoke_##S, {VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_BITS)}, \
-                      Offset, Pos);                                                            \
+                      Offset, Pos);                                                                      \
   }
 // A native call without result writes the matching script call, then its own
 // head over the call's head.
-#define VANTREL_OC_INVOKE(S)                                                                          \
-  int32_t TZaroCodeEmitterBase::_InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) \
-                                                        int32_t& Offset,                              \
-                                                    const TDocPos* Pos) {                             \
-    int32_t start = _IncCall_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_ARG) Offset, Pos);       \
-    int32_t head = start;                                                                             \
-    _Op(ocInvokeImported_##S, head, Pos);                                                            \
-    return start;                                                                                     \
+#define VANTREL_OC_INVOKE(S)                                                                   \
+  int32_t TZaroCodeEmitterBase::_InvokeImported_##S(                                           \
+      VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) int32_t& Offset, const TDocPos* Pos) { \
+    int32_t start = _IncCall_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_ARG) Offset, Pos); \
+    int32_t head = start;                                                                      \
+    _Op(ocInvokeImported_##S, head, Pos);                                                      \
+    return start;                                                                              \
   }
 #include "engine/vm/opcodes.def"
 
@@ -379,19 +386,16 @@ int32_t TZaroCodeEmitterBase::_Jmp(TCodePos Target, int32_t& Offset, const TDocP
   _CodePos(Target, Offset);
   return r;
 }
-int32_t TZaroCodeEmitterBase::_Jmp(TCodePos Target, const TDocPos* Pos) {
-  VANTREL_APPEND_FORM(_Jmp(Target, Offset, Pos))
-}
+int32_t TZaroCodeEmitterBase::_Jmp(TCodePos Target,
+                                   const TDocPos* Pos){VANTREL_APPEND_FORM(_Jmp(Target, Offset, Pos))}
 
 int32_t TZaroCodeEmitterBase::_JmpR(TCodeOffset Jmp, int32_t& Offset, const TDocPos* Pos) {
   int32_t r = _Op(ocJmpR, Offset, Pos);
   _CodeOffset(Jmp, Offset);
   return r;
 }
-int32_t TZaroCodeEmitterBase::_JmpR(TCodeOffset Jmp, const TDocPos* Pos) {
-  VANTREL_APPEND_FORM(_JmpR(Jmp, Offset, Pos))
-}
-
+int32_t TZaroCodeEmitterBase::_JmpR(TCodeOffset Jmp,
+                                    const TDocPos* Pos){VANTREL_APPEND_FORM(_JmpR(Jmp, Offset, Pos))}
 #undef VANTREL_APPEND_FORM
 
 int32_t TZaroCodeEmitterBase::_JmpR_Var(TCodeOffset Jmp, TVarStackOffset AVarStackOffset, int32_t& Offset) {

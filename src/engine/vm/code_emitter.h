@@ -191,31 +191,31 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
   // and _InvokeImported_<S>_<D>, their parameters the record's fields in
   // order (A + field name).  Each consumes AParamSize of tracked depth, then
   // adds AStackInc where the record has one.
-#define VANTREL_OC_INCCALL(S)                                                                      \
-  int32_t _IncCall_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) int32_t& Offset,         \
-                       const TDocPos* Pos = nullptr);                                              \
+#define VANTREL_OC_INCCALL(S)                                                                            \
+  int32_t _IncCall_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) int32_t& Offset,                \
+                       const TDocPos* Pos = nullptr);                                                    \
   int32_t _IncCall_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) const TDocPos* Pos = nullptr) { \
-    int32_t Offset = -1;                                                                           \
-    return _IncCall_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_ARG) Offset, Pos);             \
+    int32_t Offset = -1;                                                                                 \
+    return _IncCall_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_ARG) Offset, Pos);                    \
   }
 #define VANTREL_OC_INVOKE(S)                                                                         \
-  int32_t _InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) int32_t& Offset,    \
+  int32_t _InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) int32_t& Offset,     \
                               const TDocPos* Pos = nullptr);                                         \
-  int32_t _InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM)                      \
-                                  const TDocPos* Pos = nullptr) {                                    \
+  int32_t _InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_PARAM) const TDocPos* Pos = \
+                                  nullptr) {                                                         \
     int32_t Offset = -1;                                                                             \
-    return _InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_ARG) Offset, Pos);        \
+    return _InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(VANTREL_EMIT_ARG) Offset, Pos);         \
   }
-#define VANTREL_OC_INVOKE_D(S, D)                                                                      \
+#define VANTREL_OC_INVOKE_D(S, D)                                                                            \
   int32_t _InvokeImported_##S##_##D(VANTREL_FIELDS_TOC_Invoke_##S##_##D(VANTREL_EMIT_PARAM) int32_t& Offset, \
-                                    const TDocPos* Pos = nullptr) {                                    \
-    return EmitRecord(ocInvokeImported_##S##_##D, TOC_Invoke_##S##_##D,                                \
-                      {VANTREL_FIELDS_TOC_Invoke_##S##_##D(VANTREL_EMIT_BITS)}, Offset, Pos);          \
-  }                                                                                                    \
-  int32_t _InvokeImported_##S##_##D(VANTREL_FIELDS_TOC_Invoke_##S##_##D(VANTREL_EMIT_PARAM)            \
-                                        const TDocPos* Pos = nullptr) {                                \
-    int32_t Offset = -1;                                                                               \
-    return _InvokeImported_##S##_##D(VANTREL_FIELDS_TOC_Invoke_##S##_##D(VANTREL_EMIT_ARG) Offset, Pos); \
+                                    const TDocPos* Pos = nullptr) {                                          \
+    return EmitRecord(ocInvokeImported_##S##_##D, TOC_Invoke_##S##_##D,                                      \
+                      {VANTREL_FIELDS_TOC_Invoke_##S##_##D(VANTREL_EMIT_BITS)}, Offset, Pos);                \
+  }                                                                                                          \
+  int32_t _InvokeImported_##S##_##D(VANTREL_FIELDS_TOC_Invoke_##S##_##D(VANTREL_EMIT_PARAM)                  \
+                                        const TDocPos* Pos = nullptr) {                                      \
+    int32_t Offset = -1;                                                                                     \
+    return _InvokeImported_##S##_##D(VANTREL_FIELDS_TOC_Invoke_##S##_##D(VANTREL_EMIT_ARG) Offset, Pos);     \
   }
 #include "engine/vm/opcodes.def"
 
@@ -245,32 +245,36 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
 #define VANTREL_JMPRIF_ARGS_Var VarStackOffset,
 #define VANTREL_JMPRIF_ARGS_Ptr Ptr,
 #define VANTREL_JMPRIF_ARGS_PVar VarStackOffset, PointerOffset,
-#define VANTREL_JMPRIF_BODY_Stk(W) _CodeOffset(Jmp, Offset); DecStack(W / 8);
-#define VANTREL_JMPRIF_BODY_PStk(W) _CodeOffset(Jmp, Offset); DecStack(8);
+#define VANTREL_JMPRIF_BODY_Stk(W) \
+  _CodeOffset(Jmp, Offset);        \
+  DecStack(W / 8);
+#define VANTREL_JMPRIF_BODY_PStk(W) \
+  _CodeOffset(Jmp, Offset);         \
+  DecStack(8);
 #define VANTREL_JMPRIF_BODY_Var(W) _JmpR_Var(Jmp, VarStackOffset, Offset);
 #define VANTREL_JMPRIF_BODY_Ptr(W) _JmpR_Ptr(Jmp, Ptr, Offset);
 #define VANTREL_JMPRIF_BODY_PVar(W) _JmpR_PVar(Jmp, VarStackOffset, PointerOffset, Offset);
-#define VANTREL_OC_JMPRIF(Sense, W, M)                                                                    \
-  int32_t _JmpR##Sense##W##_##M(TCodeOffset Jmp, VANTREL_JMPRIF_PARAMS_##M int32_t& Offset,             \
-                                const TDocPos* Pos = nullptr) {                                           \
-    int32_t Result = _Op(ocJmpR##Sense##W##_##M, Offset, Pos);                                          \
-    VANTREL_JMPRIF_BODY_##M(W) return Result;                                                             \
-  }                                                                                                       \
+#define VANTREL_OC_JMPRIF(Sense, W, M)                                                                     \
+  int32_t _JmpR##Sense##W##_##M(TCodeOffset Jmp, VANTREL_JMPRIF_PARAMS_##M int32_t& Offset,                \
+                                const TDocPos* Pos = nullptr) {                                            \
+    int32_t Result = _Op(ocJmpR##Sense##W##_##M, Offset, Pos);                                             \
+    VANTREL_JMPRIF_BODY_##M(W) return Result;                                                              \
+  }                                                                                                        \
   int32_t _JmpR##Sense##W##_##M(TCodeOffset Jmp, VANTREL_JMPRIF_PARAMS_##M const TDocPos* Pos = nullptr) { \
-    int32_t Offset = -1;                                                                                  \
-    return _JmpR##Sense##W##_##M(Jmp, VANTREL_JMPRIF_ARGS_##M Offset, Pos);                              \
+    int32_t Offset = -1;                                                                                   \
+    return _JmpR##Sense##W##_##M(Jmp, VANTREL_JMPRIF_ARGS_##M Offset, Pos);                                \
   }
 #include "engine/vm/opcodes.def"
 
   // Evaluations (85-184): _Eval__<D>D_<L>L_<R>R(AProc, the record's other
   // fields in order as A<Field>, [Offset,] Pos).
-#define VANTREL_OC_EVAL(d, l, r)                                                                     \
-  int32_t _Eval__##d##D_##l##L_##r##R(VANTREL_EVAL_FIELDS(VANTREL_EMIT_PARAM, d, l, r) int32_t& Offset, \
-                                      const TDocPos* Pos = nullptr);                                 \
-  int32_t _Eval__##d##D_##l##L_##r##R(VANTREL_EVAL_FIELDS(VANTREL_EMIT_PARAM, d, l, r)               \
-                                          const TDocPos* Pos = nullptr) {                            \
-    int32_t Offset = -1;                                                                             \
-    return _Eval__##d##D_##l##L_##r##R(VANTREL_EVAL_FIELDS(VANTREL_EMIT_ARG, d, l, r) Offset, Pos); \
+#define VANTREL_OC_EVAL(d, l, r)                                                                            \
+  int32_t _Eval__##d##D_##l##L_##r##R(VANTREL_EVAL_FIELDS(VANTREL_EMIT_PARAM, d, l, r) int32_t& Offset,     \
+                                      const TDocPos* Pos = nullptr);                                        \
+  int32_t _Eval__##d##D_##l##L_##r##R(VANTREL_EVAL_FIELDS(VANTREL_EMIT_PARAM, d, l, r) const TDocPos* Pos = \
+                                          nullptr) {                                                        \
+    int32_t Offset = -1;                                                                                    \
+    return _Eval__##d##D_##l##L_##r##R(VANTREL_EVAL_FIELDS(VANTREL_EMIT_ARG, d, l, r) Offset, Pos);         \
   }
 #include "engine/vm/opcodes.def"
 

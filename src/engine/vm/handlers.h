@@ -168,7 +168,8 @@ VANTREL_VM_INLINE const uint8_t* SourceCell(const TVmRegs& r, const uint8_t* o) 
   if constexpr (Source == M::Var) {
     return r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>(s ? "VOFFSETS" : "VOFFSET"));
   } else if constexpr (Source == M::PVar) {
-    const uint8_t* p = VmLoad<const uint8_t*>(r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>(s ? "VOFFSETS" : "VOFFSET")));
+    const uint8_t* p =
+        VmLoad<const uint8_t*>(r.frame + VmLoad<uint64_t>(o + FieldAt<Rec>(s ? "VOFFSETS" : "VOFFSET")));
     return p + VmLoad<int64_t>(o + FieldAt<Rec>(s ? "POFFSETS" : "POFFSET"));
   } else {
     static_assert(Source == M::Ptr);
@@ -207,7 +208,8 @@ VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
     }
     reinterpret_cast<TZaroImportedFunc>(routine)(reinterpret_cast<PParamArray>(params), res);
     r.sp -= psize;
-    if constexpr (Dest == M::Stk) r.sp += static_cast<uint32_t>(VmLoad<int64_t>(o + FieldAt<Rec>("STACKINC")));
+    if constexpr (Dest == M::Stk)
+      r.sp += static_cast<uint32_t>(VmLoad<int64_t>(o + FieldAt<Rec>("STACKINC")));
   }
   r.code += OCSIZE + Rec.size;
 }

@@ -13,12 +13,12 @@
 namespace vantrel {
 
 // Initial sizes of the machine's stores.
-inline constexpr uint32_t STACKSIZE = 16384;        // operand stack, bytes
-inline constexpr uint32_t VARSTACKSIZE = 4096;      // least variable-stack block, bytes
-inline constexpr uint32_t VARSTACKSTACKSIZE = 32;   // block entries
-inline constexpr uint32_t TRYSTACKSIZE = 512;       // try records
-inline constexpr uint32_t CALLSTACKSIZE = 512;      // call records
-inline constexpr uint32_t kStackReserve = 8192;     // operand-stack growth beyond the need
+inline constexpr uint32_t STACKSIZE = 16384;       // operand stack, bytes
+inline constexpr uint32_t VARSTACKSIZE = 4096;     // least variable-stack block, bytes
+inline constexpr uint32_t VARSTACKSTACKSIZE = 32;  // block entries
+inline constexpr uint32_t TRYSTACKSIZE = 512;      // try records
+inline constexpr uint32_t CALLSTACKSIZE = 512;     // call records
+inline constexpr uint32_t kStackReserve = 8192;    // operand-stack growth beyond the need
 inline constexpr uint32_t kTryStackGrowth = 256;
 inline constexpr uint32_t kCallStackGrowth = 256;
 inline constexpr uint32_t kVarStackStackGrowth = 16;
@@ -52,7 +52,7 @@ struct TZaroMachineSnapshot {
   uint32_t VarStackIndex = 0;
   uint32_t VarStackPos = 0;
   uint32_t VarStackLen = 0;
-  uint8_t* Frame = nullptr;  // current block + VarStackPos
+  uint8_t* Frame = nullptr;         // current block + VarStackPos
   std::vector<uint32_t> BlockLens;  // length of each block entry (0: none yet)
   std::vector<uint32_t> BlockPos;   // POS of each block entry
   std::vector<const uint8_t*> BlockData;

@@ -122,7 +122,9 @@ class TZaroMachine {
   TVmBytes& VarBlock() { return VARSTACKSTACK[VARSTACKINDEX].STACK; }
   uint8_t* FrameAddr() { return VarBlock().data() + VARSTACKPOS; }
   // CODEBASE + ENDJUMP, wrapping: the target of a jump to the end of the run.
-  uintptr_t EndTarget() const { return reinterpret_cast<uintptr_t>(CODEBASE) + static_cast<uintptr_t>(ENDJUMP); }
+  uintptr_t EndTarget() const {
+    return reinterpret_cast<uintptr_t>(CODEBASE) + static_cast<uintptr_t>(ENDJUMP);
+  }
 
   // -- slow paths ------------------------------------------------------------
   void ReserveStack(uint32_t Pos, uint64_t N);

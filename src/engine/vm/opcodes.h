@@ -130,18 +130,18 @@ constexpr TRecordLayout MakeRecordLayout(const char* name, std::initializer_list
   return r;
 }
 
-#define VANTREL_LAYOUT_FIELD(field, kind, param)                                      \
-  TFieldSpec{#field, TFieldKind::k##kind,                                             \
+#define VANTREL_LAYOUT_FIELD(field, kind, param)                                                         \
+  TFieldSpec{#field, TFieldKind::k##kind,                                                                \
              TFieldKind::k##kind == TFieldKind::kUInt32 || TFieldKind::k##kind == TFieldKind::kReserved4 \
-                 ? uint8_t(4)                                                         \
+                 ? uint8_t(4)                                                                            \
                  : uint8_t(8)},
 #define VANTREL_X(rec) \
   inline constexpr TRecordLayout rec = MakeRecordLayout(#rec, {VANTREL_FIELDS_##rec(VANTREL_LAYOUT_FIELD)});
 VANTREL_FIXED_RECORDS(VANTREL_X)
 #undef VANTREL_X
-#define VANTREL_OC_EVAL(d, l, r)                                 \
-  inline constexpr TRecordLayout TOC_Eval__##d##D_##l##L_##r##R = \
-      MakeRecordLayout("TOC_Eval__" #d "D_" #l "L_" #r "R", {VANTREL_EVAL_FIELDS(VANTREL_LAYOUT_FIELD, d, l, r)});
+#define VANTREL_OC_EVAL(d, l, r)                                                    \
+  inline constexpr TRecordLayout TOC_Eval__##d##D_##l##L_##r##R = MakeRecordLayout( \
+      "TOC_Eval__" #d "D_" #l "L_" #r "R", {VANTREL_EVAL_FIELDS(VANTREL_LAYOUT_FIELD, d, l, r)});
 #include "engine/vm/opcodes.def"
 #undef VANTREL_LAYOUT_FIELD
 
@@ -161,11 +161,16 @@ enum class EOperandMode : uint8_t { Ptr, Var, Stk, PVar, PStk };
 constexpr uint32_t EvalModeIndex(EOperandMode m) { return static_cast<uint32_t>(m); }
 constexpr uint32_t JumpModeIndex(EOperandMode m) {
   switch (m) {
-    case EOperandMode::Stk: return 0;
-    case EOperandMode::Var: return 1;
-    case EOperandMode::Ptr: return 2;
-    case EOperandMode::PStk: return 3;
-    case EOperandMode::PVar: return 4;
+    case EOperandMode::Stk:
+      return 0;
+    case EOperandMode::Var:
+      return 1;
+    case EOperandMode::Ptr:
+      return 2;
+    case EOperandMode::PStk:
+      return 3;
+    case EOperandMode::PVar:
+      return 4;
   }
   return 0;
 }
@@ -174,11 +179,16 @@ constexpr uint32_t InvokeSourceIndex(EOperandMode m) {
 }
 constexpr uint32_t InvokeDestIndex(EOperandMode m) {
   switch (m) {
-    case EOperandMode::Stk: return 0;
-    case EOperandMode::PStk: return 1;
-    case EOperandMode::Var: return 2;
-    case EOperandMode::PVar: return 3;
-    case EOperandMode::Ptr: return 4;
+    case EOperandMode::Stk:
+      return 0;
+    case EOperandMode::PStk:
+      return 1;
+    case EOperandMode::Var:
+      return 2;
+    case EOperandMode::PVar:
+      return 3;
+    case EOperandMode::Ptr:
+      return 4;
   }
   return 0;
 }
@@ -206,15 +216,15 @@ static_assert(ocEval_PVarD_PStkL_PStkR == kLastOpcode);
 // The numbering formulas of the families.
 #define VANTREL_OC_INCCALL(S) static_assert(ocIncCall_##S == 22 + InvokeSourceIndex(EOperandMode::S));
 #define VANTREL_OC_INVOKE(S) static_assert(ocInvokeImported_##S == 25 + InvokeSourceIndex(EOperandMode::S));
-#define VANTREL_OC_INVOKE_D(S, D)                                                       \
-  static_assert(ocInvokeImported_##S##_##D ==                                           \
+#define VANTREL_OC_INVOKE_D(S, D)             \
+  static_assert(ocInvokeImported_##S##_##D == \
                 28 + 5 * InvokeSourceIndex(EOperandMode::S) + InvokeDestIndex(EOperandMode::D));
-#define VANTREL_OC_JMPRIF(Sense, W, M)                                                 \
+#define VANTREL_OC_JMPRIF(Sense, W, M)                                                      \
   static_assert(ocJmpR##Sense##W##_##M == 45 + 20 * (std::string_view(#Sense) == "IfNot") + \
                                               4 * JumpModeIndex(EOperandMode::M) + JumpWidthIndex(W));
-#define VANTREL_OC_EVAL(d, l, r)                                                             \
-  static_assert(ocEval_##d##D_##l##L_##r##R == 85 + 25 * EvalModeIndex(EOperandMode::d) +   \
-                                                   5 * EvalModeIndex(EOperandMode::l) +     \
+#define VANTREL_OC_EVAL(d, l, r)                                                          \
+  static_assert(ocEval_##d##D_##l##L_##r##R == 85 + 25 * EvalModeIndex(EOperandMode::d) + \
+                                                   5 * EvalModeIndex(EOperandMode::l) +   \
                                                    EvalModeIndex(EOperandMode::r));
 #include "engine/vm/opcodes.def"
 static_assert(ocJmp == 43 && ocJmpR == 44 && ocDecCall_EndTry == 21);
@@ -243,26 +253,45 @@ inline constexpr TOpcodeInfo kOpcodeInfo[kOpcodeCount] = {
 #define VANTREL_M(m) EOperandMode::m
 #define VANTREL_OC_CONTROL(name, operand) \
   {#name, TOpcodeFamily::Control, VANTREL_M(Ptr), VANTREL_M(Ptr), VANTREL_M(Ptr), 0, false, &operand},
-#define VANTREL_OC_INCCALL(S)                                                           \
-  {"ocIncCall_" #S, TOpcodeFamily::IncCall, VANTREL_M(S), VANTREL_M(Ptr), VANTREL_M(Ptr), 0, false, \
+#define VANTREL_OC_INCCALL(S)                                                                \
+  {"ocIncCall_" #S, TOpcodeFamily::IncCall, VANTREL_M(S), VANTREL_M(Ptr), VANTREL_M(Ptr), 0, \
+   false,           &TOC_Invoke_##S},
+#define VANTREL_OC_INVOKE(S)                                                                              \
+  {"ocInvokeImported_" #S, TOpcodeFamily::Invoke, VANTREL_M(S), VANTREL_M(Ptr), VANTREL_M(Ptr), 0, false, \
    &TOC_Invoke_##S},
-#define VANTREL_OC_INVOKE(S)                                                              \
-  {"ocInvokeImported_" #S, TOpcodeFamily::Invoke, VANTREL_M(S), VANTREL_M(Ptr), VANTREL_M(Ptr), 0, \
-   false, &TOC_Invoke_##S},
-#define VANTREL_OC_INVOKE_D(S, D)                                                           \
-  {"ocInvokeImported_" #S "_" #D, TOpcodeFamily::InvokeResult, VANTREL_M(S), VANTREL_M(D), \
-   VANTREL_M(Ptr), 0, false, &TOC_Invoke_##S##_##D},
-#define VANTREL_OC_JMPRIF(Sense, W, M)                                                         \
-  {"ocJmpR" #Sense #W "_" #M, TOpcodeFamily::JmpRIf, VANTREL_M(M), VANTREL_M(Ptr), VANTREL_M(Ptr), \
-   W, std::string_view(#Sense) == "IfNot", &VANTREL_JMPRIF_RECORD_##M},
+#define VANTREL_OC_INVOKE_D(S, D) \
+  {"ocInvokeImported_" #S "_" #D, \
+   TOpcodeFamily::InvokeResult,   \
+   VANTREL_M(S),                  \
+   VANTREL_M(D),                  \
+   VANTREL_M(Ptr),                \
+   0,                             \
+   false,                         \
+   &TOC_Invoke_##S##_##D},
+#define VANTREL_OC_JMPRIF(Sense, W, M)  \
+  {"ocJmpR" #Sense #W "_" #M,           \
+   TOpcodeFamily::JmpRIf,               \
+   VANTREL_M(M),                        \
+   VANTREL_M(Ptr),                      \
+   VANTREL_M(Ptr),                      \
+   W,                                   \
+   std::string_view(#Sense) == "IfNot", \
+   &VANTREL_JMPRIF_RECORD_##M},
 #define VANTREL_JMPRIF_RECORD_Stk kOperandCodeOffset
 #define VANTREL_JMPRIF_RECORD_PStk kOperandCodeOffset
 #define VANTREL_JMPRIF_RECORD_Var TOC_JmpR_Var
 #define VANTREL_JMPRIF_RECORD_Ptr TOC_JmpR_Ptr
 #define VANTREL_JMPRIF_RECORD_PVar TOC_JmpR_PVar
-#define VANTREL_OC_EVAL(d, l, r)                                                            \
-  {"ocEval_" #d "D_" #l "L_" #r "R", TOpcodeFamily::Eval, VANTREL_M(d), VANTREL_M(l), VANTREL_M(r), 0, \
-   false, &TOC_Eval__##d##D_##l##L_##r##R},
+#define VANTREL_OC_EVAL(d, l, r)        \
+  {                                     \
+      "ocEval_" #d "D_" #l "L_" #r "R", \
+      TOpcodeFamily::Eval,              \
+      VANTREL_M(d),                     \
+      VANTREL_M(l),                     \
+      VANTREL_M(r),                     \
+      0,                                \
+      false,                            \
+      &TOC_Eval__##d##D_##l##L_##r##R},
 #include "engine/vm/opcodes.def"
 #undef VANTREL_M
 #undef VANTREL_JMPRIF_RECORD_Stk

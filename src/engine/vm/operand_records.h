@@ -20,84 +20,79 @@
 // Script calls and native calls without result.
 #define VANTREL_FIELDS_TOC_Invoke_Var(F) \
   F(VOFFSET, VarStackOffset, AVOffset) F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_PVar(F)                                                     \
-  F(VOFFSET, VarStackOffset, AVOffset) F(POFFSET, PointerOffset, APOffset) \
-  F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_Ptr(F) \
-  F(PTR, Pointer, APtr) F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_PVar(F) \
+  F(VOFFSET, VarStackOffset, AVOffset) F(POFFSET, PointerOffset, APOffset) F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_Ptr(F) F(PTR, Pointer, APtr) F(PARAMSIZE, ParamSize, AParamSize)
 
 // Native calls with result: source fields end in S, destination fields in D.
-#define VANTREL_FIELDS_TOC_Invoke_Var_Stk(F)                                            \
-  F(VOFFSETS, VarStackOffset, AVOffsetS) F(PARAMSIZE, ParamSize, AParamSize) \
-  F(STACKINC, StackInc, AStackInc)
+#define VANTREL_FIELDS_TOC_Invoke_Var_Stk(F) \
+  F(VOFFSETS, VarStackOffset, AVOffsetS) F(PARAMSIZE, ParamSize, AParamSize) F(STACKINC, StackInc, AStackInc)
 #define VANTREL_FIELDS_TOC_Invoke_Var_PStk(F) \
   F(VOFFSETS, VarStackOffset, AVOffsetS) F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_Var_Var(F)                                                  \
-  F(VOFFSETS, VarStackOffset, AVOffsetS) F(VOFFSETD, VarStackOffset, AVOffsetD) \
-  F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_Var_PVar(F)                                                 \
-  F(VOFFSETS, VarStackOffset, AVOffsetS) F(VOFFSETD, VarStackOffset, AVOffsetD) \
-  F(POFFSET, PointerOffset, APOffset) F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_Var_Ptr(F)                                       \
-  F(VOFFSETS, VarStackOffset, AVOffsetS) F(PTRD, Pointer, APtrD) \
-  F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_PVar_Stk(F)                                                   \
-  F(VOFFSETS, VarStackOffset, AVOffsetS) F(POFFSETS, PointerOffset, APOffsetS) \
-  F(PARAMSIZE, ParamSize, AParamSize) F(STACKINC, StackInc, AStackInc)
-#define VANTREL_FIELDS_TOC_Invoke_PVar_PStk(F)                                                  \
-  F(VOFFSETS, VarStackOffset, AVOffsetS) F(POFFSETS, PointerOffset, APOffsetS) \
-  F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_PVar_Var(F)                                                 \
-  F(VOFFSETS, VarStackOffset, AVOffsetS) F(VOFFSETD, VarStackOffset, AVOffsetD) \
+#define VANTREL_FIELDS_TOC_Invoke_Var_Var(F) \
+  F(VOFFSETS, VarStackOffset, AVOffsetS)     \
+  F(VOFFSETD, VarStackOffset, AVOffsetD) F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_Var_PVar(F)                                \
+  F(VOFFSETS, VarStackOffset, AVOffsetS)                                     \
+  F(VOFFSETD, VarStackOffset, AVOffsetD) F(POFFSET, PointerOffset, APOffset) \
+      F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_Var_Ptr(F) \
+  F(VOFFSETS, VarStackOffset, AVOffsetS) F(PTRD, Pointer, APtrD) F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_PVar_Stk(F) \
+  F(VOFFSETS, VarStackOffset, AVOffsetS)      \
+  F(POFFSETS, PointerOffset, APOffsetS) F(PARAMSIZE, ParamSize, AParamSize) F(STACKINC, StackInc, AStackInc)
+#define VANTREL_FIELDS_TOC_Invoke_PVar_PStk(F) \
+  F(VOFFSETS, VarStackOffset, AVOffsetS)       \
   F(POFFSETS, PointerOffset, APOffsetS) F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_PVar_PVar(F)                                                \
-  F(VOFFSETS, VarStackOffset, AVOffsetS) F(VOFFSETD, VarStackOffset, AVOffsetD) \
-  F(POFFSETS, PointerOffset, APOffsetS) F(POFFSETD, PointerOffset, APOffsetD)   \
-  F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_PVar_Ptr(F)                                                   \
-  F(VOFFSETS, VarStackOffset, AVOffsetS) F(POFFSETS, PointerOffset, APOffsetS) \
-  F(PTRD, Pointer, APtrD) F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_Ptr_Stk(F)                                    \
-  F(PTRS, Pointer, APtrS) F(PARAMSIZE, ParamSize, AParamSize) \
-  F(STACKINC, StackInc, AStackInc)
-#define VANTREL_FIELDS_TOC_Invoke_Ptr_PStk(F) \
-  F(PTRS, Pointer, APtrS) F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_Ptr_Var(F)                                            \
-  F(PTRS, Pointer, APtrS) F(VOFFSETD, VarStackOffset, AVOffsetD) \
-  F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_Ptr_PVar(F)                                           \
-  F(PTRS, Pointer, APtrS) F(VOFFSETD, VarStackOffset, AVOffsetD) \
-  F(POFFSET, PointerOffset, APOffset) F(PARAMSIZE, ParamSize, AParamSize)
-#define VANTREL_FIELDS_TOC_Invoke_Ptr_Ptr(F)                              \
-  F(PTRS, Pointer, APtrS) F(PTRD, Pointer, APtrD) \
-  F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_PVar_Var(F)                                  \
+  F(VOFFSETS, VarStackOffset, AVOffsetS)                                       \
+  F(VOFFSETD, VarStackOffset, AVOffsetD) F(POFFSETS, PointerOffset, APOffsetS) \
+      F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_PVar_PVar(F)                                 \
+  F(VOFFSETS, VarStackOffset, AVOffsetS)                                       \
+  F(VOFFSETD, VarStackOffset, AVOffsetD) F(POFFSETS, PointerOffset, APOffsetS) \
+      F(POFFSETD, PointerOffset, APOffsetD) F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_PVar_Ptr(F) \
+  F(VOFFSETS, VarStackOffset, AVOffsetS)      \
+  F(POFFSETS, PointerOffset, APOffsetS) F(PTRD, Pointer, APtrD) F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_Ptr_Stk(F) \
+  F(PTRS, Pointer, APtrS) F(PARAMSIZE, ParamSize, AParamSize) F(STACKINC, StackInc, AStackInc)
+#define VANTREL_FIELDS_TOC_Invoke_Ptr_PStk(F) F(PTRS, Pointer, APtrS) F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_Ptr_Var(F) \
+  F(PTRS, Pointer, APtrS) F(VOFFSETD, VarStackOffset, AVOffsetD) F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_Ptr_PVar(F)                                \
+  F(PTRS, Pointer, APtrS)                                                    \
+  F(VOFFSETD, VarStackOffset, AVOffsetD) F(POFFSET, PointerOffset, APOffset) \
+      F(PARAMSIZE, ParamSize, AParamSize)
+#define VANTREL_FIELDS_TOC_Invoke_Ptr_Ptr(F) \
+  F(PTRS, Pointer, APtrS) F(PTRD, Pointer, APtrD) F(PARAMSIZE, ParamSize, AParamSize)
 
 // Conditional jumps on a variable, a fixed address or a pointer variable.
 #define VANTREL_FIELDS_TOC_JmpR_Var(F) \
   F(OFFSET, CodeOffset, Jmp) F(VARSTACKOFFSET, VarStackOffset, AVarStackOffset)
 #define VANTREL_FIELDS_TOC_JmpR_Ptr(F) F(OFFSET, CodeOffset, Jmp) F(PTR, Pointer, APtr)
-#define VANTREL_FIELDS_TOC_JmpR_PVar(F)                                                          \
-  F(OFFSET, CodeOffset, Jmp) F(VARSTACKOFFSET, VarStackOffset, AVarStackOffset) \
-  F(POINTEROFFSET, PointerOffset, APointerOffset)
+#define VANTREL_FIELDS_TOC_JmpR_PVar(F) \
+  F(OFFSET, CodeOffset, Jmp)            \
+  F(VARSTACKOFFSET, VarStackOffset, AVarStackOffset) F(POINTEROFFSET, PointerOffset, APointerOffset)
 
 // Every named record with a fixed field list.
-#define VANTREL_FIXED_RECORDS(X)                                                          \
-  X(kOperandNone) X(kOperandStackOffset) X(kOperandCodePos) X(kOperandCodeOffset)        \
-  X(TOC_PopStackToVar) X(TOC_IncTry) X(TOC_Invoke_Var) X(TOC_Invoke_PVar) X(TOC_Invoke_Ptr) \
-  X(TOC_Invoke_Var_Stk) X(TOC_Invoke_Var_PStk) X(TOC_Invoke_Var_Var) X(TOC_Invoke_Var_PVar) \
-  X(TOC_Invoke_Var_Ptr) X(TOC_Invoke_PVar_Stk) X(TOC_Invoke_PVar_PStk) X(TOC_Invoke_PVar_Var) \
-  X(TOC_Invoke_PVar_PVar) X(TOC_Invoke_PVar_Ptr) X(TOC_Invoke_Ptr_Stk) X(TOC_Invoke_Ptr_PStk) \
-  X(TOC_Invoke_Ptr_Var) X(TOC_Invoke_Ptr_PVar) X(TOC_Invoke_Ptr_Ptr) X(TOC_JmpR_Var)         \
-  X(TOC_JmpR_Ptr) X(TOC_JmpR_PVar)
+#define VANTREL_FIXED_RECORDS(X)                                                                            \
+  X(kOperandNone)                                                                                           \
+  X(kOperandStackOffset) X(kOperandCodePos) X(kOperandCodeOffset) X(TOC_PopStackToVar) X(TOC_IncTry)        \
+      X(TOC_Invoke_Var) X(TOC_Invoke_PVar) X(TOC_Invoke_Ptr) X(TOC_Invoke_Var_Stk) X(TOC_Invoke_Var_PStk)   \
+          X(TOC_Invoke_Var_Var) X(TOC_Invoke_Var_PVar) X(TOC_Invoke_Var_Ptr) X(TOC_Invoke_PVar_Stk)         \
+              X(TOC_Invoke_PVar_PStk) X(TOC_Invoke_PVar_Var) X(TOC_Invoke_PVar_PVar) X(TOC_Invoke_PVar_Ptr) \
+                  X(TOC_Invoke_Ptr_Stk) X(TOC_Invoke_Ptr_PStk) X(TOC_Invoke_Ptr_Var) X(TOC_Invoke_Ptr_PVar) \
+                      X(TOC_Invoke_Ptr_Ptr) X(TOC_JmpR_Var) X(TOC_JmpR_Ptr) X(TOC_JmpR_PVar)
 
 // Evaluation records follow one rule: PROC; then the destination, left and
 // right operand by mode (Ptr: PTR<x>; Var: VOFFSET<x>; Stk: SOFFSET<x>, none
 // for the destination; PVar: VOFFSET<x> and P<DEST|LEFT|RIGHT>OFFSET; PStk:
 // none, except SOFFSETL for a PStk left operand beside a Stk right one); then
 // STACKINC when any of the three is Stk.
-#define VANTREL_EVAL_FIELDS(F, d, l, r)                                               \
-  F(PROC, EvalProc, AProc) VANTREL_EVAL_D_##d(F) VANTREL_EVAL_L_##l(F, r) VANTREL_EVAL_R_##r(F) \
-  VANTREL_EVAL_STACKINC(F, d, l, r)
+#define VANTREL_EVAL_FIELDS(F, d, l, r) \
+  F(PROC, EvalProc, AProc)              \
+  VANTREL_EVAL_D_##d(F) VANTREL_EVAL_L_##l(F, r) VANTREL_EVAL_R_##r(F) VANTREL_EVAL_STACKINC(F, d, l, r)
 
 #define VANTREL_EVAL_D_Ptr(F) F(PTRD, Pointer, APtrD)
 #define VANTREL_EVAL_D_Var(F) F(VOFFSETD, VarStackOffset, AVOffsetD)

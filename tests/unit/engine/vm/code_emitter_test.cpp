@@ -1,6 +1,8 @@
 // The code emitter: value writers and the offset rule, buffer growth,
 // deletion and code pointers, stack tracking, and the bytes every
 // instruction emitter writes.
+#include "engine/vm/code_emitter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
-#include "engine/vm/code_emitter.h"
 #include "engine/vm/instruction_pos.h"
 
 namespace {
@@ -211,9 +212,7 @@ TEST(CodeEmitter, DeleteAndCodePointers) {
 
 TEST(CodeEmitter, StackTracking) {
   TZaroCodeEmitterBase e;
-  auto state = [&](int32_t depth, int32_t max) {
-    e.NewStack(depth, max);
-  };
+  auto state = [&](int32_t depth, int32_t max) { e.NewStack(depth, max); };
   auto expect = [&](int32_t depth, int32_t max) {
     EXPECT_EQ(e.StackPos(), depth);
     EXPECT_EQ(e.MaxStack(), max);
@@ -439,13 +438,15 @@ TEST(CodeEmitter, EveryEvaluationEmitter) {
   std::vector<Emitted> all;
   int32_t before = 0;
   auto record = [&](opCode op, int32_t start, bool hasInc) {
-    Emitted x{op, start, e.CodeLen(), before, e.StackPos(), hasInc ? static_cast<int64_t>(ValueFor("STACKINC")) : 0,
+    Emitted x{op,     start,        e.CodeLen(),
+              before, e.StackPos(), hasInc ? static_cast<int64_t>(ValueFor("STACKINC")) : 0,
               0};
     all.push_back(x);
     before = e.StackPos();
   };
-#define VANTREL_OC_EVAL(d, l, r)                                                                                \
-  record(ocEval_##d##D_##l##L_##r##R, e._Eval__##d##D_##l##L_##r##R(VANTREL_EVAL_FIELDS(TEST_ARG, d, l, r) nullptr), \
+#define VANTREL_OC_EVAL(d, l, r)                                                        \
+  record(ocEval_##d##D_##l##L_##r##R,                                                   \
+         e._Eval__##d##D_##l##L_##r##R(VANTREL_EVAL_FIELDS(TEST_ARG, d, l, r) nullptr), \
          TOC_Eval__##d##D_##l##L_##r##R.Has("STACKINC"));
 #include "engine/vm/opcodes.def"
   ASSERT_EQ(all.size(), 100u);
@@ -510,13 +511,14 @@ TEST(CodeEmitter, EveryCallAndInvokeEmitter) {
 #define VANTREL_OC_INCCALL(S) \
   b = deep();                 \
   record(ocIncCall_##S, b, e._IncCall_##S(VANTREL_FIELDS_TOC_Invoke_##S(TEST_ARG) nullptr), false);
-#define VANTREL_OC_INVOKE(S) \
-  b = deep();                \
-  record(ocInvokeImported_##S, b, e._InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(TEST_ARG) nullptr), false);
-#define VANTREL_OC_INVOKE_D(S, D)                                                                            \
-  b = deep();                                                                                                \
-  record(ocInvokeImported_##S##_##D, b,                                                                      \
-         e._InvokeImported_##S##_##D(VANTREL_FIELDS_TOC_Invoke_##S##_##D(TEST_ARG) nullptr),                  \
+#define VANTREL_OC_INVOKE(S)                                                                              \
+  b = deep();                                                                                             \
+  record(ocInvokeImported_##S, b, e._InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(TEST_ARG) nullptr), \
+         false);
+#define VANTREL_OC_INVOKE_D(S, D)                                                            \
+  b = deep();                                                                                \
+  record(ocInvokeImported_##S##_##D, b,                                                      \
+         e._InvokeImported_##S##_##D(VANTREL_FIELDS_TOC_Invoke_##S##_##D(TEST_ARG) nullptr), \
          TOC_Invoke_##S##_##D.Has("STACKINC"));
 #include "engine/vm/opcodes.def"
   ASSERT_EQ(all.size(), 21u);
@@ -536,11 +538,11 @@ TEST(CodeEmitter, EveryConditionalJumpEmitter) {
 #define JMP_ARGS_Var 0x1111,
 #define JMP_ARGS_Ptr ptr,
 #define JMP_ARGS_PVar 0x2222, -0x33,
-#define VANTREL_OC_JMPRIF(Sense, W, M)                                                     \
-  {                                                                                        \
-    e.NewStack(100, 100);                                                                  \
-    int32_t s = e._JmpR##Sense##W##_##M(-0x77, JMP_ARGS_##M nullptr);                     \
-    all.push_back({ocJmpR##Sense##W##_##M, s, e.CodeLen(), e.StackPos()});                 \
+#define VANTREL_OC_JMPRIF(Sense, W, M)                                     \
+  {                                                                        \
+    e.NewStack(100, 100);                                                  \
+    int32_t s = e._JmpR##Sense##W##_##M(-0x77, JMP_ARGS_##M nullptr);      \
+    all.push_back({ocJmpR##Sense##W##_##M, s, e.CodeLen(), e.StackPos()}); \
   }
 #include "engine/vm/opcodes.def"
   ASSERT_EQ(all.size(), 40u);
@@ -552,8 +554,12 @@ TEST(CodeEmitter, EveryConditionalJumpEmitter) {
     int32_t r = c.start + static_cast<int32_t>(OCSIZE);
     EXPECT_EQ(At<int64_t>(e, r), -0x77);
     switch (info.a) {
-      case EOperandMode::Stk: EXPECT_EQ(c.after, 100 - info.width / 8); break;
-      case EOperandMode::PStk: EXPECT_EQ(c.after, 92); break;
+      case EOperandMode::Stk:
+        EXPECT_EQ(c.after, 100 - info.width / 8);
+        break;
+      case EOperandMode::PStk:
+        EXPECT_EQ(c.after, 92);
+        break;
       case EOperandMode::Var:
         EXPECT_EQ(c.after, 100);
         EXPECT_EQ(At<uint64_t>(e, r + 8), 0x1111u);

@@ -140,7 +140,8 @@ TEST_F(VmTest, ExceptionInAFinallyPartReplacesThePendingOne) {
   EXPECT_EQ(rec.calls[0].pendingMessage, "counted");
   // In the outer finally part only the second exception is pending.
   EXPECT_EQ(rec.calls[1].pendingMessage, "second");
-  EXPECT_EQ(msg, kInstructionPositions ? "Runtime error: \"second\" at line 6, column 1" : "Runtime error: \"second\"");
+  EXPECT_EQ(msg, kInstructionPositions ? "Runtime error: \"second\" at line 6, column 1"
+                                       : "Runtime error: \"second\"");
 }
 
 TEST_F(VmTest, FirstExceptionIsDestroyedWhenReplaced) {
@@ -177,6 +178,54 @@ TEST_F(VmTest, SixHundredNestedTryBlocks) {
   EXPECT_EQ(rec.counter, 600);
   EXPECT_EQ(rec.calls.at(0).machine.TryStackPos, 600u);
   EXPECT_GE(rec.calls.at(0).machine.TryStackLen, 600u);
+}
+
+// An exception sent on by a routine's ocDecCall_EndTry: the facts name that
+// instruction, the run-time error the place where the exception arose.
+TEST_F(VmTest, ReturnSendsTheExceptionOn) {
+  Program p;
+  uint64_t* r = p.Cell(0);
+  p.e._IncCall_Ptr(r, 0);
+  p.Log("never");
+  p.e._Op(ocNone, nullptr);
+  TDocPos raisePos{14, 9, "r.p"}, endPos{20, 1, "r.p"};
+  int32_t start = p.e._IncTry(0, TRY_NOEXCEPT);
+  p.e._InvokeImported_Ptr(p.Cell(Bits(reinterpret_cast<void*>(NThrowCounted))), 0, &raisePos);
+  p.e._DecTry();
+  int32_t h = p.Log("routine finally");
+  p.e._DecCall_EndTry(&endPos);
+  p.PatchTry(start, h, TRY_NOEXCEPT);
+  *r = static_cast<uint64_t>(start);
+  std::string msg = p.RunError();
+  EXPECT_EQ(rec.log, Log{"routine finally"});
+  if (kInstructionPositions) {
+    EXPECT_EQ(msg, "Runtime error: \"counted\" at line 14, column 9 in file \"r.p\"");
+    EXPECT_EQ(p.ctx.EXCEPTIONLINE, 20);
+    EXPECT_EQ(p.ctx.EXCEPTIONCOLUMN, 1);
+  } else {
+    EXPECT_EQ(msg, "Runtime error: \"counted\"");
+  }
+}
+
+// The machine tells "the same exception" by exception_ptr equality, which
+// must survive a rethrow.
+TEST(ExceptionIdentity, SurvivesRethrow) {
+  std::exception_ptr first;
+  try {
+    throw ECounted("x");
+  } catch (...) {
+    first = std::current_exception();
+  }
+  std::exception_ptr again;
+  try {
+    std::rethrow_exception(first);
+  } catch (...) {
+    again = std::current_exception();
+  }
+  EXPECT_EQ(first, again);
+  first = nullptr;
+  again = nullptr;
+  EXPECT_EQ(ECounted::live, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -336,7 +385,8 @@ TEST_F(VmTest, ScriptCallAndReturn) {
       EXPECT_EQ(Load<uint64_t>(in.frame.data()), 0x1111111111111111ull);
       EXPECT_EQ(Load<uint32_t>(in.frame.data() + 8), 0x22222222u);
       EXPECT_EQ(back.Code, after);
-      EXPECT_EQ(after - call, static_cast<int32_t>(InstructionLength(static_cast<opCode>(Load<uint32_t>(p.CodeAt(call))))));
+      EXPECT_EQ(after - call,
+                static_cast<int32_t>(InstructionLength(static_cast<opCode>(Load<uint32_t>(p.CodeAt(call))))));
       EXPECT_EQ(back.StackPos, 0u);
       EXPECT_EQ(back.VarStackPos, 0u);
       EXPECT_EQ(back.VarStackLen, 8u);
@@ -407,7 +457,7 @@ TEST_F(VmTest, CallerKeepsItsPendingExceptionThroughACall) {
   EXPECT_NO_THROW(p.Run());
   EXPECT_EQ(rec.log, (Log{"in routine", "after call"}));
   ASSERT_EQ(rec.calls.size(), 2u);
-  EXPECT_FALSE(rec.calls[0].pending);  // the callee starts with nothing pending
+  EXPECT_FALSE(rec.calls[0].pending);                 // the callee starts with nothing pending
   EXPECT_EQ(rec.calls[1].pendingMessage, "counted");  // the caller's own, back at its handler
   EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "counted");
 }

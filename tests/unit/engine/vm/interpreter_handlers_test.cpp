@@ -46,8 +46,8 @@ int32_t EmitInvoke(Program& p, const NativeWorld& w, opCode op) {
 #define VANTREL_OC_INVOKE(S) \
   case ocInvokeImported_##S: \
     return p.e._InvokeImported_##S(VANTREL_FIELDS_TOC_Invoke_##S(NATIVE_ARG) nullptr);
-#define VANTREL_OC_INVOKE_D(S, D)     \
-  case ocInvokeImported_##S##_##D:    \
+#define VANTREL_OC_INVOKE_D(S, D)  \
+  case ocInvokeImported_##S##_##D: \
     return p.e._InvokeImported_##S##_##D(VANTREL_FIELDS_TOC_Invoke_##S##_##D(NATIVE_ARG) nullptr);
 #include "engine/vm/opcodes.def"
     default:
@@ -67,12 +67,16 @@ TEST_F(VmTest, EveryNativeCallForm) {
       void* routine = func ? reinterpret_cast<void*>(NRecordFunc) : reinterpret_cast<void*>(NRecord);
       std::vector<uint8_t> frame(32, 0);
       switch (info.a) {
-        case EOperandMode::Var: Store<uint64_t>(frame.data() + 8, Bits(routine)); break;
+        case EOperandMode::Var:
+          Store<uint64_t>(frame.data() + 8, Bits(routine));
+          break;
         case EOperandMode::PVar:
           Store<uint64_t>(frame.data() + 8, Bits(w.srcStruct.data()));
           w.srcStruct[2] = Bits(routine);
           break;
-        default: w.srcCell = Bits(routine); break;
+        default:
+          w.srcCell = Bits(routine);
+          break;
       }
       if (func && info.b == EOperandMode::PVar) Store<uint64_t>(frame.data() + 24, Bits(w.dstStruct.data()));
       Program p;
@@ -164,9 +168,9 @@ TEST_F(VmTest, RaisingNativeLeavesTheCallInPlace) {
 // Evaluations: all 100 forms.
 
 struct EvalWorld {
-  std::array<uint64_t, 2> gD{}, gL{}, gR{};   // Ptr operands
-  std::array<uint64_t, 2> xD{}, xL{}, xR{};   // PVar targets (operand at +4)
-  std::array<uint64_t, 2> yL{}, yR{};         // PStk targets
+  std::array<uint64_t, 2> gD{}, gL{}, gR{};  // Ptr operands
+  std::array<uint64_t, 2> xD{}, xL{}, xR{};  // PVar targets (operand at +4)
+  std::array<uint64_t, 2> yL{}, yR{};        // PStk targets
 
   uint64_t Value(std::string_view field) const {
     if (field == "PROC") return Bits(reinterpret_cast<void*>(PRecord));
@@ -189,7 +193,7 @@ struct EvalWorld {
 
 int32_t EmitEval(Program& p, const EvalWorld& w, opCode op) {
   switch (op) {
-#define VANTREL_OC_EVAL(d, l, r)   \
+#define VANTREL_OC_EVAL(d, l, r)    \
   case ocEval_##d##D_##l##L_##r##R: \
     return p.e._Eval__##d##D_##l##L_##r##R(VANTREL_EVAL_FIELDS(EVAL_ARG, d, l, r) nullptr);
 #include "engine/vm/opcodes.def"
@@ -216,10 +220,10 @@ TEST_F(VmTest, EveryEvaluationForm) {
     bool lonePStkL = L == M::PStk && R != M::PStk && R != M::Stk;
     Program p;
     p.e._GrowStack(64);
-    p.Push64(0x5A5A5A5A5A5A5A5Aull);                 // top - 32
-    p.PushPtr(w.yL.data());                          // top - 24
-    p.PushPtr(bothPStk ? w.yL.data() : w.yR.data());  // top - 16
-    p.PushPtr(lonePStkL ? w.yL.data() : w.yR.data()); // top - 8
+    p.Push64(0x5A5A5A5A5A5A5A5Aull);                   // top - 32
+    p.PushPtr(w.yL.data());                            // top - 24
+    p.PushPtr(bothPStk ? w.yL.data() : w.yR.data());   // top - 16
+    p.PushPtr(lonePStkL ? w.yL.data() : w.yR.data());  // top - 8
     p.CallNative(NRecord);
     int32_t at = EmitEval(p, w, static_cast<opCode>(op));
     p.CallNative(NRecord);
@@ -233,15 +237,22 @@ TEST_F(VmTest, EveryEvaluationForm) {
     auto addr = [&](M mode, int role) -> const void* {
       // role 0 D, 1 L, 2 R
       switch (mode) {
-        case M::Ptr: return role == 0 ? static_cast<const void*>(w.gD.data())
-                                      : role == 1 ? static_cast<const void*>(w.gL.data()) : w.gR.data();
-        case M::Var: return fr + 8 * role;
+        case M::Ptr:
+          return role == 0   ? static_cast<const void*>(w.gD.data())
+                 : role == 1 ? static_cast<const void*>(w.gL.data())
+                             : w.gR.data();
+        case M::Var:
+          return fr + 8 * role;
         case M::PVar: {
-          const uint8_t* x = reinterpret_cast<const uint8_t*>(role == 0 ? w.xD.data() : role == 1 ? w.xL.data() : w.xR.data());
+          const uint8_t* x = reinterpret_cast<const uint8_t*>(role == 0   ? w.xD.data()
+                                                              : role == 1 ? w.xL.data()
+                                                                          : w.xR.data());
           return x + 4;
         }
-        case M::Stk: return top - (role == 1 ? 24 : 16);
-        case M::PStk: return role == 1 ? static_cast<const void*>(w.yL.data()) : w.yR.data();
+        case M::Stk:
+          return top - (role == 1 ? 24 : 16);
+        case M::PStk:
+          return role == 1 ? static_cast<const void*>(w.yL.data()) : w.yR.data();
       }
       return nullptr;
     };
@@ -350,7 +361,8 @@ TEST_F(VmTest, EveryConditionalJump) {
         // value sets only the window's highest byte; a false one sets only
         // the neighbours.
         std::array<uint8_t, 16> buf{};
-        for (unsigned i = 0; i < 16; ++i) buf[i] = value ? (i == bytes - 1 ? 0x80 : 0) : (i >= bytes ? 0xFF : 0);
+        for (unsigned i = 0; i < 16; ++i)
+          buf[i] = value ? (i == bytes - 1 ? 0x80 : 0) : (i >= bytes ? 0xFF : 0);
         std::vector<uint8_t> frame(24, 0);
         Program p;
         p.e._GrowStack(64);
@@ -372,9 +384,14 @@ TEST_F(VmTest, EveryConditionalJump) {
             p.PushPtr(buf.data());
             sp = 72;
             break;
-          case M::Var: std::memcpy(frame.data() + 8, buf.data(), 16); break;
-          case M::PVar: Store<uint64_t>(frame.data() + 8, Bits(buf.data()) - 4); break;
-          case M::Ptr: break;
+          case M::Var:
+            std::memcpy(frame.data() + 8, buf.data(), 16);
+            break;
+          case M::PVar:
+            Store<uint64_t>(frame.data() + 8, Bits(buf.data()) - 4);
+            break;
+          case M::Ptr:
+            break;
         }
         int32_t o = -1;
         int32_t j = EmitJump(p, static_cast<opCode>(op), 0, o, buf.data());
@@ -454,7 +471,8 @@ TEST_F(VmTest, IsInternalTellsScriptRoutinesFromNativeOnes) {
   } cases[] = {
       {"an ocIncTry", [](int32_t t, int32_t, int64_t) { return static_cast<uint64_t>(t); }, -1},
       {"another instruction", [](int32_t, int32_t o, int64_t) { return static_cast<uint64_t>(o); }, 0},
-      {"a native address", [](int32_t, int32_t, int64_t) { return Bits(reinterpret_cast<void*>(NRecord)); }, 0},
+      {"a native address", [](int32_t, int32_t, int64_t) { return Bits(reinterpret_cast<void*>(NRecord)); },
+       0},
       {"the end of the code", [](int32_t, int32_t, int64_t n) { return static_cast<uint64_t>(n); }, 0},
       {"the last bytes", [](int32_t, int32_t, int64_t n) { return static_cast<uint64_t>(n - 2); }, 0},
       {"all bits set", [](int32_t, int32_t, int64_t) { return ~0ull; }, 0},
@@ -664,7 +682,8 @@ TEST_F(VmTest, GrowingFrames) {
     EXPECT_EQ(g.machine.VarStackPos, 16u);
     EXPECT_EQ(g.machine.VarStackLen, 24u);
     EXPECT_EQ(Load<uint64_t>(g.blockHead.data() + 16), 0u);
-    EXPECT_EQ(std::vector<uint8_t>(g.blockHead.begin(), g.blockHead.begin() + 16), std::vector<uint8_t>(16, 0xAB));
+    EXPECT_EQ(std::vector<uint8_t>(g.blockHead.begin(), g.blockHead.begin() + 16),
+              std::vector<uint8_t>(16, 0xAB));
   }
 }
 

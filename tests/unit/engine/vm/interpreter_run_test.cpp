@@ -254,8 +254,9 @@ TEST_F(VmTest, UnknownOpcodeRaisesTheRunTimeError) {
     TDocPos pos = At37();
     p.e._DocPos(pos);
     std::string msg = p.RunError();
-    EXPECT_EQ(msg, kInstructionPositions ? "Runtime error: \"Unknown opcode\" at line 3, column 7 in file \"t.p\""
-                                         : "Runtime error: \"Unknown opcode\"");
+    EXPECT_EQ(msg, kInstructionPositions
+                       ? "Runtime error: \"Unknown opcode\" at line 3, column 7 in file \"t.p\""
+                       : "Runtime error: \"Unknown opcode\"");
     EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Unknown opcode");
     EXPECT_EQ(p.ctx.EXCEPTIONTYPE, 41);
   }
@@ -277,9 +278,17 @@ TEST_F(VmTest, KindsByExactClassName) {
   struct Case {
     const char* cls;
     int kind;
-  } cases[] = {{"EAbort", 0},        {"EAccessViolation", 2}, {"EDivByZero", 9},   {"EInterror", 15},
-               {"EINTERROR", 41},    {"EVariantError", 40},   {"zrException", 41}, {"EZeroDivide", 42},
-               {"EUpdateError", 44}, {"EFoo", 41},            {"", 41}};
+  } cases[] = {{"EAbort", 0},
+               {"EAccessViolation", 2},
+               {"EDivByZero", 9},
+               {"EInterror", 15},
+               {"EINTERROR", 41},
+               {"EVariantError", 40},
+               {"zrException", 41},
+               {"EZeroDivide", 42},
+               {"EUpdateError", 44},
+               {"EFoo", 41},
+               {"", 41}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cls);
     Program p;
@@ -359,9 +368,9 @@ TEST_P(VmDispatch, CountingLoop) {
   // i := 0; s := 0; repeat s := s + i; i := i + 1 until not (i < 1000)
   Program p;
   int32_t one = 1, limit = 1000;
-  int32_t loop = p.e._Eval__VarD_VarL_VarR(PAddI32, 4, 4, 0);     // s := s + i
-  p.e._Eval__VarD_VarL_PtrR(PAddI32, 0, 0, &one);                  // i := i + 1
-  p.e._Eval__StkD_VarL_PtrR(PLtI32, 0, &limit, 4);                 // push i < limit
+  int32_t loop = p.e._Eval__VarD_VarL_VarR(PAddI32, 4, 4, 0);  // s := s + i
+  p.e._Eval__VarD_VarL_PtrR(PAddI32, 0, 0, &one);              // i := i + 1
+  p.e._Eval__StkD_VarL_PtrR(PLtI32, 0, &limit, 4);             // push i < limit
   int32_t j = p.e._JmpRIf32_Stk(0);
   p.e._JmpRIf32_Stk(loop - j, j, nullptr);
   p.CallNative(NRecord);

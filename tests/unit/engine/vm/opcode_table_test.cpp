@@ -109,7 +109,8 @@ TEST(OpcodeTable, EvaluationRecordsFollowTheFieldRule) {
     if (s == longest) longestNames.emplace_back(kOpcodeInfo[op].name);
   }
   EXPECT_EQ(longest, 56u);
-  EXPECT_EQ(longestNames, (V{"ocEval_PVarD_StkL_PVarR", "ocEval_PVarD_PVarL_StkR", "ocEval_PVarD_PVarL_PVarR"}));
+  EXPECT_EQ(longestNames,
+            (V{"ocEval_PVarD_StkL_PVarR", "ocEval_PVarD_PVarL_StkR", "ocEval_PVarD_PVarL_PVarR"}));
 }
 
 TEST(OpcodeTable, FamilyDescriptions) {
@@ -192,8 +193,8 @@ TEST(OpcodeTable, LayoutAgreesWithAnIndependentDecoder) {
   while (fgets(buf, sizeof buf, pipe)) result += buf;
   ASSERT_EQ(pclose(pipe), 0) << result;
   std::string p = kInstructionPositions ? "(12, 34, 0)" : "()";
-  EXPECT_EQ(result, "[(36, " + p + ", 16, 32, -3, 64, 24), (173, " + p + ", 0, 1, -2, 3, 4, -5, -6), (81, " + p +
-                        ", -44, 7, -8)]\n");
+  EXPECT_EQ(result, "[(36, " + p + ", 16, 32, -3, 64, 24), (173, " + p + ", 0, 1, -2, 3, 4, -5, -6), (81, " +
+                        p + ", -44, 7, -8)]\n");
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ struct NativeCall {
   void* result = nullptr;
   TZaroMachineSnapshot machine;
   std::vector<uint8_t> frame;
-  std::vector<uint8_t> below;  // below[i] is the byte at top - 64 + i
+  std::vector<uint8_t> below;      // below[i] is the byte at top - 64 + i
   std::vector<uint8_t> stackHead;  // the first 64 bytes of the operand stack
   std::vector<uint8_t> blockHead;  // the first 64 bytes of the current block
-  bool pending = false;        // an exception was pending (the snapshot's
-  std::string pendingMessage;  // reference to it is dropped)
+  bool pending = false;            // an exception was pending (the snapshot's
+  std::string pendingMessage;      // reference to it is dropped)
 };
 
 struct Recording {
@@ -141,7 +141,8 @@ inline void NEmpty(PParamArray) {}
 inline void PCopy4(void* d, const void* l, const void*) { std::memmove(d, l, 4); }
 inline void PCopy8(void* d, const void* l, const void*) { std::memmove(d, l, 8); }
 inline void PAddI32(void* d, const void* l, const void* r) {
-  Store<int32_t>(d, static_cast<int32_t>(static_cast<uint32_t>(Load<int32_t>(l)) + static_cast<uint32_t>(Load<int32_t>(r))));
+  Store<int32_t>(d, static_cast<int32_t>(static_cast<uint32_t>(Load<int32_t>(l)) +
+                                         static_cast<uint32_t>(Load<int32_t>(r))));
 }
 inline void PLtI32(void* d, const void* l, const void* r) {
   Store<int32_t>(d, Load<int32_t>(l) < Load<int32_t>(r) ? -1 : 0);
