@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <stdlib.h>
+#include <type_traits>
 
 #include "rtl/exceptions.h"
 #include "rtl/fpcheck.h"
@@ -74,6 +76,52 @@ bool ParseInteger(std::string_view s, int hex_bits, ParsedInteger& out) noexcept
 }
 [[noreturn]] void RaiseInvalidCurrency(std::string_view s) {
   throw EConvertError("Invalid currency: \"" + std::string(s) + "\"");
+}
+
+// -MAGNITUDE or MAGNITUDE as INT; false when it is out of INT's range.
+template <typename Int>
+bool SignedFromMagnitude(bool negative, uint64_t magnitude, Int& out) noexcept {
+  constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<Int>::max());
+  if (magnitude > (negative ? kMax + 1 : kMax)) return false;
+  // Wraps to INT's width: 2^(bits-1) negated is INT's minimum.
+  out = static_cast<Int>(negative ? 0 - magnitude : magnitude);
+  return true;
+}
+
+// The signed integer syntax for INT: decimal text must fit, hexadecimal text
+// is the bit pattern of INT's width.
+template <typename Int>
+bool TryStrToSigned(std::string_view s, Int& out) noexcept {
+  using UInt = std::make_unsigned_t<Int>;
+  ParsedInteger p;
+  if (!ParseInteger(s, std::numeric_limits<UInt>::digits, p)) return false;
+  if (p.hex) {
+    const UInt bits = static_cast<UInt>(p.magnitude);
+    out = static_cast<Int>(p.negative ? static_cast<UInt>(0 - bits) : bits);
+    return true;
+  }
+  return SignedFromMagnitude(p.negative, p.magnitude, out);
+}
+
+// The raising and the defaulting forms over a Try... conversion.
+template <typename TryFn>
+struct TryResult;
+template <typename T>
+struct TryResult<bool (*)(std::string_view, T&) noexcept> {
+  using type = T;
+};
+
+template <auto Try, auto Raise>
+typename TryResult<decltype(Try)>::type ConvertOrRaise(std::string_view s) {
+  typename TryResult<decltype(Try)>::type v;
+  if (!Try(s, v)) Raise(s);
+  return v;
+}
+
+template <auto Try, typename T>
+T ConvertOrDefault(std::string_view s, T def) noexcept {
+  T v;
+  return Try(s, v) ? v : def;
 }
 
 // ---- Real parsing ---------------------------------------------------------------
@@ -150,33 +198,9 @@ Extended ParseTinyReal(std::string_view body) noexcept {
 
 // ---- Text to integer ------------------------------------------------------------
 
-bool TryStrToInt64(std::string_view s, int64_t& out) noexcept {
-  ParsedInteger p;
-  if (!ParseInteger(s, 64, p)) return false;
-  if (p.hex) {
-    out = static_cast<int64_t>(p.negative ? 0 - p.magnitude : p.magnitude);
-    return true;
-  }
-  if (p.negative) {
-    if (p.magnitude > (uint64_t{1} << 63)) return false;
-    out = static_cast<int64_t>(0 - p.magnitude);
-  } else {
-    if (p.magnitude > static_cast<uint64_t>(INT64_MAX)) return false;
-    out = static_cast<int64_t>(p.magnitude);
-  }
-  return true;
-}
-
-int64_t StrToInt64(std::string_view s) {
-  int64_t v;
-  if (!TryStrToInt64(s, v)) RaiseInvalidInteger(s);
-  return v;
-}
-
-int64_t StrToInt64Def(std::string_view s, int64_t def) noexcept {
-  int64_t v;
-  return TryStrToInt64(s, v) ? v : def;
-}
+bool TryStrToInt64(std::string_view s, int64_t& out) noexcept { return TryStrToSigned(s, out); }
+int64_t StrToInt64(std::string_view s) { return ConvertOrRaise<TryStrToInt64, RaiseInvalidInteger>(s); }
+int64_t StrToInt64Def(std::string_view s, int64_t def) noexcept { return ConvertOrDefault<TryStrToInt64>(s, def); }
 
 bool TryStrToUInt64(std::string_view s, uint64_t& out) noexcept {
   ParsedInteger p;
@@ -184,46 +208,12 @@ bool TryStrToUInt64(std::string_view s, uint64_t& out) noexcept {
   out = p.magnitude;
   return true;
 }
+uint64_t StrToUInt64(std::string_view s) { return ConvertOrRaise<TryStrToUInt64, RaiseInvalidInteger>(s); }
+uint64_t StrToUInt64Def(std::string_view s, uint64_t def) noexcept { return ConvertOrDefault<TryStrToUInt64>(s, def); }
 
-uint64_t StrToUInt64(std::string_view s) {
-  uint64_t v;
-  if (!TryStrToUInt64(s, v)) RaiseInvalidInteger(s);
-  return v;
-}
-
-uint64_t StrToUInt64Def(std::string_view s, uint64_t def) noexcept {
-  uint64_t v;
-  return TryStrToUInt64(s, v) ? v : def;
-}
-
-bool TryStrToInt(std::string_view s, int32_t& out) noexcept {
-  ParsedInteger p;
-  if (!ParseInteger(s, 32, p)) return false;
-  if (p.hex) {
-    uint32_t bits = static_cast<uint32_t>(p.magnitude);
-    out = static_cast<int32_t>(p.negative ? 0u - bits : bits);
-    return true;
-  }
-  if (p.negative) {
-    if (p.magnitude > (uint64_t{1} << 31)) return false;
-    out = static_cast<int32_t>(static_cast<int64_t>(0) - static_cast<int64_t>(p.magnitude));
-  } else {
-    if (p.magnitude > static_cast<uint64_t>(INT32_MAX)) return false;
-    out = static_cast<int32_t>(p.magnitude);
-  }
-  return true;
-}
-
-int32_t StrToInt(std::string_view s) {
-  int32_t v;
-  if (!TryStrToInt(s, v)) RaiseInvalidInteger(s);
-  return v;
-}
-
-int32_t StrToIntDef(std::string_view s, int32_t def) noexcept {
-  int32_t v;
-  return TryStrToInt(s, v) ? v : def;
-}
+bool TryStrToInt(std::string_view s, int32_t& out) noexcept { return TryStrToSigned(s, out); }
+int32_t StrToInt(std::string_view s) { return ConvertOrRaise<TryStrToInt, RaiseInvalidInteger>(s); }
+int32_t StrToIntDef(std::string_view s, int32_t def) noexcept { return ConvertOrDefault<TryStrToInt>(s, def); }
 
 // ---- Text to real ----------------------------------------------------------------
 
@@ -243,16 +233,8 @@ bool TryStrToFloat(std::string_view s, Extended& out) noexcept {
   return true;
 }
 
-Extended StrToFloat(std::string_view s) {
-  Extended v;
-  if (!TryStrToFloat(s, v)) RaiseInvalidFloat(s);
-  return v;
-}
-
-Extended StrToFloatDef(std::string_view s, Extended def) noexcept {
-  Extended v;
-  return TryStrToFloat(s, v) ? v : def;
-}
+Extended StrToFloat(std::string_view s) { return ConvertOrRaise<TryStrToFloat, RaiseInvalidFloat>(s); }
+Extended StrToFloatDef(std::string_view s, Extended def) noexcept { return ConvertOrDefault<TryStrToFloat>(s, def); }
 
 // ---- Text to Currency --------------------------------------------------------------
 
@@ -294,26 +276,14 @@ bool TryStrToCurr(std::string_view s, Currency& out) noexcept {
       ++count;
     }
   }
-  if (p.negative) {
-    if (count > (uint64_t{1} << 63)) return false;
-    out = Currency{static_cast<int64_t>(0 - count)};
-  } else {
-    if (count > static_cast<uint64_t>(INT64_MAX)) return false;
-    out = Currency{static_cast<int64_t>(count)};
-  }
+  int64_t signed_count;
+  if (!SignedFromMagnitude(p.negative, count, signed_count)) return false;
+  out = Currency{signed_count};
   return true;
 }
 
-Currency StrToCurr(std::string_view s) {
-  Currency v;
-  if (!TryStrToCurr(s, v)) RaiseInvalidCurrency(s);
-  return v;
-}
-
-Currency StrToCurrDef(std::string_view s, Currency def) noexcept {
-  Currency v;
-  return TryStrToCurr(s, v) ? v : def;
-}
+Currency StrToCurr(std::string_view s) { return ConvertOrRaise<TryStrToCurr, RaiseInvalidCurrency>(s); }
+Currency StrToCurrDef(std::string_view s, Currency def) noexcept { return ConvertOrDefault<TryStrToCurr>(s, def); }
 
 // ---- Integer to text --------------------------------------------------------------
 
