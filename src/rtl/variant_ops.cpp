@@ -53,6 +53,9 @@ int CompareCountWithReal(int64_t c, double x) {
   return rem == 0 ? 0 : -1;
 }
 
+// The scaled form (count) of a Currency or integer operand.
+__int128 CountOf(const Number& n) { return n.form == Number::Cur ? static_cast<__int128>(n.cur) : n.i * 10000; }
+
 int CompareNumbers(const Number& a, const Number& b) {
   if (a.form == Number::Real || b.form == Number::Real) {
     if ((a.form == Number::Real && std::isnan(a.d)) || (b.form == Number::Real && std::isnan(b.d)))
@@ -62,12 +65,13 @@ int CompareNumbers(const Number& a, const Number& b) {
     // Every 64-bit integer and every double is exact as an Extended.
     return SignOf(NumberToExtended(a), NumberToExtended(b));
   }
-  if (a.form == Number::Cur || b.form == Number::Cur) {
-    __int128 x = a.form == Number::Cur ? static_cast<__int128>(a.cur) : a.i * 10000;
-    __int128 y = b.form == Number::Cur ? static_cast<__int128>(b.cur) : b.i * 10000;
-    return Sign(x, y);
-  }
+  if (a.form == Number::Cur || b.form == Number::Cur) return Sign(CountOf(a), CountOf(b));
   return Sign(a.i, b.i);
+}
+
+// A string Variant's text as UTF-16 (an 8-bit string is converted).
+UnicodeString AsUnicode(const Variant& v) {
+  return v.VType == VarString ? AnsiString::Share(v.VString).ToUnicode() : UnicodeString::Share(v.VString);
 }
 
 int CompareStrings(const Variant& a, const Variant& b) {
@@ -75,9 +79,7 @@ int CompareStrings(const Variant& a, const Variant& b) {
     int c = AStrBlockCompare(a.VString, b.VString);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
-  UnicodeString x = a.VType == VarString ? AnsiString::Share(a.VString).ToUnicode() : UnicodeString::Share(a.VString);
-  UnicodeString y = b.VType == VarString ? AnsiString::Share(b.VString).ToUnicode() : UnicodeString::Share(b.VString);
-  int c = UStrBlockCompare(x.Block(), y.Block());
+  int c = AsUnicode(a).Compare(AsUnicode(b));
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
@@ -130,9 +132,6 @@ __int128 DivRoundEven(__int128 n, __int128 d) {
   }
   return q;
 }
-
-// The scaled form (count) of a Currency or integer operand.
-__int128 CountOf(const Number& n) { return n.form == Number::Cur ? static_cast<__int128>(n.cur) : n.i * 10000; }
 
 void StoreCurrency(Variant& out, __int128 count) {
   out = Variant{};
@@ -263,9 +262,7 @@ void Concat(ScopedVariant& out, const Variant& a, Kind ka, const Variant& b, Kin
     r->VString = slot;
     return;
   }
-  UnicodeString x = ka == Kind::Str8 ? AnsiString::Share(a.VString).ToUnicode() : UnicodeString::Share(a.VString);
-  UnicodeString y = kb == Kind::Str8 ? AnsiString::Share(b.VString).ToUnicode() : UnicodeString::Share(b.VString);
-  UnicodeString s = x + y;
+  UnicodeString s = AsUnicode(a) + AsUnicode(b);
   r->VType = VarOleStr;
   r->VString = s.Detach();
 }
@@ -299,40 +296,47 @@ void VarBinaryOp(void* dest, const void* left, const void* right, VarOp op) {
   Commit(dest, result);
 }
 
-void VarNot(void* dest, const void* src) {
+namespace {
+
+// A one-operand operation: Null gives Null, codes this layer does not
+// compute with are unsupported, anything else goes to COMPUTE(out, a, kind).
+template <class Compute>
+void UnaryOp(void* dest, const void* src, Compute compute) {
   Variant a = Load(src);
   Kind k = KindOf(a.VType);
   if (k == Kind::Other) RaiseUnsupported();
   ScopedVariant result;
   if (k == Kind::Null) {
     VarSetNull(result.get());
-  } else if (k == Kind::Bool) {
-    StoreBool(*result.get(), a.VBoolean == 0);
   } else {
-    Number n = ToNumber(a);
-    __int128 x = NumberToInteger(n);
-    StoreBits(*result.get(), ~static_cast<uint64_t>(x), n.unsigned64 || x > INT64_MAX,
-              n.narrow && n.form == Number::Int);
+    compute(*result.get(), a, k);
   }
   Commit(dest, result);
 }
 
+}  // namespace
+
+void VarNot(void* dest, const void* src) {
+  UnaryOp(dest, src, [](Variant& out, const Variant& a, Kind k) {
+    if (k == Kind::Bool) {
+      StoreBool(out, a.VBoolean == 0);
+      return;
+    }
+    Number n = ToNumber(a);
+    __int128 x = NumberToInteger(n);
+    StoreBits(out, ~static_cast<uint64_t>(x), n.unsigned64 || x > INT64_MAX, n.narrow && n.form == Number::Int);
+  });
+}
+
 void VarNeg(void* dest, const void* src) {
-  Variant a = Load(src);
-  Kind k = KindOf(a.VType);
-  if (k == Kind::Other) RaiseUnsupported();
-  ScopedVariant result;
-  if (k == Kind::Null) {
-    VarSetNull(result.get());
-  } else {
+  UnaryOp(dest, src, [](Variant& out, const Variant& a, Kind) {
     Number n = ToNumber(a);
     switch (n.form) {
-      case Number::Int: StoreInteger(*result.get(), -n.i, n.narrow); break;
-      case Number::Real: StoreDouble(*result.get(), -n.d); break;
-      default: StoreCurrency(*result.get(), -static_cast<__int128>(n.cur)); break;
+      case Number::Int: StoreInteger(out, -n.i, n.narrow); break;
+      case Number::Real: StoreDouble(out, -n.d); break;
+      default: StoreCurrency(out, -static_cast<__int128>(n.cur)); break;
     }
-  }
-  Commit(dest, result);
+  });
 }
 
 }  // namespace vantrel
