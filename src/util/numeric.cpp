@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "rtl/convert.h"
 #include "rtl/exceptions.h"
 
 namespace vantrel {
@@ -11,26 +12,10 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string UnsignedText(uint64_t v) {
-  char buf[24];
-  char* p = buf + sizeof buf;
-  do {
-    *--p = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  return std::string(p, buf + sizeof buf);
-}
-
 // The magnitude is taken as unsigned, so the most negative value needs no negation.
-std::string SignedText(int64_t v) {
-  uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  std::string s = UnsignedText(mag);
-  return v < 0 ? "-" + s : s;
-}
-
 std::string CommaText(int64_t v) {
   uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  std::string digits = UnsignedText(mag);
+  std::string digits = UIntToStr(mag);
   std::string out;
   out.reserve(digits.size() + digits.size() / 3 + 1);
   if (v < 0) out += '-';
@@ -77,9 +62,9 @@ void DIVMOD(int32_t Dividend, uint16_t Divisor, uint16_t& Result, uint16_t& Rema
   Remainder = static_cast<uint16_t>(Dividend % Divisor);
 }
 
-std::string ADDRESSTOSTRING(uint32_t I) { return UnsignedText(I); }
-std::string INTEGERTOSTRING(int32_t I) { return SignedText(I); }
-std::string INTEGER64TOSTRING(int64_t I) { return SignedText(I); }
+std::string ADDRESSTOSTRING(uint32_t I) { return UIntToStr(I); }
+std::string INTEGERTOSTRING(int32_t I) { return IntToStr(I); }
+std::string INTEGER64TOSTRING(int64_t I) { return IntToStr(I); }
 std::string INTEGERTOCOMMASTR(int32_t Number) { return CommaText(Number); }
 std::string INTEGER64TOCOMMASTR(int64_t Number) { return CommaText(Number); }
 std::string INTEGERTOHEX(int32_t I) { return HexText(static_cast<uint32_t>(I)); }
@@ -92,28 +77,28 @@ std::string FLOAT2PLACES(long double F) {
   if (!(scaled > -2147483649.0L && scaled < 2147483648.0L)) throw ERangeError();
   const int32_t n = static_cast<int32_t>(std::trunc(scaled));
   if (n == 0) return "0";
-  std::string digits = UnsignedText(n < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n));
+  std::string digits = UIntToStr(n < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n));
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
   digits.insert(digits.size() - 2, 1, '.');
   return n < 0 ? "-" + digits : digits;
 }
 
 std::string SIZESTAMPPREFIX(uint32_t CPS) {
-  if (CPS < 1024) return UnsignedText(CPS) + "b";
+  if (CPS < 1024) return UIntToStr(CPS) + "b";
   if (CPS < 1024000) return FLOAT2PLACES(CPS / 1024.0L) + "kb";
   if (CPS < 1024000000) return FLOAT2PLACES(CPS / 1024000.0L) + "mb";
   return FLOAT2PLACES(CPS / 1024000000.0L) + "gb";
 }
 
 std::string SIZESTAMP(int32_t CPS) {
-  if (CPS < 1024) return SignedText(CPS) + "bps";
+  if (CPS < 1024) return IntToStr(CPS) + "bps";
   if (CPS < 1024000) return FLOAT2PLACES(CPS / 1024.0L) + "kbps";
   if (CPS < 1024000000) return FLOAT2PLACES(CPS / 1024000.0L) + "mbps";
   return FLOAT2PLACES(CPS / 1024000000.0L) + "gbps";
 }
 
 std::string NICSIZESTAMP(int32_t CPS) {
-  if (CPS < 1000) return SignedText(CPS) + " Bps";
+  if (CPS < 1000) return IntToStr(CPS) + " Bps";
   if (CPS < 1000000) return FLOAT2PLACES(CPS / 1024.0L) + " KBps";
   if (CPS < 1000000000) return FLOAT2PLACES(CPS / 1024000.0L) + " MBps";
   return FLOAT2PLACES(CPS / 1000000000.0L) + " GBps";
