@@ -7,6 +7,35 @@
 
 namespace vantrel {
 
+std::string MessageWithoutLocation(const std::string& AMessage) {
+  std::string m = AMessage;
+  // ' in file "F"' at the very end.
+  if (m.size() >= 2 && m.back() == '"') {
+    const std::size_t f = m.rfind(" in file \"");
+    if (f != std::string::npos && m.find('"', f + 10) == m.size() - 1) m.erase(f);
+  }
+  // " at line L, column C" at the end.
+  const std::size_t a = m.rfind(" at line ");
+  if (a != std::string::npos) {
+    std::size_t i = a + 9;
+    auto digits = [&m, &i] {
+      const std::size_t s0 = i;
+      while (i < m.size() && m[i] >= '0' && m[i] <= '9') ++i;
+      return i > s0;
+    };
+    if (digits() && m.compare(i, 9, ", column ") == 0) {
+      i += 9;
+      if (digits() && i == m.size()) m.erase(a);
+    }
+  }
+  return m;
+}
+
+void ReRaiseAt(const zrException& E, const TDocPos& Pos) {
+  if (Pos.Line == 0 || Pos.Col == 0) throw E;
+  ZaroException(MessageWithoutLocation(E.Message()), Pos);
+}
+
 TZaroFlowStatement getFlowStatement(int32_t Offset, const TDocPos* Pos, bool JumpSafe) {
   TZaroFlowStatement r = NullFlowStatement;
   r.CodeOffset = Offset;

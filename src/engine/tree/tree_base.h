@@ -32,6 +32,15 @@
 namespace vantrel {
 
 class TZaroTree_StatementList;
+class TZaroTree_OpenArray;
+class zrException;
+
+// Raises E's message again at Pos.  The engine exception carries its
+// location inside the message, so a location already there is taken off
+// first (the message keeps one location, the new one).
+[[noreturn]] void ReRaiseAt(const zrException& E, const TDocPos& Pos);
+// The message without a trailing " at line L, column C" / ' in file "F"'.
+std::string MessageWithoutLocation(const std::string& AMessage);
 
 // A pending break, continue or exit jump, patched later by its target.
 struct TZaroFlowStatement {
@@ -84,6 +93,14 @@ class TZaroTree_Base : public TZaroBaseDeclClass {
   // Compiles; V gets Lock more locks.  True when V is typed and can be
   // addressed again (not on the operand stack).
   virtual bool CompileToTempVar(int32_t& Offset, TResVar& V, int32_t Lock);
+
+  // The bracket literal behind this node, nil for every other node.
+  virtual TZaroTree_OpenArray* AsOpenArray() { return nullptr; }
+  // True when Child is the expression this node calls (call nodes).
+  virtual bool IsCalledExpression(const TZaroTree_Base* Child) const {
+    (void)Child;
+    return false;
+  }
 
   // Direct link change without telling anybody (folding uses it).
   void SetParentDirect(TZaroTree_Base* Node) { FParent = Node; }

@@ -1,0 +1,691 @@
+#include "engine/tree/tree_control.h"
+
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/tree/tree_factory.h"
+#include "engine/tree/tree_leaves.h"
+#include "engine/tree/tree_operator.h"
+
+namespace vantrel {
+
+namespace {
+
+// Rewrites a conditional placeholder at APos to land at ATarget.
+void PatchCond(TZaroCompilerBase* C, bool AIfNot, const TResVar& Cond, int32_t APos, int32_t ATarget,
+               const TDocPos* Pos) {
+  int32_t o = APos;
+  const int64_t d = static_cast<int64_t>(ATarget) - APos;
+  if (AIfNot)
+    C->Emitter()->_JmpRIfNot(d, Cond, o, Pos);
+  else
+    C->Emitter()->_JmpRIf(d, Cond, o, Pos);
+}
+
+void PatchJmp(TZaroCompilerBase* C, int32_t APos, int32_t ATarget, const TDocPos* Pos) {
+  int32_t o = APos;
+  C->Emitter()->_JmpR(static_cast<TCodeOffset>(ATarget) - APos, o, Pos);
+}
+
+// Placeholders whose stack effect is counted when they are rewritten.
+template <typename F>
+int32_t WithoutFullEmit(TZaroCompilerBase* C, F AEmit) {
+  TZaroCodeEmitter* e = C->Emitter();
+  const bool saved = e->FullEmit;
+  e->FullEmit = false;
+  try {
+    const int32_t r = AEmit();
+    e->FullEmit = saved;
+    return r;
+  } catch (...) {
+    e->FullEmit = saved;
+    throw;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// If
+
+TZaroTree_If::TZaroTree_If(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos) : TZaroTree_Base(ACompiler, ADocPos) {}
+
+TZaroTree_If::TZaroTree_If(const TZaroTree_Base* ASource) : TZaroTree_Base(ASource) {}
+
+TZaroTree_If::~TZaroTree_If() {
+  FreeChild(FCondition);
+  FreeChild(FBody);
+  FreeChild(FElse);
+}
+
+void TZaroTree_If::SetCondition(TZaroTree_ExprBase* Node) { ReplaceChild(FCondition, Node); }
+void TZaroTree_If::SetBody(TZaroTree_Base* Node) { ReplaceChild(FBody, Node); }
+void TZaroTree_If::SetElse(TZaroTree_Base* Node) { ReplaceChild(FElse, Node); }
+
+void TZaroTree_If::DeleteChild(TZaroTree_Base* Node) {
+  if (Node == nullptr) return;
+  if (Node == FCondition) FCondition = nullptr;
+  if (Node == FBody) FBody = nullptr;
+  if (Node == FElse) FElse = nullptr;
+}
+
+int32_t TZaroTree_If::CodePos(int32_t Offset) const {
+  int32_t o = Offset;
+  return Compiler()->Emitter()->CheckOffset(o, 0);
+}
+
+TResVar TZaroTree_If::CompileCondition(int32_t& Offset) {
+  TResVar c = NULLRESVAR;
+  if (FCondition == nullptr || !FCondition->CompileToBoolVar(Offset, c)) {
+    c.Spill(1);
+    ZaroException("Invalid condition", {static_cast<const TZaroBaseDeclClass*>(FCondition), this});
+  }
+  return c;
+}
+
+TResVar TZaroTree_If::Compile(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  TResVar r = NULLRESVAR;
+  FStartBodyOffset = 0;
+  TResVar cond = CompileCondition(Offset);
+  try {
+    const int32_t p =
+        WithoutFullEmit(c, [&] { return c->Emitter()->_JmpRIfNot(0, cond, Offset, &_DocPos); });
+    int32_t e = -1;
+    if (FBody != nullptr || FElse == nullptr) {
+      r = CompileBody(Offset);
+      if (FElse != nullptr) e = c->Emitter()->_JmpR(0, Offset, &_DocPos);
+      PatchCond(c, true, cond, p, CodePos(Offset), &_DocPos);
+    }
+    if (FElse != nullptr) {
+      r.Spill(1);
+      FElse->CompileToTempVar(Offset, r, 0);
+      if (FBody != nullptr)
+        PatchJmp(c, e, CodePos(Offset), &_DocPos);
+      else
+        PatchCond(c, false, cond, p, CodePos(Offset), &_DocPos);
+    }
+  } catch (...) {
+    cond.Spill(1);
+    throw;
+  }
+  cond.Spill(1);
+  return r;
+}
+
+TResVar TZaroTree_If::CompileBody(int32_t& Offset) {
+  if (FStartBodyOffset <= 0) FStartBodyOffset = CodePos(Offset);
+  TResVar r = NULLRESVAR;
+  if (FBody != nullptr) FBody->CompileToTempVar(Offset, r, 0);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Multi-if
+
+TZaroTree_MultiIf::TZaroTree_MultiIf(TZaroTree_ExprBase* Ident, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_If(ACompiler, ADocPos) {
+  SetCondition(Ident);
+}
+
+TZaroTree_MultiIf::~TZaroTree_MultiIf() {
+  while (FValues.Count() > 0) {
+    TZaroTree_Base* v = FValues.Delete(FValues.Count() - 1);
+    if (v != nullptr && v->Parent() == this) {
+      v->SetParentDirect(nullptr);
+      delete v;
+    }
+  }
+}
+
+int32_t TZaroTree_MultiIf::AddValue(TZaroTree_Base* Node) {
+  const int32_t i = FValues.Add(Node);
+  if (Node != nullptr) Node->SetParent(this);
+  return i;
+}
+
+void TZaroTree_MultiIf::DeleteChild(TZaroTree_Base* Node) {
+  TZaroTree_If::DeleteChild(Node);
+  if (Node == nullptr) return;
+  const int32_t i = FValues.IndexOf(Node);
+  if (i >= 0) FValues.Delete(i);
+}
+
+TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
+  TResVar r = NULLRESVAR;
+  TResVar v = NULLRESVAR;
+  if (FCondition == nullptr || !FCondition->CompileToTempVar(Offset, v, 0)) {
+    v.Spill(1);
+    ZaroException("Invalid condition", _DocPos);
+  }
+  struct TBorrowed {
+    TZaroTree_Base* Value;
+    TZaroTree_ExprBase* Lo;
+    TZaroTree_ExprBase* Hi;
+  };
+  std::vector<TBorrowed> values;
+  for (TZaroTree_Base* x : FValues.Items()) {
+    auto* rg = dynamic_cast<TZaroTree_Range*>(x);
+    values.push_back({x, rg ? rg->Lo() : nullptr, rg ? rg->Hi() : nullptr});
+  }
+  // The chain owns every test node; the tests borrow the value nodes.
+  TZaroTree_ExprBase* chain = nullptr;
+  TZaroTree_Operator* pending = nullptr;
+  TZaroTree_ExprBase* savedCondition = FCondition;
+
+  auto compare = [&](EOperator AOp, TZaroTree_ExprBase* AValue) -> TZaroTree_ExprBase* {
+    auto* op = new TZaroTree_Operator(AOp, AValue);
+    op->SetLeft(new TZaroTree_ResVar(v.IncLock(1), AValue));
+    op->SetRight(AValue);
+    TZaroTree_Base* f = op->FoldConstants(false);
+    if (f != op) {
+      op->DeleteChild(AValue);
+      AValue->SetParentDirect(nullptr);
+      delete op;
+      return static_cast<TZaroTree_ExprBase*>(f);
+    }
+    return op;
+  };
+  auto giveBack = [&] {
+    FCondition = savedCondition;
+    for (const TBorrowed& b : values) {
+      if (b.Value == nullptr || b.Value->Parent() == this) continue;
+      if (auto* rg = dynamic_cast<TZaroTree_Range*>(b.Value)) {
+        rg->SetLo(b.Lo);
+        rg->SetHi(b.Hi);
+      }
+      AddValue(b.Value);
+    }
+    delete pending;
+    delete chain;
+    v.Spill(1);
+  };
+  try {
+    for (const TBorrowed& b : values) {
+      if (b.Value == nullptr) continue;
+      TZaroTree_ExprBase* test;
+      if (auto* rg = dynamic_cast<TZaroTree_Range*>(b.Value)) {
+        if (b.Lo == nullptr || b.Hi == nullptr) ZaroException("Invalid evaluation", _DocPos);
+        FValues.DeleteItem(rg);
+        rg->SetParentDirect(nullptr);
+        pending = new TZaroTree_Operator(op_AND, rg);
+        pending->SetLeft(compare(op_cmp_GreaterThanOrEqual, b.Lo));
+        pending->SetRight(compare(op_cmp_LessThanOrEqual, b.Hi));
+        test = pending;
+        pending = nullptr;
+      } else if (auto* e = dynamic_cast<TZaroTree_ExprBase*>(b.Value)) {
+        test = compare(op_cmp_Equal, e);
+      } else {
+        ZaroException("Invalid evaluation", _DocPos);
+      }
+      if (chain == nullptr) {
+        chain = test;
+      } else {
+        auto* orNode = new TZaroTree_Operator(op_OR, test);
+        orNode->SetLeft(test);
+        orNode->SetRight(chain);
+        chain = orNode;
+      }
+    }
+    if (chain != nullptr) {
+      FCondition = chain;
+      r = TZaroTree_If::Compile(Offset);
+    } else if (FElse != nullptr) {
+      FElse->CompileToTempVar(Offset, r, 0);
+    }
+  } catch (...) {
+    giveBack();
+    throw;
+  }
+  giveBack();
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Case
+
+TZaroTree_Case::TZaroTree_Case(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_Base(ACompiler, ADocPos) {}
+
+TZaroTree_Case::~TZaroTree_Case() {
+  FreeChild(FCondition);
+  FreeChild(FElse);
+  while (FFields.Count() > 0) {
+    TZaroTree_MultiIf* f = FFields.Delete(FFields.Count() - 1);
+    if (f != nullptr && f->Parent() == this) {
+      f->SetParentDirect(nullptr);
+      delete f;
+    }
+  }
+}
+
+void TZaroTree_Case::SetCondition(TZaroTree_ExprBase* Node) { ReplaceChild(FCondition, Node); }
+void TZaroTree_Case::SetElse(TZaroTree_Base* Node) { ReplaceChild(FElse, Node); }
+
+int32_t TZaroTree_Case::AddField(TZaroTree_MultiIf* Node) {
+  const int32_t i = FFields.Add(Node);
+  if (Node != nullptr) Node->SetParent(this);
+  return i;
+}
+
+void TZaroTree_Case::DeleteChild(TZaroTree_Base* Node) {
+  if (Node == nullptr) return;
+  if (Node == FCondition) FCondition = nullptr;
+  else if (Node == FElse) FElse = nullptr;
+  else {
+    const int32_t i = FFields.IndexOf(static_cast<TZaroTree_MultiIf*>(Node));
+    if (i >= 0) FFields.Delete(i);
+  }
+}
+
+void TZaroTree_Case::AddContinueStatement(bool JumpSafe, int32_t& Offset, const TDocPos* Pos) {
+  AddFlowStatement(Compiler(), FContinueStatements, JumpSafe, Offset, Pos);
+}
+
+void TZaroTree_Case::CompileContinue(TZaroTree_Callback*) {
+  const int32_t co = Compiler()->Emitter()->CheckOffset(0);
+  while (!FContinueStatements.empty()) {
+    const TZaroFlowStatement f = FContinueStatements.front();
+    FContinueStatements.erase(FContinueStatements.begin());
+    PatchFlowStatement(Compiler(), f, co);
+  }
+}
+
+TZaroTree_Base* TZaroTree_Case::AddCallback(TZaroTree_Base* S, int32_t Arm) {
+  if (S == nullptr) return nullptr;
+  auto* list = dynamic_cast<TZaroTree_StatementList*>(S);
+  if (list == nullptr) {
+    TZaroTree_Base* parent = S->Parent();
+    list = new TZaroTree_StatementList(S);
+    list->SetParent(parent);
+    list->AddStatement(S);
+  }
+  list->AddStatement(new TZaroTree_Callback(
+                         Compiler(), [this](TZaroTree_Callback* Sender) { CompileContinue(Sender); },
+                         reinterpret_cast<void*>(static_cast<intptr_t>(Arm))),
+                     true);
+  return list;
+}
+
+TResVar TZaroTree_Case::Compile(int32_t& Offset) {
+  TResVar r = NULLRESVAR;
+  FContinueStatements.clear();
+  SetElse(AddCallback(FElse, FFields.Count()));
+  if (FFields.Count() > 0) {
+    TResVar v = NULLRESVAR;
+    if (FCondition == nullptr || !FCondition->CompileToTempVar(Offset, v, 0)) {
+      v.Spill(1);
+      ZaroException("Invalid condition", _DocPos);
+    }
+    try {
+      const int32_t n = FFields.Count();
+      for (int32_t i = 0; i < n; ++i) {
+        TZaroTree_MultiIf* f = FFields[i];
+        f->SetCondition(new TZaroTree_ResVar(v.IncLock(1), FCondition));
+        f->SetBody(AddCallback(f->Body(), i));
+      }
+      std::vector<TZaroTree_MultiIf*> fields(FFields.Items().begin(), FFields.Items().end());
+      fields.back()->SetElse(FElse);
+      for (int32_t i = n - 1; i >= 1; --i) fields[static_cast<std::size_t>(i - 1)]->SetElse(fields[static_cast<std::size_t>(i)]);
+      fields.front()->CompileToTempVar(Offset, r, 0);
+    } catch (...) {
+      v.Spill(1);
+      throw;
+    }
+    v.Spill(1);
+  } else if (FElse != nullptr) {
+    FElse->CompileToTempVar(Offset, r, 0);
+  }
+  CompileContinue(nullptr);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// While
+
+TZaroTree_While::TZaroTree_While(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_If(ACompiler, ADocPos) {}
+
+void TZaroTree_While::AddBreakStatement(bool JumpSafe, int32_t& Offset, const TDocPos* Pos) {
+  AddFlowStatement(Compiler(), FBreakStatements, JumpSafe, Offset, Pos);
+}
+
+void TZaroTree_While::AddContinueStatement(bool JumpSafe, int32_t& Offset, const TDocPos* Pos) {
+  AddFlowStatement(Compiler(), FContinueStatements, JumpSafe, Offset, Pos);
+}
+
+TResVar TZaroTree_While::Compile(int32_t& Offset) {
+  FContinueCount = 0;
+  FBreakStatements.clear();
+  FContinueStatements.clear();
+  TResVar r = TZaroTree_If::Compile(Offset);
+  if (FContinueCount < static_cast<int32_t>(FContinueStatements.size())) {
+    r.Spill(1);
+    ZaroException("Statement not allowed here",
+                  FContinueStatements[static_cast<std::size_t>(FContinueCount)].DocPos);
+  }
+  const int32_t here = CodePos(Offset);
+  for (const TZaroFlowStatement& f : FBreakStatements) PatchFlowStatement(Compiler(), f, here);
+  return r;
+}
+
+void TZaroTree_While::CompileLoopEnd(int32_t& Offset, bool PatchContinues) {
+  if (PatchContinues) {
+    FContinueCount = static_cast<int32_t>(FContinueStatements.size());
+    const int32_t here = CodePos(Offset);
+    for (const TZaroFlowStatement& f : FContinueStatements) PatchFlowStatement(Compiler(), f, here);
+  }
+  TResVar c = CompileCondition(Offset);
+  const int32_t at = CodePos(Offset);
+  try {
+    Compiler()->Emitter()->_JmpRIf(static_cast<int64_t>(FStartBodyOffset) - at, c, Offset, &_DocPos);
+  } catch (...) {
+    c.Spill(1);
+    throw;
+  }
+  c.Spill(1);
+}
+
+TResVar TZaroTree_While::CompileBody(int32_t& Offset) {
+  TResVar r = TZaroTree_If::CompileBody(Offset);
+  CompileLoopEnd(Offset, true);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// For
+
+TZaroTree_For::TZaroTree_For(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_While(ACompiler, ADocPos) {}
+
+TZaroTree_For::~TZaroTree_For() {
+  FreeChild(FCounter);
+  FreeChild(FLimit);
+  FreeChild(FStep);
+}
+
+void TZaroTree_For::SetCounter(TZaroTree_ExprBase* Node) { ReplaceChild(FCounter, Node); }
+void TZaroTree_For::SetLimit(TZaroTree_ExprBase* Node) { ReplaceChild(FLimit, Node); }
+void TZaroTree_For::SetStep(TZaroTree_ExprBase* Node) { ReplaceChild(FStep, Node); }
+
+void TZaroTree_For::DeleteChild(TZaroTree_Base* Node) {
+  if (Node == nullptr) return;
+  if (Node == FCounter) FCounter = nullptr;
+  else if (Node == FLimit) FLimit = nullptr;
+  else if (Node == FStep) FStep = nullptr;
+  else TZaroTree_While::DeleteChild(Node);
+}
+
+TResVar TZaroTree_For::Compile(int32_t& Offset) {
+  if (LoopType == loopOver) return CompileForIn(Offset);
+  TZaroCompilerBase* c = Compiler();
+  TResVar r = NULLRESVAR;
+  if (FCounter == nullptr) ZaroException("Variable cannot be used for iteration", _DocPos);
+  FCount = FCounter->Compile(Offset).IncLock(1);
+  FLim = NULLRESVAR;
+  auto cleanup = [&] {
+    SetCondition(nullptr);
+    FCount.Spill(1);
+    FLim.Spill(1);
+  };
+  try {
+    if (FLimit == nullptr || !FLimit->CompileToTempVar(Offset, FLim, 0) || !FLim.HasType() ||
+        !FLim.VarType->IsOrdinal(true))
+      ZaroException("Invalid evaluation", FLimit ? FLimit->_DocPos : _DocPos);
+    if (FCount.HasType() && !FCount.GetWriteable()) {
+      TZaroStackTempVar* t = c->GetTempVar(FCount.VarType, 1);
+      TResVar tv = TResVar::New(t);
+      TResVar dest = NULLRESVAR;
+      TResVar x = FCount.VarType->Eval(op_Assign, dest, tv, FCount, EZaroEvalFlags{}, Offset, &FCounter->_DocPos);
+      x.Spill(0);
+      FCount.Spill(1);
+      FCount = tv;
+    }
+    if (!FCount.HasType() || !FCount.GetWriteable() || !FCount.VarType->IsOrdinal(true))
+      ZaroException("Variable cannot be used for iteration", FCounter->_DocPos);
+    auto* cond = new TZaroTree_Operator(LoopType == loopDown ? op_cmp_GreaterThanOrEqual : op_cmp_LessThanOrEqual,
+                                        this);
+    cond->SetLeft(new TZaroTree_ResVar(FCount.IncLock(1), FCounter));
+    cond->SetRight(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
+    SetCondition(cond);
+    r = TZaroTree_While::Compile(Offset);
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+  cleanup();
+  return r;
+}
+
+TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  FStartBodyOffset = CodePos(Offset);
+  TResVar r = NULLRESVAR;
+  TResVar e = NULLRESVAR;
+  auto* condOp = dynamic_cast<TZaroTree_Operator*>(FCondition);
+  TZaroTree_ExprBase* index = condOp ? condOp->Left() : nullptr;
+  try {
+    if (LoopType == loopOver) {
+      if (FCounter == nullptr || !FCounter->CompileToTempVar(Offset, e, 0))
+        ZaroException("Variable cannot be used for iteration", _DocPos);
+      auto* assign = new TZaroTree_Operator(op_Assign, this);
+      try {
+        assign->SetLeft(new TZaroTree_ResVar(e.IncLock(1), FCounter));
+        auto* idx = new TZaroTree_Operator(op_Index, this);
+        ECompilerOptionsSet o = idx->CompilerOptions();
+        o.Exclude(lcoRangeCheck);
+        idx->SetCompilerOptions(o);
+        idx->SetLeft(new TZaroTree_ResVar(Container.IncLock(1), FLimit));
+        TResVar iv = index ? index->Compile(Offset) : NULLRESVAR;
+        idx->SetRight(new TZaroTree_ResVar(iv.IncLock(2), index ? static_cast<const TZaroTree_Base*>(index) : this));
+        assign->SetRight(idx);
+        TResVar x = assign->Compile(Offset);
+        x.Spill(1);
+      } catch (...) {
+        delete assign;
+        throw;
+      }
+      delete assign;
+    }
+    if (FBody != nullptr) FBody->CompileToTempVar(Offset, r, 0);
+    FContinueCount = static_cast<int32_t>(FContinueStatements.size());
+    const int32_t here = CodePos(Offset);
+    for (const TZaroFlowStatement& f : FContinueStatements) PatchFlowStatement(c, f, here);
+    // The step.
+    TResVar cv = index ? index->Compile(Offset) : NULLRESVAR;
+    TZaroTree_Base* step = RequireMaker(TZaroTreeFactory::NewIncDec)(
+        LoopType == loopDown, new TZaroTree_ResVar(cv.IncLock(1), this), FStep, this);
+    try {
+      TResVar x = step->Compile(Offset);
+      x.Spill(1);
+    } catch (...) {
+      if (TZaroTreeFactory::TakeIncDecStep) SetStep(TZaroTreeFactory::TakeIncDecStep(step));
+      delete step;
+      throw;
+    }
+    if (TZaroTreeFactory::TakeIncDecStep) SetStep(TZaroTreeFactory::TakeIncDecStep(step));
+    delete step;
+    CompileLoopEnd(Offset, false);
+  } catch (...) {
+    e.Spill(1);
+    throw;
+  }
+  e.Spill(1);
+  return r;
+}
+
+TResVar TZaroTree_For::CompileForIn(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  TResVar r = NULLRESVAR;
+  Container = NULLRESVAR;
+  if (FLimit == nullptr || !FLimit->CompileToTempVar(Offset, Container, 0) || !Container.HasType()) {
+    Container.Spill(1);
+    ZaroException("Invalid evaluation", FLimit ? FLimit->_DocPos : _DocPos);
+  }
+  TResVar lower = NULLRESVAR, upper = NULLRESVAR;
+  auto cleanup = [&] {
+    SetCondition(nullptr);
+    Container.Spill(1);
+    lower.Spill(1);
+    upper.Spill(1);
+  };
+  try {
+    auto bound = [&](bool AHigh) {
+      TResVar b = TResVar::New(c->GetTempVar(ltInt64, 1)).IncLock(1);
+      TZaroTree_ExprBase* lh = RequireMaker(TZaroTreeFactory::NewLowHigh)(
+          AHigh, new TZaroTree_ResVar(Container.IncLock(1), this), this);
+      auto* folded = static_cast<TZaroTree_ExprBase*>(lh->FoldConstants(true));
+      auto* assign = new TZaroTree_Operator(op_Assign, this);
+      try {
+        assign->SetLeft(new TZaroTree_ResVar(b.IncLock(1), this));
+        assign->SetRight(folded);
+        TResVar x = assign->Compile(Offset);
+        x.Spill(1);
+      } catch (...) {
+        delete assign;
+        b.Spill(2);
+        throw;
+      }
+      delete assign;
+      return b;
+    };
+    lower = bound(false);
+    upper = bound(true);
+    auto* cond = new TZaroTree_Operator(op_cmp_LessThanOrEqual, this);
+    cond->SetLeft(new TZaroTree_ResVar(lower.IncLock(1), this));
+    cond->SetRight(new TZaroTree_ResVar(upper.IncLock(1), this));
+    SetCondition(cond);
+    r = TZaroTree_While::Compile(Offset);
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+  cleanup();
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Repeat
+
+TZaroTree_Repeat::TZaroTree_Repeat(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_Base(ACompiler, ADocPos) {}
+
+TZaroTree_Repeat::~TZaroTree_Repeat() {
+  FreeChild(FCondition);
+  FreeChild(FBody);
+}
+
+void TZaroTree_Repeat::SetCondition(TZaroTree_ExprBase* Node) { ReplaceChild(FCondition, Node); }
+void TZaroTree_Repeat::SetBody(TZaroTree_Base* Node) { ReplaceChild(FBody, Node); }
+
+void TZaroTree_Repeat::DeleteChild(TZaroTree_Base* Node) {
+  if (Node == nullptr) return;
+  if (Node == FCondition) FCondition = nullptr;
+  if (Node == FBody) FBody = nullptr;
+}
+
+void TZaroTree_Repeat::AddBreakStatement(bool JumpSafe, int32_t& Offset, const TDocPos* Pos) {
+  AddFlowStatement(Compiler(), FBreakStatements, JumpSafe, Offset, Pos);
+}
+
+void TZaroTree_Repeat::AddContinueStatement(bool JumpSafe, int32_t& Offset, const TDocPos* Pos) {
+  AddFlowStatement(Compiler(), FContinueStatements, JumpSafe, Offset, Pos);
+}
+
+TResVar TZaroTree_Repeat::Compile(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  FBreakStatements.clear();
+  FContinueStatements.clear();
+  TResVar r = NULLRESVAR;
+  auto pos = [&] {
+    int32_t o = Offset;
+    return c->Emitter()->CheckOffset(o, 0);
+  };
+  const int32_t s = pos();
+  if (FBody != nullptr) FBody->CompileToTempVar(Offset, r, 0);
+  int32_t here = pos();
+  for (const TZaroFlowStatement& f : FContinueStatements) PatchFlowStatement(c, f, here);
+  TResVar cond = NULLRESVAR;
+  if (FCondition == nullptr || !FCondition->CompileToBoolVar(Offset, cond)) {
+    cond.Spill(1);
+    r.Spill(1);
+    ZaroException("Invalid condition", {static_cast<const TZaroBaseDeclClass*>(FCondition), this});
+  }
+  try {
+    here = pos();
+    c->Emitter()->_JmpRIfNot(static_cast<int64_t>(s) - here, cond, Offset, &_DocPos);
+  } catch (...) {
+    cond.Spill(1);
+    throw;
+  }
+  here = pos();
+  for (const TZaroFlowStatement& f : FBreakStatements) PatchFlowStatement(c, f, here);
+  cond.Spill(1);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Try
+
+TZaroTree_Try::TZaroTree_Try(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos) : TZaroTree_Base(ACompiler, ADocPos) {}
+
+TZaroTree_Try::~TZaroTree_Try() {
+  FreeChild(FBody);
+  FreeChild(FExcept);
+  FreeChild(FFinally);
+}
+
+void TZaroTree_Try::SetBody(TZaroTree_Base* Node) { ReplaceChild(FBody, Node); }
+void TZaroTree_Try::SetExcept(TZaroTree_Base* Node) { ReplaceChild(FExcept, Node); }
+void TZaroTree_Try::SetFinally(TZaroTree_Base* Node) { ReplaceChild(FFinally, Node); }
+
+void TZaroTree_Try::DeleteChild(TZaroTree_Base* Node) {
+  if (Node == nullptr) return;
+  if (Node == FBody) FBody = nullptr;
+  if (Node == FExcept) FExcept = nullptr;
+  if (Node == FFinally) FFinally = nullptr;
+}
+
+TResVar TZaroTree_Try::Compile(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  TZaroCodeEmitter* e = c->Emitter();
+  auto pos = [&] {
+    int32_t o = Offset;
+    return e->CheckOffset(o, 0);
+  };
+  TResVar r = NULLRESVAR;
+  const int32_t t = WithoutFullEmit(c, [&] { return e->_IncTry(0, 0, Offset, &_DocPos); });
+  auto patchTry = [&](TCodeOffset AJmp, uint32_t AFinally) {
+    WithoutFullEmit(c, [&] {
+      int32_t o = t;
+      return e->_IncTry(AJmp, AFinally, o, &_DocPos);
+    });
+  };
+  if (FBody != nullptr) FBody->CompileToTempVar(Offset, r, 0);
+  e->_DecTry(Offset, &_DocPos);
+  int32_t x = -1;
+  if (FExcept != nullptr) {
+    const int32_t j = e->_JmpR(0, Offset, &FExcept->_DocPos);
+    if (FFinally != nullptr)
+      x = pos();
+    else
+      patchTry(pos() - t, Try_NoFinally);
+    e->_CatchException(Offset, &FExcept->_DocPos);
+    TResVar er = FExcept->Compile(Offset);
+    er.Spill(1);
+    int32_t o = j;
+    e->_JmpR(static_cast<TCodeOffset>(pos()) - j, o, &FExcept->_DocPos);
+  }
+  if (FFinally != nullptr) {
+    if (FExcept != nullptr)
+      patchTry(static_cast<TCodeOffset>(x) - t, static_cast<uint32_t>(pos() - x));
+    else
+      patchTry(static_cast<TCodeOffset>(pos()) - t, Try_NoExcept);
+    TResVar fr = FFinally->Compile(Offset);
+    fr.Spill(1);
+  }
+  e->_EndTry(Offset, &_DocPos);
+  return r;
+}
+
+}  // namespace vantrel

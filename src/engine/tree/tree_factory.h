@@ -1,0 +1,49 @@
+// Nodes of the intrinsics that the tree's own nodes build (the assertion on
+// Self, the step of a for loop, Low and High of a for-in container, the
+// call of a script operator routine).  The intrinsics fill these in; until
+// then a missing maker means the node is not available: the Self check is
+// left out, and the others raise "It's impossible!" where they are needed.
+#pragma once
+
+#include "engine/tree/tree_base.h"
+
+namespace vantrel {
+
+struct TZaroTreeFactory {
+  // Assert(ACondition, AMessage) at ASource's place; compiled only under
+  // lcoAssertions.
+  static inline TZaroTree_Base* (*NewAssert)(TZaroTree_ExprBase* ACondition, TZaroTree_ExprBase* AMessage,
+                                             const TZaroTree_Base* ASource) = nullptr;
+  // Inc (ADec false) or Dec of AVar by AStep (nil: by one).
+  static inline TZaroTree_Base* (*NewIncDec)(bool ADec, TZaroTree_ExprBase* AVar, TZaroTree_ExprBase* AStep,
+                                             const TZaroTree_Base* ASource) = nullptr;
+  // Takes the step expression back out of an Inc/Dec node (nil when none).
+  static inline TZaroTree_ExprBase* (*TakeIncDecStep)(TZaroTree_Base* ANode) = nullptr;
+  // Low (AHigh false) or High of AArg.
+  static inline TZaroTree_ExprBase* (*NewLowHigh)(bool AHigh, TZaroTree_ExprBase* AArg,
+                                                  const TZaroTree_Base* ASource) = nullptr;
+  // A cast of AArg to AType (a call node over the type).
+  static inline TZaroTree_ExprBase* (*NewCast)(TZaroType* AType, TZaroTree_ExprBase* AArg,
+                                               const TZaroTree_Base* ASource) = nullptr;
+  // The call of the script operator routine "!op_" + OP_NAME[AOp] with two
+  // parameters; ResType of the call, its compile, and taking the
+  // parameters back go through the node's own protocol.
+  static inline TZaroTree_ExprBase* (*NewOperatorCall)(EOperator AOp, TZaroCompilerBase* ACompiler,
+                                                       const TDocPos* APos) = nullptr;
+  static inline void (*AddCallParam)(TZaroTree_ExprBase* ACall, TZaroTree_ExprBase* AParam) = nullptr;
+  // Takes parameter AIndex back out of the call (nil when there is none).
+  static inline TZaroTree_ExprBase* (*TakeCallParam)(TZaroTree_ExprBase* ACall, int32_t AIndex) = nullptr;
+  // Moves the values of a bracket literal into a multi-if (the literal is
+  // freed with AFree).
+  static inline void (*MoveOpenArrayValues)(TZaroTree_OpenArray* AArray, TZaroTree_Base* AMultiIf,
+                                            bool AFree) = nullptr;
+};
+
+// The maker, or "It's impossible!" when nobody registered one.
+template <typename F>
+F RequireMaker(F AMaker) {
+  if (AMaker == nullptr) ZaroException("It's impossible!");
+  return AMaker;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,458 @@
+#include "engine/tree/tree_operator.h"
+
+#include "engine/base/exceptions.h"
+#include "engine/tree/tree_control.h"
+#include "engine/tree/tree_factory.h"
+#include "engine/tree/tree_leaves.h"
+#include "engine/types/pointer_type.h"
+
+namespace vantrel {
+
+bool OperatorHasRoutine(EOperator Op) {
+  switch (Op) {
+    case op_cmp_EqualToo:
+    case op_Addr:
+    case op_Deref:
+    case op_Dot:
+    case op_Index:
+    case op_NOT:
+    case op_UnaryMinus:
+    case op_UnaryPlus:
+    case op_Unknown:
+      return false;
+    default:
+      return true;
+  }
+}
+
+namespace {
+
+bool IsBoolBase(EZaroBaseType b) { return b >= ltBoolean && b <= ltLongBool; }
+bool IsBoolType(const TZaroType* t) { return t != nullptr && IsBoolBase(t->BaseType()); }
+
+// Stores a replacement returned by a child's FoldConstants/SetExpectedType.
+template <typename T>
+bool StoreReplacement(TZaroTree_Base* Owner, T*& Field, TZaroTree_Base* R) {
+  if (R == Field) return false;
+  Field = dynamic_cast<T*>(R);
+  if (Field != nullptr && Field->Parent() != Owner) Field->SetParent(Owner);
+  return true;
+}
+
+}  // namespace
+
+TZaroTree_Operator::TZaroTree_Operator(EOperator AOperatorType, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_DestExprBase(ACompiler, ADocPos), FOperatorType(AOperatorType) {}
+
+TZaroTree_Operator::TZaroTree_Operator(EOperator AOperatorType, const TZaroTree_Base* ASource)
+    : TZaroTree_DestExprBase(ASource), FOperatorType(AOperatorType) {}
+
+TZaroTree_Operator::~TZaroTree_Operator() {
+  FreeChild(FLeft);
+  FreeChild(FRight);
+}
+
+TZaroTree_ExprBase* TZaroTree_Operator::GetLeft() const { return dynamic_cast<TZaroTree_ExprBase*>(FLeft); }
+
+void TZaroTree_Operator::SetLeft(TZaroTree_Base* Node) {
+  if (Node != FLeft) {
+    ClearCache();
+    ReplaceChild(FLeft, Node);
+  }
+  if (FRestructure == bUnknown && Node != nullptr && dynamic_cast<TZaroTree_ExprBase*>(Node) == nullptr)
+    FRestructure = bFalse;
+}
+
+void TZaroTree_Operator::SetRight(TZaroTree_ExprBase* Node) {
+  if (Node == FRight) return;
+  ClearCache();
+  ReplaceChild(FRight, Node);
+}
+
+void TZaroTree_Operator::SetParent(TZaroTree_Base* Node) {
+  if (Node == Parent()) return;
+  ClearCache();
+  TZaroTree_DestExprBase::SetParent(Node);
+}
+
+void TZaroTree_Operator::DeleteChild(TZaroTree_Base* Node) {
+  if (Node != nullptr) {
+    if (Node == FLeft)
+      FLeft = nullptr;
+    else if (Node == FRight)
+      FRight = nullptr;
+  }
+  ClearCache();
+}
+
+void TZaroTree_Operator::ClearCache() {
+  FRestructure = bUnknown;
+  FAssigning = bUnknown;
+  FInvoking = bUnknown;
+  TZaroTree_DestExprBase::ClearCache();
+}
+
+bool TZaroTree_Operator::IsAssigning() {
+  if (FAssigning == bUnknown) {
+    bool r = false;
+    auto* p = dynamic_cast<TZaroTree_Operator*>(Parent());
+    if (p != nullptr && !IsEmpty(p)) {
+      if (p->FLeft == this)
+        r = IsAssignmentOp(p->FOperatorType);
+      else
+        r = p->IsAssigning();
+    }
+    FAssigning = r ? bTrue : bFalse;
+  }
+  return FAssigning == bTrue;
+}
+
+bool TZaroTree_Operator::IsInvoking() {
+  if (FInvoking == bUnknown) {
+    bool r = false;
+    TZaroTree_Base* p = Parent();
+    if (p != nullptr && !IsEmpty(p)) {
+      if (p->IsCalledExpression(this))
+        r = true;
+      else if (auto* op = dynamic_cast<TZaroTree_Operator*>(p))
+        r = op->IsInvoking();
+    }
+    FInvoking = r ? bTrue : bFalse;
+  }
+  return FInvoking == bTrue;
+}
+
+EZaroEvalFlags TZaroTree_Operator::EvalFlags() {
+  EZaroEvalFlags f = OptionEvalFlags();
+  if (IsAssigning()) f.Include(lefAssigning);
+  if (IsInvoking()) f.Include(lefInvoking);
+  return f;
+}
+
+bool TZaroTree_Operator::IsConstant() {
+  if (FConstant == bUnknown) {
+    TZaroTree_ExprBase* l = GetLeft();
+    bool r;
+    if (IsEmpty(l)) {
+      r = false;
+    } else {
+      auto* lg = dynamic_cast<TZaroTree_GlobalVar*>(l);
+      auto* rg = dynamic_cast<TZaroTree_GlobalVar*>(FRight);
+      if (lg != nullptr && lg->GlobalVar() != nullptr && lg->GlobalVar()->HasType() &&
+          (FRight == nullptr || rg != nullptr))
+        r = lg->GlobalVar()->VarType->CanEvalConst(FOperatorType, lg->GlobalVar(), rg ? rg->GlobalVar() : nullptr);
+      else
+        r = l->IsConstant() && (FRight == nullptr || FRight->IsConstant());
+    }
+    FConstant = r ? bTrue : bFalse;
+  }
+  return FConstant == bTrue;
+}
+
+TZaroType* TZaroTree_Operator::ResType() { return ResType(false); }
+
+TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
+  TZaroCompilerBase* c = Compiler();
+  if (FResType == nullptr) {
+    TZaroType* found = nullptr;
+    TZaroType* leftType = nullptr;
+    TZaroType* rightType = nullptr;
+    try {
+      if (dynamic_cast<TZaroTree_If*>(FLeft) != nullptr) {
+        FResType = c->GetBaseType(ltLongBool);
+        return FResType;
+      }
+      TZaroTree_ExprBase* l = GetLeft();
+      leftType = l ? l->ResType() : nullptr;
+      if (FRight != nullptr) {
+        StoreReplacement(this, FRight, FRight->SetExpectedType(leftType));
+        rightType = FRight ? FRight->ResType() : nullptr;
+      }
+      TZaroType* evalType = leftType;
+      if (evalType == nullptr) evalType = c->AddManagedType(new TZaroType(ltUnknown, c, "", nullptr));
+      const EZaroEvalFlags flags = EvalFlags();
+      if (auto* rg = dynamic_cast<TZaroTree_GlobalVar*>(FRight))
+        found = evalType->EvalRes(FOperatorType, rg->GlobalVar(), flags);
+      else
+        found = evalType->EvalRes(FOperatorType, rightType, flags);
+      if (FRight != nullptr) {
+        if (found == nullptr && FOperatorType == op_IN && FRight->AsOpenArray() != nullptr) {
+          FRestructure = bTrue;
+          found = c->GetBaseType(ltLongBool);
+        } else if (HasOption(lcoShortCircuit) && IsBoolType(found) &&
+                   (FOperatorType == op_AND || FOperatorType == op_OR) && IsBoolType(leftType) &&
+                   IsBoolType(rightType)) {
+          FRestructure = bTrue;
+        } else {
+          FRestructure = bFalse;
+        }
+      } else {
+        FRestructure = bFalse;
+      }
+    } catch (...) {
+      FResType = found;
+      throw;
+    }
+    FResType = found;
+
+    // Script operator routines where the grid has none.
+    if (FResType == nullptr && leftType != nullptr && rightType != nullptr && leftType->BaseType() != ltUnknown &&
+        OperatorHasRoutine(FOperatorType) && TZaroTreeFactory::NewOperatorCall != nullptr &&
+        TZaroTreeFactory::AddCallParam != nullptr) {
+      TZaroTree_ExprBase* call = TZaroTreeFactory::NewOperatorCall(FOperatorType, c, &_DocPos);
+      try {
+        TResVar lv = NULLRESVAR, rv = NULLRESVAR;
+        lv.VarType = leftType;
+        rv.VarType = rightType;
+        TZaroTreeFactory::AddCallParam(call, new TZaroTree_ResVar(lv, c, &_DocPos));
+        TZaroTreeFactory::AddCallParam(call, new TZaroTree_ResVar(rv, c, &_DocPos));
+        if (TZaroType* t = call->ResType()) {
+          FResType = t;
+          FOverloadOp = true;
+        }
+      } catch (...) {
+        delete call;
+        throw;
+      }
+      delete call;
+    }
+  }
+  if (ARestructure && FRestructure == bTrue) Restructure();
+  return FResType;
+}
+
+void TZaroTree_Operator::Restructure() {
+  TZaroCompilerBase* c = Compiler();
+  TZaroType* resType = FResType;
+  FRestructure = bFalse;
+  TZaroTree_ExprBase* l = GetLeft();
+  TZaroTree_ExprBase* cond = l ? dynamic_cast<TZaroTree_ExprBase*>(l->FoldConstants(true)) : nullptr;
+  // The condition leaves this node without telling it.
+  FLeft = nullptr;
+  if (cond != nullptr) cond->SetParentDirect(nullptr);
+  TZaroTree_If* ifNode;
+  if (FOperatorType == op_IN) {
+    auto* mi = new TZaroTree_MultiIf(cond, c, &_DocPos);
+    mi->SetCompilerOptions(CompilerOptions());
+    TZaroTree_OpenArray* arr = FRight ? FRight->AsOpenArray() : nullptr;
+    if (arr != nullptr) RequireMaker(TZaroTreeFactory::MoveOpenArrayValues)(arr, mi, true);
+    ifNode = mi;
+  } else {
+    ifNode = new TZaroTree_If(this);
+    ifNode->SetCondition(cond);
+  }
+  FLeft = ifNode;
+  ifNode->SetParentDirect(this);
+
+  TResVar tmp = c->GetTempStackVar(resType);
+  tmp.VarPos.SetForceVariable(true);
+  auto branch = [&](bool AUseRight, const char* AText) {
+    auto* a = new TZaroTree_Operator(op_Assign, this);
+    a->SetLeft(new TZaroTree_ResVar(tmp, this));
+    if (AUseRight && FRight != nullptr)
+      a->SetRight(dynamic_cast<TZaroTree_ExprBase*>(FRight->FoldConstants(false)));
+    else
+      a->SetRight(new TZaroTree_GlobalVar(AText, tmp.VarType->BaseType(), this));
+    return a;
+  };
+  ifNode->SetBody(branch(FOperatorType == op_AND, "True"));
+  ifNode->SetElse(branch(FOperatorType == op_OR, "False"));
+  SetRight(nullptr);
+  if (FResType == nullptr) FResType = c->GetBaseType(ltLongBool);
+}
+
+void TZaroTree_Operator::RaiseNotAssignable() {
+  ZaroException("Target cannot be assigned to",
+                {static_cast<const TZaroBaseDeclClass*>(GetLeft()), static_cast<const TZaroBaseDeclClass*>(this)});
+}
+
+TZaroGlobalVar* TZaroTree_Operator::Evaluate() {
+  if (FRes != nullptr) return TZaroTree_DestExprBase::Evaluate();
+  TZaroGlobalVar* lv = nullptr;
+  if (FLeft != nullptr) {
+    TZaroTree_ExprBase* l = GetLeft();
+    if (l == nullptr) ZaroException("Invalid evaluation", _DocPos);
+    lv = l->Evaluate();
+  }
+  if (IsAssignmentOp(FOperatorType) && (lv == nullptr || !lv->GetWriteable())) RaiseNotAssignable();
+  if (lv != nullptr && !IsEmpty(FRight)) {
+    StoreReplacement(this, FRight, FRight->SetExpectedType(lv->VarType));
+    if (FOperatorType == op_Index)
+      StoreReplacement(this, FRight, FRight->SetExpectedType(Compiler()->GetBaseType(ltInt64)));
+  }
+  if ((FOperatorType == op_AND || FOperatorType == op_OR) && lv != nullptr && FRight != nullptr &&
+      HasOption(lcoShortCircuit) && IsBoolType(lv->VarType) && IsBoolType(FRight->ResType())) {
+    const bool l = lv->GetAsInt() != 0;
+    if ((FOperatorType == op_AND && !l) || (FOperatorType == op_OR && l)) return lv;
+    return FRight->Evaluate();
+  }
+  TZaroGlobalVar* rv = nullptr;
+  try {
+    if (FRight != nullptr) rv = FRight->Evaluate();
+    TZaroType* t = lv != nullptr ? lv->VarType : nullptr;
+    TZaroType* tmpType = nullptr;
+    if (t == nullptr) t = tmpType = new TZaroType(ltUnknown, Compiler(), "", nullptr);
+    TZaroGlobalVar* v;
+    try {
+      v = t->EvalConst(FOperatorType, lv, rv, EvalFlags());
+    } catch (...) {
+      delete tmpType;
+      throw;
+    }
+    delete tmpType;
+    if (v != nullptr) v = static_cast<TZaroGlobalVar*>(Compiler()->AddManagedVar(v, false));
+    FRes = v;
+  } catch (const zrException& e) {
+    ReRaiseAt(e, _DocPos);
+  }
+  return TZaroTree_DestExprBase::Evaluate();
+}
+
+TZaroTree_Base* TZaroTree_Operator::FoldConstants(bool DoFree) {
+  if (!IsEmpty(this) && !IsEmpty(FLeft)) {
+    TZaroTree_ExprBase* l = GetLeft();
+    if (l != nullptr && StoreReplacement(this, FLeft, l->FoldConstants(true))) ClearCache();
+    if (!IsEmpty(FRight)) {
+      TZaroTree_ExprBase* nl = GetLeft();
+      bool changed = StoreReplacement(this, FRight, FRight->SetExpectedType(nl ? nl->ResType() : nullptr));
+      if (FRight != nullptr) changed |= StoreReplacement(this, FRight, FRight->FoldConstants(true));
+      if (changed) ClearCache();
+    }
+  }
+  return TZaroTree_DestExprBase::FoldConstants(DoFree);
+}
+
+TZaroTree_Base* TZaroTree_Operator::SetExpectedType(TZaroType* ExpectType) {
+  if (IsEmpty(this) || ExpectType == nullptr) return this;
+  TZaroTree_ExprBase* l = GetLeft();
+  if (!IsEmpty(l) && FOperatorType == op_Deref) {
+    auto* pt = dynamic_cast<TZaroType_Pointer*>(l->ResType());
+    if (pt != nullptr && pt->PType == nullptr) {
+      TZaroType* target = Compiler()->GetPointerType(ExpectType, false);
+      // The cast takes the left operand as its argument.
+      auto* cast = RequireMaker(TZaroTreeFactory::NewCast)(target, l, this);
+      SetLeft(cast);
+    }
+  } else if (!IsEmpty(l)) {
+    if (StoreReplacement(this, FLeft, l->SetExpectedType(ExpectType))) ClearCache();
+    TZaroTree_ExprBase* nl = GetLeft();
+    if (!IsEmpty(FRight) && StoreReplacement(this, FRight, FRight->SetExpectedType(nl ? nl->ResType() : nullptr)))
+      ClearCache();
+  }
+  if (!IsEmpty(FRight) && StoreReplacement(this, FRight, FRight->SetExpectedType(ExpectType))) ClearCache();
+  return this;
+}
+
+TResVar TZaroTree_Operator::CompileConditional(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  auto* ifNode = static_cast<TZaroTree_If*>(FLeft);
+  auto* bodyAssign = dynamic_cast<TZaroTree_Operator*>(ifNode->Body());
+  auto* elseAssign = dynamic_cast<TZaroTree_Operator*>(ifNode->ElseBody());
+  TResVar r = NULLRESVAR;
+  r.VarType = bodyAssign ? bodyAssign->ResType() : nullptr;
+  c->GetDestVar(FDest, r, op_Unknown);
+  const bool wasWriteable = r.GetWriteable();
+  if (!wasWriteable) r.SetWriteable(true);
+  try {
+    if (r.MemPos() != mpNone) {
+      if (bodyAssign) bodyAssign->SetLeft(new TZaroTree_ResVar(r.IncLock(1), this));
+      if (elseAssign) elseAssign->SetLeft(new TZaroTree_ResVar(r.IncLock(1), this));
+    }
+    TResVar x = ifNode->Compile(Offset);
+    if (x.MemPos() != mpNone) {
+      r.Spill(0);
+      r = x;
+    }
+  } catch (...) {
+    if (!wasWriteable) r.SetWriteable(false);
+    throw;
+  }
+  if (!wasWriteable) r.SetWriteable(false);
+  return r;
+}
+
+TResVar TZaroTree_Operator::CompileOverload(int32_t& Offset) {
+  SetDest(NULLRESVAR);
+  TZaroTree_ExprBase* call = RequireMaker(TZaroTreeFactory::NewOperatorCall)(FOperatorType, Compiler(), &_DocPos);
+  auto giveBack = [&] {
+    TZaroTree_ExprBase* r = TZaroTreeFactory::TakeCallParam(call, 1);
+    TZaroTree_ExprBase* l = TZaroTreeFactory::TakeCallParam(call, 0);
+    SetRight(r);
+    SetLeft(l);
+    delete call;
+  };
+  TResVar res;
+  try {
+    TZaroTree_ExprBase* l = GetLeft();
+    TZaroTree_ExprBase* r = FRight;
+    TZaroTreeFactory::AddCallParam(call, l);
+    TZaroTreeFactory::AddCallParam(call, r);
+    res = call->Compile(Offset);
+  } catch (...) {
+    giveBack();
+    throw;
+  }
+  // ResType stays cached across the give-back.
+  TZaroType* t = FResType;
+  giveBack();
+  FResType = t;
+  return res;
+}
+
+TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
+  TResVar l = NULLRESVAR, r = NULLRESVAR;
+  const bool assigning = IsAssignmentOp(FOperatorType);
+  try {
+    if (FLeft != nullptr) {
+      TZaroType* t = ResType(true);
+      if (t != nullptr && dynamic_cast<TZaroTree_If*>(FLeft) != nullptr) return CompileConditional(Offset);
+      if (FOverloadOp) return CompileOverload(Offset);
+      l = FLeft->Compile(Offset);
+    }
+    if (assigning && !l.GetWriteable()) RaiseNotAssignable();
+    bool direct = false;
+    if (FRight != nullptr) {
+      StoreReplacement(this, FRight, FRight->SetExpectedType(l.VarType));
+      if (FOperatorType == op_Index)
+        StoreReplacement(this, FRight, FRight->SetExpectedType(Compiler()->GetBaseType(ltInt64)));
+      auto* d = dynamic_cast<TZaroTree_DestExprBase*>(FRight);
+      bool asked = false;
+      if (FOperatorType == op_Assign && FLeft != nullptr && l.GetWriteable() && d != nullptr &&
+          d->Dest().MemPos() == mpNone) {
+        d->SetDest(l);
+        asked = true;
+      }
+      r = FRight->Compile(Offset);
+      direct = asked && d->Dest().MemPos() != mpNone;
+    }
+    if (direct) {
+      SetDest(NULLRESVAR);
+      static_cast<TZaroTree_DestExprBase*>(FRight)->SetDest(NULLRESVAR);
+      r.Spill(1);
+      return l;
+    }
+    TZaroType* t = l.VarType;
+    TZaroType* tmpType = nullptr;
+    if (t == nullptr) t = tmpType = new TZaroType(ltUnknown, Compiler(), "", nullptr);
+    TResVar res;
+    try {
+      res = t->Eval(FOperatorType, FDest, l, r, EvalFlags(), Offset, &_DocPos);
+    } catch (const zrException& e) {
+      delete tmpType;
+      ReRaiseAt(e, _DocPos);
+    } catch (...) {
+      delete tmpType;
+      throw;
+    }
+    delete tmpType;
+    l.Spill(1);
+    r.Spill(1);
+    return res;
+  } catch (...) {
+    l.Spill(1);
+    r.Spill(1);
+    throw;
+  }
+}
+
+}  // namespace vantrel

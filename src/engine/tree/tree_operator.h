@@ -1,0 +1,66 @@
+// The operator node: every operator of the script language with one or two
+// operands.  Its operand types answer the result type and emit the code
+// (through the evaluation grid); constant operands fold; boolean and/or
+// under short-circuit evaluation and `in` over a bracket literal are
+// rewritten into conditional code; a script-declared operator routine
+// ("!op_" + the operator's code name) stands in where the grid has no entry;
+// an assignment can let its right side write straight into the target.
+#pragma once
+
+#include "engine/tree/tree_base.h"
+
+namespace vantrel {
+
+class TZaroTree_Operator : public TZaroTree_DestExprBase {
+ public:
+  TZaroTree_Operator(EOperator AOperatorType, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
+  TZaroTree_Operator(EOperator AOperatorType, const TZaroTree_Base* ASource);
+  ~TZaroTree_Operator() override;
+
+  EOperator OperatorType() const { return FOperatorType; }
+  // The left operand when it is an expression (after restructuring it is an
+  // if node, and this answers nil).
+  virtual TZaroTree_ExprBase* GetLeft() const;
+  TZaroTree_ExprBase* Left() const { return GetLeft(); }
+  // The raw left field.
+  TZaroTree_Base* LeftNode() const { return FLeft; }
+  TZaroTree_ExprBase* Right() const { return FRight; }
+  virtual void SetLeft(TZaroTree_Base* Node);
+  virtual void SetRight(TZaroTree_ExprBase* Node);
+  bool OverloadOp() const { return FOverloadOp; }
+
+  virtual bool IsAssigning();
+  virtual bool IsInvoking();
+  virtual EZaroEvalFlags EvalFlags();
+
+  void SetParent(TZaroTree_Base* Node) override;
+  void DeleteChild(TZaroTree_Base* Node) override;
+  void ClearCache() override;
+  bool IsConstant() override;
+  TZaroType* ResType() override;
+  TZaroType* ResType(bool Restructure);
+  TZaroGlobalVar* Evaluate() override;
+  [[nodiscard]] TZaroTree_Base* FoldConstants(bool DoFree) override;
+  [[nodiscard]] TZaroTree_Base* SetExpectedType(TZaroType* ExpectType) override;
+  TResVar Compile(int32_t& Offset) override;
+  using TZaroTree_Base::Compile;
+
+ private:
+  TResVar CompileConditional(int32_t& Offset);
+  TResVar CompileOverload(int32_t& Offset);
+  void Restructure();
+  [[noreturn]] void RaiseNotAssignable();
+
+  TInitBool FRestructure = bUnknown;
+  EOperator FOperatorType;
+  TZaroTree_Base* FLeft = nullptr;
+  TZaroTree_ExprBase* FRight = nullptr;
+  TInitBool FAssigning = bUnknown;
+  TInitBool FInvoking = bUnknown;
+  bool FOverloadOp = false;
+};
+
+// The operators that may fall back to a script operator routine.
+bool OperatorHasRoutine(EOperator Op);
+
+}  // namespace vantrel
