@@ -278,6 +278,25 @@ char16_t* UStrUnique(void* slot) { return static_cast<char16_t*>(Unique(slot)); 
 void AStrSetLength(void* slot, int64_t length, uint16_t code_page) { SetLength(slot, length, 1, code_page); }
 void UStrSetLength(void* slot, int64_t length) { SetLength(slot, length, 2, kCodePageUtf16); }
 
+namespace {
+
+// One operand empty and the other not: DEST shares the other (true).  For
+// both kinds, with the operands already in the result's form.
+inline bool ShareNonEmptyOperand(void* dest_slot, const void* left_slot, const void* right_slot, const void* l,
+                                 const void* r) {
+  if (!l && r) {
+    StrSlotAssign(dest_slot, right_slot);
+    return true;
+  }
+  if (!r && l) {
+    StrSlotAssign(dest_slot, left_slot);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void AStrConcat(void* dest_slot, const void* left_slot, const void* right_slot, uint16_t code_page) {
   code_page = ResolveCodePage(code_page);
   void* l = StrSlotGet(left_slot);
@@ -286,14 +305,7 @@ void AStrConcat(void* dest_slot, const void* left_slot, const void* right_slot, 
   const bool l_ok = !l || lcp == code_page, r_ok = !r || rcp == code_page;
   if (l_ok && r_ok) {
     // One side empty: share the other (it is already in the result's code page).
-    if (!l && r) {
-      StrSlotAssign(dest_slot, right_slot);
-      return;
-    }
-    if (!r && l) {
-      StrSlotAssign(dest_slot, left_slot);
-      return;
-    }
+    if (ShareNonEmptyOperand(dest_slot, left_slot, right_slot, l, r)) return;
     ConcatBytes(dest_slot, l, r, AStrBlockView(l), AStrBlockView(r), 1, code_page);
     return;
   }
@@ -306,14 +318,7 @@ void AStrConcat(void* dest_slot, const void* left_slot, const void* right_slot, 
 void UStrConcat(void* dest_slot, const void* left_slot, const void* right_slot) {
   void* l = StrSlotGet(left_slot);
   void* r = StrSlotGet(right_slot);
-  if (!l && r) {
-    StrSlotAssign(dest_slot, right_slot);
-    return;
-  }
-  if (!r && l) {
-    StrSlotAssign(dest_slot, left_slot);
-    return;
-  }
+  if (ShareNonEmptyOperand(dest_slot, left_slot, right_slot, l, r)) return;
   ConcatBytes(dest_slot, l, r, BytesOf(UStrBlockView(l)), BytesOf(UStrBlockView(r)), 2, kCodePageUtf16);
 }
 
