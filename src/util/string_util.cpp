@@ -29,6 +29,17 @@ static_assert(sizeof(kHiChars) == 129);
 constexpr unsigned char kOemPairs[][2] = {{129, 252}, {132, 228}, {142, 196}, {148, 246},
                                           {153, 214}, {154, 220}, {225, 223}};
 
+// Each byte that stands at index FROM of a pair becomes the pair's other byte.
+std::string MapOemPairs(std::string s, int from) {
+  for (char& c : s)
+    for (const auto& p : kOemPairs)
+      if (static_cast<unsigned char>(c) == p[from]) {
+        c = static_cast<char>(p[1 - from]);
+        break;
+      }
+  return s;
+}
+
 // Keeps characters of the keep-set; each run of others becomes one blank; then TRIM.
 template <class Keep>
 std::string CollapseFilter(const std::string& src, Keep keep) {
@@ -215,27 +226,8 @@ std::string CLEANSTR(const std::string& INSTR) {
   return r;
 }
 
-std::string ASCIITOOEM(const std::string& S) {
-  std::string r = S;
-  for (char& c : r)
-    for (const auto& p : kOemPairs)
-      if (static_cast<unsigned char>(c) == p[0]) {
-        c = static_cast<char>(p[1]);
-        break;
-      }
-  return r;
-}
-
-std::string OEMTOASCII(const std::string& S) {
-  std::string r = S;
-  for (char& c : r)
-    for (const auto& p : kOemPairs)
-      if (static_cast<unsigned char>(c) == p[1]) {
-        c = static_cast<char>(p[0]);
-        break;
-      }
-  return r;
-}
+std::string ASCIITOOEM(const std::string& S) { return MapOemPairs(S, 0); }
+std::string OEMTOASCII(const std::string& S) { return MapOemPairs(S, 1); }
 
 std::string REPLACECHAR(const std::string& S1, char OLDCHAR, char NEWCHAR) {
   std::string r = S1;
