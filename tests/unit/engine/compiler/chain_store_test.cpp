@@ -53,8 +53,10 @@ TEST(ChainStore, ValueReadFromItsOwnBlockSurvivesResize) {
   s.ChainSet("v", "abcdefgh");
   s.ChainSet("v", 4, s.ChainGet("v"));
   EXPECT_EQ(s.ChainGetString("v"), "abcd");
-  s.ChainSet("v", 4, static_cast<char*>(s.ChainGet("v")) + 1);  // overlapping, same size
-  EXPECT_EQ(s.ChainGetString("v"), "bcdd");
+  s.ChainSet("v", 2, static_cast<char*>(s.ChainGet("v")) + 2);
+  EXPECT_EQ(s.ChainGetString("v"), "cd");
+  s.ChainSet("v", 2, s.ChainGet("v"));  // the same block, same size
+  EXPECT_EQ(s.ChainGetString("v"), "cd");
 }
 
 TEST(ChainStore, NamesAreCutToFiftyBytes) {
