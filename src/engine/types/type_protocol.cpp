@@ -75,6 +75,18 @@ class TEmitSnapshot {
   std::vector<uint8_t> FSaved;
 };
 
+// Conversion attempts nest (a conversion stores through an assignment that
+// may itself try conversions); past this depth an attempt fails instead of
+// recursing for ever on a grid whose result and procedure tables disagree.
+constexpr int kMaxConversionDepth = 4;
+thread_local int g_conversionDepth = 0;
+
+struct TConversionDepth {
+  TConversionDepth() { ++g_conversionDepth; }
+  ~TConversionDepth() { --g_conversionDepth; }
+  bool TooDeep() const { return g_conversionDepth > kMaxConversionDepth; }
+};
+
 TZaroCompilerBase& NeedCompiler(TZaroCompilerBase* C) {
   if (C == nullptr) ZaroException("It's impossible!");
   return *C;
@@ -181,6 +193,8 @@ TZaroGlobalVar* TZaroType::ConvertConst(EOperator Op, TZaroGlobalVar* ALeft, TZa
   TZaroType* target = other->VarType;
   if (source->HasType() && !target->CompatibleWith(source->VarType)) return nullptr;
 
+  TConversionDepth depth;
+  if (depth.TooDeep()) return nullptr;
   std::unique_ptr<TZaroGlobalVar> conv;
   TZaroGlobalVar* result = nullptr;
   try {
@@ -332,6 +346,8 @@ bool TZaroType::ConvertEval(EOperator Op, TResVar& ADest, TResVar& ALeft, TResVa
   // An assignment would store into a converted copy of its left operand.
   if (AConvertLeft && IsAssignmentOp(Op) && source.HasType()) return false;
   if (FCompiler == nullptr || FCompiler->Emitter() == nullptr) return false;
+  TConversionDepth depth;
+  if (depth.TooDeep()) return false;
 
   TEmitSnapshot snapshot(FCompiler->Emitter(), AOffset);
   TResVar dest = ADest;
