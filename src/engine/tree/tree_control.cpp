@@ -43,6 +43,17 @@ int32_t WithoutFullEmit(TZaroCompilerBase* C, F AEmit) {
   }
 }
 
+// Leaves the nearest loop: a plain break recorded on it.
+class TZaroTree_LoopExit : public TZaroTree_Base {
+ public:
+  using TZaroTree_Base::TZaroTree_Base;
+  TResVar Compile(int32_t& Offset) override {
+    if (auto* loop = FindFlowOwner<IZaroTree_CanBreak>(this)) loop->AddBreakStatement(false, Offset, &_DocPos);
+    return NULLRESVAR;
+  }
+  using TZaroTree_Base::Compile;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -491,6 +502,7 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
     FContinueCount = static_cast<int32_t>(FContinueStatements.size());
     const int32_t here = CodePos(Offset);
     for (const TZaroFlowStatement& f : FContinueStatements) PatchFlowStatement(c, f, here);
+    if (LoopType != loopOver) CompileLimitExit(Offset);
     // The step.
     TResVar cv = index ? index->Compile(Offset) : NULLRESVAR;
     TZaroTree_Base* step = RequireMaker(TZaroTreeFactory::NewIncDec)(
@@ -512,6 +524,58 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
   }
   e.Spill(1);
   return r;
+}
+
+// The loop ends after the pass in which the counter reached the limit, or
+// after the last pass whose next step would pass it, before the step: a
+// counter at the end of its type's range is never stepped past it (the step
+// wraps).  With a constant step S the test is Lim - Count < S (Count - Lim
+// for downto); the pass ran, so the difference is not negative.  A step
+// that is not constant is tested for reaching the limit exactly.
+void TZaroTree_For::CompileLimitExit(int32_t& Offset) {
+  auto* test = new TZaroTree_If(this);
+  test->SetParentDirect(this);
+  try {
+    auto res = [&](const TResVar& R, const TZaroTree_Base* ASource) {
+      return new TZaroTree_ResVar(R.IncLock(1), ASource);
+    };
+    TZaroGlobalVar* step = nullptr;
+    if (FStep != nullptr && FStep->IsConstant()) {
+      try {
+        step = FStep->Evaluate();
+      } catch (const Exception&) {
+        step = nullptr;
+      }
+    }
+    TZaroTree_Operator* cond;
+    if (step != nullptr) {
+      auto* diff = new TZaroTree_Operator(op_Minus, this);
+      if (LoopType == loopDown) {
+        diff->SetLeft(res(FCount, FCounter));
+        diff->SetRight(res(FLim, FLimit));
+      } else {
+        diff->SetLeft(res(FLim, FLimit));
+        diff->SetRight(res(FCount, FCounter));
+      }
+      cond = new TZaroTree_Operator(op_cmp_LessThan, this);
+      cond->SetLeft(diff);
+      cond->SetRight(new TZaroTree_GlobalVar(step, this));
+    } else {
+      cond = new TZaroTree_Operator(op_cmp_Equal, this);
+      cond->SetLeft(res(FCount, FCounter));
+      cond->SetRight(res(FLim, FLimit));
+    }
+    test->SetCondition(cond);
+    test->SetBody(new TZaroTree_LoopExit(this));
+    TResVar r = test->Compile(Offset);
+    r.Spill(1);
+  } catch (...) {
+    test->SetParentDirect(nullptr);
+    delete test;
+    throw;
+  }
+  test->SetParentDirect(nullptr);
+  delete test;
 }
 
 TResVar TZaroTree_For::CompileForIn(int32_t& Offset) {

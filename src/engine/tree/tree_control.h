@@ -128,6 +128,7 @@ class TZaroTree_For : public TZaroTree_While {
   TResVar CompileForIn(int32_t& Offset);
 
  private:
+  void CompileLimitExit(int32_t& Offset);
   TZaroTree_ExprBase* FCounter = nullptr;
   TZaroTree_ExprBase* FLimit = nullptr;
   TZaroTree_ExprBase* FStep = nullptr;
