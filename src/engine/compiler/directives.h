@@ -133,8 +133,9 @@ class TZaroDirectives {
   bool HasDefine(std::string_view Def) const;
   // Opt trimmed and lower-cased: "r+", "$r-", ...
   bool HasOption(std::string_view Opt) const;
-  // Base list: active from the next Reset.
-  void AddBaseDefine(std::string_view Define) { FBaseDefines.Add(Define); }
+  // Base list (an existing entry gets the empty value): active from the
+  // next Reset.
+  void AddBaseDefine(std::string_view Define) { FBaseDefines.Set(Define, ""); }
   void SetBaseDefines(const TZaroDefineList& Defines) { FBaseDefines = Defines; }
   const TZaroDefineList& BaseDefines() const { return FBaseDefines; }
   const TZaroDefineList& Defines() const { return *FDefines; }
