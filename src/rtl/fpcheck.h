@@ -226,40 +226,42 @@ inline uint64_t CheckedRoundToUInt64(Extended x) {
 // bits and wrap to their width (Int32 -2147483648 div -1 gives -2147483648,
 // mod gives 0), as the grid's 32-bit signed division does.
 
+namespace fpcheck_detail {
+// Raises EDivByZero for a zero divisor and, at 64 bits, for the signed
+// quotient that does not fit.
 template <class T>
-  requires std::is_integral_v<T>
-inline T CheckedIntDiv(T a, T b) {
-  if constexpr (std::is_signed_v<T> && sizeof(T) < 8) {
-    if (b == 0) [[unlikely]]
-      RaiseDivByZero();
-    return static_cast<T>(static_cast<int64_t>(a) / static_cast<int64_t>(b));
-  } else if constexpr (std::is_signed_v<T>) {
+inline void CheckIntDivisor(T a, T b) {
+  if constexpr (std::is_signed_v<T> && sizeof(T) >= 8) {
     if (b == 0 || (b == -1 && a == std::numeric_limits<T>::min())) [[unlikely]]
       RaiseDivByZero();
-    return a / b;
   } else {
     if (b == 0) [[unlikely]]
       RaiseDivByZero();
-    return a / b;
   }
+}
+// Narrower signed types compute in 64 bits, then wrap to their width.
+template <class T>
+inline constexpr bool kIntDivIn64 = std::is_signed_v<T> && sizeof(T) < 8;
+}  // namespace fpcheck_detail
+
+template <class T>
+  requires std::is_integral_v<T>
+inline T CheckedIntDiv(T a, T b) {
+  fpcheck_detail::CheckIntDivisor(a, b);
+  if constexpr (fpcheck_detail::kIntDivIn64<T>)
+    return static_cast<T>(static_cast<int64_t>(a) / static_cast<int64_t>(b));
+  else
+    return a / b;
 }
 
 template <class T>
   requires std::is_integral_v<T>
 inline T CheckedIntMod(T a, T b) {
-  if constexpr (std::is_signed_v<T> && sizeof(T) < 8) {
-    if (b == 0) [[unlikely]]
-      RaiseDivByZero();
+  fpcheck_detail::CheckIntDivisor(a, b);
+  if constexpr (fpcheck_detail::kIntDivIn64<T>)
     return static_cast<T>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
-  } else if constexpr (std::is_signed_v<T>) {
-    if (b == 0 || (b == -1 && a == std::numeric_limits<T>::min())) [[unlikely]]
-      RaiseDivByZero();
+  else
     return a % b;
-  } else {
-    if (b == 0) [[unlikely]]
-      RaiseDivByZero();
-    return a % b;
-  }
 }
 
 // ---- Powers (Extended precision) ------------------------------------------------
