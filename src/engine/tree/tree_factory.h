@@ -8,6 +8,10 @@
 #include "engine/tree/tree_base.h"
 
 namespace vantrel {
+class TZaroTree_Invoke;
+}
+
+namespace vantrel {
 
 struct TZaroTreeFactory {
   // Assert(ACondition, AMessage) at ASource's place; compiled only under
@@ -22,17 +26,13 @@ struct TZaroTreeFactory {
   // Low (AHigh false) or High of AArg.
   static inline TZaroTree_ExprBase* (*NewLowHigh)(bool AHigh, TZaroTree_ExprBase* AArg,
                                                   const TZaroTree_Base* ASource) = nullptr;
-  // A cast of AArg to AType (a call node over the type).
-  static inline TZaroTree_ExprBase* (*NewCast)(TZaroType* AType, TZaroTree_ExprBase* AArg,
-                                               const TZaroTree_Base* ASource) = nullptr;
-  // The call of the script operator routine "!op_" + OP_NAME[AOp] with two
-  // parameters; ResType of the call, its compile, and taking the
-  // parameters back go through the node's own protocol.
-  static inline TZaroTree_ExprBase* (*NewOperatorCall)(EOperator AOp, TZaroCompilerBase* ACompiler,
-                                                       const TDocPos* APos) = nullptr;
-  static inline void (*AddCallParam)(TZaroTree_ExprBase* ACall, TZaroTree_ExprBase* AParam) = nullptr;
-  // Takes parameter AIndex back out of the call (nil when there is none).
-  static inline TZaroTree_ExprBase* (*TakeCallParam)(TZaroTree_ExprBase* ACall, int32_t AIndex) = nullptr;
+  // The call of the script operator routine "!op_" + OP_NAME[AOp]; nil: a
+  // plain call node over that global.
+  static inline TZaroTree_Invoke* (*NewOperatorCall)(EOperator AOp, TZaroCompilerBase* ACompiler,
+                                                     const TDocPos* APos) = nullptr;
+  // IsScriptMethod(AMethod): the run-time test of the combined call path.
+  static inline TZaroTree_ExprBase* (*NewIsScriptMethod)(TZaroTree_ExprBase* AMethod,
+                                                         const TZaroTree_Base* ASource) = nullptr;
   // Moves the values of a bracket literal into a multi-if (the literal is
   // freed with AFree).
   static inline void (*MoveOpenArrayValues)(TZaroTree_OpenArray* AArray, TZaroTree_Base* AMultiIf,

@@ -3,6 +3,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/tree/tree_control.h"
 #include "engine/tree/tree_factory.h"
+#include "engine/tree/tree_invoke.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/types/pointer_type.h"
 
@@ -37,6 +38,12 @@ bool StoreReplacement(TZaroTree_Base* Owner, T*& Field, TZaroTree_Base* R) {
   Field = dynamic_cast<T*>(R);
   if (Field != nullptr && Field->Parent() != Owner) Field->SetParent(Owner);
   return true;
+}
+
+// The call of the script operator routine of AOp.
+TZaroTree_Invoke* NewOperatorCall(EOperator AOp, TZaroCompilerBase* C, const TDocPos* APos) {
+  if (TZaroTreeFactory::NewOperatorCall != nullptr) return TZaroTreeFactory::NewOperatorCall(AOp, C, APos);
+  return new TZaroTree_Invoke(std::string("!op_") + OP_NAME[AOp], C, APos);
 }
 
 }  // namespace
@@ -197,15 +204,14 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
 
     // Script operator routines where the grid has none.
     if (FResType == nullptr && leftType != nullptr && rightType != nullptr && leftType->BaseType() != ltUnknown &&
-        OperatorHasRoutine(FOperatorType) && TZaroTreeFactory::NewOperatorCall != nullptr &&
-        TZaroTreeFactory::AddCallParam != nullptr) {
-      TZaroTree_ExprBase* call = TZaroTreeFactory::NewOperatorCall(FOperatorType, c, &_DocPos);
+        OperatorHasRoutine(FOperatorType)) {
+      TZaroTree_Invoke* call = NewOperatorCall(FOperatorType, c, &_DocPos);
       try {
         TResVar lv = NULLRESVAR, rv = NULLRESVAR;
         lv.VarType = leftType;
         rv.VarType = rightType;
-        TZaroTreeFactory::AddCallParam(call, new TZaroTree_ResVar(lv, c, &_DocPos));
-        TZaroTreeFactory::AddCallParam(call, new TZaroTree_ResVar(rv, c, &_DocPos));
+        call->AddParam(new TZaroTree_ResVar(lv, c, &_DocPos));
+        call->AddParam(new TZaroTree_ResVar(rv, c, &_DocPos));
         if (TZaroType* t = call->ResType()) {
           FResType = t;
           FOverloadOp = true;
@@ -330,7 +336,8 @@ TZaroTree_Base* TZaroTree_Operator::SetExpectedType(TZaroType* ExpectType) {
     if (pt != nullptr && pt->PType == nullptr) {
       TZaroType* target = Compiler()->GetPointerType(ExpectType, false);
       // The cast takes the left operand as its argument.
-      auto* cast = RequireMaker(TZaroTreeFactory::NewCast)(target, l, this);
+      auto* cast = new TZaroTree_Invoke(target, this);
+      cast->AddParam(l);
       SetLeft(cast);
     }
   } else if (!IsEmpty(l)) {
@@ -373,10 +380,10 @@ TResVar TZaroTree_Operator::CompileConditional(int32_t& Offset) {
 
 TResVar TZaroTree_Operator::CompileOverload(int32_t& Offset) {
   SetDest(NULLRESVAR);
-  TZaroTree_ExprBase* call = RequireMaker(TZaroTreeFactory::NewOperatorCall)(FOperatorType, Compiler(), &_DocPos);
+  TZaroTree_Invoke* call = NewOperatorCall(FOperatorType, Compiler(), &_DocPos);
   auto giveBack = [&] {
-    TZaroTree_ExprBase* r = TZaroTreeFactory::TakeCallParam(call, 1);
-    TZaroTree_ExprBase* l = TZaroTreeFactory::TakeCallParam(call, 0);
+    TZaroTree_ExprBase* r = call->TakeParam(1);
+    TZaroTree_ExprBase* l = call->TakeParam(0);
     SetRight(r);
     SetLeft(l);
     delete call;
@@ -385,8 +392,8 @@ TResVar TZaroTree_Operator::CompileOverload(int32_t& Offset) {
   try {
     TZaroTree_ExprBase* l = GetLeft();
     TZaroTree_ExprBase* r = FRight;
-    TZaroTreeFactory::AddCallParam(call, l);
-    TZaroTreeFactory::AddCallParam(call, r);
+    call->AddParam(l);
+    call->AddParam(r);
     res = call->Compile(Offset);
   } catch (...) {
     giveBack();

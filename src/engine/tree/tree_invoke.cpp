@@ -1,0 +1,705 @@
+#include "engine/tree/tree_invoke.h"
+
+#include <limits>
+#include <memory>
+
+#include "engine/base/exceptions.h"
+#include "engine/tree/tree_factory.h"
+#include "engine/tree/tree_leaves.h"
+#include "engine/tree/tree_operator.h"
+#include "engine/types/overloads.h"
+
+namespace vantrel {
+
+bool CanStack(const TZaroType* T) {
+  if (T == nullptr) return false;
+  const EZaroBaseType b = T->BaseType();
+  return (b >= ltUInt8 && b <= ltWideChar) || (b >= ltSmallEnum && b <= ltLargeSet);
+}
+
+namespace {
+
+bool IsStringOrDynArray(const TZaroType* T) {
+  const EZaroBaseType b = T->BaseType();
+  return b == ltAnsiString || b == ltWideString || b == ltUnicodeString || b == ltDynArray;
+}
+
+bool SameType(const TZaroType* A, const TZaroType* B) {
+  return A == B || (A != nullptr && B != nullptr && A->Equals(B, true));
+}
+
+// Reinterpretation rather than conversion (the same choice for constant
+// and compiled casts).
+bool Reinterprets(TZaroType* T, TZaroType* VT) {
+  if (VT == nullptr) return true;
+  if (SameType(T, VT) || T->GetSize() == VT->GetSize())
+    return !(IsStringOrDynArray(T) && T->CompatibleWith(VT));
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TZaroTree_Invoke::TZaroTree_Invoke(TZaroTree_ExprBase* Ident, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_DestExprBase(ACompiler, ADocPos) {
+  SetExpr(Ident);
+}
+
+TZaroTree_Invoke::TZaroTree_Invoke(TZaroTree_ExprBase* Ident, const TZaroTree_Base* ASource)
+    : TZaroTree_DestExprBase(ASource) {
+  SetExpr(Ident);
+}
+
+TZaroTree_Invoke::TZaroTree_Invoke(std::string_view Ident, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_DestExprBase(ACompiler, ADocPos) {
+  SetExpr(new TZaroTree_GlobalVar(ACompiler->GetGlobalVar(Ident), ACompiler, ADocPos));
+}
+
+TZaroTree_Invoke::TZaroTree_Invoke(std::string_view Ident, const TZaroTree_Base* ASource)
+    : TZaroTree_DestExprBase(ASource) {
+  SetExpr(new TZaroTree_GlobalVar(Compiler()->GetGlobalVar(Ident), ASource));
+}
+
+TZaroTree_Invoke::TZaroTree_Invoke(TZaroGlobalVar* Ident, const TZaroTree_Base* ASource)
+    : TZaroTree_DestExprBase(ASource) {
+  SetExpr(new TZaroTree_GlobalVar(Ident, ASource));
+}
+
+TZaroTree_Invoke::TZaroTree_Invoke(TZaroType* Ident, const TZaroTree_Base* ASource) : TZaroTree_DestExprBase(ASource) {
+  SetExpr(new TZaroTree_VarType(Ident, ASource));
+}
+
+TZaroTree_Invoke::~TZaroTree_Invoke() {
+  SetRealIdent(nullptr);
+  FreeChild(FExpr);
+  std::vector<TZaroTree_ExprBase*> params;
+  params.swap(FParams);
+  for (auto it = params.rbegin(); it != params.rend(); ++it)
+    if (*it != nullptr && (*it)->Parent() == this) {
+      (*it)->SetParentDirect(nullptr);
+      delete *it;
+    }
+}
+
+void TZaroTree_Invoke::SetExpr(TZaroTree_ExprBase* Node) {
+  if (FExpr != nullptr && FExpr != Node) {
+    SetRealIdent(nullptr);
+    ClearCache();
+    FreeChild(FExpr);
+  }
+  FExpr = Node;
+  if (Node != nullptr) Node->SetParent(this);
+  auto* g = dynamic_cast<TZaroTree_GlobalVar*>(Node);
+  if (g != nullptr && dynamic_cast<TZaroTree_VarType*>(Node) == nullptr && g->GlobalVar() != nullptr)
+    if (auto* tt = dynamic_cast<TZaroType_Type*>(g->GlobalVar()->VarType))
+      SetExpr(new TZaroTree_VarType(tt->TType(), Node));
+}
+
+void TZaroTree_Invoke::SetRealIdent(TZaroTree_ExprBase* Node) {
+  if (Node != nullptr && FExpr == nullptr) SetExpr(Node);
+  if (FRealIdent != nullptr && FRealIdent != Node && FRealIdent != FExpr) {
+    TZaroTree_ExprBase* old = FRealIdent;
+    FRealIdent = nullptr;
+    // The callee is the resolution's left operand: take it back first.
+    if (FExpr != nullptr && FExpr->Parent() != this) FExpr->SetParent(this);
+    if (old->Parent() == this) old->SetParentDirect(nullptr);
+    delete old;
+  }
+  FRealIdent = Node;
+  if (Node != nullptr && Node != FExpr) Node->SetParent(this);
+}
+
+TZaroTree_ExprBase* TZaroTree_Invoke::getRealIdent(TZaroType* ExpectType) {
+  if (FRealIdent == nullptr && !IsEmpty(FExpr) && !TreeIs<TZaroTree_VarType>(FExpr)) {
+    if (auto* om = dynamic_cast<TZaroType_OverloadedMethod*>(FExpr->ResType())) {
+      const TZaroTypeArray types = getParamTypes();
+      const int32_t index = om->GetMethodIndex(std::span<TZaroType* const>(types), ExpectType);
+      if (index >= 0) {
+        TZaroTree_ExprBase* callee = FExpr;
+        auto* op = new TZaroTree_Operator(op_Index, callee);
+        op->SetLeft(callee);  // the callee's parent becomes the operator
+        FExpr = callee;       // DeleteChild cleared it
+        TZaroTree_Integer src("0", callee);
+        op->SetRight(new TZaroTree_Integer(int64_t{index}, &src));
+        op->SetParentDirect(this);
+        TZaroTree_Base* f = op->FoldConstants(false);
+        op->SetParentDirect(nullptr);
+        if (f != op) {
+          op->DeleteChild(callee);
+          callee->SetParentDirect(nullptr);
+          callee->SetParent(this);
+          FExpr = callee;
+          delete op;
+        }
+        FRealIdent = static_cast<TZaroTree_ExprBase*>(f);
+        FRealIdent->SetParentDirect(this);
+      }
+    }
+  }
+  if (FRealIdent != nullptr || ExpectType != nullptr) return FRealIdent;
+  return FExpr;
+}
+
+TZaroTypeArray TZaroTree_Invoke::getParamTypes() {
+  TZaroTypeArray r;
+  for (TZaroTree_ExprBase* p : FParams) r.push_back(IsEmpty(p) ? nullptr : p->ResType());
+  return r;
+}
+
+std::string TZaroTree_Invoke::getParamTypesStr() {
+  std::string s;
+  for (TZaroTree_ExprBase* p : FParams) {
+    if (!s.empty()) s += ", ";
+    TZaroType* t = IsEmpty(p) ? nullptr : p->ResType();
+    s += t ? t->GetAsString() : "*unknown*";
+  }
+  return s;
+}
+
+int32_t TZaroTree_Invoke::AddParam(TZaroTree_ExprBase* P) {
+  FParams.push_back(P);
+  ClearCache();
+  if (P != nullptr) P->SetParent(this);
+  return static_cast<int32_t>(FParams.size()) - 1;
+}
+
+TZaroTree_ExprBase* TZaroTree_Invoke::TakeParam(int32_t AIndex) {
+  if (AIndex < 0 || AIndex >= static_cast<int32_t>(FParams.size())) return nullptr;
+  TZaroTree_ExprBase* p = FParams[static_cast<std::size_t>(AIndex)];
+  FParams.erase(FParams.begin() + AIndex);
+  if (p != nullptr && p->Parent() == this) p->SetParentDirect(nullptr);
+  ClearCache();
+  return p;
+}
+
+void TZaroTree_Invoke::DeleteChild(TZaroTree_Base* Node) {
+  if (Node != nullptr) {
+    if (Node == FExpr)
+      FExpr = nullptr;
+    else if (Node == FRealIdent)
+      FRealIdent = nullptr;
+    else
+      for (std::size_t i = 0; i < FParams.size(); ++i)
+        if (FParams[i] == Node) {
+          FParams.erase(FParams.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+  }
+  ClearCache();
+}
+
+TZaroTree_Base* TZaroTree_Invoke::SetExpectedType(TZaroType* ExpectType) {
+  if (ExpectType != nullptr) {
+    SetRealIdent(nullptr);
+    (void)getRealIdent(ExpectType);
+  }
+  return this;
+}
+
+void TZaroTree_Invoke::ClearCache() {
+  if (FRealIdent != nullptr) SetRealIdent(nullptr);
+  TZaroTree_DestExprBase::ClearCache();
+}
+
+bool TZaroTree_Invoke::IsCast() { return dynamic_cast<TZaroTree_VarType*>(getRealIdent()) != nullptr; }
+
+TZaroType* TZaroTree_Invoke::CastType() {
+  auto* vt = dynamic_cast<TZaroTree_VarType*>(getRealIdent());
+  return vt ? vt->VarType() : nullptr;
+}
+
+TZaroType* TZaroTree_Invoke::ResType() {
+  if (FResType == nullptr) {
+    if (IsCast()) {
+      FResType = CastType();
+    } else {
+      TZaroTree_ExprBase* r = getRealIdent();
+      if (!IsEmpty(r))
+        if (auto* m = dynamic_cast<TZaroType_Method*>(r->ResType())) FResType = m->Res;
+    }
+  }
+  return FResType;
+}
+
+bool TZaroTree_Invoke::IsConstant() {
+  if (FConstant == bUnknown) {
+    FConstant = bFalse;
+    if (IsCast() && FParams.size() == 1 && !IsEmpty(FParams[0])) {
+      TZaroTree_Base* n = FParams[0]->SetExpectedType(CastType());
+      if (n != FParams[0]) {
+        FParams[0] = static_cast<TZaroTree_ExprBase*>(n);
+        n->SetParentDirect(this);
+      }
+      FConstant = FParams[0]->IsConstant() ? bTrue : bFalse;
+    }
+  }
+  return FConstant == bTrue;
+}
+
+const TZaroBaseDeclClass* TZaroTree_Invoke::ArgOrNode(std::size_t I) const {
+  if (I < FParams.size() && FParams[I] != nullptr) return FParams[I];
+  return this;
+}
+
+void TZaroTree_Invoke::InsertImplicit(int32_t ACount) {
+  FImplicit = ACount > 0 ? ACount : 0;
+  FParams.insert(FParams.begin(), static_cast<std::size_t>(FImplicit), nullptr);
+}
+
+void TZaroTree_Invoke::RemoveImplicit() {
+  const auto n = std::min<std::size_t>(static_cast<std::size_t>(FImplicit), FParams.size());
+  FParams.erase(FParams.begin(), FParams.begin() + static_cast<std::ptrdiff_t>(n));
+  FImplicit = 0;
+}
+
+namespace {
+void RaiseAt(const std::string& Msg, const TZaroBaseDeclClass* At) { ZaroException(Msg, {At}); }
+}  // namespace
+
+TZaroGlobalVar* TZaroTree_Invoke::EvaluateCast() {
+  TZaroCompilerBase* c = Compiler();
+  try {
+    TZaroType* t = CastType();
+    if (FParams.size() != 1 || IsEmpty(FParams[0]) || t == nullptr) ZaroException("Invalid cast");
+    TZaroTree_Base* n = FParams[0]->SetExpectedType(t);
+    if (n != FParams[0]) {
+      FParams[0] = static_cast<TZaroTree_ExprBase*>(n);
+      n->SetParentDirect(this);
+    }
+    TZaroGlobalVar* v = FParams[0]->Evaluate();
+    TZaroType* vt = v ? v->VarType : nullptr;
+    if (v == nullptr) ZaroException("Invalid cast");
+    if (!Reinterprets(t, vt)) {
+      TZaroGlobalVar* r;
+      if (t->CompatibleWith(vt)) {
+        r = t->EvalConst(op_Assign, t->NewGlobalVarP(nullptr, "", nullptr), v, EZaroEvalFlags{});
+      } else if (t->IsOrdinal(false) && vt->IsOrdinal(false)) {
+        TZaroType* vInt = c->GetBaseType(vt->GetBaseIntType());
+        TZaroType* tInt = c->GetBaseType(t->GetBaseIntType());
+        if (vInt == nullptr || tInt == nullptr) ZaroException("Invalid cast");
+        std::unique_ptr<TZaroGlobalVar> target(tInt->NewGlobalVarP(nullptr, "", nullptr));
+        target->SetWriteable(true);
+        v->VarType = vInt;
+        try {
+          r = tInt->EvalConst(op_Assign, target.get(), v, EZaroEvalFlags{});
+        } catch (...) {
+          v->VarType = vt;
+          throw;
+        }
+        v->VarType = vt;
+        if (r == target.get()) target.release();
+        if (r != nullptr) r->VarType = t;
+      } else {
+        ZaroException("Invalid cast");
+      }
+      if (r != nullptr) r = static_cast<TZaroGlobalVar*>(c->AddManagedVar(r, false));
+      return r;
+    }
+    TZaroGlobalVar* r = t->NewGlobalVarP(v->Ptr(), "", nullptr);
+    r->SetConstant(true);
+    return static_cast<TZaroGlobalVar*>(c->AddManagedVar(r, !v->Name().empty()));
+  } catch (const zrException& e) {
+    ReRaiseAt(e, _DocPos);
+  }
+}
+
+TZaroGlobalVar* TZaroTree_Invoke::CallNative(TZaroGlobalVar* ACallee) {
+  TZaroCompilerBase* c = Compiler();
+  auto* m = static_cast<TZaroType_Method*>(ACallee->VarType);
+  if (m->Res == nullptr) RaiseAt("Procedures cannot be used for constant evaluation", FRealIdent ? FRealIdent : FExpr);
+  InsertImplicit(m->ImplicitParams);
+  struct TGuard {
+    TZaroTree_Invoke* N;
+    ~TGuard() { N->RemoveImplicit(); }
+  } guard{this};
+  const TZaroParameterList& params = m->Params();
+  if (FParams.size() > params.size()) RaiseAt("Too many parameters found", FParams[params.size()]);
+  const bool ofObject = m->IsMethodOfObject();
+  std::vector<void*> block;
+  if (ofObject) block.push_back(static_cast<void**>(ACallee->Ptr())[1]);
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const TZaroParameter& par = params[i];
+    TZaroGlobalVar* v;
+    const bool missing = i >= FParams.size() || IsEmpty(FParams[i]);
+    if (missing) {
+      v = dynamic_cast<TZaroGlobalVar*>(par.Default);
+      if (v == nullptr)
+        ZaroExceptionFmt("No default value for parameter %d found",
+                         {static_cast<int64_t>(i) + 1 - m->ImplicitParams}, {ArgOrNode(i)});
+    } else {
+      TZaroTree_Base* n = FParams[i]->SetExpectedType(par.VarType);
+      if (n != FParams[i]) {
+        FParams[i] = static_cast<TZaroTree_ExprBase*>(n);
+        n->SetParentDirect(this);
+      }
+      v = FParams[i]->Evaluate();
+    }
+    if (v == nullptr || par.ParType == zrtVar || par.ParType == zrtOut)
+      RaiseAt("Cannot invoke identifier1", ArgOrNode(i));
+    if (par.VarType != nullptr && !SameType(par.VarType, v->VarType)) {
+      if (!par.VarType->CompatibleWith(v->VarType))
+        ZaroExceptionFmt("Expected variable of type \"%s\", got \"%s\"",
+                         {TypeNameOf(par.VarType), TypeNameOf(v->VarType)}, {ArgOrNode(i)});
+      try {
+        TZaroGlobalVar* conv =
+            par.VarType->EvalConst(op_Assign, par.VarType->NewGlobalVarP(nullptr, "", nullptr), v, EZaroEvalFlags{});
+        v = static_cast<TZaroGlobalVar*>(c->AddManagedVar(conv, false));
+      } catch (const zrException& e) {
+        ReRaiseAt(e, ArgOrNode(i)->GetDocPos());
+      }
+    }
+    block.push_back(v->Ptr());
+  }
+  TZaroGlobalVar* res = m->Res->NewGlobalVarP(nullptr, "", nullptr);
+  res = static_cast<TZaroGlobalVar*>(c->AddManagedVar(res, false));
+  auto fn = reinterpret_cast<TZaroImportedFunc>(*static_cast<void**>(ACallee->Ptr()));
+  fn(reinterpret_cast<PParamArray>(block.data()), res->Ptr());
+  res->SetConstant(true);
+  return res;
+}
+
+TZaroGlobalVar* TZaroTree_Invoke::Evaluate() {
+  if (FRes == nullptr && getRealIdent() != nullptr) {
+    if (IsCast()) {
+      FRes = EvaluateCast();
+    } else {
+      TZaroTree_ExprBase* callee = getRealIdent();
+      TZaroGlobalVar* v = nullptr;
+      try {
+        v = callee->Evaluate();
+      } catch (const zrException&) {
+        v = nullptr;
+      }
+      if (v == nullptr || !v->HasType() || v->Ptr() == nullptr || v->VarType->BaseType() != ltImportedMethod ||
+          dynamic_cast<TZaroType_Method*>(v->VarType) == nullptr) {
+        if (dynamic_cast<TZaroType_OverloadedMethod*>(callee->ResType()) != nullptr)
+          ZaroExceptionFmt("Don't know which overloaded method to call with params (%s)", {getParamTypesStr()},
+                           {static_cast<const TZaroBaseDeclClass*>(callee)});
+        ZaroException("Cannot invoke identifier2", _DocPos);
+      }
+      if (auto* mt = dynamic_cast<TZaroType_MethodOfType*>(v->VarType))
+        if ((mt->SelfParam == zrtVar || mt->SelfParam == zrtOut) && !v->GetReadable())
+          RaiseAt("Variable expected", callee);
+      FRes = CallNative(v);
+    }
+  }
+  return TZaroTree_DestExprBase::Evaluate();
+}
+
+// ---------------------------------------------------------------------------
+// Compiling
+
+TResVar TZaroTree_Invoke::GetStackVar(TZaroTree_ExprBase* Node, int32_t& Offset) {
+  if (auto* d = dynamic_cast<TZaroTree_DestExprBase*>(Node); d != nullptr && CanStack(Node->ResType()))
+    d->SetDest(STACKRESVAR);
+  TResVar r = Node->Compile(Offset);
+  auto* t = dynamic_cast<TZaroStackTempVar*>(r.StackVar());
+  if (t != nullptr && !r.VarPos.IsPointer && t->GetLocked() && r.HasType() && !r.VarType->GetFinalization()) {
+    t->DecLock(1);
+    if (!t->GetLocked()) return Compiler()->PopVarToStack(r, Offset, &Node->_DocPos);
+    t->IncLock(1);
+  }
+  return r;
+}
+
+void TZaroTree_Invoke::AssignToTempVar(int32_t& Offset, TResVar& ParamVar, const TZaroParameter& Param,
+                                       EMemoryPos MemPos, const TDocPos& DocPos) {
+  TZaroCompilerBase* c = Compiler();
+  const bool kindOk = Param.ParType == zrtNormal || Param.ParType == zrtConst || Param.ParType == zrtConstRef;
+  if (!kindOk || Param.VarType == nullptr || !Param.VarType->CompatibleWith(ParamVar.VarType))
+    ZaroExceptionFmt("Expected variable of type \"%s\", got \"%s\"",
+                     {TypeNameOf(Param.VarType), TypeNameOf(ParamVar.VarType)}, DocPos);
+  try {
+    TResVar dest;
+    if (MemPos == mpVar) {
+      dest = TResVar::New(c->GetTempVar(Param.VarType, 1));
+    } else {
+      if (Param.VarType->GetInitialization())
+        c->Emitter()->_InitStack(static_cast<TStackOffset>(Param.VarType->GetSize()), Offset, &DocPos);
+      dest = c->GetTempStackVar(Param.VarType);
+    }
+    dest.SetConstant(false);
+    TResVar none = NULLRESVAR;
+    TResVar r = Param.VarType->Eval(op_Assign, none, dest, ParamVar, EZaroEvalFlags{}, Offset, &DocPos);
+    (void)r;
+    ParamVar.Spill(1);
+    ParamVar = dest;
+  } catch (const zrException& e) {
+    ReRaiseAt(e, DocPos);
+  }
+}
+
+TResVar TZaroTree_Invoke::AssignToStack(int32_t& Offset, const TResVar& AVar, const TDocPos& DocPos, bool Addr) {
+  TZaroCompilerBase* c = Compiler();
+  if (AVar.MemPos() == mpStack) return AVar;
+  if (AVar.MemPos() == mpNone || (!AVar.HasType() && !Addr)) ZaroException("It's impossible!", DocPos);
+  if (Addr) {
+    TZaroType* pt = c->GetBaseType(ltPointer);
+    TResVar dest = c->GetTempStackVar(pt);
+    c->Emitter()->_Eval(pt->GetEvalProc(op_Addr, ltUnknown, ltUnknown), dest, AVar, NULLRESVAR, Offset, &DocPos);
+    return dest;
+  }
+  if (AVar.VarType->GetInitialization())
+    c->Emitter()->_InitStack(static_cast<TStackOffset>(AVar.VarType->GetSize()), Offset, &DocPos);
+  TResVar dest = c->GetTempStackVar(AVar.VarType);
+  dest.SetConstant(false);
+  TResVar none = NULLRESVAR;
+  (void)AVar.VarType->Eval(op_Assign, none, dest, AVar, EZaroEvalFlags{}, Offset, &DocPos);
+  return dest;
+}
+
+TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M,
+                                         std::vector<TResVar>& P) {
+  TZaroCompilerBase* c = Compiler();
+  const TZaroParameterList& params = M->Params();
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const TZaroParameter& par = params[i];
+    const TDocPos at = ArgOrNode(i)->GetDocPos();
+    try {
+      const bool byRef = IsByRefParameter(par.ParType);
+      if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) {
+        if (byRef || (par.VarType != nullptr && par.VarType->GetFinalization()))
+          FParams[i]->CompileToTempVar(Offset, P[i], 0);
+        else
+          P[i] = GetStackVar(FParams[i], Offset);
+      }
+      if (P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
+        ZaroException("Cannot invoke identifier3");
+      if (byRef) {
+        if ((par.ParType == zrtVar || par.ParType == zrtOut) && !P[i].GetWriteable())
+          ZaroException("Variable expected");
+        if (par.VarType != nullptr && !SameType(par.VarType, P[i].VarType))
+          AssignToTempVar(Offset, P[i], par, mpVar, at);
+        P[i] = AssignToStack(Offset, P[i], at, true);
+      } else {
+        if (!(P[i].MemPos() == mpStack && SameType(par.VarType, P[i].VarType)))
+          AssignToTempVar(Offset, P[i], par, mpStack, at);
+        if (P[i].MemPos() != mpStack || !P[i].HasType()) ZaroException("Cannot invoke identifier4");
+      }
+    } catch (const zrException& e) {
+      ReRaiseAt(e, at);
+    }
+  }
+  SetDest(NULLRESVAR);
+  TResVar res = NULLRESVAR;
+  if (M->Res != nullptr) {
+    res = TResVar::New(c->GetTempVar(M->Res, 1));
+    if (HasOption(lcoAlwaysInitialize)) c->VarToDefault(res, Offset, &_DocPos);
+    res.SetConstant(true);
+    TResVar pushed = AssignToStack(Offset, res, _DocPos, true);
+    (void)pushed;
+  }
+  const int64_t size = M->GetParamSize();
+  if (size < 0 || size > 65535) ZaroException("It's impossible!", _DocPos);
+  c->Emitter()->_IncCall(IdentVar, static_cast<uint16_t>(size), Offset, &_DocPos);
+  return res;
+}
+
+TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M,
+                                           std::vector<TResVar>& P) {
+  TZaroCompilerBase* c = Compiler();
+  const TZaroParameterList& params = M->Params();
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const TZaroParameter& par = params[i];
+    const TDocPos at = ArgOrNode(i)->GetDocPos();
+    if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i]))
+      FParams[i]->CompileToTempVar(Offset, P[i], 0);
+    if (P[i].MemPos() == mpStack || P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
+      ZaroException("Cannot invoke identifier5", at);
+    if ((par.ParType == zrtVar || par.ParType == zrtOut) && !P[i].GetWriteable())
+      ZaroException("Variable expected", at);
+    if (par.VarType != nullptr && !SameType(par.VarType, P[i].VarType))
+      AssignToTempVar(Offset, P[i], par, mpVar, _DocPos);
+    P[i] = AssignToStack(Offset, P[i], at, true);
+  }
+  const std::size_t count = params.size() + (M->IsMethodOfObject() ? 1 : 0);
+  if (count * 8 > 65535) ZaroException("It's impossible!", _DocPos);
+  const auto size = static_cast<uint16_t>(count * 8);
+  if (M->Res == nullptr) {
+    SetDest(NULLRESVAR);
+    c->Emitter()->_InvokeImportedProc(IdentVar, size, Offset, &_DocPos);
+    return NULLRESVAR;
+  }
+  TResVar res = NULLRESVAR;
+  res.VarType = M->Res;
+  if (FDest.MemPos() == mpNone) FDest = VARRESVAR;
+  c->GetDestVar(FDest, res, op_Unknown);
+  if (HasOption(lcoInitExternalResult)) {
+    const bool w = res.GetWriteable();
+    if (!w) res.SetWriteable(true);
+    c->VarToDefault(res, Offset, &_DocPos);
+    if (!w) res.SetWriteable(false);
+  }
+  c->Emitter()->_InvokeImportedFunc(IdentVar, res, size, Offset, &_DocPos);
+  return res;
+}
+
+TResVar TZaroTree_Invoke::DoCombiMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M,
+                                        std::vector<TResVar>& P) {
+  TZaroCompilerBase* c = Compiler();
+  TZaroCodeEmitter* e = c->Emitter();
+  auto* test = RequireMaker(TZaroTreeFactory::NewIsScriptMethod)(
+      new TZaroTree_ResVar(IdentVar.IncLock(1), this), this);
+  TResVar cond;
+  try {
+    cond = test->Compile(Offset);
+  } catch (...) {
+    delete test;
+    throw;
+  }
+  delete test;
+  auto pos = [&] {
+    int32_t o = Offset;
+    return e->CheckOffset(o, 0);
+  };
+  const bool fe = e->FullEmit;
+  e->FullEmit = false;
+  int32_t oIf;
+  try {
+    oIf = e->_JmpRIfNot(0, cond, Offset, &_DocPos);
+  } catch (...) {
+    e->FullEmit = fe;
+    throw;
+  }
+  e->FullEmit = fe;
+  std::vector<TResVar> copy = P;
+  const TResVar savedDest = FDest;
+  TResVar r = DoScriptMethod(Offset, IdentVar, M, copy);
+  FDest = r;
+  for (TResVar& x : copy) x.Spill(1);
+  const int32_t oElse = e->_JmpR(0, Offset, &_DocPos);
+  {
+    int32_t o = oIf;
+    e->_JmpRIfNot(static_cast<int64_t>(pos()) - oIf, cond, o, &_DocPos);
+  }
+  TResVar res = DoImportedMethod(Offset, IdentVar, M, P);
+  {
+    int32_t o = oElse;
+    e->_JmpR(static_cast<TCodeOffset>(pos()) - oElse, o, &_DocPos);
+  }
+  FDest = savedDest;
+  cond.Spill(1);
+  return res;
+}
+
+TResVar TZaroTree_Invoke::CompileCast(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  try {
+    TZaroType* t = CastType();
+    if (FParams.size() != 1 || IsEmpty(FParams[0]) || t == nullptr) ZaroException("Invalid cast");
+    auto* d = dynamic_cast<TZaroTree_DestExprBase*>(FParams[0]);
+    if (d != nullptr) d->SetDest(FDest);
+    TZaroTree_Base* n = FParams[0]->SetExpectedType(t);
+    if (n != FParams[0]) {
+      FParams[0] = static_cast<TZaroTree_ExprBase*>(n);
+      n->SetParentDirect(this);
+      d = dynamic_cast<TZaroTree_DestExprBase*>(FParams[0]);
+    }
+    TResVar r = FParams[0]->Compile(Offset);
+    if (Reinterprets(t, r.VarType)) {
+      if (d == nullptr || d->Dest().MemPos() == mpNone) SetDest(NULLRESVAR);
+      r.VarType = t;
+      return r;
+    }
+    const bool compatible = t->CompatibleWith(r.VarType);
+    if (!compatible && !(t->IsOrdinal(false) && r.VarType->IsOrdinal(false))) ZaroException("Invalid cast");
+    const bool hadDest = FDest.MemPos() != mpNone;
+    TResVar dest;
+    if (hadDest && FDest.HasType() && SameType(FDest.VarType, t)) {
+      dest = FDest;
+    } else {
+      SetDest(NULLRESVAR);
+      dest = TResVar::New(c->GetTempVar(t, 1));
+    }
+    TResVar src = r;
+    TResVar target = dest;
+    if (!compatible) {
+      src.VarType = c->GetBaseType(r.VarType->GetBaseIntType());
+      target.VarType = c->GetBaseType(t->GetBaseIntType());
+    }
+    const bool w = target.GetWriteable();
+    if (!w) target.SetWriteable(true);
+    TResVar none = NULLRESVAR;
+    (void)target.VarType->Eval(op_Assign, none, target, src, EZaroEvalFlags{}, Offset, &_DocPos);
+    r.Spill(1);
+    dest.VarType = t;
+    if (!hadDest) dest.SetConstant(true);
+    return dest;
+  } catch (const zrException& e) {
+    ReRaiseAt(e, _DocPos);
+  }
+}
+
+TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  if (IsCast()) return CompileCast(Offset);
+  TZaroTree_ExprBase* callee = getRealIdent();
+  if (IsEmpty(callee)) ZaroException("Cannot invoke identifier6", _DocPos);
+  TResVar identVar = callee->Compile(Offset);
+  std::vector<TResVar> p;
+  auto release = [&] {
+    RemoveImplicit();
+    identVar.Spill(1);
+    for (TResVar& x : p) x.Spill(1);
+  };
+  try {
+    auto* m = dynamic_cast<TZaroType_Method*>(identVar.VarType);
+    if (m == nullptr) {
+      if (dynamic_cast<TZaroType_OverloadedMethod*>(identVar.VarType) != nullptr)
+        ZaroExceptionFmt("Don't know which overloaded method to call with params (%s)", {getParamTypesStr()},
+                         {static_cast<const TZaroBaseDeclClass*>(callee)});
+      RaiseAt("Cannot invoke identifier6", callee);
+    }
+    if (auto* mt = dynamic_cast<TZaroType_MethodOfType*>(m))
+      if ((mt->SelfParam == zrtVar || mt->SelfParam == zrtOut) && !identVar.GetReadable())
+        RaiseAt("Variable expected", callee);
+    if (HasOption(lcoInitExternalResult)) SetDest(NULLRESVAR);
+    InsertImplicit(m->ImplicitParams);
+    const TZaroParameterList& params = m->Params();
+    if (FParams.size() > params.size()) RaiseAt("Too many parameters found", FParams[params.size()]);
+    if (m->IsMethodOfObject() && identVar.MemPos() != mpStack) {
+      TResVar obj = identVar;
+      obj.VarType = c->GetBaseType(ltPointer);
+      obj.IncOffset(8);
+      (void)AssignToStack(Offset, obj, _DocPos, false);
+    }
+    p.assign(params.size(), NULLRESVAR);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const TZaroParameter& par = params[i];
+      if (i < FParams.size() && !IsEmpty(FParams[i])) {
+        TZaroTree_Base* n = FParams[i]->SetExpectedType(par.VarType);
+        if (n != FParams[i]) {
+          FParams[i] = static_cast<TZaroTree_ExprBase*>(n);
+          n->SetParentDirect(this);
+        }
+        continue;
+      }
+      if (par.Default == nullptr)
+        ZaroExceptionFmt("No default value for parameter %d found",
+                         {static_cast<int64_t>(i) + 1 - m->ImplicitParams}, {ArgOrNode(i)});
+      p[i] = TResVar::New(par.Default).InScope(c->StackInfo, &_DocPos);
+      if ((par.ParType == zrtVar || par.ParType == zrtOut) && !p[i].GetWriteable())
+        RaiseAt("Variable expected", ArgOrNode(i));
+    }
+    TResVar res;
+    switch (m->BaseType()) {
+      case ltScriptMethod:
+        res = DoScriptMethod(Offset, identVar, m, p);
+        break;
+      case ltImportedMethod:
+        res = DoImportedMethod(Offset, identVar, m, p);
+        break;
+      default:
+        res = DoCombiMethod(Offset, identVar, m, p);
+        break;
+    }
+    release();
+    return res;
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+}  // namespace vantrel

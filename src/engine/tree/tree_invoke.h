@@ -1,0 +1,81 @@
+// The call node: every call and every cast written with call syntax.  It
+// resolves an overload set against the argument types (and an expected
+// result type), answers the result type, computes casts of constants and
+// calls of native functions with constant arguments during compilation, and
+// emits a script call, a native invocation (the argument-pointer block of
+// the native routine convention, built on the operand stack) or both behind
+// a run-time test when the callee's kind is decided only when it runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/tree/tree_base.h"
+#include "engine/types/method_types.h"
+
+namespace vantrel {
+
+class TZaroTree_Invoke : public TZaroTree_DestExprBase {
+ public:
+  TZaroTree_Invoke(TZaroTree_ExprBase* Ident, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
+  TZaroTree_Invoke(TZaroTree_ExprBase* Ident, const TZaroTree_Base* ASource);
+  // A call of the global named Ident.
+  TZaroTree_Invoke(std::string_view Ident, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
+  TZaroTree_Invoke(std::string_view Ident, const TZaroTree_Base* ASource);
+  TZaroTree_Invoke(TZaroGlobalVar* Ident, const TZaroTree_Base* ASource);
+  // A cast to Ident.
+  TZaroTree_Invoke(TZaroType* Ident, const TZaroTree_Base* ASource);
+  ~TZaroTree_Invoke() override;
+
+  TZaroTree_ExprBase* Expr() const { return FExpr; }
+  TZaroTree_ExprBase* RealIdent() const { return FRealIdent; }
+  const std::vector<TZaroTree_ExprBase*>& Params() const { return FParams; }
+  virtual void SetExpr(TZaroTree_ExprBase* Node);
+  virtual void SetRealIdent(TZaroTree_ExprBase* Node);
+  virtual TZaroTree_ExprBase* getRealIdent(TZaroType* ExpectType);
+  TZaroTree_ExprBase* getRealIdent() { return getRealIdent(nullptr); }
+  virtual TZaroTypeArray getParamTypes();
+  virtual std::string getParamTypesStr();
+  virtual int32_t AddParam(TZaroTree_ExprBase* P);
+  // Takes argument AIndex out of the list (nil when there is none).
+  TZaroTree_ExprBase* TakeParam(int32_t AIndex);
+
+  bool IsCalledExpression(const TZaroTree_Base* Child) const override {
+    return Child != nullptr && (Child == FExpr || Child == FRealIdent);
+  }
+  void DeleteChild(TZaroTree_Base* Node) override;
+  [[nodiscard]] TZaroTree_Base* SetExpectedType(TZaroType* ExpectType) override;
+  void ClearCache() override;
+  bool IsConstant() override;
+  TZaroType* ResType() override;
+  TZaroGlobalVar* Evaluate() override;
+  TResVar Compile(int32_t& Offset) override;
+  using TZaroTree_Base::Compile;
+
+ private:
+  bool IsCast();
+  TZaroType* CastType();
+  TZaroGlobalVar* EvaluateCast();
+  TZaroGlobalVar* CallNative(TZaroGlobalVar* ACallee);
+  TResVar CompileCast(int32_t& Offset);
+  void InsertImplicit(int32_t ACount);
+  void RemoveImplicit();
+  const TZaroBaseDeclClass* ArgOrNode(std::size_t I) const;
+  TResVar DoScriptMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M, std::vector<TResVar>& P);
+  TResVar DoImportedMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M, std::vector<TResVar>& P);
+  TResVar DoCombiMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M, std::vector<TResVar>& P);
+  TResVar GetStackVar(TZaroTree_ExprBase* Node, int32_t& Offset);
+  void AssignToTempVar(int32_t& Offset, TResVar& ParamVar, const TZaroParameter& Param, EMemoryPos MemPos,
+                       const TDocPos& DocPos);
+  TResVar AssignToStack(int32_t& Offset, const TResVar& AVar, const TDocPos& DocPos, bool Addr);
+
+  TZaroTree_ExprBase* FExpr = nullptr;
+  TZaroTree_ExprBase* FRealIdent = nullptr;
+  std::vector<TZaroTree_ExprBase*> FParams;
+  int32_t FImplicit = 0;
+};
+
+// Values that may live on the operand stack.
+bool CanStack(const TZaroType* T);
+
+}  // namespace vantrel
