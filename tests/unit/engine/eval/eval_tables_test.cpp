@@ -2,7 +2,9 @@
 // procedures by name and the alias copies, start-up and end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <tuple>
 #include <set>
 #include <string>
 
@@ -239,6 +241,29 @@ TEST(ProcedureTable, PlacementByNameAndAliases) {
       {op_Index, ltUnknown, ltPointer, "ZRETMETHOD_IDX"},
       {op_NOT, ltInt64, ltUnknown, "ZREINT64_NOT"},
       {op_UnaryMinus, ltCurrency, ltUnknown, "ZRECURRENCY_UMIN"},
+      {op_cmp_LessThan, ltAnsiChar, ltWideChar, "ZREUINT8_LT_UINT16"},
+      {op_Plus, ltAnsiChar, ltAnsiChar, "ZREACHAR_ADD_ACHAR"},
+      {op_Assign, ltVariant, ltBoolean, "ZREVARIANT_ASGN_BBOOL"},
+      {op_Assign, ltVariant, ltByteBool, "ZREVARIANT_ASGN_BBOOL"},
+      {op_cmp_Equal, ltAnsiString, ltVariant, "ZREASTRING_EQ_VARIANT"},
+      {op_cmp_Equal, ltVariant, ltAnsiString, "ZAROEVAL_ERROR"},
+      {op_Plus, ltVariant, ltAnsiString, "ZAROEVAL_ERROR"},
+      {op_Assign, ltShortString, ltUInt8, "ZRESSTRING_ASGN_SSTRING_UINT8"},
+      {op_cmp_GreaterThanOrEqual, ltCurrency, ltSingle, "ZRECURRENCY_GTEQ_SINGLE"},
+      {op_cmp_LessThanOrEqual, ltVariant, ltExtended, "ZREVARIANT_LTEQ_EXTENDED"},
+      {op_cmp_LessThanOrEqual, ltShortString, ltVariant, "ZRESSTRING_LTE_VARIANT"},
+      {op_cmp_NotEqual, ltWideChar, ltAnsiString, "ZREWCHAR_NEQ_ASTRING"},
+      {op_cmp_Equal, ltAnsiChar, ltAnsiChar, "ZREUINT8_EQ_UINT8"},
+      {op_Assign, ltAnsiChar, ltVariant, "ZREACHAR_ASGN_VARIANT"},
+      {op_Assign, ltAnsiChar, ltAnsiString, "ZAROEVAL_ERROR"},
+      {op_Assign, ltBoolean, ltVariant, "ZREEBOOL_ASGN_VARIANT"},
+      {op_Assign, ltInt16, ltVariant, "ZREINT16_ASGN_VARIANT"},
+      {op_Power, ltVariant, ltUInt64, "ZREVARIANT_POW_UINT64"},
+      {op_DIV, ltInt8, ltVariant, "ZREINT8_IDIV_VARIANT"},
+      {op_DIV, ltDouble, ltVariant, "ZAROEVAL_ERROR"},
+      {op_NOT, ltVariant, ltUnknown, "ZREVARIANT_NOT"},
+      {op_UnaryMinus, ltVariant, ltUnknown, "ZREVARIANT_UMIN"},
+      {op_Plus, ltWideString, ltUnicodeString, "ZREWSTRING_ADD_USTRING"},
   };
   for (const Placement& c : cells)
     EXPECT_EQ(CellProcName(c.op, c.l, c.r), c.name)
@@ -345,6 +370,169 @@ TEST(ProcedureTable, AgreesWithResultTable) {
           EXPECT_EQ(res, info->Result) << info->Name;
         }
       }
+}
+
+// The coverage of the procedures by name: every row its count, and every
+// procedure in exactly one row.
+TEST(ProcedureTable, CoverageRows) {
+  using Pred = std::function<bool(EZaroBaseType)>;
+  const auto num13 = [](EZaroBaseType t) { return eval::IsNumericType(t) || t == ltVariant; };
+  const auto int9 = [](EZaroBaseType t) { return eval::IsIntegerType(t) || t == ltVariant; };
+  const auto bool3 = [](EZaroBaseType t) { return t == ltByteBool || t == ltWordBool || t == ltLongBool; };
+  const auto text = [](EZaroBaseType t) { return eval::IsTextType(t); };
+  const auto text_v = [](EZaroBaseType t) { return eval::IsTextType(t) || t == ltVariant; };
+  const auto none = [](EZaroBaseType t) { return t == ltUnknown; };
+  const std::set<EOperator> cmp = {op_cmp_Equal, op_cmp_NotEqual, op_cmp_LessThan, op_cmp_GreaterThan,
+                                   op_cmp_LessThanOrEqual, op_cmp_GreaterThanOrEqual};
+  std::set<EOperator> cmp_logic = cmp, cmp_asgn = cmp;
+  cmp_logic.insert({op_AND, op_OR, op_XOR});
+  cmp_asgn.insert(op_Assign);
+  struct CoverageRow {
+    std::set<EOperator> ops;
+    std::function<bool(EZaroBaseType, EZaroBaseType)> pair;
+    std::size_t count;
+  };
+  const auto both = [](Pred l, Pred r) {
+    return std::function<bool(EZaroBaseType, EZaroBaseType)>([l, r](EZaroBaseType a, EZaroBaseType b) {
+      return l(a) && r(b);
+    });
+  };
+  const auto is = [](EZaroBaseType want) {
+    return [want](EZaroBaseType t) { return t == want; };
+  };
+  const std::vector<CoverageRow> rows = {
+      {cmp, both(num13, num13), 1014},
+      {{op_Plus, op_Minus, op_Multiply, op_Divide, op_Power}, both(num13, num13), 845},
+      {{op_UnaryMinus}, both(num13, none), 13},
+      {{op_AND, op_OR, op_XOR, op_DIV, op_MOD, op_SHL, op_SHR}, both(int9, int9), 567},
+      {{op_NOT}, both(int9, none), 9},
+      {{op_Assign}, both(eval::IsIntegerType, int9), 72},
+      {{op_Assign}, both(eval::IsRealType, num13), 52},
+      {{op_Assign},
+       both([](EZaroBaseType t) { return t == ltVariant; },
+            [](EZaroBaseType t) {
+              return eval::IsNumericType(t) || t == ltVariant || t == ltByteBool || t == ltWordBool ||
+                     t == ltLongBool || eval::IsTextType(t);
+            }),
+       22},
+      {cmp_logic, both(bool3, bool3), 81},
+      {{op_NOT}, both(eval::IsBooleanType, none), 4},
+      {{op_Assign}, both(eval::IsBooleanType, [](EZaroBaseType t) { return t == ltByteBool || t == ltWordBool ||
+                                                                           t == ltLongBool || t == ltVariant; }),
+       16},
+      {cmp, [&](EZaroBaseType l, EZaroBaseType r) { return text(l) && text_v(r) && !(eval::IsCharType(l) && eval::IsCharType(r)); },
+       228},
+      {{op_Plus}, both(text, text_v), 42},
+      {{op_Assign}, both(eval::IsStringType, text_v), 28},
+      {{op_Assign}, both(is(ltShortString), is(ltUInt8)), 1},
+      {{op_Assign}, both(eval::IsCharType, is(ltVariant)), 2},
+      {cmp_asgn, both(is(ltPointer), is(ltPointer)), 7},
+      {{op_Plus, op_Minus}, both(is(ltPointer), eval::IsIntegerType), 16},
+      {{op_Assign}, both(is(ltDynArray), is(ltDynArray)), 1},
+      {{op_Dot, op_Index}, both(is(ltUnknown), is(ltPointer)), 2},
+      {{op_cmp_Equal, op_cmp_NotEqual, op_Assign},
+       [](EZaroBaseType l, EZaroBaseType r) {
+         return (l == ltPointer && r == ltScriptMethod) ||
+                (l == ltScriptMethod && (r == ltPointer || r == ltScriptMethod));
+       },
+       9},
+      {{op_cmp_Equal, op_cmp_NotEqual, op_cmp_GreaterThanOrEqual, op_cmp_LessThanOrEqual, op_Assign, op_Plus,
+        op_Minus, op_Multiply},
+       [](EZaroBaseType l, EZaroBaseType r) { return eval::IsSetType(l) && r == l; }, 16},
+      {{op_IN},
+       [](EZaroBaseType l, EZaroBaseType r) {
+         return (eval::IsIntegerType(l) && eval::IsSetType(r)) || (l == ltSmallEnum && r == ltSmallSet) ||
+                (l == ltLargeEnum && r == ltLargeSet);
+       },
+       18},
+      {{op_Plus},
+       [](EZaroBaseType l, EZaroBaseType r) {
+         return (eval::IsSetType(l) && eval::IsIntegerType(r)) || (l == ltSmallSet && r == ltSmallEnum) ||
+                (l == ltLargeSet && r == ltLargeEnum);
+       },
+       18},
+  };
+  ASSERT_EQ(rows.size(), 24u);
+  std::vector<std::size_t> counts(rows.size(), 0);
+  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
+    for (const TZaroEvalProcInfo& p : f.Rows()) {
+      int matches = 0;
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].ops.count(p.Op) && rows[i].pair(p.Left, p.Right)) ++counts[i], ++matches;
+      EXPECT_EQ(matches, 1) << p.Name;
+    }
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(counts[i], rows[i].count) << "coverage row " << i + 1;
+}
+
+// A result type exactly where a procedure is (but the four cells of fixed
+// lookups), and the result types of the operator kinds.
+TEST(ProcedureTable, ResultTypeExactlyWhereAProcedureIs) {
+  const std::set<std::tuple<EOperator, EZaroBaseType, EZaroBaseType>> fixed = {
+      {op_Assign, ltShortString, ltUInt8}, {op_Assign, ltDynArray, ltDynArray},
+      {op_Dot, ltUnknown, ltPointer}, {op_Index, ltUnknown, ltPointer}};
+  std::size_t with_result = 0;
+  for (EOperator op : AllOperators())
+    for (EZaroBaseType l : AllBaseTypes())
+      for (EZaroBaseType r : AllBaseTypes()) {
+        const bool proc = ZAROEVALARR(op, l, r) != &ZAROEVAL_ERROR;
+        const EZaroBaseType res = ZAROEVALRES(op, l, r);
+        if (fixed.count({op, l, r})) {
+          EXPECT_TRUE(proc);
+          EXPECT_EQ(res, ltUnknown);
+          continue;
+        }
+        EXPECT_EQ(proc, res != ltUnknown) << CellProcName(op, l, r) << " " << ZaroOperatorToString(op) << " "
+                                          << ZaroTypeToString(l) << " " << ZaroTypeToString(r);
+        if (res == ltUnknown) continue;
+        ++with_result;
+        const bool boolean_logic = (op == op_AND || op == op_OR || op == op_XOR) && eval::IsBooleanType(l);
+        if (op <= op_cmp_NotEqual || op == op_IN || boolean_logic) {
+          EXPECT_EQ(res, ltLongBool);
+        }
+        if (op == op_Assign) {
+          EXPECT_EQ(res, l);
+        }
+        if (op == op_NOT) {
+          EXPECT_EQ(res, l);
+        }
+      }
+  EXPECT_EQ(with_result, 3202u);
+}
+
+// Every cell's procedure, run over sample operands of its types (empty
+// strings and Variants at a managed Dest), writes nothing beyond the size of
+// the cell's result type.
+TEST(ProcedureTable, EveryCellWritesWithinItsResultType) {
+  std::size_t cells = 0, runs = 0;
+  for (EOperator op : AllOperators())
+    for (EZaroBaseType l : AllBaseTypes())
+      for (EZaroBaseType r : AllBaseTypes()) {
+        const TZaroEvalProc proc = ZAROEVALARR(op, l, r);
+        if (proc == &ZAROEVAL_ERROR) continue;
+        ++cells;
+        const TZaroEvalProcInfo* info = ZaroEvalProcInfo(proc);
+        ASSERT_NE(info, nullptr);
+        EZaroBaseType res = ZAROEVALRES(op, l, r);
+        const bool max_length = op == op_Assign && l == ltShortString && r == ltUInt8;
+        if (max_length) res = ltShortString;
+        const std::size_t size =
+            res == ltUnknown ? static_cast<std::size_t>(info->DestSize) : static_cast<std::size_t>(ZaroTypeSize[res]);
+        // An assignment reads its source (of the right type) at Left.
+        const bool assignment = op == op_Assign && !max_length;
+        const std::vector<Bytes> lefts = Samples(assignment ? r : l);
+        std::vector<Bytes> rights = assignment || r == ltUnknown ? std::vector<Bytes>{Bytes(1, 0)} : Samples(r);
+        if (op == op_Index) rights = {Bytes(16, 0x22)};  // a TMethod record
+        ASSERT_FALSE(lefts.empty()) << info->Name;
+        for (const Bytes& a : lefts)
+          for (const Bytes& b : rights) {
+            const Outcome o = RunProc(proc, a, b, size, res);
+            EXPECT_TRUE(o.canary_intact) << info->Name << " in " << ZaroOperatorToString(op) << " "
+                                         << ZaroTypeToString(l) << " " << ZaroTypeToString(r);
+            ++runs;
+          }
+      }
+  EXPECT_EQ(cells, 3206u);
+  EXPECT_GT(runs, 50000u);
 }
 
 // Folding as the type system does it: each step asks the hooks for the result

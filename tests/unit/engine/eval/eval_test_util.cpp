@@ -126,13 +126,19 @@ std::string CellProcName(EOperator op, EZaroBaseType l, EZaroBaseType r) {
 namespace {
 
 // Literal blocks made by the tests, kept for the whole run (interned, so the
-// same text gives the same block).
-std::mutex g_literal_mutex;
-std::map<std::pair<std::string, uint16_t>, void*> g_literals;
+// same text gives the same block) and freed at exit.
+struct LiteralPool {
+  std::mutex mutex;
+  std::map<std::pair<std::string, uint16_t>, void*> blocks;
+  ~LiteralPool() {
+    for (auto& [key, block] : blocks) StrBlockFreeLiteral(block);
+  }
+};
+LiteralPool g_literals;
 
 void* Literal(std::string_view bytes, uint16_t code_page, bool utf16) {
-  std::lock_guard<std::mutex> lock(g_literal_mutex);
-  void*& block = g_literals[{std::string(bytes), utf16 ? uint16_t{kCodePageUtf16} : code_page}];
+  std::lock_guard<std::mutex> lock(g_literals.mutex);
+  void*& block = g_literals.blocks[{std::string(bytes), utf16 ? uint16_t{kCodePageUtf16} : code_page}];
   if (!block) {
     if (utf16) {
       std::u16string text(bytes.size() / 2, u'\0');
