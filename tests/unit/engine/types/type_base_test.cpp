@@ -151,6 +151,7 @@ TEST_F(TypeBaseTest, CopiesAndTheirMembers) {
 }
 
 TEST_F(TypeBaseTest, Members) {
+  TZaroType m(ltImportedMethod, &C, "", nullptr);  // outlives the members typed with it
   TZaroType_Int32 t(&C, "T", nullptr);
   EXPECT_FALSE(t.CanHaveChild());
   t.addSubDeclaration(new TZaroGlobalVar(&t, true, true, "x", nullptr, nullptr));
@@ -169,7 +170,6 @@ TEST_F(TypeBaseTest, Members) {
   EXPECT_EQ(MessageOf([&] { plain.NewGlobalVarStr("1", "", nullptr); }), "It's impossible!");
 
   // A readable native-routine member folds; anything else does not.
-  TZaroType m(ltImportedMethod, &C, "", nullptr);
   auto* routine = new TZaroGlobalVar(&m, true, true, "routine", nullptr, nullptr);
   routine->SetConstant(true);
   t.addSubDeclaration(routine);

@@ -170,8 +170,8 @@ TEST_F(ProtocolTest, Foldability) {
   TZaroType arr(ltStaticArray, &C, "", nullptr);
   EXPECT_TRUE(arr.CanEvalConst(op_Index, named, one));
   EXPECT_FALSE(arr.CanEvalConst(op_Index, named, K(ltDouble, "1")));
+  TZaroType m(ltImportedMethod, &C, "", nullptr);  // outlives the members typed with it
   TZaroType_Int32 t(&C, "T", nullptr);
-  TZaroType m(ltImportedMethod, &C, "", nullptr);
   auto* routine = new TZaroGlobalVar(&m, true, true, "r", nullptr, nullptr);
   routine->SetConstant(true);
   t.addSubDeclaration(routine);
@@ -521,10 +521,10 @@ TEST_F(ProtocolEmitTest, EmittingAddresses) {
 }
 
 TEST_F(ProtocolEmitTest, EmittingMembers) {
+  TObjectMethodType mt(&C);  // outlives the members typed with it
   TZaroType_Int32 t(&C, "T", nullptr);
   auto* x = new TZaroGlobalVar(T(ltDouble), true, true, "x", nullptr, nullptr);
   t.addSubDeclaration(x);
-  TObjectMethodType mt(&C);
   auto* method = new TZaroGlobalVar(&mt, true, true, "run", nullptr, nullptr);
   method->SetReadWrite(false, false);
   t.addSubDeclaration(method);
