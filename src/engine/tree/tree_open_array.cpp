@@ -1,0 +1,478 @@
+#include "engine/tree/tree_open_array.h"
+
+#include <memory>
+
+#include "engine/base/exceptions.h"
+#include "engine/tree/tree_control.h"
+#include "engine/tree/tree_factory.h"
+#include "engine/tree/tree_leaves.h"
+#include "engine/tree/tree_operator.h"
+#include "engine/types/array_types.h"
+#include "engine/types/ordinal_types.h"
+#include "engine/types/record_types.h"
+
+namespace vantrel {
+
+namespace {
+
+// The element type a target takes; nil for a record.
+TZaroType* ElementTypeOf(TZaroType* T) {
+  if (auto* s = dynamic_cast<TZaroType_Set*>(T)) return s->Range();
+  if (auto* d = dynamic_cast<TZaroType_DynArray*>(T)) return d->ElementType();
+  return nullptr;
+}
+
+TZaroGlobalVar* Evaluated(TZaroTree_Base* N) {
+  auto* e = dynamic_cast<TZaroTree_ExprBase*>(N);
+  return e ? e->Evaluate() : nullptr;
+}
+
+}  // namespace
+
+void RegisterOpenArrayHooks() {
+  TZaroTreeFactory::MoveOpenArrayValues = [](TZaroTree_OpenArray* AArray, TZaroTree_Base* AMultiIf, bool AFree) {
+    auto* mi = static_cast<TZaroTree_MultiIf*>(AMultiIf);
+    for (TZaroTree_Base* v : AArray->TakeValues()) mi->AddValue(v);
+    if (AFree) delete AArray;
+  };
+}
+
+TZaroTree_OpenArray::TZaroTree_OpenArray(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
+    : TZaroTree_DestExprBase(ACompiler, ADocPos) {
+  RegisterOpenArrayHooks();
+}
+
+TZaroTree_OpenArray::~TZaroTree_OpenArray() {
+  std::vector<TZaroTree_Base*> values;
+  values.swap(FValues);
+  for (auto it = values.rbegin(); it != values.rend(); ++it)
+    if (*it != nullptr && (*it)->Parent() == this) {
+      (*it)->SetParentDirect(nullptr);
+      delete *it;
+    }
+}
+
+void TZaroTree_OpenArray::SetType(TZaroType* AType) {
+  if (AType == FType) return;
+  FType = AType;
+  ClearCache();
+}
+
+int32_t TZaroTree_OpenArray::AddValue(TZaroTree_Base* Val) {
+  if (Val == nullptr) return -1;
+  FValues.push_back(Val);
+  Val->SetParent(this);
+  ClearCache();
+  return static_cast<int32_t>(FValues.size()) - 1;
+}
+
+std::vector<TZaroTree_Base*> TZaroTree_OpenArray::TakeValues() {
+  std::vector<TZaroTree_Base*> r;
+  r.swap(FValues);
+  for (TZaroTree_Base* v : r)
+    if (v != nullptr && v->Parent() == this) v->SetParentDirect(nullptr);
+  ClearCache();
+  return r;
+}
+
+void TZaroTree_OpenArray::DeleteChild(TZaroTree_Base* Node) {
+  TZaroTree_DestExprBase::DeleteChild(Node);
+  if (Node == nullptr) return;
+  for (std::size_t i = 0; i < FValues.size(); ++i)
+    if (FValues[i] == Node) {
+      FValues.erase(FValues.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  ClearCache();
+}
+
+void TZaroTree_OpenArray::ClearCache() {
+  TZaroTree_DestExprBase::ClearCache();
+  FCanCast = bUnknown;
+  FRange = NullRange;
+}
+
+TZaroType* TZaroTree_OpenArray::Managed(TZaroType* T) { return Compiler()->AddManagedType(T); }
+
+void TZaroTree_OpenArray::ReplaceValue(std::size_t I, TZaroTree_Base* N) {
+  if (N == FValues[I]) return;
+  FValues[I] = N;
+  if (N != nullptr) N->SetParentDirect(this);
+}
+
+TZaroType* TZaroTree_OpenArray::ResType() {
+  if (FResType != nullptr) return FResType;
+  if (FType != nullptr) return FResType = FType;
+  TZaroCompilerBase* c = Compiler();
+  FRange = NullRange;
+  if (FValues.empty()) return FResType = Managed(new TZaroType_DynArray(c->GetBaseType(ltVariant), c, "", nullptr));
+  TZaroType* e = nullptr;
+  bool first = true;
+  for (TZaroTree_Base* v : FValues) {
+    if (IsEmpty(v)) continue;
+    TZaroType* t = nullptr;
+    if (auto* r = dynamic_cast<TZaroTree_Range*>(v)) {
+      if (r->Hi() == nullptr) return nullptr;
+      t = r->Hi()->ResType();
+      auto* sub = dynamic_cast<TZaroType_SubRange*>(t);
+      if (sub != nullptr && (e == nullptr || t->CompatibleWith(e)))
+        return FResType = Managed(new TZaroType_Set(sub, c, "", nullptr));
+      const int64_t d = r->GetDiff();
+      if (d >= 0)
+        FRange.Hi += d;
+      else
+        FRange.Lo = -1;
+    } else if (auto* x = dynamic_cast<TZaroTree_ExprBase*>(v)) {
+      FRange.Hi += 1;
+      t = x->ResType();
+      if (t != nullptr && t->BaseType() >= ltUInt8 && t->BaseType() <= ltInt32) t = c->GetBaseType(ltInt32);
+    } else {
+      return nullptr;
+    }
+    // Merge into the element type.
+    if (first) {
+      e = t;
+      first = false;
+    } else if (t != nullptr && e != nullptr && t->Equals(e, true)) {
+    } else if (t != nullptr && e != nullptr && t->BaseType() > e->BaseType() && t->CompatibleWith(e)) {
+      e = t;
+    } else if (t != nullptr && e != nullptr && e->BaseType() >= t->BaseType() && e->CompatibleWith(t)) {
+    } else {
+      TZaroType* var = c->GetBaseType(ltVariant);
+      if (var != nullptr && t != nullptr && e != nullptr && var->CompatibleWith(t) && var->CompatibleWith(e))
+        e = var;
+      else
+        return nullptr;
+    }
+    if (e == nullptr) return nullptr;
+  }
+  if (e == nullptr) return nullptr;
+  if (auto* en = dynamic_cast<TZaroType_Enum*>(e)) return FResType = Managed(new TZaroType_Set(en, c, "", nullptr));
+  if (FRange.Lo < 0) return FResType = Managed(new TZaroType_DynArray(e, c, "", nullptr));
+  return FResType = Managed(new TZaroType_StaticArray(TZaroRange{0, FRange.Hi}, e, c, "", nullptr));
+}
+
+bool TZaroTree_OpenArray::ElementsConstant() {
+  FRange = NullRange;
+  bool constant = true;
+  for (TZaroTree_Base* v : FValues) {
+    if (IsEmpty(v)) continue;
+    if (auto* r = dynamic_cast<TZaroTree_Range*>(v)) {
+      const int64_t d = r->GetDiff();
+      if (d >= 0) {
+        FRange.Hi += d;
+        continue;
+      }
+    } else if (auto* x = dynamic_cast<TZaroTree_ExprBase*>(v); x != nullptr && x->IsConstant()) {
+      FRange.Hi += 1;
+      continue;
+    }
+    constant = false;
+    FRange.Lo = -1;
+  }
+  return constant;
+}
+
+bool TZaroTree_OpenArray::CanCast() {
+  if (FCanCast != bUnknown) return FCanCast == bTrue;
+  FCanCast = bFalse;
+  TZaroType* target = FType;
+  if (target == nullptr) target = FDest.VarType;
+  if (target == nullptr) target = ResType();
+  FType = target;
+  if (target == nullptr) return false;
+  auto* rec = dynamic_cast<TZaroType_Record*>(target);
+  TZaroType* elem = ElementTypeOf(target);
+  if ((rec != nullptr) == (elem != nullptr)) return false;
+  bool hasRange = false;
+  int32_t field = 0;
+  for (std::size_t i = 0; i < FValues.size(); ++i) {
+    if (IsEmpty(FValues[i])) {
+      ++field;
+      continue;
+    }
+    TZaroType* expect = elem;
+    if (rec != nullptr) {
+      if (field >= rec->FieldMap().Count()) return false;
+      expect = rec->FieldMap().FieldAt(field).FieldType;
+    }
+    ++field;
+    ReplaceValue(i, FValues[i]->SetExpectedType(expect));
+    if (auto* r = dynamic_cast<TZaroTree_Range*>(FValues[i])) {
+      if (r->Lo() == nullptr || r->Hi() == nullptr || !expect->CompatibleWith(r->Lo()->ResType()) ||
+          !expect->CompatibleWith(r->Hi()->ResType()))
+        return false;
+      hasRange = true;
+    } else if (auto* x = dynamic_cast<TZaroTree_ExprBase*>(FValues[i])) {
+      if (!expect->CompatibleWith(x->ResType())) return false;
+    } else {
+      return false;
+    }
+  }
+  if (auto* sa = dynamic_cast<TZaroType_StaticArray*>(target)) {
+    // Constness from the elements (not IsConstant, which asks CanCast).
+    if (ElementsConstant() && FRange.Lo == 0) {
+      if (sa->Range().Hi - sa->Range().Lo != FRange.Hi) return false;
+    } else if (hasRange) {
+      return false;
+    }
+  }
+  FCanCast = bTrue;
+  return true;
+}
+
+bool TZaroTree_OpenArray::IsConstant() {
+  if (FConstant == bUnknown) {
+    if (FType == nullptr || !CanCast())
+      FConstant = bFalse;
+    else
+      FConstant = ElementsConstant() ? bTrue : bFalse;
+  }
+  return FConstant == bTrue;
+}
+
+TZaroTree_Base* TZaroTree_OpenArray::SetExpectedType(TZaroType* ExpectType) {
+  if (IsEmpty(this)) return this;
+  TZaroType* old = FType;
+  TZaroType* target = ExpectType != nullptr ? ExpectType : ResType();
+  if (target == old) return this;
+  SetType(target);
+  if (!CanCast()) {
+    SetType(old);
+    return this;
+  }
+  if (target->BaseType() == ltDynArray && dynamic_cast<TZaroType_StaticArray*>(target) == nullptr && IsConstant() &&
+      FRange.Lo == 0 && FRange.Hi >= 0) {
+    auto* sa = Managed(new TZaroType_StaticArray(TZaroRange{0, FRange.Hi}, ElementTypeOf(target), Compiler(), "",
+                                                 nullptr));
+    SetType(sa);
+  }
+  return FoldConstants(true);
+}
+
+TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
+  if (FRes != nullptr) return TZaroTree_DestExprBase::Evaluate();
+  TZaroCompilerBase* c = Compiler();
+  if (!CanCast()) ZaroException("Invalid evaluation", _DocPos);
+  TZaroType* t = FType;
+  std::unique_ptr<TZaroGlobalVar> v(t->NewGlobalVarP(nullptr, "", nullptr));
+  v->SetWriteable(true);
+  const EZaroEvalFlags assigning{lefAssigning};
+  // Assigns AValue into the element / field view AView of v.
+  auto assignInto = [&](TZaroGlobalVar* AView, TZaroGlobalVar* AValue, TZaroTree_Base* At) {
+    try {
+      AView->SetWriteable(true);
+      (void)AView->VarType->EvalConst(op_Assign, AView, AValue, assigning);
+    } catch (const zrException& e) {
+      if (AView != v.get() && AView->DeclarationList() == nullptr) delete AView;
+      ReRaiseAt(e, At->_DocPos);
+    }
+    if (AView != v.get() && AView->DeclarationList() == nullptr) delete AView;
+  };
+  if (auto* sa = dynamic_cast<TZaroType_StaticArray*>(t)) {
+    int64_t counter = sa->Range().Lo;
+    auto put = [&](TZaroGlobalVar* AValue, TZaroTree_Base* At) {
+      TZaroGlobalVar* idx = c->GetConstant(counter, ltInt64, false, true);
+      TZaroGlobalVar* view;
+      try {
+        view = t->EvalConst(op_Index, v.get(), idx, assigning);
+      } catch (const zrException& e) {
+        ReRaiseAt(e, At->_DocPos);
+      }
+      if (view == nullptr) ZaroException("Expression is not a valid range", _DocPos);
+      assignInto(view, AValue, At);
+      ++counter;
+    };
+    for (TZaroTree_Base* x : FValues) {
+      if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
+      if (auto* r = dynamic_cast<TZaroTree_Range*>(x)) {
+        const int64_t lo = Evaluated(r->Lo())->GetAsInt(), hi = Evaluated(r->Hi())->GetAsInt();
+        // 64-bit values; the element assignment applies the element width.
+        for (int64_t i = lo; i <= hi; ++i) {
+          put(c->GetConstant(i, ltInt64, false, true), r);
+          if (i == hi) break;
+        }
+      } else if (dynamic_cast<TZaroTree_ExprBase*>(x) != nullptr) {
+        put(Evaluated(x), x);
+      } else {
+        ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
+      }
+    }
+    if (counter != sa->Range().Hi + 1) ZaroException("Expression is not a valid range", _DocPos);
+  } else if (dynamic_cast<TZaroType_Set*>(t) != nullptr || dynamic_cast<TZaroType_DynArray*>(t) != nullptr) {
+    auto add = [&](TZaroGlobalVar* AValue) {
+      TZaroGlobalVar* n = t->EvalConst(op_Plus, v.get(), AValue, EZaroEvalFlags{});
+      if (n != v.get()) {
+        if (n != nullptr && n->DeclarationList() != nullptr) n->SetList(nullptr);
+        v.reset(n);
+      }
+    };
+    for (TZaroTree_Base* x : FValues) {
+      if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
+      if (auto* r = dynamic_cast<TZaroTree_Range*>(x)) {
+        const int64_t lo = Evaluated(r->Lo())->GetAsInt(), hi = Evaluated(r->Hi())->GetAsInt();
+        for (int64_t i = lo; i <= hi; ++i) {
+          add(c->GetConstant(i, ltInt64, false, true));
+          if (i == hi) break;
+        }
+      } else if (dynamic_cast<TZaroTree_ExprBase*>(x) != nullptr) {
+        add(Evaluated(x));
+      } else {
+        ZaroException("Invalid cast", _DocPos);
+      }
+    }
+  } else if (auto* rec = dynamic_cast<TZaroType_Record*>(t)) {
+    if (static_cast<int32_t>(FValues.size()) > rec->FieldMap().Count())
+      ZaroException("Expression is not a valid range", _DocPos);
+    for (std::size_t i = 0; i < FValues.size(); ++i) {
+      TZaroTree_Base* x = FValues[i];
+      if (IsEmpty(x)) continue;
+      if (dynamic_cast<TZaroTree_ExprBase*>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
+      TZaroGlobalVar* name =
+          c->GetConstant(rec->FieldMap().NameAt(static_cast<int32_t>(i)), ltAnsiString, false, true);
+      TZaroGlobalVar* view;
+      try {
+        view = t->EvalConst(op_Dot, v.get(), name, assigning);
+      } catch (const zrException& e) {
+        ReRaiseAt(e, x->_DocPos);
+      }
+      if (view == nullptr) ZaroException("Invalid cast", x->_DocPos);
+      assignInto(view, Evaluated(x), x);
+    }
+  } else {
+    ZaroException("Invalid cast", _DocPos);
+  }
+  TZaroGlobalVar* r = v.release();
+  r->SetConstant(true);
+  FRes = static_cast<TZaroGlobalVar*>(c->AddManagedVar(r, false));
+  return FRes;
+}
+
+TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  if (!CanCast()) ZaroException("Invalid evaluation", _DocPos);
+  TZaroType* t = FType;
+  // A static array must be filled exactly (checked before any code).
+  if (auto* sa = dynamic_cast<TZaroType_StaticArray*>(t); sa != nullptr && sa->Count() != static_cast<int64_t>(FValues.size()))
+    ZaroException("Expression is not a valid range", _DocPos);
+  SetDest(NULLRESVAR);
+  TResVar tmp = TResVar::New(c->GetTempVar(t, 1));
+  c->VarToDefault(tmp, Offset, &_DocPos);
+  ECompilerOptionsSet opts = CompilerOptions();
+  opts.Exclude(lcoRangeCheck);
+  const ECompilerOptionsSet saved = CompilerOptions();
+  SetCompilerOptions(opts);
+  TResVar result = tmp;
+  auto at = [&](const TResVar& R) { return new TZaroTree_ResVar(R.IncLock(1), this); };
+  // Compiles a built node (the node owns only operand nodes) and frees it.
+  auto run = [&](TZaroTree_Base* N) {
+    TResVar r;
+    try {
+      r = N->Compile(Offset);
+    } catch (...) {
+      delete N;
+      throw;
+    }
+    delete N;
+    return r;
+  };
+  auto element = [&](TZaroTree_Base* X) {
+    TResVar r = X->Compile(Offset);
+    return new TZaroTree_ResVar(r, X);
+  };
+  try {
+    if (auto* sa = dynamic_cast<TZaroType_StaticArray*>(t)) {
+      if (sa->Count() != static_cast<int64_t>(FValues.size())) ZaroException("Expression is not a valid range", _DocPos);
+      for (std::size_t i = 0; i < FValues.size(); ++i) {
+        TZaroTree_Base* x = FValues[i];
+        if (dynamic_cast<TZaroTree_ExprBase*>(x) == nullptr || IsEmpty(x))
+          ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
+        auto* idx = new TZaroTree_Operator(op_Index, this);
+        idx->SetLeft(at(tmp));
+        idx->SetRight(new TZaroTree_Integer(sa->Range().Lo + static_cast<int64_t>(i), this));
+        auto* assign = new TZaroTree_Operator(op_Assign, this);
+        assign->SetLeft(idx);
+        assign->SetRight(element(x));
+        TResVar r = run(assign);
+        r.Spill(1);
+      }
+    } else if (auto* rec = dynamic_cast<TZaroType_Record*>(t)) {
+      if (static_cast<int32_t>(FValues.size()) > rec->FieldMap().Count())
+        ZaroException("Expression is not a valid range", _DocPos);
+      for (std::size_t i = 0; i < FValues.size(); ++i) {
+        TZaroTree_Base* x = FValues[i];
+        const std::string& name = rec->FieldMap().NameAt(static_cast<int32_t>(i));
+        auto dot = [&] {
+          auto* d = new TZaroTree_Operator(op_Dot, this);
+          d->SetLeft(at(tmp));
+          d->SetRight(new TZaroTree_Field(name, this));
+          return d;
+        };
+        if (IsEmpty(x)) {
+          if (HasOption(lcoAlwaysInitialize)) {
+            TResVar f = run(dot());
+            c->VarToDefault(f, Offset, &_DocPos);
+            f.Spill(1);
+          }
+          continue;
+        }
+        if (dynamic_cast<TZaroTree_ExprBase*>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
+        auto* assign = new TZaroTree_Operator(op_Assign, this);
+        assign->SetLeft(dot());
+        assign->SetRight(element(x));
+        TResVar r = run(assign);
+        r.Spill(1);
+      }
+    } else if (dynamic_cast<TZaroType_Set*>(t) != nullptr || dynamic_cast<TZaroType_DynArray*>(t) != nullptr) {
+      for (TZaroTree_Base* x : FValues) {
+        if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
+        auto plus = [&](TZaroTree_ExprBase* ARight) {
+          auto* p = new TZaroTree_Operator(op_Plus, this);
+          p->SetDest(tmp);
+          p->SetLeft(at(tmp));
+          p->SetRight(ARight);
+          return p;
+        };
+        if (auto* r = dynamic_cast<TZaroTree_Range*>(x)) {
+          TZaroType* ct = dynamic_cast<TZaroType_Set*>(t) ? static_cast<TZaroType_Set*>(t)->Range()
+                                                          : c->GetBaseType(ltInt64);
+          TResVar counter = TResVar::New(c->GetTempVar(ct, 1));
+          try {
+            auto* init = new TZaroTree_Operator(op_Assign, r);
+            init->SetLeft(at(counter));
+            init->SetRight(element(r->Lo()));
+            TResVar ir = run(init);
+            ir.Spill(1);
+            auto* loop = new TZaroTree_For(c, &r->_DocPos);
+            loop->SetCompilerOptions(CompilerOptions());
+            loop->SetCounter(at(counter));
+            loop->SetLimit(element(r->Hi()));
+            loop->SetBody(plus(at(counter)));
+            TResVar lr = run(loop);
+            lr.Spill(1);
+          } catch (...) {
+            counter.Spill(1);
+            throw;
+          }
+          counter.Spill(1);
+        } else if (auto* e = dynamic_cast<TZaroTree_ExprBase*>(x)) {
+          TResVar r = run(plus(element(e)));
+          if (r.MemPos() != mpNone && !(r == tmp)) r.Spill(1);
+        } else {
+          ZaroException("Invalid cast", x->_DocPos);
+        }
+      }
+    } else {
+      ZaroException("Invalid cast", _DocPos);
+    }
+  } catch (...) {
+    SetCompilerOptions(saved);
+    tmp.Spill(1);
+    throw;
+  }
+  SetCompilerOptions(saved);
+  result.SetConstant(true);
+  return result;
+}
+
+}  // namespace vantrel
