@@ -23,7 +23,8 @@ bool NoFrame(const TZaroStackInfo* S) { return S == nullptr || S == EMPTYSTACKIN
 TZaroCompilerBase::TZaroCompilerBase(TZaroCodeEmitter* AEmitter, bool ManageEmitter)
     : GlobalDeclarations(new TZaroDeclarationList(nullptr, true)),
       ManagedDeclarations(new TZaroDeclarationList(nullptr, true)),
-      FreeEmitter(ManageEmitter),
+      // An emitter the compiler makes itself is always its own to free.
+      FreeEmitter(ManageEmitter || AEmitter == nullptr),
       FEmitter(AEmitter ? AEmitter : new TZaroCodeEmitter()),
       FCachedDeclarations(new TZaroStringMap<TZaroGlobalVar*>(nullptr, dupIgnore, true, std::string(), true)) {
   LOADBASETYPES(BaseTypes, this);

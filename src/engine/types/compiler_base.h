@@ -41,8 +41,8 @@ inline constexpr uint8_t kDefaultPackRecords = 8;
 
 class TZaroCompilerBase : public TZaroBaseDeclClass {
  public:
-  // A new emitter when AEmitter is nil.  The emitter is freed with the
-  // compiler only with ManageEmitter.
+  // A new emitter when AEmitter is nil (always freed with the compiler);
+  // a given emitter is freed with the compiler only with ManageEmitter.
   explicit TZaroCompilerBase(TZaroCodeEmitter* AEmitter = nullptr, bool ManageEmitter = true);
   ~TZaroCompilerBase() override;
   TZaroCompilerBase(const TZaroCompilerBase&) = delete;

@@ -540,3 +540,47 @@ TEST_F(CompilerBaseTest, FailingSnippetTakesEverythingDown) {
 
 }  // namespace
 }  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+class BareCompiler : public TZaroCompilerBase {
+ public:
+  using TZaroCompilerBase::TZaroCompilerBase;
+  TDocPos GetDocPos() const override { return TDocPos{}; }
+  void EmitCode(const std::string&, int32_t&, const TDocPos*) override {}
+  using TZaroCompilerBase::EmitCode;
+};
+
+TEST(CompilerBaseOwnership, Emitters) {
+  InitTypesUnit();
+  {
+    // Made by the compiler: always its own (the sanitizer build checks).
+    BareCompiler c(nullptr, false);
+    EXPECT_TRUE(c.FreeEmitter);
+    ASSERT_NE(c.Emitter(), nullptr);
+  }
+  TZaroCodeEmitter mine;
+  {
+    BareCompiler c(&mine, false);
+    EXPECT_EQ(c.Emitter(), &mine);
+    EXPECT_FALSE(c.FreeEmitter);
+    c.Emitter()->_PopVar();
+    auto* other = new TZaroCodeEmitter();
+    other->_PopVar();
+    c.SetEmitter(other);  // mine is not the compiler's: it stays
+    EXPECT_EQ(other->CodeLen(), 0);  // taken over and reset
+    c.FreeEmitter = true;  // and freed with the compiler
+  }
+  EXPECT_EQ(mine.CodeLen(), static_cast<int32_t>(InstructionLength(ocPopVar)));
+  // Options are the base options until the derived compiler resets.
+  BareCompiler c;
+  EXPECT_EQ(c.Options, kDefaultCompilerOptions);
+  EXPECT_EQ(c.Options.Bits, 18574u);
+  EXPECT_EQ(c.Options_PackRecords, 8);
+  EXPECT_EQ(c.StackInfo, nullptr);
+  EXPECT_FALSE(static_cast<bool>(c.OnHint));
+}
+
+}  // namespace
+}  // namespace vantrel::test
