@@ -113,15 +113,12 @@
 
 // ---- Comparisons between the numeric types and Variant ------------------------
 
-#define ZR_FAM_CompareEqual(B, U)                     \
-  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, EQ)       \
-  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, NEQ)
-#define ZR_FAM_CompareLess(B, U)                      \
-  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, LT)       \
-  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, LTEQ)
-#define ZR_FAM_CompareGreater(B, U)                   \
-  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, GT)       \
-  ZR_PAIRS(NUM13, NUM13, B, NumericCompare, GTEQ)
+#define ZR_FAM_CompareEQ(B, U) ZR_PAIRS(NUM13, NUM13, B, NumericCompare, EQ)
+#define ZR_FAM_CompareNEQ(B, U) ZR_PAIRS(NUM13, NUM13, B, NumericCompare, NEQ)
+#define ZR_FAM_CompareLT(B, U) ZR_PAIRS(NUM13, NUM13, B, NumericCompare, LT)
+#define ZR_FAM_CompareLTEQ(B, U) ZR_PAIRS(NUM13, NUM13, B, NumericCompare, LTEQ)
+#define ZR_FAM_CompareGT(B, U) ZR_PAIRS(NUM13, NUM13, B, NumericCompare, GT)
+#define ZR_FAM_CompareGTEQ(B, U) ZR_PAIRS(NUM13, NUM13, B, NumericCompare, GTEQ)
 
 // ---- Variant cells of arithmetic, the integer operators and assignment ----------
 // Every pair with a Variant on either side: Variant with all thirteen, then
@@ -193,9 +190,12 @@
   F(AssignInteger)          \
   F(AssignReal)             \
   F(Boolean)                \
-  F(CompareEqual)           \
-  F(CompareLess)            \
-  F(CompareGreater)         \
+  F(CompareEQ)              \
+  F(CompareNEQ)             \
+  F(CompareLT)              \
+  F(CompareLTEQ)            \
+  F(CompareGT)              \
+  F(CompareGTEQ)            \
   F(ArithVariant)           \
   F(IntegerVariant)         \
   F(AssignVariant)          \
