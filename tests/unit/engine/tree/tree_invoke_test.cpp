@@ -274,3 +274,118 @@ TEST_F(TreeInvoke, Casts) {
 
 }  // namespace
 }  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+// A script routine Twice(a: Int32): Int32 compiled by a method node and
+// called through the script path.
+class TreeScriptCall : public ::testing::Test {
+ protected:
+  TreeCompiler C;
+  TreeBuilder B{C};
+
+  struct Routine {
+    TZaroGlobalVar* Var;
+    TZaroTree_Method* Node;
+  };
+  // Twice(a) = a * 2, with an optional extra statement list before Result.
+  Routine MakeTwice(TZaroStackInfo* Owner) {
+    auto* m = new TZaroType_Method(&C, std::vector<TZaroType*>{C.T(ltInt32)},
+                                   std::vector<EZaroParameterType>{zrtNormal}, std::vector<TZaroGlobalVar*>{nullptr},
+                                   C.T(ltInt32), "", nullptr);
+    C.AddManagedType(m);
+    TZaroGlobalVar* v = m->NewGlobalVar(uint64_t{0}, "Twice", nullptr);
+    v->SetConstant(true);
+    C.AddGlobalDecl(v);
+    auto* frame = new TZaroStackInfo(false, false, Owner, true);
+    TZaroStackVar* a = frame->AddVar(zrtNormal, C.T(ltInt32), "a", false);
+    TZaroStackVar* res = frame->AddVar(zrtVar, C.T(ltInt32), "Result", false);
+    auto* node = new TZaroTree_Method(v, frame, &C, &B.At);
+    auto* body = new TZaroTree_Operator(op_Assign, &C, &B.At);
+    body->SetLeft(new TZaroTree_ResVar(TResVar::New(res), &C, &B.At));
+    auto* mul = new TZaroTree_Operator(op_Multiply, &C, &B.At);
+    mul->SetLeft(new TZaroTree_ResVar(TResVar::New(a), &C, &B.At));
+    mul->SetRight(B.Int(2));
+    body->SetRight(mul);
+    node->SetStatements(B.List({body}));
+    return {v, node};
+  }
+};
+
+TEST_F(TreeScriptCall, ScriptFunctionRuns) {
+  C.IncStackInfo(true);
+  Routine r = MakeTwice(C.StackInfo);
+  TZaroGlobalVar* y = B.Global(ltInt32, "y");
+  auto* call = new TZaroTree_Invoke(new TZaroTree_GlobalVar(r.Var, &C, &B.At), &C, &B.At);
+  auto* k = static_cast<TZaroType_Int32*>(C.T(ltInt32))->NewGlobalVar(21, "", nullptr);
+  k->SetConstant(true);
+  call->AddParam(new TZaroTree_GlobalVar(k, &C, &B.At));
+  TZaroTree_Base* main = B.Assign(y, call);
+  (void)r.Node->Compile();
+  TResVar x = main->Compile();
+  x.Spill(1);
+  C.DecStackInfo(false, true, true);
+  C.Emitter()->_Op(ocNone, nullptr);
+  // The call leaves exactly one script call.
+  int calls = 0;
+  for (const TInstr& i : ReadCode(*C.Emitter()))
+    if (i.Name().rfind("ocIncCall", 0) == 0) ++calls;
+  EXPECT_EQ(calls, 1);
+  TZaroRunContext ctx;
+  RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
+  EXPECT_EQ(ValueOf<int32_t>(y), 42);
+  delete main;
+  delete r.Node;
+}
+
+}  // namespace
+}  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+class TExitNode : public TZaroTree_Base {
+ public:
+  using TZaroTree_Base::TZaroTree_Base;
+  TResVar Compile(int32_t& Offset) override {
+    FindFlowOwner<IZaroTree_CanExit>(this)->AddExitStatement(true, Offset, &_DocPos);
+    return NULLRESVAR;
+  }
+  using TZaroTree_Base::Compile;
+};
+
+TEST_F(TreeScriptCall, ExitThroughAFinallyPart) {
+  TZaroGlobalVar* t = B.Global(ltInt64, "t");
+  auto mark = [&](int64_t K) {
+    return B.Assign(t, B.Op(op_Plus, B.Op(op_Multiply, B.Var(t), B.Int(10)), B.Int(K)));
+  };
+  C.IncStackInfo(true);
+  auto* m = new TZaroType_Method(&C, std::vector<TZaroType*>{}, std::vector<EZaroParameterType>{},
+                                 std::vector<TZaroGlobalVar*>{}, nullptr, "", nullptr);
+  C.AddManagedType(m);
+  TZaroGlobalVar* pv = m->NewGlobalVar(uint64_t{0}, "P", nullptr);
+  pv->SetConstant(true);
+  C.AddGlobalDecl(pv);
+  auto* node = new TZaroTree_Method(pv, new TZaroStackInfo(false, false, C.StackInfo, true), &C, &B.At);
+  auto* tr = new TZaroTree_Try(&C, &B.At);
+  tr->SetBody(B.List({mark(1), new TExitNode(&C, &B.At), mark(9)}));
+  tr->SetFinally(mark(2));
+  node->SetStatements(B.List({tr, mark(8)}));
+  auto* call = new TZaroTree_Invoke(new TZaroTree_GlobalVar(pv, &C, &B.At), &C, &B.At);
+  TZaroTree_Base* main = B.List({call, mark(3)});
+  (void)node->Compile();
+  ASSERT_EQ(node->ExitStatements().size(), 1u);
+  TResVar x = main->Compile();
+  x.Spill(1);
+  C.DecStackInfo(false, true, true);
+  C.Emitter()->_Op(ocNone, nullptr);
+  TZaroRunContext ctx;
+  RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
+  EXPECT_EQ(ValueOf<int64_t>(t), 123);
+  delete main;
+  delete node;
+}
+
+}  // namespace
+}  // namespace vantrel::test
