@@ -4,6 +4,7 @@
 
 #include "engine/base/tokens.h"
 #include "engine/vm/opcodes.h"
+#include "engine/types/ordinal_types.h"
 #include "engine/types/pointer_type.h"
 #include "engine/types/var_ref_map.h"
 
@@ -469,7 +470,9 @@ TZaroType_Pointer* TZaroCompilerBase::GetPointerType(TZaroType* PType, bool PCon
 TZaroGlobalVar* TZaroCompilerBase::GetTypeVar(EZaroBaseType ABaseType) { return GetTypeVar(GetBaseType(ABaseType)); }
 
 TZaroGlobalVar* TZaroCompilerBase::GetTypeVar(TZaroType* AType) {
-  auto* tt = new TZaroType_Type(AType, this, "", nullptr);
+  TZaroType_Type* tt = dynamic_cast<TZaroType_Enum*>(AType) != nullptr
+                           ? new TZaroType_TypeEnum(AType, this, "", nullptr)
+                           : new TZaroType_Type(AType, this, "", nullptr);
   AddManagedType(tt);
   TZaroGlobalVar* c = tt->NewGlobalVarP(nullptr, "", nullptr);
   AddManagedVar(c, false);

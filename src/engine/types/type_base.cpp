@@ -7,6 +7,7 @@
 #include "engine/base/tokens.h"
 #include "engine/eval/eval_grid.h"
 #include "engine/types/compiler_base.h"
+#include "engine/types/ordinal_types.h"
 #include "engine/types/pointer_type.h"
 #include "engine/types/scalar_types.h"
 #include "engine/types/variables.h"
@@ -329,5 +330,49 @@ bool TZaroType_Type::HasConstantChild(const TZaroGlobalVar* ALeft, std::string_v
 }
 
 TZaroType* TZaroType_Type::EvalRes(EOperator, TZaroType*, EZaroEvalFlags) { return nullptr; }
+
+// ---------------------------------------------------------------------------
+// TZaroType_TypeEnum
+
+TZaroType* TZaroType_TypeEnum::CreateSame() const {
+  return new TZaroType_TypeEnum(TType(), Compiler(), Name(), &_DocPos);
+}
+
+bool TZaroType_TypeEnum::CanHaveChild() const {
+  return dynamic_cast<const TZaroType_Enum*>(TType()) != nullptr || TZaroType::CanHaveChild();
+}
+
+bool TZaroType_TypeEnum::HasChild(std::string_view AName) {
+  // The member test alone: the general constant-member test asks HasChild
+  // again for a name that is no member, which would never end.
+  auto* e = dynamic_cast<TZaroType_Enum*>(TType());
+  return (e != nullptr && e->HasMember(AName)) || TZaroType::HasChild(AName);
+}
+
+bool TZaroType_TypeEnum::HasConstantChild(const TZaroGlobalVar* ALeft, std::string_view AName) {
+  auto* e = dynamic_cast<TZaroType_Enum*>(TType());
+  if (e != nullptr && e->HasMember(AName)) return true;
+  return TZaroType_Type::HasConstantChild(ALeft, AName);
+}
+
+TZaroType_Enum* TZaroType_TypeEnum::EnumOfMember(const TZaroGlobalVar* ARight) const {
+  auto* e = dynamic_cast<TZaroType_Enum*>(TType());
+  if (e == nullptr || !VALIDFIELDNAME(ARight)) return nullptr;
+  return e->HasMember(FieldNameText(ARight)) ? e : nullptr;
+}
+
+TZaroType* TZaroType_TypeEnum::EvalRes(EOperator Op, TZaroGlobalVar* ARight, EZaroEvalFlags AFlags) {
+  if (Op == op_Dot)
+    if (TZaroType_Enum* e = EnumOfMember(ARight)) return e;
+  return TZaroType::EvalRes(Op, ARight, AFlags);
+}
+
+TZaroGlobalVar* TZaroType_TypeEnum::EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
+                                              EZaroEvalFlags AFlags) {
+  if (Op == op_Dot)
+    if (TZaroType_Enum* e = EnumOfMember(ARight))
+      return e->NewGlobalVarStr(std::string_view(FieldNameText(ARight)), "", nullptr);
+  return TZaroType::EvalConst(Op, ALeft, ARight, AFlags);
+}
 
 }  // namespace vantrel

@@ -25,6 +25,7 @@ class TZaroCompilerBase;
 class TZaroGlobalVar;
 class TZaroVar;
 class TZaroType_OverloadedMethod;
+class TZaroType_Enum;
 
 // ---------------------------------------------------------------------------
 // Evaluation flags passed through every operation of the protocol.
@@ -230,6 +231,33 @@ class TZaroType_Type : public TZaroType {
 
  private:
   TZaroType* FTType;
+};
+
+// The type of an expression that names an enumeration: a member of the
+// enumeration is reached by the type's name, a dot and the member's name.
+class TZaroType_TypeEnum : public TZaroType_Type {
+  VANTREL_ZARO_DECL_CLASS(TZaroType_TypeEnum, TZaroType_Type)
+
+ public:
+  using TZaroType_Type::TZaroType_Type;
+
+  using TZaroType::EvalRes;
+  using TZaroType::HasChild;
+  bool CanHaveChild() const override;
+  bool HasChild(std::string_view AName) override;
+  bool HasConstantChild(const TZaroGlobalVar* ALeft, std::string_view AName) override;
+  // op_Dot with a member's name: the enumeration itself.
+  TZaroType* EvalRes(EOperator Op, TZaroGlobalVar* ARight, EZaroEvalFlags AFlags) override;
+  // op_Dot with a member's name: a new constant of the enumeration.
+  TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
+                            EZaroEvalFlags AFlags) override;
+
+ protected:
+  TZaroType* CreateSame() const override;
+
+ private:
+  // The named enumeration when ARight names one of its members.
+  TZaroType_Enum* EnumOfMember(const TZaroGlobalVar* ARight) const;
 };
 
 // Display names in messages: the type's, "Unknown" for none.

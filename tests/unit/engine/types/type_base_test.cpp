@@ -3,6 +3,7 @@
 // base type table and the bound constants.
 #include <cstring>
 
+#include "engine/types/ordinal_types.h"
 #include "types_test_util.h"
 
 namespace vantrel::test {
@@ -266,6 +267,31 @@ TEST_F(TypeBaseTest, TypeOfType) {
   EXPECT_TRUE(copy->HasSubDeclaration("member", bTrue));
   TZaroType_Type none(nullptr, &C, "", nullptr);
   EXPECT_EQ(none.GetAsString(), "");
+}
+
+TEST_F(TypeBaseTest, MembersOfAnEnumerationThroughItsTypeName) {
+  auto* e = static_cast<TZaroType_Enum*>(C.AddManagedType(new TZaroType_Enum(&C, nullptr, "TColor", nullptr)));
+  e->AddMember("Red");
+  e->AddMember("Green");
+  TZaroGlobalVar* tv = C.GetTypeVar(e);
+  auto* te = dynamic_cast<TZaroType_TypeEnum*>(tv->VarType);
+  ASSERT_NE(te, nullptr);
+  EXPECT_EQ(te->TType(), e);
+  EXPECT_EQ(dynamic_cast<TZaroType_TypeEnum*>(C.GetTypeVar(ltInt32)->VarType), nullptr);
+  EXPECT_TRUE(te->CanHaveChild());
+  EXPECT_TRUE(te->HasChild("GREEN"));
+  EXPECT_TRUE(te->HasConstantChild(nullptr, "red"));
+  EXPECT_FALSE(te->HasChild("Blue"));
+  TFieldName green(C, "Green"), blue(C, "Blue");
+  EXPECT_EQ(te->EvalRes(op_Dot, green.Var(), {}), e);
+  std::unique_ptr<TZaroGlobalVar> g(te->EvalConst(op_Dot, tv, green.Var(), {}));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->VarType, e);
+  EXPECT_EQ(g->GetAsInt(), 1);
+  EXPECT_TRUE(g->GetConstant());
+  EXPECT_EQ(MessageOf([&] { te->EvalConst(op_Dot, tv, blue.Var(), {}); }), "Unknown declaration \"Blue\"");
+  std::unique_ptr<TZaroType> copy(te->CreateCopy(false));
+  EXPECT_NE(dynamic_cast<TZaroType_TypeEnum*>(copy.get()), nullptr);
 }
 
 TEST_F(TypeBaseTest, SmallRoutines) {
