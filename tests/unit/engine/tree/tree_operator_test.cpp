@@ -2,6 +2,9 @@
 // that runs on the machine.
 #include <gtest/gtest.h>
 
+#include "engine/tree/tree_factory.h"
+#include "engine/tree/tree_invoke.h"
+#include "engine/types/pointer_type.h"
 #include "tree_run_util.h"
 
 namespace vantrel::test {
@@ -118,6 +121,87 @@ TEST_F(TreeOperator, AssignmentRunsOnTheMachine) {
   CompileAndRun(C, root);
   EXPECT_EQ(ValueOf<int64_t>(x), 42);
   delete root;
+}
+
+TEST_F(TreeOperator, ShortCircuitEvaluateWithoutReadingTheRight) {
+  TZaroGlobalVar* x = B.Global(ltBoolean, "X");
+  C.Options.Include(lcoShortCircuit);
+  for (EOperator op : {op_AND, op_OR}) {
+    TZaroGlobalVar* lit = C.GetConstant(op == op_AND ? "False" : "True", ltBoolean, false, true);
+    TZaroTree_Operator* n = B.Op(op, new TZaroTree_GlobalVar(lit, &C, &B.At), B.Var(x));
+    EXPECT_EQ(n->Evaluate(), lit);
+    EXPECT_FALSE(n->IsConstant());
+    EXPECT_EQ(n->FoldConstants(false), n);
+    delete n;
+  }
+}
+
+TEST_F(TreeOperator, CachesClearWhenTheParentChanges) {
+  TZaroTree_Operator* n = B.Op(op_Plus, B.Int(1), B.Int(2));
+  ASSERT_TRUE(n->IsConstant());
+  TZaroTree_Range r(&C);
+  r.SetLo(n);
+  // IsAssigning was cached as false; under an assignment it is true.
+  TZaroGlobalVar* x = B.Global(ltInt64, "x");
+  TZaroTree_Operator* dot = B.Op(op_Dot, B.Var(x), B.Int(1));
+  EXPECT_FALSE(dot->IsAssigning());
+  TZaroTree_Operator* a = B.Op(op_Assign, dot, B.Int(2));
+  EXPECT_TRUE(dot->IsAssigning());
+  delete a;
+}
+
+TEST_F(TreeOperator, DerefOfAnUntypedPointerReadsTheExpectedType) {
+  int64_t cell = 0x1122334455667788;
+  auto* p = static_cast<TZaroType_Pointer*>(C.T(ltPointer))->NewGlobalVarP(nullptr, "p", nullptr);
+  void* addr = &cell;
+  std::memcpy(p->Ptr(), &addr, 8);
+  p->SetReadWrite(false, true);
+  C.AddGlobalDecl(p);
+  TZaroGlobalVar* y = B.Global(ltInt32, "y");
+  TZaroTree_Operator* deref = B.Op(op_Deref, B.Var(p));
+  EXPECT_EQ(deref->SetExpectedType(C.T(ltInt32)), deref);
+  auto* cast = dynamic_cast<TZaroTree_Invoke*>(deref->Left());
+  ASSERT_NE(cast, nullptr);
+  auto* pt = dynamic_cast<TZaroType_Pointer*>(cast->ResType());
+  ASSERT_NE(pt, nullptr);
+  EXPECT_EQ(pt->PType, C.T(ltInt32));
+  TZaroTree_Base* root = B.Assign(y, deref);
+  CompileAndRun(C, root);
+  EXPECT_EQ(static_cast<uint32_t>(ValueOf<int32_t>(y)), 0x55667788u);
+  delete root;
+}
+
+TEST_F(TreeOperator, OperatorRoutineLookupIsCached) {
+  static int made = 0;
+  made = 0;
+  TZaroTreeFactory::NewOperatorCall = [](EOperator AOp, TZaroCompilerBase* AC, const TDocPos* APos) {
+    ++made;
+    return new TZaroTree_Invoke(std::string("!op_") + OP_NAME[AOp], AC, APos);
+  };
+  auto* rec = new TFixedSizeType(ltRecord, 8, &C, "R");
+  C.AddManagedType(rec);
+  auto* a = rec->NewGlobalVarP(nullptr, "a", nullptr);
+  auto* b = rec->NewGlobalVarP(nullptr, "b", nullptr);
+  C.AddGlobalDecl(a);
+  C.AddGlobalDecl(b);
+  TZaroTree_Operator* n = B.Op(op_Plus, B.Var(a), B.Var(b));
+  EXPECT_EQ(n->ResType(), nullptr);
+  EXPECT_EQ(made, 1);
+  delete n;
+  // Operators that never look for a routine.
+  made = 0;
+  for (EOperator op : {op_cmp_EqualToo, op_Dot, op_Index}) {
+    TZaroTree_Operator* m = B.Op(op, B.Var(a), B.Var(b));
+    (void)m->ResType();
+    delete m;
+  }
+  for (EOperator op : {op_Addr, op_Deref, op_NOT, op_UnaryMinus, op_UnaryPlus}) {
+    TZaroTree_Operator* m = B.Op(op, B.Var(a));
+    (void)m->ResType();
+    delete m;
+  }
+  EXPECT_EQ(made, 0);
+  TZaroTreeFactory::NewOperatorCall = nullptr;
 }
 
 }  // namespace
