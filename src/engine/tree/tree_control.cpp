@@ -5,6 +5,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_leaves.h"
+#include "engine/tree/tree_open_array.h"
 #include "engine/tree/tree_operator.h"
 
 namespace vantrel {
@@ -137,6 +138,13 @@ TResVar TZaroTree_If::CompileBody(int32_t& Offset) {
 TZaroTree_MultiIf::TZaroTree_MultiIf(TZaroTree_ExprBase* Ident, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
     : TZaroTree_If(ACompiler, ADocPos) {
   SetCondition(Ident);
+}
+
+TZaroTree_MultiIf::TZaroTree_MultiIf(TZaroTree_ExprBase* Ident, TZaroTree_OpenArray* OpenArray, bool FreeArray)
+    : TZaroTree_If(OpenArray->Compiler(), &OpenArray->_DocPos) {
+  SetCondition(Ident);
+  for (TZaroTree_Base* v : OpenArray->TakeValues()) AddValue(v);
+  if (FreeArray) delete OpenArray;
 }
 
 TZaroTree_MultiIf::~TZaroTree_MultiIf() {

@@ -45,6 +45,9 @@ class TZaroTree_If : public TZaroTree_Base {
 class TZaroTree_MultiIf : public TZaroTree_If {
  public:
   TZaroTree_MultiIf(TZaroTree_ExprBase* Ident, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
+  // At the literal's place, taking over its values in order; the literal
+  // is freed with FreeArray.
+  TZaroTree_MultiIf(TZaroTree_ExprBase* Ident, TZaroTree_OpenArray* OpenArray, bool FreeArray);
   ~TZaroTree_MultiIf() override;
 
   const TZaroList<TZaroTree_Base*>& Values() const { return FValues; }

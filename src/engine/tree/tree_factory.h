@@ -33,10 +33,6 @@ struct TZaroTreeFactory {
   // IsScriptMethod(AMethod): the run-time test of the combined call path.
   static inline TZaroTree_ExprBase* (*NewIsScriptMethod)(TZaroTree_ExprBase* AMethod,
                                                          const TZaroTree_Base* ASource) = nullptr;
-  // Moves the values of a bracket literal into a multi-if (the literal is
-  // freed with AFree).
-  static inline void (*MoveOpenArrayValues)(TZaroTree_OpenArray* AArray, TZaroTree_Base* AMultiIf,
-                                            bool AFree) = nullptr;
 };
 
 // The maker, or "It's impossible!" when nobody registered one.

@@ -29,18 +29,8 @@ TZaroGlobalVar* Evaluated(TZaroTree_Base* N) {
 
 }  // namespace
 
-void RegisterOpenArrayHooks() {
-  TZaroTreeFactory::MoveOpenArrayValues = [](TZaroTree_OpenArray* AArray, TZaroTree_Base* AMultiIf, bool AFree) {
-    auto* mi = static_cast<TZaroTree_MultiIf*>(AMultiIf);
-    for (TZaroTree_Base* v : AArray->TakeValues()) mi->AddValue(v);
-    if (AFree) delete AArray;
-  };
-}
-
 TZaroTree_OpenArray::TZaroTree_OpenArray(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
-    : TZaroTree_DestExprBase(ACompiler, ADocPos) {
-  RegisterOpenArrayHooks();
-}
+    : TZaroTree_DestExprBase(ACompiler, ADocPos) {}
 
 TZaroTree_OpenArray::~TZaroTree_OpenArray() {
   std::vector<TZaroTree_Base*> values;

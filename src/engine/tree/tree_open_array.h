@@ -47,7 +47,4 @@ class TZaroTree_OpenArray : public TZaroTree_DestExprBase {
   TZaroRange FRange = NullRange;
 };
 
-// Installs the bracket-literal hooks other nodes use (`in` over a literal).
-void RegisterOpenArrayHooks();
-
 }  // namespace vantrel

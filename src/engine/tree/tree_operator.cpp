@@ -238,11 +238,10 @@ void TZaroTree_Operator::Restructure() {
   if (cond != nullptr) cond->SetParentDirect(nullptr);
   TZaroTree_If* ifNode;
   if (FOperatorType == op_IN) {
-    auto* mi = new TZaroTree_MultiIf(cond, c, &_DocPos);
-    mi->SetCompilerOptions(CompilerOptions());
     TZaroTree_OpenArray* arr = FRight ? FRight->AsOpenArray() : nullptr;
-    if (arr != nullptr) RequireMaker(TZaroTreeFactory::MoveOpenArrayValues)(arr, mi, true);
-    ifNode = mi;
+    if (arr == nullptr) ZaroException("It's impossible!", _DocPos);
+    // Freeing the literal detaches it from this node.
+    ifNode = new TZaroTree_MultiIf(cond, arr, true);
   } else {
     ifNode = new TZaroTree_If(this);
     ifNode->SetCondition(cond);
