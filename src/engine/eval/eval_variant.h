@@ -28,8 +28,6 @@ struct TZaroVariantRelations {
   bool (*LessOrEqual)(const void* Left, const void* Right);
 };
 extern TZaroVariantRelations ZaroVariantRelations;
-// The run-time's own relations (the initial value of ZaroVariantRelations).
-TZaroVariantRelations ZaroDefaultVariantRelations();
 
 namespace eval {
 
