@@ -156,6 +156,7 @@ EParserToken TZaroParserInput::Next() {
   for (;;) {
     // A directive may have pushed an include or a macro text.
     t = GetTokenizer();
+    if (t == nullptr) return tk_NULL;
     tok = t->Next();
     // An exhausted include or macro: go on below it.  Outside a look-ahead
     // it is popped; during one only the index steps down, so a restore finds
