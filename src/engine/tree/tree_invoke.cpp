@@ -564,8 +564,10 @@ TResVar TZaroTree_Invoke::DoCombiMethod(int32_t& Offset, const TResVar& IdentVar
   }
   e->FullEmit = fe;
   std::vector<TResVar> copy = P;
-  const TResVar savedDest = FDest;
   TResVar r = DoScriptMethod(Offset, IdentVar, M, copy);
+  // Saved after the script path, which dropped the requested destination:
+  // both paths write into R, and the consumer copies from there.
+  const TResVar savedDest = FDest;
   FDest = r;
   for (TResVar& x : copy) x.Spill(1);
   const int32_t oElse = e->_JmpR(0, Offset, &_DocPos);

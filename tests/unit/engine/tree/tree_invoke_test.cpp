@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_invoke.h"
 #include "engine/types/overloads.h"
 #include "tree_run_util.h"
@@ -385,6 +386,85 @@ TEST_F(TreeScriptCall, ExitThroughAFinallyPart) {
   EXPECT_EQ(ValueOf<int64_t>(t), 123);
   delete main;
   delete node;
+}
+
+}  // namespace
+}  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+// Stand-in for IsScriptMethod: pushes the method's code word and asks
+// _IsInternal, as the intrinsic does.
+class TStandInIsScriptMethod : public TZaroTree_ExprBase {
+ public:
+  TStandInIsScriptMethod(TZaroTree_ExprBase* AArg, const TZaroTree_Base* ASource)
+      : TZaroTree_ExprBase(ASource), FArg(AArg) {
+    FArg->SetParent(this);
+  }
+  ~TStandInIsScriptMethod() override { FreeChild(FArg); }
+  TResVar Compile(int32_t& Offset) override {
+    TZaroCompilerBase* c = Compiler();
+    TResVar m = FArg->Compile(Offset);
+    m.VarType = c->GetBaseType(ltUInt64);
+    TResVar onStack = c->GetTempStackVar(ltUInt64);
+    onStack.SetConstant(false);
+    TResVar none = NULLRESVAR;
+    (void)m.VarType->Eval(op_Assign, none, onStack, m, EZaroEvalFlags{}, Offset, &_DocPos);
+    m.Spill(1);
+    c->Emitter()->_IsInternal(Offset, &_DocPos);
+    c->Emitter()->DecStack(4);
+    return c->GetTempStackVar(ltLongBool);
+  }
+  using TZaroTree_Base::Compile;
+
+ private:
+  TZaroTree_ExprBase* FArg;
+};
+
+void NativeTwice(PParamArray P, void* R) { *static_cast<int32_t*>(R) = *static_cast<const int32_t*>(P[0]) * 2; }
+
+TEST_F(TreeScriptCall, CombinedPath) {
+  TZaroTreeFactory::NewIsScriptMethod = [](TZaroTree_ExprBase* A, const TZaroTree_Base* S) -> TZaroTree_ExprBase* {
+    return new TStandInIsScriptMethod(A, S);
+  };
+  C.IncStackInfo(true);
+  Routine r = MakeTwice(C.StackInfo);
+  // A routine variable whose kind is decided when it runs.
+  auto* m = new TZaroType_Method(&C, std::vector<TZaroType*>{C.T(ltInt32)}, std::vector<EZaroParameterType>{zrtNormal},
+                                 std::vector<TZaroGlobalVar*>{nullptr}, C.T(ltInt32), "", nullptr);
+  C.AddManagedType(m);
+  ASSERT_EQ(m->BaseType(), ltPointer);
+  TZaroGlobalVar* rv = m->NewGlobalVarP(nullptr, "rv", nullptr);
+  rv->SetReadWrite(false, true);
+  C.AddGlobalDecl(rv);
+  TZaroGlobalVar* y = B.Global(ltInt32, "y");
+  auto* call = new TZaroTree_Invoke(new TZaroTree_GlobalVar(rv, &C, &B.At), &C, &B.At);
+  auto* k = static_cast<TZaroType_Int32*>(C.T(ltInt32))->NewGlobalVar(21, "", nullptr);
+  k->SetConstant(true);
+  call->AddParam(new TZaroTree_GlobalVar(k, &C, &B.At));
+  TZaroTree_Base* main = B.Assign(y, call);
+  (void)r.Node->Compile();
+  TResVar x = main->Compile();
+  x.Spill(1);
+  C.DecStackInfo(false, true, true);
+  C.Emitter()->_Op(ocNone, nullptr);
+  int internal = 0;
+  for (const TInstr& i : ReadCode(*C.Emitter()))
+    if (i.Name() == "ocIsInternal") ++internal;
+  EXPECT_EQ(internal, 1);
+  for (bool script : {true, false}) {
+    void* word = script ? reinterpret_cast<void*>(*static_cast<TCodePos*>(r.Var->Ptr()))
+                        : reinterpret_cast<void*>(&NativeTwice);
+    std::memcpy(rv->Ptr(), &word, 8);
+    *static_cast<int32_t*>(y->Ptr()) = 0;
+    TZaroRunContext ctx;
+    RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
+    EXPECT_EQ(ValueOf<int32_t>(y), 42) << script;
+  }
+  TZaroTreeFactory::NewIsScriptMethod = nullptr;
+  delete main;
+  delete r.Node;
 }
 
 }  // namespace
