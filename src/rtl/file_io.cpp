@@ -1,0 +1,462 @@
+#include "rtl/file_io.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "rtl/io_result.h"
+#include "rtl/strings.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t kTextBufferSize = 4096;
+
+std::string NulTerminated(std::string_view s) { return std::string(s); }
+
+// open() that retries on EINTR; sets the pending code on failure.
+int OpenFile(const std::string& name, int flags) {
+  if (name.find('\0') != std::string::npos) {
+    IoSetResult(kIoPathNotFound);
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) IoSetErrno(errno);
+  return fd;
+}
+
+bool WriteAll(int fd, const char* p, std::size_t n, std::size_t* written) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(fd, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (written) *written = done;
+      IoSetErrno(errno);
+      return false;
+    }
+    if (w == 0) {
+      if (written) *written = done;
+      IoSetResult(kIoDiskFull);
+      return false;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (written) *written = done;
+  return true;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) {
+    ::close(fd);  // the descriptor is gone whatever close() says
+    fd = -1;
+  }
+}
+
+void EraseName(const std::string& name) {
+  if (name.find('\0') != std::string::npos) {
+    IoSetResult(kIoPathNotFound);
+    return;
+  }
+  if (::unlink(name.c_str()) != 0) IoSetErrno(errno);
+}
+
+bool RenameName(const std::string& from, std::string_view to) {
+  const std::string target = NulTerminated(to);
+  if (from.find('\0') != std::string::npos || target.find('\0') != std::string::npos || target.empty()) {
+    IoSetResult(kIoPathNotFound);
+    return false;
+  }
+  if (::rename(from.c_str(), target.c_str()) != 0) {
+    IoSetErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Untyped files -------------------------------------------------------
+
+UntypedFile::~UntypedFile() { CloseFd(fd_); }
+
+UntypedFile& UntypedFile::Unassigned() {
+  static UntypedFile* const nil = new UntypedFile();  // never freed: shared by every thread
+  return *nil;
+}
+
+bool UntypedFile::Ready() {
+  if (IoPending() != 0) return false;
+  if (!assigned_) {
+    IoSetResult(kIoNotAssigned);
+    return false;
+  }
+  if (mode_ == fmClosed) {
+    IoSetResult(kIoNotOpen);
+    return false;
+  }
+  return true;
+}
+
+void UntypedFile::Reset(int64_t record_size) {
+  if (IoPending() != 0) return;
+  if (!assigned_) return IoSetResult(kIoNotAssigned);
+  if (record_size < 1) return IoSetResult(kIoInvalidInput);
+  CloseFd(fd_);
+  mode_ = fmClosed;
+  int fd = OpenFile(name_, O_RDWR);
+  uint32_t mode = fmInOut;
+  if (fd < 0 && (IoPending() == kIoAccessDenied)) {
+    struct stat st;
+    // A directory stays refused; a file we may only read opens read-only.
+    if (::stat(name_.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      IoSetResult(0);
+      fd = OpenFile(name_, O_RDONLY);
+      mode = fmInput;
+    }
+  }
+  if (fd < 0) return;
+  fd_ = fd;
+  mode_ = mode;
+  record_size_ = record_size;
+}
+
+void UntypedFile::Rewrite(int64_t record_size) {
+  if (IoPending() != 0) return;
+  if (!assigned_) return IoSetResult(kIoNotAssigned);
+  if (record_size < 1) return IoSetResult(kIoInvalidInput);
+  CloseFd(fd_);
+  mode_ = fmClosed;
+  const int fd = OpenFile(name_, O_RDWR | O_CREAT | O_TRUNC);
+  if (fd < 0) return;
+  fd_ = fd;
+  mode_ = fmInOut;
+  record_size_ = record_size;
+}
+
+void UntypedFile::Close() {
+  if (!Ready()) return;
+  CloseFd(fd_);
+  mode_ = fmClosed;
+}
+
+void UntypedFile::Erase() {
+  if (IoPending() != 0) return;
+  if (!assigned_) return IoSetResult(kIoNotAssigned);
+  EraseName(name_);
+}
+
+void UntypedFile::Rename(std::string_view new_name) {
+  if (IoPending() != 0) return;
+  if (!assigned_) return IoSetResult(kIoNotAssigned);
+  if (RenameName(name_, new_name)) name_ = std::string(new_name);
+}
+
+int64_t UntypedFile::ReadBytes(char* dst, int64_t bytes) {
+  int64_t done = 0;
+  while (done < bytes) {
+    const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(bytes - done, SSIZE_MAX));
+    const ssize_t r = ::read(fd_, dst + done, want);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      IoSetErrno(errno);
+      break;
+    }
+    if (r == 0) break;
+    done += r;
+  }
+  return done;
+}
+
+int64_t UntypedFile::BlockRead(void* buf, int64_t count) {
+  if (!Ready()) return 0;
+  if (count <= 0) return 0;
+  if (count > INT64_MAX / record_size_) {
+    IoSetResult(kIoInvalidInput);
+    return 0;
+  }
+  return ReadBytes(static_cast<char*>(buf), count * record_size_) / record_size_;
+}
+
+int64_t UntypedFile::BlockReadString(void* aslot, int64_t count) {
+  if (!Ready()) return 0;
+  if (count <= 0) return 0;
+  if (AStrLength(aslot) < count) AStrSetLength(aslot, count);
+  char* chars = AStrUnique(aslot);
+  // Never past the string's own characters, whatever the record size.
+  const int64_t fit = AStrLength(aslot) / record_size_;
+  return BlockRead(chars, std::min(count, fit));
+}
+
+int64_t UntypedFile::BlockWrite(const void* buf, int64_t count) {
+  if (!Ready()) return 0;
+  if (count <= 0) return 0;
+  if (mode_ == fmInput) {
+    IoSetResult(kIoNotOpenForOutput);
+    return 0;
+  }
+  if (count > INT64_MAX / record_size_) {
+    IoSetResult(kIoInvalidInput);
+    return 0;
+  }
+  std::size_t written = 0;
+  WriteAll(fd_, static_cast<const char*>(buf), static_cast<std::size_t>(count * record_size_), &written);
+  return static_cast<int64_t>(written) / record_size_;
+}
+
+int64_t UntypedFile::FileSize() {
+  if (!Ready()) return 0;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    IoSetErrno(errno);
+    return 0;
+  }
+  return st.st_size / record_size_;
+}
+
+int64_t UntypedFile::FilePos() {
+  if (!Ready()) return 0;
+  const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+  if (pos < 0) {
+    IoSetErrno(errno);
+    return 0;
+  }
+  return pos / record_size_;
+}
+
+bool UntypedFile::Eof() {
+  if (!Ready()) return true;
+  struct stat st;
+  const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+  if (pos < 0 || ::fstat(fd_, &st) != 0) {
+    IoSetErrno(errno);
+    return true;
+  }
+  return pos >= st.st_size;
+}
+
+void UntypedFile::Seek(int64_t pos) {
+  if (!Ready()) return;
+  if (pos < 0 || pos > INT64_MAX / record_size_) return IoSetResult(kIoInvalidInput);
+  if (::lseek(fd_, pos * record_size_, SEEK_SET) < 0) IoSetErrno(errno);
+}
+
+void UntypedFile::Truncate() {
+  if (!Ready()) return;
+  if (mode_ == fmInput) return IoSetResult(kIoNotOpenForOutput);
+  const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+  if (pos < 0 || ::ftruncate(fd_, pos) != 0) IoSetErrno(errno);
+}
+
+// ---- Text files ----------------------------------------------------------
+
+TextFile::~TextFile() {
+  if (fd_ >= 0 && (mode_ == fmOutput || mode_ == fmAppend) && !buf_.empty()) {
+    // A failure here has no script left to report to: the thread's pending
+    // code stays what it was.
+    const int pending = IoPending();
+    WriteAll(fd_, buf_.data(), buf_.size(), nullptr);
+    IoSetResult(pending);
+  }
+  CloseFd(fd_);
+}
+
+TextFile& TextFile::Unassigned() {
+  static TextFile* const nil = new TextFile();
+  return *nil;
+}
+
+bool TextFile::Ready() {
+  if (IoPending() != 0) return false;
+  if (!assigned_) {
+    IoSetResult(kIoNotAssigned);
+    return false;
+  }
+  if (mode_ == fmClosed) {
+    IoSetResult(kIoNotOpen);
+    return false;
+  }
+  return true;
+}
+
+bool TextFile::FlushBuffer() {
+  if (buf_.empty()) return true;
+  const bool ok = WriteAll(fd_, buf_.data(), buf_.size(), nullptr);
+  buf_.clear();
+  return ok;
+}
+
+bool TextFile::FillBuffer() {
+  buf_.resize(kTextBufferSize);
+  pos_ = 0;
+  for (;;) {
+    const ssize_t r = ::read(fd_, buf_.data(), buf_.size());
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      IoSetErrno(errno);
+      buf_.clear();
+      return false;
+    }
+    buf_.resize(static_cast<std::size_t>(r));
+    return r > 0;
+  }
+}
+
+void TextFile::Reset() {
+  if (IoPending() != 0) return;
+  if (!assigned_) return IoSetResult(kIoNotAssigned);
+  if (mode_ != fmClosed) Close();
+  if (IoPending() != 0) return;
+  const int fd = OpenFile(name_, O_RDONLY);
+  if (fd < 0) return;
+  fd_ = fd;
+  mode_ = fmInput;
+  buf_.clear();
+  pos_ = 0;
+}
+
+void TextFile::Rewrite() {
+  if (IoPending() != 0) return;
+  if (!assigned_) return IoSetResult(kIoNotAssigned);
+  if (mode_ != fmClosed) Close();
+  if (IoPending() != 0) return;
+  const int fd = OpenFile(name_, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) return;
+  fd_ = fd;
+  mode_ = fmOutput;
+  buf_.clear();
+  pos_ = 0;
+}
+
+void TextFile::Append() {
+  if (IoPending() != 0) return;
+  if (!assigned_) return IoSetResult(kIoNotAssigned);
+  if (mode_ != fmClosed) Close();
+  if (IoPending() != 0) return;
+  const int fd = OpenFile(name_, O_WRONLY | O_APPEND);
+  if (fd < 0) return;
+  fd_ = fd;
+  mode_ = fmAppend;
+  buf_.clear();
+  pos_ = 0;
+}
+
+void TextFile::Close() {
+  if (!Ready()) return;
+  if (mode_ == fmOutput || mode_ == fmAppend) FlushBuffer();
+  CloseFd(fd_);
+  mode_ = fmClosed;
+  buf_.clear();
+  pos_ = 0;
+}
+
+bool TextFile::Eof() {
+  if (!Ready()) return true;
+  if (mode_ != fmInput) {
+    IoSetResult(kIoNotOpenForInput);
+    return true;
+  }
+  if (pos_ < buf_.size()) return false;
+  return !FillBuffer();
+}
+
+void TextFile::Write(std::string_view s) {
+  if (!Ready()) return;
+  if (mode_ == fmInput) return IoSetResult(kIoNotOpenForOutput);
+  if (buf_.size() + s.size() > kTextBufferSize) {
+    if (!FlushBuffer()) return;
+    if (s.size() >= kTextBufferSize) {
+      WriteAll(fd_, s.data(), s.size(), nullptr);
+      return;
+    }
+  }
+  buf_.append(s);
+}
+
+void TextFile::WriteLn(std::string_view s) {
+  Write(s);
+  Write("\n");
+}
+
+std::string TextFile::ReadLn() {
+  std::string line;
+  if (!Ready()) return line;
+  if (mode_ != fmInput) {
+    IoSetResult(kIoNotOpenForInput);
+    return line;
+  }
+  for (;;) {
+    if (pos_ >= buf_.size() && !FillBuffer()) break;
+    const char* start = buf_.data() + pos_;
+    const void* nl = std::memchr(start, '\n', buf_.size() - pos_);
+    if (nl) {
+      const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+      line.append(start, n);
+      pos_ += n + 1;
+      break;
+    }
+    line.append(start, buf_.size() - pos_);
+    pos_ = buf_.size();
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+bool TextFile::SeekEof() {
+  if (!Ready()) return true;
+  if (mode_ != fmInput) {
+    IoSetResult(kIoNotOpenForInput);
+    return true;
+  }
+  for (;;) {
+    if (pos_ >= buf_.size() && !FillBuffer()) return true;
+    const char c = buf_[pos_];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    ++pos_;
+  }
+}
+
+void TextFile::Flush() {
+  if (!Ready()) return;
+  if (mode_ == fmInput) return;
+  FlushBuffer();
+}
+
+void TextFile::Erase() {
+  if (IoPending() != 0) return;
+  if (!assigned_) return IoSetResult(kIoNotAssigned);
+  EraseName(name_);
+}
+
+void TextFile::Rename(std::string_view new_name) {
+  if (IoPending() != 0) return;
+  if (!assigned_) return IoSetResult(kIoNotAssigned);
+  if (RenameName(name_, new_name)) name_ = std::string(new_name);
+}
+
+// ---- Whole-file append ---------------------------------------------------
+
+void AppendLineToFile(std::string_view name, std::string_view text) {
+  IoCheck();
+  TextFile f{std::string(name)};
+  f.Append();
+  if (IoPending() == kIoFileNotFound) {
+    IoResultTake();
+    f.Rewrite();
+  }
+  IoCheck();
+  f.WriteLn(text);
+  IoCheck();
+  f.Close();
+  IoCheck();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,49 @@
+#include "rtl/run_resources.h"
+
+#include "rtl/file_io.h"
+
+namespace vantrel {
+
+namespace {
+thread_local RunResources* current_run = nullptr;
+}
+
+RunResources::RunResources() = default;
+
+RunResources::~RunResources() { ReleaseAll(); }
+
+RunResources& RunResources::Current() {
+  if (current_run) return *current_run;
+  thread_local RunResources own;
+  return own;
+}
+
+RunResources::Scope::Scope(RunResources& run) : previous_(current_run) { current_run = &run; }
+RunResources::Scope::~Scope() { current_run = previous_; }
+
+UntypedFile* RunResources::NewUntypedFile(std::string name) {
+  untyped_.push_back(std::make_unique<UntypedFile>(std::move(name)));
+  return untyped_.back().get();
+}
+
+TextFile* RunResources::NewTextFile(std::string name) {
+  text_.push_back(std::make_unique<TextFile>(std::move(name)));
+  return text_.back().get();
+}
+
+void RunResources::AssignUntyped(void* slot, std::string_view name) {
+  FileSlotPut(slot, NewUntypedFile(std::string(name)));
+}
+
+void RunResources::AssignText(void* slot, std::string_view name) {
+  FileSlotPut(slot, NewTextFile(std::string(name)));
+}
+
+void RunResources::ReleaseAll() noexcept {
+  // Destructors flush written text and close descriptors.
+  text_.clear();
+  untyped_.clear();
+  GlobalLockRelease(lock_);
+}
+
+}  // namespace vantrel
