@@ -255,7 +255,10 @@ TEST_F(ProtocolTest, FoldingDereference) {
   EXPECT_EQ(view->VarType, nullptr);
   EXPECT_EQ(view->Ptr(), target->Ptr());
   EXPECT_FALSE(view->DoManage);
-  EXPECT_TRUE(view->GetConstant());
+  // The pointer type makes a dereferenced constant a variable: writeable
+  // through a pointer that is not const, never folded as a value.
+  EXPECT_FALSE(view->GetReadable());
+  EXPECT_TRUE(view->GetWriteable());
   // An untyped pointer constant too.
   TZaroGlobalVar* raw = Own(new TZaroGlobalVar(nullptr, ptr->Ptr(), false, "", nullptr, nullptr));
   TZaroGlobalVar* view2 = Own(T(ltInt32)->EvalConst(op_Deref, raw, nullptr, {}));
