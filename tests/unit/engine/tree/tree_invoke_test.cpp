@@ -469,3 +469,34 @@ TEST_F(TreeScriptCall, CombinedPath) {
 
 }  // namespace
 }  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+TEST_F(TreeScriptCall, AlwaysInitializeResetsTheResultVariable) {
+  for (bool on : {false, true}) {
+    C.Emitter()->Reset();
+    C.Options.Set(lcoAlwaysInitialize, on);
+    C.IncStackInfo(true);
+    Routine r = MakeTwice(C.StackInfo);
+    auto* call = new TZaroTree_Invoke(new TZaroTree_GlobalVar(r.Var, &C, &B.At), &C, &B.At);
+    auto* k = static_cast<TZaroType_Int32*>(C.T(ltInt32))->NewGlobalVar(21, "", nullptr);
+    k->SetConstant(true);
+    call->AddParam(new TZaroTree_GlobalVar(k, &C, &B.At));
+    C.RecordFinalize = true;
+    C.Finalized.clear();
+    TResVar x = call->Compile();
+    const std::vector<TZaroStackVar*> reset = C.Finalized;
+    C.RecordFinalize = false;
+    EXPECT_EQ(reset.size(), on ? 1u : 0u);
+    if (on && !reset.empty()) EXPECT_EQ(reset[0], x.StackVar());
+    x.Spill(1);
+    C.DecStackInfo(false, true, true);
+    delete call;
+    delete r.Node;
+    C.GlobalDeclarations->Delete(r.Var, true);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::test
