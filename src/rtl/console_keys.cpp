@@ -1,0 +1,278 @@
+#include "rtl/console_keys.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <poll.h>
+#include <unistd.h>
+
+namespace vantrel {
+
+// ---- Byte sources --------------------------------------------------------
+
+int FdByteSource::ReadByte(int timeout_ms) {
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    const int r = ::poll(&p, 1, timeout_ms < 0 ? -1 : timeout_ms);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return kEnd;
+    }
+    if (r == 0) return kTimeout;
+    unsigned char c;
+    const ssize_t n = ::read(fd_, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return kEnd;  // end of input, a hang-up or an error
+  }
+}
+
+// ---- Decoding ------------------------------------------------------------
+
+int KeyDecoder::NextByte(int timeout_ms) {
+  if (held_byte_ != ByteSource::kTimeout) {
+    const int b = held_byte_;
+    held_byte_ = ByteSource::kTimeout;
+    return b;
+  }
+  return source_.ReadByte(timeout_ms);
+}
+
+namespace {
+
+int CodeOfFinal(int final_byte, int param) {
+  switch (final_byte) {
+    case 'A': return 72;
+    case 'B': return 80;
+    case 'C': return 77;
+    case 'D': return 75;
+    case 'H': return 71;
+    case 'F': return 79;
+    case 'P': return 59;  // F1..F4 as ESC O P..S
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    case '~':
+      switch (param) {
+        case 1:
+        case 7: return 71;
+        case 2: return 82;
+        case 3: return 83;
+        case 4:
+        case 8: return 79;
+        case 5: return 73;
+        case 6: return 81;
+        case 11: return 59;
+        case 12: return 60;
+        case 13: return 61;
+        case 14: return 62;
+        case 15: return 63;
+        case 17: return 64;
+        case 18: return 65;
+        case 19: return 66;
+        case 20: return 67;
+        case 21: return 68;
+        case 23: return 133;
+        case 24: return 134;
+        default: return 0;
+      }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// After ESC and '[' or 'O': parameters and intermediates up to the final
+// byte, each within the escape wait; an unfinished sequence is an unknown key.
+int KeyDecoder::DecodeSequence(int introducer) {
+  int param = 0;
+  bool first_param = true;
+  for (int i = 0; i < 32; ++i) {
+    const int b = NextByte(kEscapeWaitMs);
+    if (b < 0) {
+      if (b == ByteSource::kEnd) held_byte_ = b;
+      return 0;
+    }
+    if (b >= '0' && b <= '9') {
+      if (first_param && param < 1000) param = param * 10 + (b - '0');
+      continue;
+    }
+    if (b == ';') {
+      first_param = false;
+      continue;
+    }
+    if (b >= 0x20 && b <= 0x3F) continue;  // other parameter and intermediate bytes
+    if (b >= 0x40 && b <= 0x7E) return CodeOfFinal(introducer == 'O' && b == 'M' ? 0 : b, param);
+    held_byte_ = b;  // not part of a sequence: it is the next key
+    return 0;
+  }
+  return 0;
+}
+
+int KeyDecoder::ReadKey() {
+  if (held_code_ >= 0) {
+    const int code = held_code_;
+    held_code_ = -1;
+    return code;
+  }
+  for (;;) {
+    if (ended_) return kKeyEnd;
+    const int b = NextByte(-1);
+    if (b == ByteSource::kEnd) {
+      ended_ = true;
+      return kKeyEnd;
+    }
+    if (b < 0) continue;
+    const bool was_after_cr = after_cr_;
+    after_cr_ = b == 13;
+    if (b == 127) return 8;
+    if (b == 10 && !terminal_) {
+      if (was_after_cr) continue;  // CR LF is one line end
+      return 13;
+    }
+    if (b != 27) return b;
+    const int next = NextByte(kEscapeWaitMs);
+    if (next == '[' || next == 'O') {
+      held_code_ = DecodeSequence(next);
+      return 0;
+    }
+    if (next != ByteSource::kTimeout) held_byte_ = next;  // ESC then another key (or the end)
+    return 27;
+  }
+}
+
+// ---- Line editor ---------------------------------------------------------
+
+std::string ConsoleReadLine(KeyDecoder& keys, const std::function<void(std::string_view)>& echo, int64_t maxch,
+                            bool escexit, bool tabadvance) {
+  static constexpr std::string_view kBell = "\a";
+  std::string text;
+  for (;;) {
+    const int key = keys.ReadKey();
+    if (key == kKeyEnd) return text;
+    if (key == 0) {
+      keys.ReadKey();  // the extended key's code: ignored
+      continue;
+    }
+    switch (key) {
+      case 8:
+        if (text.empty()) {
+          echo(kBell);
+        } else {
+          text.pop_back();
+          echo("\b \b");
+        }
+        continue;
+      case 9:
+        if (tabadvance) return text;
+        break;  // text like any other
+      case 13:
+        echo("\n");
+        return text;
+      case 27:
+        if (escexit) return text;
+        echo(kBell);
+        continue;
+      default:
+        if (key < 32) {
+          echo(kBell);
+          continue;
+        }
+    }
+    if (static_cast<int64_t>(text.size()) < maxch) {
+      const char c = static_cast<char>(key);
+      text.push_back(c);
+      echo(std::string_view(&c, 1));
+    } else {
+      echo(kBell);
+    }
+  }
+}
+
+// ---- Terminal raw mode ---------------------------------------------------
+
+namespace {
+
+// The one terminal in raw mode, for the restoring signal handler and the
+// exit hook.  Only async-signal-safe calls touch it from the handler.
+struct RawTerminal {
+  std::mutex mutex;
+  int fd = -1;
+  termios saved{};
+  struct sigaction old_int{}, old_term{};
+};
+
+RawTerminal& Raw() {
+  static RawTerminal* const r = new RawTerminal();
+  return *r;
+}
+
+std::atomic<int> raw_fd{-1};
+termios raw_saved{};  // written before raw_fd is published
+
+void RestoreFromSignal(int sig) {
+  const int fd = raw_fd.exchange(-1);
+  if (fd >= 0) ::tcsetattr(fd, TCSANOW, &raw_saved);
+  RawTerminal& r = Raw();
+  ::sigaction(sig, sig == SIGINT ? &r.old_int : &r.old_term, nullptr);
+  ::raise(sig);
+}
+
+void RestoreAtExit() {
+  const int fd = raw_fd.exchange(-1);
+  if (fd >= 0) ::tcsetattr(fd, TCSANOW, &raw_saved);
+}
+
+bool EnterRaw(int fd) {
+  RawTerminal& r = Raw();
+  std::lock_guard guard(r.mutex);
+  if (raw_fd.load() >= 0) return false;  // another reader holds the terminal
+  termios t;
+  if (::tcgetattr(fd, &t) != 0) return false;
+  raw_saved = t;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  static std::once_flag exit_hook;
+  std::call_once(exit_hook, [] { std::atexit(RestoreAtExit); });
+  struct sigaction sa{};
+  sa.sa_handler = RestoreFromSignal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, &r.old_int);
+  ::sigaction(SIGTERM, &sa, &r.old_term);
+  raw_fd.store(fd);
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    raw_fd.store(-1);
+    ::sigaction(SIGINT, &r.old_int, nullptr);
+    ::sigaction(SIGTERM, &r.old_term, nullptr);
+    return false;
+  }
+  r.fd = fd;
+  return true;
+}
+
+void LeaveRaw() {
+  RawTerminal& r = Raw();
+  std::lock_guard guard(r.mutex);
+  const int fd = raw_fd.exchange(-1);
+  if (fd >= 0) ::tcsetattr(fd, TCSANOW, &raw_saved);
+  ::sigaction(SIGINT, &r.old_int, nullptr);
+  ::sigaction(SIGTERM, &r.old_term, nullptr);
+  r.fd = -1;
+}
+
+}  // namespace
+
+ConsoleKeyReader::ConsoleKeyReader(int fd)
+    : fd_(fd), terminal_(::isatty(fd) == 1), source_(fd), decoder_(source_, terminal_) {
+  if (terminal_) raw_ = EnterRaw(fd_);
+}
+
+ConsoleKeyReader::~ConsoleKeyReader() {
+  if (raw_) LeaveRaw();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,113 @@
+// Keys from the console for the line editor (ReadLn), and the editor.
+//
+// On a terminal the reader switches it to raw input (no echo, no line
+// editing, no CR-to-LF mapping, so Enter reads as 13) for its own life and
+// restores it when it ends, at exit, and on SIGINT and SIGTERM.  Without a
+// terminal, bytes are keys, LF reads as 13 (an LF right after a CR is
+// dropped), and the end of input ends the line.
+//
+// Keys: 0..255 as typed, DEL (127) read as 8.  An escape sequence (ESC [ or
+// ESC O and its parameters) is an extended key: 0 followed by its code
+// (72 up, 80 down, 75 left, 77 right, 71 home, 79 end, 82 insert, 83 delete,
+// 73 page up, 81 page down, 59.. function keys, 0 unknown).  A lone ESC
+// (nothing follows within 25 ms) and ESC before any other byte are 27.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <termios.h>
+
+namespace vantrel {
+
+// A byte stream with a time limit.
+class ByteSource {
+ public:
+  static constexpr int kTimeout = -1;
+  static constexpr int kEnd = -2;
+  virtual ~ByteSource() = default;
+  // The next byte (0..255); kTimeout when none came within TIMEOUT_MS
+  // (a negative limit waits as long as it takes); kEnd at the end of input.
+  virtual int ReadByte(int timeout_ms) = 0;
+};
+
+// Bytes of a descriptor (poll + read).
+class FdByteSource : public ByteSource {
+ public:
+  explicit FdByteSource(int fd) : fd_(fd) {}
+  int ReadByte(int timeout_ms) override;
+
+ private:
+  int fd_;
+};
+
+// Bytes of a fixed text, then the end (for tests and fixed input).
+class TextByteSource : public ByteSource {
+ public:
+  explicit TextByteSource(std::string text) : text_(std::move(text)) {}
+  int ReadByte(int) override { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : kEnd; }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+inline constexpr int kKeyEnd = ByteSource::kEnd;
+inline constexpr int kEscapeWaitMs = 25;
+
+class KeyDecoder {
+ public:
+  // TERMINAL: the bytes come from a terminal in raw mode (LF stays 10).
+  KeyDecoder(ByteSource& source, bool terminal) : source_(source), terminal_(terminal) {}
+  // The next key, 0 and then the code for an extended key, or kKeyEnd (for
+  // ever after the input ended).
+  int ReadKey();
+
+ private:
+  int NextByte(int timeout_ms);
+  int DecodeSequence(int introducer);
+
+  ByteSource& source_;
+  bool terminal_;
+  int held_byte_ = ByteSource::kTimeout;  // a byte read ahead
+  int held_code_ = -1;                    // the second half of an extended key
+  bool after_cr_ = false;
+  bool ended_ = false;
+};
+
+// The line editor: reads keys until one ends the input, echoing through
+// ECHO (called once per key with what that key shows; the caller flushes).
+//  8 drops the last character (echo #8 ' ' #8) or rings the bell (#7);
+//  9 ends the input with TAB_ADVANCE (no line break), else it is text;
+//  13 echoes a line break ("\n") and ends the input;
+//  27 ends the input with ESC_EXIT, else rings the bell;
+//  other control keys ring the bell; extended keys are ignored;
+//  32..255 are echoed and kept while the text is shorter than MAXCH, else
+//  ring the bell.  The end of input ends the line as typed so far.
+// The result never holds the ending key.
+std::string ConsoleReadLine(KeyDecoder& keys, const std::function<void(std::string_view)>& echo,
+                            int64_t maxch = 80, bool escexit = false, bool tabadvance = false);
+
+// The keyboard of a descriptor (standard input by default).  On a terminal
+// it holds raw mode from construction to destruction.
+class ConsoleKeyReader {
+ public:
+  explicit ConsoleKeyReader(int fd = 0);
+  ~ConsoleKeyReader();
+  ConsoleKeyReader(const ConsoleKeyReader&) = delete;
+  ConsoleKeyReader& operator=(const ConsoleKeyReader&) = delete;
+
+  bool IsTerminal() const { return terminal_; }
+  KeyDecoder& Keys() { return decoder_; }
+  int ReadKey() { return decoder_.ReadKey(); }
+
+ private:
+  int fd_;
+  bool terminal_ = false;
+  bool raw_ = false;
+  FdByteSource source_;
+  KeyDecoder decoder_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,195 @@
+#include "rtl/console_keys.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vantrel {
+namespace {
+
+std::vector<int> KeysOf(const std::string& bytes, bool terminal) {
+  TextByteSource src(bytes);
+  KeyDecoder keys(src, terminal);
+  std::vector<int> out;
+  for (int i = 0; i < 64; ++i) {
+    const int k = keys.ReadKey();
+    out.push_back(k);
+    if (k == kKeyEnd) break;
+  }
+  return out;
+}
+
+TEST(ConsoleKeys, DecodesBytesIntoKeys) {
+  const int E = kKeyEnd;
+  const struct {
+    const char* bytes;
+    bool terminal;
+    std::vector<int> keys;
+  } cases[] = {
+      {"ab\n", false, {97, 98, 13, E}},
+      {"a\r\nb", false, {97, 13, 98, E}},   // CR LF is one line end
+      {"\n\n", false, {13, 13, E}},
+      {"\n", true, {10, E}},                // a raw terminal sends 13 for Enter
+      {"\r", true, {13, E}},
+      {"\x7f\b", true, {8, 8, E}},
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", true, {0, 72, 0, 80, 0, 77, 0, 75, E}},
+      {"\x1bOP\x1b[3~\x1b[1;5C\x1b[15~", true, {0, 59, 0, 83, 0, 77, 0, 63, E}},
+      {"\x1b[99~x", true, {0, 0, 'x', E}},  // unknown sequence: ignored as an extended key
+      {"\x1b", true, {27, E}},
+      {"\x1b\r", true, {27, 13, E}},
+      {"\x1b\x1b[B", true, {27, 0, 80, E}},
+      {"\x1b[", true, {0, 0, E}},           // cut short by the end of input
+      {"\xe4\xff", true, {0xe4, 0xff, E}},
+      {"", false, {E}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeysOf(c.bytes, c.terminal), c.keys) << c.bytes;
+}
+
+TEST(ConsoleKeys, LineEditor) {
+  const struct {
+    const char* keys;
+    bool terminal;
+    int64_t maxch;
+    bool escexit, tabadvance;
+    const char* echo;
+    const char* result;
+  } cases[] = {
+      {"abcd\r", true, 3, false, false, "abc\a\n", "abc"},
+      {"\x7f\r", true, 80, false, false, "\a\n", ""},
+      {"ab\x7f\r", true, 80, false, false, "ab\b \b\n", "a"},
+      {"ab\b\r", true, 80, false, false, "ab\b \b\n", "a"},
+      {"a\x1b", true, 80, true, false, "a", "a"},
+      {"a\x1b\r", true, 80, false, false, "a\a\n", "a"},
+      {"a\t", true, 80, false, true, "a", "a"},
+      {"a\tb\r", true, 80, false, false, "a\tb\n", "a\tb"},
+      {"a\x1b[Ab\r", true, 80, false, false, "ab\n", "ab"},
+      {"\x01\r", true, 80, false, false, "\a\n", ""},
+      {"\n\x1a\x1c\r", true, 80, false, false, "\a\a\a\n", ""},
+      {"x\xe9\r", true, 80, false, false, "x\xe9\n", "x\xe9"},
+      {"ab", true, 0, false, false, "\a\a", ""},
+      {"abc\n", false, 80, false, false, "abc\n", "abc"},
+      {"abc", false, 80, false, false, "abc", "abc"},  // the end of input ends the line
+      {"", false, 80, false, false, "", ""},
+      {"one\ntwo\n", false, 80, false, false, "one\n", "one"},
+  };
+  for (const auto& c : cases) {
+    TextByteSource src(c.keys);
+    KeyDecoder keys(src, c.terminal);
+    std::string echo;
+    const std::string got =
+        ConsoleReadLine(keys, [&](std::string_view s) { echo += s; }, c.maxch, c.escexit, c.tabadvance);
+    EXPECT_EQ(got, c.result) << c.keys;
+    EXPECT_EQ(echo, c.echo) << c.keys;
+  }
+}
+
+TEST(ConsoleKeys, LoneEscapeIsKnownByTheWait) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  FdByteSource src(fds[0]);
+  KeyDecoder keys(src, true);
+  ASSERT_EQ(::write(fds[1], "\x1b", 1), 1);
+  EXPECT_EQ(keys.ReadKey(), 27);  // nothing followed within the wait
+  ASSERT_EQ(::write(fds[1], "[A", 2), 2);
+  EXPECT_EQ(keys.ReadKey(), '[');  // too late to form a sequence
+  EXPECT_EQ(keys.ReadKey(), 'A');
+  ::close(fds[1]);
+  EXPECT_EQ(keys.ReadKey(), kKeyEnd);
+  EXPECT_EQ(keys.ReadKey(), kKeyEnd);
+  ::close(fds[0]);
+}
+
+struct Pty {
+  int master = -1, slave = -1;
+  Pty() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  }
+  ~Pty() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+  tcflag_t LocalFlags() const {
+    termios t{};
+    ::tcgetattr(slave, &t);
+    return t.c_lflag;
+  }
+  tcflag_t InputFlags() const {
+    termios t{};
+    ::tcgetattr(slave, &t);
+    return t.c_iflag;
+  }
+};
+
+TEST(ConsoleKeys, TerminalIsRawWhileReadingAndRestoredAfter) {
+  Pty pty;
+  if (pty.slave < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  const tcflag_t lflag = pty.LocalFlags();
+  const tcflag_t iflag = pty.InputFlags();
+  ASSERT_TRUE(lflag & ECHO);
+  {
+    ConsoleKeyReader reader(pty.slave);
+    ASSERT_TRUE(reader.IsTerminal());
+    EXPECT_FALSE(pty.LocalFlags() & ECHO);
+    EXPECT_FALSE(pty.LocalFlags() & ICANON);
+    EXPECT_FALSE(pty.InputFlags() & ICRNL);
+    const char typed[] = "hi\x1b[Dx\r";
+    ASSERT_EQ(::write(pty.master, typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+    std::string echo;
+    EXPECT_EQ(ConsoleReadLine(reader.Keys(), [&](std::string_view s) { echo += s; }), "hix");
+    EXPECT_EQ(echo, "hix\n");
+  }
+  EXPECT_EQ(pty.LocalFlags(), lflag);
+  EXPECT_EQ(pty.InputFlags(), iflag);
+}
+
+TEST(ConsoleKeys, TerminalIsRestoredOnTermination) {
+  Pty pty;
+  if (pty.slave < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  const tcflag_t lflag = pty.LocalFlags();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ConsoleKeyReader reader(pty.slave);
+    ::raise(SIGTERM);
+    ::_exit(3);  // not reached: the signal ends the process
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 500 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the child did not end";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(pty.LocalFlags(), lflag);
+}
+
+TEST(ConsoleKeys, PipeIsNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "abc\n", 4), 4);
+  ::close(fds[1]);
+  ConsoleKeyReader reader(fds[0]);
+  EXPECT_FALSE(reader.IsTerminal());
+  std::string echo;
+  EXPECT_EQ(ConsoleReadLine(reader.Keys(), [&](std::string_view s) { echo += s; }), "abc");
+  EXPECT_EQ(echo, "abc\n");
+  EXPECT_EQ(ConsoleReadLine(reader.Keys(), [&](std::string_view s) { echo += s; }), "");
+  ::close(fds[0]);
+}
+
+}  // namespace
+}  // namespace vantrel
