@@ -1,0 +1,292 @@
+// Output, checks, memory and length natives, and the registration rows of
+// all intrinsic natives.
+#include "engine/compiler/intrinsic_natives.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/base/exceptions.h"
+#include "rtl/dynarray.h"
+#include "rtl/exceptions.h"
+#include "rtl/strings.h"
+
+namespace vantrel {
+namespace {
+
+template <typename T>
+inline T Arg(PParamArray Params, int Index) {
+  T v;
+  std::memcpy(&v, Params[Index], sizeof v);
+  return v;
+}
+template <typename T>
+inline void Put(void* Dest, T v) {
+  std::memcpy(Dest, &v, sizeof v);
+}
+inline void PutBool(void* Result, bool v) { Put<EvalBool>(Result, v ? -1 : 0); }
+
+[[noreturn]] void RaiseWriteError(int err) {
+  switch (err) {
+    case ENOSPC: throw EInOutError("Disk full");
+    case EBADF: throw EInOutError("File not open for output");
+    default: throw EInOutError("Disk write error");
+  }
+}
+
+// A block of SIZE bytes, or nil when SIZE <= 0 or the heap cannot serve it.
+void* TryGetMem(int64_t Size) noexcept {
+  if (Size <= 0 || Size > kMaxValueBlockBytes) return nullptr;
+  return std::malloc(static_cast<std::size_t>(Size));
+}
+
+}  // namespace
+
+// ---- Output ------------------------------------------------------------------
+
+void ZaroWriteOutput(std::string_view Text) {
+  std::clearerr(stdout);
+  errno = 0;
+  if (!Text.empty() && std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size()) RaiseWriteError(errno);
+  if (std::ferror(stdout)) RaiseWriteError(errno);
+}
+
+void _ZaroWrite(PParamArray Params) { ZaroWriteOutput(AStrView(Params[0])); }
+
+void _ZaroWriteLn(PParamArray) { ZaroWriteOutput("\n"); }
+
+void _ZaroPrint(PParamArray Params) {
+  const std::string_view s = AStrView(Params[0]);
+  if (s.find('\\') == std::string_view::npos) {
+    ZaroWriteOutput(s);
+  } else {
+    ZaroWriteOutput(ZaroPrintText(s));
+  }
+}
+
+int64_t ZaroStrToIntPrefixedDef(std::string_view S, int64_t Def) noexcept {
+  std::size_t i = 0;
+  const std::size_t n = S.size();
+  bool negative = false;
+  if (i < n && (S[i] == '+' || S[i] == '-')) negative = S[i++] == '-';
+  unsigned base = 10;
+  if (i < n) {
+    switch (S[i]) {
+      case '$': case 'x': case 'X': base = 16; ++i; break;
+      case '%': base = 2; ++i; break;
+      case '&': base = 8; ++i; break;
+      case '0':
+        if (i + 1 < n && (S[i + 1] == 'x' || S[i + 1] == 'X')) {
+          base = 16;
+          i += 2;
+        }
+        break;
+      default: break;
+    }
+  }
+  if (i >= n) return Def;
+  uint64_t v = 0;
+  for (; i < n; ++i) {
+    const char c = S[i];
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else return Def;
+    if (d >= base || v > (UINT64_MAX - d) / base) return Def;
+    v = v * base + d;
+  }
+  // Decimal text must fit Int64; other bases give the bit pattern.
+  if (base == 10 && v > static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0)) return Def;
+  return static_cast<int64_t>(negative ? uint64_t{0} - v : v);
+}
+
+std::string ZaroPrintText(std::string_view S) {
+  std::string out;
+  out.reserve(S.size());
+  const std::size_t n = S.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = S[i];
+    if (c != '\\' || i + 1 >= n) {  // a final lone backslash is kept
+      out += c;
+      ++i;
+      continue;
+    }
+    const char e = S[i + 1];
+    i += 2;
+    switch (e) {
+      case 'a': out += '\a'; break;
+      case 'b': out += '\b'; break;
+      case 'e': out += '\x1B'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'v': out += '\v'; break;
+      case 'x':
+        if (i + 1 < n) {
+          out += static_cast<char>(static_cast<uint8_t>(ZaroStrToIntPrefixedDef(S.substr(i, 2), 0)));
+          i += 2;
+        }  // else the backslash and the x are dropped
+        break;
+      default: out += e; break;  // "\\" included
+    }
+  }
+  return out;
+}
+
+// ---- Checks and exceptions -----------------------------------------------------
+
+void _ZaroAssert(PParamArray Params) {
+  if (Arg<EvalBool>(Params, 0) == 0) ZaroException("Assertion failure");
+}
+
+void _ZaroAssertMsg(PParamArray Params) {
+  if (Arg<EvalBool>(Params, 0) == 0) ZaroException("Assertion failure: " + std::string(AStrView(Params[1])));
+}
+
+void _ZaroRangeCheck(PParamArray Params) {
+  const int64_t idx = Arg<int64_t>(Params, 0), lo = Arg<int64_t>(Params, 1), hi = Arg<int64_t>(Params, 2);
+  if (idx < lo || idx > hi) ZaroExceptionFmt("Index out of range (index:%d, low:%d, high:%d)", {idx, lo, hi});
+}
+
+void _ZaroRaiseString(PParamArray Params) { ZaroException(std::string(AStrView(Params[0]))); }
+
+void _ZaroAssigned(PParamArray Params, void* Result) {
+  PutBool(Result, Params[0] != nullptr && Arg<void*>(Params, 0) != nullptr);
+}
+
+// ---- Memory ----------------------------------------------------------------------
+
+void _ZaroGetMem(PParamArray Params, void* Result) { Put<void*>(Result, TryGetMem(Arg<int64_t>(Params, 0))); }
+
+void _ZaroGetMem2(PParamArray Params) { Put<void*>(Params[0], TryGetMem(Arg<int32_t>(Params, 1))); }
+
+void _ZaroAllocMem(PParamArray Params, void* Result) {
+  const int64_t size = Arg<int64_t>(Params, 0);
+  if (size < 0 || size > kMaxValueBlockBytes) throw EOutOfMemory();
+  void* p = nullptr;
+  if (size > 0) {
+    p = std::calloc(1, static_cast<std::size_t>(size));
+    if (!p) throw EOutOfMemory();
+  }
+  Put<void*>(Result, p);
+}
+
+void _ZaroFreeMem(PParamArray Params) { std::free(Arg<void*>(Params, 0)); }
+
+void _ZaroFreeMem2(PParamArray Params) { std::free(Arg<void*>(Params, 0)); }
+
+void _ZaroReallocMem(PParamArray Params) {
+  void* p = Arg<void*>(Params, 0);
+  const int64_t size = Arg<int64_t>(Params, 1);
+  if (size == 0) {
+    std::free(p);
+    Put<void*>(Params[0], nullptr);
+    return;
+  }
+  if (size < 0 || size > kMaxValueBlockBytes) throw EOutOfMemory();
+  void* q = std::realloc(p, static_cast<std::size_t>(size));
+  if (!q) throw EOutOfMemory();
+  Put<void*>(Params[0], q);
+}
+
+void _ZaroFillMem(PParamArray Params) {
+  const int64_t count = Arg<int64_t>(Params, 1);
+  if (count > 0) std::memset(Params[0], Arg<uint8_t>(Params, 2), static_cast<std::size_t>(count));
+}
+
+void _ZaroFillByte(PParamArray Params) {
+  const int32_t count = Arg<int32_t>(Params, 1);
+  if (count > 0) std::memset(Params[0], Arg<uint8_t>(Params, 2), static_cast<std::size_t>(count));
+}
+
+void _ZaroFillMem2(PParamArray Params) {
+  const int32_t count = Arg<int32_t>(Params, 1);
+  if (count > 0) std::memset(Params[0], static_cast<uint8_t>(Arg<char>(Params, 2)), static_cast<std::size_t>(count));
+}
+
+void _ZaroMove(PParamArray Params) {
+  const int64_t count = Arg<int64_t>(Params, 2);
+  if (count > 0) std::memmove(Params[1], Params[0], static_cast<std::size_t>(count));
+}
+
+void _ZaroCompareMem(PParamArray Params, void* Result) {
+  const int64_t count = Arg<int64_t>(Params, 2);
+  PutBool(Result, count <= 0 || std::memcmp(Params[0], Params[1], static_cast<std::size_t>(count)) == 0);
+}
+
+// ---- Lengths ----------------------------------------------------------------------
+
+void _ZaroHigh(PParamArray Params, void* Result) { Put<int64_t>(Result, DynArrayHigh(DynArraySlotGet(Params[0]))); }
+void _ZaroLength(PParamArray Params, void* Result) {
+  Put<int64_t>(Result, DynArrayLength(DynArraySlotGet(Params[0])));
+}
+void _ZaroAStr_GetLen(PParamArray Params, void* Result) { Put<int64_t>(Result, AStrLength(Params[0])); }
+void _ZaroWStr_GetLen(PParamArray Params, void* Result) { Put<int64_t>(Result, UStrLength(Params[0])); }
+void _ZaroUStr_GetLen(PParamArray Params, void* Result) { Put<int64_t>(Result, UStrLength(Params[0])); }
+
+// ---- Registration rows -------------------------------------------------------------
+
+namespace {
+#define ZR_PROC(DECL, ROUTINE) {DECL, &ROUTINE, nullptr}
+#define ZR_FUNC(DECL, ROUTINE) {DECL, nullptr, &ROUTINE}
+constexpr TZaroNativeRow kRows[] = {
+    ZR_PROC("_Write(s: string);", _ZaroWrite),
+    ZR_PROC("_Print(s: string);", _ZaroPrint),
+    ZR_PROC("_WriteLn();", _ZaroWriteLn),
+    ZR_PROC("_Assert(Expr: EvalBool); overload;", _ZaroAssert),
+    ZR_PROC("_Assert(Expr: EvalBool; Msg: string); overload;", _ZaroAssertMsg),
+    ZR_PROC("_RangeCheck(Idx, Lo, Hi: SizeInt);", _ZaroRangeCheck),
+    ZR_PROC("_SStr_SetLen(var s; l, m: UInt8);", _ZaroSStr_SetLen),
+    ZR_PROC("_AStr_SetLen(var s: AnsiString; l: SizeInt);", _ZaroAStr_SetLen),
+    ZR_PROC("_WStr_SetLen(var s: WideString; l: SizeInt);", _ZaroWStr_SetLen),
+    ZR_PROC("_UStr_SetLen(var s: UnicodeString; l: SizeInt);", _ZaroUStr_SetLen),
+    ZR_PROC("_SStr_Copy(s: ShortString; Start: UInt8 = 1; Count: UInt8 = High(UInt8); out Result: AnsiString);",
+            _ZaroSStr_Copy),
+    ZR_PROC("_AStr_Copy(s: AnsiString; Start: SizeInt = 1; Count: SizeInt = High(SizeInt); out Result: AnsiString);",
+            _ZaroAStr_Copy),
+    ZR_PROC("_WStr_Copy(s: WideString; Start: SizeInt = 1; Count: SizeInt = High(SizeInt); out Result: WideString);",
+            _ZaroWStr_Copy),
+    ZR_PROC("_UStr_Copy(s: UnicodeString; Start: SizeInt = 1; Count: SizeInt = High(SizeInt); out Result: "
+            "UnicodeString);",
+            _ZaroUStr_Copy),
+    ZR_PROC("_SStr_Delete(var s; Start: UInt8; Count: UInt8 = High(UInt8));", _ZaroSStr_Delete),
+    ZR_PROC("_AStr_Delete(var s: AnsiString; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroAStr_Delete),
+    ZR_PROC("_WStr_Delete(var s: WideString; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroWStr_Delete),
+    ZR_PROC("_UStr_Delete(var s: UnicodeString; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroUStr_Delete),
+    ZR_PROC("_AStr_Insert(Src: AnsiString; var Dst: AnsiString; Pos: SizeInt = 1; Count: SizeInt = 0);",
+            _ZaroAStr_Insert),
+    ZR_PROC("_WStr_Insert(Src: WideString; var Dst: WideString; Pos: SizeInt = 1; Count: SizeInt = 0);",
+            _ZaroWStr_Insert),
+    ZR_PROC("_UStr_Insert(Src: UnicodeString; var Dst: UnicodeString; Pos: SizeInt = 1; Count: SizeInt = 0);",
+            _ZaroUStr_Insert),
+    ZR_FUNC("GetMem(i: SizeInt): Pointer;overload", _ZaroGetMem),
+    ZR_FUNC("AllocMem(i: SizeInt): Pointer;overload", _ZaroAllocMem),
+    ZR_PROC("FreeMem(p: Pointer);", _ZaroFreeMem),
+    ZR_PROC("ReallocMem(var p: Pointer; s: SizeInt);", _ZaroReallocMem),
+    ZR_PROC("FillMem(var p; s: SizeInt; b: UInt8 = 0);", _ZaroFillMem),
+    ZR_PROC("Move(constref Src; var Dst; s: SizeInt);", _ZaroMove),
+    ZR_FUNC("CompareMem(constref p1, p2; Length: SizeInt): EvalBool;", _ZaroCompareMem),
+    // "Compare(X,Y:Int64):Longint;" stands here; it belongs to the system library.
+    ZR_FUNC("Assigned(constref p): EvalBool;", _ZaroAssigned),
+    ZR_PROC("RaiseException(Ex: string); overload;", _ZaroRaiseString),
+    ZR_PROC("UniqueString(var Str: AnsiString); overload;", _ZaroAStr_Unique),
+    ZR_PROC("UniqueString(var Str: WideString); overload;", _ZaroWStr_Unique),
+    ZR_PROC("UniqueString(var Str: UnicodeString); overload;", _ZaroUStr_Unique),
+    ZR_PROC("GetMem(p:pointer;S:Int32);overload", _ZaroGetMem2),
+    ZR_PROC("FreeMem(p:Pointer;S:Int32);overload", _ZaroFreeMem2),
+    ZR_PROC("FillByte(var p;S:Int32;b:UInt8=0)", _ZaroFillByte),
+    ZR_PROC("FillChar(var p;S:Int32;C:Char=#0)", _ZaroFillMem2),
+};
+#undef ZR_PROC
+#undef ZR_FUNC
+static_assert(std::size(kRows) == 37);
+}  // namespace
+
+std::span<const TZaroNativeRow> ZaroIntrinsicNativeRows() { return kRows; }
+
+}  // namespace vantrel
