@@ -261,3 +261,34 @@ TEST_F(TreeBase, GlobalVarAndResVarLeaves) {
 
 }  // namespace
 }  // namespace vantrel::test
+
+namespace vantrel::test {
+namespace {
+
+// A constant node whose value carries an expression.
+class TCarrier : public TZaroTree_ExprBase {
+ public:
+  TCarrier(TZaroCompilerBase* C, TZaroTree_ExprBase* ACarried) : TZaroTree_ExprBase(C), FCarried(ACarried) {
+    FConstant = bTrue;
+  }
+  bool IsConstant() override { return true; }
+  TZaroGlobalVar* Evaluate() override {
+    auto* t = new TZaroTreeType(FCarried, Compiler());
+    return new TZaroGlobalVar(t, false, false, "", nullptr, nullptr);
+  }
+
+ private:
+  TZaroTree_ExprBase* FCarried;
+};
+
+TEST_F(TreeBase, FoldingAnExpressionCarriedByItsType) {
+  auto* carried = new TZaroTree_Integer("9", &C);
+  auto* n = new TCarrier(&C, carried);
+  TZaroTree_Base* f = n->FoldConstants(true);  // frees n, the carrier type and the value
+  EXPECT_EQ(f, carried);
+  EXPECT_EQ(f->Parent(), nullptr);
+  delete f;
+}
+
+}  // namespace
+}  // namespace vantrel::test
