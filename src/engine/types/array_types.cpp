@@ -221,7 +221,7 @@ void TZaroType_DynArray::RangeCheck(const TResVar& AVar, TResVar& AIndex, EZaroE
                                           static_cast<TVarStackOffset>(temp->GetOffset()), AOffset, APos);
     AIndex = TResVar::New(temp);
   }
-  RequireZaroTreeOperations().RangeCheck(Compiler(), AVar.IncLock(1), AIndex.IncLock(1), AOffset, APos);
+  RequireZaroTreeOperations().RangeCheck(Compiler(), AVar.IncLock(2), AIndex.IncLock(1), AOffset, APos);
 }
 
 TZaroType* TZaroType_DynArray::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) {
@@ -389,21 +389,6 @@ TZaroGlobalVar* TZaroType_StaticArray::EvalConst(EOperator Op, TZaroGlobalVar* A
     return ALeft;
   }
   return TZaroType_DynArray::EvalConst(Op, ALeft, ARight, AFlags);
-}
-
-void TZaroType_StaticArray::Finalize(TResVar AVar, int32_t& AOffset, bool AUseCompiler, const TDocPos* APos) {
-  if (AVar.MemPos() == mpNone) return;
-  TZaroGlobalVar* gv = AVar.GlobalVar();
-  if (gv == nullptr) ZaroException("It's impossible!");
-  if (!GetFinalization() || gv->Ptr() == nullptr || Count() <= 0) return;
-  for (int64_t k = 0; k < Count(); ++k) {
-    std::unique_ptr<TZaroGlobalVar> e(
-        PType->NewGlobalVarP(static_cast<char*>(gv->Ptr()) + k * PType->GetSize(), "", nullptr));
-    TResVar ev = AVar;
-    ev.VarType = PType;
-    ev.VarPos.SetMem(e.get());
-    PType->Finalize(ev, AOffset, AUseCompiler, APos);
-  }
 }
 
 }  // namespace vantrel

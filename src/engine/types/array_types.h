@@ -49,6 +49,11 @@ class TZaroType_DynArray : public TZaroType_Pointer {
   TZaroType* EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) override;
   TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
                             EZaroEvalFlags AFlags) override;
+  using TZaroType_Pointer::Eval;
+  // Indexing through the element's address, the sharing assignment,
+  // append and concatenation (array_eval.cpp).
+  TResVar Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
+               int32_t& AOffset, const TDocPos* APos) override;
 
   // The element handling the value layer uses for this type's blocks.
   DynArrayElementInfo ElementInfo() const;
@@ -93,9 +98,15 @@ class TZaroType_StaticArray : public TZaroType_DynArray {
   TZaroType* EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) override;
   TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
                             EZaroEvalFlags AFlags) override;
+  using TZaroType_DynArray::Eval;
+  // Indexing (the index shifted to start at 0), assignment as one integer,
+  // a block move or an element loop (array_eval.cpp).
+  TResVar Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
+               int32_t& AOffset, const TDocPos* APos) override;
   using TZaroType_DynArray::Finalize;
-  // At once (not through the compiler): every element of a global operand
-  // by the element type; "It's impossible!" for any other place.
+  // With the compiler: a loop finalising every element (none for an empty
+  // range).  At once: every element of a global operand by the element
+  // type; "It's impossible!" for any other place.
   void Finalize(TResVar AVar, int32_t& AOffset, bool AUseCompiler, const TDocPos* APos) override;
 
  protected:

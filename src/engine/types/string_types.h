@@ -40,6 +40,11 @@ class TZaroType_String : public TZaroType_DynArray {
   TZaroGlobalVar* VarHi(const void* AValue = nullptr) override;
   TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
                             EZaroEvalFlags AFlags) override;
+  using TZaroType_DynArray::Eval;
+  // A written character makes the string unique first; index i reaches
+  // character i counted from 1.
+  TResVar Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
+               int32_t& AOffset, const TDocPos* APos) override;
 
  protected:
   TZaroType* CreateSame() const override;
@@ -93,6 +98,11 @@ class TZaroType_ShortString : public TZaroType_StaticArray {
   TZaroGlobalVar* VarHi(const void* AValue = nullptr) override;
   TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
                             EZaroEvalFlags AFlags) override;
+  using TZaroType_StaticArray::Eval;
+  // Assignment across capacities through the limited copy (a
+  // ShortString[255] intermediate for other kinds).
+  TResVar Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
+               int32_t& AOffset, const TDocPos* APos) override;
 
  protected:
   TZaroType* CreateSame() const override;
