@@ -11,6 +11,7 @@
 #include "engine/base/exceptions.h"
 #include "rtl/dynarray.h"
 #include "rtl/exceptions.h"
+#include "rtl/io_result.h"
 #include "rtl/strings.h"
 
 namespace vantrel {
@@ -28,13 +29,8 @@ inline void Put(void* Dest, T v) {
 }
 inline void PutBool(void* Result, bool v) { Put<EvalBool>(Result, v ? -1 : 0); }
 
-[[noreturn]] void RaiseWriteError(int err) {
-  switch (err) {
-    case ENOSPC: throw EInOutError("Disk full");
-    case EBADF: throw EInOutError("File not open for output");
-    default: throw EInOutError("Disk write error");
-  }
-}
+// The run-time's I/O error of a failed write to standard output.
+[[noreturn]] void RaiseWriteError(int err) { RaiseIoError(IoCodeFromErrno(err != 0 ? err : EIO)); }
 
 // A block of SIZE bytes, or nil when SIZE <= 0 or the heap cannot serve it.
 void* TryGetMem(int64_t Size) noexcept {

@@ -28,8 +28,10 @@ namespace vantrel {
 
 // ---- Output ------------------------------------------------------------------
 // Standard output through the C stdio stream `stdout` (the stream every other
-// writer of the process shares, so lines stay in order).  A failed write
-// raises EInOutError; the stream's error state is cleared first, so the next
+// writer of the process shares, so lines stay in order; a terminal gets each
+// line as it ends, a pipe or file gets the stream's buffer when it fills).  A
+// failed write raises the run-time's I/O error (EInOutError, "Disk Full" for
+// a full device); the stream's error state is cleared first, so the next
 // write tries again.
 void ZaroWriteOutput(std::string_view Text);
 

@@ -137,7 +137,7 @@ TEST(OutputNatives, FailedWriteRaisesTheIoError) {
   close(saved);
   close(full);
   EXPECT_LT(writes, 1000);
-  EXPECT_EQ(message, "Disk full");
+  EXPECT_EQ(message, "Disk Full");
 }
 
 // ---- Checks -----------------------------------------------------------------------

@@ -40,6 +40,22 @@ TEST(ToStringNatives, TheLocaleDoesNotChangeTheText) {
   if (set) std::setlocale(LC_ALL, "C");
 }
 
+TEST(ToStringNatives, WideTextReachesUtf8WhateverTheLocale) {
+  const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  char16_t euro = u'\u20AC';
+  void* p1[] = {&euro};
+  AnsiString a;
+  _ZaroToString_WideChar(p1, a.Slot());
+  EXPECT_EQ(a.ToStdString(), "\xE2\x82\xAC");
+  UnicodeString w(u"\u20AC");
+  void* p2[] = {w.Slot()};
+  _ZaroToString_WideString(p2, a.Slot());
+  EXPECT_EQ(a.ToStdString(), "\xE2\x82\xAC");
+  _ZaroToString_UnicodeString(p2, a.Slot());
+  EXPECT_EQ(a.ToStdString(), "\xE2\x82\xAC");
+  if (set) std::setlocale(LC_ALL, "C");
+}
+
 TEST(ToStringNatives, RowsNameTheSharedRoutines) {
   const auto rows = ZaroToStringNativeRows();
   ASSERT_EQ(rows.size(), 6u);
