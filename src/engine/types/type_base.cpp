@@ -10,6 +10,7 @@
 #include "engine/types/ordinal_types.h"
 #include "engine/types/pointer_type.h"
 #include "engine/types/scalar_types.h"
+#include "engine/types/string_types.h"
 #include "engine/types/variables.h"
 #include "rtl/charset.h"
 #include "rtl/strings.h"
@@ -269,7 +270,7 @@ void LoadBaseType(TZaroBaseTypes& ATypes, EZaroBaseType ABaseType, TZaroCompiler
 
 void LOADBASETYPES(TZaroBaseTypes& ATypes, TZaroCompilerBase* ACompiler) {
   // In the order of the table: the integers, Single, Double, Currency,
-  // Extended, the characters, Variant, Pointer.
+  // Extended, the booleans, the characters, the strings, Variant, Pointer.
   LoadBaseType<TZaroType_UInt8>(ATypes, ltUInt8, ACompiler);
   LoadBaseType<TZaroType_Int8>(ATypes, ltInt8, ACompiler);
   LoadBaseType<TZaroType_UInt16>(ATypes, ltUInt16, ACompiler);
@@ -282,8 +283,18 @@ void LOADBASETYPES(TZaroBaseTypes& ATypes, TZaroCompilerBase* ACompiler) {
   LoadBaseType<TZaroType_Double>(ATypes, ltDouble, ACompiler);
   LoadBaseType<TZaroType_Currency>(ATypes, ltCurrency, ACompiler);
   LoadBaseType<TZaroType_Extended>(ATypes, ltExtended, ACompiler);
+  // The integer-sized booleans are made over Boolean, the strings over the
+  // character types: each after what it needs.
+  ATypes[ltBoolean] = new TZaroType_Boolean(ACompiler, "Boolean", nullptr);
+  LoadBaseType<TZaroType_ByteBool>(ATypes, ltByteBool, ACompiler);
+  LoadBaseType<TZaroType_WordBool>(ATypes, ltWordBool, ACompiler);
+  LoadBaseType<TZaroType_LongBool>(ATypes, ltLongBool, ACompiler);
   LoadBaseType<TZaroType_AnsiChar>(ATypes, ltAnsiChar, ACompiler);
   LoadBaseType<TZaroType_WideChar>(ATypes, ltWideChar, ACompiler);
+  LoadBaseType<TZaroType_AnsiString>(ATypes, ltAnsiString, ACompiler);
+  LoadBaseType<TZaroType_WideString>(ATypes, ltWideString, ACompiler);
+  LoadBaseType<TZaroType_UnicodeString>(ATypes, ltUnicodeString, ACompiler);
+  ATypes[ltShortString] = new TZaroType_ShortString(ACompiler, 255, "ShortString", nullptr);
   LoadBaseType<TZaroType_Variant>(ATypes, ltVariant, ACompiler);
   ATypes[ltPointer] = new TZaroType_Pointer(ACompiler, nullptr, false, ZaroTypeToString(ltPointer), nullptr);
 }
