@@ -67,10 +67,18 @@ class TZaroType_Record : public TZaroType {
   bool HasChild(std::string_view AName) override;
 
   using TZaroType::Eval;
+  using TZaroType::Finalize;
   TZaroType* EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) override;
   TZaroType* EvalRes(EOperator Op, TZaroGlobalVar* ARight, EZaroEvalFlags AFlags) override;
   TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
                             EZaroEvalFlags AFlags) override;
+  // Field access on operands; assignment and comparison as one integer,
+  // through "!move" / "!cmp", or field by field (record_eval.cpp).
+  TResVar Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
+               int32_t& AOffset, const TDocPos* APos) override;
+  // Every field at its offset (a global or frame operand only: "It's
+  // impossible!" elsewhere).
+  void Finalize(TResVar AVar, int32_t& AOffset, bool AUseCompiler, const TDocPos* APos) override;
 
   // The natural alignment of a field type (APack for the types without
   // one; never 0).
