@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/vm/code_emitter.h"
@@ -162,7 +163,9 @@ TEST(OpcodeTable, LayoutAgreesWithAnIndependentDecoder) {
   e._InvokeImported_PVar_PVar(0x10, 0x20, -3, 0x40, 24, &pos);
   e._Eval__PVarD_StkL_PVarR(nullptr, 1, -2, 3, 4, -5, -6, &pos);
   e._JmpRIfNot8_PVar(-44, 7, -8, &pos);
-  std::string file = ::testing::TempDir() + "vm_code.bin";
+  // Both layouts' binaries run this test at once: the files are per process.
+  const std::string stem = ::testing::TempDir() + "vm_decode_" + std::to_string(getpid());
+  std::string file = stem + ".bin";
   {
     std::ofstream out(file, std::ios::binary);
     out.write(static_cast<const char*>(e.Code()), e.CodeLen());
@@ -180,7 +183,7 @@ TEST(OpcodeTable, LayoutAgreesWithAnIndependentDecoder) {
       "op,pos=head(); out.append((op,pos)+struct.unpack_from('<qQq',b,o)); o+=24\n"
       "assert o==len(b)\n"
       "print(repr(out))\n";
-  std::string py = ::testing::TempDir() + "vm_decode.py";
+  std::string py = stem + ".py";
   {
     std::ofstream out(py);
     out << script;
@@ -191,7 +194,10 @@ TEST(OpcodeTable, LayoutAgreesWithAnIndependentDecoder) {
   char buf[1024];
   std::string result;
   while (fgets(buf, sizeof buf, pipe)) result += buf;
-  ASSERT_EQ(pclose(pipe), 0) << result;
+  int rc = pclose(pipe);
+  std::remove(file.c_str());
+  std::remove(py.c_str());
+  ASSERT_EQ(rc, 0) << result;
   std::string p = kInstructionPositions ? "(12, 34, 0)" : "()";
   EXPECT_EQ(result, "[(36, " + p + ", 16, 32, -3, 64, 24), (173, " + p + ", 0, 1, -2, 3, 4, -5, -6), (81, " +
                         p + ", -44, 7, -8)]\n");
