@@ -93,6 +93,19 @@ void TZaroParserInput::ResetStack() {
   if (FTokenizer == 0 && FTokenizers[0] != nullptr) FTokenizers[0]->Reset(false);
 }
 
+void TZaroParserInput::SetTokenizerIndex(int32_t Index) {
+  if (Index >= 0 && SlotCount() < Index + 1) FTokenizers.resize(static_cast<std::size_t>(Index) + 1, nullptr);
+  FTokenizer = Index < 0 ? -1 : Index;
+}
+
+TZaroTokenizerBase* TZaroParserInput::ExchangeSlot(int32_t Index, TZaroTokenizerBase* ATokenizer) {
+  if (Index < 0) return ATokenizer;
+  if (SlotCount() < Index + 1) FTokenizers.resize(static_cast<std::size_t>(Index) + 1, nullptr);
+  TZaroTokenizerBase* old = FTokenizers[static_cast<std::size_t>(Index)];
+  FTokenizers[static_cast<std::size_t>(Index)] = ATokenizer;
+  return old;
+}
+
 TDocPos TZaroParserInput::GetDocPos() const {
   TZaroTokenizerBase* t = GetTokenizer();
   return t ? t->GetDocPos() : TDocPos();

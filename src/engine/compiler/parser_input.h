@@ -74,6 +74,12 @@ class TZaroParserInput : public IZaroDirectiveHost {
   void SetTokenizersPeek(bool Peek);
   // Pops every pushed tokenizer and resets the one at index 0 to its start.
   void ResetStack();
+  // Makes Index current (growing the stack to reach it) without touching
+  // any slot.
+  void SetTokenizerIndex(int32_t Index);
+  // Stores ATokenizer in slot Index (growing the stack) and returns what
+  // was there; no lock changes hands, nothing is released or installed.
+  TZaroTokenizerBase* ExchangeSlot(int32_t Index, TZaroTokenizerBase* ATokenizer);
   // The current tokenizer's position, or the null position.
   TDocPos GetDocPos() const;
 

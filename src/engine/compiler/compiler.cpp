@@ -1,0 +1,453 @@
+#include "engine/compiler/compiler.h"
+
+#include <array>
+#include <cstring>
+
+#include "engine/base/build_layout.h"
+#include "engine/base/exceptions.h"
+#include "engine/compiler/range_checks.h"
+#include "engine/compiler/system_unit.h"
+#include "engine/tree/tree_statements.h"
+#include "engine/vm/opcodes.h"
+
+namespace vantrel {
+
+// ---------------------------------------------------------------------------
+// Internal methods
+
+namespace {
+
+std::array<TZaroInternalMethodEntry, 30> gInternalMethods{{
+    {"Write", nullptr},   {"Print", nullptr},     {"WriteLn", nullptr},  {"ToStr", nullptr},
+    {"Assert", nullptr},  {"IsScriptMethod", nullptr}, {"Break", nullptr}, {"Continue", nullptr},
+    {"Exit", nullptr},    {"Halt", nullptr},      {"New", nullptr},      {"Dispose", nullptr},
+    {"Default", nullptr}, {"Swap", nullptr},      {"SizeOf", nullptr},   {"Low", nullptr},
+    {"High", nullptr},    {"Length", nullptr},    {"SetLength", nullptr}, {"Copy", nullptr},
+    {"Delete", nullptr},  {"Insert", nullptr},    {"intlOrd", nullptr},  {"intlInc", nullptr},
+    {"intlDec", nullptr}, {"Succ", nullptr},      {"Pred", nullptr},     {"label", nullptr},
+    {"goto", nullptr},    {"raise", nullptr},
+}};
+
+bool SameText(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(A[i]), b = static_cast<unsigned char>(B[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+TZaroInternalMethodEntry* FindInternalMethod(std::string_view AName) {
+  for (TZaroInternalMethodEntry& e : gInternalMethods)
+    if (SameText(e.Name, AName)) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+std::span<const TZaroInternalMethodEntry> ZaroInternalMethods() { return gInternalMethods; }
+
+void SetInternalMethodMaker(std::string_view AName, TZaroInternalMethodMaker AMake) {
+  TZaroInternalMethodEntry* e = FindInternalMethod(AName);
+  if (e == nullptr) ZaroException("It's impossible!");
+  e->Make = AMake;
+}
+
+bool TZaroCompiler::IsInternalMethod(std::string_view AName) const { return FindInternalMethod(AName) != nullptr; }
+
+TZaroInternalMethodMaker TZaroCompiler::InternalMethodMaker(std::string_view AName) const {
+  TZaroInternalMethodEntry* e = FindInternalMethod(AName);
+  return e ? e->Make : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+TZaroCompiler::TZaroCompiler(TZaroTokenizerBase* ATokenizer, bool ManageTokenizer, TZaroCodeEmitter* AEmitter,
+                             bool ManageEmitter)
+    : TZaroCompilerBase(AEmitter, ManageEmitter),
+      FInput(Options, Options_PackRecords, HasHintDefine),
+      FRunState(*this) {
+  FDelayedTree = new TZaroTree_DelayedStatementList(this, nullptr);
+  FInput.FreeTokenizer = ManageTokenizer;
+  FInput.Sender = this;
+  FInput.OnHasDeclaration = [this](const std::string& Name) { return HasDeclaration(Name, StackInfo, false, true); };
+  try {
+    SetTokenizer(ATokenizer);
+    Reset(false);
+    StartImporting();
+  } catch (...) {
+    delete FDelayedTree;
+    FDelayedTree = nullptr;
+    throw;
+  }
+}
+
+TZaroCompiler::~TZaroCompiler() {
+  LoadedUnits.clear();
+  FRunState.ChainClear();
+  for (int64_t h : DllHandles)
+    if (OnUnloadLibrary) OnUnloadLibrary(h);
+  DllHandles.clear();
+  for (THostObjectRec* r : HostObjects) delete r;
+  HostObjects.clear();
+  try {
+    EndImporting();
+  } catch (...) {
+  }
+  SetTokenizer(nullptr);
+  FreeTrees();
+  if (FreeTree) delete FDelayedTree;
+  FDelayedTree = nullptr;
+  FTreeMethodMap.Clear();
+  TZaroCompiler::Clear();
+  // The unit types share the global list; it is empty by now.
+  for (TNamespaceRec* r : Namespaces) {
+    delete r->Instance;
+    delete r;
+  }
+  Namespaces.clear();
+}
+
+void TZaroCompiler::FreeTrees() {
+  if (FreeTree) delete FTree;
+  FTree = nullptr;
+}
+
+void TZaroCompiler::Clear() {
+  TZaroCompilerBase::Clear();
+  FTypeID = 35;
+}
+
+void TZaroCompiler::ResetDefinesFromBase() {
+  TZaroDirectiveState s = FInput.Directives.GetState();
+  s.Defines = std::make_shared<const TZaroDefineList>(FInput.Directives.BaseDefines());
+  FInput.Directives.SetState(s);
+}
+
+void TZaroCompiler::Reset(bool KeepUnits) {
+  // The parked script context comes back first, so that the frames closed
+  // below are the script's own.
+  EndImporting();
+  TZaroCompilerBase::Reset(KeepUnits);
+  if (!KeepUnits) LoadedUnits.clear();
+  Options = FBaseOptions;
+  Options_PackRecords = FBaseOptions_PackRecords;
+  FInput.ResetStack();
+  FreeTrees();
+  if (FDelayedTree != nullptr) FDelayedTree->Clean();
+  FTreeMethodMap.Clear();
+  FInput.Directives.Reset();
+}
+
+void TZaroCompiler::AddBaseDefine(std::string_view Define) { FInput.Directives.AddBaseDefine(Define); }
+
+void TZaroCompiler::SetBaseDefines(const TZaroDefineList& Defines) {
+  FInput.Directives.SetBaseDefines(Defines);
+  Reset(false);
+}
+
+void TZaroCompiler::InitBaseDefinitions() {}
+
+void TZaroCompiler::SetUniqueTypeID(TZaroType* Typ) {
+  if (Typ == nullptr) return;
+  Typ->TypeId = FTypeID;
+  ++FTypeID;
+}
+
+const TDocPos* TZaroCompiler::GetPDocPos() {
+  __tmp = GetDocPos();
+  return &__tmp;
+}
+
+TZaroTree_Method* TZaroCompiler::TreeMethod(const TZaroGlobalVar* AMethod) const {
+  return FTreeMethodMap.GetItem(std::to_string(reinterpret_cast<std::uintptr_t>(AMethod)));
+}
+
+// ---------------------------------------------------------------------------
+// Temporary tokenizer states
+
+TTempTokenizerState* TZaroCompiler::GetTempTokenizerState(TZaroTokenizerBase* ATokenizer, bool ResetState) {
+  if (FInput.TokenizerIndex() < 0) FInput.ExchangeSlot(0, FInput.TokenizerAt(0));
+  TTempTokenizerState* result = nullptr;
+  TZaroTokenizerBase* slot0 = FInput.TokenizerAt(0);
+  bool nothing = false;
+  if (GetImporting()) {
+    if (slot0 == nullptr) {
+      nothing = true;
+    } else {
+      EParserToken t = slot0->PeekNoJunk();
+      nothing = t == tk_NULL || t == tk_sym_SemiColon;
+    }
+  }
+  if (!nothing) {
+    result = new TTempTokenizerState;
+    result->OldStackInfo = StackInfo;
+    result->OldTokenizer = slot0;
+    result->OldTokenizerIndex = FInput.TokenizerIndex();
+    result->OldState = GetState();
+  }
+  FInput.SetTokenizerIndex(0);
+  // The record (or the importing context) keeps the slot's tokenizer.
+  FInput.ExchangeSlot(0, nullptr);
+  SetTokenizer(ATokenizer);
+  if (ResetState) {
+    TZaroDirectiveState s;
+    s.Defines = std::make_shared<const TZaroDefineList>(FInput.Directives.BaseDefines());
+    s.Conditionals = std::make_shared<const TZaroConditionals>();
+    FInput.Directives.SetState(s);
+    StackInfo = nullptr;
+    Options = FBaseOptions;
+    Options_PackRecords = FBaseOptions_PackRecords;
+  }
+  if (StackInfo == nullptr) StackInfo = EMPTYSTACKINFO;
+  return result;
+}
+
+TTempTokenizerState* TZaroCompiler::GetTempTokenizerState(const std::string& AStr, const std::string& AFileName,
+                                                          bool ResetState) {
+  auto* t = new TZaroTokenizerString(AStr, AFileName);
+  t->SetOptions(Options);
+  try {
+    return GetTempTokenizerState(t, ResetState);
+  } catch (...) {
+    // Only a tokenizer that never reached a slot is still ours.
+    bool stored = false;
+    for (int32_t i = 0; i < FInput.SlotCount(); ++i) stored = stored || FInput.TokenizerAt(i) == t;
+    if (!stored) delete t;
+    throw;
+  }
+}
+
+void TZaroCompiler::ResetTokenizerState(TTempTokenizerState* State, bool DoFreeState) {
+  if (State != nullptr) {
+    State->OldTokenizer = FInput.ExchangeSlot(0, State->OldTokenizer);
+    FInput.SetTokenizerIndex(State->OldTokenizerIndex);
+    StackInfo = State->OldStackInfo;
+    SetState(*State->OldState);
+  }
+  if (DoFreeState) FreeTempTokenizerState(State);
+}
+
+void TZaroCompiler::FreeTempTokenizerState(TTempTokenizerState* State) {
+  if (State == nullptr) {
+    if (GetImporting() && FInput.TokenizerAt(0) != nullptr) {
+      TZaroTokenizerBase* t = FInput.ExchangeSlot(0, nullptr);
+      DecTokenizerLock(t, true);
+    }
+    return;
+  }
+  DecTokenizerLock(State->OldTokenizer, true);
+  FreeState(std::move(State->OldState));
+  delete State;
+}
+
+void TZaroCompiler::StartImporting() {
+  if (!GetImporting()) FImporting = GetTempTokenizerState(nullptr, true);
+}
+
+void TZaroCompiler::EndImporting() {
+  if (!GetImporting()) return;
+  TTempTokenizerState* s = FImporting;
+  FImporting = nullptr;
+  ResetTokenizerState(s, true);
+}
+
+void TZaroCompiler::SetImporting(bool Import) {
+  if (Import)
+    StartImporting();
+  else
+    EndImporting();
+}
+
+void TZaroCompiler::WithTempText(const std::string& AText, const std::string& AFileName,
+                                 const std::function<void()>& Parse) {
+  TTempTokenizerState* state = GetTempTokenizerState(AText, AFileName, true);
+  try {
+    Parse();
+  } catch (...) {
+    try {
+      ResetTokenizerState(state, true);
+    } catch (...) {
+    }
+    throw;
+  }
+  ResetTokenizerState(state, true);
+}
+
+// ---------------------------------------------------------------------------
+// Pipeline
+
+bool TZaroCompiler::Compile(bool KeepUnits) {
+  try {
+    Reset(KeepUnits);
+    InitBaseDefinitions();
+    IncStackInfo(true);
+    if (KeepUnits) {
+      std::vector<std::string> units;
+      units.swap(LoadedUnits);
+      if (OnHandleUses)
+        for (const std::string& u : units) OnHandleUses(this, ZaroCase(u));
+    }
+    for (std::size_t i = 0; i < HostObjects.size(); ++i) {
+      THostObjectRec* r = HostObjects[i];
+      AddGlobalVar(r->TypeName, r->Callback, r->VarName);
+    }
+    FTree = ParseFile();
+    if (FTree == nullptr && FDelayedTree->GlobalCount(false) < 1)
+      ZaroException("Pascal source expected but \"end of file\" found");
+    if constexpr (kInstructionPositions) {
+      if (HasHintDefine) GiveGlobalHints();
+    }
+    AfterParsing.Notify(this);
+    int32_t offset = -1;
+    FDelayedTree->Compile(offset, false, ldfAll).Spill(1);
+    if (FTree != nullptr) {
+      offset = -1;
+      FTree->Compile(offset).Spill(1);
+    }
+    offset = -1;
+    FDelayedTree->Compile(offset, true, ldfStatements).Spill(1);
+    if (StackInfo != nullptr) StackInfo->FullDisposal = Options.Contains(lcoFullDisposal);
+    DecStackInfo(false, true, true);
+    offset = -1;
+    FDelayedTree->Compile(offset, true, ldfMethods).Spill(1);
+    offset = -1;
+    Emitter()->_Op(ocNone, offset, nullptr);
+    return true;
+  } catch (...) {
+    Reset(false);
+    throw;
+  }
+}
+
+void TZaroCompiler::GiveGlobalHints() {
+  TZaroDeclArray ds = GlobalDeclarations->GetByClass(TZaroGlobalVar::ClassType(), bFalse, false);
+  for (TZaroDeclaration* d : ds) {
+    auto* v = static_cast<TZaroGlobalVar*>(d);
+    if (v->Used != duFalse) continue;
+    const std::string& n = v->Name();
+    if (n.empty() || n[0] == '!') continue;
+    if (!v->GetWriteable()) continue;
+    TDocPos p = v->GetDocPos();
+    if (p.Line == 0 && p.Col == 0) continue;
+    Hint("Variable \"%s\" not used", {n}, p);
+  }
+}
+
+TZaroTree_Base* TZaroCompiler::ParseFile() {
+  ResetDefinesFromBase();
+  TZaroTree_Base* result = nullptr;
+  try {
+    Next();
+    if (Tok() == tk_kw_Program) {
+      Expect(tk_Identifier, true, true);
+      while (Tok() == tk_Identifier || Tok() == tk_op_Dot || Tok() == tk_typ_Integer) Next();
+      if (TokString() == "(") {
+        // A parameter list: skipped unread up to the semicolon.
+        TZaroTokenizerBase* t = GetTokenizer();
+        while (t != nullptr && t->Tok() != tk_sym_SemiColon && t->Tok() != tk_NULL) t->Next();
+      }
+      if (Peek() == tk_kw_Uses) {
+        while (Next() == tk_kw_Uses) ParseUsesBlock();
+      } else {
+        ParseExpressionEnd(tk_sym_SemiColon, false, true);
+      }
+    } else if (Tok() == tk_kw_Uses) {
+      do {
+        ParseUsesBlock();
+      } while (Next() == tk_kw_Uses);
+    }
+    result = ParseBlockList(false);
+    CheckAfterCompile();
+  } catch (...) {
+    delete result;
+    throw;
+  }
+  return result;
+}
+
+void TZaroCompiler::EmitCode(const std::string& ACode, int32_t& Offset, const TDocPos* Pos) {
+  std::string name;
+  TDocPos pos;
+  if (Pos != nullptr) {
+    pos = *Pos;
+    name = Pos->FileName.str();
+  } else {
+    name = "!EmitCode";
+    if (TZaroTokenizerBase* t = GetTokenizer()) name += "::" + t->FileName().str();
+  }
+  TTempTokenizerState* state = GetTempTokenizerState(ACode, name, false);
+  try {
+    if (Pos != nullptr) GetTokenizer()->OverridePos = &pos;
+    std::unique_ptr<TZaroTree_StatementList> list(ParseStatementList());
+    if (list) list->Compile(Offset).Spill(1);
+  } catch (...) {
+    try {
+      ResetTokenizerState(state, true);
+    } catch (...) {
+    }
+    throw;
+  }
+  ResetTokenizerState(state, true);
+}
+
+TZaroTree_Base* TZaroCompiler::AddDelayedExpression(TZaroTree_Base* Node, bool AfterCompilation, bool IsGlobal) {
+  if (Node == nullptr || FDelayedTree == nullptr) return Node;
+  FDelayedTree->AddStatement(Node, AfterCompilation, IsGlobal);
+  if (auto* m = dynamic_cast<TZaroTree_Method*>(Node))
+    FTreeMethodMap.SetItem(std::to_string(reinterpret_cast<std::uintptr_t>(m->Method)), m);
+  return Node;
+}
+
+void TZaroCompiler::CheckAfterCompile() { FInput.Directives.CheckAfterCompile(); }
+
+// The default and dispose intrinsics come with the intrinsic nodes; until
+// then the type's own finalisation serves.
+void TZaroCompiler::VarToDefault(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) {
+  TZaroCompilerBase::VarToDefault(AVar, Offset, Pos);
+}
+
+void TZaroCompiler::FinalizeVar(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) {
+  TZaroCompilerBase::FinalizeVar(AVar, Offset, Pos);
+}
+
+// ---------------------------------------------------------------------------
+// Checks
+
+TZaroTree_ExprBase* TZaroCompiler::EnsureExpression(TZaroTree_ExprBase* Node) {
+  return vantrel::EnsureExpression(this, Node, GetDocPos());
+}
+
+TZaroTree_Base* TZaroCompiler::EnsureTypeExpression(TZaroTree_Base* Node) {
+  return vantrel::EnsureTypeExpression(this, Node, GetDocPos());
+}
+
+// ---------------------------------------------------------------------------
+// Parser entry points
+
+void TZaroCompiler::NotAvailable(const char* AName) { ZaroExceptionFmt("%s is not available", {AName}); }
+
+TStringArray TZaroCompiler::ParseIdentifierList(bool) { NotAvailable("ParseIdentifierList"); }
+TZaroTree_StatementList* TZaroCompiler::ParseBlockList(bool) { NotAvailable("ParseBlockList"); }
+TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string&, bool) { NotAvailable("ParseMethodHeader"); }
+TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList*, bool) { NotAvailable("ParseMethod"); }
+TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList*, TZaroType_Method*, const std::string&, bool) {
+  NotAvailable("ParseMethod");
+}
+TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList*, TZaroType_Method*, const std::string&) {
+  NotAvailable("ParseMethod");
+}
+TZaroType* TZaroCompiler::ParseType(TZaroForwardList*, bool, bool) { NotAvailable("ParseType"); }
+void TZaroCompiler::ParseTypeBlock() { NotAvailable("ParseTypeBlock"); }
+void TZaroCompiler::ParseLabelBlock() { NotAvailable("ParseLabelBlock"); }
+TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool, const EParserTokenSet&) { NotAvailable("ParseVarBlock"); }
+bool TZaroCompiler::ParseUsesBlock() { NotAvailable("ParseUsesBlock"); }
+TZaroTree_ExprBase* TZaroCompiler::ParseExpression(const EParserTokenSet&) { NotAvailable("ParseExpression"); }
+TZaroTree_Base* TZaroCompiler::ParseTypeExpression(const EParserTokenSet&) { NotAvailable("ParseTypeExpression"); }
+TZaroTree_Base* TZaroCompiler::ParseStatement() { NotAvailable("ParseStatement"); }
+TZaroTree_StatementList* TZaroCompiler::ParseStatementList() { NotAvailable("ParseStatementList"); }
+
+}  // namespace vantrel
