@@ -215,25 +215,42 @@ TZaroManagingDeclaration::TZaroManagingDeclaration(std::string_view AName, const
     : TZaroDeclaration(AName, ADocPos, AList) {
   FreeDecls = true;
   FManagedDecls = new TZaroDeclarationList(nullptr, true);
+  FManagedHolder.reset(FManagedDecls);
 }
 
 TZaroManagingDeclaration::~TZaroManagingDeclaration() {
-  if (FreeDecls) delete FManagedDecls;
+  // The owner frees the members now; the list object itself goes with its
+  // last holder (a shallow copy may still share it).
+  if (FreeDecls && FManagedDecls != nullptr) FManagedDecls->Clear();
+  FManagedHolder.reset();
+  FParentHolder.reset();
   FManagedDecls = nullptr;
 }
 
 void TZaroManagingDeclaration::SetManagedDecls(TZaroDeclarationList* ADecls, bool DoManage) {
-  if (FreeDecls && FManagedDecls != ADecls) delete FManagedDecls;
-  FManagedDecls = ADecls;
+  if (FManagedDecls != ADecls) {
+    FManagedHolder.reset();
+    FManagedDecls = ADecls;
+    if (DoManage && ADecls != nullptr) FManagedHolder.reset(ADecls);
+  } else if (DoManage && ADecls != nullptr && !FManagedHolder) {
+    FManagedHolder.reset(ADecls);
+  }
   FreeDecls = DoManage;
 }
 
 void TZaroManagingDeclaration::InheritManagedDecls(TZaroManagingDeclaration* ADecls, bool AReplace) {
   if (ADecls == nullptr) return;
-  if (AReplace)
-    SetManagedDecls(ADecls->FManagedDecls, false);
-  else if (FManagedDecls != nullptr && FManagedDecls != ADecls->FManagedDecls)
+  if (AReplace) {
+    if (FManagedDecls != ADecls->FManagedDecls) {
+      SetManagedDecls(ADecls->FManagedDecls, false);
+      FManagedHolder = ADecls->FManagedHolder;
+    } else {
+      FreeDecls = false;
+    }
+  } else if (FManagedDecls != nullptr && FManagedDecls != ADecls->FManagedDecls) {
     FManagedDecls->Parent = ADecls->FManagedDecls;
+    FParentHolder = ADecls->FManagedHolder;
+  }
 }
 
 int32_t TZaroManagingDeclaration::addSubDeclaration(TZaroDeclaration* ADecl) {

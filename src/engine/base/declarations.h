@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,12 +146,14 @@ class TZaroManagingDeclaration : public TZaroDeclaration {
   // True when this declaration owns its sub-declaration list.
   bool FreeDecls = true;
 
-  // Frees the current list when owned (unless it is ADecls itself), then
-  // uses ADecls, owning it when DoManage.
+  // Lets go of the current list (freed when nothing else shares it; unless
+  // it is ADecls itself), then uses ADecls, owning it when DoManage.
   virtual void SetManagedDecls(TZaroDeclarationList* ADecls, bool DoManage);
   void SetManagedDecls(TZaroDeclarationList* ADecls) { SetManagedDecls(ADecls, false); }
-  // AReplace: share ADecls's list (not owned); else make it the parent of
-  // the own list, so searches continue into it.
+  // AReplace: share ADecls's list (FreeDecls false: its members stay
+  // ADecls's); else make it the parent of the own list, so searches
+  // continue into it.  Either way the shared list lives as long as this
+  // declaration does, whatever the order in which the two are freed.
   virtual void InheritManagedDecls(TZaroManagingDeclaration* ADecls, bool AReplace);
   virtual int32_t addSubDeclaration(TZaroDeclaration* ADecl);
   virtual bool HasSubDeclaration(std::string_view AName, TInitBool CheckParent) const;
@@ -159,6 +162,12 @@ class TZaroManagingDeclaration : public TZaroDeclaration {
 
  private:
   TZaroDeclarationList* FManagedDecls = nullptr;
+  // Shared ownership of the list object (not of its members): a list made
+  // here or inherited from another declaration; empty for a list that
+  // belongs to someone else (SetManagedDecls without DoManage).
+  std::shared_ptr<TZaroDeclarationList> FManagedHolder;
+  // Keeps the parent list given to the own list by InheritManagedDecls.
+  std::shared_ptr<TZaroDeclarationList> FParentHolder;
 };
 
 }  // namespace vantrel
