@@ -82,6 +82,12 @@ Span DeleteSpan(int64_t len, int64_t start, int64_t count) {
   return {start - 1, std::min(count, len - (start - 1))};
 }
 
+// COUNT characters from SRC (which may be null when COUNT is 0).
+template <typename Ch>
+inline void CopyChars(Ch* dest, const Ch* src, int64_t count) {
+  if (count > 0) std::memcpy(dest, src, static_cast<std::size_t>(count) * sizeof(Ch));
+}
+
 template <typename Ch>
 void CopyString(const void* src_slot, int64_t start, int64_t count, void* result_slot) {
   using K = Kind<Ch>;
@@ -108,7 +114,7 @@ void DeleteString(void* slot, int64_t start, int64_t count) {
   if (part.Length == 0) return;
   Ch* p = K::Unique(slot);
   const int64_t tail = len - part.Start - part.Length;
-  std::memmove(p + part.Start, p + part.Start + part.Length, static_cast<std::size_t>(tail) * sizeof(Ch));
+  if (tail > 0) std::memmove(p + part.Start, p + part.Start + part.Length, static_cast<std::size_t>(tail) * sizeof(Ch));
   K::SetLength(slot, len - part.Length);
 }
 
@@ -127,9 +133,9 @@ void InsertString(const void* src_slot, void* dst_slot, int64_t pos, int64_t cou
   const int64_t ins_len = static_cast<int64_t>(ins.size());
   if (ins_len > kMaxValueBlockBytes - len) throw EOutOfMemory();
   Ch* p = K::Alloc(len + ins_len, dst.empty() ? src.Slot() : dst_slot);
-  std::memcpy(p, dst.data(), static_cast<std::size_t>(at) * sizeof(Ch));
-  std::memcpy(p + at, ins.data(), ins.size() * sizeof(Ch));
-  std::memcpy(p + at + ins_len, dst.data() + at, static_cast<std::size_t>(len - at) * sizeof(Ch));
+  CopyChars(p, dst.data(), at);
+  CopyChars(p + at, ins.data(), ins_len);
+  CopyChars(p + at + ins_len, dst.data() + at, len - at);
   StrSlotReplace(dst_slot, p);
 }
 

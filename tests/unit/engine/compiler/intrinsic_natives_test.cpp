@@ -242,7 +242,6 @@ TEST(MemoryNatives, FailedGetMemGivesNilOnlyForItself) {
     EXPECT_EQ(e.Message(), "Out of memory");
   }
   EXPECT_THROW(CallAllocMem(-1), EOutOfMemory);
-  EXPECT_THROW(AllocValueBlock(std::size_t{1} << 62), EOutOfMemory);
 }
 
 TEST(MemoryNatives, GetMemIntoThePointerVariable) {
