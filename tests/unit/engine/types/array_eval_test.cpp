@@ -96,6 +96,7 @@ class ArrayEvalTest : public ::testing::Test {
   }
   TResVar Var(TZaroType* AType, const char* AName) { return Op(Frame->AddVar(AType, AName)); }
   int32_t Mark = 0;
+  void Next() { Mark = C.Emitter()->CodeLen(); }
   std::vector<TInstr> Code() { return ReadCode(*C.Emitter(), Mark); }
   std::vector<std::string> Procs() {
     std::vector<std::string> r;
@@ -287,6 +288,46 @@ TEST_F(ArrayEvalTest, ShortStringCapacities) {
   ASSERT_EQ(p.size(), 2u) << ::testing::PrintToString(p);
   EXPECT_EQ(p[1], "ZRESSTRING_ASGN_SSTRING_UINT8");
   EXPECT_EQ(MaxTempLock(), 0);
+}
+
+TEST_F(ArrayEvalTest, IndexingThroughByReferenceParameters) {
+  auto* arr = Own(new TZaroType_DynArray(T(ltInt32), &C, "", nullptr));
+  TResVar p = Op(Frame->AddVar(zrtVar, arr, "p", false));
+  ASSERT_TRUE(p.VarPos.IsPointer);
+  TResVar dest = NULLRESVAR;
+  TResVar r = arr->Eval(op_Index, dest, p, Op(C.GetConstant(1, ltInt32, false, true)), {}, nullptr);
+  std::vector<std::string> procs = Procs();
+  ASSERT_EQ(procs.size(), 2u) << ::testing::PrintToString(procs);
+  EXPECT_EQ(procs[0], "ZREPOINTER_ADD_INT64");
+  EXPECT_NE(procs[1].find("DEREF"), std::string::npos) << procs[1];
+  EXPECT_EQ(r.VarType, T(ltInt32));
+  EXPECT_EQ(arr->BaseType(), ltDynArray);
+  r.Spill(1);
+  EXPECT_EQ(MaxTempLock(), 0);
+
+  // A static array passed by reference is its own address.
+  Next();
+  auto* st = Own(new TZaroType_StaticArray({0, 3}, T(ltInt32), &C, "", nullptr));
+  TResVar q = Op(Frame->AddVar(zrtVar, st, "q", false));
+  dest = NULLRESVAR;
+  r = st->Eval(op_Index, dest, q, Op(C.GetConstant(2, ltInt32, false, true)), {}, nullptr);
+  procs = Procs();
+  ASSERT_EQ(procs.size(), 1u) << ::testing::PrintToString(procs);
+  EXPECT_EQ(procs[0], "ZREPOINTER_ADD_INT64");
+  EXPECT_TRUE(r.VarPos.IsPointer);
+  r.Spill(1);
+  EXPECT_EQ(MaxTempLock(), 0);
+}
+
+TEST_F(ArrayEvalTest, FinalizingAGlobalString) {
+  TZaroType* st = T(ltAnsiString);
+  std::unique_ptr<TZaroGlobalVar> empty(st->NewGlobalVarStr(std::string_view(""), "e", nullptr));
+  int32_t offset = -1;
+  st->Finalize(Op(empty.get()), offset, true, nullptr);
+  EXPECT_EQ(C.Emitter()->CodeLen(), 0) << "an empty string needs nothing";
+  std::unique_ptr<TZaroGlobalVar> x(st->NewGlobalVarStr(std::string_view("x"), "x", nullptr));
+  st->Finalize(Op(x.get()), offset, true, nullptr);
+  EXPECT_EQ(Procs(), (std::vector<std::string>{"ZREASTRING_ASGN_ASTRING"}));
 }
 
 TEST_F(ArrayEvalTest, TreeBuiltDynamicArrayOperations) {
