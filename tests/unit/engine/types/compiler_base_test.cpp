@@ -109,8 +109,7 @@ TEST_F(CompilerBaseTest, OperandStackUse) {
 }
 
 TEST_F(CompilerBaseTest, FinalisationWhenLeaving) {
-  if (!GridHas(op_Assign, ltVariant, ltVariant))
-    GTEST_SKIP() << "needs the Variant assignment of the evaluation grid (grid II)";
+  ASSERT_FALSE(!GridHas(op_Assign, ltVariant, ltVariant)) << "the grid lacks a Variant procedure";
   TZaroStackInfo* s = C.IncStackInfo(true);
   s->AddVar(Int32(), "i");
   TZaroStackVar* v = s->AddVar(C.T(ltVariant), "v");

@@ -63,8 +63,7 @@ class EndToEndVariantTest : public EndToEndTest {};
 // A Variant local set from a literal is released when its frame is left
 // (the sanitizer build checks that nothing leaks).
 TEST_F(EndToEndVariantTest, VariantLocalIsFinalised) {
-  if (!GridHas(op_Assign, ltVariant, ltVariant) || !GridHas(op_Assign, ltInt32, ltVariant))
-    GTEST_SKIP() << "needs the Variant procedures of the evaluation grid (grid II)";
+  ASSERT_FALSE(!GridHas(op_Assign, ltVariant, ltVariant) || !GridHas(op_Assign, ltInt32, ltVariant)) << "the grid lacks a Variant procedure";
   TZaroType* v = C.T(ltVariant);
   TZaroStackInfo* s = C.IncStackInfo(true);
   TResVar local = Op(s->AddVar(v, "v"));

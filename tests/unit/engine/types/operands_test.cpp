@@ -303,8 +303,7 @@ TEST_F(OperandsTest, FieldNames) {
 }
 
 TEST_F(OperandsTest, ManagingVariantConstantReleasesItsValue) {
-  if (!GridHas(op_Assign, ltVariant, ltVariant))
-    GTEST_SKIP() << "needs the Variant assignment of the evaluation grid (grid II)";
+  ASSERT_FALSE(!GridHas(op_Assign, ltVariant, ltVariant)) << "the grid lacks a Variant procedure";
   // Leak-checked under the sanitizer build: the string block must go.
   std::unique_ptr<TZaroGlobalVar> v(C.T(ltVariant)->NewGlobalVarStr("a long enough text to allocate", "", nullptr));
   EXPECT_NE(VarType(v->Ptr()), VarEmpty);

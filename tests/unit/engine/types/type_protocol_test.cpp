@@ -594,8 +594,7 @@ TEST_F(ProtocolEmitTest, OverflowHint) {
 // Finalising
 
 TEST_F(ProtocolEmitTest, FinalisingVariants) {
-  if (!GridHas(op_Assign, ltVariant, ltVariant))
-    GTEST_SKIP() << "needs the Variant assignment of the evaluation grid (grid II)";
+  ASSERT_FALSE(!GridHas(op_Assign, ltVariant, ltVariant)) << "the grid lacks a Variant procedure";
   TZaroType* v = T(ltVariant);
   TZaroGlobalVar* empty = Own(v->NewGlobalVarP(nullptr, "empty", nullptr));
   empty->SetConstant(true);
