@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/build_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/types/record_types.h"
 #include "engine/types/string_types.h"
@@ -116,6 +117,26 @@ TEST_F(RecordEvalTest, TwelveBytesThroughTheBlockRoutines) {
   p = Procs();
   EXPECT_EQ(Count(p, "ocInvokeImported"), 0) << ::testing::PrintToString(p);
   EXPECT_EQ(p.size(), 3u) << ::testing::PrintToString(p);
+}
+
+TEST_F(RecordEvalTest, BlockRoutinesCarryTheRecordsDeclarationPosition) {
+  TDocPos declared{42, 7, "types.p"};
+  auto* r = new TZaroType_Record(&C, nullptr, "TRec", &declared);
+  C.AddManagedType(r);
+  for (const char* n : {"a", "b", "c"}) r->AddField(T(ltInt32), n, 8);
+  TResVar x = Var(r, "x"), y = Var(r, "y");
+  TDocPos expr{3, 5, "a.p"};
+  TResVar dest = NULLRESVAR;
+  r->Eval(op_Assign, dest, x, y, {}, &expr);
+  dest = NULLRESVAR;
+  TResVar ne = r->Eval(op_cmp_NotEqual, dest, x, y, {}, &expr);
+  ne.Spill(1);
+  std::vector<TInstr> code = Code();
+  ASSERT_EQ(code.size(), 9u);
+  if constexpr (kInstructionPositions) {
+    const auto* base = static_cast<const uint8_t*>(C.Emitter()->Code());
+    for (const TInstr& i : code) EXPECT_EQ(VmLoad<uint32_t>(base + i.Pos + 4), 42u) << i.Name();
+  }
 }
 
 TEST_F(RecordEvalTest, PaddingForcesFieldByFieldComparison) {
