@@ -1,0 +1,164 @@
+#include "host/plugin.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <exception>
+
+#include "engine/base/exceptions.h"
+#include "host/vantrel_plugin.h"
+
+namespace vantrel {
+
+namespace {
+
+// The hook call in progress on this thread.  The callbacks find their
+// sink here and accept only the handle and sender they were given.
+struct THookCall {
+  TPluginSink* Sink;
+  uint64_t Handle;
+  uint64_t Sender;
+  std::string LibraryName;  // as shown in messages
+  std::exception_ptr Error;
+};
+thread_local THookCall* tActiveCall = nullptr;
+
+std::string CopyText(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
+
+// The call a callback belongs to, or null when it comes from outside a hook
+// call, after an error, or with another handle or sender.
+THookCall* CallFor(uint64_t Sender) {
+  THookCall* call = tActiveCall;
+  if (call == nullptr || call->Error || call->Sender != Sender) return nullptr;
+  return call;
+}
+
+template <class F>
+void Guarded(THookCall* Call, F&& Body) {
+  try {
+    Body();
+  } catch (...) {
+    if (!Call->Error) Call->Error = std::current_exception();
+  }
+}
+
+void* RequiredExport(THookCall& Call, const std::string& Name) {
+  void* addr = Name.empty() ? nullptr : ::dlsym(reinterpret_cast<void*>(Call.Handle), Name.c_str());
+  if (addr == nullptr) ZaroException("Export \"" + Name + "\" not found in \"" + Call.LibraryName + "\"");
+  return addr;
+}
+
+void* OptionalExport(THookCall& Call, const std::string& Name) {
+  return Name.empty() ? nullptr : ::dlsym(reinterpret_cast<void*>(Call.Handle), Name.c_str());
+}
+
+void CheckHandle(THookCall& Call, uint64_t Dll) {
+  if (Dll != Call.Handle) ZaroException("Invalid library handle passed by \"" + Call.LibraryName + "\"");
+}
+
+void AGP(uint64_t dll, uint64_t sender, const char* exportname, const char* header) {
+  THookCall* call = CallFor(sender);
+  if (call == nullptr) return;
+  Guarded(call, [&] {
+    CheckHandle(*call, dll);
+    const std::string name = CopyText(exportname);
+    const std::string text = CopyText(header);
+    call->Sink->AddGlobalProcedure(text, RequiredExport(*call, name));
+  });
+}
+
+void AGF(uint64_t dll, uint64_t sender, const char* exportname, const char* header) {
+  THookCall* call = CallFor(sender);
+  if (call == nullptr) return;
+  Guarded(call, [&] {
+    CheckHandle(*call, dll);
+    const std::string name = CopyText(exportname);
+    const std::string text = CopyText(header);
+    call->Sink->AddGlobalFunction(text, RequiredExport(*call, name));
+  });
+}
+
+void AGT(uint64_t sender, const char* typetext, const char* typename_) {
+  THookCall* call = CallFor(sender);
+  if (call == nullptr) return;
+  Guarded(call, [&] { call->Sink->AddGlobalType(CopyText(typetext), CopyText(typename_)); });
+}
+
+void AGC(uint64_t sender, const char* typename_, const char* ancestor) {
+  THookCall* call = CallFor(sender);
+  if (call == nullptr) return;
+  Guarded(call, [&] { call->Sink->AddClass(CopyText(typename_), CopyText(ancestor)); });
+}
+
+void AGCV(uint64_t dll, uint64_t sender, const char* typename_, const char* property, const char* proptype,
+                     const char* reader, const char* writer) {
+  THookCall* call = CallFor(sender);
+  if (call == nullptr) return;
+  Guarded(call, [&] {
+    CheckHandle(*call, dll);
+    void* read = OptionalExport(*call, CopyText(reader));
+    void* write = OptionalExport(*call, CopyText(writer));
+    call->Sink->AddClassVar(CopyText(typename_), CopyText(property), CopyText(proptype), read, write);
+  });
+}
+
+// The callbacks must have exactly the shapes the plug-ins are built against.
+static_assert(std::is_same_v<decltype(&AGP), AGP_t>);
+static_assert(std::is_same_v<decltype(&AGF), AGF_t>);
+static_assert(std::is_same_v<decltype(&AGT), AGT_t>);
+static_assert(std::is_same_v<decltype(&AGC), AGC_t>);
+static_assert(std::is_same_v<decltype(&AGCV), AGCV_t>);
+
+bool WritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+}  // namespace
+
+std::string PluginDisplayName(std::string_view UnitName) { return "./" + std::string(UnitName) + ".so"; }
+
+bool PluginFileIsSafe(const std::string& Path, unsigned EffectiveUid) {
+  if (EffectiveUid != 0) return true;
+  struct stat st {};
+  if (::stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 || WritableByOthers(st)) return false;
+  const std::size_t slash = Path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : Path.substr(0, slash));
+  struct stat dst {};
+  if (::stat(folder.c_str(), &dst) != 0 || WritableByOthers(dst)) return false;
+  return true;
+}
+
+TPluginLoadResult DODLLLOAD(const std::string& Folder, const std::string& UnitName, TPluginSink& Sink,
+                            std::vector<uint64_t>& DllHandles,
+                            const std::function<void(std::string_view)>& WriteLine, unsigned EffectiveUid) {
+  const std::string path = Folder + UnitName + ".so";
+  const std::string display = PluginDisplayName(UnitName);
+  if (!PluginFileIsSafe(path, EffectiveUid)) {
+    WriteLine("$Warning: unsafe plug-in not loaded: " + display);
+    return TPluginLoadResult::Unsafe;
+  }
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return TPluginLoadResult::NotLoadable;
+  const auto handleValue = reinterpret_cast<uint64_t>(handle);
+  DllHandles.push_back(handleValue);
+
+  void* sym = ::dlsym(handle, VANTREL_LINK_HOOK_NAME);
+  if (sym == nullptr) {
+    WriteLine("VantrelLinkHook Hook not found.");
+    return TPluginLoadResult::NoHook;
+  }
+  auto hook = reinterpret_cast<VANTRELLINKHOOK_t>(sym);
+
+  THookCall call{&Sink, handleValue, Sink.SenderAddress(), display, nullptr};
+  THookCall* const outer = tActiveCall;  // a hook may be entered while another unit loads
+  tActiveCall = &call;
+  hook(handleValue, call.Sender, &AGP, &AGF, &AGT, &AGC, &AGCV);
+  tActiveCall = outer;
+  if (call.Error) std::rethrow_exception(call.Error);
+  return TPluginLoadResult::Linked;
+}
+
+void UnloadPlugins(std::vector<uint64_t>& DllHandles) {
+  for (uint64_t h : DllHandles) ::dlclose(reinterpret_cast<void*>(h));
+  DllHandles.clear();
+}
+
+}  // namespace vantrel
