@@ -258,7 +258,10 @@ TResVar TZaroTree_InternalMethod_Label::Compile(int32_t& Offset) {
     auto* assign = new TZaroTree_Operator(op_Assign, this);
     std::unique_ptr<TZaroTree_Operator> guard(assign);
     assign->SetLeft(new TZaroTree_ResVar(l.IncLock(1), this));
-    assign->SetRight(new TZaroTree_GlobalVar(label, this));
+    // The label constant seen with the variable's own pointer type.
+    TResVar value = TResVar::New(label);
+    value.VarType = l.VarType;
+    assign->SetRight(new TZaroTree_ResVar(value, this));
     TResVar x = assign->Compile(Offset);
     x.Spill(1);
     const auto pos = static_cast<TCodePos>(c->Emitter()->CheckOffset(Offset, 0));

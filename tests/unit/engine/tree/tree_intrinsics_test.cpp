@@ -180,6 +180,33 @@ TEST_F(TreeIntrinsics, BreakLeavesTheLoop) {
   delete loop;
 }
 
+TEST_F(TreeIntrinsics, LabelOnPointerAndGoto) {
+  // n := 0; p: n := n + 1; if n < 3 then goto p;
+  TZaroGlobalVar* n = B.Global(ltInt32, "n");
+  TZaroGlobalVar* p = B.Global(ltPointer, "p");
+  auto* back = new TZaroTree_If(&C, &B.At);
+  back->SetCondition(B.Op(op_cmp_LessThan, B.Var(n), B.Int(3)));
+  back->SetBody(Node<TZaroTree_InternalMethod_Goto>({B.Var(p)}));
+  TZaroTree_Base* root = B.List({B.Assign(n, B.Int(0)), Node<TZaroTree_InternalMethod_Label>({B.Var(p)}),
+                                 B.Assign(n, B.Op(op_Plus, B.Var(n), B.Int(1))), back});
+  CompileAndRun(C, root);
+  EXPECT_EQ(ValueOf<int32_t>(n), 3);
+  delete root;
+}
+
+TEST_F(TreeIntrinsics, InvalidLabels) {
+  TZaroGlobalVar* i = B.Global(ltInt32, "i");
+  for (int k = 0; k < 2; ++k) {
+    TZaroTree_InternalMethod* n = k == 0 ? static_cast<TZaroTree_InternalMethod*>(
+                                               Node<TZaroTree_InternalMethod_Goto>({B.Var(i)}))
+                                         : Node<TZaroTree_InternalMethod_Label>({B.Var(i)});
+    C.IncStackInfo(false);
+    EXPECT_EQ(MessageOf([&] { (void)n->Compile(); }), "Invalid label at line 1, column 1") << k;
+    C.DecStackInfo(false, false, true);
+    delete n;
+  }
+}
+
 TEST_F(TreeIntrinsics, FactoryIsFilled) {
   EXPECT_NE(TZaroTreeFactory::NewAssert, nullptr);
   EXPECT_NE(TZaroTreeFactory::NewIncDec, nullptr);
