@@ -1,0 +1,559 @@
+// The expression parser: operator precedence over two explicit stacks (the
+// operands and the pending operators, with a null entry marking an open
+// grouping parenthesis), literals, calls, bracket literals and labels; then
+// the pass that turns routines named without parentheses into calls.
+#include <string>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/compiler/parser.h"
+#include "engine/compiler/range_checks.h"
+#include "engine/tree/tree_base.h"
+#include "engine/tree/tree_invoke.h"
+#include "engine/tree/tree_leaves.h"
+#include "engine/tree/tree_open_array.h"
+#include "engine/tree/tree_operator.h"
+#include "engine/types/method_types.h"
+#include "engine/types/overloads.h"
+
+namespace vantrel {
+
+std::string OctToIntStr(std::string_view AText) {
+  if (AText.size() >= 2 && AText[0] == '0' && (AText[1] == 'o' || AText[1] == 'O'))
+    AText.remove_prefix(2);
+  else if (!AText.empty() && AText[0] == '\\')
+    AText.remove_prefix(1);
+  uint64_t v = 0;  // wraps like the 64-bit arithmetic without overflow check
+  for (char c : AText) {
+    if (c == '_') continue;
+    v = v * 8 + static_cast<uint64_t>(c - '0');
+  }
+  return std::to_string(static_cast<int64_t>(v));
+}
+
+EParserToken TZaroParser::LastTok() const {
+  TZaroTokenizerBase* t = FInput.GetTokenizer();
+  return t != nullptr ? t->LastTok() : tk_NULL;
+}
+
+TZaroParser::TDepthGuard::TDepthGuard(TZaroParser& P) : FParser(P) {
+  if (++FParser.FDepth > kZaroMaxParseDepth) {
+    --FParser.FDepth;
+    ZaroException("Too deeply nested", FParser.CurrentPos());
+  }
+}
+
+TZaroTree_VarList* TZaroParser::ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd) {
+  (void)OneOnly;
+  (void)ValidEnd;
+  ZaroException("It's impossible!", CurrentPos());
+}
+
+namespace {
+
+bool IsAssignOp(EOperator Op) { return IsAssignmentOp(Op); }
+
+bool MethodType(const TZaroType* Typ) {
+  return Typ != nullptr &&
+         (dynamic_cast<const TZaroType_Method*>(Typ) != nullptr ||
+          dynamic_cast<const TZaroType_OverloadedMethod*>(Typ) != nullptr);
+}
+
+TZaroType* SafeResType(TZaroTree_ExprBase* N) { return N != nullptr ? N->ResType() : nullptr; }
+
+TZaroTree_ExprBase* AsExpr(TZaroTree_Base* N) {
+  if (N == nullptr) return nullptr;
+  auto* e = dynamic_cast<TZaroTree_ExprBase*>(N);
+  if (e == nullptr) {
+    TDocPos p = N->GetDocPos();
+    delete N;
+    ZaroException("Invalid evaluation", p);
+  }
+  return e;
+}
+
+TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node);
+
+// The possibly replaced node; see ResolveMethods.
+TZaroTree_ExprBase* Resolve(TZaroTree_ExprBase* Node, bool Top, bool Recurse, bool& HasChanged) {
+  HasChanged = false;
+  if (TZaroTree_Base::IsEmpty(Node)) return Node;
+  if (!Node->HasOption(lcoAutoInvoke) && !Node->HasOption(lcoAutoProperties)) return Node;
+  if (TreeIs<TZaroTree_Invoke>(Node)) return Node;
+  if (Top) {
+    TZaroTree_ExprBase* r = ResolveMethod(Node);
+    if (r != Node) {
+      HasChanged = Recurse;
+      return r;
+    }
+  }
+  auto* op = dynamic_cast<TZaroTree_Operator*>(Node);
+  if (op == nullptr) return Node;
+  EOperator o = op->OperatorType();
+  bool changedL = false, changedR = false;
+  if (TZaroTree_ExprBase* l = op->Left(); l != nullptr) {
+    if (!(IsAssignOp(o) && MethodType(SafeResType(l)))) {
+      TZaroTree_ExprBase* nl = Resolve(l, true, o != op_Addr && o != op_Assign, changedL);
+      if (nl != l || changedL) {
+        changedL = true;
+        op->SetLeft(nl);
+      }
+    }
+  }
+  if (TZaroTree_ExprBase* r = op->Right(); r != nullptr) {
+    TZaroTree_ExprBase* nr = Resolve(r, true, true, changedR);
+    if (nr != r || changedR) {
+      changedR = true;
+      op->SetRight(nr);
+    }
+  }
+  HasChanged = changedL || changedR;
+  if (HasChanged && Recurse) return ResolveMethod(Node);
+  return Node;
+}
+
+TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node) {
+  auto* op = dynamic_cast<TZaroTree_Operator*>(Node);
+  EOperator o = op != nullptr ? op->OperatorType() : op_Unknown;
+  // The address of a routine is the routine value itself.
+  if (o == op_Addr && MethodType(SafeResType(op->Left()))) {
+    TZaroTree_ExprBase* inner = op->Left();
+    TZaroTree_Base* parent = op->Parent();
+    inner->SetParent(nullptr);
+    if (parent != nullptr) {
+      ECompilerOptionsSet opts = parent->CompilerOptions();
+      opts.Exclude(lcoAutoProperties);
+      parent->SetCompilerOptions(opts);
+    }
+    delete op;
+    return inner;
+  }
+  if (!IsAssignOp(o) && MethodType(Node->ResType())) return new TZaroTree_Invoke(Node, Node);
+  if (o == op_Assign && Node->HasOption(lcoAutoProperties) && MethodType(SafeResType(op->Left()))) {
+    // An assignment of a routine's address stays an assignment.
+    auto* ra = dynamic_cast<TZaroTree_Operator*>(op->Right());
+    if (ra != nullptr && ra->OperatorType() == op_Addr && MethodType(SafeResType(ra->Left()))) return Node;
+    auto* call = new TZaroTree_Invoke(op->Left(), Node);
+    if (TZaroTree_ExprBase* v = op->Right(); v != nullptr) call->AddParam(v);
+    delete op;
+    return call;
+  }
+  return Node;
+}
+
+TZaroTree_ExprBase* ResolveMethods(TZaroTree_ExprBase* Node, bool SkipTop) {
+  bool changed = false;
+  return Resolve(Node, !SkipTop, !SkipTop, changed);
+}
+
+}  // namespace
+
+// The state of one ParseExpression call.
+class TZaroExpressionParse {
+ public:
+  enum class ELast { Nothing, Value, Operator };
+
+  TZaroExpressionParse(TZaroParser& P, const EParserTokenSet& ReturnOn)
+      : FP(P), FC(P.FCompiler), FIn(P.FInput), FReturnOn(ReturnOn) {
+    FUsed = FC->Options.Contains(lcoHints) ? duTrue : duIgnore;
+  }
+  ~TZaroExpressionParse() {
+    delete FMethod;
+    for (TZaroTree_ExprBase* n : FVarStack) delete n;
+    for (TZaroTree_Operator* n : FOpStack) delete n;  // markers are nil
+  }
+
+  TZaroTree_ExprBase* Run(bool FirstNext, bool DoFold);
+
+ private:
+  TDocPos Pos() const { return FP.CurrentPos(); }
+  [[noreturn]] void Raise(const char* Msg) const { ZaroException(Msg, Pos()); }
+
+  void Identifier();
+  void Call();
+  void Closing();
+  void Label();
+  void Operator(EOperator Op);
+  void BracketLiteral();
+  void StringLiteral();
+  void PushVar(TZaroTree_ExprBase* N);
+  void PushOp(TZaroTree_Operator* N);
+  void PopOpStack(EOperator Op);
+  void PopOpNode();
+  TZaroTree_ExprBase* PopVar() {
+    TZaroTree_ExprBase* n = FVarStack.back();
+    FVarStack.pop_back();
+    return n;
+  }
+  TZaroTree_Operator* TopOp() const { return FOpStack.empty() ? nullptr : FOpStack.back(); }
+
+  TZaroParser& FP;
+  TZaroCompilerBase* FC;
+  TZaroParserInput& FIn;
+  EParserTokenSet FReturnOn;
+  std::vector<TZaroTree_ExprBase*> FVarStack;
+  std::vector<TZaroTree_Operator*> FOpStack;
+  ELast FLast = ELast::Nothing;
+  int32_t FInExpr = 0;
+  bool FDoNext = false;
+  TZaroTree_Invoke* FMethod = nullptr;
+  EDeclarationUsed FUsed;
+};
+
+TZaroTree_ExprBase* TZaroExpressionParse::Run(bool FirstNext, bool DoFold) {
+  FDoNext = FirstNext;
+  bool label = false;
+  for (;;) {
+    EParserToken t = FDoNext ? FIn.Next() : FIn.Tok();
+    if (FReturnOn.Contains(t) && FInExpr <= 0) break;
+    FDoNext = true;
+    if (t == tk_Identifier) {
+      Identifier();
+    } else if (t >= tk_cmp_Equal && t <= tk_op_XOR) {
+      Operator(ParserTokenToOperator(t));
+    } else if (t == tk_sym_Colon) {
+      Label();
+      label = true;
+      break;
+    } else if (t == tk_sym_ParenthesisClose) {
+      Closing();
+    } else if (t == tk_sym_ParenthesisOpen) {
+      if (FLast == ELast::Value) {
+        Call();
+      } else {
+        if (FInExpr >= kZaroMaxParseDepth) Raise("Too deeply nested");
+        PushOp(nullptr);
+        ++FInExpr;
+      }
+    } else if (t == tk_typ_Integer) {
+      TDocPos at = Pos();
+      PushVar(new TZaroTree_Integer(FIn.TokString(), FC, &at));
+    } else if (t == tk_typ_Integer_Oct) {
+      TDocPos at = Pos();
+      PushVar(new TZaroTree_Integer(OctToIntStr(FIn.TokString()), FC, &at));
+    } else if (t == tk_typ_Integer_Hex || t == tk_typ_Integer_Bin) {
+      TDocPos at = Pos();
+      PushVar(new TZaroTree_Integer(std::to_string(FIn.GetTokenizer()->GetTokUInt64()), FC, &at));
+    } else if (t == tk_typ_Float) {
+      TDocPos at = Pos();
+      PushVar(new TZaroTree_Float(FIn.TokString(), FC, &at));
+    } else if (t == tk_typ_String || t == tk_typ_HereString || t == tk_typ_Char) {
+      StringLiteral();
+    } else {
+      break;
+    }
+  }
+  (void)label;
+  while (!FOpStack.empty()) {
+    if (TopOp() == nullptr) Raise("Closing parenthesis expected");
+    PopOpNode();
+  }
+  if (FVarStack.size() != 1) {
+    if (FVarStack.empty() && FReturnOn.Contains(FIn.Tok())) return nullptr;
+    Raise("Invalid evaluation");
+  }
+  TZaroTree_ExprBase* r = PopVar();
+  r = ResolveMethods(r, false);
+  if (DoFold && !TZaroTree_Base::IsEmpty(r)) r = AsExpr(r->FoldConstants(true));
+  return r;
+}
+
+void TZaroExpressionParse::Identifier() {
+  std::string name = FIn.TokString();
+  TDocPos at = Pos();
+  TZaroTree_ExprBase* e = FP.GetExpression(name, &at, false);
+  if (e == nullptr) ZaroExceptionFmt("Unknown declaration \"%s\"", {name}, at);
+  if (auto* rv = dynamic_cast<TZaroTree_ResVar*>(e)) {
+    if (TZaroStackVar* sv = rv->ResVar().StackVar())
+      sv->Used = FUsed;
+    else if (TZaroGlobalVar* gv = rv->ResVar().GlobalVar())
+      gv->Used = FUsed;
+  } else if (auto* g = dynamic_cast<TZaroTree_GlobalVar*>(e)) {
+    if (g->GlobalVar() != nullptr) g->GlobalVar()->Used = FUsed;
+  }
+  if (auto* inv = dynamic_cast<TZaroTree_Invoke*>(e)) {
+    FMethod = inv;
+    FDoNext = false;
+    EParserToken t = FIn.Next();
+    if (t == tk_sym_ParenthesisOpen) {
+      FLast = ELast::Value;
+      return;
+    }
+    if (TZaroParserHooks::ForcesParam != nullptr && TZaroParserHooks::ForcesParam(FMethod) &&
+        !FReturnOn.Contains(t)) {
+      TZaroTree_ExprBase* arg = FP.ParseExpression(FReturnOn, false, true);
+      FMethod->AddParam(EnsureExpression(FC, arg, Pos()));
+    }
+    TZaroTree_Invoke* m = FMethod;
+    FMethod = nullptr;
+    PushVar(m);
+    return;
+  }
+  PushVar(e);
+}
+
+void TZaroExpressionParse::Call() {
+  PopOpStack(op_Index);
+  if (FMethod == nullptr) {
+    if (FVarStack.empty()) Raise("Invalid evaluation");
+    TZaroTree_ExprBase* top = PopVar();
+    TZaroTree_ExprBase* expr = AsExpr(top->FoldConstants(true));
+    bool replaced = expr != top;
+    TZaroTree_ExprBase* resolved = ResolveMethods(expr, true);
+    replaced = replaced || resolved != expr;
+    if (replaced && TZaroParserHooks::IsInternalMethod != nullptr && TZaroParserHooks::IsInternalMethod(resolved)) {
+      FMethod = static_cast<TZaroTree_Invoke*>(resolved);
+    } else {
+      TDocPos at = Pos();
+      try {
+        FMethod = new TZaroTree_Invoke(resolved, FC, &at);
+      } catch (...) {
+        delete resolved;
+        throw;
+      }
+    }
+  }
+  if (FIn.Next() != tk_sym_ParenthesisClose) {
+    const EParserTokenSet ends{tk_sym_Comma, tk_sym_ParenthesisClose};
+    TZaroTree_ExprBase* a = FP.ParseExpression(ends, false, true);
+    FMethod->AddParam(EnsureExpression(FC, a, Pos()));
+    for (;;) {
+      EParserToken t = FIn.Tok();
+      if (t == tk_sym_ParenthesisClose) break;
+      if (t != tk_sym_Comma) Raise("Closing parenthesis expected");
+      a = FP.ParseExpression(ends, true, true);
+      FMethod->AddParam(EnsureExpression(FC, a, Pos()));
+    }
+  }
+  FVarStack.push_back(FMethod);
+  FMethod = nullptr;
+  FLast = ELast::Value;
+}
+
+void TZaroExpressionParse::Closing() {
+  while (!FOpStack.empty() && TopOp() != nullptr) PopOpNode();
+  if (FOpStack.empty()) Raise("Found closing parenthesis without matching opening parenthesis");
+  FOpStack.pop_back();  // the marker
+  --FInExpr;
+}
+
+void TZaroExpressionParse::Label() {
+  PopOpStack(op_Addr);
+  if (FVarStack.size() != 1) Raise("Invalid label");
+  TDocPos at = Pos();
+  if (TZaroParserHooks::NewLabel == nullptr) ZaroException("It's impossible!", at);
+  TZaroTree_Invoke* l = TZaroParserHooks::NewLabel(FC, &at);
+  TZaroTree_ExprBase* arg = PopVar();
+  FVarStack.push_back(l);
+  try {
+    l->AddParam(arg);
+  } catch (...) {
+    if (arg->Parent() != l) delete arg;
+    throw;
+  }
+  FLast = ELast::Value;
+  FIn.Next();
+}
+
+void TZaroExpressionParse::Operator(EOperator Op) {
+  if (Op == op_Index && FLast != ELast::Value) {
+    BracketLiteral();
+    return;
+  }
+  if (Op == op_Minus || Op == op_Plus) {
+    EParserToken lt = FP.LastTok();
+    EOperator lop = ParserTokenToOperator(lt);
+    bool unary = FLast == ELast::Nothing ||
+                 (lop != op_Unknown && lop != op_Addr && lop != op_Deref && lop != op_NOT &&
+                  OperatorPrecedence[lop] != 6);
+    if (!unary && Op == op_Minus && (lt == tk_op_Minus || lt == tk_op_Plus)) {
+      TZaroTree_Operator* top = TopOp();
+      EOperator inv = op_Unknown;
+      if (top != nullptr) {
+        switch (top->OperatorType()) {
+          case op_Minus: inv = op_Plus; break;
+          case op_Plus: inv = op_Minus; break;
+          case op_UnaryMinus: inv = op_UnaryPlus; break;
+          case op_UnaryPlus: inv = op_UnaryMinus; break;
+          default: break;
+        }
+      }
+      if (inv != op_Unknown) {
+        TDocPos at = top->GetDocPos();
+        auto* n = new TZaroTree_Operator(inv, top);
+        n->_DocPos = at;
+        delete top;
+        FOpStack.back() = n;
+        return;
+      }
+      // A minus after a dropped unary plus (a * + - b) is a unary minus.
+      unary = true;
+    }
+    if (unary) {
+      if (Op == op_Plus) return;
+      Op = op_UnaryMinus;
+    }
+  }
+  if (FLast != ELast::Value && !IsUnaryOp(Op)) Raise("Expression expected3");
+  PopOpStack(Op);
+  TDocPos at = Pos();
+  PushOp(new TZaroTree_Operator(Op, FC, &at));
+  if (Op == op_Dot) {
+    if (FIn.Next() != tk_Identifier) ZaroExceptionFmt("%s expected", {std::string(ZaroTokenName(tk_Identifier))});
+    TDocPos fp = Pos();
+    PushVar(new TZaroTree_Field(FIn.TokString(), FC, &fp));
+  } else if (Op == op_Index) {
+    TZaroTree_ExprBase* idx = FP.ParseExpression(EParserTokenSet{}, true, true);
+    if (idx == nullptr) Raise("Invalid evaluation");
+    PushVar(idx);
+    if (FIn.Tok() == tk_sym_Comma)
+      Operator(op_Index);
+    else
+      FIn.Expect(tk_sym_BracketClose, false, false);
+  }
+}
+
+void TZaroExpressionParse::BracketLiteral() {
+  TDocPos at = Pos();
+  auto* lit = new TZaroTree_OpenArray(FC, &at);
+  try {
+    if (FIn.Next() != tk_sym_BracketClose) {
+      const EParserTokenSet ends{tk_sym_BracketClose, tk_sym_Comma};
+      lit->AddValue(EnsureTypeExpression(FC, FP.ParseTypeExpression(ends, false, true), Pos()));
+      for (;;) {
+        EParserToken t = FIn.Tok();
+        if (t == tk_sym_BracketClose) break;
+        if (t != tk_sym_Comma) FIn.Expect(tk_sym_BracketClose, false, false);
+        lit->AddValue(EnsureTypeExpression(FC, FP.ParseTypeExpression(ends, true, true), Pos()));
+      }
+    }
+  } catch (...) {
+    delete lit;
+    throw;
+  }
+  PushVar(lit);
+}
+
+namespace {
+// A character as 8-bit text: Latin-1 up to 255, UTF-8 beyond.
+void AppendChar(std::string& S, char16_t C) {
+  if (C < 0x100) {
+    S += static_cast<char>(C);
+  } else if (C < 0x800) {
+    S += static_cast<char>(0xC0 | (C >> 6));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    S += static_cast<char>(0xE0 | (C >> 12));
+    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    S += static_cast<char>(0x80 | (C & 0x3F));
+  }
+}
+std::string GetString(const std::string& T) { return T.size() > 1 ? T.substr(1, T.size() - 2) : T; }
+}  // namespace
+
+void TZaroExpressionParse::StringLiteral() {
+  TDocPos at = Pos();
+  bool force = false;
+  std::string s;
+  auto piece = [&](EParserToken t, EParserToken last, bool joined) {
+    if (t == tk_typ_Char) {
+      AppendChar(s, FIn.GetTokenizer()->GetTokChar());
+      return;
+    }
+    if (joined && t == tk_typ_String && last == tk_typ_String) s += '\'';
+    if (joined && t == tk_typ_HereString && last == tk_typ_HereString) s += '"';
+    s += GetString(FIn.TokString());
+  };
+  piece(FIn.Tok(), tk_NULL, false);
+  const EParserTokenSet parts{tk_typ_String, tk_typ_HereString, tk_typ_Char};
+  EParserToken t = tk_NULL;
+  while (FIn.IsNext(parts, t)) {
+    force = true;
+    piece(t, FP.LastTok(), true);
+  }
+  if (s.size() == 1 && !force)
+    PushVar(new TZaroTree_Char(static_cast<char16_t>(static_cast<unsigned char>(s[0])), FC, &at));
+  else
+    PushVar(new TZaroTree_String(s, FC, &at));
+}
+
+void TZaroExpressionParse::PushVar(TZaroTree_ExprBase* N) {
+  if (FLast == ELast::Value) {
+    delete N;
+    Raise("Operator expected");
+  }
+  FLast = ELast::Value;
+  FVarStack.push_back(N);
+}
+
+void TZaroExpressionParse::PushOp(TZaroTree_Operator* N) {
+  if (N == nullptr || IsAssignOp(N->OperatorType()))
+    FLast = ELast::Nothing;
+  else if (N->OperatorType() == op_Deref)
+    FLast = ELast::Value;
+  else
+    FLast = ELast::Operator;
+  try {
+    FOpStack.push_back(N);
+  } catch (...) {
+    delete N;
+    throw;
+  }
+}
+
+void TZaroExpressionParse::PopOpStack(EOperator Op) {
+  if (FOpStack.empty() || Op == op_Unknown) return;
+  int prec = OperatorPrecedence[Op];
+  int adj = OperatorAssociative[Op] == assocRight ? 1 : 0;
+  while (!FOpStack.empty() && TopOp() != nullptr && prec >= OperatorPrecedence[TopOp()->OperatorType()] + adj)
+    PopOpNode();
+}
+
+void TZaroExpressionParse::PopOpNode() {
+  TZaroTree_Operator* n = FOpStack.back();
+  FOpStack.pop_back();
+  TDocPos at = n->GetDocPos();
+  try {
+    bool two = !IsUnaryOp(n->OperatorType());
+    if (FVarStack.size() < (two ? 2u : 1u)) ZaroException("Invalid evaluation", at);
+    if (two) n->SetRight(PopVar());
+    n->SetLeft(PopVar());
+    FVarStack.push_back(n);
+  } catch (const Exception&) {
+    delete n;
+    ZaroException("Invalid evaluation", at);
+  }
+}
+
+TZaroTree_ExprBase* TZaroParser::ParseExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold) {
+  TDepthGuard guard(*this);
+  TZaroExpressionParse p(*this, ReturnOn);
+  return p.Run(FirstNext, DoFold);
+}
+
+TZaroTree_Base* TZaroParser::ParseTypeExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold) {
+  TZaroTree_ExprBase* lo = ParseExpression(ReturnOn, FirstNext, DoFold);
+  if (FInput.Tok() != tk_sym_DotDot) return lo;
+  TDocPos at = CurrentPos();
+  auto* r = new TZaroTree_Range(FCompiler, &at);
+  try {
+    r->SetLo(lo);
+  } catch (...) {
+    delete lo;
+    delete r;
+    throw;
+  }
+  try {
+    r->SetHi(ParseExpression(ReturnOn, true, DoFold));
+    TZaroType* hi = SafeResType(r->Hi());
+    TZaroType* lot = SafeResType(r->Lo());
+    if (r->Lo() == nullptr || r->Hi() == nullptr || hi == nullptr || lot == nullptr || !hi->CompatibleWith(lot))
+      ZaroException("Expression is not a valid range", CurrentPos());
+  } catch (...) {
+    delete r;
+    throw;
+  }
+  return r;
+}
+
+}  // namespace vantrel
