@@ -58,10 +58,11 @@ TEST_F(TreeBase, LiteralNodes) {
 }
 
 TEST_F(TreeBase, StringLiteral) {
-  if (!C.HasStringTypes()) GTEST_SKIP() << "string types not loaded";
+  ASSERT_TRUE(C.HasStringTypes());
   TZaroTree_String s1("abc", &C), s2("abc", &C);
   EXPECT_EQ(s1.ResType()->BaseType(), ltAnsiString);
-  EXPECT_EQ(s1.GetVarAsString(), "abc");
+  // The value text of a string is the string type's own: in double quotes.
+  EXPECT_EQ(s1.GetVarAsString(), "\"abc\"");
   EXPECT_EQ(s1.GlobalVar(), s2.GlobalVar());
 }
 
