@@ -30,7 +30,8 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// Output of a shell command (independent tools judge our files).
+// Output of a shell command (independent tools judge our files: python3,
+// stat).
 std::string Shell(const std::string& cmd) {
   std::string out;
   FILE* p = ::popen(cmd.c_str(), "r");
@@ -128,7 +129,7 @@ TEST_F(HostFiles, AppendToLogKeepsLinesAndWritesLfOnly) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "old line");
-  std::string host = Shell("hostname");
+  std::string host = Shell("python3 -c 'import socket; print(socket.gethostname())'");
   host = host.substr(0, host.find('.'));
   const std::string prefix = R"(^[A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} )" + host + R"( brelvox\[)" +
                              std::to_string(::getpid()) + R"(\]: \{)" + std::to_string(::gettid()) + R"(\} )";
@@ -202,7 +203,8 @@ TEST_F(HostFiles, ImageBytesAndRoundTrip) {
   const int64_t size = WritePxImage(path, image);
   EXPECT_EQ(size, static_cast<int64_t>(image.size()));
   // Independent checks: the header bytes and the file size.
-  EXPECT_EQ(Shell("xxd -p -l 22 " + path), "21232f7573722f6c6f63616c2f62696e2f6b71780d0a");
+  EXPECT_EQ(Shell("python3 -c 'import sys; print(open(sys.argv[1], \"rb\").read(22).hex())' " + path),
+            "21232f7573722f6c6f63616c2f62696e2f6b71780d0a");
   EXPECT_EQ(Shell("stat -c %s " + path), std::to_string(size));
   // The rest is the LZ6 stream of the document text.
   std::string packed;
