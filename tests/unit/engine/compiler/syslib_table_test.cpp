@@ -1,0 +1,198 @@
+// The system library table: counts per kind and family in both builds, the
+// registration order, exact header texts and the shared natives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/compiler/intrinsic_natives.h"
+#include "engine/compiler/syslib_natives.h"
+#include "engine/compiler/syslib_table.h"
+#include "engine/compiler/to_string_natives.h"
+
+namespace vantrel {
+namespace {
+
+struct Counts {
+  int types = 0, constants = 0, routines = 0;
+  std::vector<int> family = std::vector<int>(kZaroSysFamilyCount + 1, 0);
+};
+
+Counts CountRows(bool server) {
+  Counts c;
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+    if (!ZaroSysRowInBuild(r, server)) continue;
+    switch (r.Kind) {
+      case EZaroSysRowKind::Type: ++c.types; break;
+      case EZaroSysRowKind::Constant: ++c.constants; break;
+      case EZaroSysRowKind::Routine: ++c.routines; ++c.family[r.Family]; break;
+    }
+  }
+  return c;
+}
+
+const TZaroSysRow* RoutineRow(const char* decl) {
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+    if (r.Kind == EZaroSysRowKind::Routine && std::strcmp(r.Decl, decl) == 0) return &r;
+  }
+  return nullptr;
+}
+
+TEST(SyslibTable, CountsPerKindAndFamilyInBothBuilds) {
+  const int expected[] = {38, 9, 2, 24, 7, 9, 18, 12, 13, 5, 6, 36, 26, 32, 18, 5, 12, 4, 3, 3, 30, 9};
+  const Counts kq2 = CountRows(false);
+  EXPECT_EQ(kq2.types, 78);
+  EXPECT_EQ(kq2.constants, 55);
+  EXPECT_EQ(kq2.routines, 321);
+  for (int f = 1; f <= kZaroSysFamilyCount; ++f) EXPECT_EQ(kq2.family[f], expected[f - 1]) << ZaroSysFamilyName(f);
+  const Counts server = CountRows(true);
+  EXPECT_EQ(server.types, 78);
+  EXPECT_EQ(server.constants, 55);
+  EXPECT_EQ(server.routines, 309);
+  EXPECT_EQ(server.family[17], 0);
+}
+
+TEST(SyslibTable, ServerLeavesOutExactlyTheTwelveRows) {
+  std::vector<std::string> left_out;
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+    if (!ZaroSysRowInBuild(r, true)) left_out.emplace_back(r.Decl);
+  }
+  const std::vector<std::string> expected = {
+      "RuntimeErrorOutOfMemory",     "RuntimeErrorInvalidPointer", "RuntimeErrorDivideByZero",
+      "RuntimeErrorRangeError",      "RuntimeErrorOverflowError",  "RuntimeErrorUnderflowError",
+      "RuntimeErrorAccessViolation", "RuntimeErrorStackOverflow",  "RuntimeErrorAssertionError",
+      "RuntimeError;overload",       "RuntimeError(W:Word);overload", "Halt(W:Word=0);overload"};
+  EXPECT_EQ(left_out, expected);
+  // "Abstract" stays in the server table.
+  ASSERT_NE(RoutineRow("Abstract"), nullptr);
+  EXPECT_FALSE(RoutineRow("Abstract")->InterpreterOnly);
+}
+
+// The twelve steps: the position of landmarks in the one list.
+TEST(SyslibTable, RegistrationOrder) {
+  std::map<std::string, int> at;
+  int i = 0;
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) at[r.Name ? r.Name : r.Decl] = i++;
+  const char* order[] = {"!label", "TMethod", "True", "nil", "Bool", "TBoxArray", "null", "No",
+                         "TReplaceFlagsItems", "TReplaceFlags", "RTLVersion", "DateDelta", "TTime", "bfBufSize",
+                         "BFile", "_Write(s: string);",
+                         "GetProcedureAddress(Handle:HModule;ProcedureName:String):Pointer", "TDateTime",
+                         "TTimeStamp", "DateTimeToUnix(const AValue:TDateTime):TTimestamp",
+                         "UTF8Decode(A:AnsiString):UnicodeString"};
+  for (std::size_t k = 0; k + 1 < std::size(order); ++k) {
+    ASSERT_TRUE(at.count(order[k]) && at.count(order[k + 1])) << order[k];
+    EXPECT_LT(at[order[k]], at[order[k + 1]]) << order[k] << " before " << order[k + 1];
+  }
+  EXPECT_EQ(at["!label"], 0);
+  EXPECT_EQ(at["UTF8Decode(A:AnsiString):UnicodeString"], 78 + 55 + 321 - 1);
+  // Families follow each other in table order.
+  int last = 0;
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+    if (r.Kind != EZaroSysRowKind::Routine) continue;
+    EXPECT_GE(r.Family, last) << r.Decl;
+    last = r.Family;
+  }
+}
+
+TEST(SyslibTable, EveryRoutineHasExactlyOneNativeOfItsKind) {
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+    if (r.Kind != EZaroSysRowKind::Routine) {
+      EXPECT_EQ(r.Proc, nullptr);
+      EXPECT_EQ(r.Func, nullptr);
+      continue;
+    }
+    EXPECT_TRUE((r.Proc == nullptr) != (r.Func == nullptr)) << r.Decl;
+    // A header with a result after its parameter list (or after the name)
+    // is a function.
+    const std::string d = r.Decl;
+    const std::size_t close = d.rfind(')');
+    const std::size_t colon = d.find(':', close == std::string::npos ? 0 : close);
+    const bool has_result = close != std::string::npos ? colon != std::string::npos
+                                                       : d.find(':') != std::string::npos;
+    EXPECT_EQ(r.Func != nullptr, has_result) << r.Decl;
+  }
+}
+
+// Headers keep their spacing, case and trailing text exactly.
+TEST(SyslibTable, ExactHeaderTexts) {
+  const char* headers[] = {
+      "_Assert(Expr: EvalBool; Msg: string); overload;",
+      "GetMem(i: SizeInt): Pointer;overload",
+      "Compare(X,Y:Int64):Longint;",
+      "FillByte(var p;S:Int32;b:UInt8=0)",
+      "UpCase(c:WideChar):WideChar;overload",
+      "GLock",
+      "Val(S:String;var V:Longint;out Code:Word);overload",
+      "SetCurrentDir(S:String):Boolean;",
+      "BlockRead(var F:File;var Buf:String;count:largeint;var NumRead:Largeint);overload",
+      "SeekEOF(var T:TextFile):Largeint",
+      "ReadBFileToChar(var bf:BFile;var bfr;count:Word;Del:Char;var actCount:Word):Boolean",
+      "MinNotZero(L1,L2:Longint):Longint;",
+      "Dec(Var N:Bytebool;Const B:Int64=1);overload",
+      "IntToHex(Value:Int64;Digits:Int32=1):string;overload",
+      "BoolAsStr(B:EvalBool;TrueS:string='True';FalseS:string='False'):string",
+      "ReadLn(maxch:longint=80;escexit:boolean=false;tabadvance:boolean=false):string",
+      "ArrayAll(Choices:TCharArray):Boolean;Overload",
+      "PosStringArray(Src:String;Choices:TStringArray):Longint;",
+      "Random:Extended;overload",
+  };
+  for (const char* h : headers) EXPECT_NE(RoutineRow(h), nullptr) << h;
+  std::set<std::string> seen;
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+    const std::string key = std::string(r.Kind == EZaroSysRowKind::Routine ? "r:" : "n:") + (r.Name ? r.Name : r.Decl);
+    EXPECT_TRUE(seen.insert(key).second) << "twice: " << key;
+  }
+}
+
+TEST(SyslibTable, SharedNatives) {
+  auto func = [](const char* d) { return RoutineRow(d)->Func; };
+  auto proc = [](const char* d) { return RoutineRow(d)->Proc; };
+  EXPECT_EQ(proc("Val(S:String;var V:Longint;out Code:Word);overload") != nullptr, true);
+  EXPECT_EQ(func("GetCurrentDir:String"), func("GetCurrentPath:String"));
+  EXPECT_EQ(func("SetCurrentDir(S:String):Boolean;"), func("SetCurrentPath(S:String):Boolean;"));
+  EXPECT_NE(proc("FillByte(var p;S:Int32;b:UInt8=0)"), proc("FillMem(var p; s: SizeInt; b: UInt8 = 0);"));
+  EXPECT_NE(func("Ord(Ch:AnsiChar):UInt8;overload"), nullptr);
+}
+
+// The rows of the intrinsic and to-string natives stand in the table with
+// the same texts and routines.
+TEST(SyslibTable, AgreesWithTheIntrinsicAndToStringRows) {
+  for (auto rows : {ZaroIntrinsicNativeRows(), ZaroToStringNativeRows()}) {
+    for (const TZaroNativeRow& n : rows) {
+      const TZaroSysRow* r = RoutineRow(n.Decl);
+      ASSERT_NE(r, nullptr) << n.Decl;
+      EXPECT_EQ(r->Proc, n.Proc) << n.Decl;
+      EXPECT_EQ(r->Func, n.Func) << n.Decl;
+    }
+  }
+}
+
+TEST(SyslibTable, ConstantsAndTypes) {
+  std::map<std::string, const TZaroSysRow*> byname;
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+    if (r.Name) byname[r.Name] = &r;
+  }
+  for (const char* t : {"True", "On", "Yes"}) {
+    EXPECT_EQ(byname[t]->ConstKind, EZaroSysConstKind::LongBool);
+    EXPECT_EQ(byname[t]->IntValue, -1);
+  }
+  for (const char* f : {"False", "Off", "No"}) EXPECT_EQ(byname[f]->IntValue, 0);
+  EXPECT_EQ(byname["LineEnding"]->ConstKind, EZaroSysConstKind::Char);
+  EXPECT_EQ(byname["LineEnding"]->IntValue, 10);
+  EXPECT_EQ(byname["MinInt"]->IntValue, byname["MinLongint"]->IntValue);
+  EXPECT_EQ(byname["MaxFloat"]->FloatValue, byname["MaxExtended"]->FloatValue);
+  EXPECT_NE(byname["MinFloat"]->FloatValue, byname["MinExtended"]->FloatValue);
+  EXPECT_GT(byname["MinExtended"]->FloatValue, 0.0L);
+  EXPECT_EQ(byname["bfBufSize"]->ConstKind, EZaroSysConstKind::LongWord);
+  EXPECT_EQ(byname["TDateTime"]->Form, EZaroSysTypeForm::Distinct);
+  EXPECT_EQ(byname["Byte"]->Form, EZaroSysTypeForm::BaseCopy);
+  EXPECT_EQ(byname["Cardinal"]->Form, EZaroSysTypeForm::IntBySize);
+  EXPECT_EQ(byname["Cardinal"]->IntSize, 4);
+  EXPECT_FALSE(byname["Cardinal"]->IntSigned);
+}
+
+}  // namespace
+}  // namespace vantrel
