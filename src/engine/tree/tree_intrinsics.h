@@ -260,6 +260,42 @@ class TZaroTree_InternalMethod_Dec : public TZaroTree_InternalMethod_Inc {
   using TZaroTree_Base::Compile;
 };
 
+// -- Array and string editing ---------------------------------------------
+// Each compiles into a call of the routine of the target's kind: one per
+// string kind, one generic routine for dynamic arrays that receives the
+// element size and the element type's finaliser and assignment.
+
+class TZaroTree_InternalMethod_SetLength : public TZaroTree_InternalMethod {
+ public:
+  using TZaroTree_InternalMethod::TZaroTree_InternalMethod;
+  TResVar Compile(int32_t& Offset) override;
+  using TZaroTree_Base::Compile;
+};
+
+class TZaroTree_InternalMethod_Copy : public TZaroTree_InternalMethod {
+ public:
+  using TZaroTree_InternalMethod::TZaroTree_InternalMethod;
+  // The source's type; AnsiString for a short string, a dynamic array of
+  // the element type for a static array.
+  TZaroType* ResType() override;
+  TResVar Compile(int32_t& Offset) override;
+  using TZaroTree_Base::Compile;
+};
+
+class TZaroTree_InternalMethod_Delete : public TZaroTree_InternalMethod {
+ public:
+  using TZaroTree_InternalMethod::TZaroTree_InternalMethod;
+  TResVar Compile(int32_t& Offset) override;
+  using TZaroTree_Base::Compile;
+};
+
+class TZaroTree_InternalMethod_Insert : public TZaroTree_InternalMethod {
+ public:
+  using TZaroTree_InternalMethod::TZaroTree_InternalMethod;
+  TResVar Compile(int32_t& Offset) override;
+  using TZaroTree_Base::Compile;
+};
+
 // -- Label, Goto, Raise ---------------------------------------------------
 
 class TZaroTree_InternalMethod_Label : public TZaroTree_InternalMethod {
@@ -290,7 +326,12 @@ struct TZaroIntrinsicEntry {
 };
 // The internal-method names this layer builds, each with its maker.
 std::span<const TZaroIntrinsicEntry> ZaroTreeIntrinsics();
-// Fills the node factory of the tree's own nodes.  Idempotent.
+// Fills the node factory of the tree's own nodes and installs the tree
+// operations the type system builds trees through.  Idempotent.
 void RegisterTreeIntrinsics();
+// The tree layer's implementation of the type system's tree operations
+// (one instance for the process; it holds no state).
+class TZaroTreeOperations;
+TZaroTreeOperations* ZaroTreeOperationsImpl();
 
 }  // namespace vantrel

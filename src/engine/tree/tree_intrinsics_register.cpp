@@ -4,6 +4,7 @@
 
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_intrinsics.h"
+#include "engine/types/tree_operations.h"
 
 namespace vantrel {
 
@@ -33,10 +34,10 @@ constexpr std::array<TZaroIntrinsicEntry, 30> kIntrinsics{{
     {"Low", &Make<TZaroTree_InternalMethod_Low>},
     {"High", &Make<TZaroTree_InternalMethod_High>},
     {"Length", &Make<TZaroTree_InternalMethod_Length>},
-    {"SetLength", nullptr},
-    {"Copy", nullptr},
-    {"Delete", nullptr},
-    {"Insert", nullptr},
+    {"SetLength", &Make<TZaroTree_InternalMethod_SetLength>},
+    {"Copy", &Make<TZaroTree_InternalMethod_Copy>},
+    {"Delete", &Make<TZaroTree_InternalMethod_Delete>},
+    {"Insert", &Make<TZaroTree_InternalMethod_Insert>},
     {"intlOrd", &Make<TZaroTree_InternalMethod_Ord>},
     {"intlInc", &Make<TZaroTree_InternalMethod_Inc>},
     {"intlDec", &Make<TZaroTree_InternalMethod_Dec>},
@@ -100,6 +101,7 @@ void RegisterTreeIntrinsics() {
   TZaroTreeFactory::NewLowHigh = &NewLowHighNode;
   TZaroTreeFactory::NewOperatorCall = &NewOperatorCallNode;
   TZaroTreeFactory::NewIsScriptMethod = &NewIsScriptMethodNode;
+  SetZaroTreeOperations(ZaroTreeOperationsImpl());
 }
 
 }  // namespace vantrel

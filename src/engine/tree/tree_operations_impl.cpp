@@ -1,0 +1,189 @@
+// The array and string operations the type system compiles through small
+// trees: length changes, unique strings, run-time index tests, dynamic
+// array assignment (from a dynamic or a static array), appending one
+// element and concatenating two arrays.  Every tree lives only inside the
+// operation and is freed before it returns, also when an error passes.
+#include <memory>
+
+#include "engine/tree/tree_control.h"
+#include "engine/tree/tree_intrinsics.h"
+#include "engine/tree/tree_leaves.h"
+#include "engine/tree/tree_operator.h"
+#include "engine/types/array_types.h"
+#include "engine/types/tree_operations.h"
+
+namespace vantrel {
+
+namespace {
+
+// Compiles ANode at AOffset, drops its result and frees it.
+void CompileAndFree(TZaroTree_Base* ANode, int32_t& AOffset) {
+  std::unique_ptr<TZaroTree_Base> n(ANode);
+  TResVar r = n->Compile(AOffset);
+  r.Spill(1);
+}
+
+TZaroTree_ResVar* Wrap(const TResVar& V, const TZaroTree_Base* ASource) { return new TZaroTree_ResVar(V, ASource); }
+
+// A Low or High node over AVar (which carries one lock for it), folded
+// where the bound is known; a folded node never compiles AVar, so its lock
+// is released here.
+TZaroTree_ExprBase* BoundOf(TZaroTree_InternalMethod* N, const TResVar& AVar, const TZaroTree_Base* ASource) {
+  N->AddParam(Wrap(AVar, ASource));
+  TZaroTree_Base* f;
+  try {
+    f = N->FoldConstants(true);
+  } catch (...) {
+    delete N;
+    throw;
+  }
+  if (f != N) AVar.DecLock(1);
+  return static_cast<TZaroTree_ExprBase*>(f);
+}
+
+class TTreeOperations final : public TZaroTreeOperations {
+ public:
+  void SetLength(TZaroCompilerBase* C, const TResVar& AVar, const TResVar& ALen, int32_t& AOffset,
+                 const TDocPos* APos) override {
+    auto* s = new TZaroTree_InternalMethod_SetLength(C, APos);
+    std::unique_ptr<TZaroTree_Base> guard(s);
+    s->AddParam(Wrap(AVar, s));
+    s->AddParam(Wrap(ALen, s));
+    CompileAndFree(guard.release(), AOffset);
+  }
+
+  void UniqueString(TZaroCompilerBase* C, const TResVar& AVar, int32_t& AOffset, const TDocPos* APos) override {
+    auto* u = new TZaroTree_Invoke("UniqueString", C, APos);
+    std::unique_ptr<TZaroTree_Base> guard(u);
+    u->AddParam(Wrap(AVar, u));
+    CompileAndFree(guard.release(), AOffset);
+  }
+
+  void RangeCheck(TZaroCompilerBase* C, const TResVar& AVar, const TResVar& AIndex, int32_t& AOffset,
+                  const TDocPos* APos) override {
+    auto* call = new TZaroTree_Invoke("_RangeCheck", C, APos);
+    std::unique_ptr<TZaroTree_Base> guard(call);
+    call->AddParam(Wrap(AIndex, call));
+    call->AddParam(BoundOf(new TZaroTree_InternalMethod_Low(call), AVar, call));
+    auto* high = new TZaroTree_InternalMethod_High(C, APos);
+    high->SetCompilerOptions(call->CompilerOptions());
+    call->AddParam(BoundOf(high, AVar, call));
+    CompileAndFree(guard.release(), AOffset);
+  }
+
+  void ReleaseOtherArray(TZaroCompilerBase* C, const TResVar& ALeft, const TResVar& ARight, int32_t& AOffset,
+                         const TDocPos* APos) override {
+    auto* i = new TZaroTree_If(C, APos);
+    std::unique_ptr<TZaroTree_Base> guard(i);
+    auto* cond = new TZaroTree_Operator(op_cmp_NotEqual, i);
+    i->SetCondition(cond);
+    cond->SetLeft(Wrap(ALeft, i));
+    cond->SetRight(Wrap(ARight, i));
+    auto* s = new TZaroTree_InternalMethod_SetLength(C, APos);
+    s->SetCompilerOptions(i->CompilerOptions());
+    i->SetBody(s);
+    s->AddParam(Wrap(ALeft, i));
+    s->AddParam(new TZaroTree_Integer(0, i));
+    CompileAndFree(guard.release(), AOffset);
+  }
+
+  void AssignFromStatic(TZaroCompilerBase* C, const TResVar& ALeft, const TResVar& ARight, int32_t& AOffset,
+                        const TDocPos* APos) override {
+    auto* sa = dynamic_cast<TZaroType_StaticArray*>(ARight.VarType);
+    if (sa == nullptr) ZaroException("It's impossible!");
+    const int64_t count = sa->Count();
+    {
+      auto* s = new TZaroTree_InternalMethod_SetLength(C, APos);
+      std::unique_ptr<TZaroTree_Base> guard(s);
+      s->AddParam(Wrap(ALeft, s));
+      s->AddParam(new TZaroTree_Integer(count, s));
+      CompileAndFree(guard.release(), AOffset);
+    }
+    // Left's elements from element 0 on, seen as one static array.
+    TResVar e = NULLRESVAR;
+    {
+      auto* x = new TZaroTree_Operator(op_Index, C, APos);
+      std::unique_ptr<TZaroTree_Base> guard(x);
+      ECompilerOptionsSet o = x->CompilerOptions();
+      o.Exclude(lcoRangeCheck);
+      x->SetCompilerOptions(o);
+      x->SetLeft(Wrap(ALeft, x));
+      x->SetRight(new TZaroTree_Integer(0, x));
+      e = x->Compile(AOffset);
+    }
+    e.VarType = ARight.VarType;
+    try {
+      auto* a = new TZaroTree_Operator(op_Assign, C, APos);
+      std::unique_ptr<TZaroTree_Base> guard(a);
+      a->SetLeft(Wrap(e.IncLock(1), a));
+      a->SetRight(Wrap(ARight, a));
+      CompileAndFree(guard.release(), AOffset);
+    } catch (...) {
+      e.Spill(1);
+      throw;
+    }
+    e.Spill(1);
+  }
+
+  void Append(TZaroCompilerBase* C, const TResVar& AResult, const TResVar& AElement, int32_t& AOffset,
+              const TDocPos* APos) override {
+    TResVar index = TResVar::New(C->GetTempVar(ltInt64, 1));
+    try {
+      // N := (Index := Length(Result)) + 1
+      TResVar n = NULLRESVAR;
+      {
+        auto* p = new TZaroTree_Operator(op_Plus, C, APos);
+        std::unique_ptr<TZaroTree_Operator> guard(p);
+        auto* assign = new TZaroTree_Operator(op_Assign, p);
+        p->SetLeft(assign);
+        assign->SetLeft(Wrap(index.IncLock(2), p));
+        auto* len = new TZaroTree_InternalMethod_Length(C, APos);
+        len->SetCompilerOptions(p->CompilerOptions());
+        assign->SetRight(len);
+        len->AddParam(Wrap(AResult, p));
+        p->SetRight(new TZaroTree_Integer(1, p));
+        p->SetDest(VARRESVAR);
+        n = p->Compile(AOffset);
+      }
+      SetLength(C, AResult, n, AOffset, APos);
+      // Result[Index] := Element, without a range test.
+      auto* a = new TZaroTree_Operator(op_Assign, C, APos);
+      std::unique_ptr<TZaroTree_Base> guard(a);
+      auto* x = new TZaroTree_Operator(op_Index, a);
+      ECompilerOptionsSet o = x->CompilerOptions();
+      o.Exclude(lcoRangeCheck);
+      x->SetCompilerOptions(o);
+      a->SetLeft(x);
+      x->SetLeft(Wrap(AResult, a));
+      x->SetRight(Wrap(index.IncLock(1), a));
+      a->SetRight(Wrap(AElement, a));
+      CompileAndFree(guard.release(), AOffset);
+    } catch (...) {
+      index.Spill(1);
+      throw;
+    }
+    index.Spill(1);
+  }
+
+  void Concat(TZaroCompilerBase* C, const TResVar& AResult, const TResVar& ARight, int32_t& AOffset,
+              const TDocPos* APos) override {
+    auto* n = new TZaroTree_InternalMethod_Insert(C, APos);
+    std::unique_ptr<TZaroTree_Base> guard(n);
+    n->AddParam(Wrap(ARight, n));
+    n->AddParam(Wrap(AResult, n));
+    auto* len = new TZaroTree_InternalMethod_Length(C, nullptr);
+    len->SetCompilerOptions(n->CompilerOptions());
+    n->AddParam(len);
+    len->AddParam(Wrap(AResult, n));
+    CompileAndFree(guard.release(), AOffset);
+  }
+};
+
+}  // namespace
+
+TZaroTreeOperations* ZaroTreeOperationsImpl() {
+  static TTreeOperations ops;
+  return &ops;
+}
+
+}  // namespace vantrel
