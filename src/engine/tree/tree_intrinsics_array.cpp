@@ -300,18 +300,14 @@ TResVar TZaroTree_InternalMethod_Copy::Compile(int32_t& Offset) {
     auto* addr = new TZaroTree_Operator(op_Addr, this);
     call->AddParam(addr);
     addr->SetLeft(new TZaroTree_ResVar(s.IncLock(1), this));
+    // Without a start the routine's default copies from the first
+    // element; a start is made 0-based.
     const int64_t lo = static_cast<TZaroType_StaticArray*>(s.VarType)->Range().Lo;
-    if (lo != 0) {
-      auto* minus = startNode != nullptr ? new TZaroTree_Operator(op_Minus, this) : nullptr;
-      if (minus != nullptr) {
-        call->AddParam(minus);
-        minus->SetLeft(startNode);
-      }
-      TZaroTree_Base* folded = FoldedOver(new TZaroTree_InternalMethod_Low(this), s, this);
-      if (minus != nullptr)
-        minus->SetRight(static_cast<TZaroTree_ExprBase*>(folded));
-      else
-        call->AddParam(static_cast<TZaroTree_ExprBase*>(folded));
+    if (lo != 0 && startNode != nullptr) {
+      auto* minus = new TZaroTree_Operator(op_Minus, this);
+      call->AddParam(minus);
+      minus->SetLeft(startNode);
+      minus->SetRight(FoldedOver(new TZaroTree_InternalMethod_Low(this), s, this));
       startNode = nullptr;
     }
   } else {
