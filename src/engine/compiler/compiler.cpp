@@ -430,21 +430,6 @@ TZaroTree_Base* TZaroCompiler::EnsureTypeExpression(TZaroTree_Base* Node) {
 
 void TZaroCompiler::NotAvailable(const char* AName) { ZaroExceptionFmt("%s is not available", {AName}); }
 
-TStringArray TZaroCompiler::ParseIdentifierList(bool) { NotAvailable("ParseIdentifierList"); }
-TZaroTree_StatementList* TZaroCompiler::ParseBlockList(bool) { NotAvailable("ParseBlockList"); }
-TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string&, bool) { NotAvailable("ParseMethodHeader"); }
-TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList*, bool) { NotAvailable("ParseMethod"); }
-TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList*, TZaroType_Method*, const std::string&, bool) {
-  NotAvailable("ParseMethod");
-}
-TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList*, TZaroType_Method*, const std::string&) {
-  NotAvailable("ParseMethod");
-}
-TZaroType* TZaroCompiler::ParseType(TZaroForwardList*, bool, bool) { NotAvailable("ParseType"); }
-void TZaroCompiler::ParseTypeBlock() { NotAvailable("ParseTypeBlock"); }
-void TZaroCompiler::ParseLabelBlock() { NotAvailable("ParseLabelBlock"); }
-TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool, const EParserTokenSet&) { NotAvailable("ParseVarBlock"); }
-bool TZaroCompiler::ParseUsesBlock() { NotAvailable("ParseUsesBlock"); }
 TZaroTree_ExprBase* TZaroCompiler::ParseExpression(const EParserTokenSet&) { NotAvailable("ParseExpression"); }
 TZaroTree_Base* TZaroCompiler::ParseTypeExpression(const EParserTokenSet&) { NotAvailable("ParseTypeExpression"); }
 TZaroTree_Base* TZaroCompiler::ParseStatement() { NotAvailable("ParseStatement"); }

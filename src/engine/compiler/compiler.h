@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/list.h"
@@ -42,6 +43,7 @@ class TZaroTree_DelayedStatementList;
 class TZaroTree_Method;
 class TZaroTree_VarList;
 class TZaroType_SystemUnit;
+class TZaroType_Pointer;
 class TZaroCompiler;
 
 // ---------------------------------------------------------------------------
@@ -93,6 +95,9 @@ struct TNamespaceRec {
 
 // Routine variables declared forward and not yet resolved.
 using TZaroForwardList = TZaroList<TZaroGlobalVar*>;
+// Pointer types of a type section waiting for their target, with the
+// target's name, in the order met.
+using TZaroTypeForwards = std::vector<std::pair<std::string, TZaroType_Pointer*>>;
 
 // ---------------------------------------------------------------------------
 // Host events
@@ -231,7 +236,7 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
                                         const std::string& FuncName, bool IsExternal);
   virtual TZaroTree_Method* ParseMethod(TZaroForwardList* FuncForwards, TZaroType_Method* FuncHeader,
                                         const std::string& FuncName);
-  virtual TZaroType* ParseType(TZaroForwardList* TypeForwards, bool AddToStackOwner, bool ScopedEnums);
+  virtual TZaroType* ParseType(TZaroTypeForwards* TypeForwards, bool AddToStackOwner, bool ScopedEnums);
   virtual void ParseTypeBlock();
   virtual void ParseLabelBlock();
   virtual TZaroTree_VarList* ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd);

@@ -1,0 +1,49 @@
+// Shared pieces of the declaration parsers (blocks, routines, types): the
+// bridge through which they reach the expression and statement parsers of
+// one compiler, and the forward map of a type section.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/compiler/compiler.h"
+#include "engine/compiler/parser.h"
+
+namespace vantrel {
+
+class TZaroTree_Base;
+class TZaroTree_ExprBase;
+
+// The expression and statement parsers over a compiler's input, with the
+// compiler's own name lookup and var sections.  Holds no state between
+// calls beyond its nesting depth; make one where it is needed.
+class TZaroDeclExprParser final : public TZaroParser {
+ public:
+  explicit TZaroDeclExprParser(TZaroCompiler* ACompiler) : TZaroParser(ACompiler, ACompiler->Input()), FC(ACompiler) {}
+  TZaroTree_ExprBase* GetExpression(std::string_view AName, const TDocPos* Pos, bool LocalOnly) override {
+    return FC->GetExpression(AName, Pos, LocalOnly);
+  }
+  TZaroTree_VarList* ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd) override {
+    return FC->ParseVarBlock(OneOnly, ValidEnd);
+  }
+
+ private:
+  TZaroCompiler* FC;
+};
+
+// Frees a syntax node (nil allowed); for use in unique_ptr.
+struct TZaroNodeDeleter {
+  void operator()(TZaroTree_Base* N) const;
+};
+
+// Raises "Too deeply nested" at the current position when routine
+// declarations nest deeper than the parser allows.
+class TZaroDeclDepthGuard {
+ public:
+  explicit TZaroDeclDepthGuard(TZaroCompiler* C);
+  ~TZaroDeclDepthGuard();
+  TZaroDeclDepthGuard(const TZaroDeclDepthGuard&) = delete;
+  TZaroDeclDepthGuard& operator=(const TZaroDeclDepthGuard&) = delete;
+};
+
+}  // namespace vantrel

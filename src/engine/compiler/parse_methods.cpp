@@ -1,0 +1,418 @@
+// Routine headers and declarations: parameters and results, methods of
+// types, operators, nested routines with their implicit parameters,
+// overloads, overrides, forward and external declarations, and the body
+// that becomes a method node for delayed compilation.
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "engine/base/exceptions.h"
+#include "engine/compiler/decl_parser.h"
+#include "engine/compiler/system_unit.h"
+#include "engine/tree/tree_base.h"
+#include "engine/tree/tree_statements.h"
+#include "engine/types/method_types.h"
+#include "engine/types/overloads.h"
+#include "engine/types/stack_info.h"
+#include "engine/types/variables.h"
+#include "engine/vm/opcodes.h"
+
+namespace vantrel {
+
+namespace {
+
+using TExprNode = std::unique_ptr<TZaroTree_ExprBase, TZaroNodeDeleter>;
+
+bool SameText(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i]))) return false;
+  return true;
+}
+
+bool Overloadable(EParserToken T) {
+  switch (T) {
+    case tk_cmp_EqualToo:
+    case tk_op_Addr:
+    case tk_op_Deref:
+    case tk_op_Dot:
+    case tk_op_Index:
+    case tk_op_NOT: return false;
+    default: return T >= tk_cmp_Equal && T <= tk_op_XOR;
+  }
+}
+
+}  // namespace
+
+TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddToScope) {
+  Name.clear();
+  TDocPos pos = GetDocPos();
+  const bool isOperator = Tok() == tk_kw_Operator;
+  const bool isFunction = Tok() == tk_kw_Function || isOperator;
+  std::unique_ptr<TZaroType_Method> header(
+      new TZaroType_Method(this, std::make_shared<TZaroParameterList>(), nullptr, "", &pos));
+  header->IsOperator = isOperator;
+  EOperator op = op_Unknown;
+  if (isOperator) {
+    EParserToken t = Next();
+    if (!Overloadable(t)) ZaroExceptionFmt("Cannot overload operator \"%s\"", {TokString()}, GetDocPos());
+    op = ParserTokenToOperator(t);
+    Name = std::string("!op_") + std::string(OP_NAME[op]);
+  } else if (IsNext(EParserTokenSet{tk_Identifier})) {
+    Name = TokString();
+  }
+
+  auto addVar = [&](EZaroParameterType ParType, TZaroType* VarType, const std::string& AVar) {
+    if (!AddToScope) return;
+    if (StackInfo == nullptr) ZaroException("It's impossible!", GetDocPos());
+    if (SameText(AVar, Name) || HasDeclaration(AVar, StackInfo, true, true))
+      ZaroExceptionFmt("Duplicate declaration \"%s\"", {AVar}, GetDocPos());
+    TZaroStackVar* v = StackInfo->AddVar(ParType, VarType, AVar, !Options.Contains(lcoHints));
+    (void)v;
+  };
+
+  // Method of a type: Type.Name.
+  if (!Name.empty() && !isOperator && IsNext(EParserTokenSet{tk_op_Dot})) {
+    Expect(tk_Identifier, true, false);
+    std::string typeName = Name;
+    Name = TokString();
+    TZaroDeclaration* d = GetDeclaration(typeName, StackInfo, false, true);
+    TZaroType* objType = dynamic_cast<TZaroType*>(d);
+    if (auto* v = dynamic_cast<TZaroVar*>(d)) objType = v->VarType;
+    auto* unitType = dynamic_cast<TZaroType_SystemUnit*>(objType);
+    if (unitType == nullptr) {
+      if (objType == nullptr || objType->GetSize() < 1) ZaroException("Type expected", GetDocPos());
+      if (AddToScope) {
+        if (StackInfo == nullptr) ZaroException("It's impossible!", GetDocPos());
+        StackInfo->AddSelfVar(zrtVar, objType);
+      }
+      header.reset(new TZaroType_MethodOfType(this, objType, std::make_shared<TZaroParameterList>(), nullptr, "", &pos));
+      header->IsOperator = isOperator;
+    }
+  }
+
+  // Parameters.
+  if (IsNext(EParserTokenSet{tk_sym_ParenthesisOpen})) {
+    bool first = true;
+    for (;;) {
+      TZaroParameter par = NULLPARAMETER;
+      EParserToken t = Next();
+      bool keyword = true;
+      switch (t) {
+        case tk_kw_Const: par.ParType = zrtConst; break;
+        case tk_kw_ConstRef: par.ParType = zrtConstRef; break;
+        case tk_kw_Out: par.ParType = zrtOut; break;
+        case tk_kw_Var: par.ParType = zrtVar; break;
+        default: keyword = false;
+      }
+      if (!keyword && t == tk_NULL) break;
+      if (!keyword && t == tk_sym_ParenthesisClose && first) break;
+      first = false;
+      TStringArray names = ParseIdentifierList(keyword);
+      EParserToken e =
+          Expect(EParserTokenSet{tk_sym_Colon, tk_sym_ParenthesisClose, tk_sym_SemiColon}, false, false);
+      if (e == tk_sym_Colon) {
+        par.VarType = ParseType(nullptr, true, false);
+        if (par.VarType == nullptr) ZaroException("Type expected", GetDocPos());
+        e = Expect(EParserTokenSet{tk_cmp_Equal, tk_sym_ParenthesisClose, tk_sym_SemiColon}, true, false);
+        if (e == tk_cmp_Equal) {
+          TZaroDeclExprParser parser(this);
+          TExprNode x(parser.ParseExpression(EParserTokenSet{tk_sym_ParenthesisClose}, true, true));
+          TDocPos xp = x != nullptr ? x->GetDocPos() : GetDocPos();
+          if (x != nullptr) {
+            TZaroTree_Base* n = x.release()->SetExpectedType(par.VarType);
+            x.reset(dynamic_cast<TZaroTree_ExprBase*>(n));
+            if (x == nullptr) delete n;
+          }
+          TZaroGlobalVar* def = (x != nullptr && x->IsConstant()) ? x->Evaluate() : nullptr;
+          if ((par.ParType == zrtVar || par.ParType == zrtOut) && (def == nullptr || !def->GetWriteable()))
+            ZaroException("Variable expected", xp);
+          if (def == nullptr) ZaroException("Constant expression expected", xp);
+          par.Default = def;
+          Expect(EParserTokenSet{tk_sym_ParenthesisClose, tk_sym_SemiColon}, false, false);
+        }
+      } else if (par.ParType == zrtNormal || par.ParType == zrtConst) {
+        Expect(tk_sym_Colon, false, false);
+      }
+      for (const std::string& n : names) {
+        addVar(par.ParType, par.VarType, n);
+        header->AddParam(par);
+      }
+      if (Tok() == tk_sym_ParenthesisClose) break;
+    }
+  }
+
+  if (isOperator) {
+    if (header->Params().size() != 2)
+      ZaroExceptionFmt("Operator \"%s\" expects %d parameters", {std::string(OP_NAME[op]), 2}, pos);
+    TZaroType* l = header->Params()[0].VarType;
+    TZaroType* r = header->Params()[1].VarType;
+    if (l != nullptr && r != nullptr && l->EvalRes(op, r, EZaroEvalFlags{}) != nullptr)
+      ZaroExceptionFmt("Cannot override operator \"%s\" with types \"%s\" and \"%s\"",
+                       {std::string(OP_NAME[op]), l->GetAsString(), r->GetAsString()}, pos);
+  }
+  if (isFunction) {
+    Expect(tk_sym_Colon, true, false);
+    header->Res = ParseType(nullptr, false, false);
+    if (header->Res == nullptr) ZaroException("Type expected", GetDocPos());
+    addVar(zrtOut, header->Res, "Result");
+  }
+  TZaroType_Method* result = header.release();
+  AddManagedType(result);
+  return result;
+}
+
+TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, bool IsExternal) {
+  TZaroDeclDepthGuard guard(this);
+  IncStackInfo(false);
+  TZaroStackInfo* frame = StackInfo;
+  TZaroTree_Method* node = nullptr;
+  try {
+    std::string name;
+    TZaroType_Method* header = ParseMethodHeader(name, !IsExternal);
+    ParseExpressionEnd(tk_sym_SemiColon, true, false);
+    node = ParseMethod(FuncForwards, header, name, IsExternal);
+  } catch (...) {
+    while (StackInfo != nullptr && StackInfo != frame) StackInfo = StackInfo->Owner;
+    DecStackInfo(true, false, true);
+    throw;
+  }
+  DecStackInfo(true, false, node == nullptr);
+  return node;
+}
+
+TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZaroType_Method* FuncHeader,
+                                             const std::string& FuncName) {
+  TZaroDeclDepthGuard guard(this);
+  IncStackInfo(false);
+  TZaroTree_Method* node = nullptr;
+  try {
+    if (FuncHeader != nullptr) {
+      if (auto* mt = dynamic_cast<TZaroType_MethodOfType*>(FuncHeader))
+        StackInfo->AddSelfVar(mt->SelfParam == zrtNormal ? zrtVar : mt->SelfParam, mt->ObjectType);
+      const auto& params = FuncHeader->Params();
+      for (std::size_t i = 0; i < params.size(); ++i)
+        StackInfo->AddVar(params[i].ParType, params[i].VarType, "Param" + std::to_string(i), true);
+      if (FuncHeader->Res != nullptr) StackInfo->AddVar(zrtOut, FuncHeader->Res, "Result", true);
+    }
+    node = ParseMethod(FuncForwards, FuncHeader, FuncName, false);
+  } catch (...) {
+    DecStackInfo(true, false, true);
+    throw;
+  }
+  DecStackInfo(true, false, node == nullptr);
+  return node;
+}
+
+TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZaroType_Method* FuncHeader,
+                                             const std::string& FuncName, bool IsExternal) {
+  if (FuncHeader == nullptr || FuncName.empty()) ZaroException("Block expected", GetDocPos());
+  TZaroStackInfo* frame = StackInfo;
+  TZaroStackInfo* outer = frame != nullptr ? frame->Owner : nullptr;
+  TDocPos pos = FuncHeader->GetDocPos();
+  auto* ofType = dynamic_cast<TZaroType_MethodOfType*>(FuncHeader);
+  if (ofType != nullptr && !HasDeclaration(ofType->ObjectType, outer, true, false))
+    ZaroException("Parent declaration is out of scope", GetDocPos());
+
+  // Members of the type are found inside the body through a frame over its
+  // declarations between the routine's frame and the enclosing one.
+  std::unique_ptr<TZaroDeclStack> typeFrame;
+  if (ofType != nullptr) {
+    auto* managing = dynamic_cast<TZaroManagingDeclaration*>(ofType->ObjectType);
+    if (managing != nullptr) {
+      typeFrame.reset(new TZaroDeclStack(managing, outer));
+      frame->Owner = typeFrame.get();
+    }
+  }
+  struct TUnlink {
+    TZaroStackInfo* Frame;
+    TZaroStackInfo* Outer;
+    bool Active;
+    ~TUnlink() {
+      if (Active && Frame != nullptr) Frame->Owner = Outer;
+    }
+  } unlink{frame, outer, typeFrame != nullptr};
+
+  EParserToken directive = tk_NULL;
+  auto readDirective = [&](const EParserTokenSet& Set) {
+    EParserToken t = tk_NULL;
+    if (IsNext(Set, t)) return t;
+    return tk_NULL;
+  };
+  const EParserTokenSet after{tk_kw_External, tk_kw_Forward, tk_kw_Overload, tk_kw_Override};
+  directive = readDirective(
+      EParserTokenSet{tk_kw_ConstRef, tk_kw_External, tk_kw_Forward, tk_kw_Overload, tk_kw_Override, tk_kw_Static});
+
+  TZaroDeclaration* oldDecl = GetDeclarationNoWith(FuncName, outer, false);
+  bool localDecl = oldDecl != nullptr && HasDeclaration(oldDecl, outer, true, false);
+  if (ofType != nullptr && oldDecl != nullptr && !ofType->ObjectType->HasSubDeclaration(oldDecl, bTrue)) {
+    oldDecl = nullptr;
+    localDecl = false;
+  }
+
+  TZaroType_Method* header = FuncHeader;
+  if (directive == tk_kw_ConstRef) {
+    ParseExpressionEnd(tk_sym_SemiColon, true, false);
+    if (ofType == nullptr) ZaroException("Expected method of object", GetDocPos());
+    ofType->SelfParam = zrtConstRef;
+    directive = readDirective(after);
+  } else if (directive == tk_kw_Static) {
+    ParseExpressionEnd(tk_sym_SemiColon, true, false);
+    if (header->IsMethodOfObject()) {
+      if (ofType != nullptr && frame->GetVarCount() > 0) frame->Delete(frame->GetVar(0), true);
+      auto* plain = new TZaroType_Method(this, std::make_shared<TZaroParameterList>(header->Params()), header->Res,
+                                         "", &pos);
+      plain->IsOperator = header->IsOperator;
+      header = static_cast<TZaroType_Method*>(AddManagedType(plain));
+      ofType = nullptr;
+    }
+    directive = readDirective(after);
+  } else if (!IsExternal && outer != nullptr && outer->Owner != nullptr && ofType == nullptr) {
+    // A routine nested in another: the enclosing routine's variables become
+    // leading implicit by-reference parameters.
+    int32_t count = 0;
+    for (int32_t i = 0; i < outer->GetVarCount(); ++i) {
+      TZaroStackVar* v = outer->GetVar(i);
+      if (v == nullptr || v->Name().empty() || dynamic_cast<TZaroStackTempVar*>(v) != nullptr) continue;
+      TZaroParameter p;
+      p.ParType = v->GetConstant() ? zrtConstRef : zrtVar;
+      p.VarType = v->VarType;
+      p.Default = v;
+      header->Params().insert(header->Params().begin() + count, p);
+      TZaroStackVar* inh = frame->InheritVar(v);
+      int32_t at = frame->VarStack->IndexOf(inh);
+      if (at >= 0 && at != count) frame->VarStack->MoveItem(at, count);
+      ++count;
+    }
+    header->ImplicitParams += count;
+  }
+
+  // The routine variable.
+  TZaroGlobalVar* var = header->NewGlobalVar(static_cast<uint64_t>(ENDJUMP), "", &pos);
+  AddLocalDecl(var, outer);
+  std::unique_ptr<TZaroTree_Method> node(new TZaroTree_Method(var, frame, this, &pos));
+  node->FreeStackInfo = false;
+  if (ofType != nullptr) {
+    node->SelfVar = TResVar::New(frame->GetVar(0));
+    if (typeFrame != nullptr) typeFrame->AddWith(TZaroWithDeclRec{&node->SelfVar, ofType->ObjectType});
+  }
+  auto relocate = [&](auto&& Fn) {
+    try {
+      Fn();
+    } catch (const zrException& e) {
+      ReRaiseAt(e, GetDocPos());
+    }
+  };
+
+  TZaroGlobalVar* resolved = nullptr;
+  if (directive == tk_kw_Overload || (header->IsOperator && directive != tk_kw_Override)) {
+    if (directive == tk_kw_Overload) ParseExpressionEnd(tk_sym_SemiColon, true, false);
+    auto* ovl = oldDecl != nullptr ? dynamic_cast<TZaroGlobalVar*>(oldDecl) : nullptr;
+    auto* ovlType = ovl != nullptr ? dynamic_cast<TZaroType_OverloadedMethod*>(ovl->VarType) : nullptr;
+    if (oldDecl == nullptr || !localDecl || (ovl != nullptr && dynamic_cast<TZaroType_Method*>(ovl->VarType))) {
+      auto* set = new TZaroType_OverloadedMethod(this, "", &pos);
+      AddLocalDecl(set, outer);
+      if (ovl != nullptr && ovlType == nullptr) {
+        TZaroGlobalVar* first = ovl;
+        if (!localDecl && ovl->DeclarationList() != nullptr) first = ovl->CreateCopy(false);
+        relocate([&] { set->AddMethod(first, false); });
+      } else if (ovlType != nullptr) {
+        for (int32_t i = 0; i < ovlType->MemberCount(); ++i) {
+          TZaroGlobalVar* m = ovlType->Member(i)->CreateCopy(false);
+          relocate([&] { set->AddMethod(m, false); });
+        }
+      }
+      TZaroGlobalVar* g = set->NewGlobalVar(FuncName, &pos);
+      AddLocalDecl(g, outer);
+      ovlType = set;
+    } else if (ovlType == nullptr || ovlType->GetMethod(header) != nullptr) {
+      ZaroException("Cannot overload function", GetDocPos());
+    }
+    relocate([&] { ovlType->AddMethod(var, !localDecl); });
+    directive = readDirective(EParserTokenSet{tk_kw_External, tk_kw_Forward});
+  } else if (directive == tk_kw_Override) {
+    ParseExpressionEnd(tk_sym_SemiColon, true, false);
+    TZaroGlobalVar* parent = dynamic_cast<TZaroGlobalVar*>(oldDecl);
+    if (parent != nullptr) {
+      if (auto* ot = dynamic_cast<TZaroType_OverloadedMethod*>(parent->VarType)) parent = ot->GetMethod(header);
+    }
+    auto* ptype = parent != nullptr ? dynamic_cast<TZaroType_Method*>(parent->VarType) : nullptr;
+    if (parent == nullptr || parent->GetReadable() || parent->GetWriteable() || ptype == nullptr)
+      ZaroException("Cannot find parent declaration", GetDocPos());
+    if (!ptype->EqualParams(header, false, false) || ptype->IsMethodOfObject() != header->IsMethodOfObject())
+      ZaroException("Forwarded declaration doesn't match", GetDocPos());
+    if (frame->HasDeclaration("inherited", bFalse, false))
+      ZaroExceptionFmt("Duplicate declaration \"%s\"", {"inherited"}, GetDocPos());
+    // The new body answers to the name; the old routine stays reachable as
+    // `inherited` inside it.
+    TZaroGlobalVar* inherited = parent->CreateCopy(true);
+    inherited->SetReadWrite(false, false);
+    inherited->SetName("inherited");
+    frame->addDeclaration(inherited);
+    if (localDecl) {
+      if (TZaroTree_Method* old = TreeMethod(parent)) {
+        old->Method = inherited;
+        FTreeMethodMap.SetItem(std::to_string(reinterpret_cast<uintptr_t>(inherited)), old);
+      }
+      // The node compiles into the parent's variable, so earlier references
+      // run the new body.
+      var->SetList(nullptr);
+      delete var;
+      var = parent;
+      node->Method = parent;
+    } else {
+      var->SetName(FuncName);
+    }
+    directive = readDirective(EParserTokenSet{tk_kw_External, tk_kw_Forward});
+  } else {
+    TZaroDeclaration* here = GetDeclarationNoWith(FuncName, outer, true);
+    if (auto* g = dynamic_cast<TZaroGlobalVar*>(here)) {
+      if (auto* ot = dynamic_cast<TZaroType_OverloadedMethod*>(g->VarType)) {
+        here = ot->GetMethod(header);
+        if (here == nullptr) ZaroExceptionFmt("Duplicate declaration \"%s\"", {FuncName}, GetDocPos());
+      }
+    }
+    auto* fwd = dynamic_cast<TZaroGlobalVar*>(here);
+    if (fwd != nullptr && FuncForwards != nullptr && FuncForwards->IndexOf(fwd) >= 0) {
+      if (fwd->VarType == nullptr || !fwd->VarType->Equals(header, false))
+        ZaroException("Forwarded declaration doesn't match", GetDocPos());
+      delete var;
+      var = fwd;
+      node->Method = fwd;
+      resolved = fwd;
+    } else if (here != nullptr) {
+      ZaroExceptionFmt("Duplicate declaration \"%s\"", {FuncName}, GetDocPos());
+    } else {
+      var->SetName(FuncName);
+    }
+  }
+  var->SetReadWrite(false, false);
+  if (auto* mt = dynamic_cast<TZaroType_Method*>(var->VarType)) mt->SetImported(var, IsExternal);
+
+  if (directive == tk_kw_External) {
+    if (!OnHandleExternal) ZaroException("Block expected", GetDocPos());
+    if (!OnHandleExternal(this, var)) ZaroException("Cannot find parent declaration", GetDocPos());
+    ParseExpressionEnd(tk_sym_SemiColon, false, true);
+    return nullptr;
+  }
+  if (directive == tk_kw_Forward) {
+    ParseExpressionEnd(tk_sym_SemiColon, true, true);
+    if (FuncForwards == nullptr) ZaroException("Block expected", GetDocPos());
+    if (FuncForwards->IndexOf(var) >= 0) ZaroExceptionFmt("Duplicate declaration \"%s\"", {FuncName}, GetDocPos());
+    FuncForwards->Add(var);
+    return nullptr;
+  }
+  if (IsExternal) return node.release();
+
+  if (resolved != nullptr && FuncForwards != nullptr) FuncForwards->DeleteItem(resolved);
+  Next();
+  TZaroTree_StatementList* body = ParseBlockList(true);
+  node->SetStatements(body);
+  if (body == nullptr || body->Count() == 0 ||
+      dynamic_cast<TZaroTree_StatementList*>(body->Statement(body->Count() - 1)) == nullptr)
+    Expect(tk_kw_Begin, false, false);
+  node->FreeStackInfo = true;
+  return node.release();
+}
+
+}  // namespace vantrel
