@@ -14,6 +14,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/tree/tree_intrinsics.h"
 #include "engine/types/array_types.h"
+#include "engine/types/string_types.h"
 #include "engine/types/tree_operations.h"
 #include "rtl/dynarray.h"
 #include "tree_run_util.h"
@@ -93,6 +94,16 @@ void StandInInsert(PParamArray P) {
   std::memmove(a + (at + add) * es, a + at * es, static_cast<std::size_t>((len - at) * es));
   if (add > 0) std::memcpy(a + at * es, src.data(), src.size());
 }
+// _SStr_SetLen(var s; l, m: UInt8) and _SStr_Delete(var s; Start, Count: UInt8)
+void StandInShortSetLength(PParamArray P) {
+  Received::Len = *static_cast<const uint8_t*>(P[1]);
+  Received::Count = *static_cast<const uint8_t*>(P[2]);
+  *static_cast<uint8_t*>(P[0]) = static_cast<uint8_t>(Received::Len);
+}
+void StandInShortDelete(PParamArray P) {
+  Received::Start = *static_cast<const uint8_t*>(P[1]);
+  Received::Count = *static_cast<const uint8_t*>(P[2]);
+}
 void StandInLength(PParamArray P, void* R) {
   const int64_t v = DynArrayLength(Ptr(P, 0));
   std::memcpy(R, &v, 8);
@@ -133,6 +144,15 @@ class TreeArrayIntrinsics : public ::testing::Test {
     Native("!high", reinterpret_cast<void*>(&StandInHigh), {ptr}, {K::zrtNormal}, {nullptr}, si);
     Native("_RangeCheck", reinterpret_cast<void*>(&StandInRangeCheck), {si, si, si},
            {K::zrtNormal, K::zrtNormal, K::zrtNormal}, {nullptr, nullptr, nullptr});
+    Short10 = Managed(new TZaroType_ShortString(&C, 10, "", nullptr));
+    TZaroType* u8 = C.T(ltUInt8);
+    auto* maxU8 = static_cast<TZaroType_UInt8*>(u8)->NewGlobalVar(255, "", nullptr);
+    maxU8->SetConstant(true);
+    C.AddManagedVar(maxU8, false);
+    Native("_SStr_SetLen", reinterpret_cast<void*>(&StandInShortSetLength), {Short10, u8, u8},
+           {K::zrtVar, K::zrtNormal, K::zrtNormal}, {nullptr, nullptr, nullptr});
+    Native("_SStr_Delete", reinterpret_cast<void*>(&StandInShortDelete), {Short10, u8, u8},
+           {K::zrtVar, K::zrtNormal, K::zrtNormal}, {nullptr, nullptr, maxU8});
     IntArray = Managed(new TZaroType_DynArray(C.T(ltInt32), &C, "", nullptr));
   }
   void TearDown() override {
@@ -143,6 +163,7 @@ class TreeArrayIntrinsics : public ::testing::Test {
   TreeCompiler C;
   TreeBuilder B{C};
   TZaroType* IntArray = nullptr;
+  TZaroType* Short10 = nullptr;
   std::vector<TZaroGlobalVar*> Arrays;
 
   static int64_t ElementSize(TZaroGlobalVar* G) {
@@ -228,6 +249,19 @@ TEST_F(TreeArrayIntrinsics, SetLengthOfIntegerArrayPassesSizeAndNoElementRoutine
   EXPECT_EQ(Ints(a), (std::vector<int32_t>{0, 0, 0}));
 }
 
+TEST_F(TreeArrayIntrinsics, ShortStringsPassTheirCapacityAndNoElementOperands) {
+  TZaroGlobalVar* ss = Var(Short10, "ss");
+  Run(B.List({Node<TZaroTree_InternalMethod_SetLength>({B.Var(ss), B.Int(3)})}));
+  EXPECT_EQ(Received::Len, 3);
+  EXPECT_EQ(Received::Count, 10);  // the declared maximum length
+  EXPECT_EQ(*static_cast<uint8_t*>(ss->Ptr()), 3);
+  Run(B.List({Node<TZaroTree_InternalMethod_Delete>({B.Var(ss), B.Int(2)})}));
+  EXPECT_EQ(Received::Start, 2);
+  EXPECT_EQ(Received::Count, 255);
+  std::unique_ptr<TZaroTree_InternalMethod_Copy> copy(Node<TZaroTree_InternalMethod_Copy>({B.Var(ss)}));
+  EXPECT_EQ(copy->ResType(), C.T(ltAnsiString));
+}
+
 TEST_F(TreeArrayIntrinsics, SetLengthOfNestedArraysSetsEveryInnerArray) {
   TZaroType* matrix = Managed(new TZaroType_DynArray(IntArray, &C, "", nullptr));
   TZaroGlobalVar* m = Var(matrix, "m");
@@ -308,7 +342,7 @@ TEST_F(TreeArrayIntrinsics, CopyResultIsReadOnly) {
   auto* assign = B.Op(op_Assign, n, B.Var(d));
   std::unique_ptr<TZaroTree_Base> keep(assign);
   const std::string m = CompileError(assign);
-  EXPECT_NE(m, "");
+  EXPECT_EQ(m.rfind("Target cannot be assigned to", 0), 0u) << m;
 }
 
 TEST_F(TreeArrayIntrinsics, DeleteAndInsertPassTheirOperands) {
