@@ -1,0 +1,414 @@
+#include "engine/compiler/base_definitions.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/build_layout.h"
+#include "engine/base/exceptions.h"
+#include "engine/base/tokens.h"
+#include "engine/compiler/compiler.h"
+#include "engine/compiler/core_routines.h"
+#include "engine/compiler/intrinsic_natives.h"
+#include "engine/compiler/syslib_table.h"
+#include "engine/eval/eval_grid.h"
+#include "engine/eval/to_string.h"
+#include "engine/tree/tree_leaves.h"
+#include "engine/tree/tree_operator.h"
+#include "engine/tree/tree_statements.h"
+#include "engine/types/label_type.h"
+#include "engine/types/method_types.h"
+#include "engine/types/pointer_type.h"
+#include "engine/types/stack_info.h"
+#include "engine/types/variables.h"
+#include "engine/vm/opcodes.h"
+
+namespace vantrel {
+
+namespace {
+
+// The parameter and result types a generator works with: those of AType
+// when it is given, and with AddResultToParams the result as one more
+// parameter.
+void GetMethod_FixupParams(TZaroType_Method*& AType, std::vector<TZaroType*>& AParams, TZaroType*& AResult,
+                           bool AddResultToParams) {
+  if (AType != nullptr) {
+    if (!AType->Params().empty()) {
+      AParams.clear();
+      for (const TZaroParameter& p : AType->Params()) AParams.push_back(p.VarType);
+    }
+    AResult = AType->Res;
+  }
+  if (AddResultToParams && AResult != nullptr) {
+    AParams.push_back(AResult);
+    AResult = nullptr;
+  }
+}
+
+TZaroType_OverloadedMethod* NewMagicMethod(TZaroCompiler* C, TZaroGetOverloadedMethod GetMethod,
+                                           bool NeedFullMatch) {
+  auto* m = new TZaroType_OverloadedMethod(C, std::string_view(), nullptr);
+  m->OnFunctionNotFound = std::move(GetMethod);
+  m->NeedFullMatch = NeedFullMatch;
+  C->AddManagedDecl(m);
+  return m;
+}
+
+// Declares the overload set's constant under AName.
+void DeclareMagicMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* M, const std::string& AName) {
+  std::unique_ptr<TZaroGlobalVar> v(M->NewGlobalVar(AName, nullptr));
+  C->AddGlobalVar(v.get(), AName);
+  v.release();
+}
+
+TZaroType_Method* NewManagedMethodType(TZaroCompiler* C, std::span<TZaroType* const> AParams,
+                                       std::span<const EZaroParameterType> AParTypes, TZaroType* ARes) {
+  std::vector<TZaroGlobalVar*> defaults(AParams.size(), nullptr);
+  auto* t = new TZaroType_Method(C, AParams, AParTypes, defaults, ARes, std::string_view(), nullptr);
+  C->AddManagedType(t);
+  return t;
+}
+
+// Opens a frame for a generated routine; closes it on every path (the
+// method node owns it once made).
+struct TGeneratedFrame {
+  TZaroCompiler* C;
+  TZaroStackInfo* Frame;
+  TZaroTree_Method* Node = nullptr;
+  explicit TGeneratedFrame(TZaroCompiler* AC) : C(AC), Frame(AC->IncStackInfo(false)) {}
+  ~TGeneratedFrame() {
+    try {
+      C->DecStackInfo(true, false, Node == nullptr);
+    } catch (...) {
+    }
+  }
+};
+
+// The script routine constant of a generated overload, not emitted yet,
+// added to Sender.
+TZaroGlobalVar* NewGeneratedOverload(TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType) {
+  std::unique_ptr<TZaroGlobalVar> r(AType->NewGlobalVar(static_cast<uint64_t>(ENDJUMP), std::string_view(), nullptr));
+  Sender->AddMethod(r.get(), false);
+  return r.release();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Steps
+
+void ZaroAddPredefinedWords(TZaroCompiler* C, bool ServerBuild) {
+  C->AddBaseDefine("VANTREL");
+  C->AddBaseDefine("KQC");
+  if (ServerBuild) C->AddBaseDefine("BRELVOX");
+  for (const char* w : {"LINUX", "UNIX", "CPU64", "X86_64", "LITTLEENDIAN", "OPENSSL", "ASPELL", "Zaro_Unicode"})
+    C->AddBaseDefine(w);
+}
+
+void ZaroAddSystemNamespace(TZaroCompiler* C) { C->AddNamespace("system"); }
+
+void ZaroAddCompilerFuncs(TZaroCompiler* C) {
+  TZaroType* i64 = C->GetBaseType(ltInt64);
+  TZaroType* evalBool = C->GetBaseType(ltLongBool);
+  struct TFunc {
+    const char* Name;
+    std::vector<TZaroType*> Params;
+    std::vector<EZaroParameterType> Kinds;
+    TZaroType* Res;
+    void* Native;
+  };
+  const TFunc funcs[] = {
+      {"!cmp", {nullptr, nullptr, i64}, {zrtVar, zrtVar, zrtNormal}, evalBool,
+       reinterpret_cast<void*>(&_ZaroCompareMem)},
+      {"!move", {nullptr, nullptr, i64}, {zrtVar, zrtVar, zrtNormal}, nullptr, reinterpret_cast<void*>(&_ZaroMove)},
+      {"!high", {nullptr}, {zrtNormal}, i64, reinterpret_cast<void*>(&_ZaroHigh)},
+      {"!length", {nullptr}, {zrtNormal}, i64, reinterpret_cast<void*>(&_ZaroLength)},
+      {"!astr_getlen", {C->GetBaseType(ltAnsiString)}, {zrtNormal}, i64,
+       reinterpret_cast<void*>(&_ZaroAStr_GetLen)},
+      {"!wstr_getlen", {C->GetBaseType(ltWideString)}, {zrtNormal}, i64,
+       reinterpret_cast<void*>(&_ZaroWStr_GetLen)},
+      {"!ustr_getlen", {C->GetBaseType(ltUnicodeString)}, {zrtNormal}, i64,
+       reinterpret_cast<void*>(&_ZaroUStr_GetLen)},
+  };
+  for (const TFunc& f : funcs) {
+    std::vector<TZaroGlobalVar*> defaults(f.Params.size(), nullptr);
+    C->AddGlobalFunc(f.Params, f.Kinds, defaults, f.Res, f.Native, f.Name);
+  }
+}
+
+TZaroType_OverloadedMethod* ZaroAddToString(TZaroCompiler* C) {
+  TZaroType_OverloadedMethod* m = NewMagicMethod(
+      C,
+      [C](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType, std::span<TZaroType* const> AParams,
+          TZaroType* AResult) { return ZaroGetToStringMethod(C, Sender, AType, AParams, AResult); },
+      true);
+  TZaroType* str = C->GetBaseType(ltAnsiString);
+  for (uint32_t b = static_cast<uint32_t>(ltUnknown); b <= static_cast<uint32_t>(ltImportedMethod); ++b) {
+    auto bt = static_cast<EZaroBaseType>(b);
+    TZaroImportedFunc fn = ZAROTOSTRARR[bt];
+    if (fn == nullptr) continue;
+    TZaroType* params[] = {C->GetBaseType(bt)};
+    EZaroParameterType kinds[] = {zrtConstRef};
+    TZaroType_Method* t = NewManagedMethodType(C, params, kinds, str);
+    std::unique_ptr<TZaroGlobalVar> v(t->NewGlobalVar(reinterpret_cast<void*>(fn), std::string_view(), nullptr));
+    m->AddMethod(v.get(), false);
+    v.release();
+  }
+  DeclareMagicMethod(C, m, "ToString");
+  return m;
+}
+
+TZaroType_OverloadedMethod* ZaroAddDisposeMethod(TZaroCompiler* C) {
+  TZaroType_OverloadedMethod* m = NewMagicMethod(
+      C,
+      [C](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType, std::span<TZaroType* const> AParams,
+          TZaroType* AResult) { return ZaroGetDisposeMethod(C, Sender, AType, AParams, AResult); },
+      true);
+  DeclareMagicMethod(C, m, "_Dispose");
+  return m;
+}
+
+TZaroType_OverloadedMethod* ZaroAddAssignMethod(TZaroCompiler* C) {
+  TZaroType_OverloadedMethod* m = NewMagicMethod(
+      C,
+      [C](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType, std::span<TZaroType* const> AParams,
+          TZaroType* AResult) { return ZaroGetCopyMethod(C, Sender, AType, AParams, AResult); },
+      true);
+  DeclareMagicMethod(C, m, "_Assign");
+  return m;
+}
+
+void ZaroAddDelayedCore(TZaroCompiler* C) {
+  C->AddDelayedCode(ZaroDelayedCoreText(), "!addDelayedCore", true, true);
+}
+
+void ZaroInitBaseDefinitions(TZaroCompiler* C) {
+  const bool server = !kInstructionPositions;
+  ZaroAddPredefinedWords(C, server);
+  ZaroAddSystemNamespace(C);
+  ZaroAddCompilerFuncs(C);
+  ZaroAddToString(C);
+  ZaroAddDisposeMethod(C);
+  ZaroAddAssignMethod(C);
+  Register_Pascal(C, server);
+  ZaroAddDelayedCore(C);
+}
+
+// ---------------------------------------------------------------------------
+// System library
+
+namespace {
+
+TZaroType* NewRowType(TZaroCompiler* C, const TZaroSysRow& R, bool& ACopy) {
+  ACopy = true;
+  switch (R.Form) {
+    case EZaroSysTypeForm::Label:
+      ACopy = false;
+      return new TZaroType_Label(C, std::string_view(), nullptr);
+    case EZaroSysTypeForm::ConstPointer:
+      ACopy = false;
+      return new TZaroType_Pointer(C, nullptr, true, std::string_view(), nullptr);
+    case EZaroSysTypeForm::BaseCopy:
+      return C->GetBaseType(R.Base)->CreateCopy(false);
+    case EZaroSysTypeForm::IntBySize:
+      return C->GetBaseType(DetermineIntTypeBySize(R.IntSize, R.IntSigned))->CreateCopy(false);
+    case EZaroSysTypeForm::PointerTo:
+      // A copy: the compiler keeps its shared pointer type for itself.
+      return C->GetPointerType(R.Base, false)->CreateCopy(false);
+    case EZaroSysTypeForm::Distinct:
+      ACopy = false;
+      return C->GetBaseType(R.Base)->CreateCopy(true);
+    case EZaroSysTypeForm::Text:
+      break;
+  }
+  return nullptr;
+}
+
+void RegisterConstant(TZaroCompiler* C, const TZaroSysRow& R) {
+  const std::string name = R.Name;
+  TZaroGlobalVar* v = nullptr;
+  switch (R.ConstKind) {
+    case EZaroSysConstKind::LongInt:
+      v = C->AddGlobalVar(static_cast<int32_t>(R.IntValue), name);
+      break;
+    case EZaroSysConstKind::LongWord:
+      v = C->AddGlobalVar(static_cast<uint32_t>(R.IntValue), name);
+      break;
+    case EZaroSysConstKind::Int64:
+      v = C->AddGlobalVar(static_cast<int64_t>(R.IntValue), name);
+      break;
+    case EZaroSysConstKind::Extended:
+      v = C->AddGlobalVar(static_cast<long double>(R.FloatValue), name);
+      break;
+    case EZaroSysConstKind::LongBool: {
+      // The stored truth value of the row (-1 for true), not 1.
+      v = C->AddGlobalVarLongBool(R.IntValue != 0, name);
+      int32_t b = static_cast<int32_t>(R.IntValue);
+      std::memcpy(v->Ptr(), &b, sizeof(b));
+      break;
+    }
+    case EZaroSysConstKind::Char:
+      v = C->AddGlobalVar(static_cast<char>(R.IntValue), name);
+      break;
+    case EZaroSysConstKind::Pointer:
+      v = C->AddGlobalVarPointer(reinterpret_cast<void*>(static_cast<intptr_t>(R.IntValue)), name);
+      break;
+  }
+  if (v != nullptr) v->SetConstant(true);
+}
+
+}  // namespace
+
+void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+    if (!ZaroSysRowInBuild(r, ServerBuild)) continue;
+    switch (r.Kind) {
+      case EZaroSysRowKind::Type: {
+        if (r.Form == EZaroSysTypeForm::Text) {
+          C->AddGlobalType(std::string(r.Decl), std::string(r.Name));
+          break;
+        }
+        bool copy = true;
+        std::unique_ptr<TZaroType> t(NewRowType(C, r, copy));
+        if (!t) ZaroException("It's impossible!");
+        C->AddGlobalType(t.get(), r.Name, copy);
+        t.release();
+        break;
+      }
+      case EZaroSysRowKind::Constant:
+        RegisterConstant(C, r);
+        break;
+      case EZaroSysRowKind::Routine:
+        if (r.Func != nullptr)
+          C->AddGlobalFunction(r.Decl, reinterpret_cast<void*>(r.Func));
+        else
+          C->AddGlobalProcedure(r.Decl, reinterpret_cast<void*>(r.Proc));
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Generators
+
+TZaroGlobalVar* ZaroGetDisposeMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                     std::span<TZaroType* const> AParams, TZaroType* AResult) {
+  std::vector<TZaroType*> params(AParams.begin(), AParams.end());
+  GetMethod_FixupParams(AType, params, AResult, false);
+  if (Sender == nullptr || params.size() != 1 || params[0] == nullptr || AResult != nullptr) return nullptr;
+  TZaroType* t = params[0];
+  if (!C->Options.Contains(lcoFullDisposal) && !t->GetFinalization()) return nullptr;
+  if (AType == nullptr) {
+    EZaroParameterType kinds[] = {zrtVar};
+    AType = NewManagedMethodType(C, params, kinds, nullptr);
+  }
+  TGeneratedFrame frame(C);
+  TZaroGlobalVar* result = NewGeneratedOverload(Sender, AType);
+  auto* node = new TZaroTree_Method(result, frame.Frame, C, nullptr);
+  frame.Node = node;
+  try {
+    node->SetStatements(new TZaroTree_StatementList(C, nullptr));
+    TZaroStackVar* v = frame.Frame->AddVar(zrtVar, t, "!AVar", false);
+    node->Statements()->AddStatement(new TZaroTree_FinalizeVar(v, C, nullptr));
+    C->AddDelayedExpression(node, true, false);
+  } catch (...) {
+    delete node;
+    frame.Node = nullptr;
+    delete result;
+    throw;
+  }
+  return result;
+}
+
+TZaroGlobalVar* ZaroGetCopyMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                  std::span<TZaroType* const> AParams, TZaroType* AResult) {
+  std::vector<TZaroType*> params(AParams.begin(), AParams.end());
+  GetMethod_FixupParams(AType, params, AResult, true);
+  if (Sender == nullptr || params.size() != 2 || params[0] == nullptr || params[1] == nullptr ||
+      AResult != nullptr)
+    return nullptr;
+  if (!params[0]->CompatibleWith(params[1])) return nullptr;
+  if (!params[0]->GetFinalization() && !params[1]->GetInitialization()) return nullptr;
+  if (AType == nullptr) {
+    EZaroParameterType kinds[] = {zrtConstRef, zrtOut};
+    AType = NewManagedMethodType(C, params, kinds, nullptr);
+  }
+  TGeneratedFrame frame(C);
+  TZaroGlobalVar* result = NewGeneratedOverload(Sender, AType);
+  TZaroTree_Method* node = nullptr;
+  auto* assign = new TZaroTree_Operator(op_Assign, C, nullptr);
+  try {
+    TZaroStackVar* src = frame.Frame->AddVar(zrtConstRef, params[0], "!Src", false);
+    assign->SetRight(new TZaroTree_ResVar(TResVar::New(src), C, nullptr));
+    TZaroStackVar* dst = frame.Frame->AddVar(zrtOut, params[1], "!Dst", false);
+    assign->SetLeft(new TZaroTree_ResVar(TResVar::New(dst), C, nullptr));
+    node = new TZaroTree_Method(result, frame.Frame, C, nullptr);
+    frame.Node = node;
+    node->SetStatements(new TZaroTree_StatementList(C, nullptr));
+    node->Statements()->AddStatement(assign);
+    assign = nullptr;
+    C->AddDelayedExpression(node, true, false);
+  } catch (...) {
+    delete assign;
+    delete node;
+    frame.Node = nullptr;
+    delete result;
+    throw;
+  }
+  return result;
+}
+
+TZaroGlobalVar* ZaroGetToStringMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                      std::span<TZaroType* const> AParams, TZaroType* AResult) {
+  std::vector<TZaroType*> params(AParams.begin(), AParams.end());
+  GetMethod_FixupParams(AType, params, AResult, false);
+  if (Sender == nullptr || params.size() != 1 || params[0] == nullptr) return nullptr;
+  if (AResult != nullptr && AResult->BaseType() != ltAnsiString) return nullptr;
+  if (AResult == nullptr && AType == nullptr) AResult = C->GetBaseType(ltAnsiString);
+  if (AType == nullptr) {
+    EZaroParameterType kinds[] = {zrtConstRef};
+    AType = NewManagedMethodType(C, params, kinds, AResult);
+  }
+  std::unique_ptr<TZaroGlobalVar> result(
+      AType->NewGlobalVar(reinterpret_cast<void*>(&_ZaroToString_Unknown), std::string_view(), nullptr));
+  Sender->AddMethod(result.get(), false);
+  std::string body = params[0]->VarToStringBody(Sender);
+  if (body.empty() && Sender->NeedFullMatch) {
+    Sender->NeedFullMatch = false;
+    try {
+      result->SetList(nullptr);
+      int32_t index = Sender->GetMethodIndex(params, AResult);
+      if (index < 0) {
+        TZaroType* base[] = {C->GetBaseType(params[0]->BaseType())};
+        if (base[0] != nullptr) index = Sender->GetMethodIndex(base, AResult);
+      }
+      if (index >= 0) {
+        body = "begin try Result := ToString[" + std::to_string(index) +
+               "](Param0); except Result:=\"\"; end; end;";
+        result->SetList(Sender->ManagedDeclarations());
+      }
+    } catch (...) {
+      Sender->NeedFullMatch = true;
+      throw;
+    }
+    Sender->NeedFullMatch = true;
+  }
+  if (body.empty()) return nullptr;  // result freed, which takes it out of Sender
+  TZaroGlobalVar* placeholder = result.release();
+  std::string text = "override;";
+  text += ZaroDelayedFlags;
+  text += body;
+  text += '\n';
+  try {
+    TZaroTree_Method* node = C->AddGlobalFunc(AType, "ToString", text);
+    return node != nullptr ? node->Method : nullptr;
+  } catch (...) {
+    // The placeholder is still an overload when the text failed before the
+    // override took its place.
+    if (Sender->IndexOfMember(placeholder) >= 0) delete placeholder;
+    throw;
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,42 @@
+// The base definitions every compile starts from: the predefined words,
+// the "system" namespace, the compiler's own "!" functions, "ToString" with
+// its native overloads, the magic methods "_Dispose" and "_Assign" whose
+// missing overloads are generated on demand, the system library, and the
+// core routines written in the script language (queued as delayed code).
+#pragma once
+
+#include <span>
+
+#include "engine/types/overloads.h"
+
+namespace vantrel {
+
+class TZaroCompiler;
+
+// The whole sequence, in order; TZaroCompiler::InitBaseDefinitions runs it.
+void ZaroInitBaseDefinitions(TZaroCompiler* C);
+
+// The steps, in the order ZaroInitBaseDefinitions runs them.
+void ZaroAddPredefinedWords(TZaroCompiler* C, bool ServerBuild);
+void ZaroAddSystemNamespace(TZaroCompiler* C);
+void ZaroAddCompilerFuncs(TZaroCompiler* C);
+// "ToString" with one native overload per base type of the to-string table.
+TZaroType_OverloadedMethod* ZaroAddToString(TZaroCompiler* C);
+TZaroType_OverloadedMethod* ZaroAddDisposeMethod(TZaroCompiler* C);
+TZaroType_OverloadedMethod* ZaroAddAssignMethod(TZaroCompiler* C);
+// The system library's rows registered in order (the server build leaves
+// out the interpreter-only rows).
+void Register_Pascal(TZaroCompiler* C, bool ServerBuild);
+// The core routines' text as delayed code ("!addDelayedCore").
+void ZaroAddDelayedCore(TZaroCompiler* C);
+
+// The generators behind the magic methods: each builds the overload for
+// exactly the requested types, adds it to Sender and returns it, or nil.
+TZaroGlobalVar* ZaroGetDisposeMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                     std::span<TZaroType* const> AParams, TZaroType* AResult);
+TZaroGlobalVar* ZaroGetCopyMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                  std::span<TZaroType* const> AParams, TZaroType* AResult);
+TZaroGlobalVar* ZaroGetToStringMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                      std::span<TZaroType* const> AParams, TZaroType* AResult);
+
+}  // namespace vantrel

@@ -1,0 +1,23 @@
+#include "engine/compiler/engine_init.h"
+
+#include <mutex>
+
+#include "engine/compiler/compiler.h"
+#include "engine/eval/eval_grid.h"
+#include "engine/tree/tree_intrinsics.h"
+#include "engine/types/types_unit.h"
+
+namespace vantrel {
+
+void InitCompilerUnit() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    InitEvalUnit();
+    if (!TypesUnitInitialized()) InitTypesUnit();
+    RegisterTreeIntrinsics();
+    for (const TZaroIntrinsicEntry& e : ZaroTreeIntrinsics())
+      if (e.Make != nullptr) SetInternalMethodMaker(e.Name, e.Make);
+  });
+}
+
+}  // namespace vantrel
