@@ -69,6 +69,7 @@ TZaroCompiler::TZaroCompiler(TZaroTokenizerBase* ATokenizer, bool ManageTokenize
                              bool ManageEmitter)
     : TZaroCompilerBase(AEmitter, ManageEmitter),
       FInput(Options, Options_PackRecords, HasHintDefine),
+      FParser(this, FInput),
       FRunState(*this) {
   FDelayedTree = new TZaroTree_DelayedStatementList(this, nullptr);
   FInput.FreeTokenizer = ManageTokenizer;
@@ -430,9 +431,6 @@ TZaroTree_Base* TZaroCompiler::EnsureTypeExpression(TZaroTree_Base* Node) {
 
 void TZaroCompiler::NotAvailable(const char* AName) { ZaroExceptionFmt("%s is not available", {AName}); }
 
-TZaroTree_ExprBase* TZaroCompiler::ParseExpression(const EParserTokenSet&) { NotAvailable("ParseExpression"); }
-TZaroTree_Base* TZaroCompiler::ParseTypeExpression(const EParserTokenSet&) { NotAvailable("ParseTypeExpression"); }
-TZaroTree_Base* TZaroCompiler::ParseStatement() { NotAvailable("ParseStatement"); }
-TZaroTree_StatementList* TZaroCompiler::ParseStatementList() { NotAvailable("ParseStatementList"); }
+// The expression and statement parsers: parser_wiring.cpp.
 
 }  // namespace vantrel

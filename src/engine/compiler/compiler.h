@@ -8,9 +8,9 @@
 // registration and the importing state rely on.
 //
 // The parsers (blocks, routines, types, declarations, statements and
-// expressions) are virtual operations; until they are written their bodies
-// here raise "<name> is not available", and a derived compiler may supply
-// them.
+// expressions) are virtual operations; a derived compiler may supply them.
+// The expression and statement parsers forward to the compiler's own
+// TZaroCompilerParser.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,7 @@
 #include "engine/base/tokenizer.h"
 #include "engine/compiler/chain_store.h"
 #include "engine/compiler/directives.h"
+#include "engine/compiler/parser.h"
 #include "engine/compiler/parser_input.h"
 #include "engine/types/compiler_base.h"
 #include "engine/types/method_types.h"
@@ -107,6 +108,22 @@ using TZaroHandleExternal = std::function<bool(TZaroCompiler* Sender, TZaroGloba
 // A unit named in a uses clause (the name in lower case); false refuses it.
 using TZaroHandleUses = std::function<bool(TZaroCompiler* Sender, const std::string& FileName)>;
 using TZaroAfterParsing = TZaroNotifier<TZaroCompiler*>;
+
+// ---------------------------------------------------------------------------
+
+// The expression and statement parsers of one compiler: names resolve
+// through the compiler's lookup, var sections through its declaration
+// parser, and positions are the compiler's.
+class TZaroCompilerParser : public TZaroParser {
+ public:
+  TZaroCompilerParser(TZaroCompiler* ACompiler, TZaroParserInput& AInput);
+  TZaroTree_ExprBase* GetExpression(std::string_view AName, const TDocPos* Pos, bool LocalOnly) override;
+  TZaroTree_VarList* ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd) override;
+  TDocPos CurrentPos() const override;
+
+ private:
+  TZaroCompiler& C;
+};
 
 // ---------------------------------------------------------------------------
 
@@ -241,10 +258,21 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   virtual void ParseLabelBlock();
   virtual TZaroTree_VarList* ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd);
   virtual bool ParseUsesBlock();
-  virtual TZaroTree_ExprBase* ParseExpression(const EParserTokenSet& ReturnOn);
-  virtual TZaroTree_Base* ParseTypeExpression(const EParserTokenSet& ReturnOn);
-  virtual TZaroTree_Base* ParseStatement();
+  // Expressions and statements (through Parser()).
+  virtual TZaroTree_ExprBase* ParseExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold);
+  virtual TZaroTree_Base* ParseTypeExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold);
+  virtual TZaroTree_Base* ParseStatement(bool FirstNext, const EParserTokenSet& ExprEnd);
   virtual TZaroTree_StatementList* ParseStatementList();
+  virtual TZaroTree_StatementList* ParseBeginEnd(const EParserTokenSet& ExprEnd);
+  virtual TZaroTree_Case* ParseCase(const EParserTokenSet& ExprEnd);
+  virtual TZaroTree_For* ParseFor(const EParserTokenSet& ExprEnd);
+  virtual TZaroTree_If* ParseIf(const EParserTokenSet& ExprEnd);
+  virtual TZaroTree_Repeat* ParseRepeat(const EParserTokenSet& ExprEnd);
+  virtual TZaroTree_Try* ParseTry(const EParserTokenSet& ExprEnd);
+  virtual TZaroTree_While* ParseWhile(const EParserTokenSet& ExprEnd);
+  virtual TZaroTree_With* ParseWith(const EParserTokenSet& ExprEnd);
+  // The compiler's expression and statement parser.
+  TZaroCompilerParser& Parser() { return FParser; }
 
   // ---- lookup
   using TZaroCompilerBase::GetDeclaration;
@@ -386,6 +414,7 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   TDocPos __tmp;
   int32_t FTypeID = 0;
   TZaroParserInput FInput;
+  TZaroCompilerParser FParser;
   TZaroRunState FRunState;
   TZaroStringMap<TZaroTree_Method*> FTreeMethodMap{nullptr, dupError, true, std::string(), false};
   TZaroTree_Base* FTree = nullptr;
