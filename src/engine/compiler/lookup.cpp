@@ -80,8 +80,8 @@ TZaroTree_ExprBase* TZaroCompiler::GetExpression(std::string_view AName, TZaroSt
     std::unique_ptr<TZaroTree_Operator> dot(new TZaroTree_Operator(op_Dot, this, Pos));
     dot->SetLeft(new TZaroTree_WithVar(with->WithDeclRec, this, Pos));
     dot->SetRight(new TZaroTree_Field(AName, this, Pos));
-    TZaroTree_Base* folded = dot->FoldConstants(true);
-    if (folded != dot.get()) dot.release();
+    // Folding frees the node it replaces; either way the result is ours.
+    TZaroTree_Base* folded = dot.release()->FoldConstants(true);
     return static_cast<TZaroTree_ExprBase*>(folded);
   }
   if (auto* g = dynamic_cast<TZaroGlobalVar*>(decl)) return new TZaroTree_GlobalVar(g, this, Pos);

@@ -232,6 +232,9 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
       if (Active && Frame != nullptr) Frame->Owner = Outer;
     }
   } unlink{frame, outer, typeFrame != nullptr};
+  // Where the routine is declared: the type's own declarations for a method
+  // of a type, else the enclosing frame.
+  TZaroStackInfo* encl = typeFrame != nullptr ? typeFrame.get() : outer;
 
   EParserToken directive = tk_NULL;
   auto readDirective = [&](const EParserTokenSet& Set) {
@@ -243,8 +246,8 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
   directive = readDirective(
       EParserTokenSet{tk_kw_ConstRef, tk_kw_External, tk_kw_Forward, tk_kw_Overload, tk_kw_Override, tk_kw_Static});
 
-  TZaroDeclaration* oldDecl = GetDeclarationNoWith(FuncName, outer, false);
-  bool localDecl = oldDecl != nullptr && HasDeclaration(oldDecl, outer, true, false);
+  TZaroDeclaration* oldDecl = GetDeclarationNoWith(FuncName, encl, false);
+  bool localDecl = oldDecl != nullptr && HasDeclaration(oldDecl, encl, true, false);
   if (ofType != nullptr && oldDecl != nullptr && !ofType->ObjectType->HasSubDeclaration(oldDecl, bTrue)) {
     oldDecl = nullptr;
     localDecl = false;
@@ -289,7 +292,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
 
   // The routine variable.
   TZaroGlobalVar* var = header->NewGlobalVar(static_cast<uint64_t>(ENDJUMP), "", &pos);
-  AddLocalDecl(var, outer);
+  AddLocalDecl(var, encl);
   std::unique_ptr<TZaroTree_Method> node(new TZaroTree_Method(var, frame, this, &pos));
   node->FreeStackInfo = false;
   if (ofType != nullptr) {
@@ -311,7 +314,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     auto* ovlType = ovl != nullptr ? dynamic_cast<TZaroType_OverloadedMethod*>(ovl->VarType) : nullptr;
     if (oldDecl == nullptr || !localDecl || (ovl != nullptr && dynamic_cast<TZaroType_Method*>(ovl->VarType))) {
       auto* set = new TZaroType_OverloadedMethod(this, "", &pos);
-      AddLocalDecl(set, outer);
+      AddLocalDecl(set, encl);
       if (ovl != nullptr && ovlType == nullptr) {
         TZaroGlobalVar* first = ovl;
         if (!localDecl && ovl->DeclarationList() != nullptr) first = ovl->CreateCopy(false);
@@ -323,7 +326,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
         }
       }
       TZaroGlobalVar* g = set->NewGlobalVar(FuncName, &pos);
-      AddLocalDecl(g, outer);
+      AddLocalDecl(g, encl);
       ovlType = set;
     } else if (ovlType == nullptr || ovlType->GetMethod(header) != nullptr) {
       ZaroException("Cannot overload function", GetDocPos());
@@ -365,7 +368,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     }
     directive = readDirective(EParserTokenSet{tk_kw_External, tk_kw_Forward});
   } else {
-    TZaroDeclaration* here = GetDeclarationNoWith(FuncName, outer, true);
+    TZaroDeclaration* here = GetDeclarationNoWith(FuncName, encl, true);
     if (auto* g = dynamic_cast<TZaroGlobalVar*>(here)) {
       if (auto* ot = dynamic_cast<TZaroType_OverloadedMethod*>(g->VarType)) {
         here = ot->GetMethod(header);
@@ -374,7 +377,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     }
     auto* fwd = dynamic_cast<TZaroGlobalVar*>(here);
     if (fwd != nullptr && FuncForwards != nullptr && FuncForwards->IndexOf(fwd) >= 0) {
-      if (fwd->VarType == nullptr || !fwd->VarType->Equals(header, false))
+      if (fwd->VarType == nullptr || !fwd->VarType->Equals(header, true))
         ZaroException("Forwarded declaration doesn't match", GetDocPos());
       delete var;
       var = fwd;
