@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/compiler/compiler.h"
+#include "engine/compiler/parser_wiring.h"
 #include "engine/eval/eval_grid.h"
 #include "engine/tree/tree_intrinsics.h"
 #include "engine/types/types_unit.h"
@@ -17,6 +18,7 @@ void InitCompilerUnit() {
     RegisterTreeIntrinsics();
     for (const TZaroIntrinsicEntry& e : ZaroTreeIntrinsics())
       if (e.Make != nullptr) SetInternalMethodMaker(e.Name, e.Make);
+    InitParserHooks();
   });
 }
 
