@@ -10,6 +10,7 @@
 #include "engine/compiler/decl_parser.h"
 #include "engine/compiler/system_unit.h"
 #include "engine/tree/tree_base.h"
+#include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_statements.h"
 #include "engine/types/method_types.h"
 #include "engine/types/overloads.h"
@@ -124,9 +125,15 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
             x.reset(dynamic_cast<TZaroTree_ExprBase*>(n));
             if (x == nullptr) delete n;
           }
-          TZaroGlobalVar* def = (x != nullptr && x->IsConstant()) ? x->Evaluate() : nullptr;
-          if ((par.ParType == zrtVar || par.ParType == zrtOut) && (def == nullptr || !def->GetWriteable()))
-            ZaroException("Variable expected", xp);
+          TZaroGlobalVar* def = nullptr;
+          if (par.ParType == zrtVar || par.ParType == zrtOut) {
+            // By reference: the default is a writeable global variable.
+            auto* gv = dynamic_cast<TZaroTree_GlobalVar*>(x.get());
+            def = gv != nullptr ? gv->GlobalVar() : nullptr;
+            if (def == nullptr || !def->GetWriteable()) ZaroException("Variable expected", xp);
+          } else if (x != nullptr && x->IsConstant()) {
+            def = x->Evaluate();
+          }
           if (def == nullptr) ZaroException("Constant expression expected", xp);
           par.Default = def;
           Expect(EParserTokenSet{tk_sym_ParenthesisClose, tk_sym_SemiColon}, false, false);
@@ -351,6 +358,14 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     TZaroGlobalVar* inherited = parent->CreateCopy(true);
     inherited->SetReadWrite(false, false);
     inherited->SetName("inherited");
+    // Called without arguments, `inherited` passes the routine's own.
+    if (frame->GetTotalParamSize() == header->GetParamSize()) {
+      auto* ih = static_cast<TZaroType_Method*>(AddManagedType(ptype->CreateCopy(true)));
+      const int32_t first = header->IsMethodOfObject() ? 1 : 0;
+      for (std::size_t i = 0; i < ih->Params().size(); ++i)
+        if (TZaroStackVar* v = frame->GetVar(first + static_cast<int32_t>(i))) ih->Params()[i].Default = v;
+      inherited->VarType = ih;
+    }
     frame->addDeclaration(inherited);
     if (localDecl) {
       if (TZaroTree_Method* old = TreeMethod(parent)) {

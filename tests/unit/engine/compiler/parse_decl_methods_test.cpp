@@ -67,6 +67,18 @@ TEST_F(ParseDeclMethods, RunsRoutines) {
        "function G(a: Int64): Int64; override;\nbegin\n  Result := inherited(a) * 100;\nend;\nbegin\n  r := G(1);\nend.",
        "r", 200},
       {"var r: Int64;\nprocedure P();\nbegin\n  r := 3;\nend;\nbegin\n  P();\nend.", "r", 3},
+      {"var r: Int64;\nfunction G(a: Int64): Int64;\nbegin\n  Result := a + 1;\nend;\n"
+       "function G(a: Int64): Int64; override;\nbegin\n  Result := inherited() * 10;\nend;\nbegin\n  r := G(4);\nend.",
+       "r", 50},
+      {"var r: Int64;\nfunction G(a: Int64): Int64;\nbegin\n  Result := 1;\nend;\nprocedure Call;\nbegin\n  r := G(0);\nend;\n"
+       "function G(a: Int64): Int64; override;\nbegin\n  Result := 2;\nend;\nbegin\n  Call();\nend.",
+       "r", 2},
+      {"var r, s: Int64;\nfunction F(a: Int64): Int64; overload;\nbegin\n  Result := 1;\nend;\n"
+       "procedure Outer;\n  function F(a: Int64): Int64; overload;\n  begin\n    Result := 2;\n  end;\n"
+       "begin\n  s := F(0);\nend;\nbegin\n  Outer();\n  r := F(0);\nend.",
+       "s", 2},
+      {"var r, d: Int64;\nprocedure Bump(var x: Int64 = d);\nbegin\n  x := x + 3;\nend;\nbegin\n  Bump();\n  r := d;\nend.",
+       "r", 3},
   };
   for (const Case& c : cases) {
     auto comp = Make(c.Source);
@@ -98,6 +110,8 @@ TEST_F(ParseDeclMethods, Errors) {
       {"operator +(a, b: Int64): Int64;\nbegin\n  Result := a;\nend;\nbegin\nend.",
        "Cannot override operator \"ADD\" with types \"Int64\" and \"Int64\""},
       {"operator @(a, b: Int64): Int64;\nbegin\nend;\nbegin\nend.", "Cannot overload operator \"@\""},
+      {"procedure P(var x: Int64 = 1);\nbegin\nend;\nbegin\nend.", "Variable expected"},
+      {"procedure P; external;\nbegin\nend.", "Block expected"},
       {"{$EXTENDEDSYNTAX OFF}\nvar a: Int64;\nif a = 0 then a := 1;\nbegin\nend.", "Block expected"},
   };
   for (const Case& c : cases) {

@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/exceptions.h"
 #include "engine/compiler/compiler.h"
+#include "engine/types/label_type.h"
 #include "engine/types/ordinal_types.h"
 #include "engine/types/pointer_type.h"
 #include "engine/types/record_types.h"
@@ -91,6 +93,100 @@ TEST_F(ParseDeclTypes, VariablesFromText) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->Ptr(), &host);
   EXPECT_EQ(C->GetGlobalVar("H"), h);
+}
+
+
+// Whole scripts: the compile error ("" for none).
+std::string ScriptError(TZaroCompiler& C) {
+  try {
+    C.Compile(false);
+  } catch (const zrException& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+TEST_F(ParseDeclTypes, SectionsInScripts) {
+  struct Case {
+    const char* Source;
+    const char* Message;  // "" when the script compiles
+  } cases[] = {
+      {"type P = ^R; R = record x: Int32; end;\nbegin\nend.", ""},
+      {"var q: ^Nope;\nbegin\nend.", "Type expected"},
+      {"type P = ^Nope;\nbegin\nend.", "Forwarded declaration \"Nope\" not resolved at line 1, column 10"},
+      {"var x: Int32;\ntype E = (x);\nbegin\nend.", "Duplicate declaration \"x\""},
+      {"{$SCOPEDENUMS ON}\nvar x: Int32;\ntype E = (x);\nbegin\nend.", ""},
+      {"var v: Int32;\ntype E = (a = v);\nbegin\nend.", "Expression expected1"},
+      {"type R1 = record x: Int32; end; U = union(R1) y: Int32; end;\nbegin\nend.",
+       "Cannot find parent declaration"},
+      {"var a, b := 1;\nbegin\nend.", "Runtime default value can only be assigned to one variable"},
+      {"procedure P;\nbegin\nend;\nvar z := P();\nbegin\nend.", "Target cannot be assigned to"},
+      {"const C: Int32 = 1;\nvar C: Int32;\nbegin\nend.", "Duplicate declaration \"C\""},
+  };
+  for (const Case& c : cases) {
+    auto comp = std::make_unique<TZaroCompiler>(new TZaroTokenizerString(c.Source, "t.p"), true);
+    std::string e = ScriptError(*comp);
+    if (*c.Message == 0)
+      EXPECT_EQ(e, "") << c.Source;
+    else
+      EXPECT_NE(e.find(c.Message), std::string::npos) << c.Source << "\n  got: " << e;
+  }
+}
+
+TEST_F(ParseDeclTypes, DeclarationsInScripts) {
+  auto comp = std::make_unique<TZaroCompiler>(
+      new TZaroTokenizerString("{$BOOLEVAL ON}\ntype P = ^R; R = record x: Int32; end;\n"
+                               "R1 = record a: Int32; end; R2 = record(R1) b: Int32; end;\n"
+                               "const C = 1 + 2;\nconst B = (1 = 1) and (2 = 3);\nvar v := 1.5;\nbegin\nend.",
+                               "t.p"),
+      true);
+  ASSERT_EQ(ScriptError(*comp), "");
+  auto* p = dynamic_cast<TZaroType_Pointer*>(comp->GetGlobalType("P"));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->PType, comp->GetGlobalType("R"));
+  auto* r2 = dynamic_cast<TZaroType_Record*>(comp->GetGlobalType("R2"));
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(r2->GetSize(), 8);
+  TZaroGlobalVar* c = comp->GetGlobalVar("C");
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->GetReadable());
+  EXPECT_FALSE(c->GetWriteable());
+  EXPECT_EQ(c->GetAsInt(), 3);
+  TZaroGlobalVar* b = comp->GetGlobalVar("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->GetReadable());
+  EXPECT_EQ(b->GetAsInt(), 0);
+  TZaroGlobalVar* v = comp->GetGlobalVar("v");
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->VarType, nullptr);
+  EXPECT_EQ(v->VarType->BaseType(), ltExtended);
+  EXPECT_TRUE(v->GetWriteable());
+}
+
+TEST_F(ParseDeclTypes, UsesClauseStopsAtTheFirstRefusal) {
+  auto comp = std::make_unique<TZaroCompiler>(new TZaroTokenizerString("uses A, B, C;\nbegin\nend.", "t.p"), true);
+  std::vector<std::string> seen;
+  comp->OnHandleUses = [&](TZaroCompiler*, const std::string& Name) {
+    seen.push_back(Name);
+    return Name != "b";
+  };
+  ScriptError(*comp);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ParseDeclTypes, LabelsAreVariablesOfTheLabelType) {
+  auto make = [](const char* Src) {
+    auto c = std::make_unique<TZaroCompiler>(new TZaroTokenizerString(Src, "t.p"), true);
+    c->AddGlobalType(new TZaroType_Label(c.get(), "", nullptr), "!label", false);
+    return c;
+  };
+  auto ok = make("label L1, L2;\nbegin\nend.");
+  ASSERT_EQ(ScriptError(*ok), "");
+  TZaroGlobalVar* l2 = ok->GetGlobalVar("L2");
+  ASSERT_NE(l2, nullptr);
+  EXPECT_EQ(l2->VarType, ok->GetGlobalType("!label"));
+  auto dup = make("label L1, L1;\nbegin\nend.");
+  EXPECT_NE(ScriptError(*dup).find("Duplicate declaration \"L1\""), std::string::npos);
 }
 
 }  // namespace
