@@ -122,6 +122,7 @@ class TreeArrayIntrinsics : public ::testing::Test {
  protected:
   void SetUp() override {
     Received::Clear();
+    FOldOps = ZaroTreeOperations();
     RegisterTreeIntrinsics();
     using K = EZaroParameterType;
     TZaroType* ptr = C.T(ltPointer);
@@ -157,8 +158,9 @@ class TreeArrayIntrinsics : public ::testing::Test {
   }
   void TearDown() override {
     for (TZaroGlobalVar* g : Arrays) DynArrayRelease(g->Ptr(), DynArrayPlainElements(ElementSize(g)));
-    SetZaroTreeOperations(nullptr);
+    SetZaroTreeOperations(FOldOps);
   }
+  TZaroTreeOperations* FOldOps = nullptr;
 
   TreeCompiler C;
   TreeBuilder B{C};
