@@ -14,6 +14,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/tree/tree_intrinsics.h"
 #include "engine/types/array_types.h"
+#include "engine/types/overloads.h"
 #include "engine/types/string_types.h"
 #include "engine/types/tree_operations.h"
 #include "rtl/dynarray.h"
@@ -249,6 +250,37 @@ TEST_F(TreeArrayIntrinsics, SetLengthOfIntegerArrayPassesSizeAndNoElementRoutine
   EXPECT_EQ(Received::Dispose, nullptr);
   EXPECT_EQ(Received::Copy, nullptr);
   EXPECT_EQ(Ints(a), (std::vector<int32_t>{0, 0, 0}));
+}
+
+// Elements with a finaliser and an assignment: the routines of "_Dispose"
+// and "_Assign" for the element type reach the array routines.
+TEST_F(TreeArrayIntrinsics, ElementRoutinesArePassed) {
+  TZaroType* str = C.T(ltAnsiString);
+  TZaroType* strArray = Managed(new TZaroType_DynArray(str, &C, "", nullptr));
+  void* disposeMark = reinterpret_cast<void*>(&StandInHigh);
+  void* assignMark = reinterpret_cast<void*>(&StandInLength);
+  for (int k = 0; k < 2; ++k) {
+    auto* set = new TZaroType_OverloadedMethod(&C, k == 0 ? "_Dispose" : "_Assign", nullptr);
+    C.AddManagedType(set);
+    std::vector<TZaroType*> types = k == 0 ? std::vector<TZaroType*>{str} : std::vector<TZaroType*>{str, str};
+    std::vector<EZaroParameterType> kinds(types.size(), EZaroParameterType::zrtVar);
+    auto* m = new TZaroType_Method(&C, types, kinds, std::vector<TZaroGlobalVar*>(types.size(), nullptr), nullptr, "",
+                                   nullptr);
+    C.AddManagedType(m);
+    set->AddMethod(m->NewGlobalVar(k == 0 ? disposeMark : assignMark, "", nullptr), false);
+    C.AddGlobalDecl(set->NewGlobalVar(k == 0 ? "_Dispose" : "_Assign", nullptr));
+  }
+  TZaroGlobalVar* a = Var(strArray, "a");
+  Run(B.List({Node<TZaroTree_InternalMethod_SetLength>({B.Var(a), B.Int(2)})}));
+  EXPECT_EQ(Received::ElSize, 8);
+  EXPECT_EQ(Received::Dispose, disposeMark);
+  EXPECT_EQ(Received::Copy, assignMark);
+  EXPECT_EQ(DynArrayLength(DynArraySlotGet(a->Ptr())), 2);
+  // An Int32 array has neither.
+  TZaroGlobalVar* b = Var(IntArray, "b");
+  Run(B.List({Node<TZaroTree_InternalMethod_SetLength>({B.Var(b), B.Int(1)})}));
+  EXPECT_EQ(Received::Dispose, nullptr);
+  EXPECT_EQ(Received::Copy, nullptr);
 }
 
 TEST_F(TreeArrayIntrinsics, ShortStringsPassTheirCapacityAndNoElementOperands) {
