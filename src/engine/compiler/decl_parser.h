@@ -8,6 +8,7 @@
 
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/parser.h"
+#include "engine/types/stack_info.h"
 
 namespace vantrel {
 
@@ -45,5 +46,14 @@ class TZaroDeclDepthGuard {
   TZaroDeclDepthGuard(const TZaroDeclDepthGuard&) = delete;
   TZaroDeclDepthGuard& operator=(const TZaroDeclDepthGuard&) = delete;
 };
+
+// Declares D in the frame S (the global list at program level) and makes
+// sure the compiler frees it: a routine's frame only lists what it
+// declares, without owning it.
+inline TZaroDeclaration* DeclareLocal(TZaroCompiler* C, TZaroDeclaration* D, TZaroStackInfo* S) {
+  C->AddLocalDecl(D, S);
+  if (D->DeclarationList() == nullptr) C->AddManagedDecl(D);
+  return D;
+}
 
 }  // namespace vantrel

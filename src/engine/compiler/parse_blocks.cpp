@@ -148,7 +148,7 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
       } else {
         TZaroGlobalVar* g = typ->NewGlobalVarP(nullptr, name, &pos);
         try {
-          AddLocalDecl(g, StackInfo);
+          DeclareLocal(this, g, StackInfo);
         } catch (...) {
           delete g;
           throw;

@@ -299,7 +299,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
 
   // The routine variable.
   TZaroGlobalVar* var = header->NewGlobalVar(static_cast<uint64_t>(ENDJUMP), "", &pos);
-  AddLocalDecl(var, encl);
+  DeclareLocal(this, var, encl);
   std::unique_ptr<TZaroTree_Method> node(new TZaroTree_Method(var, frame, this, &pos));
   node->FreeStackInfo = false;
   if (ofType != nullptr) {
@@ -321,7 +321,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     auto* ovlType = ovl != nullptr ? dynamic_cast<TZaroType_OverloadedMethod*>(ovl->VarType) : nullptr;
     if (oldDecl == nullptr || !localDecl || (ovl != nullptr && dynamic_cast<TZaroType_Method*>(ovl->VarType))) {
       auto* set = new TZaroType_OverloadedMethod(this, "", &pos);
-      AddLocalDecl(set, encl);
+      DeclareLocal(this, set, encl);
       if (ovl != nullptr && ovlType == nullptr) {
         TZaroGlobalVar* first = ovl;
         if (!localDecl && ovl->DeclarationList() != nullptr) first = ovl->CreateCopy(false);
@@ -333,7 +333,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
         }
       }
       TZaroGlobalVar* g = set->NewGlobalVar(FuncName, &pos);
-      AddLocalDecl(g, encl);
+      DeclareLocal(this, g, encl);
       ovlType = set;
     } else if (ovlType == nullptr || ovlType->GetMethod(header) != nullptr) {
       ZaroException("Cannot overload function", GetDocPos());
@@ -366,7 +366,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
         if (TZaroStackVar* v = frame->GetVar(first + static_cast<int32_t>(i))) ih->Params()[i].Default = v;
       inherited->VarType = ih;
     }
-    frame->addDeclaration(inherited);
+    DeclareLocal(this, inherited, frame);
     if (localDecl) {
       if (TZaroTree_Method* old = TreeMethod(parent)) {
         old->Method = inherited;
@@ -375,6 +375,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
       // The node compiles into the parent's variable, so earlier references
       // run the new body.
       var->SetList(nullptr);
+      if (encl != nullptr) encl->Delete(var, false);
       delete var;
       var = parent;
       node->Method = parent;
@@ -394,6 +395,8 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     if (fwd != nullptr && FuncForwards != nullptr && FuncForwards->IndexOf(fwd) >= 0) {
       if (fwd->VarType == nullptr || !fwd->VarType->Equals(header, true))
         ZaroException("Forwarded declaration doesn't match", GetDocPos());
+      var->SetList(nullptr);
+      if (encl != nullptr) encl->Delete(var, false);
       delete var;
       var = fwd;
       node->Method = fwd;

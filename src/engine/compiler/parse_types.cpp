@@ -196,7 +196,7 @@ class TTypeParse {
         TDocPos mp = C->GetDocPos();
         TZaroGlobalVar* g = e->NewGlobalVar(value, name, &mp);
         g->SetConstant(true);
-        C->AddLocalDecl(g, frame);
+        DeclareLocal(C, g, frame);
       }
     } while (C->Tok() == tk_sym_Comma);
     return e;
@@ -306,7 +306,7 @@ void TZaroCompiler::ParseTypeBlock() {
     t->SetList(nullptr);
     t->SetName(name);
     try {
-      AddLocalDecl(t, StackInfo);
+      DeclareLocal(this, t, StackInfo);
     } catch (...) {
       AddManagedType(t);
       throw;
