@@ -156,5 +156,19 @@ TEST_F(ParseDeclMethods, MethodsOfRecordTypes) {
   EXPECT_EQ(Get(*comp, "r"), 9);
 }
 
+TEST_F(ParseDeclMethods, OperatorsDeclareOverloadsNamedAfterTheOperator) {
+  for (const char* directive : {"", " overload;"}) {
+    std::string src = std::string("type TRec = record x: Int64; end;\noperator +(a, b: TRec): TRec;") + directive +
+                      "\nbegin\n  Result := a;\nend;\nbegin\nend.";
+    auto comp = Make(src);
+    ASSERT_EQ(CompileError(*comp), "") << src;
+    TZaroGlobalVar* op = comp->GetGlobalVar("!op_ADD");
+    ASSERT_NE(op, nullptr) << src;
+    auto* set = dynamic_cast<TZaroType_OverloadedMethod*>(op->VarType);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->MemberCount(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
