@@ -87,6 +87,7 @@ class TTypeParse {
   }
 
   TZaroType* ParseDef() {
+    const std::string first = C->TokString();
     TNode n = TypeExpression(
         EParserTokenSet{tk_cmp_Equal, tk_op_Assign, tk_op_IN, tk_sym_ParenthesisClose, tk_sym_SemiColon});
     TZaroType* result = nullptr;
@@ -111,7 +112,7 @@ class TTypeParse {
     } else if (n != nullptr && TZaroParserHooks::IsInternalMethod != nullptr &&
                dynamic_cast<TZaroTree_ExprBase*>(n.get()) != nullptr &&
                TZaroParserHooks::IsInternalMethod(static_cast<TZaroTree_ExprBase*>(n.get())) &&
-               SameName(C->TokString(), "label")) {
+               SameName(first, "label")) {
       result = C->GetGlobalType("!label");
       if (result == nullptr) RaiseAt("Type expected", C);
     } else {
