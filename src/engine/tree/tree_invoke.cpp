@@ -452,6 +452,8 @@ TResVar TZaroTree_Invoke::AssignToStack(int32_t& Offset, const TResVar& AVar, co
 TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M,
                                          std::vector<TResVar>& P) {
   TZaroCompilerBase* c = Compiler();
+  // By-reference arguments stay locked until the call is emitted.
+  std::vector<TResVar> held;
   const TZaroParameterList& params = M->Params();
   for (std::size_t i = 0; i < params.size(); ++i) {
     const TZaroParameter& par = params[i];
@@ -471,6 +473,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
           ZaroException("Variable expected");
         if (par.VarType != nullptr && !SameType(par.VarType, P[i].VarType))
           AssignToTempVar(Offset, P[i], par, mpVar, at);
+        held.push_back(P[i]);
         P[i] = AssignToStack(Offset, P[i], at, true);
       } else {
         if (!(P[i].MemPos() == mpStack && SameType(par.VarType, P[i].VarType)))
@@ -493,12 +496,19 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
   const int64_t size = M->GetParamSize();
   if (size < 0 || size > 65535) ZaroException("It's impossible!", _DocPos);
   c->Emitter()->_IncCall(IdentVar, static_cast<uint16_t>(size), Offset, &_DocPos);
+  for (TResVar& h : held) h.Spill(1);
   return res;
 }
 
 TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M,
                                            std::vector<TResVar>& P) {
   TZaroCompilerBase* c = Compiler();
+  // The arguments passed by address stay locked until the call is emitted,
+  // then each gives back the lock its compile (or its caller) took.
+  std::vector<TResVar> held;
+  auto releaseHeld = [&] {
+    for (TResVar& h : held) h.Spill(1);
+  };
   const TZaroParameterList& params = M->Params();
   for (std::size_t i = 0; i < params.size(); ++i) {
     const TZaroParameter& par = params[i];
@@ -511,6 +521,7 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
       ZaroException("Variable expected", at);
     if (par.VarType != nullptr && !SameType(par.VarType, P[i].VarType))
       AssignToTempVar(Offset, P[i], par, mpVar, _DocPos);
+    held.push_back(P[i]);
     P[i] = AssignToStack(Offset, P[i], at, true);
   }
   const std::size_t count = params.size() + (M->IsMethodOfObject() ? 1 : 0);
@@ -519,6 +530,7 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
   if (M->Res == nullptr) {
     SetDest(NULLRESVAR);
     c->Emitter()->_InvokeImportedProc(IdentVar, size, Offset, &_DocPos);
+    releaseHeld();
     return NULLRESVAR;
   }
   TResVar res = NULLRESVAR;
@@ -532,6 +544,7 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
     if (!w) res.SetWriteable(false);
   }
   c->Emitter()->_InvokeImportedFunc(IdentVar, res, size, Offset, &_DocPos);
+  releaseHeld();
   return res;
 }
 

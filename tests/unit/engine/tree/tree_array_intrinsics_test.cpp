@@ -105,6 +105,8 @@ void StandInShortDelete(PParamArray P) {
   Received::Start = *static_cast<const uint8_t*>(P[1]);
   Received::Count = *static_cast<const uint8_t*>(P[2]);
 }
+// "!move" (constref Src; var Dst; s: SizeInt)
+void StandInMove(PParamArray P) { std::memmove(P[1], P[0], static_cast<std::size_t>(I64(P, 2))); }
 void StandInLength(PParamArray P, void* R) {
   const int64_t v = DynArrayLength(Ptr(P, 0));
   std::memcpy(R, &v, 8);
@@ -146,6 +148,8 @@ class TreeArrayIntrinsics : public ::testing::Test {
     Native("!high", reinterpret_cast<void*>(&StandInHigh), {ptr}, {K::zrtNormal}, {nullptr}, si);
     Native("_RangeCheck", reinterpret_cast<void*>(&StandInRangeCheck), {si, si, si},
            {K::zrtNormal, K::zrtNormal, K::zrtNormal}, {nullptr, nullptr, nullptr});
+    Native("!move", reinterpret_cast<void*>(&StandInMove), {ptr, ptr, si}, {K::zrtConstRef, K::zrtVar, K::zrtNormal},
+           {nullptr, nullptr, nullptr});
     Short10 = Managed(new TZaroType_ShortString(&C, 10, "", nullptr));
     TZaroType* u8 = C.T(ltUInt8);
     auto* maxU8 = static_cast<TZaroType_UInt8*>(u8)->NewGlobalVar(255, "", nullptr);
@@ -520,6 +524,61 @@ TEST_F(TreeArrayIntrinsics, RunTimeIndexTest) {
     }
   }
   EXPECT_EQ(Received::RangeChecks, 3);
+}
+
+// Every temporary the nodes and operations take is released again: after
+// compiling, no temporary of the frame is still locked.
+TEST_F(TreeArrayIntrinsics, TemporariesAreReleased) {
+  TZaroType* matrix = Managed(new TZaroType_DynArray(IntArray, &C, "", nullptr));
+  auto* sa = Managed(new TZaroType_StaticArray(TZaroRange{1, 3}, C.T(ltInt32), &C, "", nullptr));
+  TZaroGlobalVar* a = Var(IntArray, "a");
+  TZaroGlobalVar* b = Var(IntArray, "b");
+  TZaroGlobalVar* m = Var(matrix, "m");
+  TZaroGlobalVar* s = Var(sa, "s");
+  TZaroGlobalVar* i = Var(C.T(ltInt32), "i");
+  TZaroGlobalVar* y = Var(C.T(ltInt32), "y");
+  for (int k = 0; k < 3; ++k) static_cast<int32_t*>(s->Ptr())[k] = k + 1;
+  auto* read = B.Assign(y, B.Op(op_Index, B.Var(a), B.Var(i)));
+  ECompilerOptionsSet o = read->CompilerOptions();
+  o.Include(lcoRangeCheck);
+  read->SetCompilerOptions(o);
+  read->Right()->SetCompilerOptions(o);
+  struct Step {
+    const char* what;
+    TZaroTree_Base* node;
+  };
+  const Step steps[] = {
+      {"SetLength(m, 2, 3)", Node<TZaroTree_InternalMethod_SetLength>({B.Var(m), B.Int(2), B.Int(3)})},
+      {"a := Copy(s, 2)", B.Assign(a, Node<TZaroTree_InternalMethod_Copy>({B.Var(s), B.Int(2)}))},
+      {"b := Copy(a)", B.Assign(b, Node<TZaroTree_InternalMethod_Copy>({B.Var(a)}))},
+      {"Insert(s, a, 1)", Node<TZaroTree_InternalMethod_Insert>({B.Var(s), B.Var(a), B.Int(1)})},
+      {"Insert(a, a)", Node<TZaroTree_InternalMethod_Insert>({B.Var(a), B.Var(a)})},
+      {"Delete(a, 0, 1)", Node<TZaroTree_InternalMethod_Delete>({B.Var(a), B.Int(0), B.Int(1)})},
+      {"b := a + y", B.Assign(b, B.Op(op_Plus, B.Var(a), B.Var(y)))},
+      {"b := a + b", B.Assign(b, B.Op(op_Plus, B.Var(a), B.Var(b)))},
+      {"b := s", B.Assign(b, B.Var(s))},
+      {"y := a[i] (range checked)", read},
+  };
+  for (const Step& k : steps) {
+    std::unique_ptr<TZaroTree_Base> keep(k.node);
+    const int32_t from = C.Emitter()->CodeLen();
+    C.IncStackInfo(true);
+    TResVar r = k.node->Compile();
+    r.Spill(1);
+    for (int32_t v = 0; v < C.StackInfo->GetVarCount(); ++v)
+      if (auto* t = dynamic_cast<TZaroStackTempVar*>(C.StackInfo->GetVar(v))) {
+        EXPECT_EQ(t->Lock(), 0) << k.what << ": temporary " << v << " of type " << t->VarType->GetAsString();
+      }
+    C.DecStackInfo(false, true, true);
+    C.Emitter()->_Op(ocNone, nullptr);
+    TZaroRunContext ctx;
+    RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()), {},
+            static_cast<TCodePos>(from));
+  }
+  for (int k = 0; k < 2; ++k) DynArrayRelease(static_cast<char*>(DynArraySlotGet(m->Ptr())) + k * 8,
+                                              DynArrayPlainElements(4));
+  // Copy(s, 2): [2, 3]; Insert(s, a, 1); Insert(a, a); Delete(a, 0, 1).
+  EXPECT_EQ(Ints(a), (std::vector<int32_t>{1, 2, 3, 3, 2, 1, 2, 3, 3}));
 }
 
 }  // namespace
