@@ -352,6 +352,7 @@ TEST_F(TreeArrayIntrinsics, CopyMakesStartsZeroBasedAndPassesTheLength) {
       {"Copy(s0, 1), s0: array[0..3]", s0, 1, -1, 1, INT64_MAX, 4, {201, 202, 203}},
       {"Copy(d, 1, 2), d dynamic", d, 1, 2, 1, 2, 4, {2, 3}},
       {"Copy(d)", d, -1, -1, 0, INT64_MAX, 4, {1, 2, 3, 4}},
+      {"Copy(d, , 2)", d, -1, 2, 0, 2, 4, {1, 2}},
       {"Copy(d, 9)", d, 9, -1, 9, INT64_MAX, 4, {}},
   };
   for (const Case& k : cases) {
@@ -520,6 +521,46 @@ TEST_F(TreeArrayIntrinsics, RunTimeIndexTest) {
       EXPECT_EQ(ValueOf<int32_t>(y), 3);
     } else {
       EXPECT_NE(m.find("Index out of range (index:" + std::to_string(idx) + ", low:0, high:2)"), std::string::npos)
+          << m;
+    }
+  }
+  EXPECT_EQ(Received::RangeChecks, 3);
+}
+
+// A static array's bounds are constants of the test.
+TEST_F(TreeArrayIntrinsics, RunTimeIndexTestOfAStaticArray) {
+  auto* sa = Managed(new TZaroType_StaticArray(TZaroRange{1, 3}, C.T(ltInt32), &C, "", nullptr));
+  TZaroGlobalVar* s = Var(sa, "s");
+  TZaroGlobalVar* i = Var(C.T(ltInt32), "i");
+  TZaroGlobalVar* y = Var(C.T(ltInt32), "y");
+  static_cast<int32_t*>(s->Ptr())[2] = 33;
+  auto* read = B.Assign(y, B.Op(op_Index, B.Var(s), B.Var(i)));
+  ECompilerOptionsSet o = read->CompilerOptions();
+  o.Include(lcoRangeCheck);
+  read->SetCompilerOptions(o);
+  read->Right()->SetCompilerOptions(o);
+  const int32_t from = C.Emitter()->CodeLen();
+  C.IncStackInfo(true);
+  TResVar r = read->Compile();
+  r.Spill(1);
+  C.DecStackInfo(false, true, true);
+  C.Emitter()->_Op(ocNone, nullptr);
+  delete read;
+  // No length routine is called: both bounds are folded.
+  for (const TInstr& k : ReadCode(*C.Emitter(), from))
+    EXPECT_NE(k.Name().rfind("ocInvokeImportedFunc", 0), 0u) << k.Name();
+  for (int32_t idx : {3, 0, 4}) {
+    *static_cast<int32_t*>(i->Ptr()) = idx;
+    TZaroRunContext ctx;
+    const std::string m = MessageOf([&] {
+      RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()), {},
+              static_cast<TCodePos>(from));
+    });
+    if (idx == 3) {
+      EXPECT_EQ(m, "");
+      EXPECT_EQ(ValueOf<int32_t>(y), 33);
+    } else {
+      EXPECT_NE(m.find("Index out of range (index:" + std::to_string(idx) + ", low:1, high:3)"), std::string::npos)
           << m;
     }
   }
