@@ -171,6 +171,8 @@ TEST_F(TreeStringIntrinsics, AnsiStringEditing) {
       {"Copy(t, 0, 2)", [&] { return Assign(r, Node<TZaroTree_InternalMethod_Copy>({V(t), I(0), I(2)})); }, r, "He"},
       {"Copy(t, 13)", [&] { return Assign(r, Node<TZaroTree_InternalMethod_Copy>({V(t), I(13)})); }, r, ""},
       {"Copy(t)", [&] { return Assign(r, Node<TZaroTree_InternalMethod_Copy>({V(t)})); }, r, "Hello, world"},
+      {"Copy('literal', 2, 3)", [&] { return Assign(r, Node<TZaroTree_InternalMethod_Copy>({S("literal"), I(2), I(3)})); },
+       r, "ite"},
       {"Delete(t, 6, 100)", [&] { return Node<TZaroTree_InternalMethod_Delete>({V(t), I(6), I(100)}); }, t, "Hello"},
       {"Insert('!', t, 6)", [&] { return Node<TZaroTree_InternalMethod_Insert>({S("!"), V(t), I(6)}); }, t, "Hello!"},
       {"Insert('XY', t, 2, 2)", [&] { return Node<TZaroTree_InternalMethod_Insert>({S("XY"), V(t), I(2), I(2)}); },

@@ -449,6 +449,13 @@ TEST_F(TreeArrayIntrinsics, ErrorsLeaveTheArgumentsInPlace) {
       {"Insert(1, ss)", Node<TZaroTree_InternalMethod_Insert>({B.Int(1), B.Var(ss)}), "Invalid evaluation"},
       {"Insert(f, a)", Node<TZaroTree_InternalMethod_Insert>({B.Var(f), B.Var(a), B.Int(0)}),
        "Don't know which overloaded method to call with params (Double, array of Int32, Int64)"},
+      // Errors of the call itself, after arguments were lent to it.
+      {"Delete(a, f)", Node<TZaroTree_InternalMethod_Delete>({B.Var(a), B.Var(f)}),
+       "Expected variable of type \"Int64\", got \"Double\""},
+      {"Copy(a, 1, f)", Node<TZaroTree_InternalMethod_Copy>({B.Var(a), B.Int(1), B.Var(f)}),
+       "Expected variable of type \"Int64\", got \"Double\""},
+      {"Insert(a, a, f)", Node<TZaroTree_InternalMethod_Insert>({B.Var(a), B.Var(a), B.Var(f)}),
+       "Expected variable of type \"Int64\", got \"Double\""},
   };
   for (Case& k : cases) {
     std::vector<TZaroTree_ExprBase*> args = k.node->Params();
