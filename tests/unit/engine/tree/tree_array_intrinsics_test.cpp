@@ -18,6 +18,7 @@
 #include "engine/types/string_types.h"
 #include "engine/types/tree_operations.h"
 #include "rtl/dynarray.h"
+#include "engine/tree/tree_open_array.h"
 #include "tree_run_util.h"
 
 namespace vantrel::test {
@@ -418,6 +419,17 @@ TEST_F(TreeArrayIntrinsics, DeleteAndInsertPassTheirOperands) {
   Run(B.List({Node<TZaroTree_InternalMethod_Delete>({B.Var(a), B.Int(2)})}));
   EXPECT_EQ(Received::Count, INT64_MAX);
   EXPECT_EQ(Ints(a), (std::vector<int32_t>{8, 0}));
+}
+
+// A bracket literal as Insert's source takes the destination's type.
+TEST_F(TreeArrayIntrinsics, InsertOfABracketLiteral) {
+  TZaroGlobalVar* a = IntArrayVar("a", {1, 4});
+  auto* lit = new TZaroTree_OpenArray(&C, &B.At);
+  lit->AddValue(B.Int(2));
+  lit->AddValue(B.Int(3));
+  Run(B.List({Node<TZaroTree_InternalMethod_Insert>({lit, B.Var(a), B.Int(1)})}));
+  EXPECT_EQ(Received::LenSrc, 2);
+  EXPECT_EQ(Ints(a), (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
 TEST_F(TreeArrayIntrinsics, ErrorsLeaveTheArgumentsInPlace) {
