@@ -5,6 +5,7 @@
 
 #include "engine/base/build_layout.h"
 #include "engine/base/exceptions.h"
+#include "engine/compiler/base_definitions.h"
 #include "engine/compiler/range_checks.h"
 #include "engine/compiler/system_unit.h"
 #include "engine/tree/tree_statements.h"
@@ -150,7 +151,7 @@ void TZaroCompiler::SetBaseDefines(const TZaroDefineList& Defines) {
   Reset(false);
 }
 
-void TZaroCompiler::InitBaseDefinitions() {}
+void TZaroCompiler::InitBaseDefinitions() { ZaroInitBaseDefinitions(this); }
 
 void TZaroCompiler::SetUniqueTypeID(TZaroType* Typ) {
   if (Typ == nullptr) return;

@@ -36,6 +36,9 @@ class TestCompiler : public TZaroCompilerHelper {
  public:
   using TZaroCompilerHelper::TZaroCompilerHelper;
 
+  // The stand-in parsers cannot read the system library's declarations.
+  void InitBaseDefinitions() override {}
+
   std::vector<std::string>* Log = nullptr;
   // Called by ParseBlockList on each token it reads (before it moves on).
   std::function<void(TestCompiler*, const std::string& Tok)> OnToken;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "script_compiler_util.h"
+
 #include "engine/base/exceptions.h"
 #include "engine/compiler/compiler.h"
 #include "engine/types/method_types.h"
@@ -24,7 +26,7 @@ class ParseDeclMethods : public ::testing::Test {
   ParseDeclMethods() { InitTypesUnit(); }
 
   std::unique_ptr<TZaroCompiler> Make(const std::string& Source) {
-    return std::make_unique<TZaroCompiler>(new TZaroTokenizerString(Source, "m.p"), true);
+    return NewScriptCompiler(Source, "m.p");
   }
   // The compile error's message, "" when the script compiled.
   static std::string CompileError(TZaroCompiler& C) {
@@ -133,8 +135,6 @@ TEST_F(ParseDeclMethods, MethodsOfRecordTypes) {
       "type TRec = record x: Int64; end;\nvar r: Int64; t: TRec;\nprocedure TRec.Reset;\nbegin\n  x := 9;\nend;\n"
       "procedure TRec.Look; constref;\nbegin\nend;\nprocedure TRec.Make; static;\nbegin\nend;\n"
       "begin\n  t.Reset();\n  r := t.x;\nend.");
-  // What the system library declares for method values.
-  comp->AddGlobalType("record Code: Pointer; Data: Pointer; end", "TMethod");
   ASSERT_EQ(CompileError(*comp), "");
   TZaroType* rec = comp->GetGlobalType("TRec");
   ASSERT_NE(rec, nullptr);

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+
+#include "script_compiler_util.h"
 #include <vector>
 
 #include "engine/base/exceptions.h"
@@ -124,7 +126,7 @@ TEST_F(ParseDeclTypes, SectionsInScripts) {
       {"const C: Int32 = 1;\nvar C: Int32;\nbegin\nend.", "Duplicate declaration \"C\""},
   };
   for (const Case& c : cases) {
-    auto comp = std::make_unique<TZaroCompiler>(new TZaroTokenizerString(c.Source, "t.p"), true);
+    auto comp = NewScriptCompiler(c.Source, "t.p");
     std::string e = ScriptError(*comp);
     if (*c.Message == 0)
       EXPECT_EQ(e, "") << c.Source;
@@ -134,12 +136,11 @@ TEST_F(ParseDeclTypes, SectionsInScripts) {
 }
 
 TEST_F(ParseDeclTypes, DeclarationsInScripts) {
-  auto comp = std::make_unique<TZaroCompiler>(
-      new TZaroTokenizerString("{$BOOLEVAL ON}\ntype P = ^R; R = record x: Int32; end;\n"
-                               "R1 = record a: Int32; end; R2 = record(R1) b: Int32; end;\n"
-                               "const C = 1 + 2;\nconst B = (1 = 1) and (2 = 3);\nvar v := 1.5;\nbegin\nend.",
-                               "t.p"),
-      true);
+  auto comp = NewScriptCompiler(
+      "{$BOOLEVAL ON}\ntype P = ^R; R = record x: Int32; end;\n"
+      "R1 = record a: Int32; end; R2 = record(R1) b: Int32; end;\n"
+      "const C = 1 + 2;\nconst B = (1 = 1) and (2 = 3);\nvar v := 1.5;\nbegin\nend.",
+      "t.p");
   ASSERT_EQ(ScriptError(*comp), "");
   auto* p = dynamic_cast<TZaroType_Pointer*>(comp->GetGlobalType("P"));
   ASSERT_NE(p, nullptr);
@@ -164,7 +165,7 @@ TEST_F(ParseDeclTypes, DeclarationsInScripts) {
 }
 
 TEST_F(ParseDeclTypes, UsesClauseStopsAtTheFirstRefusal) {
-  auto comp = std::make_unique<TZaroCompiler>(new TZaroTokenizerString("uses A, B, C;\nbegin\nend.", "t.p"), true);
+  auto comp = NewScriptCompiler("uses A, B, C;\nbegin\nend.", "t.p");
   std::vector<std::string> seen;
   comp->OnHandleUses = [&](TZaroCompiler*, const std::string& Name) {
     seen.push_back(Name);
@@ -176,8 +177,7 @@ TEST_F(ParseDeclTypes, UsesClauseStopsAtTheFirstRefusal) {
 
 TEST_F(ParseDeclTypes, LabelsAreVariablesOfTheLabelType) {
   auto make = [](const char* Src) {
-    auto c = std::make_unique<TZaroCompiler>(new TZaroTokenizerString(Src, "t.p"), true);
-    c->AddGlobalType(new TZaroType_Label(c.get(), "", nullptr), "!label", false);
+    auto c = NewScriptCompiler(Src, "t.p");
     return c;
   };
   auto ok = make("label L1, L2;\nbegin\nend.");
