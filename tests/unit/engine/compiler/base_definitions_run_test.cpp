@@ -25,8 +25,7 @@ std::unique_ptr<TZaroCompiler> NewCompiler(const std::string& Src) {
   return c;
 }
 
-// Whether Compile runs the base definitions (true once the compiler calls
-// them): before that these tests have nothing to check.
+// Whether Compile runs the base definitions: every script sees "system".
 bool BaseDefinitionsWired() {
   static const bool wired = [] {
     try {
@@ -40,8 +39,7 @@ bool BaseDefinitionsWired() {
   return wired;
 }
 
-#define REQUIRE_BASE_DEFINITIONS() \
-  if (!BaseDefinitionsWired()) GTEST_SKIP() << "Compile runs no base definitions yet"
+#define REQUIRE_BASE_DEFINITIONS() ASSERT_TRUE(BaseDefinitionsWired()) << "Compile runs no base definitions"
 
 struct TRunResult {
   std::string Out;
