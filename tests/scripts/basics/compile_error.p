@@ -1,0 +1,4 @@
+begin
+  Break;
+  WriteLn('not run');
+end.

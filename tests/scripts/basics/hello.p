@@ -1,0 +1,1 @@
+begin WriteLn('Hello'); end.

@@ -1,0 +1,66 @@
+type
+  TColor = (red, green, blue);
+  TRec = record
+    a: Int32;
+    b: AnsiString;
+  end;
+  TDist = type Int32;
+var
+  u8: UInt8; i8: Int8; u16: UInt16; i16: Int16;
+  u32: UInt32; i32: Int32; u64: UInt64; i64: Int64;
+  cu: Currency; sg: Single; db: Double; ex: Extended;
+  bo: Boolean; bb: ByteBool; wb: WordBool; lb: LongBool;
+  ac: AnsiChar; wc: WideChar;
+  ss: ShortString; ans: AnsiString; ws: WideString; us: UnicodeString;
+  v: Variant;
+  p: Pointer; pi: ^Int32;
+  col: TColor; i: Int32;
+  st: set of TColor;
+  r: TRec;
+  da: array of Int32;
+  sa: array[1..3] of Int32;
+  dt: TDist;
+begin
+  u8 := 255; WriteLn(u8);
+  i8 := -128; WriteLn(i8);
+  u16 := 65535; WriteLn(u16);
+  i16 := -32768; WriteLn(i16);
+  u32 := 4294967295; WriteLn(u32);
+  i32 := -2147483648; WriteLn(i32);
+  u64 := 18446744073709551615; WriteLn(u64);
+  i64 := -5000000000; WriteLn(i64);
+  cu := 1.5; WriteLn(cu);
+  cu := -0.0001; WriteLn(cu);
+  sg := 0.1; WriteLn(sg);
+  sg := 1.5; WriteLn(sg);
+  db := 0.1; WriteLn(db);
+  db := 1 / 3; WriteLn(db);
+  db := 123456789012345.0; WriteLn(db);
+  db := 1.0E15; WriteLn(db);
+  db := 1.0E-5; WriteLn(db);
+  db := 1.0E20; WriteLn(db);
+  ex := 2.5; WriteLn(ex);
+  bo := True; WriteLn(bo);
+  bb := ByteBool(2); WriteLn(bb);
+  wb := WordBool(256); WriteLn(wb);
+  lb := False; WriteLn(lb);
+  ac := 'a'; WriteLn(ac);
+  wc := WideChar(65); WriteLn(wc);
+  ss := 'short'; WriteLn(ss);
+  ans := 'ansi'; WriteLn(ans);
+  ws := 'wide'; WriteLn(ws);
+  us := 'uni'; WriteLn(us);
+  v := 42; WriteLn(v);
+  p := nil; WriteLn(p);
+  p := Pointer(4096); WriteLn(p);
+  pi := nil; WriteLn(pi);
+  col := green; WriteLn(col);
+  i := 7; col := TColor(i); WriteLn(col);
+  st := [red, blue]; WriteLn(st);
+  st := []; WriteLn(st);
+  r.a := 1; r.b := 'x'; WriteLn(r);
+  SetLength(da, 3); da[0] := 1; da[1] := 2; da[2] := 3; WriteLn(da);
+  SetLength(da, 0); WriteLn(da);
+  sa[1] := 7; sa[2] := 8; sa[3] := 9; WriteLn(sa);
+  dt := 7; WriteLn(dt);
+end.
