@@ -1,0 +1,5 @@
+var a: array[0..2] of Int32; i: Int32;
+begin
+  i := 3;
+  a[i] := 1;
+end.

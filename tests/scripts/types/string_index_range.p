@@ -1,0 +1,5 @@
+var s: AnsiString;
+begin
+  s := 'abc';
+  WriteLn(s[4]);
+end.
