@@ -6,7 +6,8 @@ var
 
 function Sieve(limit: Integer): Integer;
 var
-  i, j, count: Integer;
+  i, count: Integer;
+  j: Int64;  { i * i passes the 32-bit range once i exceeds 46340 }
 begin
   SetLength(composite, 0);
   SetLength(composite, limit + 1);
@@ -17,7 +18,7 @@ begin
     if not composite[i] then
     begin
       count := count + 1;
-      j := i * i;
+      j := Int64(i) * i;
       while j <= limit do
       begin
         composite[j] := True;
