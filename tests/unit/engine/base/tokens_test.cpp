@@ -180,14 +180,15 @@ TEST(ZaroLiterals, NumberConversions) {
 TEST(ZaroLiterals, FloatTextIgnoresTheLocale) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
-  bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  // scripts/install-deps generates the German locale; its decimal comma
+  // must not reach the literal reader.
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "locale de_DE.UTF-8 is not installed";
   std::thread other([] {
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(StrToFloatDot("0.25"), 0.25L);
   });
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(StrToFloatDot("2.5"), 2.5L);
   other.join();
   std::setlocale(LC_NUMERIC, saved.c_str());
-  if (!german) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed; checked under the current locale only";
 }
 
 }  // namespace

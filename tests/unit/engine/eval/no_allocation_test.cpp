@@ -63,23 +63,21 @@ unsigned long AllocationsOf(TZaroEvalProc proc, const Bytes& l, const Bytes& r) 
 }
 #endif
 
+// The sanitizer build replaces the allocator, which the counter cannot see.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(NoAllocation, TheCounterSeesAllocations) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator is not counted";
-#else
   const unsigned long before = Allocations();
   void* volatile p = std::malloc(16);
   std::free(p);
   EXPECT_EQ(Allocations() - before, 1u);
   // A ShortString compared with a Variant becomes a Variant of a new string.
   EXPECT_GE(AllocationsOf(&ZRESSTRING_EQ_VARIANT, SStr("abc"), VarStr("abc")), 1u);
-#endif
 }
+#endif
 
+// The sanitizer build replaces the allocator, which the counter cannot see.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(NoAllocation, ComparisonsWithoutAVariant) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator is not counted";
-#else
   std::size_t runs = 0;
   for (const TZaroEvalFamily& f : ZaroEvalFamilies())
     for (const TZaroEvalProcInfo& p : f.Rows()) {
@@ -113,8 +111,8 @@ TEST(NoAllocation, ComparisonsWithoutAVariant) {
         }
     }
   EXPECT_GT(runs, 20000u);
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace vantrel::evaltest

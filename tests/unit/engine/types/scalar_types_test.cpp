@@ -82,8 +82,8 @@ TEST_F(ScalarTypesTest, Floats) {
 TEST_F(ScalarTypesTest, FloatsIgnoreTheLocale) {
   const char* old = std::setlocale(LC_ALL, nullptr);
   std::string saved = old ? old : "C";
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
-    GTEST_SKIP() << "no comma-decimal locale installed";
+  ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr || std::setlocale(LC_ALL, "de_DE.utf8") != nullptr)
+      << "no comma-decimal locale installed (scripts/install-deps generates de_DE.UTF-8)";
   double d = Value<double>(Make(ltDouble, "1.5").get());
   int64_t c = Value<int64_t>(Make(ltCurrency, "2.25").get());
   std::setlocale(LC_ALL, saved.c_str());

@@ -157,7 +157,7 @@ TEST(OpcodeTable, DumpShowsFieldsAndPositions) {
 
 // python3's struct module decodes a dumped code buffer on its own.
 TEST(OpcodeTable, LayoutAgreesWithAnIndependentDecoder) {
-  if (std::system("python3 -c 'import struct' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 missing";
+  ASSERT_EQ(std::system("python3 -c 'import struct' >/dev/null 2>&1"), 0) << "python3 is missing";
   TZaroCodeEmitterBase e;
   TDocPos pos{12, 34, ""};
   e._InvokeImported_PVar_PVar(0x10, 0x20, -3, 0x40, 24, &pos);
