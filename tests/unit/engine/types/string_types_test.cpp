@@ -10,42 +10,15 @@
 #include "engine/types/compiler_base.h"
 #include "engine/types/string_types.h"
 #include "engine/types/types_unit.h"
+#include "value_types_test_util.h"
 #include "rtl/shortstring.h"
 #include "rtl/strings.h"
 
 namespace vantrel {
 namespace {
 
-class StrCompiler : public TZaroCompilerBase {
- public:
-  StrCompiler() {
-    if (BaseTypes[ltAnsiString] == nullptr) BaseTypes[ltAnsiString] = new TZaroType_AnsiString(this, "AnsiString", nullptr);
-    if (BaseTypes[ltUnicodeString] == nullptr)
-      BaseTypes[ltUnicodeString] = new TZaroType_UnicodeString(this, "UnicodeString", nullptr);
-    if (BaseTypes[ltWideString] == nullptr) BaseTypes[ltWideString] = new TZaroType_WideString(this, "WideString", nullptr);
-    if (BaseTypes[ltShortString] == nullptr)
-      BaseTypes[ltShortString] = new TZaroType_ShortString(this, 255, "ShortString", nullptr);
-  }
-  void EmitCode(const std::string&, int32_t&, const TDocPos*) override {}
-  TDocPos GetDocPos() const override { return TDocPos{}; }
-  using TZaroCompilerBase::EmitCode;
-  TZaroType* T(EZaroBaseType B) const { return GetBaseType(B); }
-  template <typename X>
-  X* Own(X* AType) {
-    AddManagedType(AType);
-    return AType;
-  }
-};
-
-template <typename F>
-std::string MessageOf(F&& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return std::string();
-}
+using valuetypestest::MessageOf;
+using StrCompiler = valuetypestest::ValueTypesCompiler;
 
 class Strings : public ::testing::Test {
  protected:
