@@ -47,10 +47,18 @@ printf 'done\n' > noin.out
 out=$(bash "$runner" /bin/bash "$work/area/noin.p" 2>&1); rc=$?
 check "no .in gives an empty input" 0 $rc "$out" ""
 
+printf 'echo out; exit 2\n' > status.p
+printf 'out\n' > status.out
+out=$(bash "$runner" /bin/bash "$work/area/status.p" 2>&1); rc=$?
+check "an unexpected exit status fails" 1 $rc "$out" "expected 0, got 2"
+printf '2\n' > status.status
+out=$(bash "$runner" /bin/bash "$work/area/status.p" 2>&1); rc=$?
+check ".status names the expected exit status" 0 $rc "$out" ""
+
 printf 'sleep 30\n' > hang.p
 printf '\n' > hang.out
 out=$(SCRIPT_TEST_TIMEOUT=1 bash "$runner" /bin/bash "$work/area/hang.p" 2>&1); rc=$?
 check "a hanging interpreter is stopped" 1 $rc "$out" "TIMEOUT"
 
-echo "$((8 - fails)) passed, $fails failed"
+echo "$((10 - fails)) passed, $fails failed"
 [ $fails -eq 0 ]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one script test: INTERP NAME.p in NAME.p's folder, with the words of
 # NAME.args as extra arguments and NAME.in (or nothing) on standard input,
-# and compares standard output byte for byte with NAME.out.
+# and compares standard output byte for byte with NAME.out and the exit
+# status with NAME.status (0 when that file is absent).
 # On a difference: the unified diff (expected first), then the interpreter's
 # standard error and exit code.  A run longer than the time-out fails.
 set -u
@@ -35,11 +36,16 @@ if [ ! -f "$name.out" ]; then
   exit 1
 fi
 
+want=0
+[ -f "$name.status" ] && read -r want < "$name.status"
+
 if cmp -s "$name.out" "$tmp/stdout"; then
-  exit 0
+  [ "$rc" = "$want" ] && exit 0
+  echo "EXIT STATUS DIFFERS: $dir/$name.p: expected $want, got $rc"
+else
+  echo "OUTPUT DIFFERS: $dir/$name.p"
+  diff -u --label expected --label actual "$name.out" "$tmp/stdout"
 fi
-echo "OUTPUT DIFFERS: $dir/$name.p"
-diff -u --label expected --label actual "$name.out" "$tmp/stdout"
 echo "--- standard error ---"
 cat "$tmp/stderr"
 echo "--- exit code: $rc ---"
