@@ -1,0 +1,4 @@
+var x: Int64;
+var x: Int64;
+begin
+end.

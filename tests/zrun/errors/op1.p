@@ -1,0 +1,6 @@
+operator +(a: Int64): Int64;
+begin
+  Result := a;
+end;
+begin
+end.

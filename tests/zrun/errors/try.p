@@ -1,0 +1,4 @@
+var a: Int64;
+begin
+  try a := 1; end;
+end.

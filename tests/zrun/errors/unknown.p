@@ -1,0 +1,4 @@
+var a: Int64;
+begin
+  a := zz + 1;
+end.

@@ -1,0 +1,3 @@
+{$align off}{$showopts}
+begin
+end.

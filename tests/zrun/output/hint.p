@@ -1,0 +1,4 @@
+{$HINTS ON}
+var x: Int64;
+begin
+end.

@@ -1,0 +1,5 @@
+{$note hi}
+{$u xhello}
+{$info 'm'}
+begin
+end.

@@ -1,0 +1,3 @@
+{$showopts}
+begin
+end.

@@ -1,0 +1,5 @@
+{$note before}
+{$stop}
+{$note after}
+begin
+end.

@@ -1,0 +1,1 @@
+{$EXTENDEDSYNTAX OFF} var a: Int64; begin if a = 1 then ; end.

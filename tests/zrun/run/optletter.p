@@ -1,0 +1,4 @@
+var a: Int64;
+begin
+  a := 7;
+end.

@@ -1,0 +1,4 @@
+var a: Int64;
+begin
+  if a = 1 do a := 2;
+end.

@@ -1,0 +1,5 @@
+var a, b: Int32;
+begin
+  a := 1;;
+  b := 2;
+end.
