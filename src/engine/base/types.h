@@ -171,6 +171,12 @@ enum class EOperator : uint32_t {
 #undef VANTREL_X
 };
 using enum EOperator;
+
+// The six comparisons (op_cmp_EqualToo, the identity test, is not one of them).
+constexpr bool IsComparisonOp(EOperator Op) {
+  return Op == op_cmp_Equal || Op == op_cmp_GreaterThan || Op == op_cmp_GreaterThanOrEqual ||
+         Op == op_cmp_LessThan || Op == op_cmp_LessThanOrEqual || Op == op_cmp_NotEqual;
+}
 inline constexpr std::size_t kOperatorCount = 34;
 static_assert(static_cast<std::size_t>(op_UnaryPlus) + 1 == kOperatorCount);
 static_assert(sizeof(EOperator) == 4);

@@ -12,28 +12,6 @@ namespace vantrel {
 
 namespace {
 
-bool IsComparisonOp(EOperator Op) {
-  return Op == op_cmp_Equal || Op == op_cmp_GreaterThan || Op == op_cmp_GreaterThanOrEqual ||
-         Op == op_cmp_LessThan || Op == op_cmp_LessThanOrEqual || Op == op_cmp_NotEqual;
-}
-
-// Restores a variable's type on every exit.
-class TVarTypeGuard {
- public:
-  TVarTypeGuard(TZaroVar* AVar, TZaroType* ATemp) : FVar(AVar), FOld(AVar ? AVar->VarType : nullptr) {
-    if (FVar) FVar->VarType = ATemp;
-  }
-  ~TVarTypeGuard() {
-    if (FVar) FVar->VarType = FOld;
-  }
-  TVarTypeGuard(const TVarTypeGuard&) = delete;
-  TVarTypeGuard& operator=(const TVarTypeGuard&) = delete;
-
- private:
-  TZaroVar* FVar;
-  TZaroType* FOld;
-};
-
 bool DefaultsMatch(const TZaroVar* A, const TZaroVar* B, bool AContextOnly, bool AIgnoreDefault) {
   if (AIgnoreDefault) return true;
   if (!AContextOnly && A != nullptr && B != nullptr && A != B) {

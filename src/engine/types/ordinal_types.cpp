@@ -15,27 +15,6 @@ namespace vantrel {
 
 namespace {
 
-bool IsComparisonOp(EOperator Op) {
-  return Op == op_cmp_Equal || Op == op_cmp_GreaterThan || Op == op_cmp_GreaterThanOrEqual ||
-         Op == op_cmp_LessThan || Op == op_cmp_LessThanOrEqual || Op == op_cmp_NotEqual;
-}
-
-class TVarTypeGuard {
- public:
-  TVarTypeGuard(TZaroVar* AVar, TZaroType* ATemp) : FVar(AVar), FOld(AVar ? AVar->VarType : nullptr) {
-    if (FVar) FVar->VarType = ATemp;
-  }
-  ~TVarTypeGuard() {
-    if (FVar) FVar->VarType = FOld;
-  }
-  TVarTypeGuard(const TVarTypeGuard&) = delete;
-  TVarTypeGuard& operator=(const TVarTypeGuard&) = delete;
-
- private:
-  TZaroVar* FVar;
-  TZaroType* FOld;
-};
-
 [[noreturn]] void OutOfRange(int64_t AValue, int64_t ALo, int64_t AHi) {
   ZaroExceptionFmt("Out of type range (value:%d, low:%d, high:%d)", {AValue, ALo, AHi});
 }

@@ -229,4 +229,22 @@ bool VALIDFIELDNAME(const TResVar& AVar);
 // The text a valid field name holds.
 std::string FieldNameText(const TZaroGlobalVar* AVar);
 
+// Gives a variable another type for a scope and restores the old one on
+// every exit; a nil variable is left alone.
+class TVarTypeGuard {
+ public:
+  TVarTypeGuard(TZaroVar* AVar, TZaroType* ATemp) : FVar(AVar), FOld(AVar ? AVar->VarType : nullptr) {
+    if (FVar) FVar->VarType = ATemp;
+  }
+  ~TVarTypeGuard() {
+    if (FVar) FVar->VarType = FOld;
+  }
+  TVarTypeGuard(const TVarTypeGuard&) = delete;
+  TVarTypeGuard& operator=(const TVarTypeGuard&) = delete;
+
+ private:
+  TZaroVar* FVar;
+  TZaroType* FOld;
+};
+
 }  // namespace vantrel
