@@ -127,7 +127,7 @@ bool PluginFileIsSafe(const std::string& Path, unsigned EffectiveUid) {
 }
 
 TPluginLoadResult DODLLLOAD(const std::string& Folder, const std::string& UnitName, TPluginSink& Sink,
-                            std::vector<uint64_t>& DllHandles,
+                            std::vector<int64_t>& DllHandles,
                             const std::function<void(std::string_view)>& WriteLine, unsigned EffectiveUid) {
   const std::string path = Folder + UnitName + ".so";
   const std::string display = PluginDisplayName(UnitName);
@@ -138,7 +138,7 @@ TPluginLoadResult DODLLLOAD(const std::string& Folder, const std::string& UnitNa
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return TPluginLoadResult::NotLoadable;
   const auto handleValue = reinterpret_cast<uint64_t>(handle);
-  DllHandles.push_back(handleValue);
+  DllHandles.push_back(static_cast<int64_t>(handleValue));
 
   void* sym = ::dlsym(handle, VANTREL_LINK_HOOK_NAME);
   if (sym == nullptr) {
@@ -156,8 +156,12 @@ TPluginLoadResult DODLLLOAD(const std::string& Folder, const std::string& UnitNa
   return TPluginLoadResult::Linked;
 }
 
-void UnloadPlugins(std::vector<uint64_t>& DllHandles) {
-  for (uint64_t h : DllHandles) ::dlclose(reinterpret_cast<void*>(h));
+void UnloadPlugin(int64_t Handle) {
+  if (Handle != 0) ::dlclose(reinterpret_cast<void*>(Handle));
+}
+
+void UnloadPlugins(std::vector<int64_t>& DllHandles) {
+  for (int64_t h : DllHandles) UnloadPlugin(h);
   DllHandles.clear();
 }
 

@@ -55,10 +55,12 @@ bool PluginFileIsSafe(const std::string& Path, unsigned EffectiveUid);
 // and calls it with the handle, Sink.SenderAddress() and the callbacks.
 // Messages go through WriteLine.  Raises the first error a callback met.
 TPluginLoadResult DODLLLOAD(const std::string& Folder, const std::string& UnitName, TPluginSink& Sink,
-                            std::vector<uint64_t>& DllHandles,
+                            std::vector<int64_t>& DllHandles,
                             const std::function<void(std::string_view)>& WriteLine, unsigned EffectiveUid);
 
+// dlcloses one handle DODLLLOAD recorded (the compiler's OnUnloadLibrary).
+void UnloadPlugin(int64_t Handle);
 // dlcloses every handle and empties the list.
-void UnloadPlugins(std::vector<uint64_t>& DllHandles);
+void UnloadPlugins(std::vector<int64_t>& DllHandles);
 
 }  // namespace vantrel

@@ -181,8 +181,8 @@ bool TUnitLoader::HANDLEUSES(TUnitLoaderTarget& Target, std::string_view Name) c
     }
     bool first = true;
     for (std::string_view routine : row->Registrations) {
-      Target.RunRegistration(routine);
-      if (first && row->LoaderTypesAfterFirst) {
+      const bool built = Target.RunRegistration(routine);
+      if (first && built && row->LoaderTypesAfterFirst) {
         for (const TLoaderType& t : kClassesTypes) Target.AddGlobalType(t.TypeText, t.Name);
       }
       first = false;

@@ -24,7 +24,8 @@ struct TUnitRow {
   std::span<const std::string_view> LoadsFirst;
   std::span<const std::string_view> Registrations;
   // classes: the loader declares its own seven types right after the first
-  // registration routine (REGISTER_TOBJECT), since they need TObject.
+  // registration routine (REGISTER_TOBJECT), since they need TObject; they
+  // come with that routine and are skipped while it is a stand-in.
   bool LoaderTypesAfterFirst = false;
   // Only the interpreter has it (display and its alias crt).
   bool InterpreterOnly = false;
@@ -49,8 +50,10 @@ class TUnitLoaderTarget {
   // The unit's namespace type with its TNamespaceRec, and the constant of
   // that type under the unit's name.
   virtual void AddUnitNamespace(const std::string& UnitName) = 0;
-  // Runs one registration routine of the table.
-  virtual void RunRegistration(std::string_view Routine) = 0;
+  // Runs one registration routine of the table.  False when the routine is
+  // a stand-in for one not built yet (it declared nothing); what the loader
+  // itself would declare on top of it is then skipped as well.
+  virtual bool RunRegistration(std::string_view Routine) = 0;
   // Declares a global type from a type text.
   virtual void AddGlobalType(std::string_view TypeText, std::string_view Name) = 0;
   // DODLLLOAD: loads the plug-in of UnitName from Folder (already checked to

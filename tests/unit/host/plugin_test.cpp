@@ -86,7 +86,7 @@ class Plugin : public ::testing::Test {
   }
   std::string dir_;
   RecordingSink sink_;
-  std::vector<uint64_t> handles_;
+  std::vector<int64_t> handles_;
   Strings output_;
 };
 
@@ -96,7 +96,7 @@ TEST_F(Plugin, HookDeclaresThroughTheCallbacks) {
   EXPECT_EQ(sink_.calls, kFullDeclarations);
   EXPECT_TRUE(output_.empty());
   ASSERT_EQ(handles_.size(), 1u);
-  EXPECT_NE(handles_[0], 0u);
+  EXPECT_NE(handles_[0], 0);
 
   // The addresses are the library's routines, callable as natives.
   int32_t a = 2, b = 3, r = 0;

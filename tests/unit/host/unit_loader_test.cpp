@@ -19,7 +19,10 @@ class RecordingTarget : public TUnitLoaderTarget {
  public:
   Strings& LoadedUnits() override { return loaded; }
   void AddUnitNamespace(const std::string& UnitName) override { namespaces.push_back(UnitName); }
-  void RunRegistration(std::string_view Routine) override { steps.emplace_back(Routine); }
+  bool RunRegistration(std::string_view Routine) override {
+    steps.emplace_back(Routine);
+    return !standIns.count(std::string(Routine));
+  }
   void AddGlobalType(std::string_view TypeText, std::string_view Name) override {
     steps.push_back("type " + std::string(Name) + " = " + std::string(TypeText));
   }
@@ -29,6 +32,7 @@ class RecordingTarget : public TUnitLoaderTarget {
   void WriteLine(std::string_view Line) override { output.emplace_back(Line); }
 
   Strings loaded, namespaces, steps, plugins, output;
+  std::set<std::string> standIns;  // routines that report they are not built
 };
 
 class UnitLoader : public ::testing::Test {

@@ -1,0 +1,116 @@
+#include "host/compiler_units.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/compiler/compiler.h"
+
+namespace vantrel {
+
+namespace {
+
+// Registration routines of the unit table that exist so far.  Add a unit's
+// routine here when it is built; until then the loader's stand-in for it
+// declares nothing.
+const std::vector<TUnitRegistration>& BuiltTable() {
+  static const std::vector<TUnitRegistration> table = {};
+  return table;
+}
+
+// The accessors of a plug-in property are not indexed.
+constexpr const char* kPluginIndexType = "UInt32";
+
+void StdoutLine(std::string_view Line) {
+  std::fwrite(Line.data(), 1, Line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+}  // namespace
+
+std::span<const TUnitRegistration> BuiltUnitRegistrations() { return BuiltTable(); }
+
+TUnitRegistrationProc FindUnitRegistration(std::string_view Name) {
+  for (const TUnitRegistration& r : BuiltUnitRegistrations())
+    if (r.Name == Name) return r.Proc;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TCompilerUnitTarget
+
+std::vector<std::string>& TCompilerUnitTarget::LoadedUnits() { return FC.LoadedUnits; }
+
+void TCompilerUnitTarget::AddUnitNamespace(const std::string& UnitName) { FC.AddNamespace(UnitName); }
+
+bool TCompilerUnitTarget::RunRegistration(std::string_view Routine) {
+  if (FOptions.Registration && FOptions.Registration(FC, Routine)) return true;
+  if (TUnitRegistrationProc proc = FindUnitRegistration(Routine)) {
+    proc(FC);
+    return true;
+  }
+  return false;
+}
+
+void TCompilerUnitTarget::AddGlobalType(std::string_view TypeText, std::string_view Name) {
+  FC.AddGlobalType(std::string(TypeText), std::string(Name));
+}
+
+void TCompilerUnitTarget::LoadPlugin(const std::string& Folder, const std::string& UnitName) {
+  TCompilerPluginSink sink(FC);
+  const unsigned uid = FOptions.EffectiveUid ? *FOptions.EffectiveUid : static_cast<unsigned>(::geteuid());
+  DODLLLOAD(Folder, UnitName, sink, FC.DllHandles, [this](std::string_view Line) { WriteLine(Line); }, uid);
+}
+
+void TCompilerUnitTarget::WriteLine(std::string_view Line) {
+  if (FOptions.WriteLine)
+    FOptions.WriteLine(Line);
+  else
+    StdoutLine(Line);
+}
+
+// ---------------------------------------------------------------------------
+// TCompilerPluginSink
+
+void TCompilerPluginSink::AddGlobalFunction(const std::string& Header, void* Address) {
+  FC.AddGlobalFunction(Header, Address);
+}
+
+void TCompilerPluginSink::AddGlobalProcedure(const std::string& Header, void* Address) {
+  FC.AddGlobalProcedure(Header, Address);
+}
+
+void TCompilerPluginSink::AddGlobalType(const std::string& TypeText, const std::string& Name) {
+  FC.AddGlobalType(TypeText, Name);
+}
+
+void TCompilerPluginSink::AddClass(const std::string& Name, const std::string& Parent) {
+  FC.AddGlobalType("type " + Parent, Name);
+}
+
+void TCompilerPluginSink::AddClassVar(const std::string& Obj, const std::string& Item, const std::string& Typ,
+                                      void* Read, void* Write) {
+  if (Read != nullptr)
+    FC.AddGlobalFunction(TZaroCompilerHelper::ClassVarGetterHeader(Obj, Item, Typ, false, kPluginIndexType), Read);
+  if (Write != nullptr)
+    FC.AddGlobalProcedure(TZaroCompilerHelper::ClassVarSetterHeader(Obj, Item, Typ, false, kPluginIndexType),
+                          Write);
+}
+
+uint64_t TCompilerPluginSink::SenderAddress() const { return reinterpret_cast<uint64_t>(&FC); }
+
+// ---------------------------------------------------------------------------
+
+void AttachUnitLoader(TZaroCompiler& C, TUnitLoaderOptions Options) {
+  auto options = std::make_shared<const TUnitLoaderOptions>(std::move(Options));
+  auto loader = std::make_shared<const TUnitLoader>(options->ServerVariant, options->Folder);
+  C.OnHandleUses = [options, loader](TZaroCompiler* Sender, const std::string& FileName) {
+    TCompilerUnitTarget target(*Sender, *options);
+    return loader->HANDLEUSES(target, FileName);
+  };
+  C.OnUnloadLibrary = &UnloadPlugin;
+}
+
+}  // namespace vantrel
