@@ -5,11 +5,14 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/compiler/compiler.h"
 #include "rtl/exceptions.h"
+#include "rtl/strings.h"
 
 namespace vantrel {
 
 static_assert(LDBL_MANT_DIG == 64, "Extended is the x87 80-bit format");
+static_assert(sizeof(long double) >= 10, "Extended is stored as the first 10 bytes of a long double");
 #define VANTREL_CHAIN_SIZE_CHECK(Type, CType, Size, Read) \
   static_assert(sizeof(CType) >= Size, #Type " does not fit its C++ type");
 VANTREL_CHAIN_VALUE_TYPES(VANTREL_CHAIN_SIZE_CHECK)
@@ -24,6 +27,100 @@ constexpr TChainValueType kTypes[] = {
     {"String", 0, "ReadString"},
 };
 static_assert(std::size(kTypes) == 18);
+
+// ---------------------------------------------------------------------------
+// The natives.  Params[0] is the address of the host's variable holding the
+// compiler; Params[1] the name (a String) for every Chain method but Clear.
+
+TZaroCompiler& Self(PParamArray Params) {
+  TZaroCompiler* c;
+  std::memcpy(&c, Params[0], sizeof c);
+  return *c;
+}
+TZaroChainStore& Store(PParamArray Params) { return Self(Params).RunState(); }
+std::string_view NameArg(PParamArray Params) { return AStrView(Params[1]); }
+
+// A string result or var argument; the text is a copy, so it may come from
+// the slot it replaces.
+void PutString(void* Slot, const std::string& Text) { AStrSetText(Slot, Text); }
+void PutInt32(void* Dest, int32_t V) { std::memcpy(Dest, &V, sizeof V); }
+
+void ChainRun(PParamArray Params) { Self(Params).SetChainFilename(NameArg(Params)); }
+
+// Store(Name; Val: Pointer; Size: Longint): Size bytes from Val.  A nil
+// Val with a positive size is refused instead of read.
+void ChainStorePointer(PParamArray Params) {
+  const void* val;
+  std::memcpy(&val, Params[2], sizeof val);
+  int32_t size;
+  std::memcpy(&size, Params[3], sizeof size);
+  if (val == nullptr && size > 0) throw EAccessViolation();
+  Store(Params).ChainSet(NameArg(Params), size, val);
+}
+
+// The typed forms move the bytes of a value of Size bytes; the store keeps
+// no type, so one routine per size serves every type of that size.
+template <std::size_t Size>
+void ChainStoreFixed(PParamArray Params) {
+  Store(Params).ChainSet(NameArg(Params), static_cast<int32_t>(Size), Params[2]);
+}
+template <std::size_t Size>
+void ChainRetrieveFixed(PParamArray Params) {
+  ChainReadValue(Store(Params), NameArg(Params), Params[2], Size);
+}
+template <std::size_t Size>
+void ChainReadFixed(PParamArray Params, void* Result) {
+  ChainReadValue(Store(Params), NameArg(Params), Result, Size);
+}
+
+void ChainStoreString(PParamArray Params) { Store(Params).ChainSet(NameArg(Params), AStrView(Params[2])); }
+void ChainRetrieveString(PParamArray Params) { PutString(Params[2], Store(Params).ChainGetString(NameArg(Params))); }
+void ChainReadString(PParamArray Params, void* Result) {
+  PutString(Result, Store(Params).ChainGetString(NameArg(Params)));
+}
+
+void ChainVarExists(PParamArray Params, void* Result) {
+  const uint8_t b = Store(Params).ChainVarExists(NameArg(Params)) ? 1 : 0;
+  std::memcpy(Result, &b, 1);
+}
+void ChainRelease(PParamArray Params) { Store(Params).ChainRelease(NameArg(Params)); }
+void ChainClear(PParamArray Params) { Store(Params).ChainClear(); }
+
+void ExceptionMessage(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONMESSAGE); }
+void ExceptionToString(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONTOSTRING); }
+void ExceptionClassName(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONCLASSNAME); }
+void ExceptionTypeOf(PParamArray Params, void* Result) { PutInt32(Result, Self(Params).EXCEPTIONTYPE); }
+void ExceptionFilename(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONFILENAME); }
+void ExceptionLine(PParamArray Params, void* Result) { PutInt32(Result, Self(Params).EXCEPTIONLINE); }
+void ExceptionColumn(PParamArray Params, void* Result) { PutInt32(Result, Self(Params).EXCEPTIONCOLUMN); }
+
+// The natives of the typed forms, in the order of kTypes.
+constexpr TZaroImportedProc kStoreProcs[] = {
+#define VANTREL_CHAIN_STORE(Type, CType, Size, Read) &ChainStoreFixed<Size>,
+    VANTREL_CHAIN_VALUE_TYPES(VANTREL_CHAIN_STORE)
+#undef VANTREL_CHAIN_STORE
+    &ChainStoreString,
+};
+constexpr TZaroImportedProc kRetrieveProcs[] = {
+#define VANTREL_CHAIN_RETRIEVE(Type, CType, Size, Read) &ChainRetrieveFixed<Size>,
+    VANTREL_CHAIN_VALUE_TYPES(VANTREL_CHAIN_RETRIEVE)
+#undef VANTREL_CHAIN_RETRIEVE
+    &ChainRetrieveString,
+};
+constexpr TZaroImportedFunc kReadFuncs[] = {
+#define VANTREL_CHAIN_READ(Type, CType, Size, Read) &ChainReadFixed<Size>,
+    VANTREL_CHAIN_VALUE_TYPES(VANTREL_CHAIN_READ)
+#undef VANTREL_CHAIN_READ
+    &ChainReadString,
+};
+static_assert(std::size(kStoreProcs) == std::size(kTypes));
+static_assert(std::size(kRetrieveProcs) == std::size(kTypes));
+static_assert(std::size(kReadFuncs) == std::size(kTypes));
+
+template <typename F>
+void* Address(F f) {
+  return reinterpret_cast<void*>(f);
+}
 
 }  // namespace
 
@@ -43,24 +140,36 @@ std::string ExceptionTypeText() {
 std::vector<TChainDeclaration> ChainDeclarations() {
   using D = TChainDeclaration;
   std::vector<D> out;
-  out.push_back({D::Class, "Pointer", "TChain"});
-  out.push_back({D::Procedure, "TChain.Run(FileName:String);", {}});
-  out.push_back({D::Procedure, "TChain.Store(Name:String;Val:Pointer;Size:Longint); overload;", {}});
-  for (const TChainValueType& t : kTypes)
-    out.push_back({D::Procedure, "TChain.Store(Name:String;Val:" + std::string(t.TypeName) + "); overload;", {}});
-  for (const TChainValueType& t : kTypes)
-    out.push_back({D::Procedure, "TChain.Retrieve(Name:String;Var Val:" + std::string(t.TypeName) + "); overload;", {}});
-  for (const TChainValueType& t : kTypes)
-    out.push_back({D::Function, "TChain." + std::string(t.ReadName) + "(Name:String):" + std::string(t.TypeName), {}});
-  out.push_back({D::Function, "TChain.VarExists(Name:String):Boolean;", {}});
-  out.push_back({D::Procedure, "TChain.Release(Name:String);", {}});
-  out.push_back({D::Procedure, "TChain.Clear;", {}});
+  out.push_back({D::Class, "Pointer", std::string(kChainTypeName)});
+  out.push_back({D::Procedure, "TChain.Run(FileName:String);", {}, Address(&ChainRun)});
+  out.push_back(
+      {D::Procedure, "TChain.Store(Name:String;Val:Pointer;Size:Longint); overload;", {}, Address(&ChainStorePointer)});
+  for (std::size_t i = 0; i < std::size(kTypes); ++i)
+    out.push_back({D::Procedure, "TChain.Store(Name:String;Val:" + std::string(kTypes[i].TypeName) + "); overload;",
+                   {}, Address(kStoreProcs[i])});
+  for (std::size_t i = 0; i < std::size(kTypes); ++i)
+    out.push_back({D::Procedure,
+                   "TChain.Retrieve(Name:String;Var Val:" + std::string(kTypes[i].TypeName) + "); overload;", {},
+                   Address(kRetrieveProcs[i])});
+  for (std::size_t i = 0; i < std::size(kTypes); ++i)
+    out.push_back({D::Function,
+                   "TChain." + std::string(kTypes[i].ReadName) + "(Name:String):" + std::string(kTypes[i].TypeName),
+                   {}, Address(kReadFuncs[i])});
+  out.push_back({D::Function, "TChain.VarExists(Name:String):Boolean;", {}, Address(&ChainVarExists)});
+  out.push_back({D::Procedure, "TChain.Release(Name:String);", {}, Address(&ChainRelease)});
+  out.push_back({D::Procedure, "TChain.Clear;", {}, Address(&ChainClear)});
   out.push_back({D::Type, ExceptionTypeText(), "ExceptionType"});
-  out.push_back({D::Class, "Pointer", "TException"});
-  for (const char* f : {"TException.Message:String;", "TException.ToString:String;", "TException.ClassName:String;",
-                        "TException.ExceptionType:ExceptionType;", "TException.Filename:String;",
-                        "TException.Line:Longint;", "TException.Column:Longint;"})
-    out.push_back({D::Function, f, {}});
+  out.push_back({D::Class, "Pointer", std::string(kExceptionTypeName)});
+  const std::pair<const char*, TZaroImportedFunc> exceptionFuncs[] = {
+      {"TException.Message:String;", &ExceptionMessage},
+      {"TException.ToString:String;", &ExceptionToString},
+      {"TException.ClassName:String;", &ExceptionClassName},
+      {"TException.ExceptionType:ExceptionType;", &ExceptionTypeOf},
+      {"TException.Filename:String;", &ExceptionFilename},
+      {"TException.Line:Longint;", &ExceptionLine},
+      {"TException.Column:Longint;", &ExceptionColumn},
+  };
+  for (const auto& [text, func] : exceptionFuncs) out.push_back({D::Function, text, {}, Address(func)});
   return out;
 }
 
@@ -71,12 +180,29 @@ void ChainReadValue(const TZaroChainStore& Store, std::string_view Name, void* D
     if (v.VarName == key) {
       if (v.VarVal != nullptr && v.VarSize > 0) {
         copied = std::min(Size, static_cast<std::size_t>(v.VarSize));
-        std::memcpy(Dest, v.VarVal, copied);
+        std::memmove(Dest, v.VarVal, copied);
       }
       break;
     }
   }
   if (copied < Size) std::memset(static_cast<char*>(Dest) + copied, 0, Size - copied);
+}
+
+void REGISTER_CHAINING(TZaroCompiler& C) {
+  for (const TChainDeclaration& d : ChainDeclarations()) {
+    switch (d.DeclKind) {
+      case TChainDeclaration::Class: C.AddGlobalType("type " + d.Text, d.Name); break;
+      case TChainDeclaration::Type: C.AddGlobalType(d.Text, d.Name); break;
+      case TChainDeclaration::Procedure: C.AddGlobalProcedure(d.Text, d.Address); break;
+      case TChainDeclaration::Function: C.AddGlobalFunction(d.Text, d.Address); break;
+    }
+  }
+}
+
+void AddChainHostObjects(TZaroCompiler& C, TZaroCompiler** CompilerVar) {
+  C.HostObjects.push_back(new THostObjectRec{std::string(kChainTypeName), CompilerVar, std::string(kChainVarName)});
+  C.HostObjects.push_back(
+      new THostObjectRec{std::string(kExceptionTypeName), CompilerVar, std::string(kExceptionVarName)});
 }
 
 }  // namespace vantrel

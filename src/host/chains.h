@@ -1,7 +1,12 @@
-// The chains unit's data: the value types Chain.Store, Chain.Retrieve and
-// the Chain.Read functions cover (one list, expanded everywhere), the
-// declaration texts of the unit in registration order, the ExceptionType
-// enumeration text, and the typed read of a stored value.
+// The chains unit: the script objects Chain (values handed from one script
+// to the script it chains to, and the chain request itself) and Exception
+// (the facts of the last exception raised while script code ran).
+//
+// The value types Chain.Store, Chain.Retrieve and the Chain.Read functions
+// cover are one list, expanded everywhere: the declaration texts, the
+// natives behind them and the registration.  Both objects are host objects
+// whose storage is the host's own variable holding the running compiler, so
+// every method reads the compiler as *(TZaroCompiler**)Params[0].
 #pragma once
 
 #include <cstddef>
@@ -52,6 +57,7 @@ struct TChainDeclaration {
   enum Kind { Class, Procedure, Function, Type } DeclKind;
   std::string Text;    // the header (without "procedure"/"function"), the type text or the parent
   std::string Name;    // the class or type name (Class and Type only)
+  void* Address = nullptr;  // the native routine (Procedure and Function only)
 };
 // Everything REGISTER_CHAINING declares, in order.
 std::vector<TChainDeclaration> ChainDeclarations();
@@ -64,5 +70,22 @@ std::string ExceptionTypeText();
 // stored reads as all zeros.  Names are cut to 50 characters as the store
 // cuts them.
 void ChainReadValue(const TZaroChainStore& Store, std::string_view Name, void* Dest, std::size_t Size);
+
+class TZaroCompiler;
+
+// REGISTER_CHAINING: declares the unit on C (ChainDeclarations, in order).
+// The unit loader runs it for the unit "chains".
+void REGISTER_CHAINING(TZaroCompiler& C);
+
+// The type and variable names of the two host objects.
+inline constexpr std::string_view kChainTypeName = "TChain";
+inline constexpr std::string_view kChainVarName = "Chain";
+inline constexpr std::string_view kExceptionTypeName = "TException";
+inline constexpr std::string_view kExceptionVarName = "Exception";
+
+// Adds the host-object records of Chain and Exception to C, both over
+// CompilerVar: the host's variable that holds C while it compiles and runs
+// (it must stay at its address for as long as C lives).
+void AddChainHostObjects(TZaroCompiler& C, TZaroCompiler** CompilerVar);
 
 }  // namespace vantrel

@@ -3,7 +3,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "engine/base/exceptions.h"
+#include "engine/base/tokenizer.h"
+#include "engine/compiler/compiler.h"
+#include "engine/compiler/engine_init.h"
+#include "engine/compiler/syslib_natives.h"
+#include "engine/vm/interpreter.h"
+#include "host/chains.h"
+#include "host/log_line.h"
+#include "host/pid_file.h"
+#include "host/px_image.h"
+#include "rtl/exceptions.h"
+#include "rtl/strings.h"
+#include "util/string_util.h"
 
 namespace vantrel {
 
@@ -81,6 +98,43 @@ static_assert(std::size(kHistory) == 16);
 bool IsExistingFile(const std::string& Name) {
   struct stat st {};
   return !Name.empty() && ::stat(Name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Every line of the program goes to standard output, the stream the script
+// writes to, so that their order is kept.
+void PrintLine(std::string_view Line) {
+  std::fwrite(Line.data(), 1, Line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+// The log file of AppendToLog (a process-wide setting of the program).
+std::string& LogFileSetting() {
+  static std::string file = TKq2Paths().LogFile;
+  return file;
+}
+
+// The pid file to delete when the process ends, also through Halt (which
+// ends the process from inside a run).
+std::string& PidFileSetting() {
+  static std::string file;
+  return file;
+}
+void RemovePidFileAtExit() {
+  if (!PidFileSetting().empty()) ::unlink(PidFileSetting().c_str());
+}
+
+// Until the unit loader serves a cycle's compiler: "chains" is the only
+// unit; any other name gets its namespace and the unknown-unit warning.
+bool ServeChainsOnly(TZaroCompiler* C, const std::string& Name) {
+  for (const std::string& u : C->LoadedUnits)
+    if (u == Name) return true;
+  C->LoadedUnits.push_back(Name);
+  C->AddNamespace(Name);
+  if (Name == "chains")
+    REGISTER_CHAINING(*C);
+  else
+    PrintLine("$Warning: unknown unit: " + Name);
+  return true;
 }
 
 }  // namespace
@@ -182,6 +236,192 @@ std::string CompilationErrorLine(std::string_view Message) {
   s.append(Message);
   s += '"';
   return s;
+}
+
+// ---------------------------------------------------------------------------
+// AppendToLog
+
+void SetAppendToLogFile(std::string LogFile) { LogFileSetting() = std::move(LogFile); }
+
+void _APPENDTOFILE(PParamArray Params) { AppendToLogFile(LogFileSetting(), AStrView(Params[0])); }
+
+// ---------------------------------------------------------------------------
+// The cycles
+
+TKq2Program::TKq2Program(TKq2CommandLine Cmd) : FCmd(std::move(Cmd)) { InitCompilerUnit(); }
+
+TKq2Program::~TKq2Program() {
+  FreeCycle();
+  TZaroChainStore::FreeChainArray(STOREDCHAINARR);
+}
+
+void TKq2Program::FreeCycle() {
+  // The compiler first: it still refers to the tokenizer (and unloads the
+  // plug-ins loaded for it).
+  delete COMPILER;
+  COMPILER = nullptr;
+  delete PARSER;
+  PARSER = nullptr;
+}
+
+int TKq2Program::Run() {
+  TZaroChainStore::FreeChainArray(STOREDCHAINARR);
+  std::string fileName = FCmd.FILENAME;
+  for (;;) {
+    std::string found;
+    if (!FindScriptFile(fileName, found)) {
+      PrintLine(NotFoundLine(fileName));
+      return kKq2ExitNotFound;
+    }
+    int status = kKq2ExitOk;
+    if (Cycle(found, status, fileName) != ECycleEnd::Chain) return status;
+  }
+}
+
+TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Status, std::string& NextName) {
+  // Freed on every way out, the compiler before the tokenizer.
+  struct TCycleGuard {
+    TKq2Program& P;
+    ~TCycleGuard() { P.FreeCycle(); }
+  } guard{*this};
+
+  PARSER = new TZaroTokenizerFile(FileName);
+  PARSER->SetOptions(FCmd.USEOPTIONS);
+  COMPILER = new TZaroCompiler(PARSER, false);
+  SetUpCycleCompiler(*COMPILER, FileName);
+
+  if (FCmd.DOCOMPILEONLY) {
+    Status = CompileToImage(FileName);
+    return ECycleEnd::Done;
+  }
+  if (!CompileScript()) {
+    Status = kKq2ExitCompileError;
+    return ECycleEnd::Done;
+  }
+
+  TZaroCompiler& c = *COMPILER;
+  TZaroCodeEmitter* em = c.Emitter();
+  bool failed = false;
+  c.SetDoContinue(bTrue);
+  try {
+    RunCode(c, em->Code(), static_cast<std::size_t>(em->CodeLen()));
+  } catch (const Exception& e) {
+    // An error that escapes the script ends the cycle normally.
+    PrintLine(e.Message());
+    failed = true;
+  }
+  std::fflush(stdout);
+
+  if (c.DoContinue() == bChain) {
+    c.SaveChainArray(STOREDCHAINARR);
+    NextName = c.ChainFileName();
+    return ECycleEnd::Chain;
+  }
+  c.ChainClear();
+  c.SaveChainArray(STOREDCHAINARR);
+  Status = failed ? kKq2ExitRunError : kKq2ExitOk;
+  return ECycleEnd::Done;
+}
+
+bool TKq2Program::CompileScript() {
+  try {
+    COMPILER->Compile(true);
+    return true;
+  } catch (const Exception& e) {
+    PrintLine(CompilationErrorLine(e.Message()));
+    return false;
+  }
+}
+
+int TKq2Program::CompileToImage(const std::string& FileName) {
+  const int64_t t = CompileTimerStart();
+  if (!CompileScript()) return kKq2ExitCompileError;
+  PrintLine(CompilingTimeLine(CompileTimerElapsed(t)));
+  const std::string name = PxImageFileName(FileName);
+  const int64_t size = WritePxImage(name, MakePxImage(PARSER->Doc()));
+  PrintLine(CompiledReportLine(name, COMPILER->Emitter()->CodeLen(), size));
+  return kKq2ExitOk;
+}
+
+void TKq2Program::SetUpCycleCompiler(TZaroCompiler& C, const std::string& FileName) {
+  C.FBaseOptions = FCmd.USEOPTIONS;
+  C.Options = FCmd.USEOPTIONS;
+  C.OnHandleUses = &ServeChainsOnly;
+  C.OnHint = [](TZaroCompilerBase*, const std::string& Msg) { PrintLine("HINT: " + Msg); };
+
+  const std::pair<const char*, std::string_view> constants[] = {
+      {"__Version__", kVantrelVersion},
+      {"__Engine__", kVantrelEngine},
+      {"__Build__", kVantrelBuild},
+      {"ExecFilename", FileName},
+  };
+  for (const auto& [name, value] : constants) C.AddGlobalVarAnsiString(value, name)->SetConstant(true);
+  C.AddGlobalType(C.GetBaseType(ltAnsiString)->CreateCopy(false), "string", true);
+  C.AddGlobalProcedure("AppendToLog(Msg:String)", reinterpret_cast<void*>(&_APPENDTOFILE));
+
+  C.SetChainFilename("");
+  C.LoadChainArray(STOREDCHAINARR);
+  C.LoadedUnits.push_back("chains");
+  AddChainHostObjects(C, &COMPILER);
+}
+
+// ---------------------------------------------------------------------------
+// The program
+
+namespace {
+
+int Kq2MainUnguarded(const std::vector<std::string>& Args, const std::string& OwnPath) {
+  const TKq2Paths paths = TKq2Paths::FromEnvironment();
+  SetAppendToLogFile(paths.LogFile);
+  // From here on the pid file name is deleted on every way out, whatever
+  // the user id.
+  PidFileSetting() = PidFileName(paths.PidDir, OwnPath);
+  TPidFileGuard pidGuard(PidFileSetting());
+  static const bool registered = std::atexit(&RemovePidFileAtExit) == 0;
+  (void)registered;
+  if (::getuid() == 0) WritePidFile(pidGuard.Path(), ::getpid());
+
+  EnsureLogFolder(paths.LogFile);
+  const TKq2CommandLine cmd = PROCESSCOMMANDLINE(std::vector<std::string>(Args.begin() + 1, Args.end()), OwnPath);
+  if (cmd.DOVERSION) {
+    PrintLine(VersionLine());
+    return kKq2ExitOk;
+  }
+  if (cmd.DOHELP || cmd.DOHISTORYLOG) {
+    std::fputs(SHOWHELP(true, OwnPath).c_str(), stdout);
+    return kKq2ExitOk;
+  }
+  TKq2Program program(cmd);
+  return program.Run();
+}
+
+}  // namespace
+
+int Kq2Main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  if (args.empty()) args.emplace_back("kq2");
+  ZaroSetProgramArguments(args);
+  ZaroSetCleanStrRoutine(&CLEANSTR);
+  const std::string ownPath = OwnExecutablePath(args[0]);
+
+  int status = kKq2ExitFatal;
+  if (args.size() == 1) {
+    // No arguments: the help alone; no pid file, no log folder.
+    std::fputs(SHOWHELP(false, ownPath).c_str(), stdout);
+    status = kKq2ExitOk;
+  } else {
+    try {
+      status = Kq2MainUnguarded(args, ownPath);
+    } catch (const Exception& e) {
+      PrintLine("Fatal error: " + e.Message());
+    } catch (const std::exception& e) {
+      PrintLine(std::string("Fatal error: ") + e.what());
+    } catch (...) {
+      PrintLine("Fatal error: unknown exception");
+    }
+  }
+  std::fflush(stdout);
+  return status;
 }
 
 TKq2Paths TKq2Paths::FromEnvironment() {

@@ -1,7 +1,7 @@
-// The interpreter program's own pieces that stand apart from compiling and
-// running: the command line, the help and version texts, finding the script
-// file, the paths taken from the environment and the exit statuses.
-// src/apps/kq2.cpp strings them together around the compiler.
+// The interpreter program: the command line, the help and version texts,
+// finding the script file, the paths taken from the environment, the
+// compile-and-run cycles with chaining, the -g image, AppendToLog and the
+// exit statuses.  src/apps/kq2.cpp is a thin main over Kq2Main.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
+#include "engine/compiler/chain_store.h"
 
 namespace vantrel {
 
@@ -84,5 +85,64 @@ struct TKq2Paths {
   // the default.
   static TKq2Paths FromEnvironment();
 };
+
+class TZaroCompiler;
+class TZaroTokenizerFile;
+
+// The log file AppendToLog appends to (the program sets it from
+// KQ2_LOG_FILE before the first cycle).
+void SetAppendToLogFile(std::string LogFile);
+// AppendToLog(Msg:String): the log line of Msg appended to the log file;
+// argument 0 is the address of the script's string.  Raises EInOutError
+// when the file cannot be opened or written.
+void _APPENDTOFILE(PParamArray Params);
+
+// The compile-and-run loop.  One object per process: its COMPILER member is
+// the storage of the script globals Chain and Exception, so it stays at its
+// address while cycles run.
+class TKq2Program {
+ public:
+  explicit TKq2Program(TKq2CommandLine Cmd);
+  TKq2Program(const TKq2Program&) = delete;
+  TKq2Program& operator=(const TKq2Program&) = delete;
+  ~TKq2Program();
+
+  // Runs cycles from the command line's file until one ends without a
+  // chain request (with -g: writes the image after the first compile).
+  // Prints the not-found, compilation error and run-time error lines and
+  // returns the exit status.  Failures outside those (a file that cannot be
+  // written or read, an error object of another kind) leave as exceptions,
+  // after the cycle's objects are freed.
+  int Run();
+
+  // Steps 2 to 8 of a cycle on a new compiler C over the script FileName
+  // (after the extension search): options, the uses and hint events, the
+  // declarations every cycle makes, the chain values of the previous cycle,
+  // the preloaded chains unit and the host objects Chain and Exception.
+  // Everything that attaches units to a cycle's compiler goes here.
+  void SetUpCycleCompiler(TZaroCompiler& C, const std::string& FileName);
+
+  // The chain values held between cycles (empty after the last one).
+  const TChainArr& StoredChainArr() const { return STOREDCHAINARR; }
+
+ private:
+  enum class ECycleEnd { Done, Chain };
+  ECycleEnd Cycle(const std::string& FileName, int& Status, std::string& NextName);
+  int CompileToImage(const std::string& FileName);
+  bool CompileScript();
+  void FreeCycle();
+
+  TKq2CommandLine FCmd;
+  TZaroTokenizerFile* PARSER = nullptr;
+  TZaroCompiler* COMPILER = nullptr;
+  TChainArr STOREDCHAINARR;
+};
+
+// The whole program over main's arguments (argument 0 first): help and
+// version, the pid file while run as root, the log folder, the cycles and
+// the exit status (Kq2ExitStatus).  Anything else that escapes prints
+// "Fatal error: " + its message and gives kKq2ExitFatal.  Standard output
+// is flushed before it returns.
+int Kq2Main(int argc, char** argv);
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "rtl/io_result.h"
+#include "util/environment.h"
 #include "util/lz6.h"
 #include "util/numeric.h"
 
@@ -73,6 +74,9 @@ int64_t WritePxImage(const std::string& Path, std::string_view Image) {
   if (err != 0) RaiseIoError(err);
   return statted ? static_cast<int64_t>(st.st_size) : static_cast<int64_t>(Image.size());
 }
+
+int64_t CompileTimerStart() { return TIMECOUNTER(); }
+int64_t CompileTimerElapsed(int64_t Start) { return TIMECOUNTERDIFF(Start, TIMECOUNTER()); }
 
 std::string CompilingTimeLine(int64_t Ms) { return "Compiling Time: " + std::to_string(Ms) + "ms."; }
 

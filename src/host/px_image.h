@@ -29,6 +29,11 @@ bool ReadPxImage(std::string_view Image, std::string& Doc);
 // created or written.
 int64_t WritePxImage(const std::string& Path, std::string_view Image);
 
+// The millisecond readings around the -g compile: TIMECOUNTER, and
+// TIMECOUNTERDIFF from Start to a new reading.
+int64_t CompileTimerStart();
+int64_t CompileTimerElapsed(int64_t Start);
+
 // "Compiling Time: <Ms>ms."
 std::string CompilingTimeLine(int64_t Ms);
 // "Compiled successfully <name> <22 + CodeLength> stack bytes, <FileSize>
