@@ -4,6 +4,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/tree/tree_factory.h"
+#include "engine/tree/tree_invoke.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_open_array.h"
 #include "engine/tree/tree_operator.h"
@@ -481,6 +482,7 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
   FStartBodyOffset = CodePos(Offset);
   TResVar r = NULLRESVAR;
   TResVar e = NULLRESVAR;
+  TResVar sv = NULLRESVAR;
   auto* condOp = dynamic_cast<TZaroTree_Operator*>(FCondition);
   TZaroTree_ExprBase* index = condOp ? condOp->Left() : nullptr;
   try {
@@ -510,47 +512,73 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
     FContinueCount = static_cast<int32_t>(FContinueStatements.size());
     const int32_t here = CodePos(Offset);
     for (const TZaroFlowStatement& f : FContinueStatements) PatchFlowStatement(c, f, here);
-    if (LoopType != loopOver) CompileLimitExit(Offset);
+    // A step that is not constant is read once per pass, for the limit
+    // test and the step alike.
+    const bool varStep = LoopType != loopOver && FStep != nullptr && !FStep->IsConstant();
+    if (varStep && (!FStep->CompileToTempVar(Offset, sv, 0) || !sv.HasType()))
+      ZaroException("Invalid evaluation", FStep->_DocPos);
+    if (LoopType != loopOver) CompileLimitExit(Offset, sv);
     // The step.
     TResVar cv = index ? index->Compile(Offset) : NULLRESVAR;
+    TZaroTree_ExprBase* stepNode = varStep ? new TZaroTree_ResVar(sv.IncLock(1), FStep) : FStep;
     TZaroTree_Base* step = RequireMaker(TZaroTreeFactory::NewIncDec)(
-        LoopType == loopDown, new TZaroTree_ResVar(cv.IncLock(1), this), FStep, this);
+        LoopType == loopDown, new TZaroTree_ResVar(cv.IncLock(1), this), stepNode, this);
+    // The step node back from the Inc/Dec node: the loop's own step is
+    // attached again, the per-pass operand freed.
+    auto takeStep = [&] {
+      TZaroTree_ExprBase* s = TZaroTreeFactory::TakeIncDecStep ? TZaroTreeFactory::TakeIncDecStep(step) : nullptr;
+      if (varStep) {
+        if (s != nullptr) {
+          s->SetParent(nullptr);
+          delete s;
+        }
+      } else if (TZaroTreeFactory::TakeIncDecStep) {
+        SetStep(s);
+      }
+    };
     try {
       TResVar x = step->Compile(Offset);
       x.Spill(1);
     } catch (...) {
-      if (TZaroTreeFactory::TakeIncDecStep) SetStep(TZaroTreeFactory::TakeIncDecStep(step));
+      takeStep();
       delete step;
       throw;
     }
-    if (TZaroTreeFactory::TakeIncDecStep) SetStep(TZaroTreeFactory::TakeIncDecStep(step));
+    takeStep();
     delete step;
     CompileLoopEnd(Offset, false);
   } catch (...) {
     e.Spill(1);
+    sv.Spill(1);
     throw;
   }
   e.Spill(1);
+  sv.Spill(1);
   return r;
 }
 
 // The loop ends after the pass in which the counter reached the limit, or
 // after the last pass whose next step would pass it, before the step: a
 // counter at the end of its type's range is never stepped past it (the step
-// wraps).  With a constant step S the test is Lim - Count < S (Count - Lim
-// for downto); the pass ran, so the difference is not negative.  A step
-// that is not constant is tested for reaching the limit exactly.
-void TZaroTree_For::CompileLimitExit(int32_t& Offset) {
+// wraps).  With a step S the test is Lim - Count < S (Count - Lim for
+// downto); the pass ran, so the exact difference lies in 0 .. 2^64-1.  A
+// 64-bit difference may wrap, so it is compared as an unsigned value, which
+// is then exact.  AStep is the step's value for this pass when it is not a
+// constant; with no step (one) the test is for reaching the limit exactly.
+void TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
   auto* test = new TZaroTree_If(this);
   test->SetParentDirect(this);
   try {
     auto res = [&](const TResVar& R, const TZaroTree_Base* ASource) {
       return new TZaroTree_ResVar(R.IncLock(1), ASource);
     };
-    TZaroGlobalVar* step = nullptr;
-    if (FStep != nullptr && FStep->IsConstant()) {
+    TZaroTree_ExprBase* step = nullptr;
+    if (AStep.HasType()) {
+      step = res(AStep, FStep);
+    } else if (FStep != nullptr && FStep->IsConstant()) {
       try {
-        step = FStep->Evaluate();
+        TZaroGlobalVar* g = FStep->Evaluate();
+        if (g != nullptr) step = new TZaroTree_GlobalVar(g, this);
       } catch (const Exception&) {
         step = nullptr;
       }
@@ -566,8 +594,20 @@ void TZaroTree_For::CompileLimitExit(int32_t& Offset) {
         diff->SetRight(res(FCount, FCounter));
       }
       cond = new TZaroTree_Operator(op_cmp_LessThan, this);
-      cond->SetLeft(diff);
-      cond->SetRight(new TZaroTree_GlobalVar(step, this));
+      TZaroType* dt = diff->ResType();
+      TZaroType* u64 = Compiler()->GetBaseType(ltUInt64);
+      if (dt != nullptr && u64 != nullptr && dt->IsOrdinal(true) && dt->GetSize() == 8) {
+        auto unsignedOf = [&](TZaroTree_ExprBase* E) {
+          auto* cast = new TZaroTree_Invoke(u64, this);
+          cast->AddParam(E);
+          return cast;
+        };
+        cond->SetLeft(unsignedOf(diff));
+        cond->SetRight(unsignedOf(step));
+      } else {
+        cond->SetLeft(diff);
+        cond->SetRight(step);
+      }
     } else {
       cond = new TZaroTree_Operator(op_cmp_Equal, this);
       cond->SetLeft(res(FCount, FCounter));

@@ -26,6 +26,10 @@ void Twice(PParamArray P, void* R) {
   ++Seen::calls;
   *static_cast<int32_t*>(R) = *static_cast<int32_t*>(p[0]) * 2;
 }
+void Sum3(PParamArray P, void* R) {
+  *static_cast<int32_t*>(R) =
+      *static_cast<int32_t*>(P[0]) + *static_cast<int32_t*>(P[1]) + *static_cast<int32_t*>(P[2]);
+}
 void Sum2(PParamArray P, void* R) {
   void* const* p = P;
   ++Seen::calls;
@@ -166,6 +170,49 @@ TEST_F(TreeInvoke, DefaultsAndCounts) {
     for (int i = 0; i < 2; ++i) call->AddParam(new TZaroTree_GlobalVar(Int32Const(1), &C, &B.At));
     call->AddParam(new TZaroTree_GlobalVar(Int32Const(1), &C, &at));
     EXPECT_EQ(MessageOf([&] { call->Evaluate(); }), "Too many parameters found at line 8, column 2");
+    delete call;
+  }
+}
+
+// Implicit leading parameters (a nested routine's view of its outer
+// variables) come from their defaults; the numbers in the messages count
+// the written parameters only.
+TEST_F(TreeInvoke, ImplicitParametersAreNotCounted) {
+  TZaroGlobalVar* g = Native("G", reinterpret_cast<void*>(&Sum3), {C.T(ltInt32), C.T(ltInt32), C.T(ltInt32)},
+                             {zrtNormal, zrtNormal, zrtNormal}, {Int32Const(100), Int32Const(20), nullptr},
+                             C.T(ltInt32));
+  static_cast<TZaroType_Method*>(g->VarType)->ImplicitParams = 2;
+  {
+    auto* call = new TZaroTree_Invoke(Leaf(g), &C, &B.At);
+    call->AddParam(new TZaroTree_GlobalVar(Int32Const(3), &C, &B.At));
+    TZaroGlobalVar* v = call->Evaluate();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(v->Ptr()), 123);
+    EXPECT_EQ(call->Params().size(), 1u);  // the implicit ones are gone again
+    delete call;
+  }
+  {
+    TZaroGlobalVar* y = B.Global(ltInt32, "y");
+    auto* call = new TZaroTree_Invoke(Leaf(g), &C, &B.At);
+    call->AddParam(new TZaroTree_GlobalVar(Int32Const(4), &C, &B.At));
+    TZaroTree_Base* root = B.Assign(y, call);
+    CompileAndRun(C, root);
+    EXPECT_EQ(ValueOf<int32_t>(y), 124);
+    delete root;
+  }
+  TDocPos at{3, 7, ""};
+  {
+    auto* call = new TZaroTree_Invoke(Leaf(g), &C, &at);
+    EXPECT_EQ(MessageOf([&] { call->Evaluate(); }), "No default value for parameter 1 found at line 3, column 7");
+    EXPECT_TRUE(call->Params().empty());
+    delete call;
+  }
+  {
+    auto* call = new TZaroTree_Invoke(Leaf(g), &C, &at);
+    C.IncStackInfo(false);
+    EXPECT_EQ(MessageOf([&] { (void)call->Compile(); }), "No default value for parameter 1 found at line 3, column 7");
+    C.DecStackInfo(false, false, true);
+    EXPECT_TRUE(call->Params().empty());
     delete call;
   }
 }

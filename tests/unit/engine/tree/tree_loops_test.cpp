@@ -27,6 +27,17 @@ class TStandInIncDec : public TZaroTree_Operator {
   TZaroTree_ExprBase* StepNode;
 };
 
+// break: recorded on the nearest loop.
+class TBreakNode : public TZaroTree_Base {
+ public:
+  using TZaroTree_Base::TZaroTree_Base;
+  TResVar Compile(int32_t& Offset) override {
+    FindFlowOwner<IZaroTree_CanBreak>(this)->AddBreakStatement(false, Offset, &_DocPos);
+    return NULLRESVAR;
+  }
+  using TZaroTree_Base::Compile;
+};
+
 class TreeLoops : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,17 +138,54 @@ TEST_F(TreeLoops, ForAtTheCounterTypesLimit) {
     EXPECT_EQ(ValueOf<int64_t>(N), k.passes) << k.from << " " << k.to;
     delete f;
   }
-  // A step that would pass the end of the type.
-  Reset();
-  TZaroGlobalVar* b = B.Global(ltUInt8, "bs");
-  auto* f = new TZaroTree_For(&C, &B.At);
-  f->SetCounter(B.Assign(b, B.Int(250)));
-  f->SetLimit(B.Int(255));
-  f->SetStep(B.Int(4));
-  f->SetBody(B.Assign(N, B.Op(op_Plus, B.Var(N), B.Int(1))));
-  CompileAndRun(C, f);
-  EXPECT_EQ(ValueOf<int64_t>(N), 2);  // 250, 254
-  delete f;
+}
+
+// Steps that would pass the end of the counter's type, and 64-bit loops
+// whose distance from counter to limit does not fit a signed 64-bit value.
+TEST_F(TreeLoops, ForStepsNearTheCounterTypesLimit) {
+  TZaroGlobalVar* st = B.Global(ltInt64, "st");  // a step that is not constant
+  struct Case {
+    EZaroBaseType type;
+    const char *from, *to;
+    ELoopType dir;
+    int64_t step;
+    bool varStep;
+    int64_t passes;
+  };
+  const Case cases[] = {
+      {ltUInt8, "250", "255", loopUp, 4, false, 2},  // 250, 254
+      {ltUInt8, "250", "255", loopUp, 4, true, 2},
+      {ltUInt8, "5", "0", loopDown, 4, true, 2},  // 5, 1
+      {ltInt64, "1", "10", loopUp, 4, true, 3},   // 1, 5, 9
+      {ltInt64, "-5", "9223372036854775807", loopUp, int64_t{1} << 62, false, 3},
+      {ltInt64, "-5", "9223372036854775807", loopUp, int64_t{1} << 62, true, 3},
+      {ltInt64, "9223372036854775807", "-9223372036854775808", loopDown, int64_t{1} << 62, false, 4},
+      {ltUInt64, "0", "18446744073709551615", loopUp, INT64_MAX, false, 3},
+      {ltUInt64, "18446744073709551613", "18446744073709551615", loopUp, 0, false, 3},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    Reset();
+    *static_cast<int64_t*>(st->Ptr()) = k.step;
+    TZaroGlobalVar* b = B.Global(k.type, "c" + std::to_string(n++));
+    auto* f = new TZaroTree_For(&C, &B.At);
+    f->LoopType = k.dir;
+    auto lit = [&](const char* T) -> TZaroTree_ExprBase* {
+      if (T[0] != '-') return new TZaroTree_Integer(T, &C, &B.At);
+      return B.Int(std::stoll(T));
+    };
+    f->SetCounter(B.Assign(b, lit(k.from)));
+    f->SetLimit(lit(k.to));
+    if (k.step != 0) f->SetStep(k.varStep ? static_cast<TZaroTree_ExprBase*>(B.Var(st)) : B.Int(k.step));
+    // The body gives up after 10 passes: a wrapping loop shows as 11.
+    auto* body = new TZaroTree_If(&C, &B.At);
+    body->SetCondition(B.Op(op_cmp_GreaterThan, B.Var(N), B.Int(9)));
+    body->SetBody(new TBreakNode(&C, &B.At));
+    f->SetBody(B.List({B.Assign(N, B.Op(op_Plus, B.Var(N), B.Int(1))), body}));
+    CompileAndRun(C, f);
+    EXPECT_EQ(ValueOf<int64_t>(N), k.passes) << k.from << " " << k.to << " step " << k.step << " " << k.varStep;
+    delete f;
+  }
 }
 
 TEST_F(TreeLoops, ForErrors) {

@@ -89,6 +89,32 @@ TEST_F(TreeRecords, WithSlots) {
   delete w;
 }
 
+// A record value that its node leaves on the evaluation stack.
+class TRecordOnStack : public TZaroTree_ExprBase {
+ public:
+  TRecordOnStack(TZaroType* ARec, TZaroCompilerBase* C, const TDocPos* P) : TZaroTree_ExprBase(C, P), FRec(ARec) {}
+  TZaroType* ResType() override { return FRec; }
+  TResVar Compile(int32_t&) override { return Compiler()->GetTempStackVar(FRec); }
+  using TZaroTree_Base::Compile;
+
+ private:
+  TZaroType* FRec;
+};
+
+TEST_F(TreeRecords, WithOverARecordOnTheStackIsRefused) {
+  TDocPos at{6, 8, ""};
+  auto* w = new TZaroTree_With(&C, &B.At);
+  TZaroWithDeclRec r0 = w->AddWith(new TRecordOnStack(Rec, &C, &at));
+  EXPECT_EQ(r0.WithType, Rec);
+  bool bodyRan = false;
+  w->SetBody(new TZaroTree_Callback(&C, [&](TZaroTree_Callback*) { bodyRan = true; }, nullptr));
+  C.IncStackInfo(false);
+  EXPECT_EQ(MessageOf([&] { (void)w->Compile(); }), "Invalid condition at line 6, column 8");
+  C.DecStackInfo(false, false, true);
+  EXPECT_FALSE(bodyRan);
+  delete w;
+}
+
 TEST_F(TreeRecords, OperatorRoutine) {
   TZaroGlobalVar* x = RecGlobal("x", false, {1, 2});
   TZaroGlobalVar* y = RecGlobal("y", false, {10, 20});

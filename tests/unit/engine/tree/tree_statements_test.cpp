@@ -85,6 +85,32 @@ TEST_F(TreeStatements, DelayedListFlagsAndDeletion) {
   delete d;
 }
 
+// OverrideDelayGlobal(StartIndex, Count) on a list of 5: exactly Count
+// statements; a Count below 1 or reaching past the end flags to the last.
+TEST_F(TreeStatements, DelayedListOverrideCounts) {
+  struct Case {
+    int32_t start, count;
+    const char* flagged;  // one mark per statement
+  };
+  const Case cases[] = {
+      {3, -1, "...XX"}, {0, 0, "XXXXX"}, {1, 1, ".X..."}, {1, 3, ".XXX."},
+      {2, 3, "..XXX"},  {2, 4, "..XXX"}, {4, 99, "....X"}, {5, 1, "....."}, {-2, 2, "XX..."},
+  };
+  for (const Case& k : cases) {
+    auto* d = new TZaroTree_DelayedStatementList(&C);
+    for (int i = 0; i < 5; ++i) d->AddStatement(new TNoteNode(&C), false, false);
+    d->OverrideDelayGlobal(true, true, k.start, k.count);
+    std::string delay, global;
+    for (int i = 0; i < 5; ++i) {
+      delay += d->Delay(i) ? 'X' : '.';
+      global += d->Global(i) ? 'X' : '.';
+    }
+    EXPECT_EQ(delay, k.flagged) << k.start << ", " << k.count;
+    EXPECT_EQ(global, k.flagged) << k.start << ", " << k.count;
+    delete d;
+  }
+}
+
 TEST_F(TreeStatements, DelayedListCompileOrder) {
   auto* d = new TZaroTree_DelayedStatementList(&C);
   d->AddStatement(Mark(1), false, false);

@@ -1,0 +1,61 @@
+program for_limits;
+{ For loops whose counter reaches the end of its type, or whose step would
+  pass it, stop there instead of wrapping.  Each body gives up after 10
+  passes, so a wrapping loop shows as 11. }
+var
+  n, st: Integer;
+  b: Byte;
+  w: Word;
+  k: Integer;
+  i: Int64;
+  u: UInt64;
+begin
+  n := 0;
+  for b := 250 to 255 do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('byte to 255: ', n);
+  n := 0;
+  for b := 5 downto 0 do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('byte downto 0: ', n);
+  n := 0;
+  for b := 250 to 255 step 4 do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('byte step 4: ', n);
+  st := 4;
+  n := 0;
+  for b := 250 to 255 step st do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('byte variable step: ', n);
+  n := 0;
+  for b := 5 downto 0 step st do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('byte downto variable step: ', n);
+  n := 0;
+  for w := 0 to 65535 step 65535 do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('word: ', n);
+  n := 0;
+  for k := -2147483647 to 2147483647 step 2147483647 do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('integer: ', n);
+  n := 0;
+  for i := High(Int64) - 2 to High(Int64) do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('int64 to High: ', n);
+  n := 0;
+  for i := Low(Int64) + 2 downto Low(Int64) do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('int64 downto Low: ', n);
+  n := 0;
+  for i := -5 to High(Int64) step 4611686018427387904 do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('int64 wide step: ', n);
+  n := 0;
+  for i := High(Int64) downto Low(Int64) step 4611686018427387904 do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('int64 wide downto: ', n);
+  n := 0;
+  for u := High(UInt64) - 2 to High(UInt64) do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('uint64 to High: ', n);
+  n := 0;
+  for u := 0 to High(UInt64) step 9223372036854775807 do begin n := n + 1; if n > 10 then break; end;
+  WriteLn('uint64 wide step: ', n);
+  { Ordinary loops keep their values. }
+  for k := 1 to 10 step 4 do Write(k, ' ');
+  WriteLn;
+  for k := 10 downto 1 step 3 do Write(k, ' ');
+  WriteLn;
+  st := 2;
+  for k := 1 to 6 step st do begin Write(k, ' '); st := 1; end;
+  WriteLn;
+end.
