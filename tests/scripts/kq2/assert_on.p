@@ -1,0 +1,4 @@
+begin
+  Assert(False);
+  WriteLn('after the assertion');
+end.

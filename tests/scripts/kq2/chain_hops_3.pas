@@ -1,0 +1,4 @@
+begin
+  WriteLn('three ', ExecFilename, ' ', Chain.ReadLongint('first'), ' ', Chain.VarExists('gone'), ' ',
+          Chain.ReadString('second'));
+end.

@@ -1,0 +1,5 @@
+begin
+  Chain.Store('s', 'abc');
+  Chain.Run('nosuch');
+  WriteLn('never');
+end.

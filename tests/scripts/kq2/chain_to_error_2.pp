@@ -1,0 +1,4 @@
+begin
+  WriteLn('second');
+  raise 'late';
+end.

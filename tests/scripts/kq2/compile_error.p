@@ -1,0 +1,1 @@
+begin WriteLn(nosuch) end.

@@ -1,0 +1,9 @@
+procedure P;
+var
+  x: Integer;
+begin
+end;
+begin
+  P;
+  WriteLn('done');
+end.

@@ -1,0 +1,1 @@
+begin WriteLn('a'); raise 'boom'; WriteLn('b') end.
