@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
+#include "engine/compiler/engine_init.h"
 #include "engine/compiler/system_unit.h"
+#include "engine/tree/tree_intrinsics.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
 #include "engine/tree/tree_statements.h"
@@ -154,7 +156,9 @@ TEST_F(CompilerTest, ConstructionState) {
   EXPECT_TRUE(c->IsInternalMethod("writeln"));
   EXPECT_TRUE(c->IsInternalMethod("INTLORD"));
   EXPECT_FALSE(c->IsInternalMethod("Ord"));
-  EXPECT_EQ(c->InternalMethodMaker("WriteLn"), nullptr);
+  // The engine's start-up gives each internal-method name its node maker.
+  InitCompilerUnit();
+  EXPECT_NE(c->InternalMethodMaker("WriteLn"), nullptr);
   // While importing the script tokenizer is parked: no current tokenizer.
   EXPECT_EQ(c->GetTokenizer(), nullptr);
   EXPECT_EQ(c->GetDocPos(), TDocPos());
@@ -375,8 +379,10 @@ TEST_F(CompilerTest, ExpressionsForNames) {
   EXPECT_EQ(static_cast<TZaroTree_GlobalVar*>(e.get())->GlobalVar(), x);
   std::unique_ptr<TZaroTree_ExprBase> t(c->GetExpression("Int32", nullptr, nullptr, false));
   ASSERT_NE(dynamic_cast<TZaroTree_VarType*>(t.get()), nullptr);
-  // No maker registered: no node for an internal-method name yet.
-  EXPECT_EQ(c->GetExpression("WriteLn", nullptr, nullptr, false), nullptr);
+  // An internal-method name gives its own node once the engine is started.
+  InitCompilerUnit();
+  std::unique_ptr<TZaroTree_ExprBase> w(c->GetExpression("WriteLn", nullptr, nullptr, false));
+  EXPECT_NE(dynamic_cast<TZaroTree_InternalMethod*>(w.get()), nullptr);
   EXPECT_EQ(c->GetExpression("zz", nullptr, nullptr, false), nullptr);
 }
 
