@@ -3,13 +3,24 @@ program for_limits;
   pass it, stop there instead of wrapping.  Each body gives up after 10
   passes, so a wrapping loop shows as 11. }
 var
+  calls: Integer;
   n, st: Integer;
   b: Byte;
   w: Word;
   k: Integer;
   i: Int64;
   u: UInt64;
+function Limit: Integer;
 begin
+  calls := calls + 1;
+  Result := 3;
+end;
+
+begin
+  calls := 0;
+  n := 0;
+  for k := 1 to Limit do n := n + 1;
+  WriteLn('limit read ', calls, ' time(s), ', n, ' passes');
   n := 0;
   for b := 250 to 255 do begin n := n + 1; if n > 10 then break; end;
   WriteLn('byte to 255: ', n);

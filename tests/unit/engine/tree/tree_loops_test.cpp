@@ -245,6 +245,18 @@ TEST_F(TreeLoops, MethodLayoutAndHints) {
                                              "Result not set at line 2, column 20",
                                              "Variable \"x\" not used at line 3, column 5"};
   EXPECT_EQ(hints, expected);
+  // The routine's value follows code deleted before it.
+  const auto entry = *static_cast<TCodePos*>(mVar->Ptr());
+  C.Emitter()->Delete(0, 1);
+  EXPECT_EQ(*static_cast<TCodePos*>(mVar->Ptr()), entry - 1);
+  // Without the hint define the same routine gives no hint.
+  hints.clear();
+  C.HasHintDefine = false;
+  C.Emitter()->Reset();
+  C.IncStackInfo(true);
+  (void)m->Compile();
+  C.DecStackInfo(false, true, true);
+  EXPECT_TRUE(hints.empty());
   delete m;
 }
 
