@@ -275,4 +275,24 @@ ConsoleKeyReader::~ConsoleKeyReader() {
   if (raw_) LeaveRaw();
 }
 
+std::string ConsoleReadLineStdin(const std::function<void(std::string_view)>& echo, int64_t maxch, bool escexit,
+                                 bool tabadvance) {
+  struct StdinKeys {
+    std::mutex mutex;
+    bool terminal = ::isatty(0) == 1;
+    FdByteSource source{0};
+    KeyDecoder decoder{source, terminal};
+  };
+  static StdinKeys* const keys = new StdinKeys();  // never destroyed: usable until the very end
+  std::lock_guard guard(keys->mutex);
+  const bool raw = keys->terminal && EnterRaw(0);
+  struct LeaveOnExit {
+    bool raw;
+    ~LeaveOnExit() {
+      if (raw) LeaveRaw();
+    }
+  } leave{raw};
+  return ConsoleReadLine(keys->decoder, echo, maxch, escexit, tabadvance);
+}
+
 }  // namespace vantrel

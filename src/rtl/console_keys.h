@@ -89,6 +89,13 @@ class KeyDecoder {
 std::string ConsoleReadLine(KeyDecoder& keys, const std::function<void(std::string_view)>& echo,
                             int64_t maxch = 80, bool escexit = false, bool tabadvance = false);
 
+// The line editor on standard input.  One decoder serves the whole process,
+// so what one call read ahead (a key after ESC, the LF of a CR LF) and the
+// end of the input carry over to the next call; on a terminal, raw mode is
+// held for the call's length.  Calls from several threads take turns.
+std::string ConsoleReadLineStdin(const std::function<void(std::string_view)>& echo, int64_t maxch = 80,
+                                 bool escexit = false, bool tabadvance = false);
+
 // The keyboard of a descriptor (standard input by default).  On a terminal
 // it holds raw mode from construction to destruction.
 class ConsoleKeyReader {

@@ -25,6 +25,7 @@
 #include "rtl/global_lock.h"
 #include "rtl/io_result.h"
 #include "rtl/random.h"
+#include "rtl/run_resources.h"
 
 namespace vantrel {
 using namespace syslib;
@@ -177,10 +178,12 @@ template void _ZaroRuntimeErrorCode<210>(PParamArray);
 template void _ZaroRuntimeErrorCode<216>(PParamArray);
 template void _ZaroRuntimeErrorCode<227>(PParamArray);
 void _ZaroRuntimeError(PParamArray Params) { ZaroRaiseRunError(Arg<uint16_t>(Params, 0)); }
-// Ends the process at once with exit code W; output written before it is
-// flushed first.
+// Ends the process at once with exit code W.  Output written before it is
+// flushed first, and the run's files are flushed and closed and its hold on
+// the global lock released (the host's own clean-up does not run).
 void _ZaroHalt(PParamArray Params) {
   const uint16_t code = Arg<uint16_t>(Params, 0);
+  RunResources::Current().ReleaseAll();
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(code);

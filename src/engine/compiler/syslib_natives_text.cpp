@@ -284,9 +284,7 @@ void _ZaroReadLn(PParamArray Params, void* Result) {
   const int64_t maxch = Arg<int32_t>(Params, 0);
   const bool escexit = Arg<uint8_t>(Params, 1) != 0, tabadvance = Arg<uint8_t>(Params, 2) != 0;
   std::fflush(stdout);
-  ConsoleKeyReader reader(0);
-  const std::string line = ConsoleReadLine(
-      reader.Keys(),
+  const std::string line = ConsoleReadLineStdin(
       [](std::string_view echo) {
         ZaroWriteOutput(echo);
         std::fflush(stdout);

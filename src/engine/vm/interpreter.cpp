@@ -272,12 +272,14 @@ void TZaroMachine::DecCallEndTry(const uint8_t* Self) {
 
 void RunCode(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
              std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
+  RunResources::Scope resources(COMPILER.RUNRESOURCES);
   TZaroMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   m.RunGoto();
 }
 
 void RunCodeSwitchDispatch(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
                            std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
+  RunResources::Scope resources(COMPILER.RUNRESOURCES);
   TZaroMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   m.RunSwitch();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/base/types.h"
+#include "rtl/run_resources.h"
 
 namespace vantrel {
 
@@ -34,6 +35,11 @@ class TZaroRunContext {
   int32_t EXCEPTIONCOLUMN = 0;
   std::string EXCEPTIONFILENAME;
   int32_t EXCEPTIONTYPE = 0;
+
+  // What the script's runs own of the process (file objects, the hold on
+  // the global lock): current on the thread while RunCode runs, ended with
+  // this object, so every host cleans up by freeing its compiler.
+  RunResources RUNRESOURCES;
 };
 
 static_assert(std::atomic<TInitBool>::is_always_lock_free);

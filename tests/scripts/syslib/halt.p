@@ -1,0 +1,5 @@
+begin
+  WriteLn('a');
+  Halt(3);
+  WriteLn('b');
+end.

@@ -1,0 +1,8 @@
+begin
+  try
+    WriteLn('t');
+    Halt;
+  finally
+    WriteLn('f');
+  end;
+end.

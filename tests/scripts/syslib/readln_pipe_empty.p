@@ -1,0 +1,5 @@
+var s: String;
+begin
+  s := ReadLn;
+  WriteLn('[', s, ']');
+end.
