@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/exceptions.h"
 #include "engine/compiler/compiler.h"
 
 namespace vantrel {
@@ -100,6 +101,8 @@ void TCompilerPluginSink::AddClassVar(const std::string& Obj, const std::string&
 }
 
 uint64_t TCompilerPluginSink::SenderAddress() const { return reinterpret_cast<uint64_t>(&FC); }
+
+void TCompilerPluginSink::RaiseError(const std::string& Message) { ZaroException(Message, FC.GetDocPos()); }
 
 // ---------------------------------------------------------------------------
 

@@ -85,6 +85,7 @@ class TCompilerPluginSink : public TPluginSink {
   void AddClassVar(const std::string& Obj, const std::string& Item, const std::string& Typ, void* Read,
                    void* Write) override;
   uint64_t SenderAddress() const override;
+  [[noreturn]] void RaiseError(const std::string& Message) override;
 
  private:
   TZaroCompiler& FC;

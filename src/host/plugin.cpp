@@ -44,7 +44,7 @@ void Guarded(THookCall* Call, F&& Body) {
 
 void* RequiredExport(THookCall& Call, const std::string& Name) {
   void* addr = Name.empty() ? nullptr : ::dlsym(reinterpret_cast<void*>(Call.Handle), Name.c_str());
-  if (addr == nullptr) ZaroException("Export \"" + Name + "\" not found in \"" + Call.LibraryName + "\"");
+  if (addr == nullptr) Call.Sink->RaiseError("Export \"" + Name + "\" not found in \"" + Call.LibraryName + "\"");
   return addr;
 }
 
@@ -53,7 +53,7 @@ void* OptionalExport(THookCall& Call, const std::string& Name) {
 }
 
 void CheckHandle(THookCall& Call, uint64_t Dll) {
-  if (Dll != Call.Handle) ZaroException("Invalid library handle passed by \"" + Call.LibraryName + "\"");
+  if (Dll != Call.Handle) Call.Sink->RaiseError("Invalid library handle passed by \"" + Call.LibraryName + "\"");
 }
 
 void AGP(uint64_t dll, uint64_t sender, const char* exportname, const char* header) {
@@ -112,6 +112,8 @@ static_assert(std::is_same_v<decltype(&AGCV), AGCV_t>);
 bool WritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
 }  // namespace
+
+void TPluginSink::RaiseError(const std::string& Message) { ZaroException(Message); }
 
 std::string PluginDisplayName(std::string_view UnitName) { return "./" + std::string(UnitName) + ".so"; }
 

@@ -31,6 +31,9 @@ class TPluginSink {
                            void* Write) = 0;
   // The compiler reference handed to the hook as its second argument.
   virtual uint64_t SenderAddress() const { return reinterpret_cast<uint64_t>(this); }
+  // Raises an error the loader finds itself (an export the library lacks):
+  // the compiler adds where the uses clause stands.
+  [[noreturn]] virtual void RaiseError(const std::string& Message);
 };
 
 // How DODLLLOAD ended.

@@ -123,6 +123,21 @@ TEST_F(UnitLoader, DependenciesRegisterFirstButAreListedAfter) {
   }
 }
 
+TEST_F(UnitLoader, ClassesTypesComeWithTObject) {
+  // While REGISTER_TOBJECT is a stand-in, the types over TObject wait too;
+  // the unit's other routines still run.
+  TUnitLoader loader(false, dir_);
+  RecordingTarget t;
+  t.standIns = {"REGISTER_TOBJECT"};
+  loader.HANDLEUSES(t, "classes");
+  EXPECT_EQ(t.steps, (Strings{"REGISTER_TOBJECT", "REGISTER_TPERSISTENT", "REGISTER_TCOMPONENT"}));
+  // A stand-in for another routine leaves them alone.
+  RecordingTarget u;
+  u.standIns = {"REGISTER_TPERSISTENT"};
+  loader.HANDLEUSES(u, "classes");
+  EXPECT_EQ(u.steps, kClassesSteps);
+}
+
 TEST_F(UnitLoader, AllLoadsThirtyUnitsAfterChains) {
   TUnitLoader loader(false, dir_);
   RecordingTarget t;
