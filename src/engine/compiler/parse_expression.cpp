@@ -141,6 +141,20 @@ TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node) {
   return Node;
 }
 
+// Tokens at which every expression ends, whatever its return set says: an
+// intrinsic name followed by one of them has no argument written after it
+// (so "WriteLn;" is a call without arguments, not an empty argument).
+bool EndsEveryExpression(EParserToken T) {
+  static constexpr EParserTokenSet ends = [] {
+    EParserTokenSet s = EParserTokenSet::Range(tk_kw_Array, tk_kw_With);
+    for (EParserToken t : {tk_NULL, tk_sym_BracketClose, tk_sym_Comma, tk_sym_DotDot, tk_sym_ParenthesisClose,
+                           tk_sym_SemiColon})
+      s.Include(t);
+    return s;
+  }();
+  return ends.Contains(T);
+}
+
 TZaroTree_ExprBase* ResolveMethods(TZaroTree_ExprBase* Node, bool SkipTop) {
   bool changed = false;
   return Resolve(Node, !SkipTop, !SkipTop, changed);
@@ -280,7 +294,7 @@ void TZaroExpressionParse::Identifier() {
       return;
     }
     if (TZaroParserHooks::ForcesParam != nullptr && TZaroParserHooks::ForcesParam(FMethod) &&
-        !FReturnOn.Contains(t)) {
+        !FReturnOn.Contains(t) && !EndsEveryExpression(t)) {
       TZaroTree_ExprBase* arg = FP.ParseExpression(FReturnOn, false, true);
       FMethod->AddParam(EnsureExpression(FC, arg, Pos()));
     }

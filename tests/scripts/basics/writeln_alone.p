@@ -1,0 +1,6 @@
+begin
+  Write('a');
+  WriteLn;
+  WriteLn;
+  WriteLn('b');
+end.

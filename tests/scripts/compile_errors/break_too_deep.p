@@ -1,0 +1,3 @@
+begin
+  while True do Break(2);
+end.

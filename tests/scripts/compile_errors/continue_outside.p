@@ -1,0 +1,3 @@
+begin
+  Continue;
+end.

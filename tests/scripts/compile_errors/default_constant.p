@@ -1,0 +1,3 @@
+begin
+  Default(5);
+end.

@@ -1,0 +1,6 @@
+var ss: ShortString;
+begin
+  ss := 'abc';
+  Insert('x', ss);
+  WriteLn(ss);
+end.

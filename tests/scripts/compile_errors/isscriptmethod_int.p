@@ -1,0 +1,3 @@
+begin
+  IsScriptMethod(5);
+end.

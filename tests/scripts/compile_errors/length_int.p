@@ -1,0 +1,3 @@
+begin
+  Length(5);
+end.

@@ -1,0 +1,3 @@
+begin
+  Low(1.5);
+end.

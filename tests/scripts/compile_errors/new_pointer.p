@@ -1,0 +1,5 @@
+var p: Pointer;
+begin
+  p := nil;
+  New(p);
+end.

@@ -1,0 +1,3 @@
+begin
+  Succ(1, 2, 3);
+end.

@@ -1,0 +1,4 @@
+begin
+  Assert(False, 'no');
+  WriteLn('no');
+end.

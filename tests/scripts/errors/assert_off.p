@@ -1,0 +1,5 @@
+{$ASSERTIONS OFF}
+begin
+  Assert(False, 'no');
+  WriteLn('on');
+end.

@@ -1,0 +1,5 @@
+begin
+  WriteLn('a');
+  Assert(1 = 2);
+  WriteLn('no');
+end.

@@ -1,0 +1,7 @@
+var p: Pointer;
+begin
+  p := nil;
+  WriteLn('go');
+  goto p;
+  WriteLn('no');
+end.

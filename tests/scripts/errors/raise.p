@@ -1,0 +1,5 @@
+begin
+  WriteLn('a');
+  raise 'boom';
+  WriteLn('b');
+end.

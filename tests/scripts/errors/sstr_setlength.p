@@ -1,0 +1,5 @@
+var ss: string[10];
+begin
+  SetLength(ss, 20);
+  WriteLn(ss);
+end.

@@ -1,0 +1,12 @@
+procedure Stop;
+begin
+  WriteLn('stopping');
+  Halt;
+  WriteLn('no');
+end;
+
+begin
+  WriteLn('before');
+  Stop;
+  WriteLn('no');
+end.
