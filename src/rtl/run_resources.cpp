@@ -18,8 +18,14 @@ RunResources& RunResources::Current() {
   return own;
 }
 
-RunResources::Scope::Scope(RunResources& run) : previous_(current_run) { current_run = &run; }
-RunResources::Scope::~Scope() { current_run = previous_; }
+RunResources::Scope::Scope(RunResources& run) : previous_(current_run), run_(run) {
+  current_run = &run;
+  ++run.depth_;
+}
+RunResources::Scope::~Scope() {
+  current_run = previous_;
+  if (--run_.depth_ == 0) GlobalLockRelease(run_.lock_);
+}
 
 UntypedFile* RunResources::NewUntypedFile(std::string name) {
   untyped_.push_back(std::make_unique<UntypedFile>(std::move(name)));

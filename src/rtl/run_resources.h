@@ -2,9 +2,12 @@
 // routines made and its hold on the global script lock.
 //
 // The compiler keeps one RunResources and makes it current on its thread
-// (RunResources::Scope) while it compiles and runs; natives reach it through
-// Current().  Ending it (destruction or ReleaseAll) flushes, closes and frees
-// every file object and releases the global lock if the run still holds it.
+// (RunResources::Scope) while it runs; natives reach it through Current().
+// A run ends with its outermost scope: the global lock is released then if
+// the run still holds it, normally or by an exception.  Ending the object
+// itself (destruction or ReleaseAll) also flushes, closes and frees every
+// file object; those stay valid from one run of the same compiler to the
+// next, since a host may call into a script again.
 // Within a run every object stays valid, so a copied handle and a reassigned
 // variable behave as the script expects.  A thread with no current run uses
 // a run of its own that ends with the thread.
@@ -33,7 +36,8 @@ class RunResources {
   // The run made current on this thread, else this thread's own.
   static RunResources& Current();
 
-  // Makes RUN current on this thread for the scope's life (nestable).
+  // Makes RUN current on this thread for the scope's life (nestable).  The
+  // end of RUN's outermost scope releases its hold on the global lock.
   class Scope {
    public:
     explicit Scope(RunResources& run);
@@ -43,6 +47,7 @@ class RunResources {
 
    private:
     RunResources* previous_;
+    RunResources& run_;
   };
 
   // New file objects bound to NAME, owned by this run.
@@ -62,6 +67,7 @@ class RunResources {
   std::vector<std::unique_ptr<UntypedFile>> untyped_;
   std::vector<std::unique_ptr<TextFile>> text_;
   GlobalLockHold lock_;
+  int depth_ = 0;  // open scopes
 };
 
 }  // namespace vantrel

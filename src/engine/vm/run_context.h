@@ -36,9 +36,10 @@ class TZaroRunContext {
   std::string EXCEPTIONFILENAME;
   int32_t EXCEPTIONTYPE = 0;
 
-  // What the script's runs own of the process (file objects, the hold on
-  // the global lock): current on the thread while RunCode runs, ended with
-  // this object, so every host cleans up by freeing its compiler.
+  // What the script's runs own of the process: current on the thread while
+  // RunCode runs.  The hold on the global lock ends with each run, the file
+  // objects with this object, so every host cleans up by freeing its
+  // compiler.
   RunResources RUNRESOURCES;
 };
 

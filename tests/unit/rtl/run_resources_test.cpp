@@ -90,5 +90,28 @@ TEST(RunResources, ReleaseAllEndsTheRunAndKeepsTheObjectUsable) {
   EXPECT_EQ(run.FileObjectCount(), 1u);
 }
 
+TEST(RunResources, OutermostScopeEndReleasesTheLockAndKeepsTheFiles) {
+  TempFolder dir;
+  RunResources run;
+  {
+    RunResources::Scope outer(run);
+    TextFile* t = run.NewTextFile(dir / "k.txt");
+    t->Rewrite();
+    {
+      RunResources::Scope inner(run);  // a script called again from a native
+      GLock();
+      EXPECT_TRUE(run.LockHold().held);
+    }
+    EXPECT_TRUE(run.LockHold().held);  // still inside the run
+  }
+  EXPECT_FALSE(run.LockHold().held);
+  EXPECT_FALSE(std::filesystem::exists(GlobalLockFilePath()));
+  EXPECT_EQ(run.FileObjectCount(), 1u);
+  // Another run takes the lock at once.
+  RunResources next;
+  EXPECT_TRUE(GlobalLockTryAcquireFor(next.LockHold(), 5000));
+  GlobalLockRelease(next.LockHold());
+}
+
 }  // namespace
 }  // namespace vantrel
