@@ -8,6 +8,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/compiler/compiler.h"
+#include "host/chains.h"
 
 namespace vantrel {
 
@@ -17,7 +18,9 @@ namespace {
 // routine here when it is built; until then the loader's stand-in for it
 // declares nothing.
 const std::vector<TUnitRegistration>& BuiltTable() {
-  static const std::vector<TUnitRegistration> table = {};
+  static const std::vector<TUnitRegistration> table = {
+      {"REGISTER_CHAINING", &REGISTER_CHAINING},
+  };
   return table;
 }
 

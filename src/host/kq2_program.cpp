@@ -15,6 +15,7 @@
 #include "engine/compiler/syslib_natives.h"
 #include "engine/vm/interpreter.h"
 #include "host/chains.h"
+#include "host/compiler_units.h"
 #include "host/log_line.h"
 #include "host/pid_file.h"
 #include "host/px_image.h"
@@ -121,20 +122,6 @@ std::string& PidFileSetting() {
 }
 void RemovePidFileAtExit() {
   if (!PidFileSetting().empty()) ::unlink(PidFileSetting().c_str());
-}
-
-// Until the unit loader serves a cycle's compiler: "chains" is the only
-// unit; any other name gets its namespace and the unknown-unit warning.
-bool ServeChainsOnly(TZaroCompiler* C, const std::string& Name) {
-  for (const std::string& u : C->LoadedUnits)
-    if (u == Name) return true;
-  C->LoadedUnits.push_back(Name);
-  C->AddNamespace(Name);
-  if (Name == "chains")
-    REGISTER_CHAINING(*C);
-  else
-    PrintLine("$Warning: unknown unit: " + Name);
-  return true;
 }
 
 }  // namespace
@@ -346,7 +333,7 @@ int TKq2Program::CompileToImage(const std::string& FileName) {
 void TKq2Program::SetUpCycleCompiler(TZaroCompiler& C, const std::string& FileName) {
   C.FBaseOptions = FCmd.USEOPTIONS;
   C.Options = FCmd.USEOPTIONS;
-  C.OnHandleUses = &ServeChainsOnly;
+  AttachUnitLoader(C);
   C.OnHint = [](TZaroCompilerBase*, const std::string& Msg) { PrintLine("HINT: " + Msg); };
 
   const std::pair<const char*, std::string_view> constants[] = {
