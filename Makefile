@@ -18,8 +18,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/src/apps/kq2 ]; then $(BUILD)/src/apps/kq2 examples/hello.p; \
-	else $(BUILD)/tests/build_info; fi
+	@$(BUILD)/src/apps/kq2 examples/hello.p
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)

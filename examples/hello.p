@@ -1,4 +1,5 @@
 program hello;
 begin
-  WriteLn('Hello from Vantrel');
+  WriteLn('Hello from ', __Engine__, ' ', __Version__);
+  WriteLn('Running ', ExecFilename);
 end.
