@@ -27,6 +27,12 @@ const std::vector<TUnitRegistration>& BuiltTable() {
 // The accessors of a plug-in property are not indexed.
 constexpr const char* kPluginIndexType = "UInt32";
 
+// A message the engine raised without a source position (FormatLocation
+// adds " at line L, column C" and ' in file "F"').
+bool HasNoLocation(const std::string& Message) {
+  return Message.find(" at line ") == std::string::npos && Message.find(" in file \"") == std::string::npos;
+}
+
 void StdoutLine(std::string_view Line) {
   std::fwrite(Line.data(), 1, Line.size(), stdout);
   std::fputc('\n', stdout);
@@ -114,7 +120,14 @@ void AttachUnitLoader(TZaroCompiler& C, TUnitLoaderOptions Options) {
   auto loader = std::make_shared<const TUnitLoader>(options->ServerVariant, options->Folder);
   C.OnHandleUses = [options, loader](TZaroCompiler* Sender, const std::string& FileName) {
     TCompilerUnitTarget target(*Sender, *options);
-    return loader->HANDLEUSES(target, FileName);
+    try {
+      return loader->HANDLEUSES(target, FileName);
+    } catch (const zrException& e) {
+      // Declarations made for a unit carry no source position of their
+      // own; their errors are reported where the uses clause stands.
+      if (HasNoLocation(e.Message())) ZaroException(e.Message(), Sender->GetDocPos());
+      throw;
+    }
   };
   C.OnUnloadLibrary = &UnloadPlugin;
 }

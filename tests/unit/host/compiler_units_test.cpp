@@ -225,12 +225,13 @@ TEST_F(CompilerUnits, UnknownUnitsAndClashes) {
   // A unit whose name is already a global: its namespace constant clashes.
   TZaroCompiler& d = Make("uses appendtolog; begin end.");
   d.AddGlobalProcedure("AppendToLog(Msg:String)", reinterpret_cast<void*>(&NoOp));
-  EXPECT_NE(CompileError(d).find("Duplicate declaration \"appendtolog\""), std::string::npos);
+  EXPECT_EQ(CompileError(d), "Duplicate declaration \"appendtolog\" at line 1, column 17 in file \"t.p\"");
 }
 
 TEST_F(CompilerUnits, RegistrationErrorFailsTheCompile) {
   failing_ = "REGISTER_TSTREAM";
-  EXPECT_EQ(CompileError(Make("uses strings; begin end.")), "registration failed");
+  // Reported where the uses clause stands.
+  EXPECT_EQ(CompileError(Make("uses strings; begin end.")), "registration failed at line 1, column 13 in file \"t.p\"");
   EXPECT_EQ(steps_.back(), "REGISTER_TSTREAM");  // nothing after it
 }
 

@@ -1,0 +1,4 @@
+uses foo;
+begin
+  WriteLn('go');
+end.

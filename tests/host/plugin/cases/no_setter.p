@@ -1,0 +1,5 @@
+uses foo;
+var f: TFoo;
+begin
+  f.setSize(1);
+end.

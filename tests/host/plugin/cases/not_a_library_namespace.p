@@ -1,0 +1,5 @@
+uses foo;
+var foo: Integer;
+begin
+  WriteLn('go');
+end.

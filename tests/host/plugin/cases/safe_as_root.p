@@ -1,0 +1,4 @@
+uses foo;
+begin
+  WriteLn(FooAdd(20,22));
+end.

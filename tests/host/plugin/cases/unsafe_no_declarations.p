@@ -1,0 +1,4 @@
+uses foo;
+begin
+  WriteLn(FooAdd(2,3));
+end.

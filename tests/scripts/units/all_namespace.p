@@ -1,0 +1,5 @@
+uses all;
+var all: Integer;
+begin
+  WriteLn('ok')
+end.

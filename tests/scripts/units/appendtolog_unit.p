@@ -1,0 +1,4 @@
+uses appendtolog;
+begin
+  WriteLn('ok')
+end.

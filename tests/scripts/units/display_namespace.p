@@ -1,0 +1,5 @@
+uses crt;
+var display: Integer;
+begin
+  WriteLn('ok')
+end.

@@ -1,0 +1,4 @@
+uses strings, nosuch, strings, nosuch;
+begin
+  WriteLn('ok')
+end.

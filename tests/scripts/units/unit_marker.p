@@ -1,0 +1,4 @@
+uses marked;
+begin
+  WriteLn('ok')
+end.

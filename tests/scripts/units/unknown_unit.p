@@ -1,0 +1,4 @@
+uses nosuch;
+begin
+  WriteLn('ok')
+end.

@@ -1,0 +1,4 @@
+uses all, http, chains;
+begin
+  WriteLn('ok')
+end.
