@@ -111,6 +111,17 @@ static_assert(std::is_same_v<decltype(&AGCV), AGCV_t>);
 
 bool WritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
+// What root accepts: a regular file owned by root that only root may
+// write, in a folder that neither group nor others may write.
+bool SafeFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == 0 && !WritableByOthers(st); }
+
+bool SafeFolder(const std::string& Path) {
+  const std::size_t slash = Path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : Path.substr(0, slash));
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && !WritableByOthers(st);
+}
+
 }  // namespace
 
 void TPluginSink::RaiseError(const std::string& Message) { ZaroException(Message); }
@@ -120,12 +131,7 @@ std::string PluginDisplayName(std::string_view UnitName) { return "./" + std::st
 bool PluginFileIsSafe(const std::string& Path, unsigned EffectiveUid) {
   if (EffectiveUid != 0) return true;
   struct stat st {};
-  if (::stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0 || WritableByOthers(st)) return false;
-  const std::size_t slash = Path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : Path.substr(0, slash));
-  struct stat dst {};
-  if (::stat(folder.c_str(), &dst) != 0 || WritableByOthers(dst)) return false;
-  return true;
+  return ::stat(Path.c_str(), &st) == 0 && SafeFile(st) && SafeFolder(Path);
 }
 
 TPluginLoadResult DODLLLOAD(const std::string& Folder, const std::string& UnitName, TPluginSink& Sink,
