@@ -1,0 +1,2 @@
+-- Start-up: an almost empty program.
+print('ok')
