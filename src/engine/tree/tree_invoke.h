@@ -40,6 +40,8 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   // Takes argument AIndex out of the list (nil when there is none).
   TZaroTree_ExprBase* TakeParam(int32_t AIndex);
 
+  // A cast written with call syntax (not a call).
+  bool IsTypeCast() { return IsCast(); }
   bool IsCalledExpression(const TZaroTree_Base* Child) const override {
     return Child != nullptr && (Child == FExpr || Child == FRealIdent);
   }

@@ -1,5 +1,7 @@
 #include "engine/tree/tree_operator.h"
 
+#include <vector>
+
 #include "engine/base/exceptions.h"
 #include "engine/tree/tree_control.h"
 #include "engine/tree/tree_factory.h"
@@ -44,6 +46,41 @@ bool StoreReplacement(TZaroTree_Base* Owner, T*& Field, TZaroTree_Base* R) {
 TZaroTree_Invoke* NewOperatorCall(EOperator AOp, TZaroCompilerBase* C, const TDocPos* APos) {
   if (TZaroTreeFactory::NewOperatorCall != nullptr) return TZaroTreeFactory::NewOperatorCall(AOp, C, APos);
   return new TZaroTree_Invoke(std::string("!op_") + OP_NAME[AOp], C, APos);
+}
+
+bool IsRefCountedString(const TZaroType* t) {
+  if (t == nullptr) return false;
+  const EZaroBaseType b = t->BaseType();
+  return b == ltAnsiString || b == ltUnicodeString || b == ltWideString;
+}
+
+// True when evaluating N can change no script variable: variables,
+// constants, operators that assign nothing and call no script routine,
+// casts, and calls of native functions that take every argument by value.
+bool ChangesNothing(TZaroTree_Base* N) {
+  if (N == nullptr) return true;
+  if (dynamic_cast<TZaroTree_GlobalVar*>(N) != nullptr || dynamic_cast<TZaroTree_ResVar*>(N) != nullptr ||
+      dynamic_cast<TZaroTree_WithVar*>(N) != nullptr)
+    return true;
+  if (auto* o = dynamic_cast<TZaroTree_Operator*>(N)) {
+    if (IsAssignmentOp(o->OperatorType()) || o->GetLeft() == nullptr) return false;
+    if (o->ResType() == nullptr || o->OverloadOp()) return false;
+    return ChangesNothing(o->GetLeft()) && ChangesNothing(o->Right());
+  }
+  if (auto* call = dynamic_cast<TZaroTree_Invoke*>(N)) {
+    if (!call->IsTypeCast()) {
+      TZaroTree_ExprBase* callee = call->getRealIdent();
+      auto* m = callee != nullptr ? dynamic_cast<TZaroType_Method*>(callee->ResType()) : nullptr;
+      if (m == nullptr || m->BaseType() != ltImportedMethod || m->IsMethodOfObject() || m->ImplicitParams != 0)
+        return false;
+      for (const TZaroParameter& par : m->Params())
+        if (par.ParType == zrtVar || par.ParType == zrtOut) return false;
+    }
+    for (TZaroTree_ExprBase* a : call->Params())
+      if (!ChangesNothing(a)) return false;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -405,6 +442,91 @@ TResVar TZaroTree_Operator::CompileOverload(int32_t& Offset) {
   return res;
 }
 
+// T := T + E1 + ... + En, T a reference-counted string variable and every
+// partial sum of T's kind: each Ei is appended to T in place (the string
+// layer grows a block that T alone holds, and copies a shared one), instead
+// of building each partial sum in a new string.  All of E1 .. En are
+// evaluated first, in order, and those that are not fresh values are held
+// in temporaries, so T's old value is what the sum starts from even when an
+// Ei reads T, and T is unchanged when an Ei raises.  The original order
+// reads T right after E1; E2 .. En must therefore change no variable.
+bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
+  if (!IsRefCountedString(Target.VarType)) return false;
+  if (Target.MemPos() != mpMem && Target.MemPos() != mpVar) return false;
+  const EZaroBaseType kind = Target.VarType->BaseType();
+  // The chain of additions, innermost first.
+  std::vector<TZaroTree_Operator*> chain;
+  TZaroTree_ExprBase* n = FRight;
+  for (;;) {
+    auto* o = dynamic_cast<TZaroTree_Operator*>(n);
+    if (o == nullptr || o->FOperatorType != op_Plus || o->FRight == nullptr || o->FDest.MemPos() != mpNone) break;
+    TZaroType* t = o->ResType(true);
+    if (t == nullptr || o->FOverloadOp || t->BaseType() != kind || o->GetLeft() == nullptr) return false;
+    chain.insert(chain.begin(), o);
+    n = o->GetLeft();
+  }
+  if (chain.empty()) return false;
+  // The first operand must be T itself, read without code.
+  if (dynamic_cast<TZaroTree_GlobalVar*>(n) == nullptr && dynamic_cast<TZaroTree_ResVar*>(n) == nullptr) return false;
+  {
+    TResVar first = n->Compile(Offset);
+    const bool same = first.VarPos == Target.VarPos && first.HasType() && first.VarType->BaseType() == kind;
+    first.Spill(1);
+    if (!same) return false;
+  }
+  try {
+    for (std::size_t i = 1; i < chain.size(); ++i)
+      if (!ChangesNothing(chain[i]->FRight)) return false;
+  } catch (const Exception&) {
+    return false;  // the ordinary path reports it
+  }
+
+  TZaroCompilerBase* c = Compiler();
+  std::vector<TResVar> parts;
+  auto release = [&] {
+    for (TResVar& x : parts) x.Spill(1);
+  };
+  try {
+    for (TZaroTree_Operator* o : chain) {
+      StoreReplacement(o, o->FRight, o->FRight->SetExpectedType(Target.VarType));
+      TResVar r = o->FRight->Compile(Offset);
+      parts.push_back(r);
+      if (chain.size() == 1 || !r.HasType()) continue;
+      const bool fresh = dynamic_cast<TZaroStackTempVar*>(r.StackVar()) != nullptr ||
+                         (r.MemPos() == mpMem && r.GetConstant());
+      if (fresh) continue;
+      // Held as it is now: a later append must not see T's new value here.
+      TResVar t = TResVar::New(c->GetTempVar(r.VarType, 1));
+      TResVar none = NULLRESVAR;
+      (void)r.VarType->Eval(op_Assign, none, t, r, EZaroEvalFlags{}, Offset, &o->FRight->_DocPos);
+      parts.back().Spill(1);
+      parts.back() = t;
+    }
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      TZaroTree_Operator* o = chain[i];
+      TResVar dest = Target;
+      dest.VarType = o->ResType();
+      TResVar res;
+      try {
+        res = Target.VarType->Eval(op_Plus, dest, Target, parts[i], o->EvalFlags(), Offset, &o->_DocPos);
+      } catch (const zrException& e) {
+        ReRaiseAt(e, o->_DocPos);
+      }
+      if (res.VarPos != Target.VarPos) {
+        // The grid put the sum elsewhere: assign it.
+        TResVar none = NULLRESVAR;
+        (void)Target.VarType->Eval(op_Assign, none, Target, res, EvalFlags(), Offset, &_DocPos);
+        res.Spill(1);
+      }
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
+  release();
+  return true;
+}
+
 TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
   TResVar l = NULLRESVAR, r = NULLRESVAR;
   const bool assigning = IsAssignmentOp(FOperatorType);
@@ -416,6 +538,7 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
       l = FLeft->Compile(Offset);
     }
     if (assigning && !l.GetWriteable()) RaiseNotAssignable();
+    if (FOperatorType == op_Assign && CompileAppend(Offset, l)) return l;
     bool direct = false;
     if (FRight != nullptr) {
       StoreReplacement(this, FRight, FRight->SetExpectedType(l.VarType));

@@ -48,6 +48,9 @@ class TZaroTree_Operator : public TZaroTree_DestExprBase {
  private:
   TResVar CompileConditional(int32_t& Offset);
   TResVar CompileOverload(int32_t& Offset);
+  // T := T + E1 + ... + En into T's own buffer; false (nothing emitted)
+  // when the assignment is not of that form.
+  bool CompileAppend(int32_t& Offset, const TResVar& Target);
   void Restructure();
   [[noreturn]] void RaiseNotAssignable();
 

@@ -536,7 +536,9 @@ TEST_F(TreeScriptCall, AlwaysInitializeResetsTheResultVariable) {
     const std::vector<TZaroStackVar*> reset = C.Finalized;
     C.RecordFinalize = false;
     EXPECT_EQ(reset.size(), on ? 1u : 0u);
-    if (on && !reset.empty()) EXPECT_EQ(reset[0], x.StackVar());
+    if (on && !reset.empty()) {
+      EXPECT_EQ(reset[0], x.StackVar());
+    }
     x.Spill(1);
     C.DecStackInfo(false, true, true);
     delete call;
