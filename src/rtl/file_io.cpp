@@ -446,16 +446,17 @@ void TextFile::Rename(std::string_view new_name) {
 
 void AppendLineToFile(std::string_view name, std::string_view text) {
   IoCheck();
-  TextFile f{std::string(name)};
-  f.Append();
-  if (IoPending() == kIoFileNotFound) {
-    IoResultTake();
-    f.Rewrite();
-  }
+  // One open that appends or creates (never truncating what another writer
+  // made in between) and one write of the whole line, so lines appended by
+  // several runs at once stay whole.
+  const int fd = OpenFile(std::string(name), O_WRONLY | O_APPEND | O_CREAT);
   IoCheck();
-  f.WriteLn(text);
-  IoCheck();
-  f.Close();
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line.push_back('\n');
+  const bool written = WriteAll(fd, line.data(), line.size(), nullptr);
+  if (::close(fd) != 0 && written && errno != EINTR) IoSetErrno(errno);
   IoCheck();
 }
 

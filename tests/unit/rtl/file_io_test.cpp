@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "rtl/exceptions.h"
@@ -318,6 +322,28 @@ TEST_F(FileIo, AppendLineToFile) {
   IoSetResult(103);
   EXPECT_THROW(AppendLineToFile(dir_ / "log.txt", "c"), EInOutError);
   EXPECT_EQ(dir_.Read("log.txt"), "a\nb\n");
+}
+
+// Several writers appending to a file that does not exist yet: the one that
+// creates it truncates nothing, and every line arrives whole.
+TEST_F(FileIo, AppendLineToFileFromSeveralThreadsLosesNothing) {
+  const std::string name = dir_ / "shared.txt";
+  constexpr int kThreads = 4, kLines = 200;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t)
+    writers.emplace_back([&, t] {
+      const std::string line(100, static_cast<char>('a' + t));
+      for (int i = 0; i < kLines; ++i) AppendLineToFile(name, line);
+    });
+  for (std::thread& w : writers) w.join();
+  std::istringstream in(dir_.Read("shared.txt"));
+  int counts[kThreads] = {};
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_EQ(line.size(), 100u);
+    ASSERT_EQ(line.find_first_not_of(line[0]), std::string::npos) << line;
+    ++counts[line[0] - 'a'];
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(counts[t], kLines);
 }
 
 }  // namespace
