@@ -236,6 +236,42 @@ TEST(Kq2Program, MessageLines) {
             "Compilation error: \"Unknown declaration \"x\" at line 1, column 7 in file \"t.p\"\"");
 }
 
+// Whole cycles in this process: chain values move from cycle to cycle and
+// are freed when a run ends without a chain request.
+TEST_F(Kq2ScriptSearch, CyclesCarryTheChainStoreAndEmptyIt) {
+  std::ofstream(dir_ + "/a.p") << "var n: Integer;\nbegin n := 7; Chain.Store('n', n); Chain.Run('" << dir_
+                               << "/b'); WriteLn('never') end.\n";
+  std::ofstream(dir_ + "/b.p") << "begin WriteLn(Chain.ReadLongint('n')); Chain.Store('m', 'more') end.\n";
+  std::ofstream(dir_ + "/c.p") << "begin Chain.Store('m', 'x'); Chain.Run('" << dir_ << "/nosuch') end.\n";
+  std::ofstream(dir_ + "/d.p") << "begin WriteLn(Chain.VarExists('m')); raise 'boom' end.\n";
+
+  struct Case {
+    std::string Script;
+    int Status;
+    std::string Out;
+    bool StoreEmpty;
+  } cases[] = {
+      {dir_ + "/a.p", kKq2ExitOk, "7\n", true},
+      {dir_ + "/c.p", kKq2ExitNotFound, dir_ + "/nosuch not found.\n", false},
+      {dir_ + "/d.p", kKq2ExitRunError, "False\nRuntime error: \"boom\" at line 1, column 38 in file \"" + dir_ + "/d.p\"\n",
+       true},
+      {dir_ + "/none", kKq2ExitNotFound, dir_ + "/none not found.\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Script);
+    TKq2CommandLine cmd;
+    cmd.FILENAME = c.Script;
+    TKq2Program program(cmd);
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    const int status = program.Run();
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.Out);
+    EXPECT_EQ(status, c.Status);
+    EXPECT_EQ(program.StoredChainArr().empty(), c.StoreEmpty);
+  }
+}
+
 TEST(Kq2Program, PathsFromEnvironment) {
   ::unsetenv("KQ2_LOG_FILE");
   ::unsetenv("KQ2_PID_DIR");
