@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "rtl/io_result.h"
+#include "rtl/run_resources.h"
 #include "rtl/strings.h"
 
 namespace vantrel {
@@ -91,6 +92,12 @@ UntypedFile::~UntypedFile() { CloseFd(fd_); }
 UntypedFile& UntypedFile::Unassigned() {
   static UntypedFile* const nil = new UntypedFile();  // never freed: shared by every thread
   return *nil;
+}
+
+UntypedFile& UntypedFile::Of(const void* slot) {
+  const void* p = FileSlotGet(slot);
+  if (p != nullptr && RunResources::Current().OwnsUntyped(p)) return *static_cast<UntypedFile*>(const_cast<void*>(p));
+  return Unassigned();
 }
 
 bool UntypedFile::Ready() {
@@ -272,6 +279,12 @@ TextFile::~TextFile() {
 TextFile& TextFile::Unassigned() {
   static TextFile* const nil = new TextFile();
   return *nil;
+}
+
+TextFile& TextFile::Of(const void* slot) {
+  const void* p = FileSlotGet(slot);
+  if (p != nullptr && RunResources::Current().OwnsText(p)) return *static_cast<TextFile*>(const_cast<void*>(p));
+  return Unassigned();
 }
 
 bool TextFile::Ready() {

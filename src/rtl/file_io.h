@@ -9,7 +9,10 @@
 // I/O result (rtl/io_result.h) and returns at once, doing nothing, while a
 // code is pending.  A raising script routine calls IoCheck() afterwards.
 // A nil variable reaches the Unassigned() object, whose every operation
-// gives code 102 ("File not assigned").
+// gives code 102 ("File not assigned"); so does a handle the current run did
+// not make as an object of that kind (a text file passed where an untyped
+// file is declared, both being "Pointer" to the script, a handle kept from
+// another run, or any other pointer value).
 #pragma once
 
 #include <cstdint>
@@ -44,11 +47,9 @@ class UntypedFile {
 
   // The object shared by every nil variable: all operations give 102.
   static UntypedFile& Unassigned();
-  // The object a script variable at SLOT holds (Unassigned() for nil).
-  static UntypedFile& Of(const void* slot) {
-    void* p = FileSlotGet(slot);
-    return p ? *static_cast<UntypedFile*>(p) : Unassigned();
-  }
+  // The object a script variable at SLOT holds: Unassigned() for nil and
+  // for a value that is not an untyped-file object of the current run.
+  static UntypedFile& Of(const void* slot);
 
   const std::string& Name() const { return name_; }
   uint32_t Mode() const { return mode_; }
@@ -106,10 +107,7 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
 
   static TextFile& Unassigned();
-  static TextFile& Of(const void* slot) {
-    void* p = FileSlotGet(slot);
-    return p ? *static_cast<TextFile*>(p) : Unassigned();
-  }
+  static TextFile& Of(const void* slot);
 
   const std::string& Name() const { return name_; }
   uint32_t Mode() const { return mode_; }

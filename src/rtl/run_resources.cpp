@@ -29,11 +29,13 @@ RunResources::Scope::~Scope() {
 
 UntypedFile* RunResources::NewUntypedFile(std::string name) {
   untyped_.push_back(std::make_unique<UntypedFile>(std::move(name)));
+  untyped_ids_.insert(untyped_.back().get());
   return untyped_.back().get();
 }
 
 TextFile* RunResources::NewTextFile(std::string name) {
   text_.push_back(std::make_unique<TextFile>(std::move(name)));
+  text_ids_.insert(text_.back().get());
   return text_.back().get();
 }
 
@@ -47,6 +49,8 @@ void RunResources::AssignText(void* slot, std::string_view name) {
 
 void RunResources::ReleaseAll() noexcept {
   // Destructors flush written text and close descriptors.
+  text_ids_.clear();
+  untyped_ids_.clear();
   text_.clear();
   untyped_.clear();
   GlobalLockRelease(lock_);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "rtl/global_lock.h"
@@ -57,6 +58,11 @@ class RunResources {
   void AssignUntyped(void* slot, std::string_view name);
   void AssignText(void* slot, std::string_view name);
 
+  // Whether P is an untyped-file / text-file object this run made (and
+  // has not freed): handles are checked before they are used.
+  bool OwnsUntyped(const void* p) const { return untyped_ids_.count(p) != 0; }
+  bool OwnsText(const void* p) const { return text_ids_.count(p) != 0; }
+
   GlobalLockHold& LockHold() { return lock_; }
   std::size_t FileObjectCount() const { return untyped_.size() + text_.size(); }
 
@@ -66,6 +72,8 @@ class RunResources {
  private:
   std::vector<std::unique_ptr<UntypedFile>> untyped_;
   std::vector<std::unique_ptr<TextFile>> text_;
+  std::unordered_set<const void*> untyped_ids_;
+  std::unordered_set<const void*> text_ids_;
   GlobalLockHold lock_;
   int depth_ = 0;  // open scopes
 };

@@ -206,6 +206,31 @@ TEST_F(FileIo, NilVariableIsNotAssigned) {
   EXPECT_EQ(UntypedFile::Of(&slot).Name(), dir_ / "v.bin");
 }
 
+// A handle that is not an object of the declared kind made by the current
+// run reaches the unassigned object: never a wrong object, never a wild one.
+TEST_F(FileIo, ForeignHandlesAreNotAssigned) {
+  void* text = nullptr;
+  run_.AssignText(&text, dir_ / "t.txt");
+  UntypedFile::Of(&text).Rewrite(1);  // a text file where an untyped one is declared
+  EXPECT_EQ(IoResultTake(), 102);
+  void* untyped = nullptr;
+  run_.AssignUntyped(&untyped, dir_ / "u.bin");
+  TextFile::Of(&untyped).Rewrite();
+  EXPECT_EQ(IoResultTake(), 102);
+  void* wild = reinterpret_cast<void*>(uintptr_t{12345});
+  UntypedFile::Of(&wild).Close();
+  EXPECT_EQ(IoResultTake(), 102);
+  void* other = nullptr;
+  {
+    RunResources another;
+    another.AssignUntyped(&other, dir_ / "o.bin");
+  }
+  UntypedFile::Of(&other).Reset(1);  // kept from a run that ended
+  EXPECT_EQ(IoResultTake(), 102);
+  EXPECT_FALSE(dir_.Exists("t.txt"));
+  EXPECT_FALSE(dir_.Exists("u.bin"));
+}
+
 // ---- Text files ----------------------------------------------------------
 
 TEST_F(FileIo, TextWriteReadAppend) {
