@@ -16,6 +16,7 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/compiler/syslib_native_args.h"
@@ -190,20 +191,55 @@ void _ZaroHalt(PParamArray Params) {
 }
 
 // ---- Shared libraries ----------------------------------------------------------------
+// The loader's handles are kept with the number of loads not yet unloaded,
+// so a value LoadLibrary never gave (or one already unloaded) reaches
+// neither dlsym nor dlclose: it finds nothing and unloads nothing.
+
+namespace {
+struct LoadedLibraries {
+  std::mutex mutex;
+  std::unordered_map<uint64_t, int64_t> loads;
+};
+LoadedLibraries& Libraries() {
+  static LoadedLibraries* const libs = new LoadedLibraries();  // never destroyed: usable until the very end
+  return *libs;
+}
+}  // namespace
 
 void _ZaroLoadLibrary(PParamArray Params, void* Result) {
   const std::string name(ArgStr(Params, 0));
-  void* handle = name.empty() ? nullptr : ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  Put<uint64_t>(Result, reinterpret_cast<uint64_t>(handle));
+  uint64_t handle = 0;
+  if (!name.empty() && name.find('\0') == std::string::npos) {
+    LoadedLibraries& libs = Libraries();
+    std::lock_guard guard(libs.mutex);
+    if (void* h = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      handle = reinterpret_cast<uint64_t>(h);
+      ++libs.loads[handle];
+    }
+  }
+  Put<uint64_t>(Result, handle);
 }
 void _ZaroUnloadLibrary(PParamArray Params, void* Result) {
-  void* handle = reinterpret_cast<void*>(Arg<uint64_t>(Params, 0));
-  PutBoolean(Result, handle != nullptr && ::dlclose(handle) == 0);
+  const uint64_t handle = Arg<uint64_t>(Params, 0);
+  LoadedLibraries& libs = Libraries();
+  std::lock_guard guard(libs.mutex);
+  const auto it = libs.loads.find(handle);
+  bool ok = false;
+  if (it != libs.loads.end()) {
+    ok = ::dlclose(reinterpret_cast<void*>(handle)) == 0;
+    if (--it->second == 0) libs.loads.erase(it);
+  }
+  PutBoolean(Result, ok);
 }
 void _ZaroGetProcedureAddress(PParamArray Params, void* Result) {
-  void* handle = reinterpret_cast<void*>(Arg<uint64_t>(Params, 0));
+  const uint64_t handle = Arg<uint64_t>(Params, 0);
   const std::string symbol(ArgStr(Params, 1));
-  Put<void*>(Result, handle ? ::dlsym(handle, symbol.c_str()) : nullptr);
+  void* address = nullptr;
+  LoadedLibraries& libs = Libraries();
+  std::lock_guard guard(libs.mutex);
+  if (libs.loads.count(handle) != 0 && symbol.find('\0') == std::string::npos)
+    address = ::dlsym(reinterpret_cast<void*>(handle), symbol.c_str());
+  Put<void*>(Result, address);
 }
 
 // ---- Unix time (local clock) ---------------------------------------------------------
