@@ -423,7 +423,11 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     FuncForwards->Add(var);
     return nullptr;
   }
-  if (IsExternal) return node.release();
+  if (IsExternal) {
+    // Nothing refers to a native routine's frame once it is declared.
+    node->FreeStackInfo = true;
+    return node.release();
+  }
 
   if (resolved != nullptr && FuncForwards != nullptr) FuncForwards->DeleteItem(resolved);
   Next();

@@ -128,6 +128,36 @@ TEST_F(TreeIntrinsics, WrongArgumentCounts) {
   }
 }
 
+// A failed "ToString" lookup (this compiler declares none) leaves every
+// argument in the node's list, in order: the number inside its conversion
+// call (or as it was), the string untouched.
+TEST_F(TreeIntrinsics, OutputKeepsItsArgumentsWhenTheConversionFails) {
+  TZaroGlobalVar* x = B.Global(ltInt32, "x");
+  TZaroGlobalVar* s = B.Global(ltAnsiString, "s");
+  for (int k = 0; k < 3; ++k) {
+    TZaroTree_ExprBase* text = B.Var(s);
+    TZaroTree_ExprBase* number = B.Var(x);
+    TZaroTree_InternalMethod* n =
+        k == 0   ? static_cast<TZaroTree_InternalMethod*>(Node<TZaroTree_InternalMethod_Write>({number, text}))
+        : k == 1 ? static_cast<TZaroTree_InternalMethod*>(Node<TZaroTree_InternalMethod_Print>({number, text}))
+                 : Node<TZaroTree_InternalMethod_ToStr>({number, text});
+    C.IncStackInfo(false);
+    const std::string m = MessageOf([&] { (void)n->Compile(); });
+    EXPECT_EQ(m.rfind("Cannot invoke identifier", 0), 0u) << k << ": " << m;
+    C.DecStackInfo(false, false, true);
+    ASSERT_EQ(n->Params().size(), 2u) << k;
+    TZaroTree_ExprBase* first = n->Params()[0];
+    if (first != number) {
+      auto* wrap = dynamic_cast<TZaroTree_Invoke*>(first);
+      ASSERT_NE(wrap, nullptr) << k;
+      ASSERT_EQ(wrap->Params().size(), 1u) << k;
+      EXPECT_EQ(wrap->Params()[0], number) << k;
+    }
+    EXPECT_EQ(n->Params()[1], text) << k;
+    delete n;
+  }
+}
+
 TEST_F(TreeIntrinsics, IncDecRunAndHandBackArguments) {
   TZaroGlobalVar* x = B.Global(ltInt32, "x");
   *static_cast<int32_t*>(x->Ptr()) = 10;
