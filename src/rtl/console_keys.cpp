@@ -128,6 +128,10 @@ int KeyDecoder::ReadKey() {
     const bool was_after_cr = after_cr_;
     after_cr_ = b == 13;
     if (b == 127) return 8;
+    if (b == 0) {  // a NUL byte is no key: an unknown extended key, which swallows nothing
+      held_code_ = 0;
+      return 0;
+    }
     if (b == 10 && !terminal_) {
       if (was_after_cr) continue;  // CR LF is one line end
       return 13;

@@ -10,7 +10,9 @@
 // ESC O and its parameters) is an extended key: 0 followed by its code
 // (72 up, 80 down, 75 left, 77 right, 71 home, 79 end, 82 insert, 83 delete,
 // 73 page up, 81 page down, 59.. function keys, 0 unknown).  A lone ESC
-// (nothing follows within 25 ms) and ESC before any other byte are 27.
+// (nothing follows within 25 ms) and ESC before any other byte are 27.  A
+// NUL byte is the unknown extended key (0, 0), so it never takes the key
+// after it along.
 #pragma once
 
 #include <cstdint>

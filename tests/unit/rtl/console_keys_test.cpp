@@ -49,6 +49,11 @@ TEST(ConsoleKeys, DecodesBytesIntoKeys) {
       {"", false, {E}},
   };
   for (const auto& c : cases) EXPECT_EQ(KeysOf(c.bytes, c.terminal), c.keys) << c.bytes;
+  // A NUL byte (piped or typed) is an unknown extended key of its own.
+  EXPECT_EQ(KeysOf(std::string("a\0b", 3), false), (std::vector<int>{'a', 0, 0, 'b', E}));
+  TextByteSource src(std::string("a\0b\n", 4));
+  KeyDecoder keys(src, false);
+  EXPECT_EQ(ConsoleReadLine(keys, [](std::string_view) {}), "ab");
 }
 
 TEST(ConsoleKeys, LineEditor) {
