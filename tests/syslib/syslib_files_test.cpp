@@ -372,6 +372,17 @@ const TFileCase kFileCases[] = {
      "True False\nRuntime error: \"File not found\" at line 6, column * in file \"$DIR/case.p\"\n",
      1,
      {{"log.txt", "a\nb\n"}, {"del.txt", std::nullopt}, {"nodir", std::nullopt}}},
+    {"NamesWithANulByteNameNoFile",
+     {{"a", "kept"}},
+     "var f: File;\n"
+     "begin\n"
+     "  WriteLn(DeleteFile('a'#0'b'), ' ', SetFileDate('a'#0'x', 5), ' ', SetCurrentDir('.'#0'x'), ' ', LastOSError);\n"
+     "  AssignFile(f, 'a'#0'd'); Rewrite(f, 1); WriteLn(IOResult);\n"
+     "  AppendToFile('a'#0'c', 'x');\n"
+     "end.\n",
+     "False False False 2\n3\nRuntime error: \"Invalid filename\" at line 5, column * in file \"$DIR/case.p\"\n",
+     1,
+     {{"a", "kept"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kq2, SyslibFiles, ::testing::ValuesIn(kFileCases),

@@ -116,8 +116,10 @@ void _ZaroGetCurrentDir(PParamArray, void* Result) {
 }
 void _ZaroSetCurrentDir(PParamArray Params, void* Result) {
   const std::string dir(ArgStr(Params, 0));
-  const bool ok = ::chdir(dir.c_str()) == 0;
-  if (!ok) t_last_os_error = errno;
+  // A NUL byte inside would cut the name short: no such folder.
+  const bool usable = dir.find('\0') == std::string::npos;
+  const bool ok = usable && ::chdir(dir.c_str()) == 0;
+  if (!ok) t_last_os_error = usable ? errno : ENOENT;
   PutBoolean(Result, ok);
 }
 void _ZaroLastOSError(PParamArray, void* Result) { Put<int32_t>(Result, t_last_os_error); }
