@@ -452,6 +452,16 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
     if (FLimit == nullptr || !FLimit->CompileToTempVar(Offset, FLim, 0) || !FLim.HasType() ||
         !FLim.VarType->IsOrdinal(true))
       ZaroException("Invalid evaluation", FLimit ? FLimit->_DocPos : _DocPos);
+    // The limit is read once: a variable is copied, so that the body
+    // changing it does not move the end of the loop.
+    if (!FLim.GetConstant() && dynamic_cast<TZaroStackTempVar*>(FLim.StackVar()) == nullptr) {
+      TResVar tv = TResVar::New(c->GetTempVar(FLim.VarType, 1));
+      TResVar dest = NULLRESVAR;
+      TResVar x = FLim.VarType->Eval(op_Assign, dest, tv, FLim, EZaroEvalFlags{}, Offset, &FLimit->_DocPos);
+      x.Spill(0);
+      FLim.Spill(1);
+      FLim = tv;
+    }
     if (FCount.HasType() && !FCount.GetWriteable()) {
       TZaroStackTempVar* t = c->GetTempVar(FCount.VarType, 1);
       TResVar tv = TResVar::New(t);
@@ -517,7 +527,7 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
     const bool varStep = LoopType != loopOver && FStep != nullptr && !FStep->IsConstant();
     if (varStep && (!FStep->CompileToTempVar(Offset, sv, 0) || !sv.HasType()))
       ZaroException("Invalid evaluation", FStep->_DocPos);
-    if (LoopType != loopOver) CompileLimitExit(Offset, sv);
+    const bool complete = LoopType != loopOver && CompileLimitExit(Offset, sv);
     // The step.
     TResVar cv = index ? index->Compile(Offset) : NULLRESVAR;
     TZaroTree_ExprBase* stepNode = varStep ? new TZaroTree_ResVar(sv.IncLock(1), FStep) : FStep;
@@ -546,7 +556,14 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
     }
     takeStep();
     delete step;
-    CompileLoopEnd(Offset, false);
+    if (complete) {
+      // The test before the step let only a counter through that the step
+      // keeps within the limit: straight back to the body.
+      const int32_t at = CodePos(Offset);
+      c->Emitter()->_JmpR(static_cast<TCodeOffset>(FStartBodyOffset - at), Offset, &_DocPos);
+    } else {
+      CompileLoopEnd(Offset, false);
+    }
   } catch (...) {
     e.Spill(1);
     sv.Spill(1);
@@ -564,8 +581,11 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
 // downto); the pass ran, so the exact difference lies in 0 .. 2^64-1.  A
 // 64-bit difference may wrap, so it is compared as an unsigned value, which
 // is then exact.  AStep is the step's value for this pass when it is not a
-// constant; with no step (one) the test is for reaching the limit exactly.
-void TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
+// constant; with no step (one) the test is Count >= Lim (<= for downto).
+// True when the test also leaves the loop for a counter the body moved past
+// the limit, so that the condition need not be tested again after the step.
+bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
+  bool complete = true;
   auto* test = new TZaroTree_If(this);
   test->SetParentDirect(this);
   try {
@@ -604,12 +624,13 @@ void TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
         };
         cond->SetLeft(unsignedOf(diff));
         cond->SetRight(unsignedOf(step));
+        complete = false;
       } else {
         cond->SetLeft(diff);
         cond->SetRight(step);
       }
     } else {
-      cond = new TZaroTree_Operator(op_cmp_Equal, this);
+      cond = new TZaroTree_Operator(LoopType == loopDown ? op_cmp_LessThanOrEqual : op_cmp_GreaterThanOrEqual, this);
       cond->SetLeft(res(FCount, FCounter));
       cond->SetRight(res(FLim, FLimit));
     }
@@ -624,6 +645,7 @@ void TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
   }
   test->SetParentDirect(nullptr);
   delete test;
+  return complete;
 }
 
 TResVar TZaroTree_For::CompileForIn(int32_t& Offset) {

@@ -131,7 +131,7 @@ class TZaroTree_For : public TZaroTree_While {
   TResVar CompileForIn(int32_t& Offset);
 
  private:
-  void CompileLimitExit(int32_t& Offset, const TResVar& AStep);
+  bool CompileLimitExit(int32_t& Offset, const TResVar& AStep);
   TZaroTree_ExprBase* FCounter = nullptr;
   TZaroTree_ExprBase* FLimit = nullptr;
   TZaroTree_ExprBase* FStep = nullptr;

@@ -69,4 +69,26 @@ begin
   st := 2;
   for k := 1 to 6 step st do begin Write(k, ' '); st := 1; end;
   WriteLn;
+  { A body that moves the counter past the limit ends the loop. }
+  n := 0;
+  for k := 1 to 10 do begin n := n + 1; k := 20; end;
+  WriteLn('moved up: ', n);
+  n := 0;
+  for k := 10 downto 1 do begin n := n + 1; k := -5; end;
+  WriteLn('moved down: ', n);
+  n := 0;
+  for k := 1 to 10 step 3 do begin n := n + 1; k := 50; end;
+  WriteLn('moved with a step: ', n);
+  n := 0;
+  for k := 1 to 10 do begin n := n + 1; if k = 3 then k := 7; end;
+  WriteLn('skipped ahead: ', n);
+  { The limit is read once, also from a variable the body changes. }
+  n := 0;
+  st := 10;
+  for k := 1 to st do begin n := n + 1; st := 2; end;
+  WriteLn('limit variable changed: ', n);
+  { continue goes on with the next value. }
+  n := 0;
+  for k := 1 to 10 do begin n := n + 1; if k mod 2 = 0 then continue; n := n + 100; end;
+  WriteLn('continue: ', n);
 end.
