@@ -2,9 +2,12 @@
 // that runs on the machine.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_invoke.h"
 #include "engine/types/pointer_type.h"
+#include "rtl/strings.h"
 #include "tree_run_util.h"
 
 namespace vantrel::test {
@@ -202,6 +205,53 @@ TEST_F(TreeOperator, OperatorRoutineLookupIsCached) {
   }
   EXPECT_EQ(made, 0);
   TZaroTreeFactory::NewOperatorCall = nullptr;
+}
+
+// s := s + ...: the sum is built in s itself; other holders of the old
+// value keep it, and operands that read s see its old value.
+TEST_F(TreeOperator, AppendingToAStringVariable) {
+  TZaroGlobalVar* s = B.Global(ltAnsiString, "s");
+  TZaroGlobalVar* t = B.Global(ltAnsiString, "t");
+  auto lit = [&](const char* X) { return new TZaroTree_String(X, &C, &B.At); };
+  struct Case {
+    const char* what;
+    std::function<TZaroTree_ExprBase*()> right;
+    const char* result;
+    // Evaluations of + and := of strings in the code; an operand held in a
+    // temporary costs two assignments (the hold and the release).
+    int adds, assigns;
+  };
+  const Case cases[] = {
+      {"s + 'x'", [&] { return B.Op(op_Plus, B.Var(s), lit("x")); }, "abx", 1, 0},
+      {"s + t + 'y'", [&] { return B.Op(op_Plus, B.Op(op_Plus, B.Var(s), B.Var(t)), lit("y")); }, "abcdy", 2, 2},
+      {"s + s", [&] { return B.Op(op_Plus, B.Var(s), B.Var(s)); }, "abab", 1, 0},
+      {"s + 'x' + s", [&] { return B.Op(op_Plus, B.Op(op_Plus, B.Var(s), lit("x")), B.Var(s)); }, "abxab", 2, 2},
+      {"t + s", [&] { return B.Op(op_Plus, B.Var(t), B.Var(s)); }, "cdab", 1, 0},
+  };
+  for (const Case& k : cases) {
+    C.Emitter()->Reset();
+    AStrSetText(s->Ptr(), "ab");
+    AStrSetText(t->Ptr(), "cd");
+    AnsiString held;
+    AStrAssign(held.Slot(), s->Ptr());  // a second holder of s's block
+    TZaroTree_Base* root = B.Assign(s, k.right());
+    CompileAndRun(C, root);
+    EXPECT_EQ(AStrView(s->Ptr()), k.result) << k.what;
+    EXPECT_EQ(AStrView(t->Ptr()), "cd") << k.what;
+    EXPECT_EQ(AStrView(held.Slot()), "ab") << k.what;
+    int adds = 0, assigns = 0;
+    for (const TInstr& i : ReadCode(*C.Emitter())) {
+      if (!i.Name().starts_with("ocEval")) continue;
+      const std::string p = i.ProcName();
+      if (p == "ZREASTRING_ADD_ASTRING") ++adds;
+      if (p == "ZREASTRING_ASGN_ASTRING") ++assigns;
+    }
+    EXPECT_EQ(adds, k.adds) << k.what;
+    EXPECT_EQ(assigns, k.assigns) << k.what;
+    delete root;
+  }
+  AStrRelease(s->Ptr());
+  AStrRelease(t->Ptr());
 }
 
 }  // namespace
