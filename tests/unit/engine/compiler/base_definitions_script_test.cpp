@@ -36,6 +36,10 @@ class IntrinsicScriptTest : public ::testing::TestWithParam<TScriptCase> {};
 
 TEST_P(IntrinsicScriptTest, Kq2Options) { Check(GetParam(), CompileRun(GetParam().Source, kKq2Options)); }
 
+// Script text reading a dynamic array's header: its count and high index.
+#define COUNT_OF(v) "PLargeInt(PtrUInt(Pointer(" v ")) - 16)^"
+#define HIGH_OF(v) "PLargeInt(PtrUInt(Pointer(" v ")) - 8)^"
+
 const TScriptCase kIntrinsicCases[] = {
     // Sizes and bounds.
     {"sizeof", "type R = record a: UInt8; b: Int64; end;\n{$ALIGN 8}\ntype S = record a: UInt8; b: Int64; end;\n"
@@ -54,7 +58,8 @@ const TScriptCase kIntrinsicCases[] = {
      "332244331\n", ""},
     {"empty string lengths", "var t: AnsiString; begin WriteLn(High(t), ' ', Length(t)); end.", "0 0\n", ""},
     {"dynamic array lengths",
-     "var a: array of Int32; begin WriteLn(High(a), ' ', Length(a)); SetLength(a, 3); WriteLn(High(a), ' ', Length(a)); end.",
+     "var a: array of Int32;\n"
+     "begin WriteLn(High(a), ' ', Length(a)); SetLength(a, 3); WriteLn(High(a), ' ', Length(a)); end.",
      "-1 0\n2 3\n", ""},
     {"succ pred", "type TColor = (red, green, blue); var p: ^Int32; q: Pointer;\n"
                   "begin p := Pointer(4096); q := Succ(p, 2); WriteLn(Succ('a'), ' ', Pred(green), ' ', q); end.",
@@ -125,12 +130,26 @@ const TScriptCase kIntrinsicCases[] = {
     {"tostring of wide text",
      "var c: WideChar; w: WideString; begin c := WideChar(8364); w := c; WriteLn(c, w, ToStr(w)); end.",
      "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\n", ""},
+    // The core array routines, with the block header read back.
+    {"array headers",
+     "var a, b: array of Int32;\n"
+     "begin SetLength(a, 3); WriteLn(" COUNT_OF("a") ", ' ', " HIGH_OF("a") ", ' ', a[0] + a[1] + a[2]);\n"
+     "a[0] := 1; a[1] := 2; a[2] := 3; b := a; WriteLn(" COUNT_OF("a") ");\n"
+     "SetLength(b, 5); b[0] := 9; WriteLn(" COUNT_OF("a") ", ' ', " COUNT_OF("b") ", ' ', a, ' ', b);\n"
+     "b := a; Delete(b, 0, 1); WriteLn(a, ' ', b, ' ', " COUNT_OF("a") ");\n"
+     "b := a; Insert(b, b, 1); WriteLn(a, ' ', b);\n"
+     "b := a; Delete(b, 5, 1); Delete(b, -1, 1); WriteLn(a, ' ', b);\n"
+     "SetLength(a, 0); SetLength(b, -1); WriteLn(Pointer(a) = nil, ' ', Pointer(b) = nil); end.",
+     "1 2 0\n2\n1 1 [1, 2, 3] [9, 2, 3, 0, 0]\n[1, 2, 3] [2, 3] 1\n[1, 2, 3] [1, 1, 2, 3, 2, 3]\n[1, 2, 3] [2, 3]\n"
+     "True True\n",
+     ""},
     // First rows of the system library.
     {"boolean constants",
      "begin WriteLn(intlOrd(On), ' ', intlOrd(Yes), ' ', intlOrd(False), ' ', intlOrd(Off), ' ', intlOrd(No)); end.",
      "4294967295 4294967295 0 0 0\n", ""},
     {"text constants",
-     "begin Write(LineEnding); WriteLn(DirectorySeparator, PathSeparator, ' ', fmClosed, ' ', fmAppend, ' ', MinLongint); end.",
+     "begin Write(LineEnding);\n"
+     "WriteLn(DirectorySeparator, PathSeparator, ' ', fmClosed, ' ', fmAppend, ' ', MinLongint); end.",
      "\n// 55216 55220 -2147483648\n", ""},
     {"sizes",
      "begin WriteLn(SizeOf(BFile), ' ', SizeOf(TMethod), ' ', SizeOf(Point2D), ' ', SizeOf(Triangle), ' ', "
