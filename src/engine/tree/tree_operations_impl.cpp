@@ -3,7 +3,9 @@
 // array assignment (from a dynamic or a static array), appending one
 // element and concatenating two arrays.  Every tree lives only inside the
 // operation and is freed before it returns, also when an error passes.
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/tree/tree_control.h"
 #include "engine/tree/tree_intrinsics.h"
@@ -59,16 +61,72 @@ class TTreeOperations final : public TZaroTreeOperations {
     CompileAndFree(guard.release(), AOffset);
   }
 
+  // if (Index < Low) or (Index > High) then _RangeCheck(Index, Low, High):
+  // an index within the bounds costs two comparisons, and only one outside
+  // them calls the routine that raises.  A bound that is not a constant is
+  // read once, into a temporary.
   void RangeCheck(TZaroCompilerBase* C, const TResVar& AVar, const TResVar& AIndex, int32_t& AOffset,
                   const TDocPos* APos) override {
-    auto* call = new TZaroTree_Invoke("_RangeCheck", C, APos);
-    std::unique_ptr<TZaroTree_Base> guard(call);
-    call->AddParam(Wrap(AIndex, call));
-    call->AddParam(BoundOf(new TZaroTree_InternalMethod_Low(call), AVar, call));
-    auto* high = new TZaroTree_InternalMethod_High(C, APos);
-    high->SetCompilerOptions(call->CompilerOptions());
-    call->AddParam(BoundOf(high, AVar, call));
-    CompileAndFree(guard.release(), AOffset);
+    if (AIndex.MemPos() == mpStack) {
+      // Read only once: the routine alone.
+      auto* call = new TZaroTree_Invoke("_RangeCheck", C, APos);
+      std::unique_ptr<TZaroTree_Base> guard(call);
+      call->AddParam(Wrap(AIndex, call));
+      call->AddParam(BoundOf(new TZaroTree_InternalMethod_Low(call), AVar, call));
+      auto* high = new TZaroTree_InternalMethod_High(C, APos);
+      high->SetCompilerOptions(call->CompilerOptions());
+      call->AddParam(BoundOf(high, AVar, call));
+      CompileAndFree(guard.release(), AOffset);
+      return;
+    }
+    auto* test = new TZaroTree_If(C, APos);
+    std::unique_ptr<TZaroTree_Base> guard(test);
+    std::vector<TResVar> temps;
+    auto release = [&] {
+      for (TResVar& t : temps) t.Spill(1);
+    };
+    try {
+      // A bound as a node that may be read three times.
+      auto bound = [&](TZaroTree_InternalMethod* N) -> std::function<TZaroTree_ExprBase*()> {
+        N->SetCompilerOptions(test->CompilerOptions());
+        TZaroTree_ExprBase* b = BoundOf(N, AVar, test);
+        if (auto* g = dynamic_cast<TZaroTree_GlobalVar*>(b); g != nullptr && g->GlobalVar() != nullptr) {
+          TZaroGlobalVar* v = g->GlobalVar();
+          delete b;
+          return [v, test] { return static_cast<TZaroTree_ExprBase*>(new TZaroTree_GlobalVar(v, test)); };
+        }
+        TResVar t = TResVar::New(C->GetTempVar(ltInt64, 1));
+        temps.push_back(t);
+        auto* a = new TZaroTree_Operator(op_Assign, test);
+        a->SetLeft(Wrap(t.IncLock(1), test));
+        a->SetRight(b);
+        CompileAndFree(a, AOffset);
+        return [t, test] { return static_cast<TZaroTree_ExprBase*>(Wrap(t.IncLock(1), test)); };
+      };
+      auto lo = bound(new TZaroTree_InternalMethod_Low(test));
+      auto hi = bound(new TZaroTree_InternalMethod_High(C, APos));
+      auto index = [&] { return Wrap(AIndex.IncLock(1), test); };
+      auto* below = new TZaroTree_Operator(op_cmp_LessThan, test);
+      below->SetLeft(index());
+      below->SetRight(lo());
+      auto* above = new TZaroTree_Operator(op_cmp_GreaterThan, test);
+      above->SetLeft(index());
+      above->SetRight(hi());
+      auto* outside = new TZaroTree_Operator(op_OR, test);
+      outside->SetLeft(below);
+      outside->SetRight(above);
+      test->SetCondition(outside);
+      auto* call = new TZaroTree_Invoke("_RangeCheck", test);
+      test->SetBody(call);
+      call->AddParam(Wrap(AIndex, test));  // the caller's lock
+      call->AddParam(lo());
+      call->AddParam(hi());
+      CompileAndFree(guard.release(), AOffset);
+    } catch (...) {
+      release();
+      throw;
+    }
+    release();
   }
 
   void ReleaseOtherArray(TZaroCompilerBase* C, const TResVar& ALeft, const TResVar& ARight, int32_t& AOffset,

@@ -543,7 +543,7 @@ TEST_F(TreeArrayIntrinsics, RunTimeIndexTest) {
           << m;
     }
   }
-  EXPECT_EQ(Received::RangeChecks, 3);
+  EXPECT_EQ(Received::RangeChecks, 2);  // only the indexes outside reach the routine
 }
 
 // A static array's bounds are constants of the test.
@@ -583,7 +583,7 @@ TEST_F(TreeArrayIntrinsics, RunTimeIndexTestOfAStaticArray) {
           << m;
     }
   }
-  EXPECT_EQ(Received::RangeChecks, 3);
+  EXPECT_EQ(Received::RangeChecks, 2);  // only the indexes outside reach the routine
 }
 
 // Every temporary the nodes and operations take is released again: after
