@@ -14,6 +14,20 @@ begin
   Result := 'b';
 end;
 
+function Build(n: Integer): string;
+var
+  i: Integer;
+begin
+  Result := '';
+  for i := 1 to n do Result := Result + IntToStr(i) + ';';
+end;
+
+function Twice(const x: string): string;
+begin
+  Result := x;
+  Result := Result + Result;
+end;
+
 procedure AddTo(var x: string; const y: string);
 begin
   x := x + y + '.';
@@ -64,6 +78,9 @@ begin
   AddTo(s, 'q');
   AddTo(s, s);
   WriteLn(s, ' ', t);
+  { A function's result. }
+  s := 'ab';
+  WriteLn(Build(5), ' ', Twice(s), ' ', s);
   { Loops of appends. }
   s := '';
   for i := 1 to 100000 do s := s + 'x';
