@@ -219,7 +219,9 @@ template <const TRecordLayout& Rec, M Source>
 VANTREL_VM_INLINE void IncCall(TZaroMachine& m, TVmRegs& r) {
   const uint8_t* o = r.code + OCSIZE;
   TCodePos target = VmLoad<TCodePos>(SourceCell<Rec, Source>(r, o));
-  if (target == 0) [[unlikely]]
+  // Nil and anything outside the code (the end-jump placeholder of a routine
+  // whose body was never compiled among them) is no routine to enter.
+  if (target == 0 || target >= m.CODELEN) [[unlikely]]
     VmRaiseInvalidJump();
   m.CODE = r.code;
   m.STACKPOS = r.sp;
