@@ -675,6 +675,10 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
     if (FParams.size() > params.size()) RaiseAt("Too many parameters found", FParams[params.size()]);
     if (m->IsMethodOfObject() && identVar.MemPos() != mpStack) {
       TResVar obj = identVar;
+      // Shifting a global moves its own pointer: the object word is read
+      // through a second view, so the routine's variable stays in place.
+      if (TZaroGlobalVar* gv = identVar.GlobalVar())
+        obj = TResVar::New(static_cast<TZaroGlobalVar*>(c->AddManagedVar(gv->CreateCopy(false), false)));
       obj.VarType = c->GetBaseType(ltPointer);
       obj.IncOffset(8);
       (void)AssignToStack(Offset, obj, _DocPos, false);
