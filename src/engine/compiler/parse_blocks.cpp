@@ -207,7 +207,11 @@ TZaroTree_StatementList* TZaroCompiler::ParseBlockList(bool StopAfterBeginEnd) {
         EParserToken t = Tok();
         if (Options.Contains(lcoLooseSyntax) && !StopAfterBeginEnd && t != tk_kw_End && t != tk_kw_Except &&
             t != tk_kw_Finally && t != tk_kw_Until) {
+          const TDocPos before = GetDocPos();
           s = parser.ParseStatement(false, EParserTokenSet{tk_sym_SemiColon});
+          // A statement that reads nothing (an else here under loose
+          // semicolons) would be met again and again.
+          if (s == nullptr && Tok() == t && GetDocPos() == before) ZaroException("Block expected", before);
         } else {
           ZaroException("Block expected", GetDocPos());
         }

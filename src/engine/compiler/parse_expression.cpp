@@ -182,6 +182,19 @@ class TZaroExpressionParse {
  private:
   TDocPos Pos() const { return FP.CurrentPos(); }
   [[noreturn]] void Raise(const char* Msg) const { ZaroException(Msg, Pos()); }
+  // Makes a literal's node; a literal the value layer cannot read (a float
+  // without exponent digits, an integer out of range) is an engine error
+  // at the literal.
+  template <typename F>
+  static auto Literal(const TDocPos& At, F&& Make) -> decltype(Make()) {
+    try {
+      return Make();
+    } catch (const zrException&) {
+      throw;
+    } catch (const Exception& e) {
+      ZaroException(e.Message(), At);
+    }
+  }
 
   void Identifier();
   void Call();
@@ -241,18 +254,23 @@ TZaroTree_ExprBase* TZaroExpressionParse::Run(bool FirstNext, bool DoFold) {
       }
     } else if (t == tk_typ_Integer) {
       TDocPos at = Pos();
-      PushVar(new TZaroTree_Integer(FIn.TokString(), FC, &at));
+      PushVar(Literal(at, [&] { return new TZaroTree_Integer(FIn.TokString(), FC, &at); }));
     } else if (t == tk_typ_Integer_Oct) {
       TDocPos at = Pos();
-      PushVar(new TZaroTree_Integer(OctToIntStr(FIn.TokString()), FC, &at));
+      PushVar(Literal(at, [&] { return new TZaroTree_Integer(OctToIntStr(FIn.TokString()), FC, &at); }));
     } else if (t == tk_typ_Integer_Hex || t == tk_typ_Integer_Bin) {
       TDocPos at = Pos();
-      PushVar(new TZaroTree_Integer(std::to_string(FIn.GetTokenizer()->GetTokUInt64()), FC, &at));
+      PushVar(Literal(
+          at, [&] { return new TZaroTree_Integer(std::to_string(FIn.GetTokenizer()->GetTokUInt64()), FC, &at); }));
     } else if (t == tk_typ_Float) {
       TDocPos at = Pos();
-      PushVar(new TZaroTree_Float(FIn.TokString(), FC, &at));
+      PushVar(Literal(at, [&] { return new TZaroTree_Float(FIn.TokString(), FC, &at); }));
     } else if (t == tk_typ_String || t == tk_typ_HereString || t == tk_typ_Char) {
-      StringLiteral();
+      TDocPos at = Pos();
+      Literal(at, [&] {
+        StringLiteral();
+        return nullptr;
+      });
     } else {
       break;
     }

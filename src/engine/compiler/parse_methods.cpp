@@ -3,6 +3,7 @@
 // overloads, overrides, forward and external declarations, and the body
 // that becomes a method node for delayed compilation.
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -297,6 +298,23 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     header->ImplicitParams += count;
   }
 
+  // Overriding a host method of an object (not a method of a script type):
+  // the new routine is a method of an object too, with the object word as a
+  // constref Self of type ConstPointer before the parameters.
+  if (directive == tk_kw_Override && ofType == nullptr && !header->IsMethodOfObject()) {
+    auto* parent = dynamic_cast<TZaroGlobalVar*>(oldDecl);
+    if (parent != nullptr)
+      if (auto* ot = dynamic_cast<TZaroType_OverloadedMethod*>(parent->VarType)) parent = ot->GetMethod(header);
+    auto* ptype = parent != nullptr ? dynamic_cast<TZaroType_Method*>(parent->VarType) : nullptr;
+    if (ptype != nullptr && ptype->IsMethodOfObject() && dynamic_cast<TZaroType_MethodOfType*>(ptype) == nullptr) {
+      header = static_cast<TZaroType_Method*>(AddManagedType(new TZaroType_MethodOfObject(header)));
+      TZaroType* selfType = GetGlobalType("ConstPointer");
+      TZaroStackVar* self = frame->AddSelfVar(zrtConstRef, selfType != nullptr ? selfType : GetBaseType(ltPointer));
+      const int32_t at = frame->VarStack->IndexOf(self);
+      if (at > 0) frame->VarStack->MoveItem(at, 0);
+    }
+  }
+
   // The routine variable.
   TZaroGlobalVar* var = header->NewGlobalVar(static_cast<uint64_t>(ENDJUMP), "", &pos);
   DeclareLocal(this, var, encl);
@@ -356,6 +374,10 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     // The new body answers to the name; the old routine stays reachable as
     // `inherited` inside it.
     TZaroGlobalVar* inherited = parent->CreateCopy(true);
+    // All of the parent's value: a method of an object is its code and its
+    // object word.
+    if (inherited->Ptr() != nullptr && parent->Ptr() != nullptr && ptype->GetSize() > 0)
+      std::memcpy(inherited->Ptr(), parent->Ptr(), static_cast<std::size_t>(ptype->GetSize()));
     inherited->SetReadWrite(false, false);
     inherited->SetName("inherited");
     // Called without arguments, `inherited` passes the routine's own.

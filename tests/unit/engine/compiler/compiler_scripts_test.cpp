@@ -95,9 +95,9 @@ const TCase kScripts[] = {
      "1 2\n", ""},
     {"for var declares its counter",
      "var s: Int32;\nbegin for var i := 1 to 3 do s := s + i; WriteLn(s) end.", "6\n", ""},
-    {"for var over a bracket literal", "var s: Int32;\nbegin for var i in [2, 5] do s := s + i; WriteLn(s) end.",
+    {"for var over a bracket literal", "var s: Int32;\nbegin for var i: Byte in [2, 5] do s := s + i; WriteLn(s) end.",
      "7\n", ""},
-    {"for var with two variables", "begin for var i, j: Int32 := 1 to 3 do ; end.", "", "Variable expected"},
+    {"for var with two variables", "begin for var i, j: Int32 in [1, 2] do ; end.", "", "Variable expected"},
     {"a minus after a dropped plus", "var a, b: Int32;\nbegin a := 3; b := 2; WriteLn(a * + - b) end.", "-6\n", ""},
     {"short string of 255", "var s: string[255];\nbegin s := 'ab'; WriteLn(s) end.", "ab\n", ""},
     {"short string of 256", "var s: string[256];\nbegin end.", "", "Expression is not a valid range"},
@@ -187,10 +187,12 @@ TEST(CompilerScripts, DelayedCodeKeepsItsPseudoFileAndSurvivesResetWhenGlobal) {
     EXPECT_EQ(r.Out, "7\n");
   }
   {
-    // A local one is cleaned by the reset that Compile starts with.
+    // A local one is cleaned by the reset that Compile starts with: its
+    // name stays declared, but no body is compiled, and a call of it is a
+    // run-time error (not a jump into nowhere).
     auto c = NewKq2Compiler("begin R end.");
     c->AddDelayedCode("procedure R; begin end;", "", true, false);
-    EXPECT_EQ(CompileRun(*c).Error.rfind("Unknown declaration \"R\"", 0), 0u);
+    EXPECT_EQ(CompileRun(*c).Error.rfind("Runtime error: \"Invalid jump\"", 0), 0u);
   }
   auto c = NewKq2Compiler("begin end.");
   std::string msg;

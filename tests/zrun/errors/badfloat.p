@@ -1,0 +1,4 @@
+var x: Double;
+begin
+  x := 1.0E-;
+end.

@@ -1,0 +1,2 @@
+2 else a := 3;
+begin end.
