@@ -1,6 +1,7 @@
 #include "engine/types/stack_info.h"
 
 #include <string>
+#include <typeinfo>
 
 #include "engine/base/exceptions.h"
 #include "engine/types/type_base.h"
@@ -143,6 +144,12 @@ TZaroStackTempVar* TZaroStackInfo::GetTempVar(TZaroType* AVarType, int32_t ALock
   for (TZaroStackVar* v : VarStack->Items()) {
     auto* t = dynamic_cast<TZaroStackTempVar*>(v);
     if (t == nullptr || t->Lock() > 0 || t->VarType == nullptr || !t->VarType->Equals(AVarType, true)) continue;
+    // A released temporary still holds its last value until it is reused
+    // by a node of its own kind (which releases that value first) or the
+    // frame ends: it keeps its class, so that a managed value (an array
+    // whose type poses as a pointer while it is indexed, say) is never
+    // overwritten raw or left out of the frame's finalisation.
+    if (typeid(*t->VarType) != typeid(*AVarType)) continue;
     temp = t;
     temp->VarType = AVarType;
     temp->SetConstant(false);
