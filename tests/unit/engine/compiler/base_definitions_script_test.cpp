@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <clocale>
 #include <string>
 
 #include "base_definitions_run_util.h"
@@ -176,6 +177,26 @@ TEST(CoreRoutinesWithoutOptions, ArraysStillWork) {
       ECompilerOptionsSet{});
   EXPECT_EQ(r.Error, "");
   EXPECT_EQ(r.Out, "[1, 9, 2, 3] [2, 3]\n[9, 2, 3]\n[]\n");
+}
+
+// Nothing on the way from a script's numbers to its output reads the
+// locale: a German one (decimal comma) changes no byte.
+TEST(OutputWithoutLocale, GermanLocaleChangesNothing) {
+  const char* src =
+      "var s: Single; d: Double; e: Extended; c: Currency; w: WideChar;\n"
+      "begin s := 0.1; d := 1 / 3; e := 2.5; c := -0.0001; w := WideChar(8364);\n"
+      "WriteLn(s, ' ', d, ' ', e, ' ', c, ' ', 1.0E20, ' ', 1.0E-5, ' ', w);\n"
+      "WriteLn(FloatToStr(3.14159, 10, 2), ' ', FloatToCommaStr(1234567.5, 10, 1), ' ', CurrToStr(1.5)); end.";
+  const std::string want =
+      "0.100000001490116 0.333333333333333 2.5 -0.0001 1E20 1E-5 \xE2\x82\xAC\n"
+      "3.14 1,234,567.5 1.5\n";
+  const TRunResult plain = CompileRun(src, kKq2Options);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is not installed";
+  const TRunResult german = CompileRun(src, kKq2Options);
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(plain.Error, "");
+  EXPECT_EQ(plain.Out, want);
+  EXPECT_EQ(german.Out, want);
 }
 
 #if !VANTREL_INSTRUCTION_POSITIONS
