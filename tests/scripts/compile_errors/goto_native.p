@@ -1,3 +1,3 @@
 begin
-  goto WriteLn;
+  goto @Assigned;
 end.
