@@ -40,10 +40,15 @@ TZaroMachine::TZaroMachine(TZaroRunContext& Compiler, const void* Code, std::siz
   if (!InitialVarStack.empty()) std::memcpy(first.data(), InitialVarStack.data(), InitialVarStack.size());
   VARSTACKLEN = static_cast<uint32_t>(InitialVarStack.size());
   CODE = CODEBASE + InitialJump;
+  FRAMEENTRY = CODE;
   tCurrentMachine = this;
 }
 
-TZaroMachine::~TZaroMachine() { tCurrentMachine = previous_; }
+TZaroMachine::~TZaroMachine() {
+  // The frames are released: the request stands for the host.
+  if (CHAINING) COMPILER.DOCONTINUE.store(bChain, std::memory_order_relaxed);
+  tCurrentMachine = previous_;
+}
 
 TZaroMachine* TZaroMachine::Current() { return tCurrentMachine; }
 
@@ -113,7 +118,23 @@ void TZaroMachine::IncTry(const uint8_t* Instr) {
   uintptr_t handler = reinterpret_cast<uintptr_t>(Instr) +
                       static_cast<uintptr_t>(VmLoad<TCodeOffset>(o + TOC_IncTry.Offset("JMP")));
   uint32_t fin = VmLoad<uint32_t>(o + TOC_IncTry.Offset("JMPFINALLY"));
+  bool frame = false;
+  if (Instr == FRAMEENTRY) [[unlikely]] {
+    FRAMEENTRY = nullptr;
+    // A routine always opens with its frame's try block.  The program opens
+    // with one only when it has storage, and then opens that storage next;
+    // otherwise its first try block is a statement of the script.
+    frame = CALLSTACKPOS > 0 || Instr != CODEBASE;
+    if (!frame) {
+      const std::size_t next = static_cast<std::size_t>(Instr - CODEBASE) + OCSIZE + TOC_IncTry.size;
+      if (next + 4 <= CODELEN) {
+        const uint32_t op = VmLoad<uint32_t>(CODEBASE + next);
+        frame = op == ocExpandVar || op == ocExpandVarAndInit;
+      }
+    }
+  }
   TTryRecord& t = TRYSTACK[TRYSTACKPOS++];
+  t.FRAME = frame;
   t.JMP = handler;
   if (fin == TRY_NOFINALLY)
     t.JMPFINALLY = 0;
@@ -130,7 +151,7 @@ void TZaroMachine::HandleSafeJump() {
     const TTryRecord& t = TRYSTACK[TRYSTACKPOS - 1];
     if (!isEnd && !(t.JMP < target)) break;
     --TRYSTACKPOS;
-    if (t.JMPFINALLY != 0) {
+    if (t.JMPFINALLY != 0 && (!CHAINING || t.FRAME)) {
       // The jump stays pending: the finally part's ocEndTry continues it.
       CODE = reinterpret_cast<const uint8_t*>(t.JMPFINALLY);
       return;
@@ -174,6 +195,14 @@ void TZaroMachine::RecordFacts(const Exception* Ex, const uint8_t* At) {
 }
 
 bool TZaroMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
+  if (CHAINING) [[unlikely]] {
+    // A frame failed to release its variables: no script code runs after a
+    // chain request, so the run ends here (what is left stays unreleased).
+    INJUMP = TINJUMP{};
+    TRYSTACKPOS = 0;
+    CODE = kVmEndMarker;
+    return true;
+  }
   if (E != INJUMP.OBJ) INJUMP.POS = kInstructionPositions ? CODE : nullptr;
   INJUMP.OBJ = E;  // an older, different pending exception is destroyed
   RecordFacts(Ex, CODE);
@@ -201,11 +230,28 @@ bool TZaroMachine::AfterLoop(bool GoBack) {
       }
       return true;
     }
-    case bTrue:
     case bChain:
+      if (!CHAINING && BeginChainUnwind()) return true;
+      break;
+    case bTrue:
       break;
   }
   return GoBack;
+}
+
+bool TZaroMachine::BeginChainUnwind() {
+  bool open = false;
+  for (uint32_t i = 0; i < TRYSTACKPOS && !open; ++i) open = TRYSTACK[i].FRAME;
+  if (!open) return false;
+  CHAINING = true;
+  // Whatever was pending (an exception in flight, an exit under way) is
+  // dropped: only the end of the run is left to reach.
+  for (uint32_t i = 0; i < CALLSTACKPOS; ++i) CALLSTACK[i].JUMP = TINJUMP{};
+  INJUMP = TINJUMP{};
+  INJUMP.JUMPSAFE = EndTarget();
+  COMPILER.DOCONTINUE.store(bTrue, std::memory_order_relaxed);
+  HandleSafeJump();
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -226,6 +272,7 @@ void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize Param
   INJUMP = TINJUMP{};
   STACKPOS = sp;
   CODE = CODEBASE + Target;
+  FRAMEENTRY = CODE;
   ++CALLSTACKPOS;
 }
 

@@ -66,6 +66,10 @@ struct TINJUMP {
 struct TTryRecord {
   uintptr_t JMP = 0;
   uintptr_t JMPFINALLY = 0;  // 0: no finally part
+  // Opened by a frame's own code (the first instruction of a routine, or of
+  // the program where it opens the program's storage): its handler only
+  // finalizes the frame's variables and leaves the frame.
+  bool FRAME = false;
 };
 
 struct TCallRecord {
@@ -118,6 +122,11 @@ class TZaroMachine {
   std::vector<TCallRecord> CALLSTACK;
   uint32_t CALLSTACKPOS = 0;
   TINJUMP INJUMP;
+  // The instruction a frame opens with: the run's first one, then each
+  // call's target until its first ocIncTry has run.
+  const uint8_t* FRAMEENTRY;
+  // A chain request is releasing the frames (see BeginChainUnwind).
+  bool CHAINING = false;
 
   TVmBytes& VarBlock() { return VARSTACKSTACK[VARSTACKINDEX].STACK; }
   uint8_t* FrameAddr() { return VarBlock().data() + VARSTACKPOS; }
@@ -147,6 +156,11 @@ class TZaroMachine {
   bool TakeException(const std::exception_ptr& E, const Exception* Ex);
   // Step 4 of the loop: true to run the loop again.
   bool AfterLoop(bool GoBack);
+  // A chain request ends the run without running any finally part of the
+  // script, but the open frames still release what their variables hold:
+  // the run goes on to the end, entering only the frames' own handlers.
+  // False when no frame is open (the run simply ends).
+  bool BeginChainUnwind();
 
  private:
   void RecordFacts(const Exception* Ex, const uint8_t* At);

@@ -1,0 +1,3 @@
+begin
+  WriteLn('two ', Chain.ReadString('c'), ' ', Chain.ReadString('s'));
+end.
