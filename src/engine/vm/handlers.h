@@ -186,10 +186,15 @@ VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
     VmRaiseNilRoutine();
   uint32_t psize = static_cast<uint16_t>(VmLoad<uint64_t>(o + FieldAt<Rec>("PARAMSIZE")));
   uint8_t* params = r.stk + r.sp - psize;
+  // The routine reads the block as an array of pointers; the operand stack
+  // may hold it at any byte offset (4-byte values lie below it).
+  PParamArray args = reinterpret_cast<PParamArray>(params);
+  if (reinterpret_cast<uintptr_t>(params) % alignof(void*) != 0) [[unlikely]]
+    args = m.AlignedParams(params, psize);
   m.CODE = r.code;  // a native routine may look at the machine
   m.STACKPOS = r.sp;
   if constexpr (!HasResult) {
-    reinterpret_cast<TZaroImportedProc>(routine)(reinterpret_cast<PParamArray>(params));
+    reinterpret_cast<TZaroImportedProc>(routine)(args);
     r.sp -= psize;
   } else {
     void* res;
@@ -206,7 +211,7 @@ VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
       static_assert(Dest == M::Ptr);
       res = VmLoad<void*>(o + FieldAt<Rec>("PTRD"));
     }
-    reinterpret_cast<TZaroImportedFunc>(routine)(reinterpret_cast<PParamArray>(params), res);
+    reinterpret_cast<TZaroImportedFunc>(routine)(args, res);
     r.sp -= psize;
     if constexpr (Dest == M::Stk)
       r.sp += static_cast<uint32_t>(VmLoad<int64_t>(o + FieldAt<Rec>("STACKINC")));

@@ -257,6 +257,13 @@ bool TZaroMachine::BeginChainUnwind() {
 // ---------------------------------------------------------------------------
 // Calls.
 
+PParamArray TZaroMachine::AlignedParams(const uint8_t* Params, uint32_t Size) {
+  const std::size_t n = std::max<std::size_t>(1, (Size + sizeof(void*) - 1) / sizeof(void*));
+  if (ALIGNEDPARAMS.size() < n) ALIGNEDPARAMS.resize(n);
+  std::memcpy(ALIGNEDPARAMS.data(), Params, Size);
+  return ALIGNEDPARAMS.data();
+}
+
 void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize) {
   if (CALLSTACK.size() <= CALLSTACKPOS) CALLSTACK.resize(CALLSTACKPOS + kCallStackGrowth);
   uint32_t size = static_cast<uint32_t>(ParamSize);

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/base/types.h"
 #include "engine/vm/opcodes.h"
 #include "engine/vm/run_context.h"
 #include "rtl/exceptions.h"
@@ -127,6 +128,9 @@ class TZaroMachine {
   const uint8_t* FRAMEENTRY;
   // A chain request is releasing the frames (see BeginChainUnwind).
   bool CHAINING = false;
+  // The argument block of the native call under way, when the operand stack
+  // holds it off pointer alignment (see AlignedParams).
+  std::vector<void*> ALIGNEDPARAMS;
 
   TVmBytes& VarBlock() { return VARSTACKSTACK[VARSTACKINDEX].STACK; }
   uint8_t* FrameAddr() { return VarBlock().data() + VARSTACKPOS; }
@@ -146,6 +150,10 @@ class TZaroMachine {
   // Continues the pending exception: at the innermost handler, or raised
   // again from Self when no try block is open.
   void HandleException(const uint8_t* Self);
+  // A copy of a native call's argument block (Size bytes at Params) at
+  // pointer alignment.  The copy is the machine's: a native routine cannot
+  // start another native call of the same run before it returns.
+  PParamArray AlignedParams(const uint8_t* Params, uint32_t Size);
   void DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize);
   void DoDecCall();
   void DecCallEndTry(const uint8_t* Self);
