@@ -159,6 +159,31 @@ TEST(CompilerScripts, HeaderTextOfOnlyTheKeyword) {
   EXPECT_EQ(CompileRun(*c).Error, "");
 }
 
+// Lookups seen from inside a with statement and after it: {$probe} records
+// whether the field names resolve with and without the with-scopes.  (A
+// directive is met when the token before it is passed, so the second probe
+// stands one statement after the with.)
+TEST(CompilerScripts, WithScopesHoldOnlyWhileTheBodyIsParsed) {
+  auto c = NewKq2Compiler(
+      "type TA = record x: Int32; end; TB = record y: Int32; end;\nvar a: TA; b: TB;\n"
+      "begin with a, b do begin {$probe} x := 1; y := 2 end; a.x := 3; {$probe} end.");
+  std::vector<std::string> seen;
+  c->Directives().OnHandleDirective = [&](TZaroCompiler* Sender, const std::string& Directive, const std::string&,
+                                          bool InPeek, bool) {
+    if (Directive != "probe") return false;
+    if (InPeek) return true;
+    std::string r;
+    for (const char* n : {"x", "y"}) {
+      r += Sender->GetDeclaration(n, false, true) != nullptr ? "+" : "-";
+      r += Sender->GetDeclarationNoWith(n, false) != nullptr ? "+" : "-";
+    }
+    seen.push_back(r);
+    return true;
+  };
+  EXPECT_EQ(CompileRun(*c).Error, "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"+-+-", "----"}));
+}
+
 // The unit handler registers FromU while the uses clause is read; parsing
 // resumes right after it.
 void FromU(PParamArray, void* Result) { *static_cast<int32_t*>(Result) = 41; }
