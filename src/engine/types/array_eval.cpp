@@ -97,16 +97,24 @@ TResVar TZaroType_DynArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
   if (Op == op_Index) {
     RangeCheck(ALeft, ARight, AFlags, AOffset, APos);
     TResVar result;
+    // The element's address is computed as a pointer to the element type:
+    // a temporary it needs is a plain pointer, never one of this array
+    // type (which would be finalised as an array, and could be a released
+    // temporary that still holds a reference).
+    TZaroType_Pointer* elementPointer = NeedCompiler(Compiler()).GetPointerType(PType, false);
+    TResVar base = ALeft;
+    base.VarType = elementPointer;
     {
       TBaseTypeSwitch asPointer(this, ltPointer);
       if (!ALeft.VarPos.IsPointer) {
         if (ADest.MemPos() == mpStack) ADest = NULLRESVAR;
-        result = TZaroType_Pointer::Eval(op_Index, ADest, ALeft, ARight, AFlags, AOffset, APos);
+        result = elementPointer->Eval(op_Index, ADest, base, ARight, AFlags, AOffset, APos);
         result.VarPos.IsPointer = true;
         result.VarType = PType;
       } else {
         TResVar fresh = NULLRESVAR;
-        TResVar address = TZaroType_Pointer::Eval(op_Index, fresh, ALeft, ARight, AFlags, AOffset, APos);
+        TResVar address = elementPointer->Eval(op_Index, fresh, base, ARight, AFlags, AOffset, APos);
+        address.VarType = this;
         TScopeExit release([&] { address.Spill(1); });
         result = Eval(op_Deref, ADest, address, NULLRESVAR, EZaroEvalFlags{}, AOffset, APos);
       }
