@@ -117,6 +117,11 @@ const TCase kScripts[] = {
      "function F(x: Int32): Int32; override; begin Result := inherited(x) * 10 + inherited end;\n"
      "begin Show end.",
      "22\n", ""},
+    {"a record operator runs",
+     "type TR = record v: Int32; end;\nvar a, b, c: TR;\n"
+     "operator +(x, y: TR): TR; begin Result.v := x.v * 10 + y.v end;\n"
+     "begin a.v := 4; b.v := 2; c := a + b; WriteLn(c.v) end.",
+     "42\n", ""},
     {"a static nested routine cannot reach the outer locals",
      "procedure Outer; var v: Int32;\n  procedure Inner; static; begin v := 1 end;\nbegin end;\nbegin end.", "",
      "Declaration \"v\" out of scope"},
@@ -182,6 +187,51 @@ TEST(CompilerScripts, WithScopesHoldOnlyWhileTheBodyIsParsed) {
   };
   EXPECT_EQ(CompileRun(*c).Error, "");
   EXPECT_EQ(seen, (std::vector<std::string>{"+-+-", "----"}));
+}
+
+// A native routine declared from type objects keeps the pointer base type:
+// its call tests at run time whether the address is script code, and calls
+// the native.
+void Twice(PParamArray Params, void* Result) {
+  *static_cast<int32_t*>(Result) = *static_cast<const int32_t*>(Params[0]) * 2;
+}
+
+TEST(CompilerScripts, RoutineFromTypeObjectsTakesTheCombinedPath) {
+  auto c = NewKq2Compiler("var v: Int32;\nbegin v := 21; WriteLn(G(v)) end.");
+  TZaroType* params[] = {c->GetBaseType(ltInt32)};
+  EZaroParameterType kinds[] = {zrtVar};
+  TZaroGlobalVar* defaults[] = {nullptr};
+  TZaroGlobalVar* g =
+      c->AddGlobalFunc(params, kinds, defaults, c->GetBaseType(ltInt32), reinterpret_cast<void*>(&Twice), "G");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->VarType->BaseType(), ltPointer);
+  TRun r = CompileRun(*c);
+  EXPECT_EQ(r.Error, "");
+  EXPECT_EQ(r.Out, "42\n");
+}
+
+TEST(CompilerScripts, ExternalRoutinesGoToTheHost) {
+  const std::string src = "procedure P; external 'lib';\nbegin end.";
+  {
+    auto c = NewKq2Compiler(src);
+    EXPECT_EQ(CompileRun(*c).Error.rfind("Block expected", 0), 0u);
+  }
+  {
+    auto c = NewKq2Compiler(src);
+    c->OnHandleExternal = [](TZaroCompiler*, TZaroGlobalVar*) { return false; };
+    EXPECT_EQ(CompileRun(*c).Error.rfind("Cannot find parent declaration", 0), 0u);
+  }
+  // A handler that takes the routine reads the rest of the declaration.
+  auto c = NewKq2Compiler(src);
+  int calls = 0;
+  c->OnHandleExternal = [&](TZaroCompiler* Sender, TZaroGlobalVar* Header) {
+    ++calls;
+    EXPECT_NE(Header, nullptr);
+    Sender->Expect(tk_typ_String, true, false);
+    return true;
+  };
+  EXPECT_EQ(CompileRun(*c).Error, "");
+  EXPECT_EQ(calls, 1);
 }
 
 // The unit handler registers FromU while the uses clause is read; parsing
