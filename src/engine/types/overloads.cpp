@@ -211,8 +211,13 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(const TZaroType_Method* AType
 }
 
 int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> AParams, TZaroType* AResult) {
+  // Lowest weight wins. Between members of equal weight the one that leaves
+  // fewer parameters to their defaults wins, so F(x) reaches F(a) rather
+  // than tying with F(a; b = 0); a tie on both stays ambiguous.
   int32_t result = -1;
   int32_t minWeight = INT32_MAX;
+  int32_t minDefaults = INT32_MAX;
+  bool tie = false;
   int32_t count = MemberCount();
   for (int32_t i = 0; i < count; ++i) {
     auto* m = dynamic_cast<TZaroType_Method*>(Member(i)->VarType);
@@ -230,14 +235,17 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> A
     else
       continue;
     bool rejected = false;
+    int32_t defaults = 0;
     for (int32_t k = 0; k < n && !rejected; ++k) {
       const TZaroParameter& p = m->ExplicitParam(k);
       TZaroType* a = k < static_cast<int32_t>(AParams.size()) ? AParams[static_cast<std::size_t>(k)] : nullptr;
       if (a == nullptr) {
-        if (p.Default == nullptr)
+        if (p.Default == nullptr) {
           rejected = true;
-        else
+        } else {
           w -= 4;
+          ++defaults;
+        }
         continue;
       }
       if (p.VarType == nullptr) {
@@ -262,13 +270,16 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> A
       w += SIZEWEIGHT(p.VarType, a);
     }
     if (rejected) continue;
-    if (w == minWeight) {
-      result = -1;
-    } else if (w < minWeight) {
+    if (w < minWeight || (w == minWeight && defaults < minDefaults)) {
       result = i;
       minWeight = w;
+      minDefaults = defaults;
+      tie = false;
+    } else if (w == minWeight && defaults == minDefaults) {
+      tie = true;
     }
   }
+  if (tie) result = -1;
   if (result < 0 && OnFunctionNotFound) result = HandlerIndex(OnFunctionNotFound(this, nullptr, AParams, AResult));
   return result;
 }

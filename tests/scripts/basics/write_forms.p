@@ -9,6 +9,7 @@ begin
   WriteLn(FloatToStr(3.14159, 10, 2));
   WriteLn(FloatToCommaStr(1234567.5, 10, 1));
   WriteLn(FloatToCommaStr(-1234.5, 10, 2));
+  WriteLn(FloatToStr(2.5));
   WriteLn(CurrToStr(1.5));
   x := -5;
   WriteLn(IntToStr(x));

@@ -229,9 +229,20 @@ TEST_F(Types2, BestMatchTable) {
     EXPECT_EQ(s->GetMethodIndex(std::span<TZaroType* const>(), i64), 1);
   }
   {
+    // Equal weights: the member that leaves fewer parameters to their
+    // defaults wins, whatever the order.
     auto* s = C.Own(new TZaroType_OverloadedMethod(&C, "F", nullptr));
-    member(s, {{zrtNormal, i32, nullptr}}, nullptr);
     member(s, {{zrtNormal, i32, nullptr}, {zrtNormal, i32, IntConst(ltInt32, 0)}}, nullptr);
+    member(s, {{zrtNormal, i32, nullptr}}, nullptr);
+    TZaroType* a[] = {i32};
+    EXPECT_EQ(s->GetMethodIndex(a, nullptr), 1);
+    TZaroType* both[] = {i32, i32};
+    EXPECT_EQ(s->GetMethodIndex(both, nullptr), 0);
+  }
+  {
+    auto* s = C.Own(new TZaroType_OverloadedMethod(&C, "F", nullptr));
+    member(s, {{zrtNormal, i32, nullptr}, {zrtNormal, i32, IntConst(ltInt32, 0)}}, nullptr);
+    member(s, {{zrtNormal, i32, nullptr}, {zrtNormal, i64, IntConst(ltInt64, 0)}}, nullptr);
     member(s, {{zrtNormal, i64, nullptr}}, nullptr);
     TZaroType* a[] = {i32};
     EXPECT_EQ(s->GetMethodIndex(a, nullptr), -1);
