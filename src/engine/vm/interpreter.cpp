@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/base/exceptions.h"
+#include "engine/vm/fault_guard.h"
 #include "engine/vm/instruction_pos.h"
 #include "engine/vm/machine.h"
 
@@ -324,18 +325,39 @@ void TZaroMachine::DecCallEndTry(const uint8_t* Self) {
 // ---------------------------------------------------------------------------
 // Entry points.
 
+namespace {
+
+// Runs Loop (the jump-table or the switch form) with bad memory accesses of
+// the script turned into EAccessViolation "Access violation" at the
+// instruction under way, as if it had thrown it: a try block of the script
+// takes it, or the run ends with the run-time error.  The frames between the
+// loop and the access are skipped without destructors (see fault_guard.h).
+// The guard is armed once per entry and again after each fault, never per
+// instruction; the loop keeps CODE and STACKPOS up to date for this.
+void RunGuarded(TZaroMachine& M, void (TZaroMachine::*Loop)()) {
+  TVmFaultGuard guard;
+  while (sigsetjmp(guard.Jump, 0) != 0) {
+    EAccessViolation e("Access violation");
+    if (!M.AfterLoop(M.TakeException(std::make_exception_ptr(e), &e))) return;
+  }
+  guard.Arm();
+  (M.*Loop)();
+}
+
+}  // namespace
+
 void RunCode(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
              std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
   TZaroMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
-  m.RunGoto();
+  RunGuarded(m, &TZaroMachine::RunGoto);
 }
 
 void RunCodeSwitchDispatch(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
                            std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
   TZaroMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
-  m.RunSwitch();
+  RunGuarded(m, &TZaroMachine::RunSwitch);
 }
 
 bool SnapshotRunningMachine(TZaroMachineSnapshot& Out) {

@@ -1,0 +1,46 @@
+// Bad memory accesses of script code.  While a thread runs the virtual
+// machine, a SIGSEGV or SIGBUS raised by the processor on that thread does
+// not end the process: it returns to the machine, which raises the script
+// error EAccessViolation "Access violation" at the instruction under way.
+// Everywhere else (host code, other threads, no run active) the signal keeps
+// the action it had before the machine installed its handler, so that real
+// bugs of the host still crash with a core.
+//
+// The return is a siglongjmp out of the signal handler: every C++ frame
+// between the machine's loop and the faulting access (an operator procedure,
+// a native routine and whatever it called) is left without running its
+// destructors.  Native routines must therefore not hold resources (locks,
+// heap blocks, open files) across raw reads or writes of script memory.
+#pragma once
+
+#include <csetjmp>
+
+namespace vantrel {
+
+// One per machine loop on the stack.  Use:
+//
+//   TVmFaultGuard guard;
+//   while (sigsetjmp(guard.Jump, 0) != 0) { ...the access failed... }
+//   guard.Arm();
+//   ...run the loop...
+//
+// A fault disarms the guard before returning to Jump; arm it again once the
+// fault has been dealt with.  The destructor gives the thread back the guard
+// of the run that was active before (a native routine may start a nested
+// run).
+class TVmFaultGuard {
+ public:
+  TVmFaultGuard();
+  ~TVmFaultGuard();
+  TVmFaultGuard(const TVmFaultGuard&) = delete;
+  TVmFaultGuard& operator=(const TVmFaultGuard&) = delete;
+
+  void Arm();
+
+  sigjmp_buf Jump;
+
+ private:
+  sigjmp_buf* previous_;
+};
+
+}  // namespace vantrel

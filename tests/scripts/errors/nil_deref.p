@@ -1,0 +1,8 @@
+var
+  p: ^Int32;
+begin
+  p := nil;
+  WriteLn('before');
+  WriteLn(p^);
+  WriteLn('no');
+end.
