@@ -59,8 +59,12 @@ void InstallHandler() {
   // saves no signal mask (no system call per arming), so the signal must
   // not stay blocked after the jump.
   act.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-  sigaction(SIGSEGV, &act, &gPreviousSegv);
-  sigaction(SIGBUS, &act, &gPreviousBus);
+  // The previous actions are read first, so that they are in place before
+  // the handler can run on another thread.
+  sigaction(SIGSEGV, nullptr, &gPreviousSegv);
+  sigaction(SIGBUS, nullptr, &gPreviousBus);
+  sigaction(SIGSEGV, &act, nullptr);
+  sigaction(SIGBUS, &act, nullptr);
 }
 
 // The thread's alternate signal stack, so that the handler also runs when
