@@ -19,6 +19,7 @@
 #include "engine/tree/tree_statements.h"
 #include "engine/types/label_type.h"
 #include "engine/types/method_types.h"
+#include "engine/types/ordinal_types.h"
 #include "engine/types/pointer_type.h"
 #include "engine/types/stack_info.h"
 #include "engine/types/variables.h"
@@ -192,7 +193,30 @@ void ZaroInitBaseDefinitions(TZaroCompiler* C) {
   ZaroAddDisposeMethod(C);
   ZaroAddAssignMethod(C);
   Register_Pascal(C, server);
+  ZaroAddOrdOfEnumeration(C);
   ZaroAddDelayedCore(C);
+}
+
+namespace {
+// An enumeration's value is held in 4 bytes, its ordinal in its base
+// integer type (UInt32).
+void _ZaroOrdEnum(PParamArray Params, void* Result) {
+  uint32_t v;
+  std::memcpy(&v, Params[0], sizeof v);
+  std::memcpy(Result, &v, sizeof v);
+}
+}  // namespace
+
+void ZaroAddOrdOfEnumeration(TZaroCompiler* C) {
+  for (TZaroDeclaration* d : C->GlobalDeclarations->GetByName("Ord", bFalse)) {
+    auto* v = dynamic_cast<TZaroGlobalVar*>(d);
+    auto* set = v != nullptr ? dynamic_cast<TZaroType_OverloadedMethod*>(v->VarType) : nullptr;
+    if (set == nullptr || set->OnFunctionNotFound) continue;
+    set->OnFunctionNotFound = [C](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                  std::span<TZaroType* const> AParams, TZaroType* AResult) {
+      return ZaroGetOrdMethod(C, Sender, AType, AParams, AResult);
+    };
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -357,6 +381,32 @@ TZaroGlobalVar* ZaroGetCopyMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* 
     throw;
   }
   return result;
+}
+
+TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                 std::span<TZaroType* const> AParams, TZaroType* AResult) {
+  std::vector<TZaroType*> params(AParams.begin(), AParams.end());
+  GetMethod_FixupParams(AType, params, AResult, false);
+  if (Sender == nullptr || params.size() != 1) return nullptr;
+  auto* e = dynamic_cast<TZaroType_Enum*>(params[0]);
+  if (e == nullptr || e->GetSize() != 4) return nullptr;
+  TZaroType* res = C->GetBaseType(e->GetBaseIntType());
+  if (res == nullptr || (AResult != nullptr && AType != nullptr && !AResult->Equals(res, true))) return nullptr;
+  if (AType == nullptr) {
+    EZaroParameterType kinds[] = {zrtNormal};
+    AType = NewManagedMethodType(C, params, kinds, res);
+  }
+  // Made before for this type (the expected result did not fit it then):
+  // the ordinal keeps its own type, a conversion follows where needed.
+  const int32_t n = Sender->MemberCount();
+  for (int32_t i = 0; i < n; ++i) {
+    auto* mt = dynamic_cast<TZaroType_Method*>(Sender->Member(i)->VarType);
+    if (mt != nullptr && mt->EqualParams(AType, true, false)) return Sender->Member(i);
+  }
+  std::unique_ptr<TZaroGlobalVar> result(
+      AType->NewGlobalVar(reinterpret_cast<void*>(&_ZaroOrdEnum), std::string_view(), nullptr));
+  Sender->AddMethod(result.get(), false);
+  return result.release();
 }
 
 TZaroGlobalVar* ZaroGetToStringMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,

@@ -29,6 +29,11 @@ TZaroType_OverloadedMethod* ZaroAddAssignMethod(TZaroCompiler* C);
 void Register_Pascal(TZaroCompiler* C, bool ServerBuild);
 // The core routines' text as delayed code ("!addDelayedCore").
 void ZaroAddDelayedCore(TZaroCompiler* C);
+// Ord of an enumeration: the system library's "Ord" set (registered by
+// Register_Pascal) answers a single enumeration argument with a member made
+// for that type, whose result is the enumeration's base integer type.  The
+// set's declared overloads (AnsiChar, Boolean) keep their own arguments.
+void ZaroAddOrdOfEnumeration(TZaroCompiler* C);
 
 // The generators behind the magic methods: each builds the overload for
 // exactly the requested types, adds it to Sender and returns it, or nil.
@@ -36,6 +41,8 @@ TZaroGlobalVar* ZaroGetDisposeMethod(TZaroCompiler* C, TZaroType_OverloadedMetho
                                      std::span<TZaroType* const> AParams, TZaroType* AResult);
 TZaroGlobalVar* ZaroGetCopyMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                   std::span<TZaroType* const> AParams, TZaroType* AResult);
+TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                 std::span<TZaroType* const> AParams, TZaroType* AResult);
 TZaroGlobalVar* ZaroGetToStringMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                       std::span<TZaroType* const> AParams, TZaroType* AResult);
 

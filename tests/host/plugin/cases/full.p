@@ -7,7 +7,7 @@ begin
   FooSet(x);
   WriteLn(x);
   WriteLn(FooLen('abcd'), ' ', FooLen(''));
-  WriteLn(Integer(fooGreen));  { Ord of an enumeration does not resolve yet }
+  WriteLn(Ord(fooGreen));
   WriteLn(f.getSize);
   WriteLn(FooHookCalls);
 end.
