@@ -50,12 +50,32 @@ auto Relocated(TZaroCompiler* C, F&& Fn) -> decltype(Fn()) {
   }
 }
 
+// Nesting of type expressions (records in records, arrays of arrays,
+// pointers to pointers): each level holds several large frames, so the
+// limit is well below the statement parser's.
+constexpr int32_t kMaxTypeDepth = 64;
+thread_local int32_t GTypeDepth = 0;
+
+class TTypeDepthGuard {
+ public:
+  explicit TTypeDepthGuard(TZaroCompiler* C) {
+    if (++GTypeDepth > kMaxTypeDepth) {
+      --GTypeDepth;
+      ZaroException("Too deeply nested", C->GetDocPos());
+    }
+  }
+  ~TTypeDepthGuard() { --GTypeDepth; }
+  TTypeDepthGuard(const TTypeDepthGuard&) = delete;
+  TTypeDepthGuard& operator=(const TTypeDepthGuard&) = delete;
+};
+
 class TTypeParse {
  public:
   TTypeParse(TZaroCompiler* C, TZaroTypeForwards* Forwards, bool AddToStackOwner, bool ScopedEnums)
       : C(C), FForwards(Forwards), FToOwner(AddToStackOwner), FScoped(ScopedEnums) {}
 
   TZaroType* Parse() {
+    TTypeDepthGuard depth(C);
     EParserToken t = C->Next();
     switch (t) {
       case tk_kw_Array: return ParseArray();

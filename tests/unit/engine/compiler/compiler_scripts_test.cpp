@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
+#include "engine/types/stack_info.h"
 #include "engine/vm/interpreter.h"
 #include "script_compiler_util.h"
 
@@ -179,7 +180,11 @@ TEST(CompilerScripts, WithScopesHoldOnlyWhileTheBodyIsParsed) {
     if (InPeek) return true;
     std::string r;
     for (const char* n : {"x", "y"}) {
-      r += Sender->GetDeclaration(n, false, true) != nullptr ? "+" : "-";
+      // A hit in a with-scope is a new declaration the caller owns.
+      std::unique_ptr<TZaroDeclaration> owned;
+      TZaroDeclaration* d = Sender->GetDeclaration(n, false, true);
+      if (dynamic_cast<TZaroWithDeclaration*>(d) != nullptr) owned.reset(d);
+      r += d != nullptr ? "+" : "-";
       r += Sender->GetDeclarationNoWith(n, false) != nullptr ? "+" : "-";
     }
     seen.push_back(r);

@@ -342,6 +342,9 @@ TEST_F(CompilerTest, OutermostFrameAndGlobalsAreOneLevel) {
   EXPECT_FALSE(c->HasDeclaration("Length", c->StackInfo, true, false));
   TZaroVar* len = c->AddLocalVar(c->GetBaseType(ltInt32), "Length");
   EXPECT_EQ(c->GetDeclaration("Length", false, true), len);
+  // The frames this test opened are left (and freed) by it.
+  c->DecStackInfo(false, false, true);
+  c->DecStackInfo(false, false, true);
   c->Reset(false);
 }
 
@@ -368,6 +371,7 @@ TEST_F(CompilerTest, OuterFrameVariableOutOfScope) {
               std::unique_ptr<TZaroTree_ExprBase> f(c->GetExpression("v", &fresh, &at, false));
             }),
             "Declaration \"v\" out of scope at line 2, column 5 in file \"w.p\"");
+  for (int i = 0; i < 3; ++i) c->DecStackInfo(false, false, true);
   c->Reset(false);
 }
 
@@ -455,8 +459,9 @@ TEST_F(CompilerTest, ValueFormsAndDuplicates) {
   int32_t h = 0;
   EXPECT_EQ(ErrorOf([&] { c->AddGlobalVar(int32_t{1}, "X"); }), "Duplicate declaration \"X\"");
   EXPECT_EQ(ErrorOf([&] { c->AddGlobalVar(ltInt32, &h, "x"); }), "Duplicate declaration \"x\"");
-  EXPECT_EQ(ErrorOf([&] { c->AddGlobalType(c->GetBaseType(ltInt32)->CreateCopy(false), "X", false); }),
-            "Duplicate declaration \"X\"");
+  // A refused type object stays the caller's.
+  std::unique_ptr<TZaroType> refused(c->GetBaseType(ltInt32)->CreateCopy(false));
+  EXPECT_EQ(ErrorOf([&] { c->AddGlobalType(refused.get(), "X", false); }), "Duplicate declaration \"X\"");
   EXPECT_EQ(c->GetGlobalVar("X"), x);
   EXPECT_EQ(c->GlobalDeclarations->GetByName("X", bTrue).size(), 1u);
 
