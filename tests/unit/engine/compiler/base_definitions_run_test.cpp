@@ -14,16 +14,12 @@
 #include "engine/types/overloads.h"
 #include "engine/types/variables.h"
 #include "engine/vm/interpreter.h"
+#include "base_definitions_run_util.h"
 
 namespace vantrel {
 namespace {
 
-std::unique_ptr<TZaroCompiler> NewCompiler(const std::string& Src) {
-  InitCompilerUnit();
-  auto c = std::make_unique<TZaroCompiler>(new TZaroTokenizerString(Src, "t.p"), true);
-  c->AddGlobalType(c->GetBaseType(ltAnsiString)->CreateCopy(false), "string", true);
-  return c;
-}
+std::unique_ptr<TZaroCompiler> NewCompiler(const std::string& Src) { return test::NewBaseCompiler(Src); }
 
 // Whether Compile runs the base definitions: every script sees "system".
 bool BaseDefinitionsWired() {
@@ -41,28 +37,8 @@ bool BaseDefinitionsWired() {
 
 #define REQUIRE_BASE_DEFINITIONS() ASSERT_TRUE(BaseDefinitionsWired()) << "Compile runs no base definitions"
 
-struct TRunResult {
-  std::string Out;
-  std::string Error;
-};
-
-// Compiles and runs Src; the output and the engine error that ended it.
-TRunResult CompileRun(const std::string& Src) {
-  TRunResult r;
-  auto c = NewCompiler(Src);
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
-  try {
-    c->Compile(false);
-    c->SetDoContinue(bTrue);
-    RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
-  } catch (const zrException& e) {
-    r.Error = e.Message();
-  }
-  std::fflush(stdout);
-  r.Out = testing::internal::GetCapturedStdout();
-  return r;
-}
+using test::CompileRun;
+using test::TRunResult;
 
 struct TCase {
   const char* Name;
