@@ -6,7 +6,8 @@
 //
 // Under AddressSanitizer the machine's handler sits in front of the
 // sanitizer's (which stays the one for faults outside a run): nothing to
-// switch off for these tests.
+// switch off for these tests.  The sanitizer build reports the nil loads
+// below on standard error and lets them happen.
 #include <signal.h>
 
 #include <atomic>
