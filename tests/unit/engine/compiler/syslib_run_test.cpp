@@ -127,8 +127,10 @@ TEST(SyslibRun, ConversionErrorsAreRaisedWithTheirMessagesAndCanBeCaught) {
 
 // ---- Run-time errors --------------------------------------------------------------------
 
+// Each build has only its own half of these tests: the interpreter build has
+// the run-time error routines, the server build leaves them out.
+#if VANTREL_INSTRUCTION_POSITIONS
 TEST(SyslibRun, RunTimeErrorsInTheInterpreterBuild) {
-  if constexpr (!kInstructionPositions) GTEST_SKIP() << "the server build has no run-time error routines";
   const TErrorCase cases[] = {
       {"RuntimeErrorOutOfMemory", "Out of memory"},
       {"RuntimeErrorInvalidPointer", "Invalid pointer operation"},
@@ -161,9 +163,8 @@ TEST(SyslibRun, RunTimeErrorsInTheInterpreterBuild) {
       "  if s <> 'caught' then RaiseException('not caught');\nend.");
   EXPECT_EQ(caught.Error, "");
 }
-
+#else
 TEST(SyslibRun, ServerBuildLeavesOutRuntimeErrorAndHalt) {
-  if constexpr (kInstructionPositions) GTEST_SKIP() << "the interpreter build has these routines";
   TRun r = CompileRun("begin\n  RuntimeError;\nend.");
   EXPECT_FALSE(r.Compiled);
   EXPECT_EQ(r.Error.rfind("Unknown declaration \"RuntimeError\"", 0), 0u) << r.Error;
@@ -177,11 +178,11 @@ TEST(SyslibRun, ServerBuildLeavesOutRuntimeErrorAndHalt) {
 }
 
 TEST(SyslibRun, ServerBuildReadLnRaisesInsteadOfReadingTheConsole) {
-  if constexpr (kInstructionPositions) GTEST_SKIP() << "the interpreter reads the console";
   const TRun r = CompileRun("var s: string;\nbegin\n  s := ReadLn;\nend.");
   EXPECT_TRUE(r.Compiled) << r.Error;
   EXPECT_EQ(r.Message, "File not open for input");
 }
+#endif
 
 // ---- Global lock ----------------------------------------------------------------------
 
