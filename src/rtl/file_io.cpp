@@ -83,6 +83,21 @@ bool RenameName(const std::string& from, std::string_view to) {
   return true;
 }
 
+// Whether a file may be read or written: no I/O error pending, assigned and
+// open; otherwise the I/O result says why not.
+bool FileReady(bool Assigned, uint32_t Mode) {
+  if (IoPending() != 0) return false;
+  if (!Assigned) {
+    IoSetResult(kIoNotAssigned);
+    return false;
+  }
+  if (Mode == fmClosed) {
+    IoSetResult(kIoNotOpen);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- Untyped files -------------------------------------------------------
@@ -100,18 +115,7 @@ UntypedFile& UntypedFile::Of(const void* slot) {
   return Unassigned();
 }
 
-bool UntypedFile::Ready() {
-  if (IoPending() != 0) return false;
-  if (!assigned_) {
-    IoSetResult(kIoNotAssigned);
-    return false;
-  }
-  if (mode_ == fmClosed) {
-    IoSetResult(kIoNotOpen);
-    return false;
-  }
-  return true;
-}
+bool UntypedFile::Ready() { return FileReady(assigned_, mode_); }
 
 void UntypedFile::Reset(int64_t record_size) {
   if (IoPending() != 0) return;
@@ -287,18 +291,7 @@ TextFile& TextFile::Of(const void* slot) {
   return Unassigned();
 }
 
-bool TextFile::Ready() {
-  if (IoPending() != 0) return false;
-  if (!assigned_) {
-    IoSetResult(kIoNotAssigned);
-    return false;
-  }
-  if (mode_ == fmClosed) {
-    IoSetResult(kIoNotOpen);
-    return false;
-  }
-  return true;
-}
+bool TextFile::Ready() { return FileReady(assigned_, mode_); }
 
 bool TextFile::FlushBuffer() {
   if (buf_.empty()) return true;
