@@ -93,34 +93,28 @@ EParserTokenSet With(EParserTokenSet S, EParserToken T) {
 }
 }  // namespace
 
-TZaroTree_If* TZaroParser::ParseIf(const EParserTokenSet& ExprEnd) {
+template <class TNode>
+TNode* TZaroParser::ParseGuarded(EParserToken AKeyword, const EParserTokenSet& ExprEnd) {
   TDocPos at = CurrentPos();
-  TOwned<TZaroTree_If> n(new TZaroTree_If(FCompiler, &at));
+  TOwned<TNode> n(new TNode(FCompiler, &at));
   n->SetCondition(ParseExpression(EParserTokenSet{}, true, true));
   if (FCompiler->Options.Contains(lcoLooseSyntax)) {
-    if (FInput.Tok() == tk_kw_Then) FInput.Expect(tk_kw_Then, false, true);
+    if (FInput.Tok() == AKeyword) FInput.Expect(AKeyword, false, true);
     n->SetBody(ParseStatement(false, With(ExprEnd, tk_kw_Else)));
   } else {
-    FInput.Expect(tk_kw_Then, false, false);
+    FInput.Expect(AKeyword, false, false);
     n->SetBody(ParseStatement(true, With(ExprEnd, tk_kw_Else)));
   }
   if (LastTok() == tk_kw_Else) n->SetElse(ParseStatement(false, ExprEnd));
   return n.release();
 }
 
+TZaroTree_If* TZaroParser::ParseIf(const EParserTokenSet& ExprEnd) {
+  return ParseGuarded<TZaroTree_If>(tk_kw_Then, ExprEnd);
+}
+
 TZaroTree_While* TZaroParser::ParseWhile(const EParserTokenSet& ExprEnd) {
-  TDocPos at = CurrentPos();
-  TOwned<TZaroTree_While> n(new TZaroTree_While(FCompiler, &at));
-  n->SetCondition(ParseExpression(EParserTokenSet{}, true, true));
-  if (FCompiler->Options.Contains(lcoLooseSyntax)) {
-    if (FInput.Tok() == tk_kw_Do) FInput.Expect(tk_kw_Do, false, true);
-    n->SetBody(ParseStatement(false, With(ExprEnd, tk_kw_Else)));
-  } else {
-    FInput.Expect(tk_kw_Do, false, false);
-    n->SetBody(ParseStatement(true, With(ExprEnd, tk_kw_Else)));
-  }
-  if (LastTok() == tk_kw_Else) n->SetElse(ParseStatement(false, ExprEnd));
-  return n.release();
+  return ParseGuarded<TZaroTree_While>(tk_kw_Do, ExprEnd);
 }
 
 TZaroTree_Repeat* TZaroParser::ParseRepeat(const EParserTokenSet& ExprEnd) {

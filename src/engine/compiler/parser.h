@@ -100,6 +100,11 @@ class TZaroParser {
   };
 
  private:
+  // The shared form of if and while: condition, the keyword (optional under
+  // loose syntax), body, and an else part.
+  template <class TNode>
+  TNode* ParseGuarded(EParserToken AKeyword, const EParserTokenSet& ExprEnd);
+
   friend class TZaroExpressionParse;
   TZaroCompilerBase* FCompiler;
   TZaroParserInput& FInput;
