@@ -3,6 +3,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -181,15 +182,33 @@ TEST_F(FileIo, ErrorsOfOpening) {
 }
 
 TEST_F(FileIo, ReadOnlyFileOpensForInput) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   dir_.Write("ro.bin", "abc");
-  ::chmod((dir_ / "ro.bin").c_str(), 0400);
-  UntypedFile f(dir_ / "ro.bin");
-  f.Reset(1);
-  EXPECT_EQ(f.Mode(), fmInput);
-  EXPECT_EQ(f.BlockWrite("x", 1), 0);
-  EXPECT_EQ(IoResultTake(), 105);
-  f.Close();
+  ::chmod((dir_ / "ro.bin").c_str(), 0444);
+  // 0 when the file opens for input only and refuses a write with 105.
+  auto check = [&] {
+    UntypedFile f(dir_ / "ro.bin");
+    f.Reset(1);
+    const bool input = f.Mode() == fmInput;
+    const bool refused = f.BlockWrite("x", 1) == 0 && IoResultTake() == 105;
+    f.Close();
+    return input && refused ? 0 : 1;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(check(), 0);
+    return;
+  }
+  // Root may write any file: the check runs in a child as the user nobody.
+  ::chmod(dir_.Path().c_str(), 0755);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(2);
+    ::_exit(check());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was writeable; 2: could not become nobody";
 }
 
 TEST_F(FileIo, NilVariableIsNotAssigned) {
