@@ -14,13 +14,15 @@ namespace vantrel {
 
 namespace {
 
-// Registration routines of the unit table that exist so far.  Add a unit's
-// routine here when it is built; until then the loader's stand-in for it
-// declares nothing.
+// Registration routines of the unit table that exist so far: the host's
+// chaining unit and every routine of units/.  A routine that is not listed
+// is a stand-in that declares nothing.
 const std::vector<TUnitRegistration>& BuiltTable() {
-  static const std::vector<TUnitRegistration> table = {
-      {"REGISTER_CHAINING", &REGISTER_CHAINING},
-  };
+  static const std::vector<TUnitRegistration> table = [] {
+    std::vector<TUnitRegistration> t = {{"REGISTER_CHAINING", &REGISTER_CHAINING}};
+    for (const TUnitRegistration& r : UnitRegistrations()) t.push_back(r);
+    return t;
+  }();
   return table;
 }
 

@@ -22,20 +22,14 @@
 
 #include "host/plugin.h"
 #include "host/unit_loader.h"
+#include "units/unit_registry.h"
 
 namespace vantrel {
 
 class TZaroCompiler;
 
-// A unit's registration routine: declares what the unit offers on C.
-using TUnitRegistrationProc = void (*)(TZaroCompiler& C);
-
-struct TUnitRegistration {
-  std::string_view Name;  // as in the unit table ("REGISTER_TOBJECT")
-  TUnitRegistrationProc Proc;
-};
-
-// The registration routines built so far.  A routine of the unit table that
+// The registration routines built so far: the script units' (units/) and
+// the host's own chaining unit.  A routine of the unit table that
 // is not listed is a stand-in that declares nothing.
 std::span<const TUnitRegistration> BuiltUnitRegistrations();
 // The built routine of that name, or null.

@@ -1,0 +1,23 @@
+#include "units/unit_registry.h"
+
+#include <iterator>
+
+namespace vantrel {
+
+// One line per registration routine: declare it here, list it below.
+// (Keep both lists in the unit table's order of units.)
+
+namespace {
+
+constexpr TUnitRegistration kRegistrations[] = {
+    {"", nullptr},  // placeholder so that the table is never empty
+};
+
+}  // namespace
+
+std::span<const TUnitRegistration> UnitRegistrations() {
+  std::span<const TUnitRegistration> all(kRegistrations);
+  return all.subspan(1);
+}
+
+}  // namespace vantrel
