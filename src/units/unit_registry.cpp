@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "units/math_unit.h"
+
 namespace vantrel {
 
 // One line per registration routine: declare it here, list it below.
@@ -11,6 +13,7 @@ namespace {
 
 constexpr TUnitRegistration kRegistrations[] = {
     {"", nullptr},  // placeholder so that the table is never empty
+    {"REGISTER_MATH", &REGISTER_MATH},
 };
 
 }  // namespace

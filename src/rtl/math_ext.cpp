@@ -1,0 +1,136 @@
+#include "rtl/math_ext.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "rtl/fpcheck.h"
+
+namespace vantrel {
+
+void ClearFpFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+void RaiseForFpFlags() {
+  const int f = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  if (f == 0) [[likely]]
+    return;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (f & FE_INVALID) RaiseInvalidOp();
+  if (f & FE_DIVBYZERO) RaiseZeroDivide();
+  RaiseOverflow();
+}
+
+namespace {
+
+// The computation runs between clearing and testing the flags; the volatile
+// result keeps it there.
+template <class F>
+Extended Checked(F f) {
+  ClearFpFlags();
+  volatile Extended r = f();
+  RaiseForFpFlags();
+  return r;
+}
+
+}  // namespace
+
+Extended MathSin(Extended x) { return Checked([&] { return sinl(x); }); }
+Extended MathCos(Extended x) { return Checked([&] { return cosl(x); }); }
+Extended MathTan(Extended x) { return Checked([&] { return tanl(x); }); }
+Extended MathCotan(Extended x) {
+  return Checked([&] {
+    volatile Extended t = tanl(x);
+    return 1.0L / t;
+  });
+}
+Extended MathSecant(Extended x) {
+  return Checked([&] {
+    volatile Extended t = cosl(x);
+    return 1.0L / t;
+  });
+}
+Extended MathCosecant(Extended x) {
+  return Checked([&] {
+    volatile Extended t = sinl(x);
+    return 1.0L / t;
+  });
+}
+Extended MathArcSin(Extended x) { return Checked([&] { return asinl(x); }); }
+Extended MathArcCos(Extended x) { return Checked([&] { return acosl(x); }); }
+Extended MathArcTan(Extended x) { return Checked([&] { return atan2l(x, 1.0L); }); }
+Extended MathArcTan2(Extended y, Extended x) { return Checked([&] { return atan2l(y, x); }); }
+Extended MathCosH(Extended x) { return Checked([&] { return coshl(x); }); }
+Extended MathTanH(Extended x) { return Checked([&] { return tanhl(x); }); }
+Extended MathArcCosH(Extended x) { return Checked([&] { return acoshl(x); }); }
+Extended MathArcSinH(Extended x) { return Checked([&] { return asinhl(x); }); }
+Extended MathArcTanH(Extended x) { return Checked([&] { return atanhl(x); }); }
+Extended MathExp(Extended x) { return Checked([&] { return expl(x); }); }
+Extended MathLnXp1(Extended x) { return Checked([&] { return log1pl(x); }); }
+Extended MathLn(Extended x) { return Checked([&] { return logl(x); }); }
+Extended MathLog10(Extended x) { return Checked([&] { return log10l(x); }); }
+Extended MathLog2(Extended x) { return Checked([&] { return log2l(x); }); }
+Extended MathLogN(Extended base, Extended x) {
+  return Checked([&] {
+    volatile Extended a = logl(x);
+    volatile Extended b = logl(base);
+    return a / b;
+  });
+}
+Extended MathSqrt(Extended x) { return Checked([&] { return sqrtl(x); }); }
+Extended MathHypot(Extended x, Extended y) { return Checked([&] { return hypotl(x, y); }); }
+Extended MathLdExp(Extended x, int32_t n) { return Checked([&] { return ldexpl(x, n); }); }
+
+void MathFrexp(Extended x, Extended& mantissa, int32_t& exponent) {
+  int e = 0;
+  mantissa = Checked([&] { return frexpl(x, &e); });
+  exponent = e;
+}
+
+// ---- Statistics -------------------------------------------------------------
+
+Extended StatSum(std::span<const Extended> v) {
+  Extended s = 0;
+  for (Extended x : v) s = CheckedAdd(s, x);
+  return s;
+}
+
+Extended StatMean(std::span<const Extended> v) {
+  return CheckedDiv(StatSum(v), static_cast<Extended>(v.size()));
+}
+
+Extended StatTotalVariance(std::span<const Extended> v) {
+  if (v.empty()) return CheckedDiv<Extended>(0, 0);
+  const Extended m = StatMean(v);
+  Extended s = 0;
+  for (Extended x : v) {
+    const Extended d = CheckedSub(x, m);
+    s = CheckedAdd(s, CheckedMul(d, d));
+  }
+  return s;
+}
+
+Extended StatVariance(std::span<const Extended> v) {
+  const Extended t = StatTotalVariance(v);
+  if (v.size() == 1) return 0;
+  return CheckedDiv(t, static_cast<Extended>(v.size() - 1));
+}
+
+Extended StatStdDev(std::span<const Extended> v) { return MathSqrt(StatVariance(v)); }
+
+Extended StatPopnVariance(std::span<const Extended> v) {
+  return CheckedDiv(StatTotalVariance(v), static_cast<Extended>(v.size()));
+}
+
+Extended StatPopnStdDev(std::span<const Extended> v) { return MathSqrt(StatPopnVariance(v)); }
+
+Extended StatNorm(std::span<const Extended> v) {
+  Extended s = 0;
+  for (Extended x : v) s = CheckedAdd(s, CheckedMul(x, x));
+  return MathSqrt(s);
+}
+
+void StatMeanAndStdDev(std::span<const Extended> v, Extended& mean, Extended& stddev) {
+  mean = StatMean(v);
+  stddev = StatStdDev(v);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,36 @@
+// A unit's registration as a table of rows: declaration text plus native
+// address (or a type, a constant, a variable over host storage), in the
+// order the unit declares them.  Each unit exposes its table so that tests
+// compare it with the expected lists; RegisterUnitRows declares the rows on
+// a compiler.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vantrel {
+
+class TZaroCompiler;
+
+enum class EUnitRowKind : uint8_t {
+  Type,           // Text is the type text, Name the type's name
+  ConstLongInt,   // Name = IntValue (LongInt), constant
+  ConstInt64,     // Name = IntValue (Int64), constant
+  ConstExtended,  // Name = FloatValue (Extended), constant
+  HostInt32,      // Name: an Int32 variable over the host storage at Address
+  Procedure,      // Text is the header without "procedure", Address the native
+  Function,       // Text is the header without "function", Address the native
+};
+
+struct TUnitRow {
+  EUnitRowKind Kind;
+  const char* Text;
+  const char* Name;
+  void* Address;
+  int64_t IntValue;
+  long double FloatValue;
+};
+
+void RegisterUnitRows(TZaroCompiler& C, std::span<const TUnitRow> Rows);
+
+}  // namespace vantrel
