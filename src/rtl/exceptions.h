@@ -102,6 +102,25 @@ VANTREL_DEFINE_EXCEPTION(EVariantError, Exception)
 VANTREL_DEFINE_EXCEPTION(EZeroDivide, EMathError)
 VANTREL_DEFINE_EXCEPTION(EUpdateError, EDatabaseError)
 
+// Exceptions of the object, stream and list classes.  They are outside the
+// 45 kinds (ExceptionKindOf gives them 41) and carry their own class names.
+#define VANTREL_DEFINE_CLASS_EXCEPTION(Name, Parent)                 \
+  class Name : public Parent {                                       \
+   public:                                                           \
+    explicit Name(std::string message) : Parent(std::move(message)) {} \
+    const char* ClassName() const override { return #Name; }          \
+  };
+
+VANTREL_DEFINE_CLASS_EXCEPTION(EStreamError, Exception)
+VANTREL_DEFINE_CLASS_EXCEPTION(EReadError, EStreamError)
+VANTREL_DEFINE_CLASS_EXCEPTION(EWriteError, EStreamError)
+VANTREL_DEFINE_CLASS_EXCEPTION(EFOpenError, EStreamError)
+VANTREL_DEFINE_CLASS_EXCEPTION(EFCreateError, EStreamError)
+VANTREL_DEFINE_CLASS_EXCEPTION(EPipeSeek, EStreamError)
+VANTREL_DEFINE_CLASS_EXCEPTION(EComponentError, Exception)
+VANTREL_DEFINE_CLASS_EXCEPTION(EListError, Exception)
+VANTREL_DEFINE_CLASS_EXCEPTION(EStringListError, EListError)
+
 // What a caught std::bad_alloc becomes.
 inline EOutOfMemory OutOfMemoryFrom(const std::bad_alloc&) { return EOutOfMemory(); }
 

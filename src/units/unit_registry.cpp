@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "units/class_units.h"
+
 #include "units/math_unit.h"
 
 namespace vantrel {
@@ -13,6 +15,9 @@ namespace {
 
 constexpr TUnitRegistration kRegistrations[] = {
     {"", nullptr},  // placeholder so that the table is never empty
+    {"REGISTER_TOBJECT", &REGISTER_TOBJECT},
+    {"REGISTER_TPERSISTENT", &REGISTER_TPERSISTENT},
+    {"REGISTER_TCOMPONENT", &REGISTER_TCOMPONENT},
     {"REGISTER_MATH", &REGISTER_MATH},
 };
 

@@ -9,14 +9,17 @@
 #include <mutex>
 #include <string>
 
+#include "rtl/object.h"
+
 namespace vantrel {
 
-class TWKQJComponent {
+// Derives from the run-time TObject, so that script bindings hand these
+// objects out through the same handle checks as every other object.
+class TWKQJComponent : public TObject {
+  VANTREL_RTL_CLASS(TWKQJComponent, TObject)
  public:
   TWKQJComponent() = default;
-  virtual ~TWKQJComponent() = default;
-  TWKQJComponent(const TWKQJComponent&) = delete;
-  TWKQJComponent& operator=(const TWKQJComponent&) = delete;
+  ~TWKQJComponent() override = default;
 
   // Property ReleaseDate: always "2019-12-18"; the setter ignores its argument.
   std::string GETRELEASEDATE() const { return "2019-12-18"; }
@@ -24,6 +27,7 @@ class TWKQJComponent {
 };
 
 class TWKQJComponentCritical : public TWKQJComponent {
+  VANTREL_RTL_CLASS(TWKQJComponentCritical, TWKQJComponent)
  public:
   TWKQJComponentCritical() = default;
   ~TWKQJComponentCritical() override = default;

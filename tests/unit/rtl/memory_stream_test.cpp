@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rtl/exceptions.h"
+
 namespace vantrel {
 namespace {
 
@@ -21,7 +23,9 @@ TEST(MemoryStream, WriteReadSeekAndClear) {
   m.Seek(2, TMemoryStream::soFromEnd);  // beyond the end: a write fills the gap with zeros
   m.Write("x");
   EXPECT_EQ(m.DataString(), std::string("helLO!\0\0x", 9));
-  EXPECT_EQ(m.Seek(-100, TMemoryStream::soFromCurrent), 0);
+  // A position before the start is refused; the stream stays where it was.
+  EXPECT_THROW(m.Seek(-100, TMemoryStream::soFromCurrent), EStreamError);
+  EXPECT_EQ(m.Position(), 9);
   m.SetSize(2);
   EXPECT_EQ(m.DataString(), "he");
   m.Clear();

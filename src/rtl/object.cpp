@@ -1,0 +1,88 @@
+#include "rtl/object.h"
+
+#include <signal.h>
+
+#include <mutex>
+#include <unordered_set>
+
+namespace vantrel {
+
+namespace {
+
+struct TLiveRegistry {
+  std::mutex Lock;
+  std::unordered_set<const void*> Objects;
+};
+
+// Never destroyed: objects may be freed while the process ends.
+TLiveRegistry& Registry() {
+  static TLiveRegistry* r = new TLiveRegistry;
+  return *r;
+}
+
+unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+}  // namespace
+
+TObject::TObject() {
+  TLiveRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  r.Objects.insert(this);
+}
+
+TObject::~TObject() {
+  TLiveRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  r.Objects.erase(this);
+}
+
+const TClassInfo* TObject::StaticClassInfo() {
+  static const TClassInfo info{"TObject", nullptr, sizeof(TObject)};
+  return &info;
+}
+
+bool TObject::ClassNameIs(std::string_view Name) const {
+  return SameTextAscii(Name.substr(0, 255), ClassName());
+}
+
+bool TObject::InheritsFrom(const TClassInfo* Info) const {
+  for (const TClassInfo* c = ClassInfo(); c != nullptr; c = c->Parent)
+    if (c == Info) return true;
+  return false;
+}
+
+bool TObject::IsLive(const void* Address) {
+  if (Address == nullptr) return false;
+  TLiveRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  return r.Objects.count(Address) != 0;
+}
+
+std::size_t TObject::LiveCount() {
+  TLiveRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  return r.Objects.size();
+}
+
+int CompareTextAscii(std::string_view A, std::string_view B) {
+  const std::size_t n = A.size() < B.size() ? A.size() : B.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char a = LowerAscii(static_cast<unsigned char>(A[i]));
+    const unsigned char b = LowerAscii(static_cast<unsigned char>(B[i]));
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
+}
+
+bool SameTextAscii(std::string_view A, std::string_view B) {
+  return A.size() == B.size() && CompareTextAscii(A, B) == 0;
+}
+
+void RtlStartup() {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGPIPE, &sa, nullptr);
+}
+
+}  // namespace vantrel

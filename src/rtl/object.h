@@ -1,0 +1,77 @@
+// The base object of the run-time classes: class names and class
+// information, the virtual ToString and Equals, and one process-wide
+// registry of live objects.
+//
+// Every object registers its address on construction and unregisters it on
+// destruction, so a binding can tell a live object from a nil, a stale or a
+// foreign address before it calls a method (IsLive).  Only an address that
+// was freed and has since been reused by a new object escapes that check:
+// the handle then reaches the new object.
+//
+// Each class names itself once with VANTREL_RTL_CLASS(Name) in its body,
+// which gives ClassName, ClassInfo and InstanceSize.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// The class information of one run-time class: its name, its parent's
+// information (nil for TObject) and its instance size.
+struct TClassInfo {
+  const char* Name;
+  const TClassInfo* Parent;
+  std::size_t InstanceSize;
+};
+
+#define VANTREL_RTL_CLASS(Name, Parent)                                                 \
+ public:                                                                                \
+  static const TClassInfo* StaticClassInfo() {                                          \
+    static const TClassInfo info{#Name, Parent::StaticClassInfo(), sizeof(Name)};       \
+    return &info;                                                                       \
+  }                                                                                     \
+  const TClassInfo* ClassInfo() const override { return StaticClassInfo(); }            \
+  std::size_t InstanceSize() const override { return sizeof(Name); }                    \
+                                                                                        \
+ private:
+
+class TObject {
+ public:
+  TObject();
+  virtual ~TObject();
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+
+  static const TClassInfo* StaticClassInfo();
+  virtual const TClassInfo* ClassInfo() const { return StaticClassInfo(); }
+  virtual std::size_t InstanceSize() const { return sizeof(TObject); }
+  const char* ClassName() const { return ClassInfo()->Name; }
+  // Name, cut to 255 characters, equals the class name ignoring ASCII case.
+  bool ClassNameIs(std::string_view Name) const;
+  // True when this class is Info or descends from it.
+  bool InheritsFrom(const TClassInfo* Info) const;
+
+  // The text form; the class name unless a class says otherwise.
+  virtual std::string ToString() const { return ClassName(); }
+  // Identity unless a class compares contents.
+  virtual bool Equals(const TObject* Obj) const { return Obj == this; }
+
+  // The object at Address is alive (constructed and not yet destroyed).
+  static bool IsLive(const void* Address);
+  // Number of live objects (for tests of the registry).
+  static std::size_t LiveCount();
+};
+
+// Case-insensitive comparison of ASCII letters, bytes compared unsigned.
+int CompareTextAscii(std::string_view A, std::string_view B);
+bool SameTextAscii(std::string_view A, std::string_view B);
+
+// Ignores SIGPIPE for the whole process, so that a write to a closed pipe
+// fails with EPIPE (a stream error) instead of ending the process.  Called
+// once at the start of every program and test binary that uses streams.
+void RtlStartup();
+
+}  // namespace vantrel

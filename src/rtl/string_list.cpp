@@ -1,0 +1,633 @@
+#include "rtl/string_list.h"
+
+#include <algorithm>
+
+#include "rtl/exceptions.h"
+#include "rtl/streams.h"
+
+namespace vantrel {
+
+namespace {
+
+[[noreturn]] void Abstract() { throw EAbstractError(); }
+[[noreturn]] void SortedOrder() { throw EStringListError("Cannot change the order of a sorted list"); }
+
+// Splits Text at LF, CR LF or CR; a final break ends the last line.
+std::vector<std::string> SplitLines(std::string_view Text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0, i = 0;
+  const std::size_t n = Text.size();
+  while (i < n) {
+    const char c = Text[i];
+    if (c == '\n' || c == '\r') {
+      lines.emplace_back(Text.substr(start, i - start));
+      if (c == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) lines.emplace_back(Text.substr(start));
+  return lines;
+}
+
+bool NeedsQuotes(std::string_view S, char Delimiter) {
+  if (S.empty()) return true;
+  for (unsigned char c : S)
+    if (c <= ' ' || c == '"' || c == static_cast<unsigned char>(Delimiter)) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TStrings
+
+int32_t TStrings::Count() const { Abstract(); }
+std::string TStrings::Get(int64_t) const { Abstract(); }
+void TStrings::Put(int64_t Index, const std::string& S) {
+  TObject* obj = GetObject(Index);
+  Delete(Index);
+  InsertObject(Index, S, obj);
+}
+TObject* TStrings::GetObject(int64_t) const { Abstract(); }
+void TStrings::PutObject(int64_t, TObject*) { Abstract(); }
+void TStrings::Insert(int64_t, const std::string&) { Abstract(); }
+void TStrings::Delete(int64_t) { Abstract(); }
+void TStrings::Clear() { Abstract(); }
+
+void TStrings::IndexError(int64_t Index) {
+  throw EStringListError("List index " + std::to_string(Index) + " out of range");
+}
+
+int32_t TStrings::Add(const std::string& S) {
+  const int32_t i = Count();
+  Insert(i, S);
+  return i;
+}
+
+int32_t TStrings::AddObject(const std::string& S, TObject* AObject) {
+  const int32_t i = Add(S);
+  if (i >= 0) PutObject(i, AObject);
+  return i;
+}
+
+void TStrings::InsertObject(int64_t Index, const std::string& S, TObject* AObject) {
+  Insert(Index, S);
+  PutObject(Index, AObject);
+}
+
+void TStrings::AddStrings(const TStrings& TheStrings) {
+  // A copy first: the source may be this list.
+  const int32_t n = TheStrings.Count();
+  std::vector<std::pair<std::string, TObject*>> lines;
+  lines.reserve(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) lines.emplace_back(TheStrings.Get(i), TheStrings.GetObject(i));
+  BeginUpdate();
+  try {
+    for (auto& [s, o] : lines) AddObject(s, o);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::Assign(TPersistent* Source) {
+  if (Source == this) return;
+  if (auto* src = dynamic_cast<TStrings*>(Source)) {
+    const int32_t n = src->Count();
+    std::vector<std::pair<std::string, TObject*>> lines;
+    for (int32_t i = 0; i < n; ++i) lines.emplace_back(src->Get(i), src->GetObject(i));
+    FDelimiter = src->FDelimiter;
+    BeginUpdate();
+    try {
+      Clear();
+      for (auto& [s, o] : lines) AddObject(s, o);
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TStrings::BeginUpdate() {
+  if (FUpdateCount++ == 0) SetUpdateState(true);
+}
+
+void TStrings::EndUpdate() {
+  if (FUpdateCount <= 0) return;
+  if (--FUpdateCount == 0) SetUpdateState(false);
+}
+
+bool TStrings::Equals(const TObject* Obj) const {
+  if (Obj == this) return true;
+  if (auto* other = dynamic_cast<const TStrings*>(Obj)) return EqualsStrings(*other);
+  return false;
+}
+
+bool TStrings::EqualsStrings(const TStrings& TheStrings) const {
+  const int32_t n = Count();
+  if (n != TheStrings.Count()) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (Get(i) != TheStrings.Get(i)) return false;
+  return true;
+}
+
+void TStrings::Exchange(int64_t Index1, int64_t Index2) {
+  BeginUpdate();
+  try {
+    const std::string s1 = Get(Index1), s2 = Get(Index2);
+    TObject* o1 = GetObject(Index1);
+    TObject* o2 = GetObject(Index2);
+    Put(Index1, s2);
+    PutObject(Index1, o2);
+    Put(Index2, s1);
+    PutObject(Index2, o1);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+int32_t TStrings::IndexOf(std::string_view S) const {
+  const int32_t n = Count();
+  for (int32_t i = 0; i < n; ++i)
+    if (CompareStrings(Get(i), S) == 0) return i;
+  return -1;
+}
+
+int32_t TStrings::IndexOfName(std::string_view Name) const {
+  const int32_t n = Count();
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string line = Get(i);
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos && CompareStrings(std::string_view(line).substr(0, eq), Name) == 0) return i;
+  }
+  return -1;
+}
+
+int32_t TStrings::IndexOfObject(const TObject* AObject) const {
+  const int32_t n = Count();
+  for (int32_t i = 0; i < n; ++i)
+    if (GetObject(i) == AObject) return i;
+  return -1;
+}
+
+void TStrings::LoadFromFile(const std::string& FileName) {
+  TFileStream f(FileName, fmOpenRead);
+  LoadFromStream(f);
+}
+
+void TStrings::LoadFromStream(TStream& Stream) {
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    const int64_t n = Stream.Read(buf, sizeof buf);
+    if (n <= 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  SetLines(SplitLines(data));
+}
+
+void TStrings::Move(int64_t CurIndex, int64_t NewIndex) {
+  if (CurIndex == NewIndex) return;
+  BeginUpdate();
+  try {
+    const std::string s = Get(CurIndex);
+    TObject* o = GetObject(CurIndex);
+    Delete(CurIndex);
+    InsertObject(NewIndex, s, o);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::SaveToFile(const std::string& FileName) {
+  FLineBreakStyle = tlbsCRLF;
+  const std::string text = Text();
+  TFileStream f(FileName, fmCreate);
+  f.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+void TStrings::SaveToStream(TStream& Stream) const {
+  const std::string text = Text();
+  Stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+const char* TStrings::LineBreak() const {
+  switch (FLineBreakStyle) {
+    case tlbsCRLF: return "\r\n";
+    case tlbsCR: return "\r";
+    default: return "\n";
+  }
+}
+
+std::string TStrings::Text() const {
+  const std::string_view lb = LineBreak();
+  const int32_t n = Count();
+  std::string s;
+  for (int32_t i = 0; i < n; ++i) {
+    s += Get(i);
+    s += lb;
+  }
+  return s;
+}
+
+void TStrings::SetText(std::string_view Value) { SetLines(SplitLines(Value)); }
+
+void TStrings::SetLines(std::vector<std::string> Lines) {
+  BeginUpdate();
+  try {
+    Clear();
+    for (std::string& s : Lines) Add(s);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+std::string TStrings::DelimitedText() const {
+  const int32_t n = Count();
+  std::string out;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i > 0) out += FDelimiter;
+    const std::string s = Get(i);
+    if (!NeedsQuotes(s, FDelimiter)) {
+      out += s;
+      continue;
+    }
+    out += '"';
+    for (char c : s) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
+void TStrings::SetDelimitedText(std::string_view Value) {
+  std::vector<std::string> lines;
+  if (!Value.empty()) {
+    std::string cur;
+    bool quoted = false;
+    for (std::size_t i = 0; i < Value.size(); ++i) {
+      const char c = Value[i];
+      if (quoted) {
+        if (c == '"') {
+          if (i + 1 < Value.size() && Value[i + 1] == '"') {
+            cur += '"';
+            ++i;
+          } else {
+            quoted = false;
+          }
+        } else {
+          cur += c;
+        }
+      } else if (c == '"') {
+        quoted = true;
+      } else if (c == FDelimiter) {
+        lines.push_back(std::move(cur));
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    lines.push_back(std::move(cur));
+  }
+  SetLines(std::move(lines));
+}
+
+std::string TStrings::Values(std::string_view Name) const {
+  const int32_t i = IndexOfName(Name);
+  return i < 0 ? std::string() : ValueFromIndex(i);
+}
+
+void TStrings::SetValues(std::string_view Name, std::string_view Value) {
+  const int32_t i = IndexOfName(Name);
+  if (Value.empty()) {
+    if (i >= 0) Delete(i);
+    return;
+  }
+  std::string line(Name);
+  line += '=';
+  line += Value;
+  if (i < 0)
+    Add(line);
+  else
+    Put(i, line);
+}
+
+std::string TStrings::Names(int64_t Index) const {
+  const std::string line = Get(Index);
+  const std::size_t eq = line.find('=');
+  return eq == std::string::npos ? std::string() : line.substr(0, eq);
+}
+
+std::string TStrings::ValueFromIndex(int64_t Index) const {
+  const std::string line = Get(Index);
+  const std::size_t eq = line.find('=');
+  return eq == std::string::npos ? std::string() : line.substr(eq + 1);
+}
+
+void TStrings::SetValueFromIndex(int64_t Index, std::string_view Value) {
+  const std::string line = Get(Index);
+  const std::size_t eq = line.find('=');
+  const std::string name = eq == std::string::npos ? line : line.substr(0, eq);
+  Put(Index, name + "=" + std::string(Value));
+}
+
+int TStrings::CompareStrings(std::string_view A, std::string_view B) const { return CompareTextAscii(A, B); }
+
+// ---------------------------------------------------------------------------
+// TStringList
+
+TStringList::~TStringList() {
+  FOnChange = nullptr;
+  FOnChanging = nullptr;
+  std::vector<Item> items;
+  items.swap(FItems);
+  if (FOwnsObjects)
+    for (Item& it : items) FreeObject(it.Obj);
+}
+
+void TStringList::FreeObject(TObject* Obj) {
+  if (Obj != nullptr && Obj != this && TObject::IsLive(Obj)) delete Obj;
+}
+
+bool TStringList::Changing() {
+  if (UpdateCount() > 0 || !FOnChanging) return true;
+  TNotify handler = FOnChanging;  // the handler may replace or free it
+  handler(this);
+  return TObject::IsLive(this);
+}
+
+bool TStringList::Changed() {
+  if (UpdateCount() > 0) {
+    FChangedWhileUpdating = true;
+    return true;
+  }
+  if (!FOnChange) return true;
+  TNotify handler = FOnChange;
+  handler(this);
+  return TObject::IsLive(this);
+}
+
+void TStringList::SetUpdateState(bool Updating) {
+  if (Updating) {
+    FChangedWhileUpdating = false;
+    return;
+  }
+  if (FChangedWhileUpdating) {
+    FChangedWhileUpdating = false;
+    Changed();
+  }
+}
+
+void TStringList::CheckIndex(int64_t Index, bool AllowEnd) const {
+  const int64_t limit = static_cast<int64_t>(FItems.size()) + (AllowEnd ? 1 : 0);
+  if (Index < 0 || Index >= limit) IndexError(Index);
+}
+
+void TStringList::CheckUnsorted() const {
+  if (FSorted) SortedOrder();
+}
+
+std::string TStringList::Get(int64_t Index) const {
+  CheckIndex(Index);
+  return FItems[static_cast<std::size_t>(Index)].S;
+}
+
+TObject* TStringList::GetObject(int64_t Index) const {
+  CheckIndex(Index);
+  return FItems[static_cast<std::size_t>(Index)].Obj;
+}
+
+void TStringList::Put(int64_t Index, const std::string& S) {
+  CheckUnsorted();
+  CheckIndex(Index);
+  if (!Changing()) return;
+  CheckIndex(Index);
+  FItems[static_cast<std::size_t>(Index)].S = S;
+  Changed();
+}
+
+void TStringList::PutObject(int64_t Index, TObject* AObject) {
+  CheckIndex(Index);
+  if (!Changing()) return;
+  CheckIndex(Index);
+  FItems[static_cast<std::size_t>(Index)].Obj = AObject;
+  Changed();
+}
+
+void TStringList::InsertItem(int32_t Index, const std::string& S, TObject* AObject) {
+  if (!Changing()) return;
+  CheckIndex(Index, true);
+  FItems.insert(FItems.begin() + Index, Item{S, AObject});
+  Changed();
+}
+
+void TStringList::Insert(int64_t Index, const std::string& S) { InsertObject(Index, S, nullptr); }
+
+void TStringList::InsertObject(int64_t Index, const std::string& S, TObject* AObject) {
+  CheckUnsorted();
+  CheckIndex(Index, true);
+  InsertItem(static_cast<int32_t>(Index), S, AObject);
+}
+
+int32_t TStringList::Add(const std::string& S) {
+  if (!FSorted) {
+    const int32_t i = Count();
+    InsertItem(i, S, nullptr);
+    return i;
+  }
+  int32_t i;
+  if (Find(S, i)) {
+    if (FDuplicates == dupIgnore) return i;
+    if (FDuplicates == dupError) throw EStringListError("String list does not allow duplicates");
+  }
+  InsertItem(i, S, nullptr);
+  return i;
+}
+
+void TStringList::Delete(int64_t Index) {
+  CheckIndex(Index);
+  if (!Changing()) return;
+  CheckIndex(Index);
+  TObject* obj = FItems[static_cast<std::size_t>(Index)].Obj;
+  FItems.erase(FItems.begin() + Index);
+  if (FOwnsObjects) FreeObject(obj);
+  Changed();
+}
+
+void TStringList::Clear() {
+  if (FItems.empty()) return;
+  if (!Changing()) return;
+  std::vector<Item> items;
+  items.swap(FItems);
+  if (FOwnsObjects)
+    for (Item& it : items) FreeObject(it.Obj);
+  if (!TObject::IsLive(this)) return;  // an owned object may have freed the list
+  Changed();
+}
+
+void TStringList::Exchange(int64_t Index1, int64_t Index2) {
+  CheckUnsorted();
+  CheckIndex(Index1);
+  CheckIndex(Index2);
+  if (!Changing()) return;
+  CheckIndex(Index1);
+  CheckIndex(Index2);
+  std::swap(FItems[static_cast<std::size_t>(Index1)], FItems[static_cast<std::size_t>(Index2)]);
+  Changed();
+}
+
+void TStringList::Move(int64_t CurIndex, int64_t NewIndex) {
+  CheckUnsorted();
+  CheckIndex(CurIndex);
+  CheckIndex(NewIndex);
+  if (CurIndex == NewIndex) return;
+  if (!Changing()) return;
+  CheckIndex(CurIndex);
+  CheckIndex(NewIndex);
+  Item it = std::move(FItems[static_cast<std::size_t>(CurIndex)]);
+  FItems.erase(FItems.begin() + CurIndex);
+  FItems.insert(FItems.begin() + NewIndex, std::move(it));
+  Changed();
+}
+
+int TStringList::CompareStrings(std::string_view A, std::string_view B) const {
+  if (FCaseSensitive) {
+    const int c = A.compare(B);  // char_traits<char> compares as unsigned char
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+  return CompareTextAscii(A, B);
+}
+
+bool TStringList::Find(std::string_view S, int32_t& Index) const {
+  int32_t lo = 0, hi = Count() - 1;
+  bool found = false;
+  while (lo <= hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const int c = CompareStrings(FItems[static_cast<std::size_t>(mid)].S, S);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) {
+        found = true;
+        if (FDuplicates != dupAccept) lo = mid;
+      }
+    }
+  }
+  Index = lo;
+  return found;
+}
+
+int32_t TStringList::IndexOf(std::string_view S) const {
+  if (FSorted) {
+    int32_t i;
+    return Find(S, i) ? i : -1;
+  }
+  return TStrings::IndexOf(S);
+}
+
+namespace {
+
+// Merge sort of the index permutation 0..N-1: bounded accesses whatever the
+// comparison answers, and nothing moves until the caller applies it.
+std::vector<int32_t> SortedOrder(std::size_t N, const std::function<int(int32_t, int32_t)>& Compare) {
+  std::vector<int32_t> order(N), tmp(N);
+  for (std::size_t i = 0; i < N; ++i) order[i] = static_cast<int32_t>(i);
+  for (std::size_t width = 1; width < N; width *= 2) {
+    for (std::size_t lo = 0; lo < N; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, N), hi = std::min(lo + 2 * width, N);
+      std::size_t a = lo, b = mid, k = lo;
+      while (a < mid && b < hi) tmp[k++] = Compare(order[b], order[a]) < 0 ? order[b++] : order[a++];
+      while (a < mid) tmp[k++] = order[a++];
+      while (b < hi) tmp[k++] = order[b++];
+    }
+    order.swap(tmp);
+  }
+  return order;
+}
+
+}  // namespace
+
+void TStringList::ApplyOrder(const std::vector<int32_t>& Order) {
+  if (FItems.size() != Order.size()) throw EStringListError("The list changed while it was sorted");
+  std::vector<Item> sorted;
+  sorted.reserve(Order.size());
+  for (int32_t i : Order) sorted.push_back(std::move(FItems[static_cast<std::size_t>(i)]));
+  FItems.swap(sorted);
+}
+
+void TStringList::Sort() {
+  if (!Changing()) return;
+  if (FItems.size() > 1)
+    ApplyOrder(SortedOrder(FItems.size(), [this](int32_t a, int32_t b) {
+      return CompareStrings(FItems[static_cast<std::size_t>(a)].S, FItems[static_cast<std::size_t>(b)].S);
+    }));
+  Changed();
+}
+
+void TStringList::CustomSort(const TCompare& Compare) {
+  if (!Changing()) return;
+  bool alive = true;
+  const std::vector<int32_t> order = SortedOrder(FItems.size(), [&](int32_t a, int32_t b) {
+    if (!alive) return 0;
+    const int r = Compare(*this, a, b);
+    alive = TObject::IsLive(this);
+    return r;
+  });
+  if (!alive) return;  // the compare function freed the list
+  ApplyOrder(order);
+  Changed();
+}
+
+void TStringList::SetSorted(bool Value) {
+  if (Value == FSorted) return;
+  if (Value) Sort();
+  FSorted = Value;
+}
+
+void TStringList::SetCaseSensitive(bool Value) {
+  if (Value == FCaseSensitive) return;
+  FCaseSensitive = Value;
+  if (FSorted) Sort();
+}
+
+void TStringList::SetLines(std::vector<std::string> Lines) {
+  if (!Changing()) return;
+  std::vector<Item> old;
+  old.swap(FItems);
+  if (FOwnsObjects)
+    for (Item& it : old) FreeObject(it.Obj);
+  if (!TObject::IsLive(this)) return;
+  if (FSorted) {
+    // Sorted lists keep their rules (order, duplicates) for every line.
+    FItems.reserve(Lines.size());
+    for (std::string& s : Lines) {
+      int32_t i;
+      if (Find(s, i)) {
+        if (FDuplicates == dupIgnore) continue;
+        if (FDuplicates == dupError) throw EStringListError("String list does not allow duplicates");
+      }
+      FItems.insert(FItems.begin() + i, Item{std::move(s), nullptr});
+    }
+  } else {
+    FItems.reserve(Lines.size());
+    for (std::string& s : Lines) FItems.push_back(Item{std::move(s), nullptr});
+  }
+  Changed();
+}
+
+}  // namespace vantrel

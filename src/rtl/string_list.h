@@ -1,0 +1,181 @@
+// String lists: the abstract TStrings (text, values, delimited text, files
+// and streams, all built on a few storage methods) and TStringList (lines
+// with objects, sorting, duplicates, case, owned objects, notifications).
+//
+// Lines are byte strings.  The case-insensitive comparison folds ASCII
+// letters only and compares bytes unsigned, never through the locale.
+//
+// Line breaks: Text puts the list's line break after every line (LF for a
+// new list; TStringList users switch to CR LF with SetLineBreakStyle), and
+// SaveToFile switches the list to CR LF for good.  Reading text accepts LF,
+// CR LF and CR alike.
+//
+// DelimitedText: the getter writes a line as it is unless it is empty or
+// contains the delimiter, a double quote or a character up to blank; such a
+// line is written in double quotes with every inner quote doubled.  The
+// setter splits at delimiters outside quotes, keeps blanks, and reads ""
+// inside quotes as one quote.  So setting what the getter gave restores
+// the lines.
+//
+// Change notifications: OnChanging runs before and OnChange after every
+// change while no update (BeginUpdate) is open; EndUpdate back at level 0
+// sends the OnChange that waited.  A handler may free the list: every
+// method checks, after each handler, that the list is still alive and then
+// ends without touching it.  Sorting compares through an index permutation
+// and moves the lines only at the end, so a compare function that raises
+// leaves every line in place, and one that changes the list gets the
+// list's own index errors.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/component.h"
+
+namespace vantrel {
+
+class TStream;
+
+enum TTextLineBreakStyle : int { tlbsLF = 0, tlbsCRLF = 1, tlbsCR = 2 };
+enum TDuplicates : int { dupIgnore = 0, dupAccept = 1, dupError = 2 };
+
+class TStrings : public TPersistent {
+  VANTREL_RTL_CLASS(TStrings, TPersistent)
+ public:
+  // Storage: the bare list raises EAbstractError "Abstract method called".
+  virtual int32_t Count() const;
+  virtual std::string Get(int64_t Index) const;
+  virtual void Put(int64_t Index, const std::string& S);
+  virtual TObject* GetObject(int64_t Index) const;
+  virtual void PutObject(int64_t Index, TObject* AObject);
+  virtual void Insert(int64_t Index, const std::string& S);
+  virtual void Delete(int64_t Index);
+  virtual void Clear();
+
+  virtual int32_t Add(const std::string& S);
+  int32_t AddObject(const std::string& S, TObject* AObject);
+  void Append(const std::string& S) { Add(S); }
+  void AddStrings(const TStrings& TheStrings);
+  void Assign(TPersistent* Source) override;
+  void BeginUpdate();
+  void EndUpdate();
+  int32_t UpdateCount() const { return FUpdateCount; }
+  bool Equals(const TObject* Obj) const override;
+  bool EqualsStrings(const TStrings& TheStrings) const;
+  virtual void Exchange(int64_t Index1, int64_t Index2);
+  virtual int32_t IndexOf(std::string_view S) const;
+  int32_t IndexOfName(std::string_view Name) const;
+  int32_t IndexOfObject(const TObject* AObject) const;
+  virtual void InsertObject(int64_t Index, const std::string& S, TObject* AObject);
+  void LoadFromFile(const std::string& FileName);
+  void LoadFromStream(TStream& Stream);
+  virtual void Move(int64_t CurIndex, int64_t NewIndex);
+  void SaveToFile(const std::string& FileName);
+  void SaveToStream(TStream& Stream) const;
+
+  char Delimiter() const { return FDelimiter; }
+  void SetDelimiter(char C) { FDelimiter = C; }
+  TTextLineBreakStyle LineBreakStyle() const { return FLineBreakStyle; }
+  void SetLineBreakStyle(TTextLineBreakStyle S) { FLineBreakStyle = S; }
+  const char* LineBreak() const;
+
+  std::string Text() const;
+  // Replaces the lines with Value split at LF, CR LF or CR.
+  virtual void SetText(std::string_view Value);
+  std::string DelimitedText() const;
+  void SetDelimitedText(std::string_view Value);
+  std::string Values(std::string_view Name) const;
+  void SetValues(std::string_view Name, std::string_view Value);
+  std::string Names(int64_t Index) const;
+  std::string ValueFromIndex(int64_t Index) const;
+  void SetValueFromIndex(int64_t Index, std::string_view Value);
+
+  // The list's comparison (case ignored unless a class says otherwise).
+  virtual int CompareStrings(std::string_view A, std::string_view B) const;
+
+ protected:
+  // Replaces every line at once (one change for the notifications).
+  virtual void SetLines(std::vector<std::string> Lines);
+  virtual void SetUpdateState(bool Updating) { (void)Updating; }
+  [[noreturn]] static void IndexError(int64_t Index);
+
+ private:
+  char FDelimiter = ',';
+  TTextLineBreakStyle FLineBreakStyle = tlbsLF;
+  int32_t FUpdateCount = 0;
+};
+
+class TStringList : public TStrings {
+  VANTREL_RTL_CLASS(TStringList, TStrings)
+ public:
+  using TNotify = std::function<void(TObject* Sender)>;
+  // Negative, zero or positive for Index1 before, equal to or after Index2.
+  using TCompare = std::function<int(TStringList& List, int32_t Index1, int32_t Index2)>;
+
+  TStringList() = default;
+  ~TStringList() override;
+
+  int32_t Count() const override { return static_cast<int32_t>(FItems.size()); }
+  std::string Get(int64_t Index) const override;
+  void Put(int64_t Index, const std::string& S) override;
+  TObject* GetObject(int64_t Index) const override;
+  void PutObject(int64_t Index, TObject* AObject) override;
+  void Insert(int64_t Index, const std::string& S) override;
+  void InsertObject(int64_t Index, const std::string& S, TObject* AObject) override;
+  void Delete(int64_t Index) override;
+  void Clear() override;
+  int32_t Add(const std::string& S) override;
+  void Exchange(int64_t Index1, int64_t Index2) override;
+  void Move(int64_t CurIndex, int64_t NewIndex) override;
+  int32_t IndexOf(std::string_view S) const override;
+  // Binary search of a sorted list: True and the index when found, else
+  // False and the index where S would go.
+  bool Find(std::string_view S, int32_t& Index) const;
+  void Sort();
+  void CustomSort(const TCompare& Compare);
+
+  bool Sorted() const { return FSorted; }
+  void SetSorted(bool Value);
+  TDuplicates Duplicates() const { return FDuplicates; }
+  void SetDuplicates(TDuplicates D) { FDuplicates = D; }
+  bool CaseSensitive() const { return FCaseSensitive; }
+  void SetCaseSensitive(bool Value);
+  bool OwnsObjects() const { return FOwnsObjects; }
+  void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
+  void SetOnChange(TNotify Handler) { FOnChange = std::move(Handler); }
+  void SetOnChanging(TNotify Handler) { FOnChanging = std::move(Handler); }
+
+  int CompareStrings(std::string_view A, std::string_view B) const override;
+
+ protected:
+  void SetLines(std::vector<std::string> Lines) override;
+  void SetUpdateState(bool Updating) override;
+
+ private:
+  struct Item {
+    std::string S;
+    TObject* Obj = nullptr;
+  };
+  // The handlers; false when a handler freed the list (return at once).
+  bool Changing();
+  bool Changed();
+  void CheckIndex(int64_t Index, bool AllowEnd = false) const;
+  void CheckUnsorted() const;
+  void InsertItem(int32_t Index, const std::string& S, TObject* AObject);
+  void FreeObject(TObject* Obj);
+  void ApplyOrder(const std::vector<int32_t>& Order);
+
+  std::vector<Item> FItems;
+  bool FSorted = false;
+  bool FCaseSensitive = false;
+  bool FOwnsObjects = false;
+  bool FChangedWhileUpdating = false;
+  TDuplicates FDuplicates = dupIgnore;
+  TNotify FOnChange;
+  TNotify FOnChanging;
+};
+
+}  // namespace vantrel

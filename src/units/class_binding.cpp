@@ -1,0 +1,83 @@
+#include "units/class_binding.h"
+
+#include "engine/compiler/compiler.h"
+#include "rtl/variant.h"
+
+namespace vantrel {
+
+TDeclarationList& TDeclarationList::Class(const std::string& Parent) {
+  FRows.push_back({TClassDeclaration::Class, Parent, FClass});
+  return *this;
+}
+
+TDeclarationList& TDeclarationList::Type(const std::string& Name, const std::string& Text) {
+  FRows.push_back({TClassDeclaration::Type, Text, Name});
+  return *this;
+}
+
+TDeclarationList& TDeclarationList::StringType(const std::string& Name) {
+  FRows.push_back({TClassDeclaration::StringType, "AnsiString", Name});
+  return *this;
+}
+
+TDeclarationList& TDeclarationList::Proc(const std::string& Header, TZaroImportedProc P) {
+  FRows.push_back({TClassDeclaration::Procedure, Header, {}, reinterpret_cast<void*>(P)});
+  return *this;
+}
+
+TDeclarationList& TDeclarationList::Func(const std::string& Header, TZaroImportedFunc F) {
+  FRows.push_back({TClassDeclaration::Function, Header, {}, reinterpret_cast<void*>(F)});
+  return *this;
+}
+
+TDeclarationList& TDeclarationList::Property(const std::string& Item, const std::string& Typ, TZaroImportedFunc Get,
+                                             TZaroImportedProc Set, const std::string& IndexType) {
+  const bool arr = !IndexType.empty();
+  if (Get != nullptr) Func(TZaroCompilerHelper::ClassVarGetterHeader(FClass, Item, Typ, arr, IndexType), Get);
+  if (Set != nullptr) Proc(TZaroCompilerHelper::ClassVarSetterHeader(FClass, Item, Typ, arr, IndexType), Set);
+  return *this;
+}
+
+TDeclarationList& TDeclarationList::Constant(const std::string& Name, const std::string& Typ, int64_t Value) {
+  TClassDeclaration d{TClassDeclaration::Constant, Typ, Name};
+  d.Value = Value;
+  FRows.push_back(std::move(d));
+  return *this;
+}
+
+void RegisterDeclarations(TZaroCompiler& C, const TClassDeclarations& Decls) {
+  for (const TClassDeclaration& d : Decls) {
+    switch (d.DeclKind) {
+      case TClassDeclaration::Class: C.AddGlobalType("type " + d.Text, d.Name); break;
+      case TClassDeclaration::Type: C.AddGlobalType(d.Text, d.Name); break;
+      case TClassDeclaration::StringType:
+        C.AddGlobalType(C.GetBaseType(ltAnsiString)->CreateCopy(false), d.Name, true);
+        break;
+      case TClassDeclaration::Procedure: C.AddGlobalProcedure(d.Text, d.Address); break;
+      case TClassDeclaration::Function: C.AddGlobalFunction(d.Text, d.Address); break;
+      case TClassDeclaration::Constant: {
+        TZaroGlobalVar* v;
+        if (d.Text == "Variant") {
+          Variant value;
+          VarFromInt64(&value, d.Value);
+          v = C.AddGlobalVar(value, d.Name);
+        } else if (d.Text == "Cardinal") {
+          v = C.AddGlobalVar(static_cast<uint32_t>(d.Value), d.Name);
+        } else {
+          v = C.AddGlobalVar(static_cast<int32_t>(d.Value), d.Name);
+        }
+        v->SetConstant(true);
+        break;
+      }
+    }
+  }
+}
+
+void FreeHandle(PParamArray P) {
+  TObject* o = HandleAt(P[0]);
+  if (o == nullptr) return;
+  if (!TObject::IsLive(o)) throw EAccessViolation();
+  delete o;
+}
+
+}  // namespace vantrel
