@@ -1,0 +1,24 @@
+// All-or-nothing file replacement: the data goes to a new temporary file in
+// the target's folder (created exclusively, so never through a symbolic
+// link), is flushed to disk and then renamed over the target.  An existing
+// target keeps its permission bits; a new one gets 0666 less the umask.  On
+// any failure the temporary file is removed, the target is left as it was
+// and EInOutError carries the system's message.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+void SaveFileAtomic(const std::string& path, std::string_view data);
+
+// Test seam: the write call used for the temporary file (nullptr restores
+// ::write).
+using AtomicWriteFn = ssize_t (*)(int fd, const void* buf, std::size_t count);
+void SetAtomicWriteHook(AtomicWriteFn fn);
+
+}  // namespace vantrel

@@ -1,0 +1,113 @@
+#include "util/compress/lz78.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "compress_corpus.h"
+#include "rtl/exceptions.h"
+#include "rtl/streams.h"
+
+namespace vantrel {
+namespace {
+
+using test::Hex;
+using test::Unhex;
+
+std::string Pack(const std::string& s) {
+  std::string out;
+  LZ_COMPRESS(s, out);
+  return out;
+}
+
+std::string Unpack(const std::string& s) {
+  std::string out;
+  LZ_DECOMPRESS(s, out);
+  return out;
+}
+
+TEST(Lz78Vectors, KnownStreams) {
+  struct Case {
+    const char *input, *stream;
+  } cases[] = {
+      {"", "00 00 00 00"},
+      // bit 1, code 97 in 8 bits, byte 97; then bits 0 1 and code 97 in 9 bits.
+      {"aaa", "10 a6 b0 b0"},
+      // bit 1, code 97, byte 98; then bits 0 0.
+      {"ab", "00 00 b1 b0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(Pack(c.input)), c.stream) << c.input;
+    EXPECT_EQ(Unpack(Unhex(c.stream)), c.input) << c.input;
+  }
+  for (const char* s : {"", "aaa", "ab"}) EXPECT_EQ(Unpack(Pack(s)), s);
+}
+
+TEST(Lz78RoundTrip, Corpus) {
+  for (const auto& in : test::RoundTripInputs()) ASSERT_TRUE(Unpack(Pack(in.data)) == in.data) << in.name;
+  std::mt19937 rng(20000);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string s = test::SmallInput(rng);
+    ASSERT_EQ(Unpack(Pack(s)), s) << i;
+  }
+}
+
+TEST(Lz78Streams, CompressSeeksToZeroDecompressReadsFromThePosition) {
+  const std::string text = "abracadabra abracadabra";
+  const std::string packed = Pack(text);
+  TMemoryStream src, dst;
+  src.Write(text.data(), static_cast<int64_t>(text.size()));
+  src.Seek(5, TStream::soFromBeginning);
+  dst.Write("KEEP", 4);
+  LZ_COMPRESSE(src, dst);
+  EXPECT_EQ(dst.DataString(), "KEEP" + packed);
+  TMemoryStream in, out;
+  in.Write("junk", 4);
+  in.Write(packed.data(), static_cast<int64_t>(packed.size()));
+  in.Seek(4, TStream::soFromBeginning);
+  out.Write("xy", 2);
+  LZ_DECOMPRESSE(in, out);
+  EXPECT_EQ(out.DataString(), "xy" + text);
+}
+
+TEST(Lz78Damage, RefusedWithOutputUnchanged) {
+  // A stream of all 1 bits adds phrases until the input ends.
+  std::string out = "unchanged";
+  EXPECT_THROW(LZ_DECOMPRESS(std::string(64, '\xFF'), out), Exception);
+  EXPECT_EQ(out, "unchanged");
+  EXPECT_THROW(LZ_DECOMPRESS("", out), EReadError);
+  EXPECT_THROW(LZ_DECOMPRESS("\x10\xa6", out), EReadError);
+  // Bit 1, code 0, byte 0 (257 codes, width 9), bits 0 1, code 257: at the
+  // number of codes.
+  // 1 00000000 00000000 0 1 100000001 -> 1000 0000 0000 0000 0011 0000 0001 0000
+  EXPECT_THROW(LZ_DECOMPRESS(Unhex("10 30 00 80"), out), EListError);
+  // The same with code 1: the phrase of byte 1.
+  EXPECT_EQ(Unpack(Unhex("10 20 00 80")), std::string("\0\0\x01", 3));
+  EXPECT_EQ(out, "unchanged");
+}
+
+TEST(Lz78Damage, RandomAndCutStreamsAlwaysReturn) {
+  std::mt19937 rng(78);
+  auto attempt = [](const std::string& s) {
+    std::string out = "old";
+    try {
+      LZ_DECOMPRESS(s, out);
+    } catch (const Exception&) {
+      EXPECT_EQ(out, "old");
+    }
+  };
+  for (int i = 0; i < 20000; ++i) attempt(test::RandomBytes(rng() % 48, static_cast<uint32_t>(i)));
+  for (int k = 0; k < 10; ++k) {
+    const std::string packed = Pack(test::EnglishText(200 + 50 * k, static_cast<uint32_t>(k)));
+    for (size_t cut = 0; cut < packed.size(); ++cut) attempt(packed.substr(0, cut));
+    for (size_t pos = 0; pos < packed.size(); ++pos) {
+      std::string bad = packed;
+      bad[pos] = static_cast<char>(bad[pos] ^ (1 << (pos % 8)));
+      attempt(bad);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
