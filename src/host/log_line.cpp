@@ -33,7 +33,7 @@ std::string EscapeLogMessage(std::string_view Msg) {
 }
 
 std::string FormatLogLine(TDateTime Now, std::string_view Host, uint32_t Pid, uint64_t Tid, std::string_view Msg) {
-  std::string line = FormatDateTime("mmm dd hh:nn:ss", Now);
+  std::string line = FormatDateTime("mmm dd hh:nn:ss", Now, EnglishFormatSettings());
   line += ' ';
   line.append(Host);
   line += " brelvox[";

@@ -1,7 +1,11 @@
 #include "rtl/datetime.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "rtl/exceptions.h"
 
@@ -293,9 +297,350 @@ int DayOfWeek(TDateTime dt) {
   return f.dayOfWeek;
 }
 
+namespace {
+
+// A POSIX date or time layout ("%m/%d/%y", "%H:%M:%S") in pattern letters;
+// the first character between fields becomes the separator.
+std::string PatternFromPosix(std::string_view posix, char& separator, bool& any) {
+  std::string out;
+  for (size_t i = 0; i < posix.size(); ++i) {
+    const char c = posix[i];
+    if (c == '%' && i + 1 < posix.size()) {
+      char f = posix[++i];
+      if ((f == 'E' || f == 'O') && i + 1 < posix.size()) f = posix[++i];
+      switch (f) {
+        case 'd': out += "dd"; break;
+        case 'e': out += "d"; break;
+        case 'm': out += "mm"; break;
+        case 'y': out += "yy"; break;
+        case 'Y': out += "yyyy"; break;
+        case 'H': out += "hh"; break;
+        case 'I': out += "hh"; break;
+        case 'M': out += "nn"; break;
+        case 'S': out += "ss"; break;
+        case 'p': out += "ampm"; break;
+        case 'b': case 'h': out += "mmm"; break;
+        case 'B': out += "mmmm"; break;
+        case 'a': out += "ddd"; break;
+        case 'A': out += "dddd"; break;
+        case 'D': out += "mm/dd/yy"; if (!any) { separator = '/'; any = true; } break;
+        case 'F': out += "yyyy-mm-dd"; if (!any) { separator = '-'; any = true; } break;
+        case 'T': out += "hh:nn:ss"; if (!any) { separator = ':'; any = true; } break;
+        default: break;
+      }
+      continue;
+    }
+    if (!any && c != ' ' && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z')) {
+      separator = c;
+      any = true;
+    }
+    if (any && c == separator) {
+      out += (separator == ':' ? ':' : '/');
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      out += '"';
+      out += c;
+      out += '"';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TFormatSettings FormatSettingsFromLocale(const char* name) {
+  TFormatSettings s;
+  s.ShortDateFormat = "mm/dd/yy";
+  s.DateSeparator = '/';
+  locale_t loc = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) return s;
+  auto info = [&](nl_item item) -> std::string {
+    const char* v = nl_langinfo_l(item, loc);
+    return v ? std::string(v) : std::string();
+  };
+  bool any = false;
+  char sep = '/';
+  std::string d = PatternFromPosix(info(D_FMT), sep, any);
+  if (!d.empty()) {
+    s.ShortDateFormat = d;
+    s.DateSeparator = any ? sep : '/';
+  }
+  any = false;
+  sep = ':';
+  std::string t = PatternFromPosix(info(T_FMT), sep, any);
+  if (!t.empty()) {
+    s.LongTimeFormat = t;
+    s.TimeSeparator = any ? sep : ':';
+  }
+  const std::string am = info(AM_STR), pm = info(PM_STR);
+  if (!am.empty()) s.TimeAMString = am;
+  if (!pm.empty()) s.TimePMString = pm;
+  static const nl_item kMon[12] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6, MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+  static const nl_item kAbMon[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
+                                     ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
+  static const nl_item kDay[7] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
+  static const nl_item kAbDay[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
+  for (int i = 0; i < 12; ++i) {
+    std::string l = info(kMon[i]), a = info(kAbMon[i]);
+    if (!l.empty()) s.LongMonthNames[i] = l;
+    if (!a.empty()) s.ShortMonthNames[i] = a;
+  }
+  for (int i = 0; i < 7; ++i) {
+    std::string l = info(kDay[i]), a = info(kAbDay[i]);
+    if (!l.empty()) s.LongDayNames[i] = l;
+    if (!a.empty()) s.ShortDayNames[i] = a;
+  }
+  freelocale(loc);
+  return s;
+}
+
 const TFormatSettings& DefaultFormatSettings() {
-  static const TFormatSettings settings;
+  static const TFormatSettings settings = FormatSettingsFromLocale("");
   return settings;
+}
+
+const TFormatSettings& EnglishFormatSettings() {
+  static const TFormatSettings settings = [] {
+    TFormatSettings s;
+    s.ShortDateFormat = "mm/dd/yy";
+    s.DateSeparator = '/';
+    return s;
+  }();
+  return settings;
+}
+
+// ---- Weeks, days of the year, Julian dates ----------------------------------
+
+int DayOfTheYear(TDateTime dt) {
+  const DateFields f = DecodeDateTime(dt);
+  TDateTime jan1 = 0, day = 0;
+  if (!TryEncodeDate(f.year, 1, 1, jan1) || !TryEncodeDate(f.year, f.month, f.day, day)) return 0;
+  return static_cast<int>(day - jan1) + 1;
+}
+
+namespace {
+
+// 1 = Monday .. 7 = Sunday.
+int IsoDayOfWeek(TDateTime dt) {
+  const int d = DayOfWeek(dt);  // 1 = Sunday
+  return d == 1 ? 7 : d - 1;
+}
+
+}  // namespace
+
+int WeeksInAYear(int year) {
+  TDateTime jan1 = 0;
+  if (!TryEncodeDate(year, 1, 1, jan1)) return 0;
+  const int dow = IsoDayOfWeek(jan1);
+  return (dow == 4 || (dow == 3 && IsLeapYear(year))) ? 53 : 52;
+}
+
+int DaysInAYear(int year) { return IsLeapYear(year) ? 366 : 365; }
+
+int WeekOfTheYear(TDateTime dt) {
+  const DateFields f = DecodeDateTime(dt);
+  const int doy = DayOfTheYear(dt);
+  const int dow = IsoDayOfWeek(dt);
+  int week = (doy - dow + 10) / 7;
+  if (week < 1) return WeeksInAYear(f.year - 1);
+  if (week > WeeksInAYear(f.year)) return 1;
+  return week;
+}
+
+double DateTimeToJulianDate(TDateTime dt) { return std::trunc(dt) + 2415018.5; }
+
+bool TryJulianDateToDateTime(double j, TDateTime& result) {
+  if (!std::isfinite(j)) return false;
+  const double d = std::floor(j - 2415018.5);
+  // 0001-01-01 .. 9999-12-31 as day numbers from 1899-12-30.
+  if (d < -693593.0 || d > 2958465.0) return false;
+  result = d;
+  return true;
+}
+
+TDateTime ComposeDateTime(TDateTime date, TDateTime time) {
+  const double t = std::fabs(time - std::trunc(time));
+  return date < 0 ? std::trunc(date) - t : std::trunc(date) + t;
+}
+
+// ---- Parsing ---------------------------------------------------------------------
+
+namespace {
+
+void SkipBlanks(std::string_view s, size_t& i) {
+  while (i < s.size() && s[i] == ' ') ++i;
+}
+
+// Up to MAXDIGITS decimal digits at I; False when there is none.
+bool ReadNumber(std::string_view s, size_t& i, int maxDigits, int& value, int& digits) {
+  value = 0;
+  digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < maxDigits) {
+    value = value * 10 + (s[i] - '0');
+    ++i;
+    ++digits;
+  }
+  return digits > 0;
+}
+
+std::string_view Stripped(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
+}
+
+int CurrentYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return t.tm_year + 1900;
+}
+
+// Parses a date at I (stops after it); False on anything else.
+bool ParseDateAt(std::string_view s, size_t& i, TDateTime& result, const TFormatSettings& st) {
+  std::string order;
+  for (char c : st.ShortDateFormat) {
+    const char l = Lower(c);
+    if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos) order += l;
+  }
+  if (order.size() != 3) order = "mdy";
+  int v[3] = {0, 0, 0}, nd[3] = {0, 0, 0};
+  int count = 0;
+  for (; count < 3; ++count) {
+    if (count > 0) {
+      if (i >= s.size() || s[i] != st.DateSeparator) break;
+      ++i;
+    }
+    if (!ReadNumber(s, i, 4, v[count], nd[count])) return false;
+  }
+  int year = 0, month = 0, day = 0;
+  int yearDigits = 0;
+  if (count == 3) {
+    for (int k = 0; k < 3; ++k) {
+      if (order[k] == 'y') {
+        year = v[k];
+        yearDigits = nd[k];
+      } else if (order[k] == 'm') {
+        month = v[k];
+      } else {
+        day = v[k];
+      }
+      if (order[k] != 'y' && nd[k] > 2) return false;
+    }
+    if (yearDigits == 3) return false;
+  } else if (count == 2) {
+    int k = 0;
+    for (char c : order) {
+      if (c == 'y') continue;
+      if (nd[k] > 2) return false;
+      (c == 'm' ? month : day) = v[k++];
+    }
+    year = CurrentYear();
+    yearDigits = 4;
+  } else {
+    return false;
+  }
+  if (yearDigits <= 2) {
+    const int now = CurrentYear();
+    int y = now - now % 100 + year;
+    if (y > now + 50) y -= 100;
+    else if (y <= now - 50) y += 100;
+    year = y;
+  }
+  return TryEncodeDate(year, month, day, result);
+}
+
+bool ParseTimeAt(std::string_view s, size_t& i, TDateTime& result, const TFormatSettings& st) {
+  int h = 0, n = 0, sec = 0, ms = 0, d = 0;
+  if (!ReadNumber(s, i, 2, h, d)) return false;
+  if (i >= s.size() || s[i] != st.TimeSeparator) return false;
+  ++i;
+  if (!ReadNumber(s, i, 2, n, d)) return false;
+  if (i < s.size() && s[i] == st.TimeSeparator) {
+    ++i;
+    if (!ReadNumber(s, i, 2, sec, d)) return false;
+    if (i < s.size() && s[i] == '.') {
+      ++i;
+      if (!ReadNumber(s, i, 3, ms, d)) return false;
+      for (; d < 3; ++d) ms *= 10;
+    }
+  }
+  size_t j = i;
+  SkipBlanks(s, j);
+  auto marker = [&](std::string_view m) {
+    if (m.empty() || s.size() - j < m.size()) return false;
+    for (size_t k = 0; k < m.size(); ++k)
+      if (Lower(s[j + k]) != Lower(m[k])) return false;
+    return true;
+  };
+  if (marker(st.TimeAMString) || marker("am")) {
+    if (h < 1 || h > 12) return false;
+    if (h == 12) h = 0;
+    i = j + (marker(st.TimeAMString) ? st.TimeAMString.size() : 2);
+  } else if (marker(st.TimePMString) || marker("pm")) {
+    if (h < 1 || h > 12) return false;
+    if (h != 12) h += 12;
+    i = j + (marker(st.TimePMString) ? st.TimePMString.size() : 2);
+  }
+  return TryEncodeTime(h, n, sec, ms, result);
+}
+
+[[noreturn]] void NotValid(std::string_view text, const char* what) {
+  throw EConvertError("\"" + std::string(text) + "\" is not a valid " + what);
+}
+
+}  // namespace
+
+bool TryTextToDate(std::string_view text, TDateTime& result, const TFormatSettings& settings) {
+  const std::string_view s = Stripped(text);
+  size_t i = 0;
+  TDateTime d = 0;
+  if (!ParseDateAt(s, i, d, settings) || i != s.size()) return false;
+  result = d;
+  return true;
+}
+
+bool TryTextToTime(std::string_view text, TDateTime& result, const TFormatSettings& settings) {
+  const std::string_view s = Stripped(text);
+  size_t i = 0;
+  TDateTime t = 0;
+  if (!ParseTimeAt(s, i, t, settings) || i != s.size()) return false;
+  result = t;
+  return true;
+}
+
+bool TryTextToDateTime(std::string_view text, TDateTime& result, const TFormatSettings& settings) {
+  const std::string_view s = Stripped(text);
+  size_t i = 0;
+  TDateTime d = 0, t = 0;
+  if (!ParseDateAt(s, i, d, settings)) return TryTextToTime(s, result, settings);
+  if (i != s.size()) {
+    if (s[i] != ' ') return false;
+    SkipBlanks(s, i);
+    if (!ParseTimeAt(s, i, t, settings) || i != s.size()) return false;
+  }
+  result = ComposeDateTime(d, t);
+  return true;
+}
+
+TDateTime TextToDate(std::string_view text, const TFormatSettings& settings) {
+  TDateTime r = 0;
+  if (!TryTextToDate(text, r, settings)) NotValid(text, "date");
+  return r;
+}
+
+TDateTime TextToTime(std::string_view text, const TFormatSettings& settings) {
+  TDateTime r = 0;
+  if (!TryTextToTime(text, r, settings)) NotValid(text, "time");
+  return r;
+}
+
+TDateTime TextToDateTime(std::string_view text, const TFormatSettings& settings) {
+  TDateTime r = 0;
+  if (!TryTextToDateTime(text, r, settings)) NotValid(text, "date and time");
+  return r;
 }
 
 std::string FormatDateTime(std::string_view format, TDateTime dt, const TFormatSettings& settings) {

@@ -59,8 +59,24 @@ void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 // 1 = Sunday .. 7 = Saturday.
 int DayOfWeek(TDateTime dt);
 
-// Names and layouts used by FormatDateTime.  The defaults are English and
-// independent of the process locale.
+// ISO 8601 week of the year (weeks start on Monday; week 1 holds the
+// year's first Thursday), 1..53.
+int WeekOfTheYear(TDateTime dt);
+// 1 for the first day of the year.
+int DayOfTheYear(TDateTime dt);
+// 52 or 53 ISO weeks; 365 or 366 days.
+int WeeksInAYear(int year);
+int DaysInAYear(int year);
+// The Julian date of 00:00 on the calendar date of dt (the time of day is
+// dropped, so the result ends in .5).
+double DateTimeToJulianDate(TDateTime dt);
+// The calendar date of the Julian day that holds j, at 00:00; False when it
+// lies outside 0001-01-01..9999-12-31 or j is not finite.
+bool TryJulianDateToDateTime(double j, TDateTime& result);
+// The date of DATE with the time of day of TIME.
+TDateTime ComposeDateTime(TDateTime date, TDateTime time);
+
+// Names and layouts used by FormatDateTime and the parsers.
 struct TFormatSettings {
   char DateSeparator = '-';
   char TimeSeparator = ':';
@@ -77,7 +93,38 @@ struct TFormatSettings {
   std::string ShortDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::string LongDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 };
+// The process's settings, filled once from the locale the environment names
+// (LC_ALL, LC_TIME, LANG; through newlocale and nl_langinfo_l, never
+// setlocale) and read-only afterwards.  The C and POSIX locales give the
+// short date format "mm/dd/yy", "/", the long time format "hh:nn:ss", ":",
+// "AM"/"PM" and the English names.
 const TFormatSettings& DefaultFormatSettings();
+// Fixed English settings for protocol texts (mail dates, log lines).
+const TFormatSettings& EnglishFormatSettings();
+// The settings of the named locale ("" = the environment's); the English
+// settings when the locale does not exist.
+TFormatSettings FormatSettingsFromLocale(const char* name);
+
+// Parsing by the settings' short date format and separators.  A date is one
+// to two digits for day and month and one, two or four digits for the year,
+// in the order of the short date format, separated by the date separator; a
+// year of two digits or fewer is taken within 50 years of the current year;
+// only month and day (two numbers) mean the current year.  A time is
+// hours, minutes, optional seconds and optional milliseconds (after "."),
+// separated by the time separator, with an optional AM/PM marker.  A date
+// and time is a date, blanks, and a time; or a date alone.  Blanks around
+// the text are ignored.  The Try forms return False and leave RESULT alone;
+// the others raise EConvertError `"<text>" is not a valid date` (time;
+// date and time).
+bool TryTextToDate(std::string_view text, TDateTime& result,
+                   const TFormatSettings& settings = DefaultFormatSettings());
+bool TryTextToTime(std::string_view text, TDateTime& result,
+                   const TFormatSettings& settings = DefaultFormatSettings());
+bool TryTextToDateTime(std::string_view text, TDateTime& result,
+                       const TFormatSettings& settings = DefaultFormatSettings());
+TDateTime TextToDate(std::string_view text, const TFormatSettings& settings = DefaultFormatSettings());
+TDateTime TextToTime(std::string_view text, const TFormatSettings& settings = DefaultFormatSettings());
+TDateTime TextToDateTime(std::string_view text, const TFormatSettings& settings = DefaultFormatSettings());
 
 // Formats dt by the pattern.  Specifiers are case-insensitive:
 //   c            short date, then (when the time is not midnight) a blank and the long time

@@ -84,7 +84,7 @@ std::string TIMEZONEBIAS() {
 TDateTime DATETIMETOGMT(TDateTime DT) { return DT + LOCALTIMEZONEBIAS() / 1440.0; }
 
 std::string DATETIMETOGMTRFC822(TDateTime DT) {
-  return FormatDateTime("ddd, dd mmm yyyy hh:nn:ss", DATETIMETOGMT(DT)) + " GMT";
+  return FormatDateTime("ddd, dd mmm yyyy hh:nn:ss", DATETIMETOGMT(DT), EnglishFormatSettings()) + " GMT";
 }
 
 std::string SHORTTIMEZONE() {
@@ -264,7 +264,7 @@ std::string MAKEUUIDPACKED() {
 }
 
 std::string GETTEMPFILENAME(const std::string& ThreeLetterPrefix) {
-  return ThreeLetterPrefix + FormatDateTime("yyyymmdd_hhnnsszzz", NOW()) + ".tmp";
+  return ThreeLetterPrefix + FormatDateTime("yyyymmdd_hhnnsszzz", NOW(), EnglishFormatSettings()) + ".tmp";
 }
 
 std::string TOUNIXSLASHES(const std::string& S) { return REPLACECHAR(S, '\\', '/'); }

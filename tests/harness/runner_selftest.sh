@@ -55,10 +55,16 @@ printf '2\n' > status.status
 out=$(bash "$runner" /bin/bash "$work/area/status.p" 2>&1); rc=$?
 check ".status names the expected exit status" 0 $rc "$out" ""
 
+printf 'echo "$VT_ONE|$VT_TWO|$VT_KEEP"\n' > env.p
+printf 'VT_ONE=a b\nVT_TWO=x=y\n' > env.env
+printf 'a b|x=y|kept\n' > env.out
+out=$(VT_ONE=old VT_KEEP=kept bash "$runner" /bin/bash "$work/area/env.p" 2>&1); rc=$?
+check ".env adds and replaces variables" 0 $rc "$out" ""
+
 printf 'sleep 30\n' > hang.p
 printf '\n' > hang.out
 out=$(SCRIPT_TEST_TIMEOUT=1 bash "$runner" /bin/bash "$work/area/hang.p" 2>&1); rc=$?
 check "a hanging interpreter is stopped" 1 $rc "$out" "TIMEOUT"
 
-echo "$((10 - fails)) passed, $fails failed"
+echo "$((11 - fails)) passed, $fails failed"
 [ $fails -eq 0 ]

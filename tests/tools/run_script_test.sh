@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one script test: INTERP NAME.p in NAME.p's folder, with the words of
-# NAME.args as extra arguments and NAME.in (or nothing) on standard input,
+# NAME.args as extra arguments, NAME.in (or nothing) on standard input and
+# the VAR=value lines of NAME.env added to (or replacing in) the environment,
 # and compares standard output byte for byte with NAME.out and the exit
 # status with NAME.status (0 when that file is absent).
 # On a difference: the unified diff (expected first), then the interpreter's
@@ -21,10 +22,17 @@ fi
 input=/dev/null
 [ -f "$name.in" ] && input="$name.in"
 
+envs=()
+if [ -f "$name.env" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -n "$line" ] && envs+=("$line")
+  done < "$name.env"
+fi
+
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-timeout --kill-after=5 "$limit" "$interp" "$name.p" "${args[@]}" <"$input" >"$tmp/stdout" 2>"$tmp/stderr"
+env "${envs[@]}" timeout --kill-after=5 "$limit" "$interp" "$name.p" "${args[@]}" <"$input" >"$tmp/stdout" 2>"$tmp/stderr"
 rc=$?
 if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
   echo "TIMEOUT: $name.p ran longer than ${limit}s"

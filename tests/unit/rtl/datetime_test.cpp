@@ -23,7 +23,7 @@ TEST(FormatDateTime, PatternsOfTheLibraries) {
       {"yyyymmdd_hhnnsszzz", "20240305_070409045"},
       {"mmm dd hh:nn:ss", "Mar 05 07:04:09"},
       {"YYYY-MM-DD HH:NN:SS", "2024-03-05 07:04:09"},
-      {"d/m/yy", "5-3-24"},
+      {"d/m/yy", "5/3/24"},
       {"dddd mmmm", "Tuesday March"},
       {"h:m:s.z", "7:4:9.45"},
       {"hh:mm", "07:04"},  // m right after h is the minute
@@ -31,9 +31,9 @@ TEST(FormatDateTime, PatternsOfTheLibraries) {
       {"h:nn am/pm", "7:04 am"},
       {"h:nn A/P", "7:04 A"},
       {"hh ampm", "07 AM"},
-      {"ddddd", "2024-03-05"},
+      {"ddddd", "03/05/24"},
       {"dddddd", "05 March 2024"},
-      {"c", "2024-03-05 07:04:09"},
+      {"c", "03/05/24 07:04:09"},
       {"t|tt", "07:04|07:04:09"},
       {"", ""},
   };
@@ -52,7 +52,7 @@ TEST(FormatDateTime, AfternoonMidnightAndDateOnly) {
   TDateTime pm = EncodeDate(2000, 1, 1) + EncodeTime(23, 5, 0, 0);
   EXPECT_EQ(FormatDateTime("h:nn am/pm", pm), "11:05 pm");
   EXPECT_EQ(FormatDateTime("h AM/PM", EncodeDate(2000, 1, 1)), "12 AM");
-  EXPECT_EQ(FormatDateTime("c", EncodeDate(2000, 1, 1)), "2000-01-01");
+  EXPECT_EQ(FormatDateTime("c", EncodeDate(2000, 1, 1)), "01/01/00");
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", 0.0), "1899-12-30 00:00:00");
 }
 

@@ -166,7 +166,7 @@ TEST(VariantConvert, Text) {
       {VBool(false), "False"},
       {VStr("abc"), "abc"},
       {VWStr(u"\u00e9\u20ac"), "\xC3\xA9\xE2\x82\xAC"},
-      {VDate(0.5), "1899-12-30 12:00:00"},
+      {VDate(0.5), "12/30/99 12:00:00"},  // the C locale's short date
   };
   for (const auto& [v, text] : cases) {
     EXPECT_EQ(VarToUtf8(v.get()), text) << Describe(*v.get());
