@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test deps build asan bench fuzz clean
+.PHONY: all run test deps build asan bench fuzz buildcost clean
 
 all: build
 
@@ -46,6 +46,13 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 
 bench: deps
 	bash bench/run
+
+# What a fresh `make test` costs in CPU time: a scratch clone of the committed
+# tree, built and tested as `make test` does, without ccache (bench/buildcost
+# --help for its options).  Never part of `make test`.
+BUILDCOST_JOBS ?= 2
+buildcost: deps
+	python3 bench/buildcost --jobs $(BUILDCOST_JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench
