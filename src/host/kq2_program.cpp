@@ -19,6 +19,7 @@
 #include "host/log_line.h"
 #include "host/pid_file.h"
 #include "host/px_image.h"
+#include "rtl/object.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 #include "util/string_util.h"
@@ -389,6 +390,7 @@ int Kq2Main(int argc, char** argv) {
   if (args.empty()) args.emplace_back("kq2");
   ZaroSetProgramArguments(args);
   ZaroSetCleanStrRoutine(&CLEANSTR);
+  RtlStartup();  // a closed pipe is a stream error, not the end of the process
   const std::string ownPath = OwnExecutablePath(args[0]);
 
   int status = kKq2ExitFatal;

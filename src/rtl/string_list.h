@@ -40,7 +40,6 @@ namespace vantrel {
 class TStream;
 
 enum TTextLineBreakStyle : int { tlbsLF = 0, tlbsCRLF = 1, tlbsCR = 2 };
-enum TDuplicates : int { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
 class TStrings : public TPersistent {
   VANTREL_RTL_CLASS(TStrings, TPersistent)
@@ -111,6 +110,9 @@ class TStrings : public TPersistent {
 class TStringList : public TStrings {
   VANTREL_RTL_CLASS(TStringList, TStrings)
  public:
+  // The duplicates policy of a sorted list (a class member: the engine has
+  // a TDuplicates of its own).
+  enum TDuplicates : int { dupIgnore = 0, dupAccept = 1, dupError = 2 };
   using TNotify = std::function<void(TObject* Sender)>;
   // Negative, zero or positive for Index1 before, equal to or after Index2.
   using TCompare = std::function<int(TStringList& List, int32_t Index1, int32_t Index2)>;
@@ -145,6 +147,8 @@ class TStringList : public TStrings {
   void SetCaseSensitive(bool Value);
   bool OwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
+  const TNotify& OnChange() const { return FOnChange; }
+  const TNotify& OnChanging() const { return FOnChanging; }
   void SetOnChange(TNotify Handler) { FOnChange = std::move(Handler); }
   void SetOnChanging(TNotify Handler) { FOnChanging = std::move(Handler); }
 

@@ -212,7 +212,7 @@ bool TZaroMachine::TakeException(const std::exception_ptr& E, const Exception* E
     CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP);
     return true;
   }
-  if (Ex == nullptr) std::rethrow_exception(E);
+  if (Ex == nullptr || NESTEDCALL) std::rethrow_exception(E);
   TDocPos pos = INJUMP.POS != nullptr ? ReadInstructionPos(INJUMP.POS) : TDocPos{};
   std::string message = COMPILER.EXCEPTIONMESSAGE;
   ZaroExceptionFmt("Runtime error: \"%s\"", {message}, pos);
@@ -358,6 +358,43 @@ void RunCodeSwitchDispatch(TZaroRunContext& COMPILER, const void* CODE, std::siz
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
   TZaroMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   RunGuarded(m, &TZaroMachine::RunSwitch);
+}
+
+void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result) {
+  TZaroMachine* m = TZaroMachine::Current();
+  if (m == nullptr) throw ENotImplemented("A routine value is called outside a run");
+  const bool script = Routine < m->CODELEN && m->CODELEN - Routine >= 4 &&
+                      VmLoad<uint32_t>(m->CODEBASE + Routine) == ocIncTry;
+  if (!script) {
+    if (Routine == 0) throw EAccessViolation("Access violation");
+    std::vector<void*> block;
+    block.reserve(Args.size() + 1);
+    for (const TRoutineArg& a : Args) block.push_back(const_cast<void*>(a.Address));
+    if (block.empty()) block.push_back(nullptr);
+    if (Result != nullptr)
+      reinterpret_cast<TZaroImportedFunc>(Routine)(block.data(), Result);
+    else
+      reinterpret_cast<TZaroImportedProc>(Routine)(block.data());
+    return;
+  }
+  // The frame a script call builds: each value argument's bytes, each
+  // by-reference argument's address, then the result's address.
+  std::vector<uint8_t> frame;
+  auto append = [&frame](const void* P, std::size_t N) {
+    const auto* b = static_cast<const uint8_t*>(P);
+    frame.insert(frame.end(), b, b + N);
+  };
+  for (const TRoutineArg& a : Args) {
+    if (a.ByRef)
+      append(&a.Address, sizeof(void*));
+    else
+      append(a.Address, a.Size);
+  }
+  if (Result != nullptr) append(&Result, sizeof(void*));
+  RunResources::Scope resources(m->COMPILER.RUNRESOURCES);
+  TZaroMachine nested(m->COMPILER, m->CODEBASE, m->CODELEN, frame, static_cast<TCodePos>(Routine));
+  nested.NESTEDCALL = true;
+  RunGuarded(nested, &TZaroMachine::RunGoto);
 }
 
 bool SnapshotRunningMachine(TZaroMachineSnapshot& Out) {

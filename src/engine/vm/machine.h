@@ -128,6 +128,9 @@ class TZaroMachine {
   const uint8_t* FRAMEENTRY;
   // A chain request is releasing the frames (see BeginChainUnwind).
   bool CHAINING = false;
+  // A routine called from native code (CallRoutineValue): an exception no
+  // try block takes leaves as itself, for the native caller.
+  bool NESTEDCALL = false;
   // The argument block of the native call under way, when the operand stack
   // holds it off pointer alignment (see AlignedParams).
   std::vector<void*> ALIGNEDPARAMS;
