@@ -1,0 +1,172 @@
+// Streams and string lists on files, through kq2: each case runs its
+// script in a fresh folder, and the files it leaves are judged by outside
+// tools (xxd, python3, cmp) before the folder is removed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kq2_child.h"
+
+namespace vantrel {
+namespace {
+
+using testing::CaseFolder;
+using testing::Kq2Result;
+using testing::RunKq2;
+using testing::ToolOutput;
+
+std::string Hex(const CaseFolder& dir, const std::string& name) {
+  std::string out = ToolOutput("xxd -p '" + (dir / name).string() + "' | tr -d '\\n'");
+  return out;
+}
+
+TEST(ClassesFiles, WrittenBytesReadBackByOutsideTools) {
+  CaseFolder dir;
+  const Kq2Result r = RunKq2(dir, R"(program w; uses streams;
+var F: TFileStream; s: string;
+begin
+  F.Init('w.bin', fmCreate); F.WriteAnsiString(''); F.WriteDWord($01020304); F.WriteWord($0102); F.WriteByte(7);
+  F.WriteAnsiString('ab'); F.Free;
+  F.Init('w.bin', fmOpenRead);
+  s := F.ReadAnsiString; Write('[', s, '] ');
+  WriteLn(F.ReadDWord, ' ', F.ReadWord, ' ', F.ReadByte, ' ', F.ReadAnsiString, ' ', F.getPosition, ' ', F.getSize);
+  try F.ReadByte; except WriteLn(Exception.ClassName, ': ', Exception.Message); end;
+  F.Free;
+end.
+)");
+  EXPECT_EQ(r.Out, "[] 16909060 258 7 ab 17 17\nEReadError: Read beyond end of stream\n");
+  EXPECT_EQ(Hex(dir, "w.bin"), "0000000004030201020107020000006162");
+  EXPECT_EQ(ToolOutput("/usr/bin/python3 -c \"import struct; d=open('" + (dir / "w.bin").string() +
+                       "','rb').read(); print(struct.unpack_from('<iIHBi', d), d[-2:])\""),
+            "(0, 16909060, 258, 7, 2) b'ab'\n");
+}
+
+TEST(ClassesFiles, FileAndHandleStreams) {
+  CaseFolder dir;
+  dir.Write("five.bin", "12345");
+  dir.Write("data.txt", "hello");
+  const Kq2Result r = RunKq2(dir, R"(program f; uses streams;
+var F, G: TFileStream; H: THandleStream; b: Byte; i, fd: Integer;
+procedure Report; begin WriteLn(Exception.ClassName, ': ', Exception.Message); end;
+begin
+  F.Init('five.bin', fmCreate); WriteLn(F.getSize, ' ', F.getFileName); F.Free;
+  try F.Init('/nonexistent/d/x', fmCreate); except Report; end;
+  try F.Init('missing.bin', fmOpenRead); except Report; end;
+  F.Init('data.txt', fmOpenRead or $40);
+  WriteLn(F.getFileName, ' ', F.getSize);
+  H.Init(F.getHandle);
+  b := H.ReadByte; WriteLn(Chr(b));
+  H.Free;
+  b := F.ReadByte; WriteLn(Chr(b), ' ', F.getPosition);
+  WriteLn(F.Write(i, 4));
+  try F.WriteBuffer(i, 4); except Report; end;
+  fd := F.getHandle;
+  F.Free;
+  H.Init(fd);
+  try H.Seek(0, soCurrent); except Report; end;
+  H.Free;
+  G.Init('rw.bin', fmCreate or $20); G.WriteAnsiString('x'); G.Free;
+  G.Init('rw.bin', fmOpenReadWrite); G.Seek(0, soEnd); G.WriteByte(65); WriteLn(G.getSize); G.Free;
+end.
+)");
+  EXPECT_EQ(r.Out,
+            "0 five.bin\n"
+            "EFCreateError: Cannot create file \"/nonexistent/d/x\": No such file or directory\n"
+            "EFOpenError: Cannot open file \"missing.bin\": No such file or directory\n"
+            "data.txt 5\nh\ne 2\n0\n"
+            "EWriteError: Could not write all bytes to stream\n"
+            "EStreamError: Cannot seek: Bad file descriptor\n"
+            "6\n");
+  EXPECT_EQ(dir.Read("five.bin"), "");
+  EXPECT_EQ(Hex(dir, "rw.bin"), "010000007841");
+}
+
+TEST(ClassesFiles, MemoryStreamFiles) {
+  CaseFolder dir;
+  const Kq2Result r = RunKq2(dir, R"(program m; uses streams;
+var M, M2: TMemoryStream; C: TCustomMemoryStream;
+begin
+  M.Init; M.WriteByte(1); M.WriteByte(2); M.WriteByte(3); M.SaveToFile('m.bin');
+  M2.Init; M2.LoadFromFile('m.bin'); WriteLn(M2.getSize, ' ', M2.getPosition);
+  M2.SaveToFile('m2.bin');
+  try M2.LoadFromFile('none.bin'); except WriteLn(Exception.ClassName); end;
+  WriteLn(M2.getSize);
+  C.Init; C.SaveToFile('e.bin'); C.Free;
+  M.Free; M2.Free;
+end.
+)");
+  EXPECT_EQ(r.Out, "3 0\nEFOpenError\n3\n");
+  EXPECT_EQ(Hex(dir, "m.bin"), "010203");
+  EXPECT_EQ(std::system(("cmp -s '" + (dir / "m.bin").string() + "' '" + (dir / "m2.bin").string() + "'").c_str()),
+            0);
+  EXPECT_TRUE(dir.Exists("e.bin"));
+  EXPECT_EQ(dir.Read("e.bin"), "");
+}
+
+TEST(ClassesFiles, PositionsBeyondThirtyTwoBits) {
+  CaseFolder dir;
+  const Kq2Result r = RunKq2(dir, R"(program big; uses streams;
+var F: TFileStream; H: THandleStream; T: TStream;
+procedure Report; begin WriteLn(Exception.ClassName, ': ', Exception.Message); end;
+begin
+  F.Init('big.bin', fmCreate);
+  H.Init(F.getHandle);
+  WriteLn(H.Seek(3221225472, soBeginning));
+  H.WriteByte(1);
+  WriteLn(H.Seek(0, soEnd));
+  try WriteLn(F.getSize); except Report; end;
+  try WriteLn(F.getPosition); except Report; end;
+  T := F;
+  try WriteLn(T.Seek(0, 2)); except Report; end;
+  H.Free; F.Free;
+end.
+)");
+  EXPECT_EQ(r.Out,
+            "3221225472\n3221225473\n"
+            "ERangeError: Range check error\nERangeError: Range check error\nERangeError: Range check error\n");
+  EXPECT_EQ(ToolOutput("stat -c %s '" + (dir / "big.bin").string() + "'"), "3221225473\n");
+}
+
+TEST(ClassesFiles, HostileStringLengthFailsAtOnce) {
+  CaseFolder dir;
+  // A length of 2 GB - 1 in a 10-byte file, and a negative one.
+  dir.Write("huge.bin", std::string("\xff\xff\xff\x7f", 4) + "abcdef");
+  dir.Write("neg.bin", std::string("\xff\xff\xff\xff", 4) + "abcdef");
+  const Kq2Result r = RunKq2(dir, R"(program h; uses streams;
+var F: TFileStream;
+begin
+  F.Init('huge.bin', fmOpenRead);
+  try F.ReadAnsiString; except WriteLn(Exception.ClassName, ': ', Exception.Message); end;
+  WriteLn(F.getPosition); F.Free;
+  F.Init('neg.bin', fmOpenRead);
+  try F.ReadAnsiString; except WriteLn(Exception.ClassName, ': ', Exception.Message); end;
+  WriteLn(F.getPosition); F.Free;
+end.
+)");
+  EXPECT_EQ(r.Out,
+            "EReadError: Read beyond end of stream\n0\n"
+            "EReadError: Invalid string length -1\n0\n");
+}
+
+TEST(ClassesFiles, StringListFiles) {
+  CaseFolder dir;
+  dir.Write("in.txt", "a\nb\r\nc\r");
+  const Kq2Result r = RunKq2(dir, R"(program sl; uses strings;
+var L: TStringList; M: TMemoryStream;
+begin
+  L.Init; L.LoadFromFile('in.txt'); WriteLn(L.getCount, ' ', L.getStrings(2));
+  L.SaveToFile('out.txt');
+  try L.LoadFromFile('missing.txt'); except WriteLn(Exception.ClassName); end;
+  WriteLn(L.getCount);
+  M.Init; M.WriteByte(88);
+  L.SaveToStream(M); WriteLn(M.getSize);
+  M.setPosition(2); L.LoadFromStream(M); WriteLn(L.getCount, ' ', L.getStrings(0));
+  M.Free; L.Free;
+end.
+)");
+  EXPECT_EQ(r.Out, "3 c\nEFOpenError\n3\n10\n3 \n");
+  EXPECT_EQ(Hex(dir, "out.txt"), "610d0a620d0a630d0a");
+}
+
+}  // namespace
+}  // namespace vantrel
