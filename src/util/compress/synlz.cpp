@@ -253,7 +253,7 @@ int32_t SYNLZCOMPRESS1PAS(const void* SRC, int32_t SIZE, void* DST) {
       o += 2;
       int64_t t = 1;
       const int64_t tmax = std::min<int64_t>(end - p - 1, 271);
-      while (src[o + t] == src[p + t] && t < tmax) ++t;
+      while (t < tmax && src[o + t] == src[p + t]) ++t;
       p += t;
       if (t <= 15) {
         Store16(d, static_cast<uint16_t>(h << 4 | t));
@@ -379,7 +379,9 @@ int32_t SYNLZCOMPRESS2(const void* SRC, int32_t SIZE, void* DST) {
       o += 2;
       int64_t t = 1;
       const int64_t tmax = std::min<int64_t>(end - p, 270);
-      while (src[o + t] == src[p + t] && t < tmax) ++t;
+      // The bound is tested first: at t = end - p the byte would lie past
+      // the input (the result is the same either way).
+      while (t < tmax && src[o + t] == src[p + t]) ++t;
       p += t;
       if (t < 15) {
         Store16(d, static_cast<uint16_t>(h << 4 | t));

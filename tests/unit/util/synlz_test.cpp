@@ -133,6 +133,26 @@ TEST(SynLzRoundTrip, BothFormatsAndBothFormat1Decoders) {
   for (int i = 0; i < 20000; ++i) check(test::SmallInput(rng) + test::SmallInput(rng) + test::SmallInput(rng), "small");
 }
 
+// A match that runs to the very end of the input stops there: the
+// compressors never read past SIZE (the sanitizer build checks the exact
+// heap buffers).
+TEST(SynLzRoundTrip, MatchesUpToTheEndReadNothingBeyond) {
+  for (size_t n = 11; n < 300; ++n) {
+    std::string s;
+    while (s.size() < n) s += "xyz";
+    s.resize(n);
+    std::vector<char> exact(s.begin(), s.end());
+    for (auto f : {SYNLZCOMPRESS1PAS, SYNLZCOMPRESS2}) {
+      std::vector<char> out(static_cast<size_t>(SYNLZCOMPRESSDESTLEN(static_cast<int32_t>(n))));
+      const int32_t m = f(exact.data(), static_cast<int32_t>(n), out.data());
+      std::string plain;
+      const auto dec = f == SYNLZCOMPRESS1PAS ? SYNLZDECOMPRESS1PAS : SYNLZDECOMPRESS2;
+      ASSERT_EQ(Decompress(dec, std::string(out.data(), static_cast<size_t>(m)), plain), static_cast<int32_t>(n));
+      ASSERT_EQ(plain, s) << n;
+    }
+  }
+}
+
 // 32 literals fill a control word, which is followed by an empty one.
 TEST(SynLzRoundTrip, ItemCountMultipleOf32EndsWithAnEmptyControlWord) {
   for (size_t n : {32u, 64u}) {
