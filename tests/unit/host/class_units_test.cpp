@@ -1,0 +1,171 @@
+// The object, stream, string-list and collection units on a real compiler
+// with the unit loader: load orders, constants that are constants, and
+// collections, which scripts only get from native code (here a test-only
+// NewTestCollection registered next to the unit).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/base/tokenizer.h"
+#include "engine/compiler/compiler.h"
+#include "engine/compiler/engine_init.h"
+#include "engine/vm/interpreter.h"
+#include "host/chains.h"
+#include "host/compiler_units.h"
+#include "rtl/collection.h"
+#include "rtl/strings.h"
+#include "units/class_units.h"
+
+namespace vantrel {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::vector<std::string>* gSaid = nullptr;
+
+void Say(PParamArray P) { gSaid->emplace_back(AStrView(P[0])); }
+void NewTestCollection(PParamArray, void* Result) {
+  TObject* c = new TCollection;
+  std::memcpy(Result, &c, sizeof c);
+}
+
+class ClassUnits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitCompilerUnit();
+    gSaid = &said_;
+  }
+  void TearDown() override { gSaid = nullptr; }
+
+  // Compiles Src as kq2 does (chains preloaded, the loader attached), with
+  // Say and NewTestCollection added after the collections unit; "" or the
+  // compile error.
+  std::string Compile(const std::string& Src) {
+    c_ = std::make_unique<TZaroCompiler>(new TZaroTokenizerString(Src, "t.p"), true);
+    c_->AddGlobalType(c_->GetBaseType(ltAnsiString)->CreateCopy(false), "string", true);
+    c_->AddGlobalProcedure("Say(const S:string)", reinterpret_cast<void*>(&Say));
+    TUnitLoaderOptions o;
+    o.WriteLine = [this](std::string_view l) { lines_.emplace_back(l); };
+    o.Registration = [](TZaroCompiler& C, std::string_view R) {
+      if (R != "REGISTER_TCOLLECTION") return false;
+      REGISTER_TCOLLECTION(C);
+      C.AddGlobalFunction("NewTestCollection():TCollection", reinterpret_cast<void*>(&NewTestCollection));
+      return true;
+    };
+    AttachUnitLoader(*c_, std::move(o));
+    host_ = c_.get();
+    c_->LoadedUnits = {"chains"};
+    AddChainHostObjects(*c_, &host_);
+    try {
+      c_->Compile(true);
+    } catch (const zrException& e) {
+      return e.Message();
+    }
+    return "";
+  }
+  void Run() {
+    c_->SetDoContinue(bTrue);
+    RunCode(*c_, c_->Emitter()->Code(), static_cast<std::size_t>(c_->Emitter()->CodeLen()));
+  }
+
+  std::unique_ptr<TZaroCompiler> c_;
+  TZaroCompiler* host_ = nullptr;
+  Strings said_, lines_;
+};
+
+TEST_F(ClassUnits, LoadOrders) {
+  const struct {
+    const char* Uses;
+    Strings Loaded;
+  } cases[] = {
+      {"strings", {"chains", "strings", "streams", "classes"}},
+      {"collections", {"chains", "collections", "classes"}},
+      {"streams, classes", {"chains", "streams", "classes"}},
+  };
+  for (const auto& t : cases) {
+    ASSERT_EQ(Compile(std::string("uses ") + t.Uses + "; begin end."), "") << t.Uses;
+    EXPECT_EQ(c_->LoadedUnits, t.Loaded) << t.Uses;
+    EXPECT_TRUE(lines_.empty()) << t.Uses;
+  }
+  // The loader's own types come between TObject and TPersistent.
+  ASSERT_EQ(Compile("uses classes; var e: TNotifyEvent; o: TSeekOrigin; begin o := soCurrent; end."), "");
+}
+
+TEST_F(ClassUnits, ConstantsAreConstants) {
+  const std::string err = Compile("uses classes; begin fmCreate := 1; end.");
+  EXPECT_NE(err, "");
+  EXPECT_NE(Compile("uses classes; begin dupAccept := 5; end."), "");
+  EXPECT_EQ(Compile("uses classes; var v: Variant; begin v := dupAccept; end."), "");
+}
+
+TEST_F(ClassUnits, Collections) {
+  ASSERT_EQ(Compile(R"(
+uses collections;
+var C: TCollection; A, B, X, Y, Z, N: TCollectionItem;
+procedure Report; begin Say(Exception.ClassName + ': ' + Exception.Message); end;
+begin
+  C := NewTestCollection;
+  A := C.Add; B := C.Add;
+  Say(IntToStr(C.getCount) + ' ' + IntToStr(A.getID) + ' ' + IntToStr(B.getID) + ' ' + IntToStr(B.getIndex));
+  Say(A.getDisplayName + ' ' + A.GetNamePath + ' ' + C.GetNamePath);
+  if C.Owner = nil then Say('no owner');
+  C.Delete(0); N := C.Add;
+  Say('new id ' + IntToStr(N.getID) + ' count ' + IntToStr(C.getCount));
+  X := C.Insert(0);
+  Say('inserted ' + IntToStr(X.getIndex) + ' id ' + IntToStr(X.getID));
+  if C.FindItemID(1) = B then Say('found 1');
+  if C.FindItemID(99) = nil then Say('no 99');
+  N.setIndex(0); Say('moved ' + IntToStr(N.getIndex));
+  C.Exchange(0, 1); Y := C.getItems(0); Z := C.getItems(1);
+  Say('exchanged ' + IntToStr(Y.getID) + ' ' + IntToStr(Z.getID));
+  X.Free; Say('after Free ' + IntToStr(C.getCount));
+  B.setCollection(nil); Say('left ' + IntToStr(C.getCount) + ' ' + IntToStr(B.getIndex));
+  B.Free;
+  A.Init(C); Say('init in C: ' + IntToStr(C.getCount));
+  B.Init(nil); B.setDisplayName('x'); Say(B.getDisplayName + ' ' + B.GetNamePath);
+  C.setItems(0, B); Y := C.getItems(0); Say('item 0 is ' + Y.getDisplayName);
+  try C.Delete(5); except Report; end;
+  try C.getItems(5); except Report; end;
+  try C.setItems(0, nil); except Report; end;
+  X := C.getItems(0);
+  C.Clear; Say('cleared ' + IntToStr(C.getCount));
+  try X.getID; except Report; end;
+  try A.getID; except Report; end;
+  A := C.Add;
+  C.Free;
+  try A.getID; except Report; end;
+  B.Free;
+end.)"),
+            "");
+  Run();
+  const Strings expected = {
+      "2 0 1 1",
+      "TCollectionItem TCollection[0] TCollection",
+      "no owner",
+      "new id 2 count 2",
+      "inserted 0 id 3",
+      "found 1",
+      "no 99",
+      "moved 0",
+      "exchanged 3 2",
+      "after Free 2",
+      "left 1 -1",
+      "init in C: 2",
+      "x TCollectionItem",
+      "item 0 is x",
+      "EListError: List index 5 out of range",
+      "EListError: List index 5 out of range",
+      "EObjectCheck: Object reference is nil",
+      "cleared 0",
+      "EAccessViolation: Access violation",
+      "EAccessViolation: Access violation",
+      "EAccessViolation: Access violation",
+  };
+  EXPECT_EQ(said_, expected);
+}
+
+}  // namespace
+}  // namespace vantrel
