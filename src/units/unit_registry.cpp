@@ -4,6 +4,7 @@
 
 #include "units/class_units.h"
 
+#include "units/datetime_unit.h"
 #include "units/math_unit.h"
 
 namespace vantrel {
@@ -31,6 +32,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_TCOLLECTION_FORWARD", &REGISTER_TCOLLECTION_FORWARD},
     {"REGISTER_TCOLLECTIONITEM", &REGISTER_TCOLLECTIONITEM},
     {"REGISTER_TCOLLECTION", &REGISTER_TCOLLECTION},
+    {"REGISTER_DATETIME", &REGISTER_DATETIME},
     {"REGISTER_MATH", &REGISTER_MATH},
 };
 

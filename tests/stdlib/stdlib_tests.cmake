@@ -1,0 +1,10 @@
+# The standard units against independent programs: python3's datetime,
+# python3-dateutil, python3-mpmath and coreutils' date.  Each test runs kq2
+# on a script of this folder and compares its output at test time.
+foreach(check days easter stamps)
+  add_test(NAME stdlib/calendar_${check}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/calendar_check.py $<TARGET_FILE:kq2> ${check})
+  set_tests_properties(stdlib/calendar_${check} PROPERTIES LABELS stdlib TIMEOUT 120)
+endforeach()
+add_test(NAME stdlib/clock_seed COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/clock_seed.sh $<TARGET_FILE:kq2>)
+set_tests_properties(stdlib/clock_seed PROPERTIES LABELS stdlib TIMEOUT 60)
