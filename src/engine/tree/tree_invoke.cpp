@@ -28,6 +28,13 @@ bool SameType(const TZaroType* A, const TZaroType* B) {
   return A == B || (A != nullptr && B != nullptr && A->Equals(B, true));
 }
 
+// A fresh destination for an argument made writeable.  A place on the
+// evaluation stack keeps its plain form: zeroing the room of a managed type
+// does not move the top, so the assignment itself pushes the value or
+// reserves its room (a static array of any size); marked force-variable it
+// would be taken for room that already exists.
+void MakeWriteableDestination(TResVar& ADest) { ADest.SetConstant(false, ADest.MemPos() != mpStack); }
+
 // Reinterpretation rather than conversion (the same choice for constant
 // and compiled casts).
 bool Reinterprets(TZaroType* T, TZaroType* VT) {
@@ -419,7 +426,7 @@ void TZaroTree_Invoke::AssignToTempVar(int32_t& Offset, TResVar& ParamVar, const
         c->Emitter()->_InitStack(static_cast<TStackOffset>(Param.VarType->GetSize()), Offset, &DocPos);
       dest = c->GetTempStackVar(Param.VarType);
     }
-    dest.SetConstant(false);
+    MakeWriteableDestination(dest);
     TResVar none = NULLRESVAR;
     TResVar r = Param.VarType->Eval(op_Assign, none, dest, ParamVar, EZaroEvalFlags{}, Offset, &DocPos);
     (void)r;
@@ -443,7 +450,7 @@ TResVar TZaroTree_Invoke::AssignToStack(int32_t& Offset, const TResVar& AVar, co
   if (AVar.VarType->GetInitialization())
     c->Emitter()->_InitStack(static_cast<TStackOffset>(AVar.VarType->GetSize()), Offset, &DocPos);
   TResVar dest = c->GetTempStackVar(AVar.VarType);
-  dest.SetConstant(false);
+  MakeWriteableDestination(dest);
   TResVar none = NULLRESVAR;
   (void)AVar.VarType->Eval(op_Assign, none, dest, AVar, EZaroEvalFlags{}, Offset, &DocPos);
   return dest;

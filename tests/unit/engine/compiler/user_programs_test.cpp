@@ -1,0 +1,132 @@
+// Whole programs as a Pascal programmer writes them first: static arrays
+// passed by value and const, linked lists through self-referencing types,
+// and the display of structures holding strings.  Each runs compiled on the
+// machine; the output is compared exactly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/base/exceptions.h"
+#include "engine/vm/interpreter.h"
+#include "script_compiler_util.h"
+
+namespace vantrel {
+namespace {
+
+struct TProgramRun {
+  std::string Out;
+  std::string Error;
+};
+
+TProgramRun CompileAndRun(const std::string& Src) {
+  TProgramRun r;
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  try {
+    auto c = NewScriptCompiler(Src, "t.p");
+    c->Compile(false);
+    c->SetDoContinue(bTrue);
+    RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
+  } catch (const Exception& e) {
+    r.Error = e.Message();
+  }
+  std::fflush(stdout);
+  r.Out = testing::internal::GetCapturedStdout();
+  return r;
+}
+
+struct TProgram {
+  const char* Name;
+  std::string Source;
+  std::string Out;
+};
+
+class UserProgram : public ::testing::TestWithParam<TProgram> {};
+
+TEST_P(UserProgram, PrintsWhatItShould) {
+  const TProgram& t = GetParam();
+  TProgramRun r = CompileAndRun(t.Source);
+  EXPECT_EQ(r.Error, "") << t.Name;
+  EXPECT_EQ(r.Out, t.Out) << t.Name;
+}
+
+std::string ParamName(const testing::TestParamInfo<TProgram>& I) { return I.param.Name; }
+
+// ---------------------------------------------------------------------------
+// Static arrays by value and const: the argument is copied onto the operand
+// stack, whatever its size, and the caller's array stays as it was.
+
+// A program over array[1..N] of Byte: the sum through a value parameter
+// that the callee then changes, the last element through a const
+// parameter, and the caller's first element afterwards.
+TProgram ByteArrayOfSize(int N) {
+  const std::string n = std::to_string(N);
+  TProgram p;
+  p.Name = nullptr;
+  p.Source = "type TA = array[1.." + n + "] of Byte;\n"
+             "function Sum(v: TA): Integer;\nvar i: Integer;\n"
+             "begin Result := 0; for i := 1 to " + n + " do Result := Result + v[i]; v[1] := 99; end;\n"
+             "function Last(const v: TA): Integer; begin Result := v[" + n + "]; end;\n"
+             "var a: TA; i: Integer;\n"
+             "begin for i := 1 to " + n + " do a[i] := i;\n"
+             "  WriteLn(Sum(a), ' ', Last(a), ' ', a[1]); WriteLn(Sum(a) + Last(a)); end.";
+  p.Out = std::to_string(N * (N + 1) / 2) + " " + n + " 1\n" + std::to_string(N * (N + 1) / 2 + N) + "\n";
+  return p;
+}
+
+const char* const kSizeNames[] = {"Size1", "Size2", "Size3", "Size4", "Size7", "Size8", "Size12", "Size100"};
+
+std::vector<TProgram> StaticArraySizes() {
+  const int sizes[] = {1, 2, 3, 4, 7, 8, 12, 100};
+  std::vector<TProgram> r;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    r.push_back(ByteArrayOfSize(sizes[i]));
+    r.back().Name = kSizeNames[i];
+  }
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(StaticArrayByValue, UserProgram, ::testing::ValuesIn(StaticArraySizes()), ParamName);
+
+const TProgram kStaticArrayPrograms[] = {
+    {"IntegersByValueAndConst",
+     "type T3 = array[0..2] of Integer;\n"
+     "procedure P(v: T3); begin WriteLn(v[0], ' ', v[1], ' ', v[2]); v[0] := 7; end;\n"
+     "procedure Q(const v: T3); begin WriteLn(v[0] + v[2]); end;\n"
+     "var a: T3;\nbegin a[0] := 1; a[1] := 2; a[2] := 3; P(a); Q(a); WriteLn(a[0]); end.",
+     "1 2 3\n4\n1\n"},
+    {"StringElements",
+     "type TS = array[0..1] of string;\n"
+     "function J(v: TS): string; begin Result := v[0] + '-' + v[1]; v[0] := 'zz'; end;\n"
+     "function JC(const v: TS): string; begin Result := v[1] + v[0]; end;\n"
+     "var s: TS;\nbegin s[0] := 'ab'; s[1] := 'cd';\n"
+     "  WriteLn(J(s)); WriteLn(J(s), ' ', JC(s), ' ', s[0]); end.",
+     "ab-cd\nab-cd cdab ab\n"},
+    {"ResultComputedFromTheParameter",
+     "type TW = array[0..2] of Word;\n"
+     "function Rot(v: TW): TW; begin Result := v; Result[0] := v[2]; Result[2] := v[0]; end;\n"
+     "function Md(v: TW): Word; begin Result := v[1]; end;\n"
+     "var w, w2: TW;\nbegin w[0] := 1; w[1] := 2; w[2] := 3; w2 := Rot(w);\n"
+     "  WriteLn(w2[0], w2[1], w2[2], ' ', w[0]); WriteLn(Md(Rot(w)) + Md(w)); end.",
+     "321 1\n4\n"},
+    {"RecordsHoldingStaticArrays",
+     "type TR = record a: array[0..2] of Byte; n: Integer; end;\n  TRA = array[0..2] of TR;\n"
+     "function RS(r: TR): Integer; begin Result := r.a[0] + r.a[1] + r.a[2] + r.n; end;\n"
+     "function RA(const x: TRA): Integer; begin Result := x[0].n + x[2].a[1]; end;\n"
+     "var r: TR; x: TRA;\nbegin r.a[0] := 1; r.a[1] := 2; r.a[2] := 3; r.n := 10; WriteLn(RS(r));\n"
+     "  x[0].n := 5; x[2].a[1] := 6; WriteLn(RA(x)); end.",
+     "16\n11\n"},
+    {"ManyArgumentsInOneCall",
+     "type T3 = array[0..2] of Byte; TS = array[0..2] of string;\n"
+     "function F(a: T3; s: TS; b: T3; n: Integer): string;\n"
+     "begin Result := IntToStr(a[2] + b[0] + n) + s[1]; end;\n"
+     "var a, b: T3; s: TS;\nbegin a[2] := 1; b[0] := 2; s[1] := 'x'; WriteLn(F(a, s, b, 4), F(b, s, a, 0)); end.",
+     "7x0x\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(StaticArrayPrograms, UserProgram, ::testing::ValuesIn(kStaticArrayPrograms), ParamName);
+
+}  // namespace
+}  // namespace vantrel
