@@ -14,7 +14,7 @@ namespace vantrel::compress_detail {
 // Open addressing over (parent << 8 | byte) keys; -1 marks an empty slot.
 class PhraseMap {
  public:
-  PhraseMap() { Rehash(1u << 16); }
+  PhraseMap() { Rehash(1u << 10); }
 
   // The code of parent+byte, or -1.
   int32_t Find(int32_t parent, uint8_t byte) const {
