@@ -1,0 +1,112 @@
+// The base object, components and collections without a script: the live
+// registry, class names, owners freeing what they own, collection IDs.
+#include "rtl/object.h"
+
+#include <gtest/gtest.h>
+
+#include "rtl/collection.h"
+#include "rtl/component.h"
+#include "rtl/exceptions.h"
+#include "rtl/streams.h"
+#include "rtl/string_list.h"
+
+namespace vantrel {
+namespace {
+
+TEST(ObjectRegistry, LiveFromConstructionToDestruction) {
+  const std::size_t before = TObject::LiveCount();
+  auto* o = new TStringList;
+  EXPECT_TRUE(TObject::IsLive(o));
+  EXPECT_EQ(TObject::LiveCount(), before + 1);
+  delete o;
+  EXPECT_FALSE(TObject::IsLive(o));
+  EXPECT_FALSE(TObject::IsLive(nullptr));
+  int local = 0;
+  EXPECT_FALSE(TObject::IsLive(&local));
+  EXPECT_EQ(TObject::LiveCount(), before);
+}
+
+TEST(ObjectRegistry, ClassNamesAndInfo) {
+  const struct {
+    TObject* Obj;
+    const char* Name;
+  } cases[] = {
+      {new TObject, "TObject"},           {new TPersistent, "TPersistent"},
+      {new TComponent(nullptr), "TComponent"}, {new TMemoryStream, "TMemoryStream"},
+      {new TStringStream(""), "TStringStream"}, {new TStringList, "TStringList"},
+      {new TStrings, "TStrings"},          {new TCollection, "TCollection"},
+      {new TCollectionItem(nullptr), "TCollectionItem"},
+  };
+  for (const auto& t : cases) {
+    EXPECT_STREQ(t.Obj->ClassName(), t.Name);
+    EXPECT_EQ(t.Obj->ToString(), t.Name);
+    EXPECT_TRUE(t.Obj->InheritsFrom(TObject::StaticClassInfo()));
+    EXPECT_GE(t.Obj->InstanceSize(), sizeof(TObject));
+    delete t.Obj;
+  }
+  TStringList l;
+  EXPECT_TRUE(l.InheritsFrom(TPersistent::StaticClassInfo()));
+  EXPECT_FALSE(l.InheritsFrom(TComponent::StaticClassInfo()));
+  EXPECT_TRUE(l.ClassNameIs("tstringLIST"));
+  EXPECT_FALSE(l.ClassNameIs("TStringList2"));
+}
+
+TEST(Components, OwnersFreeWhatTheyOwn) {
+  auto* owner = new TComponent(nullptr);
+  auto* a = new TComponent(owner);
+  auto* b = new TComponent(a);  // owned by an owned component
+  a->SetName("A");
+  EXPECT_EQ(owner->FindComponent("a"), a);
+  EXPECT_THROW(owner->GetComponent(1), EListError);
+  EXPECT_THROW((new TComponent(owner))->SetName("a"), EComponentError);
+  EXPECT_EQ(owner->ComponentCount(), 2);
+  delete owner;
+  EXPECT_FALSE(TObject::IsLive(a));
+  EXPECT_FALSE(TObject::IsLive(b));
+}
+
+TEST(Components, NamesAndTags) {
+  const struct {
+    const char* Name;
+    bool Valid;
+  } names[] = {{"Btn", true}, {"_x1", true}, {"1x", false}, {"a b", false}, {"a-b", false}, {"", true}};
+  for (const auto& t : names) {
+    TComponent c(nullptr);
+    if (t.Valid)
+      EXPECT_NO_THROW(c.SetName(t.Name)) << t.Name;
+    else
+      EXPECT_THROW(c.SetName(t.Name), EComponentError) << t.Name;
+  }
+  TComponent c(nullptr);
+  c.SetTag(-5);
+  EXPECT_EQ(c.Tag(), -5);
+}
+
+TEST(Collections, IdsItemsAndOwnership) {
+  auto* c = new TCollection;
+  TCollectionItem* a = c->Add();
+  TCollectionItem* b = c->Add();
+  EXPECT_EQ(a->ID(), 0);
+  EXPECT_EQ(b->ID(), 1);
+  c->Delete(0);
+  EXPECT_FALSE(TObject::IsLive(a));
+  EXPECT_EQ(c->Add()->ID(), 2);
+  EXPECT_THROW(c->Delete(5), EListError);
+  EXPECT_THROW(c->Insert(9), EListError);
+  auto* outside = new TCollectionItem(nullptr);
+  outside->SetCollection(c);
+  EXPECT_EQ(outside->ID(), 3);
+  EXPECT_EQ(outside->GetNamePath(), "TCollection[2]");
+  delete b;
+  EXPECT_EQ(c->Count(), 2);
+  TCollection copy;
+  outside->SetDisplayName("named");
+  copy.Assign(c);
+  EXPECT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy.GetItem(1)->DisplayName(), "named");
+  delete c;
+  EXPECT_FALSE(TObject::IsLive(outside));
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,147 @@
+// String lists without a script: delimited text that restores any list,
+// the line breaks of lists made by native code, sorting that survives any
+// comparison, notifications and owned objects.
+#include "rtl/string_list.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rtl/exceptions.h"
+#include "rtl/streams.h"
+#include "temp_folder.h"
+
+namespace vantrel {
+namespace {
+
+std::vector<std::string> Lines(const TStrings& L) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < L.Count(); ++i) out.push_back(L.Get(i));
+  return out;
+}
+
+TEST(StringList, DelimitedTextRestoresRandomLists) {
+  std::mt19937 rng(19);
+  const std::string alphabet = std::string("ab ,;\"\t\x01\xff=", 11);
+  for (int round = 0; round < 500; ++round) {
+    TStringList a, b;
+    a.SetDelimiter(round % 2 == 0 ? ',' : ';');
+    b.SetDelimiter(a.Delimiter());
+    const int n = static_cast<int>(rng() % 6);
+    for (int i = 0; i < n; ++i) {
+      std::string s;
+      const int len = static_cast<int>(rng() % 5);
+      for (int k = 0; k < len; ++k) s += alphabet[rng() % alphabet.size()];
+      a.Add(s);
+    }
+    b.SetDelimitedText(a.DelimitedText());
+    ASSERT_EQ(Lines(b), Lines(a)) << a.DelimitedText();
+  }
+}
+
+TEST(StringList, NativeListsUseLineFeedUntilSaveToFile) {
+  testing::TempFolder dir;
+  TStringList l;
+  l.Add("a");
+  l.Add("b");
+  EXPECT_EQ(l.Text(), "a\nb\n");
+  l.SaveToFile(dir.Path() + "/x.txt");
+  EXPECT_EQ(l.Text(), "a\r\nb\r\n");
+  TMemoryStream m;
+  l.SaveToStream(m);
+  EXPECT_EQ(m.DataString(), "a\r\nb\r\n");
+}
+
+TEST(StringList, SortSurvivesInconsistentComparisons) {
+  TStringList l;
+  for (int i = 0; i < 200; ++i) l.Add(std::to_string(i % 37));
+  std::mt19937 rng(7);
+  l.CustomSort([&rng](TStringList&, int32_t, int32_t) { return static_cast<int>(rng() % 3) - 1; });
+  EXPECT_EQ(l.Count(), 200);
+  std::vector<std::string> sorted = Lines(l);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < 200; ++i) expected.push_back(std::to_string(i % 37));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted, expected);  // every line is still there
+}
+
+TEST(StringList, ACompareThatChangesTheListIsRefused) {
+  TStringList l;
+  l.Add("b");
+  l.Add("a");
+  l.Add("c");
+  EXPECT_THROW(l.CustomSort([](TStringList& L, int32_t A, int32_t) {
+                 if (L.Count() == 3) L.Delete(0);
+                 return A;
+               }),
+               EStringListError);
+  EXPECT_EQ(l.Count(), 2);
+}
+
+TEST(StringList, NotificationsAndUpdates) {
+  TStringList l;
+  std::vector<std::string> log;
+  l.SetOnChanging([&](TObject*) { log.push_back("changing " + std::to_string(l.Count())); });
+  l.SetOnChange([&](TObject* s) { log.push_back(std::string("changed ") + s->ClassName()); });
+  l.Add("x");
+  l.BeginUpdate();
+  l.BeginUpdate();
+  l.Add("y");
+  l.EndUpdate();
+  l.EndUpdate();
+  l.EndUpdate();
+  l.Clear();
+  l.Clear();  // already empty: no change
+  const std::vector<std::string> expected = {"changing 0", "changed TStringList", "changed TStringList",
+                                             "changing 2", "changed TStringList"};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(l.UpdateCount(), 0);
+}
+
+TEST(StringList, AHandlerThatFreesTheList) {
+  auto* l = new TStringList;
+  l->SetOnChange([](TObject* s) { delete s; });
+  l->Add("x");  // returns without touching the freed list
+  EXPECT_FALSE(TObject::IsLive(l));
+}
+
+TEST(StringList, OwnedObjects) {
+  TStringList l;
+  l.SetOwnsObjects(true);
+  auto* a = new TStringList;
+  auto* b = new TStringList;
+  l.AddObject("a", a);
+  l.AddObject("b", b);
+  l.AddObject("b again", b);
+  l.Delete(0);
+  EXPECT_FALSE(TObject::IsLive(a));
+  l.Clear();
+  EXPECT_FALSE(TObject::IsLive(b));
+}
+
+TEST(StringList, ComparisonIsAsciiAndUnsigned) {
+  TStringList l;
+  const struct {
+    const char* A;
+    const char* B;
+    int Insensitive;
+    int Sensitive;
+  } cases[] = {
+      {"abc", "ABC", 0, 1}, {"a", "b", -1, -1}, {"Z", "a", 1, -1}, {"\xe4", "\xc4", 1, 1}, {"\xff", "a", 1, 1},
+      {"ab", "abc", -1, -1},
+  };
+  for (const auto& t : cases) {
+    l.SetCaseSensitive(false);
+    EXPECT_EQ(l.CompareStrings(t.A, t.B), t.Insensitive) << t.A << " " << t.B;
+    l.SetCaseSensitive(true);
+    EXPECT_EQ(l.CompareStrings(t.A, t.B), t.Sensitive) << t.A << " " << t.B;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
