@@ -337,6 +337,8 @@ void TZaroCompiler::ParseTypeBlock() {
   for (const auto& [name, ptr] : forwards) {
     auto* target = dynamic_cast<TZaroType*>(GetDeclarationNoWith(name, false));
     ptr->PType = target;
+    // A text asked for before the target was known said "Pointer".
+    ptr->ClearCache();
     if (target == nullptr) {
       TDocPos at = ptr->GetDocPos();
       ZaroExceptionFmt("Forwarded declaration \"%s\" not resolved", {name}, at);

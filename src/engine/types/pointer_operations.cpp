@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/exceptions.h"
 #include "engine/types/array_types.h"
 #include "engine/types/compiler_base.h"
+#include "engine/types/method_types.h"
 #include "engine/types/overloads.h"
 #include "engine/types/pointer_type.h"
 #include "engine/types/record_types.h"
@@ -90,9 +92,55 @@ bool TextFromOwnBytes(const TZaroType* AType) {
 // ---------------------------------------------------------------------------
 // Text, equality, constants
 
+namespace {
+
+// The types whose display texts a type's own text is made of.
+template <typename F>
+void ForEachComponentType(const TZaroType* AType, F&& AVisit) {
+  if (auto* rec = dynamic_cast<const TZaroType_Record*>(AType)) {
+    const TZaroFieldMap& fields = rec->FieldMap();
+    for (int32_t i = 0; i < fields.Count(); ++i) AVisit(fields.FieldAt(i).FieldType);
+  } else if (auto* ptr = dynamic_cast<const TZaroType_Pointer*>(AType)) {
+    AVisit(ptr->PType);
+  } else if (auto* m = dynamic_cast<const TZaroType_Method*>(AType)) {
+    for (const TZaroParameter& par : m->Params()) AVisit(par.VarType);
+    AVisit(m->Res);
+    if (auto* mt = dynamic_cast<const TZaroType_MethodOfType*>(AType)) AVisit(mt->ObjectType);
+  } else if (auto* tt = dynamic_cast<const TZaroType_Type*>(AType)) {
+    AVisit(tt->TType());
+  }
+}
+
+// Whether the text of ATarget is made, at any depth, of the text of a
+// pointer to ATarget: such a pointer (to a linked-list node, say) would
+// otherwise be described without end.
+bool TargetOfACycle(const TZaroType* ATarget) {
+  std::unordered_set<const TZaroType*> seen;
+  std::vector<const TZaroType*> pending;
+  ForEachComponentType(ATarget, [&](const TZaroType* AChild) { pending.push_back(AChild); });
+  while (!pending.empty()) {
+    const TZaroType* t = pending.back();
+    pending.pop_back();
+    if (t == nullptr || !seen.insert(t).second) continue;
+    if (auto* p = dynamic_cast<const TZaroType_Pointer*>(t); p != nullptr && p->PType == ATarget) return true;
+    ForEachComponentType(t, [&](const TZaroType* AChild) {
+      if (AChild != nullptr && seen.count(AChild) == 0) pending.push_back(AChild);
+    });
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string TZaroType_Pointer::GetAsString() const {
   if (FAsString.empty() && BaseType() == ltPointer) {
-    if (PType != nullptr)
+    // A pointer to a type that holds such pointers itself names its target
+    // instead of describing it, so that the texts stay finite (and alike for
+    // every pointer to that target), and two such types differ by name.
+    if (PType != nullptr && TargetOfACycle(PType))
+      FAsString = (PConst ? "^const " : "^") +
+                  (PType->Name().empty() ? ZaroTypeToString(PType->BaseType()) : PType->Name());
+    else if (PType != nullptr)
       FAsString = (PConst ? "^const " : "^") + PType->GetAsString();
     else if (PConst)
       FAsString = "Const" + TZaroType::GetAsString();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/base/exceptions.h"
+#include "engine/types/type_base.h"
 #include "engine/vm/interpreter.h"
 #include "script_compiler_util.h"
 
@@ -127,6 +128,87 @@ const TProgram kStaticArrayPrograms[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(StaticArrayPrograms, UserProgram, ::testing::ValuesIn(kStaticArrayPrograms), ParamName);
+
+// ---------------------------------------------------------------------------
+// Self-referencing types: a linked list compiles and runs, and every type on
+// a cycle has a finite display text.
+
+const TProgram kLinkedListPrograms[] = {
+    {"NewAndDispose",
+     "type PNode = ^TNode; TNode = record Value: Integer; Next: PNode; end;\n"
+     "var n: PNode;\nbegin New(n); n^.Value := 5; n^.Next := nil; WriteLn(n^.Value, ' ', n^.Next = nil); Dispose(n); "
+     "end.",
+     "5 True\n"},
+    {"AddressOfARecord",
+     "type PNode = ^TNode; TNode = record Value: Integer; Next: PNode; end;\n"
+     "var n: PNode; t: TNode;\nbegin t.Value := 42; t.Next := nil; n := @t; WriteLn(n^.Value); n^.Value := 1; "
+     "WriteLn(t.Value); end.",
+     "42\n1\n"},
+    {"ThreeNodesWalkedAndFreed",
+     "type PNode = ^TNode; TNode = record Value: Integer; Next: PNode; end;\n"
+     "var head, p, q: PNode; i: Integer;\n"
+     "begin head := nil;\n"
+     "  for i := 1 to 3 do begin New(p); p^.Value := i * 10; p^.Next := head; head := p; end;\n"
+     "  p := head; while p <> nil do begin Write(p^.Value, ' '); p := p^.Next; end; WriteLn;\n"
+     "  while head <> nil do begin q := head^.Next; Dispose(head); head := q; end; WriteLn(head = nil); end.",
+     "30 20 10 \nTrue\n"},
+    {"RecordsPointingAtEachOther",
+     "type PA = ^TA; PB = ^TB; TA = record b: PB; n: Integer; end; TB = record a: PA; s: string; end;\n"
+     "var a: TA; b: TB;\nbegin a.b := @b; b.a := @a; a.n := 3; b.s := 'x'; WriteLn(a.b^.a^.n, b.a^.b^.s); end.",
+     "3x\n"},
+    {"SelfPointerAndArrayOfPointers",
+     "type PSelf = ^TSelf; TSelf = record me: PSelf; v: Byte; end; TArr = array[0..2] of PSelf;\n"
+     "var s: TSelf; arr: TArr;\nbegin s.me := @s; s.v := 9; arr[1] := @s; WriteLn(s.me = @s, ' ', arr[1]^.me^.v); "
+     "end.",
+     "True 9\n"},
+    {"NodeWithNilNextPrints",
+     "type PNode = ^TNode; TNode = record Value: Integer; Next: PNode; end;\n"
+     "var t: TNode;\nbegin t.Value := 1; t.Next := nil; WriteLn(t); end.",
+     "{Value = 1, Next = nil}\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LinkedLists, UserProgram, ::testing::ValuesIn(kLinkedListPrograms), ParamName);
+
+struct TTypeText {
+  const char* Type;
+  const char* Text;
+};
+
+TEST(SelfReferencingTypes, DisplayTextsAreFiniteAndEqualThemselves) {
+  auto c = NewScriptCompiler(
+      "type PNode = ^TNode; TNode = record Value: Integer; Next: PNode; end;\n"
+      "  PNode2 = ^TNode2; TNode2 = record Value: Integer; Next: PNode2; end;\n"
+      "  PA = ^TA; PB = ^TB; TA = record b: PB; n: Integer; end; TB = record a: PA; end;\n"
+      "  PSelf = ^TSelf; TSelf = record me: PSelf; end; TArr = array[0..2] of PNode;\n"
+      "  TPlain = record x: Integer; end; PPlain = ^TPlain;\n"
+      "begin end.",
+      "t.p");
+  c->Compile(false);
+  const TTypeText expected[] = {
+      {"TNode", "record [0]Value: Int32; [8]Next: ^TNode; end"},
+      {"PNode", "^TNode"},
+      {"TNode2", "record [0]Value: Int32; [8]Next: ^TNode2; end"},
+      {"TA", "record [0]b: ^TB; [8]n: Int32; end"},
+      {"TB", "record [0]a: ^TA; end"},
+      {"TSelf", "record [0]me: ^TSelf; end"},
+      {"TArr", "array [0..2] of ^TNode"},
+      {"PPlain", "^record [0]x: Int32; end"},
+  };
+  for (const TTypeText& e : expected) {
+    auto* t = dynamic_cast<TZaroType*>(c->GetDeclarationNoWith(e.Type, false));
+    ASSERT_NE(t, nullptr) << e.Type;
+    EXPECT_EQ(t->GetAsString(), e.Text) << e.Type;
+    EXPECT_TRUE(t->Equals(t, false)) << e.Type;
+    EXPECT_TRUE(t->Equals(t, true)) << e.Type;
+    std::unique_ptr<TZaroType> copy(t->CreateCopy(true));
+    EXPECT_EQ(copy->GetAsString(), t->GetAsString()) << e.Type;
+    EXPECT_TRUE(t->Equals(copy.get(), true)) << e.Type;
+  }
+  auto* n1 = dynamic_cast<TZaroType*>(c->GetDeclarationNoWith("TNode", false));
+  auto* n2 = dynamic_cast<TZaroType*>(c->GetDeclarationNoWith("TNode2", false));
+  EXPECT_FALSE(n1->Equals(n2, true));
+  EXPECT_FALSE(n1->CompatibleWith(n2));
+}
 
 }  // namespace
 }  // namespace vantrel
