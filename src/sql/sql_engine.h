@@ -59,7 +59,64 @@ class TruqSQL {
 
   TqpStringHashList& NameSpace() { return FNameSpace; }
 
+  // ---- Statements -------------------------------------------------------------------
+  // Runs every ";"-separated statement of TEXT in order and stops at the
+  // first failure (0, with its error text).  Success sets the error text
+  // "OK"; the result is the last statement's: a result-set number for a
+  // SELECT, -1 otherwise.  Exceptions of lower layers (a value that reads
+  // as no truth value, a short row, file errors) pass through; the
+  // statement that raised them has changed nothing.
+  int32_t SQLDirect(std::string_view text);
+  // Runs one statement in its own query object.
+  int32_t ISQL(std::string_view statement);
+  // Number of the open set NAME, opening the catalog table on first use;
+  // -1 when there is none.
+  int32_t IndexOfTable(std::string_view name);
+  // Whether the catalog folder holds the file of table NAME.
+  bool InCatalog(std::string_view name) const;
+  // A folder catalog is open (not the in-memory one).
+  bool HasFolderCatalog() const;
+  // Splits at ";" outside quotes ("/" protects the next character).
+  static void Split(std::string_view text, std::vector<std::string>& list);
+  static std::string Join(const std::vector<std::string>& list);
+
  private:
+  struct SelectParts;
+  int32_t SQLDirectStatement(TruqSQLQuery& query, std::string_view statement);
+  void GetVariable(TruqSQLExpression2& sender, const std::string& name, SqlValue& value, bool& handled);
+  void ProcSubExpression(const std::string& sub, SqlValue& value, bool& handled);
+
+  // SELECT, grouping and ordering.
+  int32_t SQLSelect(TruqSQLQuery& query, const std::string& result_name);
+  int32_t SelectRun(TruqSQLQuery& query, const SelectParts& parts);
+  bool SetOutputColumns(const std::string& fields, TruqSQLOutput& output, std::vector<TTokenOperator>& funcs);
+  TruqRecordSet* CreateResultSet(const std::string& result_name, const TruqSQLOutput& output,
+                                 const std::vector<TTokenOperator>& funcs, TruqRecordSet*& replaced);
+  bool FillResultRow(TruqSQLOutput& output, const std::vector<TTokenOperator>& funcs, TruqRecordSet& result);
+  bool ExpressionFailed(const TruqSQLExpression2& e);
+  void GroupBy(TruqRecordSet& set, const std::string& group_list);
+  void SortRecordSet(TruqRecordSet& set, const std::string& order_list);
+  int32_t NumberOf(const TruqRecordSet* set) const;
+
+  // Data statements.
+  int32_t SQLCreate(TruqSQLQuery& q);
+  int32_t SQLDrop(TruqSQLQuery& q);
+  int32_t SQLAlter(TruqSQLQuery& q);
+  int32_t SQLInsert(TruqSQLQuery& q);
+  int32_t SQLInsertSelect(TruqSQLQuery& q);
+  int32_t SQLUpdate(TruqSQLQuery& q);
+  int32_t SQLDelete(TruqSQLQuery& q);
+  int32_t SQLCommit(TruqSQLQuery& q);
+  int32_t SQLRollback(TruqSQLQuery& q);
+  int32_t SQLAssign(TruqSQLQuery& q);
+  int32_t SQLSaveTable(TruqSQLQuery& q);
+  int32_t SQLReleaseTable(TruqSQLQuery& q);
+  int32_t SQLConnect(TruqSQLQuery& q);
+  int32_t InsertInto(const std::string& table, const std::vector<std::string>& columns, const std::string& values);
+  // The checks every path to a table file passes: '' with the error text
+  // set when the name or the catalog does not allow a file.
+  std::string CheckedTablePath(std::string_view name);
+
   std::vector<std::unique_ptr<TruqSQLQuery>> FQueries;
   std::vector<std::string> Gen;
   std::vector<std::string> FSQL;
@@ -72,6 +129,9 @@ class TruqSQL {
   int32_t FMatchRecordSet = 0;
   bool FMatchingHaving = false;
   std::string FError;
+  // The current row of each table of the running join, by join position,
+  // so that a table named twice reads its own row for each name.
+  std::vector<int32_t> FJoinRows;
 };
 
 }  // namespace vantrel::sql

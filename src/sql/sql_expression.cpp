@@ -1,6 +1,7 @@
 #include "sql/sql_expression.h"
 
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "rtl/convert.h"
@@ -220,6 +221,13 @@ SqlValue TruqSQLExpression2::Evaluate() {
       RunOperator(*FPostfix[i]);
     }
   } catch (const Exception& e) {
+    if (FCallbackError) {
+      // The caller's own lookup failed (a short row): that is its error,
+      // not one of the expression.
+      std::exception_ptr error = std::move(FCallbackError);
+      FCallbackError = nullptr;
+      std::rethrow_exception(error);
+    }
     FLastError = e.Message().empty() ? std::string(e.ClassName()) : e.Message();
     return kEmptyText;
   }
@@ -235,7 +243,14 @@ void TruqSQLExpression2::RunOperator(const TToken& t) {
     case toVariable: {
       SqlValue value;
       bool handled = false;
-      if (OnGetVariable) OnGetVariable(*this, t.Name, value, handled);
+      if (OnGetVariable) {
+        try {
+          OnGetVariable(*this, t.Name, value, handled);
+        } catch (...) {
+          FCallbackError = std::current_exception();
+          throw;
+        }
+      }
       if (handled)
         RunPush(std::move(value));
       else

@@ -4,8 +4,9 @@
 // 101 values.  Names are resolved through OnGetVariable; a name nobody
 // handles evaluates to its own text.
 //
-// Evaluate keeps the classic contract (any error gives the empty text); two
-// reports tell the caller what happened: LastError after each Evaluate (the
+// Evaluate keeps the classic contract (any error gives the empty text);
+// exceptions raised by the name callback are the caller's own and pass
+// through unchanged.  Two reports tell the caller what happened: LastError after each Evaluate (the
 // raised message, or "Malformed expression" when operands were missing or
 // left over, '' for a clean run) and Parsed after each conversion (false
 // when the tokenizer stopped early or the conversion failed).
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -69,6 +71,7 @@ class TruqSQLExpression2 {
   int32_t SP = 0;
   int32_t FIndex = 0;
   bool FMissing = false;
+  std::exception_ptr FCallbackError;
   bool FParsed = true;
   std::string FLastError;
 };
