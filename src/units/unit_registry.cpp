@@ -6,6 +6,7 @@
 
 #include "units/datetime_unit.h"
 #include "units/math_unit.h"
+#include "units/strings_unit.h"
 
 namespace vantrel {
 
@@ -34,6 +35,8 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_TCOLLECTION", &REGISTER_TCOLLECTION},
     {"REGISTER_DATETIME", &REGISTER_DATETIME},
     {"REGISTER_MATH", &REGISTER_MATH},
+    {"REGISTER_STRINGS", &REGISTER_STRINGS},
+    {"REGISTER_STRING", &REGISTER_STRING},
 };
 
 }  // namespace

@@ -1,0 +1,362 @@
+#include "rtl/text_format.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "rtl/convert.h"
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+
+namespace {
+
+unsigned char Up(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+
+}  // namespace
+
+int CompareStr(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  const int r = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (r != 0) return r;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int CompareText(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const int d = Up(static_cast<unsigned char>(a[i])) - Up(static_cast<unsigned char>(b[i]));
+    if (d != 0) return d;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+
+std::string TrimLeft(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+  return std::string(s.substr(i));
+}
+
+std::string TrimRight(std::string_view s) {
+  std::size_t e = s.size();
+  while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return std::string(s.substr(0, e));
+}
+
+std::string AnsiQuotedStr(std::string_view s, char quote) {
+  std::string r;
+  r.reserve(s.size() + 2);
+  r += quote;
+  for (char c : s) {
+    r += c;
+    if (c == quote) r += quote;
+  }
+  r += quote;
+  return r;
+}
+
+std::string AnsiDequotedStr(std::string_view s, char quote) {
+  if (s.empty() || s[0] != quote) return std::string(s);
+  std::string r;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    if (s[i] == quote) {
+      if (i + 1 < s.size() && s[i + 1] == quote) {
+        r += quote;
+        ++i;
+        continue;
+      }
+      return r;
+    }
+    r += s[i];
+  }
+  return std::string(s);  // no closing quote
+}
+
+std::string AdjustLineBreaks(std::string_view s, TTextLineBreakStyle style) {
+  const char* brk = style == TTextLineBreakStyle::tlbsCRLF ? "\r\n" : (style == TTextLineBreakStyle::tlbsCR ? "\r" : "\n");
+  std::string r;
+  r.reserve(s.size() + s.size() / 8);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\r') {
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      r += brk;
+    } else if (c == '\n') {
+      r += brk;
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
+
+std::string WrapText(std::string_view line, std::string_view breakStr, const TCharSet& breakChars, int32_t maxCol) {
+  std::string r;
+  std::size_t lineStart = 0;
+  std::size_t lastBreak = std::string_view::npos;
+  char inQuote = 0;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (inQuote) {
+      if (c == inQuote) inQuote = 0;
+    } else if (c == '\'' || c == '"') {
+      inQuote = c;
+    } else if (c == '\r' || c == '\n') {
+      r.append(line.substr(lineStart, i + 1 - lineStart));
+      lineStart = i + 1;
+      lastBreak = std::string_view::npos;
+      ++i;
+      continue;
+    }
+    const int64_t col = static_cast<int64_t>(i - lineStart) + 1;
+    if (col > maxCol && lastBreak != std::string_view::npos && lastBreak >= lineStart && lastBreak < i) {
+      r.append(line.substr(lineStart, lastBreak + 1 - lineStart));
+      r.append(breakStr);
+      lineStart = lastBreak + 1;
+      lastBreak = std::string_view::npos;
+      continue;  // the character starts or continues the new line
+    }
+    if (!inQuote && breakChars.Contains(static_cast<unsigned char>(c))) lastBreak = i;
+    ++i;
+  }
+  r.append(line.substr(lineStart));
+  return r;
+}
+
+int64_t LastDelimiter(std::string_view delimiters, std::string_view s) {
+  for (std::size_t i = s.size(); i > 0; --i)
+    if (delimiters.find(s[i - 1]) != std::string_view::npos) return static_cast<int64_t>(i);
+  return 0;
+}
+
+bool IsDelimiter(std::string_view delimiters, std::string_view s, int64_t index) {
+  if (index < 1 || index > static_cast<int64_t>(s.size())) return false;
+  return delimiters.find(s[static_cast<std::size_t>(index - 1)]) != std::string_view::npos;
+}
+
+// ---- FormatFloat -----------------------------------------------------------------
+
+namespace {
+
+struct Section {
+  std::string_view text;
+  int intZeros = 0;      // "0" before the point
+  int intDigits = 0;     // "0" and "#" before the point
+  int decZeros = 0;      // the last "0" after the point, counted from the point
+  int decDigits = 0;     // "0" and "#" after the point
+  bool thousands = false;
+  bool point = false;
+  bool scientific = false;
+  bool expPlus = false;
+  char expChar = 'E';
+  int expDigits = 0;
+};
+
+// The sections of FORMAT, honouring quotes.
+void SplitSections(std::string_view f, std::string_view out[3], int& count) {
+  count = 0;
+  std::size_t start = 0;
+  char q = 0;
+  for (std::size_t i = 0; i <= f.size(); ++i) {
+    if (i < f.size()) {
+      const char c = f[i];
+      if (q) {
+        if (c == q) q = 0;
+        continue;
+      }
+      if (c == '"' || c == '\'') {
+        q = c;
+        continue;
+      }
+      if (c != ';') continue;
+    }
+    if (count < 3) out[count++] = f.substr(start, i - start);
+    start = i + 1;
+  }
+}
+
+Section Analyse(std::string_view t) {
+  Section s;
+  s.text = t;
+  char q = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (q) {
+      if (c == q) q = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      q = c;
+      continue;
+    }
+    if (s.scientific) continue;
+    if (c == '0' || c == '#') {
+      if (s.point) {
+        ++s.decDigits;
+        if (c == '0') s.decZeros = s.decDigits;
+      } else {
+        ++s.intDigits;
+        if (c == '0') ++s.intZeros;
+      }
+    } else if (c == '.') {
+      s.point = true;
+    } else if (c == ',') {
+      if (!s.point) s.thousands = true;
+    } else if ((c == 'E' || c == 'e') && i + 1 < t.size() && (t[i + 1] == '+' || t[i + 1] == '-') &&
+               (s.intDigits + s.decDigits) > 0) {
+      s.scientific = true;
+      s.expChar = c;
+      s.expPlus = t[i + 1] == '+';
+      std::size_t j = i + 2;
+      while (j < t.size() && t[j] == '0') {
+        ++s.expDigits;
+        ++j;
+      }
+    }
+  }
+  return s;
+}
+
+std::string Group(const std::string& digits) {
+  std::string r;
+  const std::size_t n = digits.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) r += ',';
+    r += digits[i];
+  }
+  return r;
+}
+
+// The number text of |value| for the section, and whether it is zero.
+std::string NumberText(const Section& s, Extended value, bool& isZero) {
+  std::string intPart, frac, exp;
+  if (s.scientific) {
+    const int sig = (s.intDigits > 0 ? s.intDigits : 1) + s.decDigits;
+    DecimalDigits d;
+    FloatToDigits(value, sig > 18 ? 18 : sig, d);
+    isZero = d.digits.empty();
+    std::string all = isZero ? std::string(static_cast<std::size_t>(sig), '0') : d.digits;
+    const int ints = s.intDigits > 0 ? s.intDigits : 1;
+    const int e = isZero ? 0 : d.exponent - (ints - 1);
+    intPart = all.substr(0, static_cast<std::size_t>(ints));
+    frac = all.substr(static_cast<std::size_t>(ints));
+    while (static_cast<int>(frac.size()) > s.decZeros && !frac.empty() && frac.back() == '0') frac.pop_back();
+    std::string ed = std::to_string(e < 0 ? -e : e);
+    if (static_cast<int>(ed.size()) < s.expDigits) ed.insert(0, static_cast<std::size_t>(s.expDigits) - ed.size(), '0');
+    exp = std::string(1, s.expChar) + (e < 0 ? "-" : (s.expPlus ? "+" : "")) + ed;
+  } else {
+    DecimalDigits d;
+    FloatToFixedDigits(value, s.decDigits, d);
+    isZero = d.digits.empty();
+    // d.digits runs from the first significant digit to the last decimal.
+    const int intCount = isZero ? 0 : d.exponent + 1;
+    std::string digits = d.digits;
+    if (intCount <= 0) {
+      intPart.clear();
+      frac = std::string(static_cast<std::size_t>(-intCount), '0') + digits;
+    } else {
+      intPart = digits.substr(0, static_cast<std::size_t>(intCount));
+      frac = digits.substr(static_cast<std::size_t>(intCount));
+    }
+    if (static_cast<int>(frac.size()) < s.decDigits) frac.append(static_cast<std::size_t>(s.decDigits) - frac.size(), '0');
+    while (static_cast<int>(frac.size()) > s.decZeros && !frac.empty() && frac.back() == '0') frac.pop_back();
+    if (static_cast<int>(intPart.size()) < s.intZeros)
+      intPart.insert(0, static_cast<std::size_t>(s.intZeros) - intPart.size(), '0');
+    if (s.thousands) intPart = Group(intPart);
+  }
+  std::string r = intPart;
+  if (!frac.empty()) r += "." + frac;
+  return r + exp;
+}
+
+// Places the number at the section's first digit placeholder (or its
+// point) and copies the other characters.
+std::string Render(const Section& s, const std::string& number, bool negative) {
+  std::string r;
+  bool placed = false;
+  char q = 0;
+  const std::string_view t = s.text;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (q) {
+      if (c == q) q = 0;
+      else r += c;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      q = c;
+      continue;
+    }
+    const bool expStart = (c == 'E' || c == 'e') && i + 1 < t.size() && (t[i + 1] == '+' || t[i + 1] == '-') && s.scientific;
+    if (c == '0' || c == '#' || c == '.' || c == ',' || expStart) {
+      if (!placed) {
+        if (negative) r += '-';
+        r += number;
+        placed = true;
+      }
+      if (expStart) {
+        i += 1;
+        while (i + 1 < t.size() && t[i + 1] == '0') ++i;
+      }
+      continue;
+    }
+    r += c;
+  }
+  if (!placed) {
+    if (negative) r.insert(0, "-");
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string FormatFloat(std::string_view format, Extended value) {
+  if (const char* nf = NonFiniteText(value)) return nf;
+  if (format.empty()) return FloatToStrGeneral(value, 15);
+  std::string_view sec[3];
+  int count = 0;
+  SplitSections(format, sec, count);
+  const bool negative = value < 0;
+  const Extended mag = negative ? -value : value;
+  Section s = Analyse(sec[0]);
+  bool useOwnSign = true;
+  if (negative && count >= 2 && !sec[1].empty()) {
+    s = Analyse(sec[1]);
+    useOwnSign = false;
+  }
+  bool isZero = false;
+  std::string number = NumberText(s, mag, isZero);
+  if (isZero && count >= 3 && !sec[2].empty()) {
+    const Section z = Analyse(sec[2]);
+    bool dummy = false;
+    return Render(z, NumberText(z, 0, dummy), false);
+  }
+  return Render(s, number, negative && useOwnSign && !isZero);
+}
+
+std::string FormatCurr(std::string_view format, Currency value) {
+  return FormatFloat(format, static_cast<Extended>(value.count) / 10000.0L);
+}
+
+// ---- StrAlloc -------------------------------------------------------------------------
+
+namespace {
+constexpr std::size_t kSizeHeader = 16;  // keeps the text 16-byte aligned
+}
+
+char* StrAlloc(int64_t size) {
+  if (size < 0) size = 0;
+  char* block = static_cast<char*>(std::calloc(1, static_cast<std::size_t>(size) + kSizeHeader));
+  if (!block) throw EOutOfMemory();
+  std::memcpy(block, &size, sizeof size);
+  return block + kSizeHeader;
+}
+
+void StrDispose(char* p) noexcept {
+  if (p) std::free(p - kSizeHeader);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,25 @@
+// The routine registrations of the script unit "strings": REGISTER_STRINGS
+// (the extras) and REGISTER_STRING (the routine library with the type
+// TTextLineBreakStyle).  The string-list classes of the unit register
+// elsewhere.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "units/unit_decl.h"
+
+namespace vantrel {
+
+std::span<const TUnitRow> StringsExtrasRows();   // REGISTER_STRINGS: 25 routines
+std::span<const TUnitRow> StringRoutineRows();   // REGISTER_STRING: the type, then 87 routines
+void REGISTER_STRINGS(TZaroCompiler& C);
+void REGISTER_STRING(TZaroCompiler& C);
+
+// Pieces with logic of their own, exposed for tests.
+std::string ConvertToWords(double N, bool UseCurrency);
+bool IsMatch(std::string_view Pattern, std::string_view Text, bool CaseInsensitive);
+long double FuzzyMatch(std::string_view S1, std::string_view S2);
+
+}  // namespace vantrel
