@@ -1,0 +1,412 @@
+#include "xbase/disk_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "util/xbase_os.h"
+#include "xbase/xb_errors.h"
+
+namespace vantrel {
+
+uint16_t XBCSTACCESSMILISECONDS = 5000;
+uint16_t XBCSTACCESSMSECDELAY = 50;
+
+namespace {
+
+std::atomic<XbSleepFn> gSleepHook{nullptr};
+
+// FILELIST: every open object.
+std::mutex gListMutex;
+std::vector<XBO_DiskFile*>& FileList() {
+  static auto* list = new std::vector<XBO_DiskFile*>();
+  return *list;
+}
+
+// The lock registry: per file, which object holds which range, and the
+// descriptors parked until the holds are gone.
+struct FileKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator<(const FileKey& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+struct Hold {
+  const XBO_DiskFile* owner;
+  int64_t pos;
+  int64_t len;
+};
+struct FileEntry {
+  std::vector<Hold> holds;
+  std::vector<int> parked;
+};
+std::mutex gRegMutex;
+std::map<FileKey, FileEntry>& Registry() {
+  static auto* reg = new std::map<FileKey, FileEntry>();
+  return *reg;
+}
+
+void CloseParked(FileEntry& e) {
+  for (int fd : e.parked) ::close(fd);
+  e.parked.clear();
+}
+
+void EraseIfIdle(std::map<FileKey, FileEntry>::iterator it) {
+  if (it->second.holds.empty() && it->second.parked.empty()) Registry().erase(it);
+}
+
+// Unlocks the parts of [pos, pos + len) that no remaining hold covers.
+bool UnlockUncovered(int fd, const FileEntry& e, int64_t pos, int64_t len) {
+  std::vector<std::pair<int64_t, int64_t>> cover;
+  const int64_t end = pos + len;
+  for (const Hold& h : e.holds) {
+    const int64_t s = std::max(pos, h.pos), t = std::min(end, h.pos + h.len);
+    if (s < t) cover.emplace_back(s, t);
+  }
+  std::sort(cover.begin(), cover.end());
+  bool ok = true;
+  int64_t at = pos;
+  for (const auto& [s, t] : cover) {
+    if (s > at) ok = XBSYSUNLOCKFILE(fd, at, s - at) && ok;
+    at = std::max(at, t);
+  }
+  if (at < end) ok = XBSYSUNLOCKFILE(fd, at, end - at) && ok;
+  return ok;
+}
+
+// Closes a descriptor of file KEY, or parks it while other objects of the
+// process still hold ranges on the file (closing would drop their locks).
+void ReleaseDescriptor(int fd, const FileKey* key) {
+  if (fd < 0) return;
+  std::lock_guard<std::mutex> guard(gRegMutex);
+  if (key) {
+    auto it = Registry().find(*key);
+    if (it != Registry().end() && !it->second.holds.empty()) {
+      flock(fd, LOCK_UN);
+      it->second.parked.push_back(fd);
+      return;
+    }
+  }
+  ::close(fd);
+}
+
+int OpenWithShare(const std::string& name, int flags, bool shared, FileKey& key) {
+  const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  key = FileKey{st.st_dev, st.st_ino};
+  if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    const int err = errno;
+    ReleaseDescriptor(fd, &key);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+void XbSetSleepHook(XbSleepFn Fn) { gSleepHook.store(Fn); }
+void XbRetrySleep(int32_t Milliseconds) {
+  if (XbSleepFn fn = gSleepHook.load()) fn(Milliseconds);
+  else XBSYSSLEEP(Milliseconds);
+}
+
+std::string XBO_DiskFile::XbGetExpandedFile(const std::string& Name) {
+  if (Name.find("\\\\") != std::string::npos) return Name;
+  const size_t colon = Name.find(':');
+  if (colon != std::string::npos && colon >= 2) return Name;
+  std::string path = Name;
+  if (path.empty() || path[0] != '/') {
+    char buf[4096];
+    const char* cwd = getcwd(buf, sizeof buf);
+    path = std::string(cwd ? cwd : ".") + "/" + path;
+  }
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    const std::string part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  if (out.empty()) out = "/";
+  if (!Name.empty() && Name.back() == '/' && out != "/") out += "/";
+  return out;
+}
+
+XBO_DiskFile::XBO_DiskFile(const std::string& FNAME, bool READWRITE, bool SHARED)
+    : DFFILENAME(XbGetExpandedFile(FNAME)),
+      DFFILESHRD(SHARED),
+      DFREADWRITE(READWRITE),
+      DFACCESSMILISECONDS(XBCSTACCESSMILISECONDS),
+      DFACCESSMSECDELAY(XBCSTACCESSMSECDELAY),
+      DFDISKRETRIES(XBCSTDISKRETRIES) {
+  DFFILEEXST = FileExists(DFFILENAME);
+}
+
+XBO_DiskFile::~XBO_DiskFile() { XBO_DiskFile::XbCloseFile(); }
+
+void XBO_DiskFile::XbReset() {
+  if (!DFFILEEXST) XbRaise(XBERRNOSUCHFILE, {DFFILENAME});
+  if (!DFCLOSED) XbCloseFile();  // reopening an open object must not leak its handle
+  FileKey key{};
+  const int fd = OpenWithShare(DFFILENAME, DFREADWRITE ? O_RDWR : O_RDONLY, DFFILESHRD, key);
+  if (fd < 0) XbRaise(XBERRRESETFAILED, {DFFILENAME});
+  DFFILEHNDL = fd;
+  dev_ = key.dev;
+  ino_ = key.ino;
+  DFFILEPOSN = 0;
+  {
+    std::lock_guard<std::mutex> guard(gListMutex);
+    FileList().push_back(this);
+  }
+  DFCLOSED = false;
+}
+
+void XBO_DiskFile::XbRewrite() {
+  FileKey key{};
+  const int fd = OpenWithShare(DFFILENAME, O_RDWR | O_CREAT, false, key);
+  if (fd < 0) XbRaise(XBERRREWRITEFAILED, {DFFILENAME});
+  if (ftruncate(fd, 0) != 0) {
+    ReleaseDescriptor(fd, &key);
+    XbRaise(XBERRREWRITEFAILED, {DFFILENAME});
+  }
+  ReleaseDescriptor(fd, &key);
+  DFFILEEXST = true;
+  XbReset();
+}
+
+bool XBO_DiskFile::ReleaseRange() {
+  std::lock_guard<std::mutex> guard(gRegMutex);
+  auto it = Registry().find(FileKey{dev_, ino_});
+  if (it == Registry().end()) return XBSYSUNLOCKFILE(Fd(), DFLOCKPOS, DFLOCKLTH);
+  auto& holds = it->second.holds;
+  holds.erase(std::remove_if(holds.begin(), holds.end(), [this](const Hold& h) { return h.owner == this; }),
+              holds.end());
+  const bool ok = UnlockUncovered(Fd(), it->second, DFLOCKPOS, DFLOCKLTH);
+  if (holds.empty()) CloseParked(it->second);
+  EraseIfIdle(it);
+  return ok;
+}
+
+void XBO_DiskFile::DropHandle() {
+  {
+    std::lock_guard<std::mutex> guard(gListMutex);
+    auto& list = FileList();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it != list.end()) list.erase(it);
+  }
+  const FileKey key{dev_, ino_};
+  ReleaseDescriptor(DFFILEHNDL, &key);
+  DFCLOSED = true;
+  DFFILEPOSN = 0;
+  DFFILEHNDL = 0;
+}
+
+bool XBO_DiskFile::XbCloseFile() {
+  if (DFCLOSED) return true;
+  if (DFLOCKREC > 0) {
+    DFLOCKREC = 1;
+    try {
+      XbUnlock();
+    } catch (...) {
+    }
+    if (DFLOCKREC > 0) {
+      // The release failed: forget this object's hold all the same.
+      std::lock_guard<std::mutex> guard(gRegMutex);
+      auto it = Registry().find(FileKey{dev_, ino_});
+      if (it != Registry().end()) {
+        auto& holds = it->second.holds;
+        holds.erase(std::remove_if(holds.begin(), holds.end(), [this](const Hold& h) { return h.owner == this; }),
+                    holds.end());
+        if (holds.empty()) CloseParked(it->second);
+        EraseIfIdle(it);
+      }
+      DFLOCKREC = 0;
+    }
+  }
+  DropHandle();
+  return true;
+}
+
+bool XBO_DiskFile::XbRename(const std::string& NEWNAME) {
+  XbCloseFile();
+  const std::string target = XbGetExpandedFile(NEWNAME);
+  if (::rename(DFFILENAME.c_str(), target.c_str()) != 0) XbRaise(XBERRRENAMEFAILED, {DFFILENAME});
+  DFFILENAME = target;
+  XbReset();
+  return true;
+}
+
+int64_t XBO_DiskFile::XbFileSize() {
+  const int64_t size = XBSYSFILESIZE(Fd());
+  if (size < 0) XbRaise(XBERRGETFILESIZE, {DFFILENAME});
+  return size;
+}
+
+void XBO_DiskFile::XbFlush() {
+  if (DFCLOSED) return;
+  if (!XBSYSFLUSHFILEBUFFERS(Fd())) XbRaise(XBERRFLUSHFAILED, {DFFILENAME});
+  DFHASWRITTEN = false;
+}
+
+int32_t XBO_DiskFile::XbRead(int64_t BLK, void* DAT, uint32_t LEN) {
+  int32_t r = XBSYSREADFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
+  for (int i = 0; r < 0 && i < DFDISKRETRIES; ++i) {
+    XbRetrySleep(DFACCESSMSECDELAY);
+    r = XBSYSREADFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
+  }
+  if (r < 0) {
+    const int err = errno;
+    XbRaiseText(r == -2 ? XbFmtSeekFailed : XbFmtReadFailed, {err, DFFILENAME, BLK});
+  }
+  DFFILEPOSN = static_cast<int32_t>(static_cast<uint32_t>(BLK + LEN));
+  return r;
+}
+
+void XBO_DiskFile::XbWrite(int64_t BLK, const void* DAT, uint32_t LEN) {
+  DFHASWRITTEN = false;
+  int32_t r = XBSYSWRITEFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
+  for (int i = 0; r < 0 && i < DFDISKRETRIES; ++i) {
+    XbRetrySleep(DFACCESSMSECDELAY);
+    r = XBSYSWRITEFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
+  }
+  if (r < 0) {
+    const int err = errno;
+    XbRaiseText(r == -2 ? XbFmtSeekFailed : XbFmtWriteFailed, {err, DFFILENAME, BLK});
+  }
+  DFFILEPOSN = static_cast<int32_t>(static_cast<uint32_t>(BLK + LEN));
+  DFHASWRITTEN = true;
+}
+
+bool XBO_DiskFile::XbLockRecord(uint32_t FILEPOSITION, uint32_t FILELENGTH) {
+  if (DFCLOSED) return false;
+  if (!DFFILESHRD) {
+    ++DFLOCKREC;
+    DFLOCKPOS = FILEPOSITION;
+    DFLOCKLTH = FILELENGTH;
+    return true;
+  }
+  if (DFLOCKREC >= 1) {
+    if (DFLOCKPOS != FILEPOSITION || DFLOCKLTH != FILELENGTH) XbRaise(XBERRLOCKACTIVE, {DFFILENAME});
+    ++DFLOCKREC;
+    return true;
+  }
+  DFLOCKPOS = FILEPOSITION;
+  DFLOCKLTH = FILELENGTH;
+  const FileKey key{dev_, ino_};
+  {
+    // Listed before the system call, so that a concurrent release by
+    // another object leaves these bytes alone.
+    std::lock_guard<std::mutex> guard(gRegMutex);
+    Registry()[key].holds.push_back(Hold{this, DFLOCKPOS, DFLOCKLTH});
+  }
+  if (!XBSYSLOCKFILE(Fd(), DFLOCKPOS, DFLOCKLTH)) {
+    ReleaseRange();
+    return false;
+  }
+  ++DFLOCKREC;
+  return true;
+}
+
+bool XBO_DiskFile::XbLockFile() {
+  if (!DFFILESHRD) return true;
+  return XbLockRecord(0, 0x7FFFFFFF);
+}
+
+bool XBO_DiskFile::XbUnlock() {
+  if (DFLOCKREC <= 0) return true;
+  if (DFFILESHRD && DFLOCKREC == 1) {
+    if (!ReleaseRange()) XbRaise(XBERRUNLOCKFAILED, {DFFILENAME});
+  }
+  --DFLOCKREC;
+  return true;
+}
+
+bool XBO_DiskFile::XbForceUnlock() {
+  if (DFLOCKREC > 0) {
+    DFLOCKREC = 1;
+    XbUnlock();
+  }
+  return true;
+}
+
+void XBO_DiskFile::XbTruncate(uint32_t LOC) {
+  if (!DFREADWRITE || !FileFullyLocked()) XbRaise(XBERRNOFULLACCESS, {"Truncate", DFFILENAME});
+  if (XBSYSTRUNCATE(Fd(), LOC) != 0) XbRaise(XBERRTRUNCATEFAILED, {DFFILENAME});
+}
+
+void XBO_DiskFile::XbStatusUpdate(int32_t, int32_t, int32_t) {}
+
+bool XBO_DiskFile::FileFullyLocked() const {
+  if (!DFFILESHRD) return true;
+  return DFLOCKREC > 0 && DFLOCKPOS == 0 && DFLOCKLTH == 0x7FFFFFFF;
+}
+
+std::string XB_ListOpenFiles() {
+  std::lock_guard<std::mutex> guard(gListMutex);
+  std::string out = "#";
+  bool first = true;
+  for (const XBO_DiskFile* f : FileList()) {
+    if (!first) out += "; ";
+    out += f->DFFILENAME;
+    first = false;
+  }
+  return out + "#";
+}
+
+int32_t XB_OpenFileCount() {
+  std::lock_guard<std::mutex> guard(gListMutex);
+  return static_cast<int32_t>(FileList().size());
+}
+
+bool XB_IsListed(const XBO_DiskFile* File) {
+  std::lock_guard<std::mutex> guard(gListMutex);
+  const auto& list = FileList();
+  return std::find(list.begin(), list.end(), File) != list.end();
+}
+
+void XB_CloseAllFiles() {
+  std::lock_guard<std::mutex> guard(gListMutex);
+  std::lock_guard<std::mutex> reg(gRegMutex);
+  for (XBO_DiskFile* f : FileList()) {
+    if (f->DFLOCKREC > 0) {
+      f->DFLOCKREC = 1;
+      XBSYSUNLOCKFILE(f->DFFILEHNDL, f->DFLOCKPOS, f->DFLOCKLTH);
+      f->DFLOCKREC = 0;
+    }
+    ::close(f->DFFILEHNDL);
+    f->DFCLOSED = true;
+    f->DFFILEHNDL = 0;
+    f->DFFILEPOSN = 0;
+  }
+  FileList().clear();
+  for (auto& [key, entry] : Registry()) CloseParked(entry);
+  Registry().clear();
+}
+
+}  // namespace vantrel
