@@ -56,6 +56,10 @@ class TZaroType_AnsiString : public TZaroType_String {
  public:
   TZaroType_AnsiString(TZaroCompilerBase* ACompiler, std::string_view AName, const TDocPos* ADocPos)
       : TZaroType_String(ltAnsiString, ACompiler, AName, ADocPos) {}
+
+ protected:
+  // A copy keeps the class ("string" is a copy of AnsiString).
+  TZaroType* CreateSame() const override { return new TZaroType_AnsiString(Compiler(), Name(), &_DocPos); }
 };
 
 class TZaroType_WideString : public TZaroType_String {
@@ -63,6 +67,10 @@ class TZaroType_WideString : public TZaroType_String {
  public:
   TZaroType_WideString(TZaroCompilerBase* ACompiler, std::string_view AName, const TDocPos* ADocPos)
       : TZaroType_String(ltWideString, ACompiler, AName, ADocPos) {}
+
+ protected:
+  // A copy keeps the class ("string" is a copy of AnsiString).
+  TZaroType* CreateSame() const override { return new TZaroType_WideString(Compiler(), Name(), &_DocPos); }
 };
 
 class TZaroType_UnicodeString : public TZaroType_String {
@@ -70,6 +78,10 @@ class TZaroType_UnicodeString : public TZaroType_String {
  public:
   TZaroType_UnicodeString(TZaroCompilerBase* ACompiler, std::string_view AName, const TDocPos* ADocPos)
       : TZaroType_String(ltUnicodeString, ACompiler, AName, ADocPos) {}
+
+ protected:
+  // A copy keeps the class ("string" is a copy of AnsiString).
+  TZaroType* CreateSame() const override { return new TZaroType_UnicodeString(Compiler(), Name(), &_DocPos); }
 };
 
 class TZaroType_ShortString : public TZaroType_StaticArray {

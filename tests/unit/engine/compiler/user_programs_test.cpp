@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/base/exceptions.h"
 #include "engine/types/type_base.h"
@@ -208,6 +209,51 @@ TEST(SelfReferencingTypes, DisplayTextsAreFiniteAndEqualThemselves) {
   auto* n2 = dynamic_cast<TZaroType*>(c->GetDeclarationNoWith("TNode2", false));
   EXPECT_FALSE(n1->Equals(n2, true));
   EXPECT_FALSE(n1->CompatibleWith(n2));
+}
+
+// ---------------------------------------------------------------------------
+// Strings inside structures print as text: the type named "string" is a copy
+// of AnsiString, and every copy keeps the concrete class of its original.
+
+const TProgram kDisplayPrograms[] = {
+    {"RecordWithAStringField",
+     "type TR = record Name: string; Qty: Integer; end;\nvar r: TR; s: string;\n"
+     "begin r.Name := 'bolt'; r.Qty := 12; WriteLn(r); s := 'hello'; WriteLn(s); WriteLn(ToString(r)); end.",
+     "{Name = bolt, Qty = 12}\nhello\n{Name = bolt, Qty = 12}\n"},
+    {"ArraysOfStrings",
+     "var a: array[0..1] of string; d: array of string; s: string;\n"
+     "begin a[0] := 'x'; a[1] := 'yz'; WriteLn(a); SetLength(d, 3); d[0] := 'p'; d[2] := 'q'; WriteLn(d);\n"
+     "  s := 'after'; WriteLn(s); end.",
+     "[x, yz]\n[p, , q]\nafter\n"},
+    {"NestedArraysAndAliases",
+     "type TName = string; TN = record Tag: TName; Vals: array[0..1] of Integer; Words: array of string; end;\n"
+     "var n: TN; m: array[0..1] of array[0..1] of string; rs: array[0..1] of TN;\n"
+     "begin n.Tag := 'nut'; n.Vals[0] := 1; n.Vals[1] := 2; SetLength(n.Words, 2); n.Words[0] := 'a';\n"
+     "  n.Words[1] := 'bc'; WriteLn(n); m[0][0] := 'a'; m[1][1] := 'd'; WriteLn(m); rs[1].Tag := 't'; WriteLn(rs); "
+     "end.",
+     "{Tag = nut, Vals = [1, 2], Words = [a, bc]}\n[[a, ], [, d]]\n"
+     "[{Tag = , Vals = [0, 0], Words = []}, {Tag = t, Vals = [0, 0], Words = []}]\n"},
+    {"WideAndUnicodeStringFields",
+     "type TW = record w: WideString; u: UnicodeString; end;\nvar w: TW;\n"
+     "begin w.w := 'wide'; w.u := 'uni'; WriteLn(w); end.",
+     "{w = wide, u = uni}\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Display, UserProgram, ::testing::ValuesIn(kDisplayPrograms), ParamName);
+
+TEST(TypeCopies, KeepTheConcreteClassOfEveryBaseType) {
+  auto c = NewScriptCompiler("begin end.", "t.p");
+  for (std::size_t i = 0; i < kZaroBaseTypeCount; ++i) {
+    TZaroType* t = c->GetBaseType(static_cast<EZaroBaseType>(i));
+    if (t == nullptr) continue;
+    for (bool deep : {false, true}) {
+      std::unique_ptr<TZaroType> copy(t->CreateCopy(deep));
+      EXPECT_EQ(typeid(*copy), typeid(*t)) << t->GetAsString();
+      EXPECT_EQ(copy->GetAsString(), t->GetAsString());
+      EXPECT_EQ(copy->BaseType(), t->BaseType());
+      EXPECT_TRUE(copy->Equals(t, false)) << t->GetAsString();
+    }
+  }
 }
 
 }  // namespace
