@@ -8,3 +8,8 @@ foreach(check days easter stamps)
 endforeach()
 add_test(NAME stdlib/clock_seed COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/clock_seed.sh $<TARGET_FILE:kq2>)
 set_tests_properties(stdlib/clock_seed PROPERTIES LABELS stdlib TIMEOUT 60)
+foreach(check constants functions)
+  add_test(NAME stdlib/math_${check}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/math_check.py $<TARGET_FILE:kq2> ${check})
+  set_tests_properties(stdlib/math_${check} PROPERTIES LABELS stdlib TIMEOUT 120)
+endforeach()
