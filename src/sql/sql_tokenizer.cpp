@@ -176,6 +176,13 @@ bool TruqSQLTokenizer::IsFunction(const std::string& lower_word, bool& failed) {
   failed = false;
   TTokenOperator op;
   if (!FunctionWord(lower_word, op)) return false;
+  if (op >= toLOWER && op <= toReplace) {
+    // A function word without "(" after it is a name, so that columns such
+    // as day or year can be read.
+    int32_t i = IDX;
+    while (i <= SL && IsSqlBlank(At(i))) ++i;
+    if (i > SL || At(i) != '(') return false;
+  }
   FTokenKind = tkOperator;
   FTokenLevel = 7;
   FTokenOperator = op;

@@ -107,7 +107,7 @@ TEST(SqlTokenizer, EveryWordInAnyCase) {
     const int arity = FunctionArity(static_cast<TTokenOperator>(op));
     if (arity == 0 && op != toNot && op != toLike && op != tosqlIN) continue;
     for (const std::string& w : {word, AsciiUpper(word)}) {
-      Read r = Tok(w + (op == tosqlIN ? " (1)" : " x"));
+      Read r = Tok(w + (arity > 0 || op == tosqlIN ? " (1)" : " x"));
       ASSERT_FALSE(r.tokens.empty()) << w;
       EXPECT_EQ(r.tokens[0].Operator, op) << w;
       EXPECT_EQ(r.tokens[0].Level, 7) << w;
@@ -120,6 +120,27 @@ TEST(SqlTokenizer, EveryWordInAnyCase) {
     ASSERT_EQ(r.tokens.size(), 1u) << k;
     EXPECT_EQ(r.tokens[0].TokenKind, tkKeyword) << k;
     EXPECT_EQ(AsciiUpper(TokenOperatorWord(r.tokens[0].Operator)), AsciiUpper(k)) << k;
+  }
+}
+
+// A function word without "(" after it is a name: columns such as day,
+// year or left stay readable.
+TEST(SqlTokenizer, FunctionWordsWithoutParenthesisAreNames) {
+  struct Case {
+    const char* text;
+    O ops;
+  } cases[] = {
+      {"day >= '2024-02-01'", {toVariable, toGe, toAString}},
+      {"day('2024-02-01')", {toDay, toOpen, toAString, toClose}},
+      {"year\t(d)", {toYear, toOpen, toVariable, toClose}},
+      {"SELECT left, right FROM t", {tosqlSELECT, toVariable, toComma, toVariable, tosqlFROM, toVariable}},
+      {"length", {toVariable}},
+      {"not x like 'a%'", {toNot, toVariable, toLike, toAString}},
+  };
+  for (const Case& c : cases) {
+    Read r = Tok(c.text);
+    EXPECT_TRUE(r.whole) << c.text;
+    EXPECT_EQ(Ops(r.tokens), c.ops) << c.text;
   }
 }
 
