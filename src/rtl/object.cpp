@@ -36,6 +36,12 @@ TObject::~TObject() {
   r.Objects.erase(this);
 }
 
+void TObject::Unregister() {
+  TLiveRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  r.Objects.erase(this);
+}
+
 const TClassInfo* TObject::StaticClassInfo() {
   static const TClassInfo info{"TObject", nullptr, sizeof(TObject)};
   return &info;

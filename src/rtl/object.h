@@ -63,6 +63,12 @@ class TObject {
   static bool IsLive(const void* Address);
   // Number of live objects (for tests of the registry).
   static std::size_t LiveCount();
+
+ protected:
+  // Leaves the registry ahead of the destructor's end, so that objects this
+  // one frees while it is destroyed (owned objects that own it in turn)
+  // find it gone instead of freeing it a second time.
+  void Unregister();
 };
 
 // Case-insensitive comparison of ASCII letters, bytes compared unsigned.

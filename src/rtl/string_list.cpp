@@ -351,6 +351,7 @@ int TStrings::CompareStrings(std::string_view A, std::string_view B) const { ret
 // TStringList
 
 TStringList::~TStringList() {
+  Unregister();
   FOnChange = nullptr;
   FOnChanging = nullptr;
   std::vector<Item> items;

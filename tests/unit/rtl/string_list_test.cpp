@@ -124,6 +124,19 @@ TEST(StringList, OwnedObjects) {
   EXPECT_FALSE(TObject::IsLive(b));
 }
 
+TEST(StringList, ListsOwningEachOtherAreFreedOnce) {
+  auto* a = new TStringList;
+  auto* b = new TStringList;
+  a->SetOwnsObjects(true);
+  b->SetOwnsObjects(true);
+  a->AddObject("b", b);
+  b->AddObject("a", a);
+  a->AddObject("self", a);
+  delete a;
+  EXPECT_FALSE(TObject::IsLive(a));
+  EXPECT_FALSE(TObject::IsLive(b));
+}
+
 TEST(StringList, ComparisonIsAsciiAndUnsigned) {
   TStringList l;
   const struct {
