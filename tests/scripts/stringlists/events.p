@@ -45,6 +45,12 @@ begin
   else Result := 0;
 end;
 
+function FreeingCompare(List: TStringList; Index1, Index2: Integer): Integer;
+begin
+  List.Free;
+  Result := Index1 - Index2;
+end;
+
 procedure Show;
 var i: Integer;
 begin
@@ -112,6 +118,15 @@ begin
   L.Add('h');
   try
     L.Add('i');
+  except
+    WriteLn('  ', Exception.ClassName, ': ', Exception.Message);
+  end;
+
+  WriteLn('compare frees the list');
+  L.Init; L.Add('b'); L.Add('a'); L.Add('c');
+  L.CustomSort(@FreeingCompare);
+  try
+    L.getCount;
   except
     WriteLn('  ', Exception.ClassName, ': ', Exception.Message);
   end;
