@@ -1,0 +1,268 @@
+// The socket object of the library: TCP, UDP and Unix-domain sockets with
+// line, null-terminated, size-prefixed and integer transfers.  Nothing here
+// raises: results and LastCommandStatus report every failure.  Every
+// descriptor stays blocking; time limits are the library's own readiness
+// polls and deadlines on a monotonic millisecond clock.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rtl/datetime.h"
+#include "util/classes.h"
+
+namespace vantrel {
+
+inline constexpr int32_t TWKQJMaxSocketBuffer = 8192;
+inline constexpr int32_t PeekBufferSize = 4096;
+
+enum TWKQJBlockSizeFlags : int32_t { bsfzero, bsfrealsmall, bsfsmall, bsfnormal, bsfbigger, bsfbiggest, bsfhuge };
+
+struct TWKQJStatusCodeRecord {
+  int32_t Code;
+  std::string Msg;
+};
+
+struct TWKQJSocketInfo {
+  uint8_t Major_Version = 0;
+  uint8_t Minor_Version = 0;
+  uint8_t Highest_Major_Version = 0;
+  uint8_t Highest_Minor_Version = 0;
+  std::string Description;
+  std::string SystemStatus;
+  uint16_t MaxSockets = 0;
+  uint16_t MaxUDPDatagramSize = 0;
+  const char* VendorInfo = nullptr;
+};
+
+// The parameters of one Connect.  The six protocol flags are exclusive when
+// set: setting one to True while it was False clears the other five.
+class TWKQJNewConnect : public TWKQJComponent {
+ public:
+  enum Protocol { kUDP, kRDP, kIPX, kSPX, kTCP, kICMP, kProtocols };
+
+  uint16_t Port = 0;
+  bool UseNAGLE = true;
+  bool UseBLOCKING = true;
+  std::string ipADDRESS = "127.0.0.1";
+  uint32_t ConnectTimeoutUSEC = 8000000;  // carried, not used
+
+  bool UseUDP() const { return flags_[kUDP]; }
+  bool UseRDP() const { return flags_[kRDP]; }
+  bool UseIPX() const { return flags_[kIPX]; }
+  bool UseSPX() const { return flags_[kSPX]; }
+  bool UseTCP() const { return flags_[kTCP]; }
+  bool UseICMP() const { return flags_[kICMP]; }
+  void SetUseUDP(bool v) { Set(kUDP, v); }
+  void SetUseRDP(bool v) { Set(kRDP, v); }
+  void SetUseIPX(bool v) { Set(kIPX, v); }
+  void SetUseSPX(bool v) { Set(kSPX, v); }
+  void SetUseTCP(bool v) { Set(kTCP, v); }
+  void SetUseICMP(bool v) { Set(kICMP, v); }
+
+ private:
+  void Set(int which, bool v);
+  bool flags_[kProtocols] = {false, false, false, false, true, false};
+};
+
+// The parameters of one Listen (the same exclusive flags, without ICMP).
+class TWKQJNewListen : public TWKQJComponent {
+ public:
+  enum Protocol { kUDP, kRDP, kIPX, kSPX, kTCP, kProtocols };
+
+  uint16_t Port = 0;
+  uint16_t AcceptQueue = 128;
+  bool UseNAGLE = true;
+  bool WantsBlocking = false;
+  bool Connectionless = false;  // set by Listen
+
+  bool UseUDP() const { return flags_[kUDP]; }
+  bool UseRDP() const { return flags_[kRDP]; }
+  bool UseIPX() const { return flags_[kIPX]; }
+  bool UseSPX() const { return flags_[kSPX]; }
+  bool UseTCP() const { return flags_[kTCP]; }
+  void SetUseUDP(bool v) { Set(kUDP, v); }
+  void SetUseRDP(bool v) { Set(kRDP, v); }
+  void SetUseIPX(bool v) { Set(kIPX, v); }
+  void SetUseSPX(bool v) { Set(kSPX, v); }
+  void SetUseTCP(bool v) { Set(kTCP, v); }
+
+ private:
+  void Set(int which, bool v);
+  bool flags_[kProtocols] = {false, false, false, false, true};
+};
+
+class TWKQJSock : public TWKQJComponentCritical {
+  VANTREL_RTL_CLASS(TWKQJSock, TWKQJComponentCritical)
+ public:
+  TWKQJSock();
+  ~TWKQJSock() override;
+  TWKQJSock(const TWKQJSock&) = delete;
+  TWKQJSock& operator=(const TWKQJSock&) = delete;
+
+  // The descriptor; -1 when closed.
+  int32_t SocketHandle = -1;
+  // A free tag for the owner.
+  int64_t TagComp = 0;
+
+  // ---- options ----
+  void SetNagle(bool TurnOn);
+  void SetBlocking(bool TurnOn);
+  TWKQJBlockSizeFlags OutputBufferSize() const { return FBlockSizeFlags; }
+  void SetOutputBufferSize(TWKQJBlockSizeFlags Value);
+  int32_t SendChunkSize() const { return FActualBlockSize; }
+  void SockClientSetGlobal(const std::string& I, uint16_t P);
+  static void SocketVersion(TWKQJSocketInfo* Info);
+
+  // ---- opening and closing ----
+  virtual bool Connect(TWKQJNewConnect& Parameters);
+  virtual bool ConnectTo(const std::string& Host, uint16_t Port);
+  virtual bool Listen(TWKQJNewListen& Parameters);
+  virtual bool Accept(TWKQJSock* NewSock);
+  virtual void CloseGracefully();
+  virtual void Disconnect();
+  virtual void CloseNow();
+
+  // ---- state ----
+  bool IsValidSocket() const { return SocketHandle != -1; }
+  bool IsConnected();
+  int32_t GetCountWaiting();
+  bool IsReadable();
+  bool IsWriteable();
+  virtual bool DroppedConnection();
+  virtual bool WaitForData(uint32_t Timeout);
+
+  // ---- properties ----
+  const std::string& BindTo() const { return FsBindTo; }
+  void SetBindTo(const std::string& Value) { FsBindTo = Value.substr(0, 255); }
+  bool LastReadTimeout() const { return FReadTimeout; }
+  int32_t LastCommandStatus() const { return FErrStatus; }
+  int32_t TooManyCharacters() const { return FTooManyCharacters; }
+  void SetTooManyCharacters(int32_t Value) { FTooManyCharacters = Value; }
+  bool IsUDPMode() const { return FbIsUDP; }
+  void SetIsUDPMode(bool Value) { FbIsUDP = Value; }
+  bool IsKeepAliveMode() const { return FbIsKeepAlive; }
+  void SetIsKeepAliveMode(bool Value) { FbIsKeepAlive = Value; }
+  const std::string& PeerIPAddress() const { return GlobalPeerIPAddress; }
+  int32_t PeerPort() const { return GlobalPeerPort; }
+  const std::string& PeerPortAsString() const { return GlobalPeerPortAsString; }
+  int32_t GetLocalPort();
+  std::string GetLocalIPAddr();
+  bool UsingOpenSSL() const { return FbUsingOpenSSL; }
+  bool ClientMode() const { return FbClientMode; }
+  bool IsBlockingChoice() const { return FIsBlocking; }
+  bool IsNagleChoice() const { return FIsUsingNagle; }
+
+  // ---- status texts ----
+  std::string GetErrorStr() const;
+  static std::string GetErrorDesc(int32_t ErrorCode);
+
+  // ---- statistics ----
+  void RestartCharactersPerSecondTimer();
+  int32_t CharactersPerSecondWritten();
+  int32_t CharactersPerSecondReceived();
+  uint32_t CharactersPerSecondWrittenBytes() const { return FTotalWBytes; }
+  uint32_t CharactersPerSecondReceivedBytes() const { return FTotalRBytes; }
+
+  // One line (ReadLn, 5000 ms); its first word upper-cased is looked up in
+  // Commands (the highest equal index); -1 for an empty line or an unknown
+  // word, which stays in Params.
+  int32_t GetSessionCommand(const std::vector<std::string>& Commands, std::string& Params);
+
+  // ---- writes (byte counts unless stated) ----
+  virtual int32_t Write(const void* Buf, int32_t Len);
+  int32_t SendBuf(const void* Buf, int32_t Count) { return Write(Buf, Count); }
+  virtual int32_t Write(char C) { return Write(&C, 1); }
+  virtual int32_t Write(const std::string& S) { return Write(S.data(), static_cast<int32_t>(S.size())); }
+  virtual int32_t WriteLn(const std::string& S);
+  virtual int32_t WriteNull(const std::string& S);
+  virtual int32_t WriteResultCode(int32_t Code, const std::string& Rslt);
+  virtual int32_t WriteResultByCode(int32_t Code, const std::vector<TWKQJStatusCodeRecord>& Rslt);
+  virtual bool WriteWithSize(const std::string& S);
+  virtual int32_t WriteLongInt(int32_t N);
+  virtual int32_t WriteLongIntNoEndian(int32_t N);
+
+  // ---- reads ----
+  virtual int32_t Read(void* Buf, int32_t Len);
+  int32_t ReceiveBuf(void* Buf, int32_t Count) { return Read(Buf, Count); }
+  virtual char Read();
+  virtual int32_t ReadLongInt();
+  virtual int32_t ReadLongIntNoEndian();
+  virtual std::string ReadStr(int32_t MaxLength);
+  virtual std::string ReadString(int32_t MaxLength, uint32_t Timeout);
+  virtual std::string ReadLn(uint32_t Timeout);
+  virtual std::string ReadCRLF(uint32_t Timeout) { return ReadToAnyDelimiter(Timeout, "\r\n"); }
+  virtual std::string ReadToAnyDelimiter(uint32_t Timeout, const std::string& Delimiter);
+  virtual std::string ReadNull(uint32_t Timeout) { return ReadToAnyDelimiter(Timeout, std::string(1, '\0')); }
+  virtual std::string ReadSpace(uint32_t Timeout) { return ReadToAnyDelimiter(Timeout, " "); }
+  virtual std::string ReadWithSize();
+  virtual std::string GetChar();
+  virtual uint8_t GetByte();
+  std::string PeekString();
+  char PeekChar();
+
+  // A received datagram handed to a datagram session (length and bytes).
+  void SetSessionData(std::string Datagram) { FPSessionData = std::move(Datagram); }
+  bool HasSessionData() const { return FPSessionData.has_value(); }
+
+ protected:
+  bool FbClientMode = false;
+  bool FbIsUDP = false;
+  bool FbIsKeepAlive = false;
+  std::string FsBindTo;
+  std::vector<char> FPeekBuffer;
+  bool FReadTimeout = false;
+  bool FIsBlocking = true;
+  bool FIsUsingNagle = true;
+  TWKQJBlockSizeFlags FBlockSizeFlags = bsfzero;
+  int32_t FActualBlockSize = TWKQJMaxSocketBuffer;
+  int32_t FErrStatus = 0;
+  int32_t FTooManyCharacters = 20480;
+  int32_t GlobalPeerPort = 0;
+  std::string GlobalPeerPortAsString = "0";
+  std::string GlobalPeerIPAddress;
+  uint32_t FTotalWBytes = 0;
+  uint32_t FTotalRBytes = 0;
+  TDateTime FCPSStart = 0;
+  bool FbUsingOpenSSL = false;
+  sockaddr_in SockAddr{};
+  std::optional<std::string> FPSessionData;
+
+  void DisableEncryption() {}
+  void SetTimeoutAndBuffer();
+  void KeepAlive();
+  void Close(bool graceful);
+  void SetPeer(const std::string& Address, int32_t Port);
+  void PeerFromSockAddr();
+  // Waits up to `ms` for read-readiness: 1 ready, 0 not, negative on error.
+  int WaitReadable(int64_t ms);
+  int32_t CharactersPerSecond(uint32_t count);
+  // The line and delimiter reads' wait for the next bytes: false when the
+  // deadline passed first; sets `closed` when the peer has closed.
+  bool AwaitBytes(int64_t deadline, bool& closed);
+};
+
+// Unit routines.
+int32_t GetAddressCountByIP(const std::string& IPAddress);
+int32_t GetAddressCountByHost(const std::string& Host);
+std::string GetIPAddressByHost(const std::string& Host, int32_t Which);
+std::string GetHostByIPAddress(const std::string& IPAddress, int32_t Which);
+std::string GetLocalHostName();
+std::string GetSocketErrorDescription(int32_t ErrorCode);
+void SetReceiveBuffer(int32_t SocketHandle, int32_t WantedSize, int32_t& ErrorCode);
+int32_t GetReceiveBuffer(int32_t SocketHandle, int32_t& ErrorCode);
+int32_t GetSockStatusInt(int32_t SocketHandle, int32_t SO_Flag, int32_t& ErrorCode);
+
+namespace net_detail {
+// Milliseconds on the platform's monotonic clock.
+int64_t NowMs();
+// A deadline Timeout milliseconds from now, in 64 bits.
+inline int64_t Deadline(uint32_t Timeout) { return NowMs() + static_cast<int64_t>(Timeout); }
+inline bool Passed(int64_t deadline) { return NowMs() >= deadline; }
+}  // namespace net_detail
+
+}  // namespace vantrel
