@@ -19,7 +19,6 @@
 namespace vantrel {
 namespace {
 
-using units::EvalBool;
 using units::ExtendedArray;
 using units::RawArg;
 using E = long double;

@@ -1,7 +1,7 @@
 // Natives generated from a C++ signature.  NativeProc<&F> / NativeFunc<&F>
 // read every argument of F at the width of its C++ type, call F, write the
 // var arguments back and then the result, each at its declared width:
-//   bool           a one-byte Boolean (1/0)         EvalBool  four bytes (-1/0)
+//   bool           a one-byte Boolean (1/0)         ScriptEvalBool  an EvalBool, four bytes (-1/0)
 //   (u)int8..64    1, 2, 4 or 8 bytes               long double  a 10-byte Extended
 //   double         a Double                         char      one byte
 //   std::string_view  a string argument (a view of the script's block)
@@ -30,8 +30,9 @@
 
 namespace vantrel::units {
 
-// A four-byte yes-or-no result: -1 for true, 0 for false.
-struct EvalBool {
+// A four-byte yes-or-no result: -1 for true, 0 for false.  (The engine's own
+// EvalBool is a plain int32_t; this type tells the wrapper to write -1.)
+struct ScriptEvalBool {
   bool Value;
 };
 
@@ -76,14 +77,14 @@ struct Conv<bool> {
   static void Store(void* a, bool v) { *static_cast<uint8_t*>(a) = v ? 1 : 0; }
 };
 template <>
-struct Conv<EvalBool> {
-  using H = EvalBool;
+struct Conv<ScriptEvalBool> {
+  using H = ScriptEvalBool;
   static H Load(void* a) {
     int32_t v;
     std::memcpy(&v, a, sizeof v);
-    return EvalBool{v != 0};
+    return ScriptEvalBool{v != 0};
   }
-  static void Store(void* a, EvalBool v) {
+  static void Store(void* a, ScriptEvalBool v) {
     const int32_t x = v.Value ? -1 : 0;
     std::memcpy(a, &x, sizeof x);
   }

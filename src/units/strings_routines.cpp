@@ -28,7 +28,6 @@
 
 namespace vantrel {
 
-using units::EvalBool;
 using units::RawArg;
 using units::StringArray;
 using units::StringList;
@@ -360,13 +359,13 @@ std::string StrRFD(double r, uint8_t field, uint8_t decimal) { return RightAlign
 
 int32_t CompareStrS(SV a, SV b) { return CompareStr(a, b); }
 int32_t CompareTextS(SV a, SV b) { return CompareText(a, b); }
-EvalBool SameTextS(SV a, SV b) { return {SameText(a, b)}; }
+units::ScriptEvalBool SameTextS(SV a, SV b) { return {SameText(a, b)}; }
 std::string AnsiUpper(SV s) { return AnsiUpperCase(s); }
 std::string AnsiLower(SV s) { return AnsiLowerCase(s); }
 int32_t AnsiCompareStrS(SV a, SV b) { return AnsiCompareStr(a, b); }
 int32_t AnsiCompareTextS(SV a, SV b) { return AnsiCompareText(a, b); }
-EvalBool AnsiSameTextS(SV a, SV b) { return {AnsiCompareText(a, b) == 0}; }
-EvalBool AnsiSameStrS(SV a, SV b) { return {AnsiCompareStr(a, b) == 0}; }
+units::ScriptEvalBool AnsiSameTextS(SV a, SV b) { return {AnsiCompareText(a, b) == 0}; }
+units::ScriptEvalBool AnsiSameStrS(SV a, SV b) { return {AnsiCompareStr(a, b) == 0}; }
 // Upper-cases the variable's own characters: the block is made unique first.
 void StrUpper(RawArg s) {
   const int64_t n = AStrLength(s.Address);
@@ -400,7 +399,7 @@ std::string AdjustLineBreaksS(SV s, uint32_t style) {
 std::string FormatFloatS(SV f, long double v) { return FormatFloat(f, v); }
 std::string FormatCurrS(SV f, Currency v) { return FormatCurr(f, v); }
 int32_t LastDelimiterS(SV d, SV s) { return static_cast<int32_t>(LastDelimiter(d, s)); }
-EvalBool IsDelimiterS(SV d, SV s, int32_t i) { return {IsDelimiter(d, s, i)}; }
+units::ScriptEvalBool IsDelimiterS(SV d, SV s, int32_t i) { return {IsDelimiter(d, s, i)}; }
 std::string StringOfChar(char c, int32_t l) { return l > 0 ? std::string(static_cast<std::size_t>(l), c) : std::string(); }
 
 // ---- Zero-terminated texts ------------------------------------------------------------------

@@ -1,0 +1,4 @@
+uses math;
+begin
+  Kila := 1000;
+end.

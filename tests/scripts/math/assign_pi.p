@@ -1,0 +1,4 @@
+uses math;
+begin
+  Pi := 3;
+end.
