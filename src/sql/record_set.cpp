@@ -90,6 +90,7 @@ int32_t TruqRecordSet::DeleteField(int32_t index) {
 
 int32_t TruqRecordSet::AddRecord() {
   auto row = std::make_unique<TruqRecord>();
+  row->Reserve(FieldNames.size());
   for (std::size_t i = 0; i < FieldNames.size(); ++i) row->AddField("");
   FRecords.push_back(std::move(row));
   if (!FieldNames.empty()) Modified = true;

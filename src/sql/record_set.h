@@ -32,6 +32,7 @@ class TruqRecord {
   const TruqSQLRecordField& GetField(int32_t index) const;
   void SetField(int32_t index, std::string_view text);
   void ClearFields() { FFields.clear(); }
+  void Reserve(std::size_t cells) { FFields.reserve(cells); }
   int32_t GetFieldCount() const { return static_cast<int32_t>(FFields.size()); }
   // The row in its file form, and the row read from one.
   std::string GetRow() const;

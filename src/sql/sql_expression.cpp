@@ -22,10 +22,7 @@ bool TryAsReal(const SqlValue& v, double& out) {
     out = SqlToReal(v);
     return true;
   }
-  Extended x;
-  if (!TryStrToFloat(v.s, x)) return false;
-  out = static_cast<double>(x);
-  return std::isfinite(out);
+  return SqlParseReal(v.s, out);
 }
 
 double AsReal(const SqlValue& v) {

@@ -14,13 +14,15 @@ namespace {
 
 // A cell as a number: texts that are not numbers count as 0.
 double Number(const std::string& text) {
-  Extended x;
-  if (!TryStrToFloat(text, x)) return 0;
-  const double d = static_cast<double>(x);
-  return std::isfinite(d) ? d : 0;
+  double d;
+  return SqlParseReal(text, d) ? d : 0;
 }
 
-std::string NumberText(double d) { return FloatToStr(static_cast<Extended>(d)); }
+std::string NumberText(double d) {
+  std::string out;
+  SqlAppendReal(d, out);
+  return out;
+}
 
 void ResetGroup(TruqRecord& row, const std::vector<TTokenOperator>& funcs) {
   for (std::size_t c = 0; c < funcs.size(); ++c) {

@@ -79,7 +79,7 @@ void SqlAppendText(const SqlValue& v, std::string& out) {
   switch (v.kind) {
     case SqlKind::Empty: return;
     case SqlKind::Text: out += v.s; return;
-    case SqlKind::Real: out += FloatToStr(static_cast<Extended>(v.d)); return;
+    case SqlKind::Real: SqlAppendReal(v.d, out); return;
     case SqlKind::Int32:
     case SqlKind::Int64: {
       char buf[24];
@@ -98,21 +98,44 @@ std::string SqlToText(const SqlValue& v) {
   return r;
 }
 
-bool SqlTextToReal(std::string_view t, double& out) {
-  Extended x;
-  if (t.find(',') == std::string_view::npos) {
-    if (!TryStrToFloat(t, x)) return false;
-  } else {
-    std::string plain;
-    plain.reserve(t.size());
-    for (char c : t)
-      if (c != ',') plain += c;
-    if (!TryStrToFloat(plain, x)) return false;
+void SqlAppendReal(double d, std::string& out) {
+  if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+    char buf[24];
+    char* e = Int64ToChars(buf, static_cast<int64_t>(d));
+    out.append(buf, static_cast<std::size_t>(e - buf));
+    return;
   }
-  double d = static_cast<double>(x);
+  out += FloatToStr(static_cast<Extended>(d));
+}
+
+bool SqlParseReal(std::string_view t, double& out) {
+  // Short integers (the common cell) are exact without the general parser.
+  std::size_t i = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+  if (t.size() > i && t.size() - i <= 15) {
+    int64_t v = 0;
+    std::size_t k = i;
+    for (; k < t.size() && t[k] >= '0' && t[k] <= '9'; ++k) v = v * 10 + (t[k] - '0');
+    if (k == t.size()) {
+      out = static_cast<double>(t[0] == '-' ? -v : v);
+      if (t[0] == '-' && v == 0) out = -0.0;
+      return true;
+    }
+  }
+  Extended x;
+  if (!TryStrToFloat(t, x)) return false;
+  const double d = static_cast<double>(x);
   if (!std::isfinite(d)) return false;
   out = d;
   return true;
+}
+
+bool SqlTextToReal(std::string_view t, double& out) {
+  if (t.find(',') == std::string_view::npos) return SqlParseReal(t, out);
+  std::string plain;
+  plain.reserve(t.size());
+  for (char c : t)
+    if (c != ',') plain += c;
+  return SqlParseReal(plain, out);
 }
 
 double SqlToReal(const SqlValue& v) {

@@ -69,6 +69,12 @@ void SqlAppendText(const SqlValue& v, std::string& out);
 // Reads text as a number, "," thousands separators skipped; false when it is
 // none.
 bool SqlTextToReal(std::string_view t, double& out);
+// Reads text strictly as a number ("." decimal separator, no separators);
+// false when it is none or not finite.
+bool SqlParseReal(std::string_view t, double& out);
+// The general 15-digit text of a real (integral values of less than 15
+// digits take a fast path with the same result).
+void SqlAppendReal(double d, std::string& out);
 // As real (EVariantError for text that is not a number).
 double SqlToReal(const SqlValue& v);
 // As integer: reals rounded half to even (ERangeError outside 64 bits), text
