@@ -522,9 +522,9 @@ std::string SwapLetter(SV s, char a, char b) {
 
 // Binary search in an ascending array; a missing element is inserted at
 // its place (the array grows by one) and the result is -1.
-template <class Less, class Equal>
+template <class Less, class Equal, class Store>
 int32_t FindOrInsert(void* slot, int64_t elemSize, const DynArrayElementInfo& info, Less less, Equal equal,
-                     void (*store)(void* elem)) {
+                     Store store) {
   void* block = DynArraySlotGet(slot);
   const int64_t n = DynArrayLength(block);
   int64_t lo = 0, hi = n - 1;
@@ -542,19 +542,14 @@ int32_t FindOrInsert(void* slot, int64_t elemSize, const DynArrayElementInfo& in
   store(base + lo * elemSize);
   return -1;
 }
-thread_local SV tlElementText;
-thread_local uint32_t tlElementWord;
 int32_t BinFindOrAddStr(SV element, RawArg arr) {
   const std::string copy(element);  // the element may be one of the array's own strings
-  tlElementText = copy;
   return FindOrInsert(
       arr.Address, sizeof(void*), DynArrayAnsiStringElements(),
       [&](const void* e) { return CompareStr(AStrView(e), copy) < 0; },
-      [&](const void* e) { return AStrView(e) == SV(copy); },
-      [](void* e) { AStrSetText(e, tlElementText); });
+      [&](const void* e) { return AStrView(e) == SV(copy); }, [&](void* e) { AStrSetText(e, copy); });
 }
 int32_t BinFindOrAddWord(uint32_t element, RawArg arr) {
-  tlElementWord = element;
   static const DynArrayElementInfo info = DynArrayPlainElements(4);
   auto at = [](const void* e) {
     uint32_t v;
@@ -563,7 +558,7 @@ int32_t BinFindOrAddWord(uint32_t element, RawArg arr) {
   };
   return FindOrInsert(
       arr.Address, 4, info, [&](const void* e) { return at(e) < element; },
-      [&](const void* e) { return at(e) == element; }, [](void* e) { std::memcpy(e, &tlElementWord, 4); });
+      [&](const void* e) { return at(e) == element; }, [&](void* e) { std::memcpy(e, &element, 4); });
 }
 
 // Blank, "!".."/", ":".."@", "[".."^", "{", "}", "~", 0 and 255.

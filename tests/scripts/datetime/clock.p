@@ -17,6 +17,7 @@ begin
   a := NowAsString; b := NowAsString(True);
   WriteLn('NowAsString ', Length(a), ' ', a[5], a[8], a[11], a[14], a[17]);
   WriteLn('NowAsString(True) ', Length(b), ' ', b[20]);
+  WriteLn('GetAge of today ', GetAge(DateTimeToUnix(Now)), ', of a day in 2999 ', GetAge(DateTimeToUnix(EncodeDate(2999, 1, 1))));
   ok := GetTickCount <= 4294967295;
   WriteLn('GetTickCount ', ok);
 end.

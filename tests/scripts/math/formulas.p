@@ -71,6 +71,9 @@ begin
   b := 2; Write(HighestBitOn(b), ' '); b := 255; Write(HighestBitOn(b), ' '); b := 128; Write(HighestBitOn(b), ' ');
   w := 256; Write(HighestBitOn(w), ' '); lw := $80000000; Write(HighestBitOn(lw), ' ');
   qw := $8000000000000000; WriteLn(HighestBitOn(qw));
+  WriteLn('GradToRad(200) near Pi ', Abs(GradToRad(200) - Pi) < 1.0E-18, ' RadToCycle(Pi) ', RadToCycle(Pi), ' RadToGrad(Pi) ', RadToGrad(Pi));
+  w := $8001; lw := $80000001; qw := $8000000000000001;
+  WriteLn('RotR16 ', RotR16(w, 1), ' RotR32 ', RotR32(lw, 1), ' LRot64 ', LRot64(qw, 1), ' RotL16(X, 16) ', RotL16(w, 16));
   WriteLn('Kila ', Kila, ' Heckto ', Heckto, ' Billion ', Billion, ' Sextillion ', Sextillion, ' Septillion ', Septillion,
           ' Exa ', Exa, ' ZeroValue ', ZeroValue);
 end.

@@ -2,7 +2,7 @@
   with #26 (the Squeeze marker) shown as "~". }
 uses strings;
 var
-  a, b: TStringArray; i: Integer; n: Longint; seps: String;
+  a, b: TStringArray; i: Integer; n: Longint; seps: String; lw: LongWord; L: TLongWordArray;
 
 function Shown(const s: String): String;
 begin
@@ -47,6 +47,9 @@ begin
   n := binFindOrAdd('c', a); Write(' c ', n);
   n := binFindOrAdd('z', a); Write(' z ', n, ' ', Implode(a, ','));
   b := []; n := binFindOrAdd('m', b); WriteLn(' into [] ', n, ' ', Implode(b, ','));
+  lw := 2; L := [1, 4294967295];
+  n := binFindOrAdd(lw, L); WriteLn('binFindOrAdd LongWord 2 ', n, ' ', L[0], ' ', L[1], ' ', L[2]);
+  lw := 4294967295; n := binFindOrAdd(lw, L); WriteLn('binFindOrAdd LongWord 4294967295 ', n, ' ', Length(L));
   WriteLn('Fetch: ');
   seps := 'one two'; WriteLn('  ', Shown(Fetch(seps)), Shown(seps));
   seps := 'a::b'; WriteLn('  ', Shown(Fetch(seps, '::')), Shown(seps));
