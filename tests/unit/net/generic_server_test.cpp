@@ -1,0 +1,301 @@
+#include "net/generic_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net_test_util.h"
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ElapsedMs;
+
+// Polls `cond` every 5 ms for at most `ms`.
+template <typename F>
+bool Eventually(F cond, int ms = 3000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return cond();
+}
+
+TWKQJGenericServerSession* AsSession(void* sender) { return static_cast<TWKQJGenericServerSession*>(sender); }
+
+// A server on 127.0.0.1 and a free port; stopped and drained at the end.
+struct Running {
+  TWKQJGenericServer server;
+  uint16_t port = test::FreePort();
+  ~Running() {
+    server.Stop();
+    server.ShutdownSessions();
+    EXPECT_TRUE(server.WaitForSessions(5000));
+  }
+  void Start() {
+    server.StartInBackground("127.0.0.1", port);
+    ASSERT_EQ(server.FailedToStart(), 0);
+  }
+};
+
+TEST(GenericServerStart, Failures) {
+  TWKQJGenericServer s;
+  try {
+    s.StartInBackground("127.0.0.1", test::FreePort());
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "You must hook OnProcessSession before starting the server!");
+  }
+  EXPECT_THROW(s.Start("127.0.0.1", 1), Exception);
+  test::RawListener busy;
+  s.OnProcessSession = [](void*) {};
+  s.StartInBackground("127.0.0.1", busy.Port());
+  EXPECT_EQ(s.FailedToStart(), 13);
+  // A bind text of 16 characters is cut to 15: 127.0.0.1, not 127.0.0.19.
+  Running r;
+  r.server.OnProcessSession = [](void*) {};
+  r.server.StartInBackground("127.000.000.0019", r.port);
+  ASSERT_EQ(r.server.FailedToStart(), 0);
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  ::getsockname(r.server.SocketHandle, reinterpret_cast<sockaddr*>(&a), &len);
+  EXPECT_EQ(a.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+}
+
+TEST(GenericServerSessions, RejectedConnectionsAreNeverServed) {
+  Running r;
+  std::atomic<int> processed{0}, ended{0};
+  r.server.OnAcceptConnection = [](void*) { return false; };
+  r.server.OnProcessSession = [&](void*) { ++processed; };
+  r.server.OnEndSession = [&](void*) { ++ended; };
+  r.Start();
+  TWKQJSock client;
+  ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
+  EXPECT_EQ(client.ReadLn(3000), "");
+  EXPECT_EQ(client.SocketHandle, -1);  // the server closed the connection
+  EXPECT_TRUE(r.server.WaitForSessions(3000));
+  EXPECT_EQ(processed.load(), 0);
+  EXPECT_EQ(ended.load(), 0);
+  EXPECT_EQ(r.server.ActiveConnectionCount(), 0);
+}
+
+TEST(GenericServerSessions, AHandlerThatRaises) {
+  Running r;
+  std::atomic<int> ended{0};
+  r.server.OnProcessSession = [](void*) { throw Exception("boom"); };
+  r.server.OnEndSession = [&](void*) { ++ended; };
+  r.Start();
+  testing::internal::CaptureStdout();
+  TWKQJSock client;
+  ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
+  EXPECT_TRUE(Eventually([&] { return ended.load() == 1; }));
+  EXPECT_TRUE(r.server.WaitForSessions(3000));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Exception in Generic Server OnProcessSession: boom\n");
+  EXPECT_EQ(r.server.ActiveConnectionCount(), 0);
+}
+
+TEST(GenericServerSessions, EchoTimingsAndListenerReference) {
+  Running r;
+  std::atomic<TWKQJGenericServer*> seen{nullptr};
+  r.server.OnProcessSession = [&](void* sender) {
+    TWKQJGenericServerSession* s = AsSession(sender);
+    seen = *s->FPListener;
+    std::this_thread::sleep_for(50ms);
+    s->WriteLn("echo " + s->ReadLn(3000));
+  };
+  r.Start();
+  TWKQJSock client;
+  ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
+  client.WriteLn("hi");
+  EXPECT_EQ(client.ReadLn(3000), "echo hi");
+  EXPECT_TRUE(r.server.WaitForSessions(3000));
+  EXPECT_EQ(seen.load(), &r.server);
+  EXPECT_GE(r.server.LongestConnection(), 50u);
+  EXPECT_GT(r.server.FirstConnection(), 0);
+  EXPECT_LE(r.server.FirstConnection(), r.server.LatestConnection());
+}
+
+TEST(GenericServerSessions, PauseKeepsClientsInTheBacklog) {
+  Running r;
+  std::atomic<int> served{0};
+  r.server.OnProcessSession = [&](void* sender) {
+    ++served;
+    AsSession(sender)->WriteLn("served");
+  };
+  r.Start();
+  r.server.Pause();
+  std::this_thread::sleep_for(50ms);  // the loop sees the flag
+  TWKQJSock client;
+  ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(served.load(), 0);
+  r.server.Resume();
+  EXPECT_EQ(client.ReadLn(3000), "served");
+}
+
+TEST(GenericServerSessions, StopClosesThePort) {
+  TWKQJGenericServer s;
+  s.OnProcessSession = [](void*) {};
+  const uint16_t port = test::FreePort();
+  s.StartInBackground("127.0.0.1", port);
+  ASSERT_EQ(s.FailedToStart(), 0);
+  s.Stop();
+  EXPECT_EQ(s.FailedToStart(), -1);
+  EXPECT_FALSE(s.Active());
+  TWKQJSock client;
+  EXPECT_FALSE(client.ConnectTo("127.0.0.1", port));
+  // The same object starts again.
+  s.StartInBackground("127.0.0.1", port);
+  EXPECT_EQ(s.FailedToStart(), 0);
+  s.Stop();
+}
+
+TEST(GenericServerEvents, IdleFiresOncePerQuietSpell) {
+  Running r;
+  std::atomic<int> idle{0};
+  std::atomic<void*> sender{nullptr};
+  std::atomic<const void*> listener_ref{nullptr};
+  r.server.IdleTimeout = 100;
+  r.server.OnGoingIdle = [&](void* s) {
+    sender = s;
+    ++idle;
+  };
+  r.server.OnProcessSession = [&](void* s) { listener_ref = AsSession(s)->FPListener; };
+  r.Start();
+  EXPECT_TRUE(Eventually([&] { return idle.load() == 1; }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(idle.load(), 1);
+  TWKQJSock client;
+  ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
+  EXPECT_TRUE(Eventually([&] { return idle.load() == 2; }));
+  EXPECT_TRUE(r.server.WaitForSessions(3000));
+  EXPECT_EQ(sender.load(), listener_ref.load());
+  EXPECT_EQ(*static_cast<TWKQJGenericServer* const*>(sender.load()), &r.server);
+}
+
+TEST(GenericServerSessions, SessionThreadThatCannotStart) {
+  Running r;
+  std::atomic<int> events{0};
+  r.server.OnProcessSession = [&](void*) { ++events; };
+  r.server.OnEndSession = [&](void*) { ++events; };
+  r.server.StartSessionThread = [](TQJThreadHook, void*) { return false; };
+  r.Start();
+  testing::internal::CaptureStdout();
+  TWKQJSock client;
+  ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
+  EXPECT_EQ(client.ReadLn(3000), "");
+  EXPECT_EQ(client.SocketHandle, -1);
+  EXPECT_TRUE(r.server.WaitForSessions(3000));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Fork Exception: ", 0), 0u) << out;
+  EXPECT_EQ(events.load(), 0);
+  EXPECT_EQ(r.server.ActiveConnectionCount(), 0);
+}
+
+TEST(GenericServerDatagrams, OneDatagramPerSession) {
+  Running r;
+  r.server.SetIsUDPMode(true);
+  std::atomic<int> waiting{-1};
+  std::string got, peer;
+  std::mutex mu;
+  r.server.OnProcessSession = [&](void* sender) {
+    TWKQJGenericServerSession* s = AsSession(sender);
+    waiting = s->GetCountWaiting();
+    std::lock_guard<std::mutex> g(mu);
+    got = s->ReadStr(-1);
+    peer = s->PeerIPAddress();
+    s->Write("pong");
+  };
+  r.Start();
+  TWKQJSock client;
+  client.SetIsUDPMode(true);
+  ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
+  ASSERT_EQ(client.Write("ping"), 4);
+  ASSERT_TRUE(Eventually([&] { return waiting.load() >= 0; }));
+  EXPECT_TRUE(r.server.WaitForSessions(3000));
+  EXPECT_EQ(waiting.load(), 4);
+  {
+    std::lock_guard<std::mutex> g(mu);
+    EXPECT_EQ(got, "ping");
+    EXPECT_EQ(peer, "127.0.0.1");
+  }
+  pollfd p{client.SocketHandle, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 3000), 1);
+  EXPECT_EQ(client.ReadStr(-1), "pong");
+}
+
+TEST(GenericServerLoad, TwoHundredClientsTwentyAtATime) {
+  const int before = test::OpenDescriptorCount();
+  {
+    Running r;
+    std::atomic<int> ended{0};
+    r.server.OnProcessSession = [](void* sender) {
+      TWKQJGenericServerSession* s = AsSession(sender);
+      s->WriteLn(s->ReadLn(5000));
+    };
+    r.server.OnEndSession = [&](void*) { ++ended; };
+    r.Start();
+    std::atomic<int> good{0};
+    for (int batch = 0; batch < 10; ++batch) {
+      std::vector<std::thread> clients;
+      for (int i = 0; i < 20; ++i)
+        clients.emplace_back([&, batch, i] {
+          const std::string token = "token-" + std::to_string(batch) + "-" + std::to_string(i);
+          TWKQJSock c;
+          if (!c.ConnectTo("127.0.0.1", r.port)) return;
+          c.WriteLn(token);
+          if (c.ReadLn(5000) == token) ++good;
+        });
+      for (auto& t : clients) t.join();
+    }
+    EXPECT_EQ(good.load(), 200);
+    EXPECT_TRUE(r.server.WaitForSessions(5000));
+    EXPECT_EQ(ended.load(), 200);
+    EXPECT_EQ(r.server.ActiveConnectionCount(), 0);
+  }
+  EXPECT_EQ(test::OpenDescriptorCount(), before);
+}
+
+TEST(GenericServerLoad, StoppingWhileHandlersAreBlocked) {
+  auto server = std::make_unique<TWKQJGenericServer>();
+  std::atomic<int> inside{0}, returned{0};
+  std::atomic<bool> found_server{true};
+  TWKQJGenericServer* raw = server.get();
+  server->OnProcessSession = [&, raw](void* sender) {
+    TWKQJGenericServerSession* s = AsSession(sender);
+    ++inside;
+    s->ReadLn(60000);
+    ++returned;
+    found_server = found_server && *s->FPListener == raw && !(*s->FPListener)->Active();
+  };
+  const uint16_t port = test::FreePort();
+  server->StartInBackground("127.0.0.1", port);
+  ASSERT_EQ(server->FailedToStart(), 0);
+  std::vector<std::unique_ptr<TWKQJSock>> clients;
+  for (int i = 0; i < 20; ++i) {
+    clients.push_back(std::make_unique<TWKQJSock>());
+    ASSERT_TRUE(clients.back()->ConnectTo("127.0.0.1", port));
+  }
+  ASSERT_TRUE(Eventually([&] { return inside.load() == 20; }));
+  auto t0 = std::chrono::steady_clock::now();
+  server->Stop();
+  EXPECT_LT(ElapsedMs(t0), 1000);
+  EXPECT_EQ(returned.load(), 0);
+  t0 = std::chrono::steady_clock::now();
+  server->ShutdownSessions();
+  EXPECT_TRUE(Eventually([&] { return returned.load() == 20; }, 1000));
+  EXPECT_TRUE(server->WaitForSessions(5000));
+  EXPECT_TRUE(found_server.load());
+  server.reset();
+}
+
+}  // namespace
+}  // namespace vantrel
