@@ -47,6 +47,8 @@ struct ExtendedArray {
 };
 // The engine stores an Extended in 10 bytes, arrays included.
 inline constexpr std::size_t kExtendedElemSize = 10;
+static_assert(ZaroTypeSize[ltExtended] == static_cast<int32_t>(kExtendedElemSize));
+static_assert(ZaroTypeSize[ltVariant] == 24 && ZaroTypeSize[ltLargeSet] == 32);
 
 // A TStringArray argument as views of its elements.
 struct StringArray {

@@ -433,8 +433,15 @@ char* StrPLCopy(char* d, SV s, int32_t maxLen) {
   d[n] = '\0';
   return d;
 }
+// Every byte is read once before the text is built, so that a bad address
+// faults while nothing is allocated.
 std::string HexDump(RawArg buf, uint32_t len) {
-  return HEXDUMPMEMORYNOSPACING(buf.Address, static_cast<int32_t>(len));
+  const int32_t n = static_cast<int32_t>(len);
+  const volatile unsigned char* p = static_cast<const unsigned char*>(buf.Address);
+  unsigned char sink = 0;
+  for (int32_t i = 0; i < n; ++i) sink = static_cast<unsigned char>(sink ^ p[i]);
+  (void)sink;
+  return HEXDUMPMEMORYNOSPACING(buf.Address, n);
 }
 
 // ---- Searching, splitting ------------------------------------------------------------------------
