@@ -118,9 +118,6 @@ class TruqSQL {
   std::string CheckedTablePath(std::string_view name);
 
   std::vector<std::unique_ptr<TruqSQLQuery>> FQueries;
-  std::vector<std::string> Gen;
-  std::vector<std::string> FSQL;
-  TruqSQLExpression2 FEParser;
   TqpStringHashList FNameSpace{&TinyHash, &HashSecondaryOne, &HashCompare};
   int32_t FNameCounter = 0;
   std::string FCatalog;

@@ -6,10 +6,11 @@
 //
 // Evaluate keeps the classic contract (any error gives the empty text);
 // exceptions raised by the name callback are the caller's own and pass
-// through unchanged.  Two reports tell the caller what happened: LastError after each Evaluate (the
-// raised message, or "Malformed expression" when operands were missing or
-// left over, '' for a clean run) and Parsed after each conversion (false
-// when the tokenizer stopped early or the conversion failed).
+// through unchanged.  Two reports tell the caller what happened: LastError
+// after each Evaluate (the raised message, or "Malformed expression" when
+// operands were missing or left over, '' for a clean run) and Parsed after
+// each conversion (false when the tokenizer stopped early or the
+// conversion failed).
 #pragma once
 
 #include <array>

@@ -227,6 +227,30 @@ def self_test():
     assert outputs_agree(["10"], ["10.0"], True)
 
 
+def driver_test(driver, catalog):
+    """The driver's own contract: rows, header, repeat, result numbers and
+    the exit codes of a failure and of an exception."""
+    env = dict(os.environ, LC_ALL="C")
+
+    def run(*args):
+        return subprocess.run([driver, *args], capture_output=True, text=True, env=env, timeout=60)
+
+    with open(os.path.join(catalog, "short.csv"), "w") as f:
+        f.write("a;b\n1\n")
+    p = run("--header", "--repeat", "3", catalog, "SELECT city, country FROM cities WHERE pop > 2000000")
+    assert p.returncode == 0 and p.stdout == "city|country\nRome|Italy\nParis|France\n", p
+    p = run(catalog, "CREATE TABLE n (a)")
+    assert p.returncode == 0 and p.stdout == "-1\n", p
+    p = run(catalog, "SELECT a FROM nosuch")
+    assert p.returncode == 1 and p.stderr == "SELECT: can not find table nosuch\n", p
+    p = run(catalog, "SELECT b FROM short")
+    assert p.returncode == 2 and p.stderr == "fieldcount:1\n", p
+    p = run("/no/such/folder", "SELECT 1 FROM t")
+    assert p.returncode == 1 and "does not exist" in p.stderr, p
+    os.remove(os.path.join(catalog, "short.csv"))
+    os.remove(os.path.join(catalog, "n.csv"))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("driver")
@@ -243,6 +267,7 @@ def main():
     with tempfile.TemporaryDirectory() as catalog:
         for name in ("sales.csv", "cities.csv"):
             shutil.copy(os.path.join(args.fixtures, name), catalog)
+        driver_test(args.driver, catalog)
         engine_out = run_engine(args.driver, catalog, [e for e, _ in cases])
         sqlite_out = run_sqlite(catalog, [s.replace("#", "") for _, s in cases])
     if len(engine_out) != len(cases) or len(sqlite_out) != len(cases):
