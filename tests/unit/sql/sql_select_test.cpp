@@ -54,13 +54,12 @@ TEST(SqlSelect, CuttingAndErrors) {
   };
   for (const Case& c : cases) {
     Db db({{"t", testing::kSalesTable}, {"e", "a\n"}});
-    const int32_t sets = db.e.GetRecordSetCount();
     EXPECT_EQ(db.Run(c.sql), 0) << c.sql;
     EXPECT_EQ(db.e.Error(), c.error) << c.sql;
     // A failed SELECT leaves no result set (tables it opened stay).
-    TruqRecordSet* last = db.e.GetRecordSet(db.e.GetRecordSetCount());
-    if (last) EXPECT_EQ(last->Name.rfind("$$$", 0), std::string::npos) << c.sql;
-    (void)sets;
+    for (int32_t i = 1; i <= db.e.GetRecordSetCount(); ++i) {
+      EXPECT_NE(db.e.GetRecordSet(i)->Name.rfind("$$$", 0), 0u) << c.sql;
+    }
   }
 }
 
