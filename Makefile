@@ -2,11 +2,12 @@
 # Debian 12 machine by themselves (scripts/install-deps).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test deps build asan bench fuzz buildcost clean
+.PHONY: all run test deps build asan tsan bench fuzz buildcost clean
 
 all: build
 
@@ -32,6 +33,15 @@ asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# ThreadSanitizer over the socket library: the generic server's session,
+# load and stop tests.
+$(TSAN_BUILD)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TSAN=ON
+
+tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target unit_net
+	$(TSAN_BUILD)/tests/unit_net --gtest_filter='GenericServer*'
+
 # The compiler's libFuzzer target (clang, ASan, UBSan), seeded with the
 # script fixtures; new inputs collect in $(FUZZ_BUILD)/fuzz-corpus.  Not part
 # of the default build or of the tests.
@@ -55,4 +65,4 @@ buildcost: deps
 	python3 bench/buildcost --jobs $(BUILDCOST_JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) build-bench

@@ -486,7 +486,9 @@ TEST(SocketNames, LoopbackAndSeams) {
   EXPECT_EQ(GetIPAddressByHost("127.0.0.1", 0), "");
   EXPECT_EQ(GetAddressCountByHost("127.0.0.1"), 1);
   const std::string name = HostsFileName();
-  if (!name.empty()) EXPECT_EQ(GetHostByIPAddress("127.0.0.1", 1), name);
+  if (!name.empty()) {
+    EXPECT_EQ(GetHostByIPAddress("127.0.0.1", 1), name);
+  }
   EXPECT_EQ(GetHostByIPAddress("127.0.0.1", 0), "");
 
   test::RecordingPlatform rec;
