@@ -42,6 +42,7 @@ struct Hold {
   const XBO_DiskFile* owner;
   int64_t pos;
   int64_t len;
+  int tag;  // 0: the object's counted range; 1: its extra range
 };
 struct FileEntry {
   std::vector<Hold> holds;
@@ -152,7 +153,10 @@ std::string XBO_DiskFile::XbGetExpandedFile(const std::string& Name) {
     i = j + 1;
   }
   std::string out;
-  for (const auto& p : parts) out += "/" + p;
+  for (const auto& p : parts) {
+    out.push_back('/');
+    out.append(p);
+  }
   if (out.empty()) out = "/";
   if (!Name.empty() && Name.back() == '/' && out != "/") out += "/";
   return out;
@@ -200,17 +204,38 @@ void XBO_DiskFile::XbRewrite() {
   XbReset();
 }
 
-bool XBO_DiskFile::ReleaseRange() {
+bool XBO_DiskFile::ReleaseHold(int Tag, int64_t Position, int64_t Length) {
   std::lock_guard<std::mutex> guard(gRegMutex);
   auto it = Registry().find(FileKey{dev_, ino_});
-  if (it == Registry().end()) return XBSYSUNLOCKFILE(Fd(), DFLOCKPOS, DFLOCKLTH);
+  if (it == Registry().end()) return XBSYSUNLOCKFILE(Fd(), Position, Length);
   auto& holds = it->second.holds;
-  holds.erase(std::remove_if(holds.begin(), holds.end(), [this](const Hold& h) { return h.owner == this; }),
+  holds.erase(std::remove_if(holds.begin(), holds.end(),
+                             [this, Tag](const Hold& h) { return h.owner == this && h.tag == Tag; }),
               holds.end());
-  const bool ok = UnlockUncovered(Fd(), it->second, DFLOCKPOS, DFLOCKLTH);
+  const bool ok = UnlockUncovered(Fd(), it->second, Position, Length);
   if (holds.empty()) CloseParked(it->second);
   EraseIfIdle(it);
   return ok;
+}
+
+bool XBO_DiskFile::ReleaseRange() { return ReleaseHold(0, DFLOCKPOS, DFLOCKLTH); }
+
+bool XBO_DiskFile::XbLockExtraRange(int64_t Position, int64_t Length) {
+  if (DFCLOSED) return false;
+  {
+    std::lock_guard<std::mutex> guard(gRegMutex);
+    Registry()[FileKey{dev_, ino_}].holds.push_back(Hold{this, Position, Length, 1});
+  }
+  if (!XBSYSLOCKFILE(Fd(), Position, Length)) {
+    ReleaseHold(1, Position, Length);
+    return false;
+  }
+  return true;
+}
+
+bool XBO_DiskFile::XbUnlockExtraRange(int64_t Position, int64_t Length) {
+  if (DFCLOSED) return false;
+  return ReleaseHold(1, Position, Length);
 }
 
 void XBO_DiskFile::DropHandle() {
@@ -249,6 +274,16 @@ bool XBO_DiskFile::XbCloseFile() {
       DFLOCKREC = 0;
     }
   }
+  // An extra range (the append lock) still held goes too.
+  std::vector<std::pair<int64_t, int64_t>> extras;
+  {
+    std::lock_guard<std::mutex> guard(gRegMutex);
+    auto it = Registry().find(FileKey{dev_, ino_});
+    if (it != Registry().end())
+      for (const Hold& h : it->second.holds)
+        if (h.owner == this && h.tag == 1) extras.emplace_back(h.pos, h.len);
+  }
+  for (const auto& [pos, len] : extras) ReleaseHold(1, pos, len);
   DropHandle();
   return true;
 }
@@ -323,7 +358,7 @@ bool XBO_DiskFile::XbLockRecord(uint32_t FILEPOSITION, uint32_t FILELENGTH) {
     // Listed before the system call, so that a concurrent release by
     // another object leaves these bytes alone.
     std::lock_guard<std::mutex> guard(gRegMutex);
-    Registry()[key].holds.push_back(Hold{this, DFLOCKPOS, DFLOCKLTH});
+    Registry()[key].holds.push_back(Hold{this, DFLOCKPOS, DFLOCKLTH, 0});
   }
   if (!XBSYSLOCKFILE(Fd(), DFLOCKPOS, DFLOCKLTH)) {
     ReleaseRange();

@@ -102,9 +102,16 @@ class XBO_DiskFile {
   // The descriptor operations use: -1 while closed.
   int32_t Fd() const { return DFCLOSED ? -1 : DFFILEHNDL; }
 
+  // A second, uncounted range of this object (the table's append lock):
+  // placed with XBSYSLOCKFILE and listed in the registry like the main
+  // range; the release gives back only bytes nothing else still holds.
+  bool XbLockExtraRange(int64_t Position, int64_t Length);
+  bool XbUnlockExtraRange(int64_t Position, int64_t Length);
+
  private:
   friend void XB_CloseAllFiles();
   bool ReleaseRange();
+  bool ReleaseHold(int Tag, int64_t Position, int64_t Length);
   void DropHandle();
   dev_t dev_ = 0;
   ino_t ino_ = 0;
