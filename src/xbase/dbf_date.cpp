@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "rtl/date_locale.h"
 #include "rtl/datetime.h"
 #include "util/environment.h"
 #include "xbase/xb_globals.h"
@@ -62,7 +61,7 @@ std::string TxbDBFDate::DTOS(int32_t Jul) const {
 }
 
 std::string TxbDBFDate::DateLayout() const {
-  std::string fmt = LocaleDateSettings().ShortDateFormat;
+  std::string fmt = DefaultFormatSettings().ShortDateFormat;
   for (char& c : fmt)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   if (ForceCentury) {
@@ -77,7 +76,7 @@ std::string TxbDBFDate::DTOC(int32_t Jul) const {
   const std::string fmt = DateLayout();
   const int64_t serial = static_cast<int64_t>(Jul) - JulianOffset;
   if (Jul <= 0 || !SerialInRange(serial)) return std::string(fmt.size(), ' ');
-  return FormatDateTime(fmt, static_cast<TDateTime>(serial), LocaleDateSettings());
+  return FormatDateTime(fmt, static_cast<TDateTime>(serial), DefaultFormatSettings());
 }
 
 int32_t TxbDBFDate::CTOD(const std::string& S) const {
@@ -94,7 +93,7 @@ int32_t TxbDBFDate::CTOD(const std::string& S) const {
     if (!TryEncodeDate(y, m, d, dt)) return XBDATEJULINV;
     return static_cast<int32_t>(dt) + JulianOffset;
   }
-  const TDateTime dt = StrToDate(t, LocaleDateSettings());
+  const TDateTime dt = TextToDate(t, DefaultFormatSettings());
   return static_cast<int32_t>(std::trunc(dt)) + JulianOffset;
 }
 

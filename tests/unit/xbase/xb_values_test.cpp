@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "rtl/date_locale.h"
+#include "rtl/datetime.h"
 #include "rtl/exceptions.h"
 #include "util/environment.h"
 #include "xbase/dbf_date.h"
@@ -385,8 +385,8 @@ TEST(XbTools, FileNamesTextsAndHex) {
 }
 
 TEST(XbDates, ConversionsInTheCLocale) {
-  ASSERT_EQ(LocaleDateSettings().ShortDateFormat, "mm/dd/yy");
-  ASSERT_EQ(LocaleDateSettings().DateSeparator, '/');
+  ASSERT_EQ(DefaultFormatSettings().ShortDateFormat, "mm/dd/yy");
+  ASSERT_EQ(DefaultFormatSettings().DateSeparator, '/');
   struct {
     const char* in;
     int32_t jul;
@@ -413,28 +413,6 @@ TEST(XbDates, ConversionsInTheCLocale) {
   EXPECT_EQ(y, 2024);
   EXPECT_EQ(DBFDATE.MDY2Jul(3, 5, 2024), 2460375);
   EXPECT_EQ(DBFDATE.DBLoad("19800101"), 29221);
-}
-
-TEST(XbDates, LayoutsFromOtherLocales) {
-  struct {
-    const char* posix;
-    const char* layout;
-    char sep;
-  } cases[] = {{"%m/%d/%y", "mm/dd/yy", '/'}, {"%d.%m.%Y", "dd/mm/yyyy", '.'}, {"%Y-%m-%d", "yyyy/mm/dd", '-'}};
-  for (const auto& c : cases) {
-    std::string layout;
-    char sep = 0;
-    DateLayoutFromPosix(c.posix, layout, sep);
-    EXPECT_EQ(layout, c.layout);
-    EXPECT_EQ(sep, c.sep);
-  }
-  TFormatSettings de = DefaultFormatSettings();
-  de.ShortDateFormat = "dd/mm/yyyy";
-  de.DateSeparator = '.';
-  TDateTime dt = 0;
-  ASSERT_TRUE(TryStrToDate("05.03.2024", dt, de));
-  EXPECT_EQ(static_cast<int32_t>(dt) + 2415019, 2460375);
-  EXPECT_FALSE(TryStrToDate("31.02.2024", dt, de));
 }
 
 // The clock seam for UNIQUE_FIELD: a fixed reading that advances by one
