@@ -74,7 +74,43 @@ void WriteDescendent(TStream& S, TComponent& Instance, const TComponent* Ancesto
   }
 }
 
+namespace {
+
+// Runs Read; when it raises, a seekable stream goes back to where it was.
+template <class F>
+auto Restoring(TStream& S, F Read) {
+  const int64_t start = S.HasSize() ? S.Position() : -1;
+  try {
+    return Read();
+  } catch (...) {
+    if (start >= 0) S.SetPosition(start);
+    throw;
+  }
+}
+
+TComponent* ReadComponentData(TStream& S, TComponent* Instance);
+std::string ReadResHeaderData(TStream& S);
+
+}  // namespace
+
 TComponent* ReadComponent(TStream& S, TComponent* Instance) {
+  return Restoring(S, [&] { return ReadComponentData(S, Instance); });
+}
+
+std::string ReadResHeader(TStream& S) {
+  return Restoring(S, [&] { return ReadResHeaderData(S); });
+}
+
+TComponent* ReadComponentRes(TStream& S, TComponent* Instance) {
+  return Restoring(S, [&] {
+    ReadResHeaderData(S);
+    return ReadComponentData(S, Instance);
+  });
+}
+
+namespace {
+
+TComponent* ReadComponentData(TStream& S, TComponent* Instance) {
   CheckSignature(S, kComponentSignature, &InvalidData);
   const std::string className = ReadName(S, &InvalidData);
   const std::string name = ReadName(S, &InvalidData);
@@ -109,6 +145,8 @@ TComponent* ReadComponent(TStream& S, TComponent* Instance) {
   return target;
 }
 
+}  // namespace
+
 void WriteResourceHeader(TStream& S, std::string_view ResName, int32_t& FixupInfo) {
   S.WriteBuffer(kResourceSignature, 4);
   S.WriteAnsiString(ResName);
@@ -127,7 +165,9 @@ void FixupResourceHeader(TStream& S, int32_t FixupInfo) {
   S.SetPosition(end);
 }
 
-std::string ReadResHeader(TStream& S) {
+namespace {
+
+std::string ReadResHeaderData(TStream& S) {
   CheckSignature(S, kResourceSignature, &InvalidHeader);
   std::string name = ReadName(S, &InvalidHeader);
   const int32_t size = static_cast<int32_t>(S.ReadDWord());
@@ -135,6 +175,8 @@ std::string ReadResHeader(TStream& S) {
   if (S.HasSize() && size > S.Size() - S.Position()) throw EReadError("Read beyond end of stream");
   return name;
 }
+
+}  // namespace
 
 void WriteComponentRes(TStream& S, std::string_view ResName, TComponent& Instance) {
   WriteDescendentRes(S, ResName, Instance, nullptr);
@@ -147,9 +189,5 @@ void WriteDescendentRes(TStream& S, std::string_view ResName, TComponent& Instan
   FixupResourceHeader(S, fixup);
 }
 
-TComponent* ReadComponentRes(TStream& S, TComponent* Instance) {
-  ReadResHeader(S);
-  return ReadComponent(S, Instance);
-}
 
 }  // namespace vantrel

@@ -20,7 +20,8 @@
 //
 // Damaged data raises EStreamError "Invalid component data" or "Invalid
 // resource header"; data cut short raises EReadError.  Nothing of the
-// target component changes unless the whole component was read.
+// target component changes unless the whole component was read, and a
+// seekable stream is left where the failed read began.
 #pragma once
 
 #include <cstdint>

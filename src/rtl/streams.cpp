@@ -88,7 +88,11 @@ void TStream::ReadBuffer(void* Buffer, int64_t Count) {
   int64_t done = 0;
   while (done < Count) {
     const int64_t n = Read(static_cast<char*>(Buffer) + done, Count - done);
-    if (n <= 0) ReadBeyondEnd();
+    if (n <= 0) {
+      // A stream that can go back is left where the read began.
+      if (done > 0 && HasSize()) Seek(-done, soFromCurrent);
+      ReadBeyondEnd();
+    }
     done += n;
   }
 }

@@ -61,7 +61,8 @@ class TStream : public TObject {
   // False for a stream that cannot tell its size (a pipe).
   virtual bool HasSize() const { return true; }
 
-  // Exactly Count bytes or EReadError / EWriteError.
+  // Exactly Count bytes or EReadError / EWriteError; a short read leaves a
+  // seekable stream where it began.
   void ReadBuffer(void* Buffer, int64_t Count);
   void WriteBuffer(const void* Buffer, int64_t Count);
   // Count bytes from Source's position; Count <= 0: all of Source from its

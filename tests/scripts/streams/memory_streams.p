@@ -64,6 +64,7 @@ begin
   try M.ReadByte; except Report; end;
   M.setPosition(15);
   try M.ReadDWord; except Report; end;
+  WriteLn('  still at ', M.getPosition);
   WriteLn('  read/write with a negative count: ', M.Read(i, -1), ' ', M.Write(i, -1));
 
   WriteLn('hostile lengths');
