@@ -62,6 +62,7 @@ std::string DateAdd(const std::string& interval_text, const SqlValue& nval, cons
     const std::string interval = AsciiLower(interval_text);
     TDateTime result;
     auto months = [&](int64_t k) -> bool {
+      if (k > 120000 || k < -120000) return false;  // beyond the calendar
       int64_t total = static_cast<int64_t>(y) * 12 + (m - 1) + k;
       if (total < 12 || total >= 10000 * 12) return false;
       int ny = static_cast<int>(total / 12), nm = static_cast<int>(total % 12) + 1;
@@ -77,8 +78,9 @@ std::string DateAdd(const std::string& interval_text, const SqlValue& nval, cons
     } else if (interval == "m") {
       if (!months(n)) return date;
     } else if (interval == "q") {
-      if (n > INT64_MAX / 3 || n < INT64_MIN / 3 || !months(n * 3)) return date;
+      if (n > 120000 || n < -120000 || !months(n * 3)) return date;
     } else if (interval == "y") {
+      if (n > 10000 || n < -10000) return date;
       int64_t ny = y + n;
       if (ny < 1 || ny > 9999 || !TryEncodeDate(static_cast<int>(ny), m, d, result)) return date;
     } else {
