@@ -538,7 +538,9 @@ int32_t TStringList::IndexOf(std::string_view S) const {
     int32_t i;
     return Find(S, i) ? i : -1;
   }
-  return TStrings::IndexOf(S);
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (CompareStrings(FItems[i].S, S) == 0) return static_cast<int32_t>(i);
+  return -1;
 }
 
 namespace {

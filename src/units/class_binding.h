@@ -157,7 +157,9 @@ void PutResult(void* Result, R&& V) {
   using D = std::decay_t<R>;
   if constexpr (std::is_same_v<D, bool>)
     syslib::PutBoolean(Result, V);
-  else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+  else if constexpr (std::is_same_v<D, std::string>)
+    AStrSetText(Result, V);  // the native's own text: it cannot share the result slot
+  else if constexpr (std::is_same_v<D, std::string_view>)
     syslib::PutStr(Result, V);
   else if constexpr (std::is_same_v<D, const char*>)
     syslib::PutStr(Result, std::string_view(V));
