@@ -234,7 +234,9 @@ std::string ExtractWord(SV s, int32_t word) {
 
 double StrToDouble(SV str) {
   if (str.empty()) return 0;
-  std::string s(str);
+  std::size_t lead = 0;  // Val passes over leading blanks and tabs
+  while (lead < str.size() && (str[lead] == ' ' || str[lead] == '\t')) ++lead;
+  std::string s(str.substr(lead));
   if (!s.empty() && s[0] == '.') s.insert(0, "0");
   else if (s.size() >= 2 && s[0] == '-' && s[1] == '.') s.insert(1, "0");
   if (!s.empty() && s.back() == '.') s.pop_back();
