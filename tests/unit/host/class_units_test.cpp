@@ -1,7 +1,8 @@
 // The object, stream, string-list and collection units on a real compiler
 // with the unit loader: load orders, constants that are constants, and
 // collections, which scripts only get from native code (here a test-only
-// NewTestCollection registered next to the unit).
+// NewTestCollection registered next to the unit), and native routines as
+// a string list's handler and compare function.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "host/chains.h"
 #include "host/compiler_units.h"
 #include "rtl/collection.h"
+#include "rtl/string_list.h"
 #include "rtl/strings.h"
 #include "units/class_units.h"
 
@@ -27,6 +29,22 @@ using Strings = std::vector<std::string>;
 std::vector<std::string>* gSaid = nullptr;
 
 void Say(PParamArray P) { gSaid->emplace_back(AStrView(P[0])); }
+// A native notification handler: the list is its argument.
+void NativeNotify(PParamArray P) {
+  TObject* sender;
+  std::memcpy(&sender, P[0], sizeof sender);
+  gSaid->push_back(std::string("native ") + sender->ClassName());
+}
+// A native compare function: longer lines first.
+void NativeCompare(PParamArray P, void* Result) {
+  TStringList* list;
+  int32_t a, b;
+  std::memcpy(&list, P[0], sizeof list);
+  std::memcpy(&a, P[1], sizeof a);
+  std::memcpy(&b, P[2], sizeof b);
+  const int32_t r = static_cast<int32_t>(list->Get(b).size()) - static_cast<int32_t>(list->Get(a).size());
+  std::memcpy(Result, &r, sizeof r);
+}
 void NewTestCollection(PParamArray, void* Result) {
   TObject* c = new TCollection;
   std::memcpy(Result, &c, sizeof c);
@@ -50,6 +68,13 @@ class ClassUnits : public ::testing::Test {
     TUnitLoaderOptions o;
     o.WriteLine = [this](std::string_view l) { lines_.emplace_back(l); };
     o.Registration = [](TZaroCompiler& C, std::string_view R) {
+      if (R == "REGISTER_TSTRINGLIST") {
+        REGISTER_TSTRINGLIST(C);
+        C.AddGlobalProcedure("NativeNotify(Sender:TObject)", reinterpret_cast<void*>(&NativeNotify));
+        C.AddGlobalFunction("NativeCompare(List:TStringList;Index1,Index2:Integer):Integer",
+                            reinterpret_cast<void*>(&NativeCompare));
+        return true;
+      }
       if (R != "REGISTER_TCOLLECTION") return false;
       REGISTER_TCOLLECTION(C);
       C.AddGlobalFunction("NewTestCollection():TCollection", reinterpret_cast<void*>(&NewTestCollection));
@@ -164,6 +189,27 @@ end.)"),
       "EAccessViolation: Access violation",
       "EAccessViolation: Access violation",
   };
+  EXPECT_EQ(said_, expected);
+}
+
+// Native routines as handler and compare function: the same call path
+// hands them the argument block instead of running script code.
+TEST_F(ClassUnits, NativeRoutineValues) {
+  ASSERT_EQ(Compile(R"(
+uses strings;
+var L: TStringList;
+begin
+  L.Init;
+  L.setOnChange(@NativeNotify);
+  L.Add('a'); L.Add('ccc'); L.Add('bb');
+  L.setOnChange(nil);
+  L.CustomSort(@NativeCompare);
+  Say(L.getStrings(0) + ' ' + L.getStrings(1) + ' ' + L.getStrings(2));
+  L.Free;
+end.)"),
+            "");
+  Run();
+  const Strings expected = {"native TStringList", "native TStringList", "native TStringList", "ccc bb a"};
   EXPECT_EQ(said_, expected);
 }
 
