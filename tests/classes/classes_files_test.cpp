@@ -168,5 +168,39 @@ end.
   EXPECT_EQ(Hex(dir, "out.txt"), "610d0a620d0a630d0a");
 }
 
+// What a user writes first: a list filled, sorted, saved, loaded into
+// another list; a memory stream written and read back; objects made and
+// freed in a loop.
+TEST(ClassesFiles, FirstScript) {
+  CaseFolder dir;
+  const Kq2Result r = RunKq2(dir, R"(program first; uses strings;
+var L, L2: TStringList; M: TMemoryStream; i, total: Integer; s: string;
+begin
+  L.Init;
+  L.Add('pear'); L.Add('apple'); L.Add('fig'); L.Add('Banana');
+  L.Sort;
+  L.SaveToFile('fruit.txt');
+  L2.Init; L2.LoadFromFile('fruit.txt');
+  WriteLn(L2.getCount, ' ', L2.getStrings(0), ' ', L2.getStrings(3), ' ', L.EqualsStrings(L2));
+  M.Init;
+  for i := 0 to L2.getCount - 1 do M.WriteAnsiString(L2.getStrings(i));
+  M.setPosition(0);
+  s := '';
+  while M.getPosition < M.getSize do s := s + M.ReadAnsiString + ';';
+  WriteLn(s);
+  total := 0;
+  for i := 1 to 200 do
+  begin
+    L.Free; L.Init; L.setText('a'#10'b'); total := total + L.getCount;
+  end;
+  WriteLn(total);
+  L.Free; L2.Free; M.Free;
+end.
+)");
+  EXPECT_EQ(r.Out, "4 apple pear True\napple;Banana;fig;pear;\n400\n");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(dir.Read("fruit.txt"), "apple\r\nBanana\r\nfig\r\npear\r\n");
+}
+
 }  // namespace
 }  // namespace vantrel
