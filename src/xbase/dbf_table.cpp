@@ -124,6 +124,7 @@ void XBO_dBaseDBF::XbOpen() {
   FIELDS.assign(static_cast<size_t>(NUMFIELDS), XBR_DBFFIELD{});
   for (int32_t i = 0; i < NUMFIELDS; ++i) std::memcpy(FIELDS[i].b, desc.data() + 32 * i, 32);
   XbCheckDescriptors();
+  if (v == VFP3FILE && VfpHasMemoFields()) WITHMEMO = true;
   DSTATUS = NOTUPDATED;
   recHold_.assign(static_cast<size_t>(RECLEN) + 1, ' ');
   recHold_[static_cast<size_t>(RECLEN)] = EOFMARK;
@@ -416,7 +417,7 @@ bool XBO_dBaseDBF::XbUnLockAppend() {
 std::unique_ptr<XBobjMemo> XBO_dBaseDBF::XbMemoObject() {
   uint8_t kind = 0;
   if (FILEVERS == DB3WITHMEMO || FILEVERS == DB4WITHMEMO || FILEVERS == FXPWITHMEMO) kind = FILEVERS;
-  else if (FILEVERS == VFP3FILE && MEMOFLAG) kind = VFP3FILE;
+  else if (FILEVERS == VFP3FILE && (MEMOFLAG || VfpHasMemoFields())) kind = VFP3FILE;
   if (!kind) return nullptr;
   auto memo = XbOpenMemo(this, DFFILENAME, XBVPASSWORDIN, DFREADWRITE, DFFILESHRD, kind);
   memo->moSetLockProtocol(DFLOCKSTYLE);
@@ -424,6 +425,14 @@ std::unique_ptr<XBobjMemo> XBO_dBaseDBF::XbMemoObject() {
   memo->PASSWORDIN = XBVPASSWORDIN;
   memo->PASSWORDOUT = XBVPASSWORDOUT;
   return memo;
+}
+
+bool XBO_dBaseDBF::VfpHasMemoFields() const {
+  // Some writers leave the memo flag clear although the table has memo
+  // fields; their .fpt is used all the same.
+  for (const XBR_DBFFIELD& f : FIELDS)
+    if (f.DBFIELDTYPE() == 'M' || f.DBFIELDTYPE() == 'G') return true;
+  return false;
 }
 
 XBobjMemo* XBO_dBaseDBF::XbMemo() {

@@ -132,6 +132,8 @@ class XBO_dBaseDBF : public XBO_DiskFile {
   std::unique_ptr<XBobjMemo> XbMemoObject();
   // MEMOOBJECT, made on first use (nullptr without a memo file).
   XBobjMemo* XbMemo();
+  // A version 0x30 table with M or G fields (its memo flag may be clear).
+  bool VfpHasMemoFields() const;
 
   // Byte offset of record N (from 1).
   int64_t RecordOffset(int64_t N) const { return HEADLEN + static_cast<int64_t>(RECLEN) * (N - 1); }
