@@ -161,6 +161,7 @@ bool TWKQJSock::Connect(TWKQJNewConnect& Parameters) {
   FTotalWBytes = FTotalRBytes = 0;
   SocketHandle = -1;
   const std::string& target = Parameters.ipADDRESS;
+  FConnectText = target;
   if (target.empty()) {
     FErrStatus = 14;
     return false;
@@ -388,6 +389,7 @@ bool TWKQJSock::Accept(TWKQJSock* NewSock) {
 
 void TWKQJSock::Close(bool graceful) {
   if (SocketHandle == -1) return;
+  SSLShutdown();
   const linger l{graceful ? 1 : 0, 8};
   Platform().SetSockOpt(SocketHandle, SOL_SOCKET, SO_LINGER, &l, sizeof l);
   ::shutdown(SocketHandle, SHUT_RDWR);
@@ -416,7 +418,8 @@ bool TWKQJSock::IsConnected() {
         break;
     }
   }
-  return GetCountWaiting() > 0;
+  if (GetCountWaiting() > 0) return true;
+  return FbUsingOpenSSL && SSLPending() > 0;
 }
 
 int32_t TWKQJSock::GetCountWaiting() {
@@ -427,6 +430,7 @@ int32_t TWKQJSock::GetCountWaiting() {
     FErrStatus = 0;
     return 0;
   }
+  if (FbUsingOpenSSL) count += SSLPending();
   return count;
 }
 
@@ -440,14 +444,17 @@ bool TWKQJSock::IsReadable() {
   if (SocketHandle == -1) return false;
   if (GetCountWaiting() > 0) return true;
   FErrStatus = 0;
-  return WaitReadable(kReadPollMs) > 0;
+  const int ready = WaitReadable(kReadPollMs);
+  if (FbUsingOpenSSL) return SSLPending() + ready > 0;
+  return ready > 0;
 }
 
 bool TWKQJSock::IsWriteable() {
   FReadTimeout = false;
   if (SocketHandle == -1) return false;
   timespec wait{0, kWritePollNs};
-  const int r = PollOne(SocketHandle, POLLOUT, &wait);
+  int r = PollOne(SocketHandle, POLLOUT, &wait);
+  if (FbUsingOpenSSL) r += SSLWant();
   FErrStatus = 0;
   return r > 0;
 }

@@ -15,9 +15,16 @@
 #include "rtl/datetime.h"
 #include "util/classes.h"
 
+struct ssl_st;
+struct ssl_ctx_st;
+struct ssl_cipher_st;
+
 namespace vantrel {
 
 inline constexpr int32_t TWKQJMaxSocketBuffer = 8192;
+
+enum TWKQJHandShakeMode : int32_t { hsAsClient, hsAsServer };
+enum TWKQJCryptoLevels : int32_t { clSSLv2, clSSLv3, clSSLv2and3, clTLS, clTLSv1, clTLSv1_1, clTLSv1_2, clAllLevels };
 inline constexpr int32_t PeekBufferSize = 4096;
 
 enum TWKQJBlockSizeFlags : int32_t { bsfzero, bsfrealsmall, bsfsmall, bsfnormal, bsfbigger, bsfbiggest, bsfhuge };
@@ -205,6 +212,26 @@ class TWKQJSock : public TWKQJComponentCritical {
   std::string PeekString();
   char PeekChar();
 
+  // ---- TLS ----
+  // Switches the connection to TLS as client or server; False with a code
+  // in LastCommandStatus when it did not (see tls.cpp).
+  bool EnableEncryption(TWKQJHandShakeMode HandShakeMode, TWKQJCryptoLevels SupportLevels, const std::string& Ciphers,
+                        const std::string& CAList_PathFileName, const std::string& PublicCert_PathFileName,
+                        const std::string& PrivateCert_PathFileName, const std::string& PrivateCert_Password,
+                        bool PublicCertIsPEM, bool PrivateCertIsPEM);
+  // Back to plain on the same descriptor; the cipher reference and the
+  // certificate lines stay.
+  void DisableEncryption();
+  int32_t SSLWrite(const void* Buf, int32_t BufLen);
+  int32_t SSLRead(void* Buf, int32_t BufLen);
+  int32_t SSLPending();
+  int32_t SSLPeek(void* Buf, int32_t BufLen);
+  int32_t SSLWant();
+  void SSLShutdown();
+  const ssl_cipher_st* Cipher() const { return FPCipher; }
+  const std::string& CertSubjectLine() const { return FPCert; }
+  const std::string& CertIssuerLine() const { return FPCert2; }
+
   // A received datagram handed to a datagram session (length and bytes).
   void SetSessionData(std::string Datagram) { FPSessionData = std::move(Datagram); }
   bool HasSessionData() const { return FPSessionData.has_value(); }
@@ -231,8 +258,18 @@ class TWKQJSock : public TWKQJComponentCritical {
   bool FbUsingOpenSSL = false;
   sockaddr_in SockAddr{};
   std::optional<std::string> FPSessionData;
+  ssl_ctx_st* FPContext = nullptr;
+  ssl_st* FPSSLSocket = nullptr;
+  const ssl_cipher_st* FPCipher = nullptr;
+  std::string FPCert;
+  std::string FPCert2;
+  // The text the last Connect was given: the name a TLS client checks the
+  // server's certificate against and sends as SNI.
+  std::string FConnectText;
 
-  void DisableEncryption() {}
+  // Raw transfers: through TLS when it is active.
+  int64_t RawSend(const void* Buf, size_t Len);
+  int64_t RawRecv(void* Buf, size_t Len, bool Peek);
   void SetTimeoutAndBuffer();
   void KeepAlive();
   void Close(bool graceful);

@@ -30,6 +30,18 @@ uint32_t GetBigEndian(const unsigned char* p) {
 
 }  // namespace
 
+// ---- raw transfers ----
+
+int64_t TWKQJSock::RawSend(const void* Buf, size_t Len) {
+  if (FbUsingOpenSSL) return SSLWrite(Buf, static_cast<int32_t>(Len));
+  return Platform().Send(SocketHandle, Buf, Len, MSG_NOSIGNAL);
+}
+
+int64_t TWKQJSock::RawRecv(void* Buf, size_t Len, bool Peek) {
+  if (FbUsingOpenSSL) return Peek ? SSLPeek(Buf, static_cast<int32_t>(Len)) : SSLRead(Buf, static_cast<int32_t>(Len));
+  return Platform().Recv(SocketHandle, Buf, Len, Peek ? MSG_PEEK : 0);
+}
+
 // ---- writes ----
 
 int32_t TWKQJSock::Write(const void* Buf, int32_t Len) {
@@ -53,9 +65,10 @@ int32_t TWKQJSock::Write(const void* Buf, int32_t Len) {
     if (writable) {
       // A chunk size of 0 sends the rest in one call.
       const int64_t chunk = FActualBlockSize > 0 && FActualBlockSize < left ? FActualBlockSize : left;
-      const ssize_t sent = Platform().Send(SocketHandle, pos, static_cast<size_t>(chunk), MSG_NOSIGNAL);
+      const int64_t sent = RawSend(pos, static_cast<size_t>(chunk));
       if (sent <= 0) {
         CloseNow();
+        FErrStatus = 0;
       } else {
         left -= sent;
         if (left > 0) {
@@ -128,7 +141,7 @@ int32_t TWKQJSock::Read(void* Buf, int32_t Len) {
     PeerFromSockAddr();
   } else {
     PROCESSWINDOWSMESSAGEQUEUE();
-    n = Platform().Recv(SocketHandle, Buf, static_cast<size_t>(Len), 0);
+    n = RawRecv(Buf, static_cast<size_t>(Len), false);
   }
   const int32_t result = n < 0 ? -1 : static_cast<int32_t>(n);
   FReadTimeout = result < 1;
@@ -142,7 +155,7 @@ int32_t TWKQJSock::Read(void* Buf, int32_t Len) {
 char TWKQJSock::Read() {
   if (SocketHandle == -1) return '\0';
   char c = '\0';
-  const ssize_t n = Platform().Recv(SocketHandle, &c, 1, 0);
+  const int64_t n = RawRecv(&c, 1, false);
   return n == 1 ? c : '\0';
 }
 
@@ -355,7 +368,7 @@ std::string TWKQJSock::ReadWithSize() {
 std::string TWKQJSock::GetChar() {
   if (SocketHandle == -1) return std::string();
   char c;
-  const ssize_t n = Platform().Recv(SocketHandle, &c, 1, 0);
+  const int64_t n = RawRecv(&c, 1, false);
   if (n == 1) return std::string(1, c);
   if (n == 0) CloseNow();
   return std::string();
@@ -373,7 +386,7 @@ std::string TWKQJSock::PeekString() {
   if (size < 1 || size > PeekBufferSize) size = PeekBufferSize;
   std::string result;
   if (FErrStatus == 0) {
-    const ssize_t n = Platform().Recv(SocketHandle, FPeekBuffer.data(), static_cast<size_t>(size), MSG_PEEK);
+    const int64_t n = RawRecv(FPeekBuffer.data(), static_cast<size_t>(size), true);
     if (n > 0) result.assign(FPeekBuffer.data(), static_cast<size_t>(n));
   }
   FErrStatus = 0;
@@ -384,7 +397,7 @@ char TWKQJSock::PeekChar() {
   FReadTimeout = false;
   if (SocketHandle == -1) return '\0';
   char c = '\0';
-  const ssize_t n = Platform().Recv(SocketHandle, &c, 1, MSG_PEEK);
+  const int64_t n = RawRecv(&c, 1, true);
   FErrStatus = 0;
   if (n < 0) return '\0';
   if (n == 0) {

@@ -1,0 +1,328 @@
+#include "net/tls.h"
+
+#include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "util/environment.h"
+#include "util/numeric.h"
+#include "util/string_util.h"
+
+namespace vantrel {
+
+namespace {
+
+std::atomic<bool> g_tls_used{false};
+
+// At the end of the run, a left-over random seed file of older TLS
+// libraries goes when TLS was used.
+struct SeedFileCleanup {
+  ~SeedFileCleanup() {
+    if (g_tls_used.load()) ::unlink("OpenSSL.RND");
+  }
+} g_seed_cleanup;
+
+std::mutex g_hook_lock;
+std::function<void(ssl_ctx_st*)> g_context_hook;
+
+int VersionOf(TWKQJCryptoLevels level) {
+  switch (level) {
+    case clTLSv1:
+      return TLS1_VERSION;
+    case clTLSv1_1:
+      return TLS1_1_VERSION;
+    case clTLSv1_2:
+      return TLS1_2_VERSION;
+    default:
+      return 0;
+  }
+}
+
+bool IsDottedAddress(const std::string& text) {
+  in_addr a{};
+  return ::inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+
+std::string OneLine(X509_NAME* name) {
+  if (!name) return std::string();
+  char buf[1024] = {};
+  X509_NAME_oneline(name, buf, sizeof buf);
+  return buf;
+}
+
+}  // namespace
+
+void SetTlsContextHook(std::function<void(ssl_ctx_st*)> Hook) {
+  std::lock_guard<std::mutex> g(g_hook_lock);
+  g_context_hook = std::move(Hook);
+}
+
+bool TWKQJSock::EnableEncryption(TWKQJHandShakeMode HandShakeMode, TWKQJCryptoLevels SupportLevels,
+                                 const std::string& Ciphers, const std::string& CAList_PathFileName,
+                                 const std::string& PublicCert_PathFileName,
+                                 const std::string& PrivateCert_PathFileName, const std::string& PrivateCert_Password,
+                                 bool PublicCertIsPEM, bool PrivateCertIsPEM) {
+  if (!IsConnected()) {
+    FErrStatus = -11;
+    return false;
+  }
+  if (FbUsingOpenSSL) DisableEncryption();
+  g_tls_used = true;
+  FErrStatus = -9;
+  FbUsingOpenSSL = false;
+  FPSSLSocket = nullptr;
+  FPContext = nullptr;
+  FPCipher = nullptr;
+  const bool server = HandShakeMode == hsAsServer;
+  const int version = VersionOf(SupportLevels);
+  if (version == 0) return false;
+  SSL_CTX* ctx = SSL_CTX_new(server ? TLS_server_method() : TLS_client_method());
+  if (!ctx) return false;
+  // Exactly the level's protocol version; TLS 1.0 and 1.1 need security
+  // level 0 on current libraries.
+  SSL_CTX_set_min_proto_version(ctx, version);
+  SSL_CTX_set_max_proto_version(ctx, version);
+  if (version != TLS1_2_VERSION) SSL_CTX_set_security_level(ctx, 0);
+  FErrStatus = 0;
+  SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_AUTO_RETRY);
+  uint64_t options = SSL_OP_ALL | SSL_OP_IGNORE_UNEXPECTED_EOF;
+  if (!server) options |= SSL_OP_LEGACY_SERVER_CONNECT;
+  SSL_CTX_set_options(ctx, options);
+  // An empty list keeps the library's default list.
+  if (!Ciphers.empty() && SSL_CTX_set_cipher_list(ctx, Ciphers.c_str()) != 1) {
+    ERR_clear_error();
+    SSL_CTX_free(ctx);
+    FErrStatus = -10;
+    return false;
+  }
+  auto refuse = [&](int32_t code) {
+    ERR_clear_error();
+    SSL_CTX_free(ctx);
+    FErrStatus = code;
+    FINISHEDWRITE();
+    return false;
+  };
+  STARTINGWRITE();
+  const int pub_type = PublicCertIsPEM ? SSL_FILETYPE_PEM : SSL_FILETYPE_ASN1;
+  const int key_type = PrivateCertIsPEM ? SSL_FILETYPE_PEM : SSL_FILETYPE_ASN1;
+  if (!PublicCert_PathFileName.empty() &&
+      SSL_CTX_use_certificate_file(ctx, PublicCert_PathFileName.c_str(), pub_type) != 1)
+    return refuse(-8);
+  std::string password = PrivateCert_Password;
+  if (!password.empty()) SSL_CTX_set_default_passwd_cb_userdata(ctx, password.data());
+  if (!PrivateCert_PathFileName.empty() &&
+      SSL_CTX_use_PrivateKey_file(ctx, PrivateCert_PathFileName.c_str(), key_type) != 1)
+    return refuse(-7);
+  SSL_CTX_set_default_passwd_cb_userdata(ctx, nullptr);
+  if (!CAList_PathFileName.empty()) {
+    if (SSL_CTX_load_verify_locations(ctx, CAList_PathFileName.c_str(), nullptr) != 1) return refuse(-1);
+    // With a CA list the peer is verified: a server's certificate must
+    // verify and match; a client's is asked for and, when sent, verified.
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+  }
+  FINISHEDWRITE();
+  {
+    std::lock_guard<std::mutex> g(g_hook_lock);
+    if (g_context_hook) g_context_hook(ctx);
+  }
+  SSL* ssl = SSL_new(ctx);
+  if (!ssl) {
+    ERR_clear_error();
+    SSL_CTX_free(ctx);
+    FErrStatus = -6;
+    return false;
+  }
+  SSL_set_fd(ssl, SocketHandle);
+  if (!server) {
+    const bool by_name = !FConnectText.empty() && FConnectText[0] != '/' && !IsDottedAddress(FConnectText) &&
+                         !ISNUMERICSTRING(FConnectText);
+    if (by_name) SSL_set_tlsext_host_name(ssl, FConnectText.c_str());
+    if (!CAList_PathFileName.empty()) {
+      if (by_name)
+        SSL_set1_host(ssl, FConnectText.c_str());
+      else
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), GlobalPeerIPAddress.c_str());
+    }
+  }
+  const int r = server ? SSL_accept(ssl) : SSL_connect(ssl);
+  if (r <= 0) {
+    ERR_clear_error();
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    FErrStatus = r - 1000;
+    return false;
+  }
+  FErrStatus = 0;
+  FPContext = ctx;
+  FPSSLSocket = ssl;
+  FbUsingOpenSSL = true;
+  if (SSLWant() == 1) DOSLEEPEX(10);
+  SetBlocking(true);
+  FPCipher = SSL_get_current_cipher(ssl);
+  if (X509* cert = SSL_get1_peer_certificate(ssl)) {
+    FPCert = OneLine(X509_get_subject_name(cert));
+    FPCert2 = OneLine(X509_get_issuer_name(cert));
+    X509_free(cert);
+  }
+  return true;
+}
+
+void TWKQJSock::DisableEncryption() {
+  if (!FbUsingOpenSSL) return;
+  FbUsingOpenSSL = false;
+  if (FPSSLSocket) SSL_free(FPSSLSocket);
+  if (FPContext) SSL_CTX_free(FPContext);
+  FPSSLSocket = nullptr;
+  FPContext = nullptr;
+}
+
+int32_t TWKQJSock::SSLWrite(const void* Buf, int32_t BufLen) {
+  if (!FPSSLSocket) return -1;
+  const int r = SSL_write(FPSSLSocket, Buf, BufLen);
+  if (r < 1) {
+    FErrStatus = SSL_get_error(FPSSLSocket, r);
+    ERR_clear_error();
+  }
+  return r;
+}
+
+int32_t TWKQJSock::SSLRead(void* Buf, int32_t BufLen) {
+  if (!FPSSLSocket) return -1;
+  const int r = SSL_read(FPSSLSocket, Buf, BufLen);
+  if (r < 1) {
+    FErrStatus = SSL_get_error(FPSSLSocket, r);
+    ERR_clear_error();
+  }
+  return r;
+}
+
+int32_t TWKQJSock::SSLPending() { return FPSSLSocket ? SSL_pending(FPSSLSocket) : 0; }
+
+int32_t TWKQJSock::SSLPeek(void* Buf, int32_t BufLen) {
+  if (!FPSSLSocket) return -1;
+  const int r = SSL_peek(FPSSLSocket, Buf, BufLen);
+  if (r < 1) ERR_clear_error();
+  return r;
+}
+
+int32_t TWKQJSock::SSLWant() {
+  if (!FPSSLSocket) return 0;
+  return SSL_want(FPSSLSocket) != SSL_WRITING ? 1 : 0;
+}
+
+void TWKQJSock::SSLShutdown() {
+  if (FPSSLSocket) {
+    SSL_shutdown(FPSSLSocket);
+    ERR_clear_error();
+  }
+}
+
+// ---- cipher and certificate routines ----
+
+std::string GetCipherName(TWKQJSock& Instance) {
+  if (!Instance.UsingOpenSSL() || !Instance.Cipher()) return "None";
+  return SSL_CIPHER_get_name(Instance.Cipher());
+}
+
+std::string GetCipherVersion(TWKQJSock& Instance) {
+  if (!Instance.UsingOpenSSL() || !Instance.Cipher()) return "None";
+  return SSL_CIPHER_get_version(Instance.Cipher());
+}
+
+int32_t GetCipherBits(TWKQJSock& Instance) {
+  if (!Instance.UsingOpenSSL() || !Instance.Cipher()) return 0;
+  int alg_bits = 0;
+  SSL_CIPHER_get_bits(Instance.Cipher(), &alg_bits);
+  return alg_bits;
+}
+
+int32_t GetCipherActualBits(TWKQJSock& Instance) {
+  if (!Instance.UsingOpenSSL() || !Instance.Cipher()) return 0;
+  return SSL_CIPHER_get_bits(Instance.Cipher(), nullptr);
+}
+
+std::string GetCipherDescription(TWKQJSock& Instance) {
+  if (!Instance.UsingOpenSSL() || !Instance.Cipher()) return "None";
+  char buf[1024] = {};
+  SSL_CIPHER_description(Instance.Cipher(), buf, sizeof buf);
+  std::string d = buf;
+  if (!d.empty()) d.pop_back();
+  return d;
+}
+
+std::string CertLineComponent(const std::string& Line, const std::string& Key) {
+  const size_t at = Line.find(Key);
+  if (at == std::string::npos) return std::string();
+  const size_t start = at + Key.size();
+  const size_t end = Line.find('/', start);
+  return Line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string CertLineCountry(const std::string& Line) {
+  std::string rest;
+  if (Line.find("/C=") != std::string::npos) {
+    rest = Line.substr(Line.find("/C=") + 3);
+  } else if (Line.find("/DC=") != std::string::npos) {
+    rest = Line;
+    size_t at;
+    while ((at = rest.find("/DC=")) != std::string::npos) rest = rest.substr(at + 4);
+  } else {
+    return std::string();
+  }
+  const size_t slash = rest.find('/');
+  if (slash != std::string::npos) rest.resize(slash);
+  const std::string code = UpperAscii(rest);
+  for (const TCountryRow& row : kCertCountries)
+    if (code == row.Code) return row.Name;
+  return code;
+}
+
+std::string CertLineAuthority(const std::string& Subject, const std::string& Issuer) {
+  std::string ca = CertLineComponent(Subject, "/CA=");
+  if (ca.empty()) ca = CertLineComponent(Issuer, "/O=");
+  if (ca.empty()) ca = CertLineComponent(Issuer, "/DN=");
+  if (ca.empty()) ca = CertLineComponent(Issuer, "/CN=");
+  return ca;
+}
+
+namespace {
+const std::string& LineOf(TWKQJSock& s, bool issuer) { return issuer ? s.CertIssuerLine() : s.CertSubjectLine(); }
+}  // namespace
+
+std::string GetCertSubjectName(TWKQJSock& Instance, bool AboutIssuer) { return LineOf(Instance, AboutIssuer); }
+std::string GetCertOrganization(TWKQJSock& Instance, bool AboutIssuer) {
+  return CertLineComponent(LineOf(Instance, AboutIssuer), "/O=");
+}
+std::string GetCertOrganizationalUnit(TWKQJSock& Instance, bool AboutIssuer) {
+  return CertLineComponent(LineOf(Instance, AboutIssuer), "/OU=");
+}
+std::string GetCertCommonName(TWKQJSock& Instance, bool AboutIssuer) {
+  return CertLineComponent(LineOf(Instance, AboutIssuer), "/CN=");
+}
+std::string GetCertDistinguishedName(TWKQJSock& Instance, bool AboutIssuer) {
+  return CertLineComponent(LineOf(Instance, AboutIssuer), "/DN=");
+}
+std::string GetCertState(TWKQJSock& Instance, bool AboutIssuer) {
+  return CertLineComponent(LineOf(Instance, AboutIssuer), "/ST=");
+}
+std::string GetCertLocation(TWKQJSock& Instance, bool AboutIssuer) {
+  return CertLineComponent(LineOf(Instance, AboutIssuer), "/L=");
+}
+std::string GetCertCountry(TWKQJSock& Instance, bool AboutIssuer) { return CertLineCountry(LineOf(Instance, AboutIssuer)); }
+std::string GetCertificateAuthority(TWKQJSock& Instance) {
+  return CertLineAuthority(Instance.CertSubjectLine(), Instance.CertIssuerLine());
+}
+
+const TCountryRow kCertCountries[256] = {
+#define X(code, name) {code, name},
+#include "net/countries.inc"
+#undef X
+};
+
+}  // namespace vantrel
