@@ -123,7 +123,14 @@ void FreeHandle(PParamArray P);
 //   int32_t Integer/Longint, uint32_t Cardinal/DWord/UInt32, int64_t Int64/PtrInt,
 //   uint16_t Word, uint8_t Byte, bool Boolean (1 byte), char Char,
 //   std::string / std::string_view string, T& a required object, T* an
-//   optional object (and an object result), void* Pointer.
+//   optional object (and an object result), TObjectAddress an object
+//   compared by its address alone, void* Pointer.
+
+// An object argument read as a plain address, never dereferenced (for
+// searches by identity, which may look for an object freed meanwhile).
+struct TObjectAddress {
+  const TObject* Ptr;
+};
 
 template <class A>
 struct TArgOf {
@@ -142,6 +149,10 @@ struct TArgOf<std::string> {
 template <>
 struct TArgOf<std::string_view> {
   static std::string_view Get(PParamArray P, int I) { return syslib::ArgStr(P, I); }
+};
+template <>
+struct TArgOf<TObjectAddress> {
+  static TObjectAddress Get(PParamArray P, int I) { return {HandleAt(P[I])}; }
 };
 template <class T>
 struct TArgOf<T*> {

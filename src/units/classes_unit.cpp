@@ -50,6 +50,8 @@ void ObjectMethodAddress(PParamArray P, void* R) {
   Put<void*>(R, nullptr);  // no published methods
 }
 
+// A freed object equals nothing.
+bool ObjectEquals(TObject& O, TObjectAddress Other) { return TObject::IsLive(Other.Ptr) && O.Equals(Other.Ptr); }
 void* ObjectClassInfo(TObject& O) { return const_cast<TClassInfo*>(O.ClassInfo()); }
 int32_t ObjectInstanceSize(TObject& O) { return static_cast<int32_t>(O.InstanceSize()); }
 
@@ -91,7 +93,7 @@ TClassDeclarations TObjectDeclarations() {
       .Func("TObject.InstanceSize():Longint",
             &Func<&ObjectInstanceSize>)
       .Func("TObject.MethodAddress(S:String):Pointer", &ObjectMethodAddress)
-      .Func("TObject.Equals(O:TObject):Boolean", &Func<&TObject::Equals>)
+      .Func("TObject.Equals(O:TObject):Boolean", &Func<&ObjectEquals>)
       .Proc("TObject.Free()", &ObjectFree);
   return d.Take();
 }

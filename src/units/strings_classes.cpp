@@ -28,7 +28,9 @@ int32_t StringsAdd(TStrings& L, const std::string& S) { return L.Add(S); }
 void StringsAddStrings(TStrings& L, const TStrings& From) { L.AddStrings(From); }
 void StringsAssign(TStrings& L, TPersistent& Source) { L.Assign(&Source); }
 void StringsDelete(TStrings& L, int32_t I) { L.Delete(I); }
-bool StringsEqualsObj(TStrings& L, TObject* O) { return L.Equals(O); }
+// A freed object equals nothing.
+bool StringsEqualsObj(TStrings& L, TObjectAddress O) { return TObject::IsLive(O.Ptr) && L.Equals(O.Ptr); }
+int32_t StringsIndexOfObject(TStrings& L, TObjectAddress O) { return L.IndexOfObject(O.Ptr); }
 bool StringsEqualsStrings(TStrings& L, const TStrings& Other) { return L.EqualsStrings(Other); }
 void StringsExchange(TStrings& L, int32_t A, int32_t B) { L.Exchange(A, B); }
 int32_t StringsIndexOf(TStrings& L, std::string_view S) { return L.IndexOf(S); }
@@ -134,7 +136,7 @@ TClassDeclarations TStringsDeclarations() {
       .Proc("TStrings.Exchange(Index1,Index2:Integer)", &Proc<&StringsExchange>)
       .Func("TStrings.IndexOf(const S:string):Integer", &Func<&StringsIndexOf>)
       .Func("TStrings.IndexOfName(const Name:string):Integer", &Func<&TStrings::IndexOfName>)
-      .Func("TStrings.IndexOfObject(AObject:TObject):Integer", &Func<&TStrings::IndexOfObject>)
+      .Func("TStrings.IndexOfObject(AObject:TObject):Integer", &Func<&StringsIndexOfObject>)
       .Proc("TStrings.Insert(Index: Integer;const S:string)", &Proc<&StringsInsert>)
       .Proc("TStrings.InsertObject(Index:Integer;const S:string;AObject:Tobject)", &Proc<&StringsInsertObject>)
       .Proc("TStrings.LoadFromFile(const FileName:string)", &Proc<&TStrings::LoadFromFile>)

@@ -10,7 +10,7 @@ end;
 
 var
   L, M: TStringList;
-  A, B, C, D: TComponent;
+  A, B, C, D, Z: TComponent;
 begin
   L.Init;
   A.Init(nil); B.Init(nil); C.Init(nil); D.Init(nil);
@@ -36,6 +36,12 @@ begin
   WriteLn('without OwnsObjects');
   M.Free;
   WriteLn('  ', C.ClassName);
+
+  WriteLn('a freed object is still found by its address');
+  Z.Init(nil); L.AddObject('z', Z); Z.Free;
+  WriteLn('  ', L.IndexOfObject(Z), ' ', L.EqualsObj(Z), ' ', A.Equals(Z));
+  try L.AddObject('again', Z); except Report; end;
+  L.Delete(L.IndexOfObject(Z));
 
   WriteLn('with OwnsObjects');
   L.setOwnsObjects(True);
