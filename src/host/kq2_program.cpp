@@ -300,6 +300,12 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
   }
   std::fflush(stdout);
 
+  if (c.HALTCODE >= 0) {
+    // Halt: the run's frames are released; no chaining, the script's code
+    // is the exit status.
+    Status = c.HALTCODE;
+    return ECycleEnd::Done;
+  }
   if (c.DoContinue() == bChain) {
     c.SaveChainArray(STOREDCHAINARR);
     NextName = c.ChainFileName();

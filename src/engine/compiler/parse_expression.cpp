@@ -296,9 +296,13 @@ void TZaroExpressionParse::Identifier() {
   TZaroTree_ExprBase* e = FP.GetExpression(name, &at, false);
   if (e == nullptr) ZaroExceptionFmt("Unknown declaration \"%s\"", {name}, at);
   if (auto* rv = dynamic_cast<TZaroTree_ResVar*>(e)) {
-    if (TZaroStackVar* sv = rv->ResVar().StackVar())
+    if (TZaroStackVar* sv = rv->ResVar().StackVar()) {
       sv->Used = FUsed;
-    else if (TZaroGlobalVar* gv = rv->ResVar().GlobalVar())
+      // A nested routine's use of an enclosing routine's variable uses the
+      // variable itself.
+      if (auto* iv = dynamic_cast<TZaroStackInheritedVar*>(sv); iv != nullptr && iv->Parent() != nullptr)
+        if (iv->Parent()->Used == duFalse) iv->Parent()->Used = FUsed;
+    } else if (TZaroGlobalVar* gv = rv->ResVar().GlobalVar())
       gv->Used = FUsed;
   } else if (auto* g = dynamic_cast<TZaroTree_GlobalVar*>(e)) {
     if (g->GlobalVar() != nullptr) g->GlobalVar()->Used = FUsed;

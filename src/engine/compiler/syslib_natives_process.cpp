@@ -21,6 +21,7 @@
 
 #include "engine/compiler/syslib_native_args.h"
 #include "engine/compiler/syslib_natives.h"
+#include "engine/vm/interpreter.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
 #include "rtl/global_lock.h"
@@ -181,11 +182,15 @@ template void _ZaroRuntimeErrorCode<210>(PParamArray);
 template void _ZaroRuntimeErrorCode<216>(PParamArray);
 template void _ZaroRuntimeErrorCode<227>(PParamArray);
 void _ZaroRuntimeError(PParamArray Params) { ZaroRaiseRunError(Arg<uint16_t>(Params, 0)); }
-// Ends the process at once with exit code W.  Output written before it is
+// Ends the run at once with exit code W.  Inside a run the machine leaves
+// through the release of its frames, as for a chain request, and the host
+// ends with W (the run's files are flushed and closed when its context
+// goes).  Outside a run the process ends here: output written before it is
 // flushed first, and the run's files are flushed and closed and its hold on
-// the global lock released (the host's own clean-up does not run).
+// the global lock released.
 void _ZaroHalt(PParamArray Params) {
   const uint16_t code = Arg<uint16_t>(Params, 0);
+  if (RequestHalt(code)) return;
   RunResources::Current().ReleaseAll();
   std::fflush(stdout);
   std::fflush(stderr);

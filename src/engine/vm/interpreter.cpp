@@ -53,6 +53,14 @@ TZaroMachine::~TZaroMachine() {
 
 TZaroMachine* TZaroMachine::Current() { return tCurrentMachine; }
 
+bool RequestHalt(int32_t Code) {
+  TZaroMachine* m = TZaroMachine::Current();
+  if (m == nullptr) return false;
+  m->COMPILER.HALTCODE = Code;
+  m->COMPILER.DOCONTINUE.store(bChain, std::memory_order_relaxed);
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Operand stack and variable stack.
 
@@ -195,6 +203,23 @@ void TZaroMachine::RecordFacts(const Exception* Ex, const uint8_t* At) {
   c.EXCEPTIONFILENAME = pos.FileName.str();
 }
 
+const uint8_t* TZaroMachine::UserInstruction(const uint8_t* At) const {
+  if constexpr (!kInstructionPositions) {
+    return At;
+  } else {
+    auto inCoreRoutine = [](const uint8_t* I) {
+      const std::string name = ReadInstructionPos(I).FileName.str();
+      return !name.empty() && name[0] == '!';
+    };
+    if (At == nullptr || At < CODEBASE || At >= CODEBASE + CODELEN || !inCoreRoutine(At)) return At;
+    for (uint32_t i = CALLSTACKPOS; i > 0; --i) {
+      const uint8_t* caller = CALLSTACK[i - 1].CALLER;
+      if (caller != nullptr && !inCoreRoutine(caller)) return caller;
+    }
+    return At;
+  }
+}
+
 bool TZaroMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
   if (CHAINING) [[unlikely]] {
     // A frame failed to release its variables: no script code runs after a
@@ -204,9 +229,9 @@ bool TZaroMachine::TakeException(const std::exception_ptr& E, const Exception* E
     CODE = kVmEndMarker;
     return true;
   }
-  if (E != INJUMP.OBJ) INJUMP.POS = kInstructionPositions ? CODE : nullptr;
+  if (E != INJUMP.OBJ) INJUMP.POS = kInstructionPositions ? UserInstruction(CODE) : nullptr;
   INJUMP.OBJ = E;  // an older, different pending exception is destroyed
-  RecordFacts(Ex, CODE);
+  RecordFacts(Ex, kInstructionPositions ? UserInstruction(CODE) : CODE);
   if (TRYSTACKPOS > 0) {
     --TRYSTACKPOS;
     CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP);
@@ -274,6 +299,7 @@ void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize Param
   std::memcpy(FrameAddr(), STACK.data() + sp, size);
   TCallRecord& c = CALLSTACK[CALLSTACKPOS];
   c.CALLEDFROM = CODE + OCSIZE + RecSize;
+  if constexpr (kInstructionPositions) c.CALLER = CODE;
   c.VARSTACKP = callerFrame;
   c.STACKP = sp;
   c.JUMP = std::move(INJUMP);

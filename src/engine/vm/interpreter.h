@@ -57,6 +57,12 @@ struct TRoutineArg {
 // exception that the routine does not handle leaves as itself.
 void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result);
 
+// Ends the innermost RunCode active on the calling thread as a chain request
+// does (its frames are released, no finally part runs) and records Code as
+// the exit code the host ends with (TZaroRunContext::HALTCODE).  False, and
+// nothing done, when no run is active on this thread.
+bool RequestHalt(int32_t Code);
+
 // The state of the innermost RunCode active on the calling thread, as a
 // native routine called by it sees it (for debuggers and tests).  Positions
 // are as the machine keeps them; code addresses are offsets from the code

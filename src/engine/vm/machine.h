@@ -75,6 +75,7 @@ struct TTryRecord {
 
 struct TCallRecord {
   const uint8_t* CALLEDFROM = nullptr;
+  const uint8_t* CALLER = nullptr;  // the calling instruction (kq2 layout: its position names the call)
   uint32_t STACKP = 0;
   uint32_t VARSTACKP = 0;
   TINJUMP JUMP;
@@ -175,6 +176,10 @@ class TZaroMachine {
 
  private:
   void RecordFacts(const Exception* Ex, const uint8_t* At);
+  // The instruction whose position an error at At reports: At itself, or,
+  // inside a core routine written in the script language (a file named
+  // "!..."), the innermost call made from the user's own code.
+  const uint8_t* UserInstruction(const uint8_t* At) const;
   TZaroMachine* previous_;
 };
 

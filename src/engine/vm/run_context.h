@@ -26,6 +26,12 @@ class TZaroRunContext {
   // thread may write it at any time.
   std::atomic<TInitBool> DOCONTINUE{bTrue};
 
+  // The exit code a script's Halt asked for, -1 when none did.  Halt ends
+  // the run as a chain request does (bChain: the frames are released, no
+  // finally part runs); the host then ends with this code instead of
+  // chaining.
+  int32_t HALTCODE = -1;
+
   // Facts of the last exception raised inside the machine; they survive the
   // run.  EXCEPTIONTYPE is the kind 0..44 by class name (41 for any other).
   std::string EXCEPTIONMESSAGE;

@@ -9,6 +9,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/base/build_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/types/type_base.h"
 #include "engine/vm/interpreter.h"
@@ -255,6 +256,81 @@ TEST(TypeCopies, KeepTheConcreteClassOfEveryBaseType) {
     }
   }
 }
+
+// ---------------------------------------------------------------------------
+// Halt ends the run the way a chain request does: the machine releases its
+// frames and returns, and the exit code waits in the run context for the
+// host.  Error positions inside the core routines written in the script
+// language name the user's nearest call.
+
+struct THaltRun {
+  std::string Out;
+  std::string Error;
+  int32_t HaltCode = -1;
+};
+
+THaltRun RunForHalt(const std::string& Src) {
+  THaltRun r;
+  auto c = NewScriptCompiler(Src, "t.p");
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  try {
+    c->Compile(false);
+    c->SetDoContinue(bTrue);
+    RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
+  } catch (const Exception& e) {
+    r.Error = e.Message();
+  }
+  std::fflush(stdout);
+  r.Out = testing::internal::GetCapturedStdout();
+  r.HaltCode = c->HALTCODE;
+  return r;
+}
+
+#if VANTREL_INSTRUCTION_POSITIONS
+TEST(HaltRoutine, EndsTheRunThroughTheFrameRelease) {
+  struct {
+    const char* Name;
+    const char* Source;
+    const char* Out;
+    int32_t Code;
+  } const cases[] = {
+      {"main program", "begin Write('a'); Halt(3); WriteLn('b'); end.", "a", 3},
+      {"zero", "begin Halt(0); WriteLn('b'); end.", "", 0},
+      {"nested routines with managed locals",
+       "procedure Stop(code: Word); var s: string; a: array of string;\n"
+       "begin s := 'x' + IntToStr(code); SetLength(a, 2); a[1] := s; Write(a[1]); Halt(code); WriteLn('no'); end;\n"
+       "procedure Middle; var t: string; begin t := 'm'; Write(t); Stop(7); WriteLn('no'); end;\n"
+       "begin Middle; WriteLn('no'); end.",
+       "mx7", 7},
+      {"inside try blocks: no finally and no except part runs",
+       "begin try try Write('t'); Halt(4); finally WriteLn('f'); end; except WriteLn('e'); end; WriteLn('no'); end.",
+       "t", 4},
+  };
+  for (const auto& t : cases) {
+    THaltRun r = RunForHalt(t.Source);
+    EXPECT_EQ(r.Error, "") << t.Name;
+    EXPECT_EQ(r.Out, t.Out) << t.Name;
+    EXPECT_EQ(r.HaltCode, t.Code) << t.Name;
+  }
+  EXPECT_EQ(RunForHalt("begin WriteLn('x'); end.").HaltCode, -1);
+}
+
+TEST(CoreRoutineErrors, ReportTheUsersNearestPosition) {
+  THaltRun r = RunForHalt(
+      "var a: array of Int64;\n"
+      "procedure Grow(n: Int64);\n"
+      "begin\n"
+      "  SetLength(a, n);\n"
+      "end;\n"
+      "begin\n"
+      "  WriteLn('growing');\n"
+      "  Grow(4611686018427387903);\n"
+      "end.");
+  EXPECT_EQ(r.Out, "growing\n");
+  EXPECT_EQ(r.Error, "Runtime error: \"Out of memory\" at line 4, column 3 in file \"t.p\"");
+}
+#endif
 
 }  // namespace
 }  // namespace vantrel
