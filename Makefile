@@ -34,13 +34,14 @@ asan: deps $(ASAN_BUILD)/build.ninja
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # ThreadSanitizer over the socket library: the generic server's session,
-# load and stop tests.
+# load and stop tests; and SQL engines on two threads.
 $(TSAN_BUILD)/build.ninja:
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TSAN=ON
 
 tsan: deps $(TSAN_BUILD)/build.ninja
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target unit_net
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target unit_net unit_sql
 	$(TSAN_BUILD)/tests/unit_net --gtest_filter='GenericServer*'
+	$(TSAN_BUILD)/tests/unit_sql --gtest_filter='SqlEngineState.*:SqlThreads.*'
 
 # The compiler's libFuzzer target (clang, ASan, UBSan), seeded with the
 # script fixtures; new inputs collect in $(FUZZ_BUILD)/fuzz-corpus.  Not part

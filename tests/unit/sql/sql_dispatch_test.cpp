@@ -1,6 +1,9 @@
 // Statement splitting, dispatch, CONNECT, sub-selects and table lookup.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "rtl/exceptions.h"
 #include "sql_test_catalog.h"
 
@@ -222,6 +225,40 @@ TEST(SqlDirect, ExceptionsPassThroughAndChangeNothing) {
   const int32_t sets = five.e.GetRecordSetCount();
   EXPECT_THROW(five.Run("SELECT id FROM t WHERE upper(v)"), EVariantError);
   EXPECT_EQ(five.e.GetRecordSetCount(), sets);
+}
+
+}  // namespace
+}  // namespace vantrel::sql
+
+namespace vantrel::sql {
+namespace {
+
+// Engines on different threads share nothing: each keeps its own error
+// text, tables and results (run under ThreadSanitizer by make tsan).
+TEST(SqlThreads, EnginesOnTwoThreads) {
+  testing::Db a, b;
+  auto work = [](testing::Db& db, const char* city, std::string& last_error, int& rows) {
+    for (int i = 0; i < 100; ++i) {
+      const int32_t n = db.Run(std::string("SELECT id, upper(name) AS u FROM t WHERE city = '") + city +
+                               "' ORDER BY #id DESC; SELECT a FROM nosuch_" + city);
+      (void)n;
+      last_error = db.e.Error();
+      const int32_t r = db.Run(std::string("SELECT city, count(*) AS n FROM t WHERE city = '") + city +
+                               "' GROUP BY city");
+      rows = r > 0 ? db.e.GetRecordSet(r)->GetRecordCount() : -1;
+      if (r > 0) db.e.ReleaseRecordSet(r);
+    }
+  };
+  std::string ea, eb;
+  int ra = 0, rb = 0;
+  std::thread ta(work, std::ref(a), "Oslo", std::ref(ea), std::ref(ra));
+  std::thread tb(work, std::ref(b), "Rome", std::ref(eb), std::ref(rb));
+  ta.join();
+  tb.join();
+  EXPECT_EQ(ea, "SELECT: can not find table nosuch_Oslo");
+  EXPECT_EQ(eb, "SELECT: can not find table nosuch_Rome");
+  EXPECT_EQ(ra, 1);
+  EXPECT_EQ(rb, 1);
 }
 
 }  // namespace
