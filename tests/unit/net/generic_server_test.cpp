@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <chrono>
 #include <set>
 #include <string>
@@ -68,6 +72,58 @@ TEST(GenericServerStart, Failures) {
   socklen_t len = sizeof a;
   ::getsockname(r.server.SocketHandle, reinterpret_cast<sockaddr*>(&a), &len);
   EXPECT_EQ(a.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+}
+
+// A refused bind on a port below 1025 prints the ports line.
+class RefusingBind : public SocketPlatform {
+ public:
+  int Bind(int, const sockaddr*, socklen_t) override {
+    errno = EACCES;
+    return -1;
+  }
+};
+
+TEST(GenericServerStart, PrivilegedPortLine) {
+  RefusingBind refusing;
+  test::ScopedPlatform scope(&refusing);
+  TWKQJGenericServer s;
+  s.OnProcessSession = [](void*) {};
+  testing::internal::CaptureStdout();
+  s.StartInBackground("127.0.0.1", 80);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Listener Thread: OS Kernel blocks ports 1-1024 for non-root users!\n");
+  EXPECT_EQ(s.FailedToStart(), 13);
+  testing::internal::CaptureStdout();
+  s.StartInBackground("127.0.0.1", 1025);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(s.FailedToStart(), 13);
+}
+
+// The same for real, as an unprivileged user: this binary runs the next
+// test again under setpriv.
+TEST(GenericServerStart, PrivilegedPortAsNobody) {
+  if (std::getenv("VANTREL_AS_NOBODY")) {
+    TWKQJGenericServer s;
+    s.OnProcessSession = [](void*) {};
+    testing::internal::CaptureStdout();
+    s.StartInBackground("127.0.0.1", 80);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Listener Thread: OS Kernel blocks ports 1-1024 for non-root users!\n");
+    EXPECT_EQ(s.FailedToStart(), 13);
+    return;
+  }
+  std::ifstream start_file("/proc/sys/net/ipv4/ip_unprivileged_port_start");
+  int unprivileged_start = 0;
+  if (!(start_file >> unprivileged_start) || unprivileged_start <= 80)
+    GTEST_SKIP() << "unprivileged users may bind port 80 here";
+  char self[4096] = {};
+  if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) GTEST_SKIP() << "no /proc/self/exe";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+  const std::string cmd = std::string("VANTREL_AS_NOBODY=1 /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ") +
+                          self + " --gtest_filter=GenericServerStart.PrivilegedPortAsNobody > /dev/null 2>&1";
+  const int rc = std::system(cmd.c_str());
+  if (!WIFEXITED(rc) || WEXITSTATUS(rc) == 126 || WEXITSTATUS(rc) == 127) GTEST_SKIP() << "setpriv cannot run here";
+  EXPECT_EQ(WEXITSTATUS(rc), 0);
 }
 
 TEST(GenericServerSessions, RejectedConnectionsAreNeverServed) {
