@@ -236,6 +236,35 @@ TEST(SocketReads, TimeLimitsAndCloses) {
   later.join();
 }
 
+// Deadlines are 64-bit milliseconds on the seam's monotonic clock: a clock
+// far beyond 32 bits, or one about to pass a 32-bit boundary, changes
+// nothing about a time limit.
+class ShiftedClock : public SocketPlatform {
+ public:
+  explicit ShiftedClock(int64_t target) : shift_(target - SocketPlatform::MonotonicMs()) {}
+  int64_t MonotonicMs() override { return SocketPlatform::MonotonicMs() + shift_; }
+
+ private:
+  int64_t shift_;
+};
+
+TEST(SocketReads, DeadlinesAcrossClockBoundaries) {
+  for (int64_t start : {int64_t{4294967295} - 100, int64_t{65535999} - 100, int64_t{1} << 40}) {
+    ShiftedClock clock(start);
+    test::ScopedPlatform scope(&clock);
+    Connected k;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(k.sock.ReadLn(300), "");
+    EXPECT_GE(ElapsedMs(t0), 300) << start;
+    EXPECT_TRUE(k.sock.LastReadTimeout());
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(k.sock.WaitForData(250));
+    EXPECT_GE(ElapsedMs(t0), 240) << start;
+    k.pair.Send("x");
+    EXPECT_EQ(k.sock.ReadString(1, 1000), "x");
+  }
+}
+
 TEST(SocketReads, SessionCommandOnASilentPeerEnds) {
   Connected k;
   std::string params;
