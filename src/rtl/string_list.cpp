@@ -1,6 +1,7 @@
 #include "rtl/string_list.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
@@ -348,16 +349,49 @@ void TStrings::SetValueFromIndex(int64_t Index, std::string_view Value) {
 int TStrings::CompareStrings(std::string_view A, std::string_view B) const { return CompareTextAscii(A, B); }
 
 // ---------------------------------------------------------------------------
+// TStringList::TItems
+
+void TStringList::TItems::insert(std::size_t At, Item V) {
+  auto item = std::make_unique<Item>(std::move(V));
+  FPtrs.insert(FPtrs.begin() + static_cast<std::ptrdiff_t>(At), item.get());
+  item.release();
+}
+
+void TStringList::TItems::erase(std::size_t At) {
+  Item* item = FPtrs[At];
+  FPtrs.erase(FPtrs.begin() + static_cast<std::ptrdiff_t>(At));
+  delete item;
+}
+
+void TStringList::TItems::move(std::size_t From, std::size_t To) {
+  Item* item = FPtrs[From];
+  FPtrs.erase(FPtrs.begin() + static_cast<std::ptrdiff_t>(From));
+  FPtrs.insert(FPtrs.begin() + static_cast<std::ptrdiff_t>(To), item);
+}
+
+void TStringList::TItems::permute(const std::vector<int32_t>& Order) {
+  std::vector<Item*> next;
+  next.reserve(Order.size());
+  for (int32_t i : Order) next.push_back(FPtrs[static_cast<std::size_t>(i)]);
+  FPtrs.swap(next);
+}
+
+void TStringList::TItems::clear() {
+  for (Item* item : FPtrs) delete item;
+  FPtrs.clear();
+}
+
+// ---------------------------------------------------------------------------
 // TStringList
 
 TStringList::~TStringList() {
   Unregister();
   FOnChange = nullptr;
   FOnChanging = nullptr;
-  std::vector<Item> items;
+  TItems items;
   items.swap(FItems);
   if (FOwnsObjects)
-    for (Item& it : items) FreeObject(it.Obj);
+    for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj);
 }
 
 void TStringList::FreeObject(TObject* Obj) {
@@ -432,7 +466,7 @@ void TStringList::PutObject(int64_t Index, TObject* AObject) {
 void TStringList::InsertItem(int32_t Index, const std::string& S, TObject* AObject) {
   if (!Changing()) return;
   CheckIndex(Index, true);
-  FItems.insert(FItems.begin() + Index, Item{S, AObject});
+  FItems.insert(static_cast<std::size_t>(Index), Item{S, AObject});
   Changed();
 }
 
@@ -464,7 +498,7 @@ void TStringList::Delete(int64_t Index) {
   if (!Changing()) return;
   CheckIndex(Index);
   TObject* obj = FItems[static_cast<std::size_t>(Index)].Obj;
-  FItems.erase(FItems.begin() + Index);
+  FItems.erase(static_cast<std::size_t>(Index));
   if (FOwnsObjects) FreeObject(obj);
   Changed();
 }
@@ -472,10 +506,10 @@ void TStringList::Delete(int64_t Index) {
 void TStringList::Clear() {
   if (FItems.empty()) return;
   if (!Changing()) return;
-  std::vector<Item> items;
+  TItems items;
   items.swap(FItems);
   if (FOwnsObjects)
-    for (Item& it : items) FreeObject(it.Obj);
+    for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj);
   if (!TObject::IsLive(this)) return;  // an owned object may have freed the list
   Changed();
 }
@@ -487,7 +521,7 @@ void TStringList::Exchange(int64_t Index1, int64_t Index2) {
   if (!Changing()) return;
   CheckIndex(Index1);
   CheckIndex(Index2);
-  std::swap(FItems[static_cast<std::size_t>(Index1)], FItems[static_cast<std::size_t>(Index2)]);
+  FItems.swap_items(static_cast<std::size_t>(Index1), static_cast<std::size_t>(Index2));
   Changed();
 }
 
@@ -499,9 +533,7 @@ void TStringList::Move(int64_t CurIndex, int64_t NewIndex) {
   if (!Changing()) return;
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
-  Item it = std::move(FItems[static_cast<std::size_t>(CurIndex)]);
-  FItems.erase(FItems.begin() + CurIndex);
-  FItems.insert(FItems.begin() + NewIndex, std::move(it));
+  FItems.move(static_cast<std::size_t>(CurIndex), static_cast<std::size_t>(NewIndex));
   Changed();
 }
 
@@ -567,10 +599,7 @@ std::vector<int32_t> SortedOrder(std::size_t N, const std::function<int(int32_t,
 
 void TStringList::ApplyOrder(const std::vector<int32_t>& Order) {
   if (FItems.size() != Order.size()) throw EStringListError("The list changed while it was sorted");
-  std::vector<Item> sorted;
-  sorted.reserve(Order.size());
-  for (int32_t i : Order) sorted.push_back(std::move(FItems[static_cast<std::size_t>(i)]));
-  FItems.swap(sorted);
+  FItems.permute(Order);
 }
 
 void TStringList::Sort() {
@@ -610,10 +639,10 @@ void TStringList::SetCaseSensitive(bool Value) {
 
 void TStringList::SetLines(std::vector<std::string> Lines) {
   if (!Changing()) return;
-  std::vector<Item> old;
+  TItems old;
   old.swap(FItems);
   if (FOwnsObjects)
-    for (Item& it : old) FreeObject(it.Obj);
+    for (std::size_t i = 0; i < old.size(); ++i) FreeObject(old[i].Obj);
   if (!TObject::IsLive(this)) return;
   if (FSorted) {
     // Sorted lists keep their rules (order, duplicates) for every line.
@@ -624,7 +653,7 @@ void TStringList::SetLines(std::vector<std::string> Lines) {
         if (FDuplicates == dupIgnore) continue;
         if (FDuplicates == dupError) throw EStringListError("String list does not allow duplicates");
       }
-      FItems.insert(FItems.begin() + i, Item{std::move(s), nullptr});
+      FItems.insert(static_cast<std::size_t>(i), Item{std::move(s), nullptr});
     }
   } else {
     FItems.reserve(Lines.size());

@@ -163,6 +163,32 @@ class TStringList : public TStrings {
     std::string S;
     TObject* Obj = nullptr;
   };
+  // The lines, each allocated on its own so that inserting and deleting
+  // move only pointers (a sorted list of many lines inserts in the middle).
+  class TItems {
+   public:
+    TItems() = default;
+    ~TItems() { clear(); }
+    TItems(const TItems&) = delete;
+    TItems& operator=(const TItems&) = delete;
+    std::size_t size() const { return FPtrs.size(); }
+    bool empty() const { return FPtrs.empty(); }
+    Item& operator[](std::size_t I) { return *FPtrs[I]; }
+    const Item& operator[](std::size_t I) const { return *FPtrs[I]; }
+    void reserve(std::size_t N) { FPtrs.reserve(N); }
+    void insert(std::size_t At, Item V);
+    void push_back(Item V) { insert(FPtrs.size(), std::move(V)); }
+    void erase(std::size_t At);
+    void swap(TItems& Other) { FPtrs.swap(Other.FPtrs); }
+    void swap_items(std::size_t A, std::size_t B) { std::swap(FPtrs[A], FPtrs[B]); }
+    void move(std::size_t From, std::size_t To);
+    // Reorders the lines: line I becomes the old line Order[I].
+    void permute(const std::vector<int32_t>& Order);
+    void clear();
+
+   private:
+    std::vector<Item*> FPtrs;
+  };
   // The handlers; false when a handler freed the list (return at once).
   bool Changing();
   bool Changed();
@@ -172,7 +198,7 @@ class TStringList : public TStrings {
   void FreeObject(TObject* Obj);
   void ApplyOrder(const std::vector<int32_t>& Order);
 
-  std::vector<Item> FItems;
+  TItems FItems;
   bool FSorted = false;
   bool FCaseSensitive = false;
   bool FOwnsObjects = false;
