@@ -575,6 +575,15 @@ int32_t TStringList::IndexOf(std::string_view S) const {
   return -1;
 }
 
+int32_t TStringList::IndexOfName(std::string_view Name) const {
+  for (std::size_t i = 0; i < FItems.size(); ++i) {
+    const std::string_view line = FItems[i].S;
+    const std::size_t eq = line.find('=');
+    if (eq != std::string_view::npos && CompareStrings(line.substr(0, eq), Name) == 0) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
 namespace {
 
 // Merge sort of the index permutation 0..N-1: bounded accesses whatever the

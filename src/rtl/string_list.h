@@ -66,7 +66,7 @@ class TStrings : public TPersistent {
   bool EqualsStrings(const TStrings& TheStrings) const;
   virtual void Exchange(int64_t Index1, int64_t Index2);
   virtual int32_t IndexOf(std::string_view S) const;
-  int32_t IndexOfName(std::string_view Name) const;
+  virtual int32_t IndexOfName(std::string_view Name) const;
   int32_t IndexOfObject(const TObject* AObject) const;
   virtual void InsertObject(int64_t Index, const std::string& S, TObject* AObject);
   void LoadFromFile(const std::string& FileName);
@@ -133,6 +133,7 @@ class TStringList : public TStrings {
   void Exchange(int64_t Index1, int64_t Index2) override;
   void Move(int64_t CurIndex, int64_t NewIndex) override;
   int32_t IndexOf(std::string_view S) const override;
+  int32_t IndexOfName(std::string_view Name) const override;
   // Binary search of a sorted list: True and the index when found, else
   // False and the index where S would go.
   bool Find(std::string_view S, int32_t& Index) const;
