@@ -51,11 +51,29 @@ std::string StringsNames(TStrings& L, int32_t I) { return L.Names(I); }
 
 void StringsInit(PParamArray P) { InitHandle(P, new TStrings); }
 
+// Handlers that change their own list call themselves again through the
+// native code; the nesting is bounded (EStackOverflow) long before the
+// thread's stack is.
+constexpr int kMaxCallbackDepth = 100;
+thread_local int tCallbackDepth = 0;
+
+class TCallbackLevel {
+ public:
+  TCallbackLevel() {
+    if (tCallbackDepth >= kMaxCallbackDepth) throw EStackOverflow();
+    ++tCallbackDepth;
+  }
+  ~TCallbackLevel() { --tCallbackDepth; }
+  TCallbackLevel(const TCallbackLevel&) = delete;
+  TCallbackLevel& operator=(const TCallbackLevel&) = delete;
+};
+
 // A script routine value held by a list: the std::function target the list
 // calls, from which the getters read the value back.
 struct TScriptNotify {
   uint64_t Routine;
   void operator()(TObject* Sender) const {
+    TCallbackLevel level;
     const TRoutineArg args[] = {{&Sender, sizeof Sender}};
     CallRoutineValue(Routine, args, nullptr);
   }
@@ -85,6 +103,7 @@ void ListCustomSort(PParamArray P) {
   const uint64_t routine = RoutineArg(P, 1);
   if (routine == 0) throw EObjectCheck();
   list->CustomSort([routine](TStringList& L, int32_t A, int32_t B) {
+    TCallbackLevel level;
     TObject* self = &L;
     int32_t result = 0;
     const TRoutineArg args[] = {{&self, sizeof self}, {&A, sizeof A}, {&B, sizeof B}};

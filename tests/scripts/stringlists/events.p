@@ -23,6 +23,11 @@ begin
   if Sender <> nil then raise 'handler failed';
 end;
 
+procedure Growing(Sender: TObject);
+begin
+  TStringList(Sender).Add('more');
+end;
+
 procedure Freeing(Sender: TObject);
 begin
   WriteLn('  freeing the list');
@@ -104,6 +109,16 @@ begin
   end;
   L.setOnChange(nil);
   Show;
+
+  WriteLn('handler changing its own list');
+  L.setOnChange(@Growing);
+  try
+    L.Add('start');
+  except
+    WriteLn('  ', Exception.ClassName, ': ', Exception.Message);
+  end;
+  L.setOnChange(nil);
+  WriteLn('  ', L.getCount);
 
   WriteLn('handler frees the list');
   L.setOnChanging(@Freeing);
