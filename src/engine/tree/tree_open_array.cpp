@@ -370,6 +370,17 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
     TResVar r = X->Compile(Offset);
     return new TZaroTree_ResVar(r, X);
   };
+  // Gives a new node its operands; the node (with what it holds) is freed
+  // when one of them fails to compile.
+  auto build = [](auto* ANode, auto&& AFill) {
+    try {
+      AFill(ANode);
+    } catch (...) {
+      delete ANode;
+      throw;
+    }
+    return ANode;
+  };
   try {
     if (auto* sa = dynamic_cast<TZaroType_StaticArray*>(t)) {
       if (sa->Count() != static_cast<int64_t>(FValues.size())) ZaroException("Expression is not a valid range", _DocPos);
@@ -380,9 +391,10 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
         auto* idx = new TZaroTree_Operator(op_Index, this);
         idx->SetLeft(at(tmp));
         idx->SetRight(new TZaroTree_Integer(sa->Range().Lo + static_cast<int64_t>(i), this));
-        auto* assign = new TZaroTree_Operator(op_Assign, this);
-        assign->SetLeft(idx);
-        assign->SetRight(element(x));
+        auto* assign = build(new TZaroTree_Operator(op_Assign, this), [&](TZaroTree_Operator* A) {
+          A->SetLeft(idx);
+          A->SetRight(element(x));
+        });
         TResVar r = run(assign);
         r.Spill(1);
       }
@@ -407,9 +419,10 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
           continue;
         }
         if (dynamic_cast<TZaroTree_ExprBase*>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
-        auto* assign = new TZaroTree_Operator(op_Assign, this);
-        assign->SetLeft(dot());
-        assign->SetRight(element(x));
+        auto* assign = build(new TZaroTree_Operator(op_Assign, this), [&](TZaroTree_Operator* A) {
+          A->SetLeft(dot());
+          A->SetRight(element(x));
+        });
         TResVar r = run(assign);
         r.Spill(1);
       }
@@ -428,16 +441,18 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
                                                           : c->GetBaseType(ltInt64);
           TResVar counter = TResVar::New(c->GetTempVar(ct, 1));
           try {
-            auto* init = new TZaroTree_Operator(op_Assign, r);
-            init->SetLeft(at(counter));
-            init->SetRight(element(r->Lo()));
+            auto* init = build(new TZaroTree_Operator(op_Assign, r), [&](TZaroTree_Operator* A) {
+              A->SetLeft(at(counter));
+              A->SetRight(element(r->Lo()));
+            });
             TResVar ir = run(init);
             ir.Spill(1);
-            auto* loop = new TZaroTree_For(c, &r->_DocPos);
-            loop->SetCompilerOptions(CompilerOptions());
-            loop->SetCounter(at(counter));
-            loop->SetLimit(element(r->Hi()));
-            loop->SetBody(plus(at(counter)));
+            auto* loop = build(new TZaroTree_For(c, &r->_DocPos), [&](TZaroTree_For* L) {
+              L->SetCompilerOptions(CompilerOptions());
+              L->SetCounter(at(counter));
+              L->SetLimit(element(r->Hi()));
+              L->SetBody(plus(at(counter)));
+            });
             TResVar lr = run(loop);
             lr.Spill(1);
           } catch (...) {
