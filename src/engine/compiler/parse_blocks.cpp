@@ -51,7 +51,17 @@ TStringArray TZaroCompiler::ParseIdentifierList(bool FirstNext) {
 }
 
 bool TZaroCompiler::ParseUsesBlock() {
-  TStringArray names = ParseIdentifierList(true);
+  // Unit names are identifiers, and "object" (the alias of classes), which
+  // the tokenizer reads as a keyword.
+  TStringArray names;
+  do {
+    if (Next() == tk_kw_Object) {
+      names.push_back("object");
+    } else {
+      Expect(tk_Identifier, false, false);
+      names.push_back(TokString());
+    }
+  } while (Next() == tk_sym_Comma);
   if (!OnHandleUses) return false;
   bool result = false;
   for (const std::string& n : names) {
