@@ -106,6 +106,8 @@ TEST_F(ClassUnits, LoadOrders) {
     const char* Uses;
     Strings Loaded;
   } cases[] = {
+      {"object", {"chains", "classes"}},
+      {"streams, object", {"chains", "streams", "classes"}},
       {"strings", {"chains", "strings", "streams", "classes"}},
       {"collections", {"chains", "collections", "classes"}},
       {"streams, classes", {"chains", "streams", "classes"}},
