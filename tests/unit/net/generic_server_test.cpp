@@ -15,6 +15,7 @@
 
 #include "net_test_util.h"
 #include "rtl/exceptions.h"
+#include "util/environment.h"
 
 namespace vantrel {
 namespace {
@@ -235,6 +236,67 @@ TEST(GenericServerEvents, IdleFiresOncePerQuietSpell) {
   EXPECT_TRUE(r.server.WaitForSessions(3000));
   EXPECT_EQ(sender.load(), listener_ref.load());
   EXPECT_EQ(*static_cast<TWKQJGenericServer* const*>(sender.load()), &r.server);
+}
+
+// The wall clock of the date events, moved by the test.
+std::atomic<int64_t> g_fake_seconds{0};
+TimeOfDay FakeClock() { return TimeOfDay{g_fake_seconds.load(), 0}; }
+
+// Unix seconds of local time h:m:s, `days` after today.
+int64_t LocalTime(int days, int h, int m, int s) {
+  time_t now = ::time(nullptr);
+  tm t{};
+  ::localtime_r(&now, &t);
+  t.tm_mday += days;
+  t.tm_hour = h;
+  t.tm_min = m;
+  t.tm_sec = s;
+  t.tm_isdst = -1;
+  return static_cast<int64_t>(::mktime(&t));
+}
+
+TEST(GenericServerEvents, MidnightAndNoon) {
+  for (bool with_midnight : {true, false}) {
+    g_fake_seconds = LocalTime(0, 23, 59, 58);
+    SetClockSource(FakeClock);
+    {
+      Running r;
+      std::atomic<int> midnight{0}, noon{0};
+      r.server.OnProcessSession = [](void*) {};
+      if (with_midnight) r.server.OnMidnight = [&](void*) { ++midnight; };
+      r.server.OnNoon = [&](void*) {
+        ++noon;
+        throw Exception("swallowed");
+      };
+      r.Start();
+      std::this_thread::sleep_for(100ms);
+      EXPECT_EQ(midnight.load(), 0);
+      g_fake_seconds = LocalTime(1, 0, 0, 2);
+      if (with_midnight) {
+        EXPECT_TRUE(Eventually([&] { return midnight.load() == 1; }));
+      }
+      g_fake_seconds = LocalTime(1, 12, 0, 2);  // inside the noon window
+      EXPECT_TRUE(Eventually([&] { return noon.load() == 1; }));
+      g_fake_seconds = LocalTime(1, 12, 0, 30);
+      std::this_thread::sleep_for(100ms);
+      g_fake_seconds = LocalTime(2, 0, 0, 2);
+      if (with_midnight) {
+        EXPECT_TRUE(Eventually([&] { return midnight.load() == 2; }));
+      }
+      std::this_thread::sleep_for(100ms);
+      g_fake_seconds = LocalTime(2, 12, 0, 1);
+      if (with_midnight) {
+        EXPECT_TRUE(Eventually([&] { return noon.load() == 2; }));
+      } else {
+        // Without a midnight handler the noon event is never re-armed.
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(noon.load(), 1);
+      }
+      g_fake_seconds = LocalTime(2, 13, 0, 0);
+      r.server.Stop();
+    }
+    SetClockSource(nullptr);
+  }
 }
 
 TEST(GenericServerSessions, SessionThreadThatCannotStart) {
