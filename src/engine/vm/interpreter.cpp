@@ -291,6 +291,8 @@ PParamArray TZaroMachine::AlignedParams(const uint8_t* Params, uint32_t Size) {
 }
 
 void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize) {
+  if (CALLSTACKPOS >= kMaxCallDepth) [[unlikely]]
+    throw EStackOverflow("Stack overflow");
   if (CALLSTACK.size() <= CALLSTACKPOS) CALLSTACK.resize(CALLSTACKPOS + kCallStackGrowth);
   uint32_t size = static_cast<uint32_t>(ParamSize);
   uint32_t callerFrame = VARSTACKPOS;

@@ -22,6 +22,10 @@ inline constexpr uint32_t kStackReserve = 8192;    // operand-stack growth beyon
 inline constexpr uint32_t kTryStackGrowth = 256;
 inline constexpr uint32_t kCallStackGrowth = 256;
 inline constexpr uint32_t kVarStackStackGrowth = 16;
+// Nested script calls a run may hold open: one more raises EStackOverflow
+// "Stack overflow" at the call, a run-time error of the script, before a
+// routine that calls itself without end exhausts the process's memory.
+inline constexpr uint32_t kMaxCallDepth = 1000000;
 
 // Runs the code at CODE (CODELEN bytes, as the emitter's CodeLen) from
 // INITIALJUMP with INITIALVARSTACK as the first frame, until an ocNone, a
