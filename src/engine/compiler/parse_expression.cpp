@@ -2,6 +2,7 @@
 // operands and the pending operators, with a null entry marking an open
 // grouping parenthesis), literals, calls, bracket literals and labels; then
 // the pass that turns routines named without parentheses into calls.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -203,15 +204,23 @@ class TZaroExpressionParse {
   void Operator(EOperator Op);
   void BracketLiteral();
   void StringLiteral();
-  void PushVar(TZaroTree_ExprBase* N);
+  // Pushes an operand whose tree is Depth nodes deep.
+  void PushVar(TZaroTree_ExprBase* N, int32_t Depth = 1);
   void PushOp(TZaroTree_Operator* N);
   void PopOpStack(EOperator Op);
   void PopOpNode();
-  TZaroTree_ExprBase* PopVar() {
+  TZaroTree_ExprBase* PopVar(int32_t* Depth = nullptr) {
     TZaroTree_ExprBase* n = FVarStack.back();
     FVarStack.pop_back();
+    if (Depth != nullptr) *Depth = FDepths.back();
+    FDepths.pop_back();
     return n;
   }
+  // Puts N on the operand stack with its depth (freed when that fails);
+  // a tree deeper than the limit is freed and refused at At.
+  void Keep(TZaroTree_ExprBase* N, int32_t Depth, const TDocPos& At);
+  // Depth of the expression the last nested ParseExpression returned.
+  int32_t SubDepth() const { return FP.FExprDepth; }
   TZaroTree_Operator* TopOp() const { return FOpStack.empty() ? nullptr : FOpStack.back(); }
 
   TZaroParser& FP;
@@ -219,6 +228,7 @@ class TZaroExpressionParse {
   TZaroParserInput& FIn;
   EParserTokenSet FReturnOn;
   std::vector<TZaroTree_ExprBase*> FVarStack;
+  std::vector<int32_t> FDepths;  // tree depth of each FVarStack entry
   std::vector<TZaroTree_Operator*> FOpStack;
   ELast FLast = ELast::Nothing;
   int32_t FInExpr = 0;
@@ -281,10 +291,16 @@ TZaroTree_ExprBase* TZaroExpressionParse::Run(bool FirstNext, bool DoFold) {
     PopOpNode();
   }
   if (FVarStack.size() != 1) {
-    if (FVarStack.empty() && FReturnOn.Contains(FIn.Tok())) return nullptr;
+    if (FVarStack.empty() && FReturnOn.Contains(FIn.Tok())) {
+      FP.FExprDepth = 0;
+      return nullptr;
+    }
     Raise("Invalid evaluation");
   }
-  TZaroTree_ExprBase* r = PopVar();
+  int32_t depth = 0;
+  TZaroTree_ExprBase* r = PopVar(&depth);
+  // Resolving may wrap the whole in a call.
+  FP.FExprDepth = depth + 1;
   r = ResolveMethods(r, false);
   if (DoFold && !TZaroTree_Base::IsEmpty(r)) r = AsExpr(r->FoldConstants(true));
   return r;
@@ -308,6 +324,7 @@ void TZaroExpressionParse::Identifier() {
     if (g->GlobalVar() != nullptr) g->GlobalVar()->Used = FUsed;
   }
   if (auto* inv = dynamic_cast<TZaroTree_Invoke*>(e)) {
+    int32_t depth = 1;
     FMethod = inv;
     FDoNext = false;
     EParserToken t = FIn.Next();
@@ -319,10 +336,11 @@ void TZaroExpressionParse::Identifier() {
         !FReturnOn.Contains(t) && !EndsEveryExpression(t)) {
       TZaroTree_ExprBase* arg = FP.ParseExpression(FReturnOn, false, true);
       FMethod->AddParam(EnsureExpression(FC, arg, Pos()));
+      depth = SubDepth() + 1;
     }
     TZaroTree_Invoke* m = FMethod;
     FMethod = nullptr;
-    PushVar(m);
+    PushVar(m, depth);
     return;
   }
   PushVar(e);
@@ -330,9 +348,11 @@ void TZaroExpressionParse::Identifier() {
 
 void TZaroExpressionParse::Call() {
   PopOpStack(op_Index);
+  int32_t depth = 1;  // the called expression's, then the deepest argument's
   if (FMethod == nullptr) {
     if (FVarStack.empty()) Raise("Invalid evaluation");
-    TZaroTree_ExprBase* top = PopVar();
+    TZaroTree_ExprBase* top = PopVar(&depth);
+    ++depth;  // a call node may be put around it
     TZaroTree_ExprBase* expr = AsExpr(top->FoldConstants(true));
     bool replaced = expr != top;
     TZaroTree_ExprBase* resolved = ResolveMethods(expr, true);
@@ -353,16 +373,19 @@ void TZaroExpressionParse::Call() {
     const EParserTokenSet ends{tk_sym_Comma, tk_sym_ParenthesisClose};
     TZaroTree_ExprBase* a = FP.ParseExpression(ends, false, true);
     FMethod->AddParam(EnsureExpression(FC, a, Pos()));
+    depth = std::max(depth, SubDepth());
     for (;;) {
       EParserToken t = FIn.Tok();
       if (t == tk_sym_ParenthesisClose) break;
       if (t != tk_sym_Comma) Raise("Closing parenthesis expected");
       a = FP.ParseExpression(ends, true, true);
       FMethod->AddParam(EnsureExpression(FC, a, Pos()));
+      depth = std::max(depth, SubDepth());
     }
   }
-  FVarStack.push_back(FMethod);
+  TZaroTree_Invoke* m = FMethod;
   FMethod = nullptr;
+  Keep(m, depth + 1, m->GetDocPos());
   FLast = ELast::Value;
 }
 
@@ -379,14 +402,16 @@ void TZaroExpressionParse::Label() {
   TDocPos at = Pos();
   if (TZaroParserHooks::NewLabel == nullptr) ZaroException("It's impossible!", at);
   TZaroTree_Invoke* l = TZaroParserHooks::NewLabel(FC, &at);
-  TZaroTree_ExprBase* arg = PopVar();
-  FVarStack.push_back(l);
+  int32_t depth = 0;
+  TZaroTree_ExprBase* arg = PopVar(&depth);
   try {
     l->AddParam(arg);
   } catch (...) {
     if (arg->Parent() != l) delete arg;
+    delete l;
     throw;
   }
+  Keep(l, depth + 1, at);
   FLast = ELast::Value;
   FIn.Next();
 }
@@ -441,7 +466,7 @@ void TZaroExpressionParse::Operator(EOperator Op) {
   } else if (Op == op_Index) {
     TZaroTree_ExprBase* idx = FP.ParseExpression(EParserTokenSet{}, true, true);
     if (idx == nullptr) Raise("Invalid evaluation");
-    PushVar(idx);
+    PushVar(idx, SubDepth());
     if (FIn.Tok() == tk_sym_Comma)
       Operator(op_Index);
     else
@@ -452,22 +477,25 @@ void TZaroExpressionParse::Operator(EOperator Op) {
 void TZaroExpressionParse::BracketLiteral() {
   TDocPos at = Pos();
   auto* lit = new TZaroTree_OpenArray(FC, &at);
+  int32_t depth = 0;  // the deepest element's
   try {
     if (FIn.Next() != tk_sym_BracketClose) {
       const EParserTokenSet ends{tk_sym_BracketClose, tk_sym_Comma};
       lit->AddValue(EnsureTypeExpression(FC, FP.ParseTypeExpression(ends, false, true), Pos()));
+      depth = SubDepth();
       for (;;) {
         EParserToken t = FIn.Tok();
         if (t == tk_sym_BracketClose) break;
         if (t != tk_sym_Comma) FIn.Expect(tk_sym_BracketClose, false, false);
         lit->AddValue(EnsureTypeExpression(FC, FP.ParseTypeExpression(ends, true, true), Pos()));
+        depth = std::max(depth, SubDepth());
       }
     }
   } catch (...) {
     delete lit;
     throw;
   }
-  PushVar(lit);
+  PushVar(lit, depth + 1);
 }
 
 namespace {
@@ -513,13 +541,28 @@ void TZaroExpressionParse::StringLiteral() {
     PushVar(new TZaroTree_String(s, FC, &at));
 }
 
-void TZaroExpressionParse::PushVar(TZaroTree_ExprBase* N) {
+void TZaroExpressionParse::PushVar(TZaroTree_ExprBase* N, int32_t Depth) {
   if (FLast == ELast::Value) {
     delete N;
     Raise("Operator expected");
   }
   FLast = ELast::Value;
-  FVarStack.push_back(N);
+  Keep(N, Depth, N != nullptr ? N->GetDocPos() : Pos());
+}
+
+void TZaroExpressionParse::Keep(TZaroTree_ExprBase* N, int32_t Depth, const TDocPos& At) {
+  if (Depth > kZaroMaxExprDepth) {
+    delete N;
+    ZaroException("Too deeply nested", At);
+  }
+  try {
+    FDepths.push_back(Depth);
+    FVarStack.push_back(N);
+  } catch (...) {
+    if (FDepths.size() > FVarStack.size()) FDepths.pop_back();
+    delete N;
+    throw;
+  }
 }
 
 void TZaroExpressionParse::PushOp(TZaroTree_Operator* N) {
@@ -549,16 +592,17 @@ void TZaroExpressionParse::PopOpNode() {
   TZaroTree_Operator* n = FOpStack.back();
   FOpStack.pop_back();
   TDocPos at = n->GetDocPos();
+  int32_t left = 0, right = 0;
   try {
     bool two = !IsUnaryOp(n->OperatorType());
     if (FVarStack.size() < (two ? 2u : 1u)) ZaroException("Invalid evaluation", at);
-    if (two) n->SetRight(PopVar());
-    n->SetLeft(PopVar());
-    FVarStack.push_back(n);
+    if (two) n->SetRight(PopVar(&right));
+    n->SetLeft(PopVar(&left));
   } catch (const Exception&) {
     delete n;
     ZaroException("Invalid evaluation", at);
   }
+  Keep(n, std::max(left, right) + 1, at);
 }
 
 TZaroTree_ExprBase* TZaroParser::ParseExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold) {
@@ -570,6 +614,7 @@ TZaroTree_ExprBase* TZaroParser::ParseExpression(const EParserTokenSet& ReturnOn
 TZaroTree_Base* TZaroParser::ParseTypeExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold) {
   TZaroTree_ExprBase* lo = ParseExpression(ReturnOn, FirstNext, DoFold);
   if (FInput.Tok() != tk_sym_DotDot) return lo;
+  const int32_t loDepth = FExprDepth;
   TDocPos at = CurrentPos();
   auto* r = new TZaroTree_Range(FCompiler, &at);
   try {
@@ -581,6 +626,7 @@ TZaroTree_Base* TZaroParser::ParseTypeExpression(const EParserTokenSet& ReturnOn
   }
   try {
     r->SetHi(ParseExpression(ReturnOn, true, DoFold));
+    FExprDepth = std::max(FExprDepth, loDepth) + 1;
     TZaroType* hi = SafeResType(r->Hi());
     TZaroType* lot = SafeResType(r->Lo());
     if (r->Lo() == nullptr || r->Hi() == nullptr || hi == nullptr || lot == nullptr || !hi->CompatibleWith(lot))

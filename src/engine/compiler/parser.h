@@ -45,6 +45,11 @@ struct TZaroParserHooks {
 // Nesting depth of parser recursion (arguments, indexes, bracket literals,
 // parentheses, nested statements) before the parser gives up.
 inline constexpr int32_t kZaroMaxParseDepth = 256;
+// Depth of one expression's tree (operator chains, calls, indexes and
+// literals counted node by node, through every nested sub-expression)
+// before the parser gives up: the passes over the tree (types, folding,
+// emission, freeing) recurse along it.
+inline constexpr int32_t kZaroMaxExprDepth = 4096;
 
 class TZaroParser {
  public:
@@ -109,6 +114,8 @@ class TZaroParser {
   TZaroCompilerBase* FCompiler;
   TZaroParserInput& FInput;
   int32_t FDepth = 0;
+  // Tree depth of the expression ParseExpression returned last.
+  int32_t FExprDepth = 0;
 };
 
 // The octal literal's value text: an optional "0o" or "\" prefix, then

@@ -1,5 +1,6 @@
 #include "engine/tree/tree_control.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/base/exceptions.h"
@@ -191,6 +192,7 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
   // The chain owns every test node; the tests borrow the value nodes.
   TZaroTree_ExprBase* chain = nullptr;
   TZaroTree_Operator* pending = nullptr;
+  std::vector<TZaroTree_ExprBase*> tests;  // in the order they are tried, until joined
   TZaroTree_ExprBase* savedCondition = FCondition;
 
   auto compare = [&](EOperator AOp, TZaroTree_ExprBase* AValue) -> TZaroTree_ExprBase* {
@@ -218,7 +220,24 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
     }
     delete pending;
     delete chain;
+    for (TZaroTree_ExprBase* t : tests) delete t;
     v.Spill(1);
+  };
+  // Joins tests[From, To) by OR in their order; the two halves keep the
+  // tree's depth logarithmic in the count of values (a chain as deep as
+  // the list made the passes over it recurse once per value).
+  auto join = [&](auto& Self, std::size_t From, std::size_t To) -> TZaroTree_ExprBase* {
+    if (To - From == 1) {
+      TZaroTree_ExprBase* t = tests[From];
+      tests[From] = nullptr;
+      return t;
+    }
+    const std::size_t mid = From + (To - From) / 2;
+    TZaroTree_ExprBase* l = Self(Self, From, mid);
+    auto* orNode = new TZaroTree_Operator(op_OR, l);
+    orNode->SetLeft(l);
+    orNode->SetRight(Self(Self, mid, To));
+    return orNode;
   };
   try {
     for (const TBorrowed& b : values) {
@@ -238,15 +257,12 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
       } else {
         ZaroException("Invalid evaluation", _DocPos);
       }
-      if (chain == nullptr) {
-        chain = test;
-      } else {
-        auto* orNode = new TZaroTree_Operator(op_OR, test);
-        orNode->SetLeft(test);
-        orNode->SetRight(chain);
-        chain = orNode;
-      }
+      tests.push_back(test);
     }
+    // The last value is tried first.
+    std::reverse(tests.begin(), tests.end());
+    if (!tests.empty()) chain = join(join, 0, tests.size());
+    tests.clear();
     if (chain != nullptr) {
       FCondition = chain;
       r = TZaroTree_If::Compile(Offset);
@@ -263,6 +279,22 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
 
 // ---------------------------------------------------------------------------
 // Case
+
+// The jump from the end of a case arm to the end of the case statement,
+// patched when the statement is compiled.
+class TZaroTree_CaseArmExit : public TZaroTree_Base {
+ public:
+  TZaroTree_CaseArmExit(TZaroTree_Case* ACase, const TZaroTree_Base* AArm)
+      : TZaroTree_Base(AArm), FCase(ACase) {}
+  TResVar Compile(int32_t& Offset) override {
+    FCase->FArmExits.emplace_back(Compiler()->Emitter()->_JmpR(0, Offset, &_DocPos), _DocPos);
+    return NULLRESVAR;
+  }
+  using TZaroTree_Base::Compile;
+
+ private:
+  TZaroTree_Case* FCase;
+};
 
 TZaroTree_Case::TZaroTree_Case(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
     : TZaroTree_Base(ACompiler, ADocPos) {}
@@ -337,18 +369,42 @@ TResVar TZaroTree_Case::Compile(int32_t& Offset) {
       v.Spill(1);
       ZaroException("Invalid condition", _DocPos);
     }
+    FArmExits.clear();
     try {
       const int32_t n = FFields.Count();
       for (int32_t i = 0; i < n; ++i) {
         TZaroTree_MultiIf* f = FFields[i];
         f->SetCondition(new TZaroTree_ResVar(v.IncLock(1), FCondition));
-        f->SetBody(AddCallback(f->Body(), i));
+        TZaroTree_Base* body = AddCallback(f->Body(), i);
+        // Every arm but a last one without else part jumps to the end.
+        if (i + 1 < n || FElse != nullptr) {
+          auto* exit = new TZaroTree_CaseArmExit(this, f);
+          if (auto* list = dynamic_cast<TZaroTree_StatementList*>(body))
+            list->AddStatement(exit, false);
+          else
+            body = exit;
+        }
+        f->SetBody(body);
       }
-      std::vector<TZaroTree_MultiIf*> fields(FFields.Items().begin(), FFields.Items().end());
-      fields.back()->SetElse(FElse);
-      for (int32_t i = n - 1; i >= 1; --i) fields[static_cast<std::size_t>(i - 1)]->SetElse(fields[static_cast<std::size_t>(i)]);
-      fields.front()->CompileToTempVar(Offset, r, 0);
+      // The arms one after the other, as a chain of ifs through their else
+      // parts would run them, but compiled in a loop: the chain recursed
+      // once per arm, in compiling and in freeing.
+      for (int32_t i = 0; i < n; ++i) {
+        r.Spill(1);
+        r = NULLRESVAR;
+        FFields[i]->CompileToTempVar(Offset, r, 0);
+      }
+      if (FElse != nullptr) {
+        r.Spill(1);
+        r = NULLRESVAR;
+        FElse->CompileToTempVar(Offset, r, 0);
+      }
+      int32_t o = Offset;
+      const int32_t end = Compiler()->Emitter()->CheckOffset(o, 0);
+      for (const auto& [at, pos] : FArmExits) PatchJmp(Compiler(), at, end, &pos);
+      FArmExits.clear();
     } catch (...) {
+      FArmExits.clear();
       v.Spill(1);
       throw;
     }

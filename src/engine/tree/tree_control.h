@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/tree/tree_statements.h"
 
@@ -85,6 +87,10 @@ class TZaroTree_Case : public TZaroTree_Base, public IZaroTree_CanContinue {
   TZaroTree_Base* FElse = nullptr;
   TZaroList<TZaroTree_MultiIf*> FFields{nullptr, dupAccept, false};
   TZaroFlowStatementList FContinueStatements;
+  // The jumps from the end of each arm to the end of the statement, while
+  // it compiles.
+  std::vector<std::pair<int32_t, TDocPos>> FArmExits;
+  friend class TZaroTree_CaseArmExit;
 };
 
 class TZaroTree_While : public TZaroTree_If, public IZaroTree_CanBreak, public IZaroTree_CanContinue {

@@ -379,8 +379,13 @@ TZaroTree_Base* TZaroTree_Operator::SetExpectedType(TZaroType* ExpectType) {
   } else if (!IsEmpty(l)) {
     if (StoreReplacement(this, FLeft, l->SetExpectedType(ExpectType))) ClearCache();
     TZaroTree_ExprBase* nl = GetLeft();
-    if (!IsEmpty(FRight) && StoreReplacement(this, FRight, FRight->SetExpectedType(nl ? nl->ResType() : nullptr)))
-      ClearCache();
+    TZaroType* leftType = nl ? nl->ResType() : nullptr;
+    if (!IsEmpty(FRight) && StoreReplacement(this, FRight, FRight->SetExpectedType(leftType))) ClearCache();
+    // Told the same type again the right operand would do nothing new; a
+    // second walk per level made chains of right operands (a := b := ...,
+    // x ** y ** ..., nested parentheses) take time exponential in their
+    // length.
+    if (leftType == ExpectType) return this;
   }
   if (!IsEmpty(FRight) && StoreReplacement(this, FRight, FRight->SetExpectedType(ExpectType))) ClearCache();
   return this;

@@ -1,0 +1,196 @@
+// Deep and long expressions and statements: every form either compiles and
+// runs or ends in the located engine error "Too deeply nested"; none runs
+// the compiler out of stack or into time exponential in its length.  The
+// inputs are generated here.  Run-away recursion of a script ends in the
+// catchable run-time error EStackOverflow at the machine's call depth limit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base_definitions_run_util.h"
+#include "engine/compiler/parser.h"
+
+namespace vantrel::test {
+namespace {
+
+std::string Rep(const std::string& S, int N) {
+  std::string r;
+  r.reserve(S.size() * static_cast<std::size_t>(N));
+  for (int i = 0; i < N; ++i) r += S;
+  return r;
+}
+
+struct TDeepCase {
+  const char* Name;
+  std::string (*Make)(int N);
+  const char* Output;  // at kChainLength
+};
+
+// Chains as long as an expression may be deep.
+constexpr int kChainLength = kZaroMaxExprDepth - 8;
+
+const TDeepCase kChains[] = {
+    {"plus", [](int n) { return "var a: Int32;\nbegin a := 1" + Rep("+1", n) + "; WriteLn(a); end."; },
+     "4089\n"},
+    {"times", [](int n) { return "var a: Int32;\nbegin a := 1" + Rep("*1", n) + "; WriteLn(a); end."; }, "1\n"},
+    {"concat",
+     [](int n) { return "var s: string;\nbegin s := 'a'" + Rep("+'b'", n) + "; WriteLn(Length(s)); end."; },
+     "4089\n"},
+    {"variable sum",
+     [](int n) { return "var a, b: Int32;\nbegin b := 1; a := b" + Rep(" + b", n) + "; WriteLn(a); end."; },
+     "4089\n"},
+    {"not", [](int n) { return "var b: Boolean;\nbegin b := " + Rep("not ", n) + "True; WriteLn(b); end."; },
+     "True\n"},
+    {"and",
+     [](int n) { return "var b: Boolean;\nbegin b := True" + Rep(" and True", n) + "; WriteLn(b); end."; },
+     "True\n"},
+    {"or variables",
+     [](int n) { return "var b, f: Boolean;\nbegin f := False; b := f" + Rep(" or f", n) + "; WriteLn(b); end."; },
+     "False\n"},
+    {"comparison",
+     [](int n) { return "var b: Boolean;\nbegin b := 1 = 1" + Rep(" = True", n) + "; WriteLn(b); end."; },
+     "True\n"},
+    // Right operands nested in right operands: each level was walked twice.
+    {"power", [](int n) { return "var d: Double;\nbegin d := 1" + Rep(" ** 1", n) + "; WriteLn(d); end."; },
+     "1\n"},
+    {"power of a byte",
+     [](int n) {
+       return "var d: Double; b: Byte;\nbegin b := 1; d := b" + Rep(" ** b", n) + "; WriteLn(d); end.";
+     },
+     "1\n"},
+    {"assignment chain",
+     [](int n) { return "var a: Int32;\nbegin a := " + Rep("a := ", n) + "7; WriteLn(a); end."; }, "7\n"},
+};
+
+class DeepChain : public testing::TestWithParam<TDeepCase> {};
+
+TEST_P(DeepChain, RunsAtTheDepthLimitAndIsRefusedBeyondIt) {
+  const TDeepCase& c = GetParam();
+  TRunResult ok = CompileRun(c.Make(kChainLength));
+  EXPECT_EQ(ok.Error, "");
+  EXPECT_EQ(ok.Out, c.Output);
+  for (int n : {kZaroMaxExprDepth + 1, 100000}) {
+    TRunResult r = CompileRun(c.Make(n));
+    EXPECT_EQ(r.Error.rfind("Too deeply nested", 0), 0u) << n << ": " << r.Error;
+    EXPECT_EQ(r.Out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, DeepChain, testing::ValuesIn(kChains), [](const auto& I) {
+  std::string n = I.param.Name;
+  for (char& ch : n)
+    if (ch == ' ') ch = '_';
+  return n;
+});
+
+// Nestings the parser itself limits, and their mixes with chains: a chain
+// inside nested calls counts towards one depth.
+TEST(DeepNesting, EveryFormOfNestingIsRefusedWithTheLocatedError) {
+  const int n = 100000;
+  const std::string f = "function F(x: Int32): Int32; begin Result := x; end;\n";
+  const std::string cases[] = {
+      "var a: Int32;\nbegin a := " + Rep("(", n) + "1" + Rep(")", n) + "; end.",
+      f + "var a: Int32;\nbegin a := " + Rep("F(", n) + "1" + Rep(")", n) + "; end.",
+      "var a: array of Int32;\nbegin SetLength(a, 1); a[0] := a" + Rep("[a", n) + "[0" + Rep("]", n) + "]; end.",
+      "begin WriteLn(" + Rep("[", n) + "1" + Rep("]", n) + "); end.",
+      "begin " + Rep("if True then ", n) + "WriteLn(1); end.",
+      "begin " + Rep("while False do ", n) + "WriteLn(1); end.",
+      "begin " + Rep("repeat ", n) + "WriteLn(1)" + Rep(" until True", n) + "; end.",
+      "begin " + Rep("try ", n) + "WriteLn(1)" + Rep(" finally end", n) + "; end.",
+      "begin " + Rep("case 1 of 1: ", n) + "WriteLn(1)" + Rep(" end", n) + "; end.",
+      "begin " + Rep("begin ", n) + "WriteLn(1)" + Rep(" end", n) + "; end.",
+      // 200 nested calls, each the first operand of a chain of 100: 20,000 deep.
+      f + "var a: Int32;\nbegin a := " + Rep("F(", 200) + "1" + Rep(Rep("+1", 100) + ")", 200) + "; end.",
+      "var a: Int32;\nbegin a := " + Rep("(", 200) + "1" + Rep(Rep("+1", 100) + ")", 200) + "; end.",
+      "begin WriteLn([1" + Rep("+1", 5000) + "]); end.",
+  };
+  for (const std::string& src : cases) {
+    TRunResult r = CompileRun(src);
+    EXPECT_EQ(r.Error.rfind("Too deeply nested", 0), 0u) << r.Error << "\n" << src.substr(0, 120);
+  }
+}
+
+// Forms that compiled in time exponential or cubic in their size, or
+// recursed once per element: the value lists of `in` and of case arms are
+// tried in order, and many case arms compile one after the other.
+TEST(DeepNesting, LongListsAndRightNestingCompileAndRun) {
+  std::string values, arms, labels;
+  for (int i = 0; i < 3000; ++i) {
+    values += (i ? "," : "") + std::to_string(i * 2);
+    arms += std::to_string(i) + ": WriteLn('arm ', " + std::to_string(i) + ");\n";
+  }
+  struct TCase {
+    std::string Src;
+    const char* Out;
+  } cases[] = {
+      {"var a: Int32;\nbegin a := 5998; WriteLn(a in [" + values + "], ' ', (a + 1) in [" + values + "]); end.",
+       "True False\n"},
+      {"var a: Int32;\nbegin a := 4000;\ncase a of " + values + ": WriteLn('even'); else WriteLn('odd'); end;\n"
+       "a := 4001;\ncase a of " + values + ": WriteLn('even'); else WriteLn('odd'); end; end.",
+       "even\nodd\n"},
+      {"var a: Int32;\nbegin for a in [0, 1500, 2999, 3000] do\ncase a of\n" + arms + "else WriteLn('none'); end; end.",
+       "arm 0\narm 1500\narm 2999\nnone\n"},
+      {"var a: Int32;\nbegin a := 2999;\ncase a of\n" + arms + "end; a := 3000;\ncase a of\n" + arms + "end; end.",
+       "arm 2999\n"},
+      {"var a: Int32;\nbegin a := " + Rep("1 + (", 250) + "1" + Rep(")", 250) + "; WriteLn(a); end.", "251\n"},
+      {"var d: Double; b: Byte;\nbegin b := 2; d := " + Rep("b / (", 250) + "1" + Rep(")", 250) +
+           "; WriteLn(d > 0); end.",
+       "True\n"},
+  };
+  for (const TCase& c : cases) {
+    TRunResult r = CompileRun(c.Src);
+    EXPECT_EQ(r.Error, "") << c.Src.substr(0, 200);
+    EXPECT_EQ(r.Out, c.Out) << c.Src.substr(0, 200);
+  }
+}
+
+// A routine that calls itself without end: the run-time error at the limit,
+// caught by the script, which then goes on; the frames it leaves release
+// what their variables hold (the sanitizer build checks that).  The class
+// and message as a script sees them: tests/scripts/errors/stack_overflow*.
+TEST(RunAwayRecursion, EndsInACatchableStackOverflow) {
+  const std::string body =
+      "var n: Int32;\n"
+      "function Down(s: string): Int32;\n"
+      "var t: string;\n"
+      "begin\n"
+      "  Inc(n);\n"
+      "  t := s;\n"
+      "  Result := Down(t) + 1;\n"
+      "end;\n";
+  TRunResult caught = CompileRun(body +
+                                 "begin\n"
+                                 "  try\n"
+                                 "    WriteLn(Down('abc'));\n"
+                                 "  except\n"
+                                 "    WriteLn('caught at ', n);\n"
+                                 "  end;\n"
+                                 "  n := 0;\n"
+                                 "  try Down('again'); except WriteLn('again at ', n); end;\n"
+                                 "  WriteLn('goes on');\n"
+                                 "end.");
+  EXPECT_EQ(caught.Error, "");
+  EXPECT_EQ(caught.Out, "caught at 1000000\nagain at 1000000\ngoes on\n");
+
+  TRunResult uncaught = CompileRun(body + "begin\n  WriteLn('start');\n  Down('x');\n  WriteLn('no');\nend.");
+  EXPECT_EQ(uncaught.Out, "start\n");
+  if (kInstructionPositions)
+    EXPECT_EQ(uncaught.Error, "Runtime error: \"Stack overflow\" at line 7, column 17 in file \"t.p\"");
+  else
+    EXPECT_NE(uncaught.Error.find("Stack overflow"), std::string::npos) << uncaught.Error;
+}
+
+// Mutual recursion counts every call alike.
+TEST(RunAwayRecursion, MutualRecursionReachesTheSameLimit) {
+  TRunResult r = CompileRun(
+      "var n: Int32;\n"
+      "procedure B; forward;\n"
+      "procedure A; begin Inc(n); B; end;\n"
+      "procedure B; begin Inc(n); A; end;\n"
+      "begin try A; except WriteLn('caught at ', n); end; end.");
+  EXPECT_EQ(r.Error, "");
+  EXPECT_EQ(r.Out, "caught at 1000000\n");
+}
+
+}  // namespace
+}  // namespace vantrel::test
