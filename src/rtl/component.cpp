@@ -92,6 +92,9 @@ TComponent* TComponent::FindComponent(std::string_view AName) const {
 
 void TComponent::InsertComponent(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent->FOwner == this) return;
+  // Ownership is a tree: a cycle would free its members twice.
+  for (const TComponent* c = this; c != nullptr; c = c->FOwner)
+    if (c == AComponent) throw EComponentError("A component cannot own itself or one of its owners");
   if (!AComponent->FName.empty()) {
     for (const TComponent* c : FComponents)
       if (SameTextAscii(c->FName, AComponent->FName))

@@ -68,7 +68,8 @@ class TComponent : public TPersistent {
 
   // The owned component of that name (case ignored); nil for none or ''.
   TComponent* FindComponent(std::string_view AName) const;
-  // This object becomes AComponent's owner (AComponent leaves its old one).
+  // This object becomes AComponent's owner (AComponent leaves its old one);
+  // AComponent may not be this object or one of its owners (EComponentError).
   void InsertComponent(TComponent* AComponent);
   // This object stops owning AComponent (nothing when it does not).
   void RemoveComponent(TComponent* AComponent);

@@ -41,6 +41,9 @@ begin
   O2.Init(nil); O2.InsertComponent(C3);
   WriteLn('inserted: ', C3.getOwner = O2, ' ', O2.getComponentCount);
   try O2.InsertComponent(nil); except Report; end;
+  try O2.InsertComponent(O2); except Report; end;
+  try C3.InsertComponent(O2); except Report; end;
+  WriteLn('  still: ', C3.getOwner = O2, ' ', O2.getOwner = nil);
 
   O.Destroying;
   WriteLn('destroying: ', Ord(O.getComponentState), ' ', Ord(C2.getComponentState), ' ', Ord(C3.getComponentState));
