@@ -19,6 +19,7 @@
 #include "host/log_line.h"
 #include "host/pid_file.h"
 #include "host/px_image.h"
+#include "rtl/console.h"
 #include "rtl/object.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
@@ -341,6 +342,7 @@ void TKq2Program::SetUpCycleCompiler(TZaroCompiler& C, const std::string& FileNa
   C.FBaseOptions = FCmd.USEOPTIONS;
   C.Options = FCmd.USEOPTIONS;
   AttachUnitLoader(C);
+  C.Directives().OnWait = [] { ConsoleWaitKey(); };  // the one key reader of the process
   C.OnHint = [](TZaroCompilerBase*, const std::string& Msg) { PrintLine("HINT: " + Msg); };
 
   const std::pair<const char*, std::string_view> constants[] = {
@@ -367,6 +369,7 @@ namespace {
 int Kq2MainUnguarded(const std::vector<std::string>& Args, const std::string& OwnPath) {
   const TKq2Paths paths = TKq2Paths::FromEnvironment();
   SetAppendToLogFile(paths.LogFile);
+  ConsoleSetCp437Terminal(paths.ConsoleCp437);
   // From here on the pid file name is deleted on every way out, whatever
   // the user id.
   PidFileSetting() = PidFileName(paths.PidDir, OwnPath);
@@ -423,6 +426,7 @@ TKq2Paths TKq2Paths::FromEnvironment() {
   TKq2Paths p;
   if (const char* v = std::getenv("KQ2_LOG_FILE"); v != nullptr && *v != '\0') p.LogFile = v;
   if (const char* v = std::getenv("KQ2_PID_DIR"); v != nullptr && *v != '\0') p.PidDir = v;
+  if (const char* v = std::getenv("KQ2_CONSOLE_CP437"); v != nullptr) p.ConsoleCp437 = std::string_view(v) == "1";
   return p;
 }
 

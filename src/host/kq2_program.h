@@ -81,8 +81,11 @@ std::string CompilationErrorLine(std::string_view Message);
 struct TKq2Paths {
   std::string LogFile = "/var/log/kq2";  // KQ2_LOG_FILE
   std::string PidDir = "/var/run/";      // KQ2_PID_DIR
-  // Reads KQ2_LOG_FILE and KQ2_PID_DIR; an unset or empty variable keeps
-  // the default.
+  // KQ2_CONSOLE_CP437=1: the terminal shows console cell bytes from 128 up
+  // as their code page 437 characters (UTF-8).
+  bool ConsoleCp437 = false;
+  // Reads KQ2_LOG_FILE, KQ2_PID_DIR and KQ2_CONSOLE_CP437; an unset or
+  // empty variable keeps the default.
   static TKq2Paths FromEnvironment();
 };
 

@@ -42,8 +42,22 @@ int KeyDecoder::NextByte(int timeout_ms) {
 
 namespace {
 
+// The IBM PC scan codes of the letter keys A..Z (set 1), the codes of the
+// Alt letters.
+constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// The Alt form of a function key's code (Alt-F1..F10 104..113, Alt-F11
+// and Alt-F12 139 and 140); other keys keep their code.
+int AltCode(int code) {
+  if (code >= 59 && code <= 68) return code + 45;
+  if (code == 133 || code == 134) return code + 6;
+  return code;
+}
+
 int CodeOfFinal(int final_byte, int param) {
   switch (final_byte) {
+    case 'Z': return 15;  // Shift-Tab
     case 'A': return 72;
     case 'B': return 80;
     case 'C': return 77;
@@ -88,7 +102,8 @@ int CodeOfFinal(int final_byte, int param) {
 // byte, each within the escape wait; an unfinished sequence is an unknown key.
 int KeyDecoder::DecodeSequence(int introducer) {
   int param = 0;
-  bool first_param = true;
+  int modifier = 0;
+  int param_index = 0;
   for (int i = 0; i < 32; ++i) {
     const int b = NextByte(kEscapeWaitMs);
     if (b < 0) {
@@ -96,15 +111,19 @@ int KeyDecoder::DecodeSequence(int introducer) {
       return 0;
     }
     if (b >= '0' && b <= '9') {
-      if (first_param && param < 1000) param = param * 10 + (b - '0');
+      if (param_index == 0 && param < 1000) param = param * 10 + (b - '0');
+      if (param_index == 1 && modifier < 1000) modifier = modifier * 10 + (b - '0');
       continue;
     }
     if (b == ';') {
-      first_param = false;
+      ++param_index;
       continue;
     }
     if (b >= 0x20 && b <= 0x3F) continue;  // other parameter and intermediate bytes
-    if (b >= 0x40 && b <= 0x7E) return CodeOfFinal(introducer == 'O' && b == 'M' ? 0 : b, param);
+    if (b >= 0x40 && b <= 0x7E) {
+      const int code = CodeOfFinal(introducer == 'O' && b == 'M' ? 0 : b, param);
+      return modifier == 3 ? AltCode(code) : code;  // ";3": Alt held
+    }
     held_byte_ = b;  // not part of a sequence: it is the next key
     return 0;
   }
@@ -142,9 +161,27 @@ int KeyDecoder::ReadKey() {
       held_code_ = DecodeSequence(next);
       return 0;
     }
+    if (next >= 'a' && next <= 'z') {  // Alt and a letter: 0 and the letter's scan code
+      held_code_ = kLetterScanCodes[next - 'a'];
+      return 0;
+    }
+    if (next >= 'A' && next <= 'Z') {  // Shift-Alt and a letter: the letter, then 27
+      held_code_ = 27;
+      return next;
+    }
     if (next != ByteSource::kTimeout) held_byte_ = next;  // ESC then another key (or the end)
     return 27;
   }
+}
+
+bool KeyDecoder::KeyWaiting() {
+  if (held_code_ >= 0) return true;
+  if (held_byte_ >= 0) return true;
+  if (ended_ || held_byte_ == ByteSource::kEnd) return false;
+  const int b = source_.ReadByte(0);
+  if (b == ByteSource::kTimeout) return false;
+  held_byte_ = b;
+  return b >= 0;
 }
 
 // ---- Line editor ---------------------------------------------------------
@@ -279,24 +316,45 @@ ConsoleKeyReader::~ConsoleKeyReader() {
   if (raw_) LeaveRaw();
 }
 
+namespace {
+
+struct StdinKeysState {
+  std::mutex mutex;
+  bool terminal = ::isatty(0) == 1;
+  bool held_raw = false;
+  FdByteSource source{0};
+  KeyDecoder decoder{source, terminal};
+};
+
+StdinKeysState& StdinState() {
+  static StdinKeysState* const keys = new StdinKeysState();  // never destroyed: usable until the very end
+  return *keys;
+}
+
+}  // namespace
+
+StdinKeyReader::StdinKeyReader() : lock_(StdinState().mutex) {}
+
+KeyDecoder& StdinKeyReader::Keys() { return StdinState().decoder; }
+
+void StdinKeyReader::HoldRaw() {
+  StdinKeysState& s = StdinState();
+  if (s.held_raw || !s.terminal) return;
+  s.held_raw = EnterRaw(0);
+}
+
 std::string ConsoleReadLineStdin(const std::function<void(std::string_view)>& echo, int64_t maxch, bool escexit,
                                  bool tabadvance) {
-  struct StdinKeys {
-    std::mutex mutex;
-    bool terminal = ::isatty(0) == 1;
-    FdByteSource source{0};
-    KeyDecoder decoder{source, terminal};
-  };
-  static StdinKeys* const keys = new StdinKeys();  // never destroyed: usable until the very end
-  std::lock_guard guard(keys->mutex);
-  const bool raw = keys->terminal && EnterRaw(0);
+  StdinKeysState& keys = StdinState();
+  std::lock_guard guard(keys.mutex);
+  const bool raw = keys.terminal && !keys.held_raw && EnterRaw(0);
   struct LeaveOnExit {
     bool raw;
     ~LeaveOnExit() {
       if (raw) LeaveRaw();
     }
   } leave{raw};
-  return ConsoleReadLine(keys->decoder, echo, maxch, escexit, tabadvance);
+  return ConsoleReadLine(keys.decoder, echo, maxch, escexit, tabadvance);
 }
 
 }  // namespace vantrel

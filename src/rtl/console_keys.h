@@ -10,13 +10,18 @@
 // ESC O and its parameters) is an extended key: 0 followed by its code
 // (72 up, 80 down, 75 left, 77 right, 71 home, 79 end, 82 insert, 83 delete,
 // 73 page up, 81 page down, 59.. function keys, 0 unknown).  A lone ESC
-// (nothing follows within 25 ms) and ESC before any other byte are 27.  A
+// (nothing follows within 25 ms) and ESC before any other byte are 27,
+// except: ESC and a lower-case letter is Alt and that letter (0 and the
+// letter's scan code), ESC and an upper-case letter is the letter then 27,
+// ESC [ Z is Shift-Tab (0 15), and the modifier ";3" (Alt) gives a function
+// key's Alt code (Alt-F1..F10 104..113, Alt-F11 139, Alt-F12 140).  A
 // NUL byte is the unknown extended key (0, 0), so it never takes the key
 // after it along.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <termios.h>
@@ -65,6 +70,11 @@ class KeyDecoder {
   // The next key, 0 and then the code for an extended key, or kKeyEnd (for
   // ever after the input ended).
   int ReadKey();
+  // A key is ready without waiting: a decoded half pending, a byte read
+  // ahead, or a byte on the source now (which is read ahead).
+  bool KeyWaiting();
+  // The input has ended (no key will ever come).
+  bool Ended() const { return ended_ || held_byte_ == ByteSource::kEnd; }
 
  private:
   int NextByte(int timeout_ms);
@@ -97,6 +107,22 @@ std::string ConsoleReadLine(KeyDecoder& keys, const std::function<void(std::stri
 // held for the call's length.  Calls from several threads take turns.
 std::string ConsoleReadLineStdin(const std::function<void(std::string_view)>& echo, int64_t maxch = 80,
                                  bool escexit = false, bool tabadvance = false);
+
+// The process's one reader of standard input, shared by ReadLn, the
+// console's ReadKey and KeyPressed, and {$wait}: what one of them read
+// ahead carries over to the next.  An object takes the reader's lock for
+// its life.
+class StdinKeyReader {
+ public:
+  StdinKeyReader();
+  KeyDecoder& Keys();
+  // Puts a terminal on standard input into raw mode until exit (the exit
+  // and signal hooks restore it); later line reads keep it.
+  void HoldRaw();
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
 
 // The keyboard of a descriptor (standard input by default).  On a terminal
 // it holds raw mode from construction to destruction.

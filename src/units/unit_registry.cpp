@@ -5,6 +5,7 @@
 #include "units/class_units.h"
 
 #include "units/datetime_unit.h"
+#include "units/display/display_unit.h"
 #include "units/math_unit.h"
 #include "units/strings_unit.h"
 
@@ -33,6 +34,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_TCOLLECTION_FORWARD", &REGISTER_TCOLLECTION_FORWARD},
     {"REGISTER_TCOLLECTIONITEM", &REGISTER_TCOLLECTIONITEM},
     {"REGISTER_TCOLLECTION", &REGISTER_TCOLLECTION},
+    {"REGISTER_CRT", &REGISTER_CRT},
     {"REGISTER_DATETIME", &REGISTER_DATETIME},
     {"REGISTER_MATH", &REGISTER_MATH},
     {"REGISTER_STRINGS", &REGISTER_STRINGS},

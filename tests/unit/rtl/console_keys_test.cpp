@@ -56,6 +56,47 @@ TEST(ConsoleKeys, DecodesBytesIntoKeys) {
   EXPECT_EQ(ConsoleReadLine(keys, [](std::string_view) {}), "ab");
 }
 
+// Every extended key the console reports, as a terminal sends it.
+TEST(ConsoleKeys, DecodesEveryExtendedKey) {
+  const int E = kKeyEnd;
+  const struct {
+    const char* bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"a\r\t\x7f\b", {97, 13, 9, 8, 8, E}},
+      {"\x1b[H\x1bOH\x1b[1~", {0, 71, 0, 71, 0, 71, E}},
+      {"\x1b[F\x1bOF\x1b[4~", {0, 79, 0, 79, 0, 79, E}},
+      {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {0, 73, 0, 81, 0, 82, 0, 83, E}},
+      {"\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62, E}},
+      {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68, E}},
+      {"\x1b[23~\x1b[24~", {0, 133, 0, 134, E}},
+      // Alt held (";3"): Alt-F1, Alt-F4, Alt-F5, Alt-F10, Alt-F11, Alt-F12.
+      {"\x1b[1;3P\x1b[1;3S\x1b[15;3~\x1b[21;3~\x1b[23;3~\x1b[24;3~", {0, 104, 0, 107, 0, 108, 0, 113, 0, 139, 0, 140, E}},
+      {"\x1b[Z", {0, 15, E}},  // Shift-Tab
+      // Alt and a letter: 0 and the scan code; Shift-Alt: the letter, then 27.
+      {"\x1b" "a\x1b" "m\x1b" "z", {0, 30, 0, 50, 0, 44, E}},
+      {"\x1b" "A\x1b" "Qx", {'A', 27, 'Q', 27, 'x', E}},
+      {"\x1b" "1", {27, '1', E}},  // ESC before any other byte stays 27
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeysOf(c.bytes, true), c.keys) << c.bytes;
+}
+
+// KeyWaiting never waits and keeps what it saw for the next ReadKey.
+TEST(ConsoleKeys, KeyWaitingReadsAhead) {
+  TextByteSource src("\x1b[Ax");
+  KeyDecoder keys(src, true);
+  EXPECT_TRUE(keys.KeyWaiting());
+  EXPECT_EQ(keys.ReadKey(), 0);
+  EXPECT_TRUE(keys.KeyWaiting());  // between the two codes of an extended key
+  EXPECT_EQ(keys.ReadKey(), 72);
+  EXPECT_TRUE(keys.KeyWaiting());
+  EXPECT_FALSE(keys.Ended());
+  EXPECT_EQ(keys.ReadKey(), 'x');
+  EXPECT_FALSE(keys.KeyWaiting());  // the end of input: nothing will come
+  EXPECT_TRUE(keys.Ended());
+  EXPECT_EQ(keys.ReadKey(), kKeyEnd);
+}
+
 TEST(ConsoleKeys, LineEditor) {
   const struct {
     const char* keys;

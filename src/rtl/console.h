@@ -1,0 +1,94 @@
+// The text console: a screen model of ScreenWidth x ScreenHeight cells
+// (a character byte and an attribute byte each), a cursor and a window,
+// kept in step with an ANSI terminal when standard output is one.
+//
+// Every byte written to the C `stdout` stream (and std::cout) passes
+// through the model once ConsoleInstall has run: printable bytes take a
+// cell in TextAttr; CR, LF (as CR LF), BS, BEL and TAB act as controls;
+// ESC sequences and other control bytes take no cell.  The model counts
+// one cell per byte, so UTF-8 text written as plain bytes takes one cell
+// per byte.  A write into the window's last column leaves the cursor there
+// with a pending wrap; the next printable byte wraps, and below the
+// window's last row the window scrolls.
+//
+// On a terminal the console sends cursor moves, SGR colours (only when a
+// cell's attribute differs from the last one sent), cursor visibility and
+// shape, and redraws cells from the model for scrolled windows, inserted
+// and deleted lines and partial clears.  Nothing is sent at start-up; at
+// exit, when it changed colours or the cursor, it resets both.  Without a
+// terminal the bytes reach descriptor 1 unchanged and the model still
+// follows them.
+//
+// The console's variables live at fixed addresses so that scripts read and
+// write them directly; every operation reads them afresh.  WindMin and
+// WindMax are the window the console obeys ((row-1)*256 + (col-1) of the
+// top-left and bottom-right corners); values outside the screen are
+// clamped before use.  Not thread-safe: the script thread only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vantrel {
+
+extern uint8_t ConsoleTextAttr;
+extern uint16_t ConsoleWindMin;
+extern uint16_t ConsoleWindMax;
+extern uint32_t ConsoleWindMinX;
+extern uint32_t ConsoleWindMinY;
+extern uint32_t ConsoleWindMaxX;
+extern uint32_t ConsoleWindMaxY;
+
+// Makes `stdout` (and std::cout) feed the model; idempotent.  Sizes the
+// screen from the terminal of descriptor 1 (80 x 25 without one).
+void ConsoleInstall();
+// The terminal shows cell bytes from 128 up as their code page 437 text.
+void ConsoleSetCp437Terminal(bool on);
+// Standard output is a terminal (the console sends control sequences).
+bool ConsoleIsTerminal();
+
+uint8_t ConsoleScreenWidth();
+uint8_t ConsoleScreenHeight();
+
+// Writes bytes through the model (the same path as `stdout`).
+void ConsoleWrite(std::string_view text);
+
+// The character and attribute of screen cell (Row, Col), 1-based over the
+// whole screen; 0 outside it.
+uint8_t ConsoleCellChar(int row, int col);
+uint8_t ConsoleCellAttr(int row, int col);
+
+// Cursor, relative to the window (1-based).  A place outside the window
+// leaves the cursor where it is.
+void ConsoleGotoXY(int x, int y);
+int ConsoleWhereX();
+int ConsoleWhereY();
+
+void ConsoleWindow(int x1, int y1, int x2, int y2);
+void ConsoleTextColor(uint8_t c);       // TextAttr := (TextAttr and $70) or (c and $8F)
+void ConsoleTextBackground(uint8_t c);  // TextAttr := (TextAttr and $8F) or ((c and 7) shl 4)
+void ConsoleClrScr();
+void ConsoleClrEol();
+void ConsoleInsLine();
+void ConsoleDelLine();
+
+enum class ConsoleCursor : uint8_t { Hidden, Normal, Big };
+void ConsoleSetCursor(ConsoleCursor shape);
+ConsoleCursor ConsoleCursorShape();
+
+// Flushes the output, then sleeps.
+void ConsoleDelay(int64_t ms);
+
+// Keys from the process's one key reader: 0 then the code for an extended
+// key.  ReadKey raises EInOutError "Read past end of file" at the end of the
+// input.  KeyPressed never waits.  Both hold the terminal's raw input mode
+// from their first call until exit.
+uint8_t ConsoleReadKey();
+bool ConsoleKeyPressed();
+// The key input has ended: KeyPressed stays False for good.
+bool ConsoleKeysEnded();
+// Waits for one key (the {$wait} directive) when standard input is a
+// terminal; nothing at the end of input or without a terminal.
+void ConsoleWaitKey();
+
+}  // namespace vantrel
