@@ -323,6 +323,12 @@ TEST(SocketAccept, PendingAndNot) {
   EXPECT_EQ(server.LastCommandStatus(), 0);
   EXPECT_EQ(session.PeerIPAddress(), "127.0.0.1");
   EXPECT_EQ(session.PeerPort(), client.GetLocalPort());
+  // Both ends on loopback: the local address stays loopback.
+  EXPECT_EQ(session.GetLocalIPAddr(), "127.0.0.1");
+  EXPECT_EQ(session.GetLocalPort(), server.GetLocalPort());
+  TWKQJSock closed;
+  EXPECT_EQ(closed.GetLocalIPAddr(), "");
+  EXPECT_EQ(closed.GetLocalPort(), 0);
   EXPECT_NE(SockOptInt(session.SocketHandle, IPPROTO_TCP, TCP_NODELAY), 0);
   EXPECT_EQ(SockOptInt(session.SocketHandle, SOL_SOCKET, SO_KEEPALIVE), 1);
   // A UDP listener reports a waiting datagram and leaves it unread.
