@@ -14,6 +14,8 @@ namespace vantrel {
 
 namespace {
 
+std::string Upper(std::string s);
+
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -56,8 +58,120 @@ std::string XBEXTRACTFIELDNAME(const std::string& FIELDS, int32_t& POS) {
   return TrimBoth(FIELDS.substr(start, end - start));
 }
 
+namespace {
+
+// The table-bound functions.
+class TableFunction : public TxbUserDefFunction {
+ public:
+  TableFunction(XBO_dBaseFld* table, const char* name, int which) : DATATABLE(table), name_(name), which_(which) {}
+  std::string FunctionName() const override { return name_; }
+  void FunctionResult(TxbExpFunction& Caller, XbValue& BufVar, TxbExpResultType& ExpResult) override {
+    switch (which_) {
+      case 0:
+        BufVar = XbValue::OfNumber(DATATABLE->RECNUMBER);
+        ExpResult = rtFloat;
+        return;
+      case 1:
+        BufVar = XbValue::OfBool(DATATABLE->XbDelFlag());
+        ExpResult = rtBoolean;
+        return;
+      case 2:
+        BufVar = XbValue::OfBool(DATATABLE->FILE_TOF);
+        ExpResult = rtBoolean;
+        return;
+      case 3:
+        BufVar = XbValue::OfBool(DATATABLE->FILE_EOF);
+        ExpResult = rtBoolean;
+        return;
+      default: break;
+    }
+    TxbExpResultType t;
+    Caller.FetchArg(0, BufVar, t, rtText);
+    const std::string name = Upper(BufVar.AsText());
+    if (which_ == 4) {
+      BufVar = XbValue::OfText(std::string(1, DATATABLE->XbAnalyzeField(name).DBFIELDTYPE()));
+      ExpResult = rtText;
+    } else if (which_ == 5) {
+      BufVar = XbValue::OfNumber(DATATABLE->XbAnalyzeField(name).DBFIELDLGTH());
+      ExpResult = rtFloat;
+    } else {
+      BufVar = XbValue::OfNumber(DATATABLE->XbFieldNo(name));
+      ExpResult = rtFloat;
+    }
+  }
+  XBO_dBaseFld* DATATABLE;
+
+ private:
+  const char* name_;
+  int which_;
+};
+
+// One variable per field.
+class TxblDBFFieldVars : public TxbUserDefFieldVar {
+ public:
+  TxblDBFFieldVars(const std::string& names, XBO_dBaseFld* table, int32_t field)
+      : TxbUserDefFieldVar(names), DATAFIELD(field), DATATABLE(table) {}
+  int32_t FieldVarType() const override { return XBSQLTYPEVARDBF; }
+  void FieldVarResult(XbValue& BufVar, TxbExpResultType& ExpResult) override {
+    const char t = DATATABLE->XbFieldType(DATAFIELD);
+    switch (t) {
+      case 'B':
+      case 'F':
+      case 'I':
+      case 'N':
+      case 'T':
+      case 'Y':
+        BufVar = XbValue::OfNumber(static_cast<double>(DATATABLE->XbNumberGetN(DATAFIELD)));
+        ExpResult = rtFloat;
+        return;
+      case 'C':
+        BufVar = XbValue::OfText(DATATABLE->XbFieldGetN(DATAFIELD));
+        ExpResult = rtText;
+        return;
+      case 'D':
+        BufVar = XbValue::OfNumber(DATATABLE->XbDateGetN(DATAFIELD));
+        ExpResult = rtDate;
+        return;
+      case 'G':
+      case 'M':
+      case 'P': {
+        std::string text;
+        if (DATATABLE->XbMemoSizeN(DATAFIELD) >= 1) {
+          text = DATATABLE->XbStringGetN(DATAFIELD);
+          const size_t zero = text.find('\0');
+          if (zero != std::string::npos) text.resize(zero);
+        }
+        BufVar = XbValue::OfText(text);
+        ExpResult = rtText;
+        return;
+      }
+      case 'L':
+        BufVar = XbValue::OfBool(DATATABLE->XbLogicGetN(DATAFIELD));
+        ExpResult = rtBoolean;
+        return;
+      default:
+        BufVar = XbValue::OfText(DATATABLE->XbFieldGetN(DATAFIELD));
+        ExpResult = rtMemo;
+        return;
+    }
+  }
+  int32_t DATAFIELD;
+  XBO_dBaseFld* DATATABLE;
+};
+
+}  // namespace
+
 void XBO_dBaseFld::XbOpen() {
   XBO_dBaseDBF::XbOpen();
+  DBFEXPLINK = std::make_unique<TxbExpUserLink>();
+  static const char* const kNames[] = {"RECNO", "DELETED", "BOF", "EOF", "TYPE", "LEN", "FIELDNO"};
+  for (int i = 0; i < 7; ++i) DBFEXPLINK->RegisterFunction(new TableFunction(this, kNames[i], i));
+  for (int32_t n = 1; n <= NUMFIELDS; ++n) {
+    const std::string name = Field(n).DBFIELDNAME();
+    auto* v = new TxblDBFFieldVars(name + ";" + DALIAS + "." + name, this, n);
+    v->VarLength = Field(n).StoredLength();
+    DBFEXPLINK->RegisterFieldVar(v);  // a second field of one name is refused here
+  }
   OEMCHARS = true;
   WITHINDEX = INDEXFLAG != 0;
   XbClearFldChanged();

@@ -10,6 +10,7 @@
 
 #include "rtl/extended.h"
 #include "xbase/dbf_table.h"
+#include "xbase/expr_nodes.h"
 
 namespace vantrel {
 
@@ -17,6 +18,10 @@ class XBO_dBaseFld : public XBO_dBaseDBF {
  public:
   const XBR_DBFFIELD* FIELDPTR = nullptr;
   bool OEMCHARS = false;
+  // The table's expression link: RECNO, DELETED, BOF, EOF, TYPE, LEN and
+  // FIELDNO, and one variable per field (NAME and ALIAS.NAME).  Handlers
+  // over it must be freed before the table.
+  std::unique_ptr<TxbExpUserLink> DBFEXPLINK;
 
   using XBO_dBaseDBF::XBO_dBaseDBF;
 

@@ -46,7 +46,7 @@ inline void RunMemoInput(const uint8_t* data, size_t size) {
   const std::string copyName = XBobjMemo::MemoFileName(copyTable, version);
   WriteFile(memoName, data + 5, size - 5);
   WriteFile(copyName, data + 5, size - 5);
-  for (const std::string pw : {std::string(), std::string("k")}) {
+  for (const std::string& pw : {std::string(), std::string("k")}) {
     try {
       auto memo = XbOpenMemo(nullptr, table, pw, false, false, version);
       int32_t used = 0;

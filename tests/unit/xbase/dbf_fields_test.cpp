@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "dbf_fixtures.h"
+#include "rtl/convert.h"
 #include "rtl/exceptions.h"
 #include "xbase/dbf_build.h"
+#include "xbase/expr_handler.h"
 #include "xbase/xb_errors.h"
 
 namespace vantrel {
@@ -254,6 +256,79 @@ TEST(DbfFields, KeyBuffers) {
   EXPECT_EQ(pos, 5);
   EXPECT_EQ(XBEXTRACTFIELDNAME(" a ; b", pos), "b");
   EXPECT_EQ(pos, 8);
+}
+
+std::string Eval(XBO_dBaseFld& t, const std::string& text, TxbExpResultType* type = nullptr) {
+  try {
+    TxbExpHandler h(t.DBFEXPLINK.get(), text);
+    XbValue v;
+    h.ExpressionResult(v);
+    if (type) *type = h.ResultType;
+    switch (v.kind) {
+      case XbValue::Boolean: return v.bln ? ".T." : ".F.";
+      case XbValue::Number: return FloatToStr(v.num);
+      case XbValue::Text: return "\"" + v.text + "\"";
+      case XbValue::Null: return "null";
+    }
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "?";
+}
+
+TEST(DbfFields, TableBoundFunctionsAndFieldVariables) {
+  ScratchDir dir;
+  auto t = Build(dir);
+  for (const char* name : {"ONE", "TWO", "THREE"}) {
+    t->XbBlank();
+    t->XbStringPut("NAME", name);
+    t->XbStringPut("AMT", "1.25");
+    t->XbStringPut("BORN", "19800101");
+    t->XbStringPut("OK", "T");
+    t->XbStringPut("NOTE", std::string("memo of ") + name);
+    t->XbAppend();
+  }
+  t->XbGetRec(2);
+  struct {
+    const char* text;
+    const char* result;
+    TxbExpResultType type;
+  } cases[] = {
+      {"RECNO()", "2", rtFloat},
+      {"DELETED()", ".F.", rtBoolean},
+      {"BOF()", ".F.", rtBoolean},
+      {"EOF()", ".F.", rtBoolean},
+      {"TYPE(\"name\")", "\"C\"", rtText},
+      {"FIELDNO(\"amt\")", "2", rtFloat},
+      {"LEN(\"NAME\")", "4", rtFloat},  // the library's LEN wins
+      {"t.AMT", "1.25", rtFloat},
+      {"t->AMT", "1.25", rtFloat},
+      {"AMT * 2", "2.5", rtFloat},
+      {"NAME", "\"TWO                 \"", rtText},
+      {"BORN", "2444240", rtDate},
+      {"OK", ".T.", rtBoolean},
+      {"NOTE", "\"memo of TWO\"", rtText},
+      {"TYPE(\"NOPE\")", "", rtUnknown},
+  };
+  for (const auto& c : cases) {
+    TxbExpResultType type = rtUnknown;
+    const std::string got = Eval(*t, c.text, &type);
+    if (std::string(c.text) == "TYPE(\"NOPE\")") {
+      EXPECT_EQ(got, "There is no field name " + (dir / "t.dbf") + "->NOPE");
+      continue;
+    }
+    EXPECT_EQ(got, c.result) << c.text;
+    EXPECT_EQ(type, c.type) << c.text;
+  }
+  t->XbGetRec(BTTM_RECORD);
+  t->XbGetRec(NEXT_RECORD);
+  EXPECT_EQ(Eval(*t, "EOF()"), ".T.");
+  TxbExpHandler h(t->DBFEXPLINK.get(), "UPPER(NAME)+DTOS(BORN)+NAME");
+  EXPECT_EQ(h.EnumerateType(17), "NAME;BORN;NAME;");
+  TxbExpHandler n(t->DBFEXPLINK.get(), "AMT * 1.5 + 2.125");
+  EXPECT_EQ(n.ArgCount, 3);
+  EXPECT_EQ(n.NumberLength, 5);
+  EXPECT_EQ(n.DecimalCount, 3);
 }
 
 TEST(DbfFields, VisualFoxProBinaryFieldsMadeByAPeer) {
