@@ -120,6 +120,8 @@ VANTREL_DEFINE_CLASS_EXCEPTION(EPipeSeek, EStreamError)
 VANTREL_DEFINE_CLASS_EXCEPTION(EComponentError, Exception)
 VANTREL_DEFINE_CLASS_EXCEPTION(EListError, Exception)
 VANTREL_DEFINE_CLASS_EXCEPTION(EStringListError, EListError)
+// A class looked up by a name that no class is registered under.
+VANTREL_DEFINE_CLASS_EXCEPTION(EClassNotFound, Exception)
 
 // What a caught std::bad_alloc becomes.
 inline EOutOfMemory OutOfMemoryFrom(const std::bad_alloc&) { return EOutOfMemory(); }
