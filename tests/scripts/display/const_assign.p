@@ -1,0 +1,4 @@
+uses crt;
+begin
+  Yellow := 1;
+end.
