@@ -50,14 +50,16 @@ $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer memo_fuzzer table_fuzzer
-	mkdir -p $(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/memo-corpus $(FUZZ_BUILD)/table-corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer memo_fuzzer table_fuzzer expr_fuzzer
+	mkdir -p $(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/memo-corpus $(FUZZ_BUILD)/table-corpus $(FUZZ_BUILD)/expr-corpus
 	$(FUZZ_BUILD)/tests/compile_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	  $(FUZZ_BUILD)/fuzz-corpus tests/zrun tests/scripts
 	$(FUZZ_BUILD)/tests/memo_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	  $(FUZZ_BUILD)/memo-corpus tests/fuzz/memo_seeds
 	$(FUZZ_BUILD)/tests/table_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	  $(FUZZ_BUILD)/table-corpus tests/fuzz/table_seeds
+	$(FUZZ_BUILD)/tests/expr_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	  $(FUZZ_BUILD)/expr-corpus tests/fuzz/expr_seeds
 
 bench: deps
 	bash bench/run

@@ -24,6 +24,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 #include "util/string_util.h"
+#include "xbase/disk_file.h"
+#include "xbase/expr_nodes.h"
 
 namespace vantrel {
 
@@ -237,11 +239,17 @@ void _APPENDTOFILE(PParamArray Params) { AppendToLogFile(LogFileSetting(), AStrV
 // ---------------------------------------------------------------------------
 // The cycles
 
-TKq2Program::TKq2Program(TKq2CommandLine Cmd) : FCmd(std::move(Cmd)) { InitCompilerUnit(); }
+TKq2Program::TKq2Program(TKq2CommandLine Cmd) : FCmd(std::move(Cmd)) {
+  InitCompilerUnit();
+  // The xBase expression library's registries, filled once before any script runs.
+  XbStartExpressionLibrary();
+}
 
 TKq2Program::~TKq2Program() {
   FreeCycle();
   TZaroChainStore::FreeChainArray(STOREDCHAINARR);
+  // xBase files a script left open: their locks go and their handles close.
+  XB_CloseAllFiles();
 }
 
 void TKq2Program::FreeCycle() {

@@ -101,7 +101,9 @@ TEST(TxbVariantCompare, OrdersValuesAsIndexKeys) {
     SCOPED_TRACE(c.what);
     int32_t end = -42;
     EXPECT_EQ(c.left->Compare(c.right, end, c.partial, c.collate), c.result);
-    if (c.endPos != -99) EXPECT_EQ(end, c.endPos);
+    if (c.endPos != -99) {
+      EXPECT_EQ(end, c.endPos);
+    }
     delete c.left;
     delete c.right;
   }
