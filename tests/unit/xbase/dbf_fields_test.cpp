@@ -14,6 +14,7 @@
 #include "dbf_fixtures.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
+#include "util/environment.h"
 #include "xbase/dbf_build.h"
 #include "xbase/expr_handler.h"
 #include "xbase/xb_errors.h"
@@ -29,6 +30,13 @@ const bool kEnv = [] {
   tzset();
   return true;
 }();
+
+// A clock that moves on by a millisecond at every reading.
+int64_t gTicks = 0;
+TimeOfDay Ticking() {
+  ++gTicks;
+  return TimeOfDay{1709622249 + gTicks / 1000, (gTicks % 1000) * 1000};
+}
 
 const std::vector<std::string> kSchema = {"NAME,C,20,0", "AMT,N,5,2", "BORN,D,8,0", "OK,L,1,0", "NOTE,M,10,0"};
 
@@ -229,6 +237,41 @@ TEST(DbfFields, MemoFields) {
   EXPECT_EQ(ErrorOf([&] { t->XbMemoSizeN(5); }), "Memo record is bad in " + (dir / "t.dbt"));
 }
 
+TEST(DbfFields, EncipheredDbase3MemosCarryTheLengthPrefix) {
+  ScratchDir dir;
+  XBCREATEDBF2(dir / "t.dbf", 'C', {"NAME,C,4,0", "NOTE,M,10,0"}).reset();
+  auto bytes = ReadBytes(dir / "t.dbf");
+  EncipherDbf(bytes, "k");
+  WriteBytes(dir / "t.dbf", bytes);
+  {
+    auto t = XbOpenTable<XBO_dBaseFld>(dir / "t.dbf", "k", true, false);
+    t->XbBlank();
+    t->XbStringPut("NOTE", "AB");
+    t->XbAppend();
+    t->XbGetRec(1);
+    EXPECT_EQ(t->XbStringGet("NOTE"), "AB");
+  }
+  const auto memo = ReadBytes(dir / "t.dbt");
+  EXPECT_EQ(std::vector<uint8_t>(memo.begin() + 512, memo.begin() + 520),
+            (std::vector<uint8_t>{2, 0, 0, 0, 0x2A, 0x29, 0x1A, 0x1A}));
+}
+
+TEST(DbfFields, ThisObjectsOwnWriteIsReportedOnASharedTable) {
+  ScratchDir dir;
+  XBCREATEDBF2(dir / "t.dbf", 'C', {"NAME,C,4,0"}).reset();
+  SetClockSource(&Ticking);
+  auto t = XbOpenTable<XBO_dBaseFld>(dir / "t.dbf", "", true, true);
+  t->XbBlank();
+  t->XbAppend();
+  t->XbExternalChange();
+  t->XbGetRec(1);
+  t->XbStringPut("NAME", "X");
+  t->XbPutRec(1);
+  EXPECT_EQ(t->XbExternalChange(), 3);  // its own header stamp counts as external
+  EXPECT_EQ(t->XbExternalChange(), 0);
+  SetClockSource(nullptr);
+}
+
 TEST(DbfFields, KeyBuffers) {
   ScratchDir dir;
   auto t = Build(dir);
@@ -257,6 +300,7 @@ TEST(DbfFields, KeyBuffers) {
   EXPECT_EQ(XBEXTRACTFIELDNAME(" a ; b", pos), "b");
   EXPECT_EQ(pos, 8);
 }
+
 
 std::string Eval(XBO_dBaseFld& t, const std::string& text, TxbExpResultType* type = nullptr) {
   try {

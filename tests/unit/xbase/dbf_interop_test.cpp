@@ -107,9 +107,34 @@ TEST(DbfInterop, OurTablesReadTheSameInThePeers) {
     };
     std::vector<std::string> expect;
     for (const auto& r : rows) expect.push_back(Line(r, true));
+    if (k.type == 'C' && std::system("command -v dbview >/dev/null 2>&1") == 0) {
+      // dbview shows the stored fields and the deletion flags.
+      EXPECT_EQ(Lines("dbview -D -b " + path),
+                (std::vector<std::string>{" :SMITH       :   99.99:    -0.125:19800101:T:         1:",
+                                          " :            :    0.00:     0.000:        : :          :",
+                                          "*:GONE        :    0.00:     0.000:        : :         3:"}));
+    }
     if (k.dbfread) EXPECT_EQ(Lines("/usr/bin/python3 " + kTools + "xbase_table_peer.py " + path), expect);
     if (k.perl) EXPECT_EQ(Lines("/usr/bin/perl " + kTools + "xbase_table_peer.pl " + path), expect);
   }
+}
+
+TEST(DbfInterop, LongCharacterFieldsReadTheSameInPerl) {
+  if (!PeersPresent()) GTEST_SKIP() << "libdbd-xbase-perl missing";
+  ScratchDir dir;
+  const std::string path = dir / "l.dbf";
+  XBCREATEDBF2(path, 'C', {"LONG,C,300,0", "K,N,3,0"}).reset();
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+  {
+    auto t = XbOpenTable<XBO_dBaseFld>(path, "", true, false);
+    t->XbBlank();
+    t->XbStringPut("LONG", text);
+    t->XbNumberPut("K", 5);
+    t->XbAppend();
+  }
+  EXPECT_EQ(Lines("/usr/bin/perl " + kTools + "xbase_table_peer.pl " + path),
+            (std::vector<std::string>{" |LONG=" + text + "|K=5.0000"}));
 }
 
 TEST(DbfInterop, PeerTablesReadTheSameHere) {
