@@ -4,8 +4,8 @@ record, in the form the xBase table tests expect:
 
     <deleted flag>|<field>=<value>|...
 
-C: the text without trailing blanks; N, F: the number with four decimals
-(empty when blank); D: yyyymmdd (empty when blank); L: T, F or ? (blank);
+C: the text without trailing blanks; N, F, Y, B: the number with four
+decimals (empty when blank); I: the integer; T: yyyy-mm-ddThh:mm:ss.mmm; D: yyyymmdd (empty when blank); L: T, F or ? (blank);
 M: the memo text as hex.  Deleted records come after the live ones.
 """
 import sys
@@ -15,8 +15,12 @@ from dbfread import DBF
 def fmt(kind, value):
     if value is None:
         return '?' if kind == 'L' else ''
-    if kind in 'NF':
+    if kind in 'NFYB':
         return '%.4f' % value
+    if kind == 'I':
+        return str(value)
+    if kind == 'T':
+        return value.strftime('%Y-%m-%dT%H:%M:%S.') + '%03d' % (value.microsecond // 1000)
     if kind == 'D':
         return value.strftime('%Y%m%d')
     if kind == 'L':

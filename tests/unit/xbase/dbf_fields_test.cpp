@@ -406,6 +406,25 @@ TEST(DbfFields, VisualFoxProBinaryFieldsMadeByAPeer) {
   EXPECT_EQ(t->XbNumberGetN(2), 0);  // eight zero bytes
   t->XbFieldPutN(1, "    ");
   EXPECT_EQ(t->XbNumberGetN(1), 0);  // four blanks
+
+  // Values written here read back the same in python3-dbfread.
+  if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) return;
+  t->XbGetRec(1);
+  t->XbNumberPutN(1, -12);
+  t->XbNumberPutN(2, static_cast<Extended>(738950LL * 86400000LL + 25449045LL));
+  t->XbNumberPutN(3, 99.5001);
+  t->XbNumberPutN(4, -0.25);
+  t->XbStringPutN(5, "new memo");
+  t->XbPutRec(1);
+  t.reset();
+  FILE* p = popen(("/usr/bin/python3 " + std::string(VANTREL_TEST_DATA) + "/../tools/xbase_table_peer.py " +
+                   (dir / "v.dbf")).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char line[512] = {};
+  ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+  pclose(p);
+  EXPECT_EQ(std::string(line), " |N=-12|T=2024-03-05T07:04:09.045|Y=99.5001|B=-0.2500|M=" +
+                                   std::string("6e6577206d656d6f") + "\n");
 }
 
 }  // namespace
