@@ -257,6 +257,29 @@ TEST(TypeCopies, KeepTheConcreteClassOfEveryBaseType) {
   }
 }
 
+TEST(TypeCopies, KeepTheConcreteClassOfDeclaredTypes) {
+  auto c = NewScriptCompiler(
+      "type TName = string; TWide = WideString; TUni = UnicodeString; TShort = string[20];\n"
+      "  TRec = record a: Integer; s: string; end; TUn = union a: Integer; d: Double; end;\n"
+      "  TSa = array[1..3] of Byte; TDa = array of string; TEn = (red, green); TSub = 2..9;\n"
+      "  TSet = set of TEn; TPtr = ^Integer; TProc = procedure(x: Integer); TFunc = function: string;\n"
+      "  TAlias = TRec;\n"
+      "begin end.",
+      "t.p");
+  c->Compile(false);
+  for (const char* name : {"TName", "TWide", "TUni", "TShort", "TRec", "TUn", "TSa", "TDa", "TEn", "TSub", "TSet",
+                           "TPtr", "TProc", "TFunc", "TAlias"}) {
+    auto* t = dynamic_cast<TZaroType*>(c->GetDeclarationNoWith(name, false));
+    ASSERT_NE(t, nullptr) << name;
+    for (bool deep : {false, true}) {
+      std::unique_ptr<TZaroType> copy(t->CreateCopy(deep));
+      EXPECT_EQ(typeid(*copy), typeid(*t)) << name;
+      EXPECT_EQ(copy->GetAsString(), t->GetAsString()) << name;
+      EXPECT_TRUE(copy->Equals(t, false)) << name;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Halt ends the run the way a chain request does: the machine releases its
 // frames and returns, and the exit code waits in the run context for the
