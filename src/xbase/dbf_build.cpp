@@ -141,6 +141,52 @@ void XBO_DBFoxBuild::WriteDBT() {
   WriteMemoFile(".fpt", b);
 }
 
+namespace {
+
+std::unique_ptr<XBO_DBFBuild> BuilderFor(const std::string& FNAME, char FTYPE) {
+  switch (FTYPE) {
+    case '3':
+    case 'C': return std::make_unique<XBO_DBFBuild>(FNAME);
+    case '4':
+    case '5': return std::make_unique<XBO_DB4Build>(FNAME);
+    case 'F': return std::make_unique<XBO_DBFoxBuild>(FNAME);
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<XBO_DiskFile> XBCREATEDBFEX(const std::string& FNAME, char FTYPE, const DBINSERTFIELDPROC& FPROC) {
+  if (FNAME.empty() || !FPROC) return nullptr;
+  std::unique_ptr<XBO_DBFBuild> b = BuilderFor(FNAME, FTYPE);
+  if (!b) return nullptr;
+  std::string s;
+  char t = 0;
+  int32_t l = 0, d = 0;
+  bool answer = false;
+  try {
+    for (int32_t n = 1;; ++n) {
+      answer = FPROC(n, s, t, l, d);
+      if (!answer || s.empty()) break;
+      b->InsertField(s, t, l, d);
+    }
+  } catch (...) {
+    b->GOODTOGO = false;
+    throw;
+  }
+  b->GOODTOGO = answer;
+  b->Complete();
+  return std::move(b->DFILE);
+}
+
+bool XBCREATEDBF(const std::string& FNAME, char FTYPE, const DBINSERTFIELDPROC& FPROC) {
+  try {
+    return XBCREATEDBFEX(FNAME, FTYPE, FPROC) != nullptr;
+  } catch (...) {
+    return false;
+  }
+}
+
 std::unique_ptr<XBO_DiskFile> XBCREATEDBF2(const std::string& FNAME, char FTYPE,
                                            const std::vector<std::string>& SCHEMA) {
   if (FNAME.empty() || SCHEMA.empty()) return nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,5 +61,16 @@ class XBO_DBFoxBuild : public XBO_DBFBuild {
 // name or schema or another type.  A malformed line raises EConvertError
 // and writes nothing.  An existing table of that name is overwritten.
 std::unique_ptr<XBO_DiskFile> XBCREATEDBF2(const std::string& FNAME, char FTYPE, const std::vector<std::string>& SCHEMA);
+
+// Supplies field FLDNO (from 1): name, type, length and decimals; False or
+// an empty name ends the list.  The four values carry over between calls.
+using DBINSERTFIELDPROC = std::function<bool(int32_t FLDNO, std::string& S, char& T, int32_t& L, int32_t& D)>;
+// Builds a table from the fields FPROC supplies; written only when the list
+// ended with True (an empty name).  An error writes nothing and goes on to
+// the caller.
+std::unique_ptr<XBO_DiskFile> XBCREATEDBFEX(const std::string& FNAME, char FTYPE, const DBINSERTFIELDPROC& FPROC);
+// XBCREATEDBFEX, closing the new table; False when nothing was made or an
+// error was raised (which is not passed on).
+bool XBCREATEDBF(const std::string& FNAME, char FTYPE, const DBINSERTFIELDPROC& FPROC);
 
 }  // namespace vantrel

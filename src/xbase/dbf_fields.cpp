@@ -161,13 +161,21 @@ class TxblDBFFieldVars : public TxbUserDefFieldVar {
 
 }  // namespace
 
+std::string TxbDBFFields::FieldDescriptor() const {
+  return FFIELDNAME + ";" + std::string(1, FFIELDTYPE) + ";" + std::to_string(FFIELDLEN) + ";" +
+         std::to_string(FFIELDDEC);
+}
+
 void XBO_dBaseFld::XbOpen() {
   XBO_dBaseDBF::XbOpen();
   DBFEXPLINK = std::make_unique<TxbExpUserLink>();
   static const char* const kNames[] = {"RECNO", "DELETED", "BOF", "EOF", "TYPE", "LEN", "FIELDNO"};
   for (int i = 0; i < 7; ++i) DBFEXPLINK->RegisterFunction(new TableFunction(this, kNames[i], i));
+  FDBFFIELDLIST.clear();
   for (int32_t n = 1; n <= NUMFIELDS; ++n) {
     const std::string name = Field(n).DBFIELDNAME();
+    FDBFFIELDLIST.push_back(TxbDBFFields{name, Field(n).DBFIELDLGTH(), Field(n).DBFIELDDEC(), Field(n).DBFIELDTYPE(), n,
+                                         static_cast<int32_t>(Field(n).DBFIELDOFFSET())});
     auto* v = new TxblDBFFieldVars(name + ";" + DALIAS + "." + name, this, n);
     v->VarLength = Field(n).StoredLength();
     DBFEXPLINK->RegisterFieldVar(v);  // a second field of one name is refused here

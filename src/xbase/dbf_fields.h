@@ -14,6 +14,18 @@
 
 namespace vantrel {
 
+// One item per field of an open table (read by the data-set adapter).
+struct TxbDBFFields {
+  std::string FFIELDNAME;
+  int32_t FFIELDLEN = 0;
+  int32_t FFIELDDEC = 0;
+  char FFIELDTYPE = 0;
+  int32_t FFIELDNO = 0;
+  int32_t FFIELDOFFSET = 0;
+  // "NAME;C;20;0".
+  std::string FieldDescriptor() const;
+};
+
 class XBO_dBaseFld : public XBO_dBaseDBF {
  public:
   const XBR_DBFFIELD* FIELDPTR = nullptr;
@@ -22,6 +34,7 @@ class XBO_dBaseFld : public XBO_dBaseDBF {
   // FIELDNO, and one variable per field (NAME and ALIAS.NAME).  Handlers
   // over it must be freed before the table.
   std::unique_ptr<TxbExpUserLink> DBFEXPLINK;
+  std::vector<TxbDBFFields> FDBFFIELDLIST;
 
   using XBO_dBaseDBF::XBO_dBaseDBF;
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dbf_fixtures.h"
@@ -115,6 +116,43 @@ TEST(DbfBuild, BadSchemasWriteNothing) {
     EXPECT_THROW(XBCREATEDBF2(dir / "t.dbf", 'C', bad), EConvertError);
     EXPECT_TRUE(ReadBytes(dir / "t.dbf").empty());
   }
+}
+
+TEST(DbfBuild, FieldsFromACallback) {
+  ScratchDir dir;
+  const std::vector<std::tuple<std::string, char, int32_t, int32_t>> fields = {{"NAME", 'C', 20, 0}, {"AMT", 'N', 8, 2}};
+  auto supply = [&](bool endWith) {
+    return [&fields, endWith](int32_t n, std::string& s, char& t, int32_t& l, int32_t& d) {
+      if (n > static_cast<int32_t>(fields.size())) {
+        s.clear();
+        return endWith;
+      }
+      std::tie(s, t, l, d) = fields[static_cast<size_t>(n - 1)];
+      return true;
+    };
+  };
+  EXPECT_TRUE(XBCREATEDBF(dir / "a.dbf", 'C', supply(true)));
+  {
+    auto t = XbOpenTable<XBO_dBaseFld>(dir / "a.dbf", "", false, false);
+    ASSERT_EQ(t->FDBFFIELDLIST.size(), 2u);
+    EXPECT_EQ(t->FDBFFIELDLIST[0].FieldDescriptor(), "NAME;C;20;0");
+    EXPECT_EQ(t->FDBFFIELDLIST[1].FieldDescriptor(), "AMT;N;8;2");
+    EXPECT_EQ(t->FDBFFIELDLIST[1].FFIELDOFFSET, 21);
+  }
+  EXPECT_FALSE(XBCREATEDBF(dir / "b.dbf", 'C', supply(false)));  // ended by False: nothing written
+  EXPECT_TRUE(ReadBytes(dir / "b.dbf").empty());
+  auto failing = [](int32_t n, std::string& s, char& t, int32_t& l, int32_t& d) -> bool {
+    if (n == 2) throw EConvertError("bad field");
+    s = "A";
+    t = 'C';
+    l = 1;
+    d = 0;
+    return true;
+  };
+  EXPECT_THROW(XBCREATEDBFEX(dir / "c.dbf", 'C', failing), EConvertError);
+  EXPECT_TRUE(ReadBytes(dir / "c.dbf").empty());  // an error writes no half-built table
+  EXPECT_FALSE(XBCREATEDBF(dir / "c.dbf", 'C', failing));
+  EXPECT_EQ(XBCREATEDBFEX(dir / "d.dbf", 'X', supply(true)), nullptr);
 }
 
 TEST(DbfFields, ReadsAndWrites) {
