@@ -22,10 +22,4 @@ void RegisterUnitRows(TZaroCompiler& C, std::span<const TUnitRow> Rows) {
   }
 }
 
-bool DeclareConstUnlessPresent(TZaroCompiler& C, std::string_view Name, int32_t Value) {
-  if (C.GetDeclarationNoWith(Name, nullptr, false) != nullptr) return false;
-  C.AddGlobalVar(Value, std::string(Name))->SetConstant(true);
-  return true;
-}
-
 }  // namespace vantrel

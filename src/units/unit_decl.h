@@ -7,7 +7,8 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
+
+#include "units/shared_names.h"
 
 namespace vantrel {
 
@@ -33,10 +34,5 @@ struct TUnitRow {
 };
 
 void RegisterUnitRows(TZaroCompiler& C, std::span<const TUnitRow> Rows);
-
-// Declares the LongInt constant Name = Value unless a global of that name
-// exists already (two units that offer the same name: the one loaded first
-// keeps its declaration).  True when it declared the constant.
-bool DeclareConstUnlessPresent(TZaroCompiler& C, std::string_view Name, int32_t Value);
 
 }  // namespace vantrel
