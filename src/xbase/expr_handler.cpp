@@ -118,6 +118,19 @@ void TxbExpHandler::ExpressionResult(XbValue& BufVar) {
   ResultType = rt;
 }
 
+void TxbExpHandler::ExpressionResult(Variant& BufVar) {
+  XbValue v;
+  ExpressionResult(v);
+  if (!ObjExpression) return;
+  VarClear(&BufVar);
+  switch (v.kind) {
+    case XbValue::Text: VarFromText(&BufVar, v.text); break;
+    case XbValue::Number: VarFromDouble(&BufVar, v.num); break;
+    case XbValue::Boolean: VarFromBool(&BufVar, v.bln); break;
+    case XbValue::Null: VarSetNull(&BufVar); break;
+  }
+}
+
 void TxbExpHandler::ExpressionAsVariant(TxbVariant& AVar) {
   ExpChg = false;
   if (!ObjExpression) {

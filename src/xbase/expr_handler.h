@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "rtl/variant.h"
 #include "xbase/expr_nodes.h"
 #include "xbase/xb_variant.h"
 
@@ -53,6 +54,9 @@ class TxbExpHandler {
   void SetExpression(const std::string& S);
   virtual std::string GetExpression() const;
   virtual void ExpressionResult(XbValue& BufVar);
+  // The same into the run-time's Variant (text, Double, Boolean; Null when
+  // there is no value).  BufVar must hold a valid Variant; it is replaced.
+  void ExpressionResult(Variant& BufVar);
   virtual void ExpressionAsVariant(TxbVariant& AVar);
   std::string EnumerateType(int32_t AType) const;
 

@@ -246,6 +246,23 @@ TEST(XbExpressions, Handler) {
   EXPECT_EQ(today.GetDate(), 0);
 }
 
+TEST(XbExpressions, ResultsIntoTheRunTimesVariant) {
+  TestLink link;
+  struct {
+    const char* text;
+    uint16_t type;
+    std::string asText;
+  } cases[] = {{"NAME", VarString, "SMITH"}, {"A + 1.5", VarDouble, "2.5"}, {"C", VarBoolean, "True"}};
+  for (const auto& c : cases) {
+    Variant v;
+    TxbExpHandler h(&link, c.text);
+    h.ExpressionResult(v);
+    EXPECT_EQ(VarType(&v) & VarTypeMask, c.type) << c.text;
+    EXPECT_EQ(VarToUtf8(&v), c.asText) << c.text;
+    VarClear(&v);
+  }
+}
+
 class SupplyingLink : public TestLink {
  public:
   class One : public TxbUserDefFunction {
