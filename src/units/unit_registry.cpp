@@ -7,6 +7,8 @@
 #include "units/datetime_unit.h"
 #include "units/display/display_unit.h"
 #include "units/math_unit.h"
+#include "units/pdfdoc_unit.h"
+#include "units/net/net_units.h"
 #include "units/strings_unit.h"
 
 namespace vantrel {
@@ -39,6 +41,11 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_MATH", &REGISTER_MATH},
     {"REGISTER_STRINGS", &REGISTER_STRINGS},
     {"REGISTER_STRING", &REGISTER_STRING},
+    {"REGISTER_PDF", &REGISTER_PDF},
+    {"REGISTER_TQJSOCK", &REGISTER_TQJSOCK},
+    {"REGISTER_ANSIBBS", &REGISTER_ANSIBBS},
+    {"REGISTER_QUELLIN", &REGISTER_QUELLIN},
+    {"REGISTER_TGRAPH", &REGISTER_TGRAPH},
 };
 
 }  // namespace

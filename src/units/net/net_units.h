@@ -1,0 +1,37 @@
+// The socket units: sockets (alias socket), ansisockets, http and
+// wvsgraphics.  Each registration routine walks its declaration list, which
+// tests compare with the unit's published list.
+#pragma once
+
+#include <span>
+
+#include "units/class_binding.h"
+
+namespace vantrel {
+
+class TZaroCompiler;
+
+TClassDeclarations TQJSockDeclarations();
+void REGISTER_TQJSOCK(TZaroCompiler& C);
+
+// ansisockets: the 24 string constants, the 34 character constants, then the
+// 40 terminal methods.  The eight ...BG names are declared only when no
+// global of that name exists yet (the display unit has LongInts of those
+// names; the unit loaded first keeps its own).
+struct TAnsiConstant {
+  const char* Name;
+  const char* Value;  // the string constant's text
+  int Char;           // the character constant's code, or -1 for a string
+  bool Shared;        // declared only when the name is free
+};
+std::span<const TAnsiConstant> AnsiBbsConstants();
+TClassDeclarations AnsiBbsDeclarations();  // the methods
+void REGISTER_ANSIBBS(TZaroCompiler& C);
+
+TClassDeclarations QuellinDeclarations();
+void REGISTER_QUELLIN(TZaroCompiler& C);
+
+TClassDeclarations TGraphDeclarations();
+void REGISTER_TGRAPH(TZaroCompiler& C);
+
+}  // namespace vantrel

@@ -1,0 +1,5 @@
+program ansisockets_char_assign;
+uses ansisockets;
+begin
+  BEL := 'x';
+end.

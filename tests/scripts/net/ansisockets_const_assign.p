@@ -1,0 +1,5 @@
+program ansisockets_const_assign;
+uses ansisockets;
+begin
+  WhiteFG := 'x';
+end.

@@ -1,0 +1,5 @@
+program shared_names_display_first;
+uses display, ansisockets;
+begin
+  WriteLn(BlueBG, ' ', RedBG, ' ', Length(RedFG));
+end.

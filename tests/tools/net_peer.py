@@ -1,0 +1,290 @@
+#!/usr/bin/python3
+"""Runs one socket script test against a peer on the loopback interface.
+
+usage: net_peer.py KQ2 NAME.p
+
+The peer is described by NAME.peer, one step per line:
+  send "text"        send bytes (Python string escapes: \\r \\n \\x00 ...)
+  sendhex 00 01 ff   send bytes given in hexadecimal
+  pause MS           wait MS milliseconds
+  await N            wait until N bytes in all have been received (5 s at most)
+  close              close the connection (the peer then stops)
+  echo               from here on, send back every byte received
+  tls                no peer of ours: openssl s_server (TLS 1.2, a certificate
+                     made for the run) accepts two connections
+  noserver           no peer at all: the port is closed
+After the last step the peer reads until the script closes or ends.
+
+kq2 runs in a temporary folder with NAME.p copied in and the port as its
+argument.  Standard output must equal NAME.out; when NAME.wire exists, the
+bytes the peer received, as a hex dump of 16 bytes per line, must equal it;
+when NAME.screen exists, /usr/bin/python3 with pyte replays the received
+bytes on an 80 x 25 screen and NAME.screen's checks must hold (see
+screen_checks).  Every wait is bounded; only the processes started here are
+ended, by their own handles.
+"""
+import ast
+import difflib
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+STEP_LIMIT = 5.0
+RUN_LIMIT = 40.0
+
+
+def parse_steps(path):
+    steps = []
+    if not os.path.exists(path):
+        return steps
+    with open(path, encoding="utf-8") as f:
+        for raw in f:
+            line = raw.strip()
+            if not line or line.startswith("#"):
+                continue
+            word, _, rest = line.partition(" ")
+            rest = rest.strip()
+            if word == "send":
+                steps.append(("send", ast.literal_eval(rest).encode("latin-1")))
+            elif word == "sendhex":
+                steps.append(("send", bytes(int(x, 16) for x in rest.split())))
+            elif word in ("pause", "await"):
+                steps.append((word, int(rest)))
+            elif word in ("close", "echo", "tls", "noserver"):
+                steps.append((word, None))
+            else:
+                raise SystemExit("bad step: " + line)
+    return steps
+
+
+class Peer:
+    def __init__(self, steps):
+        self.steps = steps
+        self.received = bytearray()
+        self.lock = threading.Lock()
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.done = threading.Event()
+        self.errors = []
+        self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def count(self):
+        with self.lock:
+            return len(self.received)
+
+    def reader(self, conn, echo_flag):
+        conn.settimeout(0.05)
+        deadline = time.monotonic() + RUN_LIMIT
+        while not self.done.is_set() and time.monotonic() < deadline:
+            try:
+                data = conn.recv(65536)
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+            if not data:
+                break
+            with self.lock:
+                self.received.extend(data)
+            if echo_flag[0]:
+                try:
+                    conn.sendall(data)
+                except OSError:
+                    break
+
+    def run(self):
+        self.listener.settimeout(RUN_LIMIT)
+        try:
+            conn, _ = self.listener.accept()
+        except OSError:
+            return
+        echo_flag = [False]
+        reader = threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True)
+        reader.start()
+        try:
+            for kind, arg in self.steps:
+                if kind == "send":
+                    conn.sendall(arg)
+                elif kind == "pause":
+                    time.sleep(arg / 1000.0)
+                elif kind == "await":
+                    deadline = time.monotonic() + STEP_LIMIT
+                    while self.count() < arg and time.monotonic() < deadline:
+                        time.sleep(0.005)
+                    if self.count() < arg:
+                        self.errors.append("await %d: only %d bytes arrived" % (arg, self.count()))
+                elif kind == "echo":
+                    echo_flag[0] = True
+                elif kind == "close":
+                    conn.shutdown(socket.SHUT_RDWR)
+                    break
+        except OSError as e:
+            self.errors.append("peer: %s" % e)
+        reader.join(RUN_LIMIT)
+        conn.close()
+
+
+def hex_dump(data):
+    lines = []
+    for i in range(0, len(data), 16):
+        lines.append(" ".join("%02X" % b for b in data[i:i + 16]))
+    return "\n".join(lines) + ("\n" if lines else "")
+
+
+def screen_checks(data, spec_path):
+    """Each line of NAME.screen: 'char ROW COL C FG BG' (1-based, pyte colour
+    names) or 'cursor ROW COL'."""
+    import pyte
+    screen = pyte.Screen(80, 25)
+    stream = pyte.ByteStream(screen)
+    stream.feed(bytes(data))
+    problems = []
+    with open(spec_path, encoding="utf-8") as f:
+        for raw in f:
+            words = raw.split()
+            if not words or words[0].startswith("#"):
+                continue
+            if words[0] == "char":
+                row, col = int(words[1]), int(words[2])
+                cell = screen.buffer[row - 1][col - 1]
+                got = (cell.data, cell.fg, cell.bg)
+                want = (words[3], words[4], words[5])
+                if got != want:
+                    problems.append("cell %d,%d: %r, expected %r" % (row, col, got, want))
+            elif words[0] == "cursor":
+                got = (screen.cursor.y + 1, screen.cursor.x + 1)
+                want = (int(words[1]), int(words[2]))
+                if got != want:
+                    problems.append("cursor at %r, expected %r" % (got, want))
+    return problems
+
+
+def make_certificate(folder):
+    key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "1", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True, timeout=60)
+    return key, cert
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def wait_for_port(port, limit):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=0.2):
+                return True
+        except OSError:
+            time.sleep(0.05)
+    return False
+
+
+def main():
+    kq2, script = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    base = script[:-2]
+    name = os.path.basename(base)
+    steps = parse_steps(base + ".peer")
+    kinds = [k for k, _ in steps]
+    work = tempfile.mkdtemp(prefix="net_%s_" % name)
+    failures = []
+    server = None
+    peer = None
+    try:
+        shutil.copy(script, os.path.join(work, name + ".p"))
+        if "tls" in kinds:
+            key, cert = make_certificate(work)
+            port = free_port()
+            server = subprocess.Popen(["openssl", "s_server", "-tls1_2", "-naccept", "2", "-accept",
+                                       "127.0.0.1:%d" % port, "-cert", cert, "-key", key],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                      cwd=work)
+            collected = bytearray()
+            ready = threading.Event()
+
+            def collect():
+                for chunk in iter(lambda: server.stdout.read1(4096), b""):
+                    collected.extend(chunk)
+                    if b"ACCEPT" in collected:
+                        ready.set()
+
+            collector = threading.Thread(target=collect, daemon=True)
+            collector.start()
+            ready.wait(10)
+        elif "noserver" in kinds:
+            port = free_port()
+        else:
+            peer = Peer(steps)
+            port = peer.port
+            peer.thread.start()
+        env = dict(os.environ, LC_ALL="C", TZ="UTC")
+        env.setdefault("KQ2_LOG_FILE", os.path.join(work, "kq2.log"))
+        env.setdefault("KQ2_PID_DIR", work + "/")
+        try:
+            run = subprocess.run([kq2, name + ".p", str(port)], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                 capture_output=True, timeout=RUN_LIMIT)
+            stdout, stderr, code = run.stdout, run.stderr, run.returncode
+        except subprocess.TimeoutExpired as e:
+            stdout, stderr, code = e.stdout or b"", e.stderr or b"", "timed out"
+        if peer is not None:
+            peer.done.set()
+            peer.thread.join(STEP_LIMIT * 2)
+            failures.extend(peer.errors)
+        server_output = b""
+        if server is not None:
+            try:
+                server.wait(5)
+            except subprocess.TimeoutExpired:
+                server.kill()
+                server.wait(5)
+            collector.join(5)
+            server_output = bytes(collected)
+            server = None
+        expected = open(base + ".out", "rb").read()
+        if stdout != expected:
+            diff = difflib.unified_diff(expected.decode("latin-1").splitlines(True),
+                                        stdout.decode("latin-1").splitlines(True), "expected", "got")
+            failures.append("standard output differs:\n" + "".join(diff) + "\nstderr: " +
+                            stderr.decode("latin-1") + "\nexit: %s" % code)
+        if os.path.exists(base + ".wire") and peer is not None:
+            got = hex_dump(peer.received)
+            want = open(base + ".wire", encoding="ascii").read()
+            if got != want:
+                diff = difflib.unified_diff(want.splitlines(True), got.splitlines(True), "expected wire", "got")
+                failures.append("bytes at the peer differ:\n" + "".join(diff))
+        if os.path.exists(base + ".screen") and peer is not None:
+            failures.extend(screen_checks(peer.received, base + ".screen"))
+        if os.path.exists(base + ".tlsout"):
+            for want in open(base + ".tlsout", encoding="utf-8").read().splitlines():
+                if want and want.encode() not in server_output:
+                    failures.append("s_server did not print %r; it printed:\n%s" %
+                                    (want, server_output.decode("latin-1")))
+    finally:
+        if server is not None:
+            server.kill()
+            server.wait(5)
+        if peer is not None:
+            peer.done.set()
+            peer.listener.close()
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print("\n".join(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
