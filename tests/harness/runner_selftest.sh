@@ -66,5 +66,20 @@ printf '\n' > hang.out
 out=$(SCRIPT_TEST_TIMEOUT=1 bash "$runner" /bin/bash "$work/area/hang.p" 2>&1); rc=$?
 check "a hanging interpreter is stopped" 1 $rc "$out" "TIMEOUT"
 
-echo "$((11 - fails)) passed, $fails failed"
+printf 'echo "$VT_SETUP"; pwd > where; echo made > made.txt\n' > scratch.p
+printf 'export VT_SETUP=from-setup\n' > scratch.setup
+printf 'from-setup\n' > scratch.out
+printf 'grep -qx made made.txt && [ "$(cat where)" = "$PWD" ] && [ "$PWD" != "%s" ]\n' "$work/area" > scratch.check
+out=$(bash "$runner" /bin/bash "$work/area/scratch.p" 2>&1); rc=$?
+check ".setup and .check run in a scratch folder" 0 $rc "$out" ""
+[ -e "$work/area/made.txt" ] && { echo "FAIL: the scratch run wrote into the test's folder"; fails=$((fails + 1)); }
+
+printf 'echo x > out.txt; echo ok\n' > badcheck.p
+printf 'ok\n' > badcheck.out
+printf 'echo judged-bad; grep -q y out.txt\n' > badcheck.check
+out=$(bash "$runner" /bin/bash "$work/area/badcheck.p" 2>&1); rc=$?
+check "a failing .check fails the test" 1 $rc "$out" "CHECK FAILED"
+check "and shows its output" 1 $rc "$out" "judged-bad"
+
+echo "$((14 - fails)) passed, $fails failed"
 [ $fails -eq 0 ]
