@@ -381,6 +381,23 @@ TEST(DbfTable, EncipheredTables) {
             "EZivazadEncryption: A Password is included for unencrypted file " + (dir / "p.dbf"));
 }
 
+TEST(DbfTable, RenameTakesTheMemoFileAlong) {
+  ScratchDir dir;
+  WriteBytes(dir / "m.dbf", MakeDbf(0x83, {{"NOTE", 'M', 10, 0}}, {}));
+  WriteBytes(dir / "m.dbt", NewMemoDb3());
+  auto t = Table(dir / "m.dbf", true);
+  EXPECT_TRUE(t->XbRename(dir / "customers.dbf"));
+  EXPECT_EQ(t->DFFILENAME, dir / "customers.dbf");
+  EXPECT_FALSE(t->DFCLOSED);
+  EXPECT_TRUE(ReadBytes(dir / "m.dbf").empty());
+  const auto memo = ReadBytes(dir / "customers.dbt");
+  ASSERT_EQ(memo.size(), 513u);
+  EXPECT_EQ(Str(memo, 8, 8), "customer");
+  t->XbAppend();
+  t->XbGetRec(1);
+  EXPECT_FALSE(t->FILE_EOF);
+}
+
 TEST(DbfTable, MemoObjectFollowsTheVersionAndTheProtocol) {
   ScratchDir dir;
   WriteBytes(dir / "m.dbf", MakeDbf(0x83, {{"NOTE", 'M', 10, 0}}, {}));

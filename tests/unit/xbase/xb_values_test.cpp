@@ -242,6 +242,44 @@ TEST(TxbVariant, BufferOnlyGrowsAndAssignCopiesIt) {
   EXPECT_EQ(w.Memory, nullptr);
 }
 
+struct Counted {
+  static int alive;
+  Counted() { ++alive; }
+  ~Counted() { --alive; }
+};
+int Counted::alive = 0;
+
+// A list that keeps its items (as the open-file list does).
+struct KeepingList : TxbCollection<Counted> {
+  void FreeItem(Counted*) override {}
+  ~KeepingList() override { items_.clear(); }
+};
+
+TEST(TxbCollection, OwnsItsItemsUnlessTheHookKeepsThem) {
+  {
+    TxbCollection<Counted> list;
+    auto* a = new Counted;
+    auto* b = new Counted;
+    list.Add(a);
+    list.Add(b);
+    list.FreeOne(a);
+    EXPECT_EQ(Counted::alive, 1);
+    EXPECT_EQ(list.Count(), 1);
+    Counted stray;
+    EXPECT_THROW(list.FreeOne(&stray), std::out_of_range);
+    EXPECT_EQ(list.Count(), 1);
+  }
+  EXPECT_EQ(Counted::alive, 0);
+  Counted kept;
+  {
+    KeepingList list;
+    list.Add(&kept);
+    list.FreeAll();
+    EXPECT_EQ(list.Count(), 0);
+  }
+  EXPECT_EQ(Counted::alive, 1);
+}
+
 TEST(TxbHugeSet, BitsPagesAndCombinations) {
   TxbHugeSet s;
   s.ChangeBit(131072, 1);
