@@ -5,6 +5,8 @@
 // how a class binding is written.
 #include "units/pdfdoc_unit.h"
 
+#include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "docs/pdf/pdf_canvas.h"
@@ -96,7 +98,7 @@ void DocFree(PParamArray P) { FreeHandle(P); }
 // The native of a row: the wrapper of F, or the hand-written SetDash.
 template <auto F>
 constexpr TZaroImportedProc CanvasNative() {
-  if constexpr (F == nullptr)
+  if constexpr (std::is_same_v<decltype(F), std::nullptr_t>)
     return &CanvasSetDash;
   else
     return &Proc<F>;

@@ -197,7 +197,8 @@ TEST(PdfDocument, ExternalObjects) {
   EXPECT_EQ(d.GetXObject("Img1"), img);
   d.RegisterXObject(img, "Other");  // already named: no-op
   EXPECT_EQ(d.GetXObject("Other"), nullptr);
-  EXPECT_EQ(ErrorOf<Exception>([&] { d.AddXObject("Img1", image()); }),
+  std::unique_ptr<TPdfImage> second(image());  // refused: stays with the caller
+  EXPECT_EQ(ErrorOf<Exception>([&] { d.AddXObject("Img1", second.get()); }),
             "AddImage --the image named Img1 is already exists..");
   auto* form = new TPdfXObject(d.ObjectMgr());
   form->Attributes()->AddNameItem("Type", "XObject");
