@@ -92,9 +92,12 @@ TComponent* TComponent::FindComponent(std::string_view AName) const {
 
 void TComponent::InsertComponent(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent->FOwner == this) return;
-  // Ownership is a tree: a cycle would free its members twice.
-  for (const TComponent* c = this; c != nullptr; c = c->FOwner)
-    if (c == AComponent) throw EComponentError("A component cannot own itself or one of its owners");
+  // Ownership is a tree: a cycle would free its members twice.  Only a
+  // component that owns others can be one of this object's owners.
+  if (AComponent == this) throw EComponentError("A component cannot own itself or one of its owners");
+  if (!AComponent->FComponents.empty())
+    for (const TComponent* c = FOwner; c != nullptr; c = c->FOwner)
+      if (c == AComponent) throw EComponentError("A component cannot own itself or one of its owners");
   if (!AComponent->FName.empty()) {
     for (const TComponent* c : FComponents)
       if (SameTextAscii(c->FName, AComponent->FName))
@@ -112,18 +115,34 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   AComponent->FOwner = nullptr;
 }
 
+// Owned components are gathered level by level and freed deepest first, so
+// that each destructor finds its own list empty: no recursion, however
+// deep the ownership goes.
 void TComponent::DestroyComponents() {
-  while (!FComponents.empty()) {
-    TComponent* c = FComponents.back();
-    RemoveComponent(c);
+  std::vector<TComponent*> all(FComponents.begin(), FComponents.end());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    all.insert(all.end(), all[i]->FComponents.begin(), all[i]->FComponents.end());
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    TComponent* c = *it;
+    if (c->FOwner != nullptr) c->FOwner->RemoveComponent(c);
     delete c;
   }
 }
 
 void TComponent::Destroying() {
   if (HasState(csDestroying)) return;
-  FState |= 1u << csDestroying;
-  for (TComponent* c : FComponents) c->Destroying();
+  if (FComponents.empty()) {
+    FState |= 1u << csDestroying;
+    return;
+  }
+  std::vector<TComponent*> todo{this};
+  while (!todo.empty()) {
+    TComponent* c = todo.back();
+    todo.pop_back();
+    if (c->HasState(csDestroying)) continue;
+    c->FState |= 1u << csDestroying;
+    todo.insert(todo.end(), c->FComponents.begin(), c->FComponents.end());
+  }
 }
 
 }  // namespace vantrel

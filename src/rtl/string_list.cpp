@@ -384,14 +384,37 @@ void TStringList::TItems::clear() {
 // ---------------------------------------------------------------------------
 // TStringList
 
+namespace {
+
+// Objects owned by lists that are freed while another list's destructor
+// runs on this thread wait here for the outermost one, so that lists
+// owning lists owning lists are freed one after another instead of by
+// recursion.
+thread_local std::vector<TObject*>* tPendingFrees = nullptr;
+
+}  // namespace
+
 TStringList::~TStringList() {
   Unregister();
   FOnChange = nullptr;
   FOnChanging = nullptr;
   TItems items;
   items.swap(FItems);
-  if (FOwnsObjects)
-    for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj);
+  if (!FOwnsObjects) return;
+  if (tPendingFrees != nullptr) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].Obj != nullptr) tPendingFrees->push_back(items[i].Obj);
+    return;
+  }
+  std::vector<TObject*> pending;
+  tPendingFrees = &pending;
+  for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj);
+  while (!pending.empty()) {
+    TObject* obj = pending.back();
+    pending.pop_back();
+    FreeObject(obj);
+  }
+  tPendingFrees = nullptr;
 }
 
 void TStringList::FreeObject(TObject* Obj) {

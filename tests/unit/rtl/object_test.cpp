@@ -65,6 +65,16 @@ TEST(Components, OwnersFreeWhatTheyOwn) {
   EXPECT_FALSE(TObject::IsLive(b));
 }
 
+TEST(Components, DeepOwnershipIsFreedWithoutRecursion) {
+  auto* root = new TComponent(nullptr);
+  TComponent* last = root;
+  for (int i = 0; i < 200000; ++i) last = new TComponent(last);
+  root->Destroying();
+  EXPECT_TRUE(last->HasState(csDestroying));
+  delete root;
+  EXPECT_FALSE(TObject::IsLive(last));
+}
+
 TEST(Components, NamesAndTags) {
   const struct {
     const char* Name;

@@ -137,6 +137,19 @@ TEST(StringList, ListsOwningEachOtherAreFreedOnce) {
   EXPECT_FALSE(TObject::IsLive(b));
 }
 
+TEST(StringList, DeeplyNestedOwnedListsAreFreedWithoutRecursion) {
+  auto* root = new TStringList;
+  TStringList* last = root;
+  for (int i = 0; i < 200000; ++i) {
+    auto* next = new TStringList;
+    last->SetOwnsObjects(true);
+    last->AddObject("next", next);
+    last = next;
+  }
+  delete root;
+  EXPECT_FALSE(TObject::IsLive(last));
+}
+
 TEST(StringList, ComparisonIsAsciiAndUnsigned) {
   TStringList l;
   const struct {
