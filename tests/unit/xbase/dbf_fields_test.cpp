@@ -155,6 +155,54 @@ TEST(DbfBuild, FieldsFromACallback) {
   EXPECT_EQ(XBCREATEDBFEX(dir / "d.dbf", 'X', supply(true)), nullptr);
 }
 
+TEST(DbfBuild, AFailingSchemaLeavesAnExistingTableAlone) {
+  ScratchDir dir;
+  WriteBytes(dir / "t.dbf", {1, 2, 3});
+  EXPECT_THROW(XBCREATEDBF2(dir / "t.dbf", '3', {"NAME,C,20,0", "AMT,N,x,0"}), EConvertError);
+  EXPECT_EQ(ReadBytes(dir / "t.dbf"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(DbfFields, MalformedTablesAndMemoReferences) {
+  ScratchDir dir;
+  const std::string path = dir / "t.dbf";
+  XBCREATEDBF2(path, '3', kSchema).reset();
+  {
+    auto t = XbOpenTable<XBO_dBaseFld>(path, "", true, false);
+    t->XbBlank();
+    t->XbAppend();
+  }
+  // A record count beyond what the file holds: opens, the missing record fails to read.
+  auto bytes = ReadBytes(path);
+  bytes[4] = 3;
+  WriteBytes(path, bytes);
+  {
+    auto t = XbOpenTable<XBO_dBaseFld>(path, "", true, false);
+    EXPECT_EQ(t->NUMRECS, 3);
+    EXPECT_EQ(ErrorOf([&] { t->XbGetRec(3); }), "Error on Read of file " + path);
+    t->XbGetRec(1);
+    t->XbFieldPutN(5, "-5");
+    EXPECT_EQ(ErrorOf([&] { t->XbStringGetN(5); }), "Memo record is bad in " + (dir / "t.dbt"));
+    t->XbFieldPutN(5, "99");
+    EXPECT_EQ(ErrorOf([&] { t->XbStringGetN(5); }), "Memo record is bad in " + (dir / "t.dbt"));
+    t->XbFieldPutN(5, "12345678xy");
+    EXPECT_EQ(ErrorOf([&] { t->XbStringGetN(5); }), "Invalid numeric value in field t->NOTE (12345678xy)");
+  }
+  // A missing memo file is reported when a memo is first used.
+  std::remove((dir / "t.dbt").c_str());
+  auto t = XbOpenTable<XBO_dBaseFld>(path, "", true, false);
+  t->XbGetRec(1);
+  EXPECT_EQ(ErrorOf([&] { t->XbStringPutN(5, "x"); }), "File " + (dir / "t.dbt") + " could not be found");
+  // A 10-byte file and a header length past the end.
+  WriteBytes(dir / "s.dbf", std::vector<uint8_t>(10, 0x03));
+  EXPECT_EQ(ErrorOf([&] { XbOpenTable<XBO_dBaseFld>(dir / "s.dbf", "", false, false); }),
+            "Error on Read of file " + (dir / "s.dbf"));
+  bytes[8] = 0xFF;
+  bytes[9] = 0x7F;
+  WriteBytes(dir / "h.dbf", bytes);
+  EXPECT_EQ(ErrorOf([&] { XbOpenTable<XBO_dBaseFld>(dir / "h.dbf", "", false, false); }),
+            "Error on Read of file " + (dir / "h.dbf"));
+}
+
 TEST(DbfFields, ReadsAndWrites) {
   ScratchDir dir;
   auto t = Build(dir);
