@@ -461,6 +461,20 @@ TEST(DbfFields, TableBoundFunctionsAndFieldVariables) {
   EXPECT_EQ(n.DecimalCount, 3);
 }
 
+TEST(DbfFields, QualifiedNamesLongerThanTenCharactersFindTheirField) {
+  ScratchDir dir;
+  XBCREATEDBF2(dir / "cust.dbf", '3', {"AMOUNT,N,6,1", "CUSTOMERNU,C,4,0"}).reset();
+  auto t = XbOpenTable<XBO_dBaseFld>(dir / "cust.dbf", "", true, false);
+  t->XbBlank();
+  t->XbNumberPut("AMOUNT", 2.5);
+  t->XbStringPut("CUSTOMERNU", "C1");
+  t->XbAppend();
+  EXPECT_EQ(Eval(*t, "CUST.AMOUNT"), "2.5");
+  EXPECT_EQ(Eval(*t, "CUST->AMOUNT * 2"), "5");
+  EXPECT_EQ(Eval(*t, "CUSTOMERNUMBER"), "\"C1  \"");
+  EXPECT_EQ(Eval(*t, "cust.customernu = \"C1\""), ".T.");
+}
+
 TEST(DbfFields, VisualFoxProBinaryFieldsMadeByAPeer) {
   if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-dbf missing";
   ScratchDir dir;
