@@ -100,6 +100,16 @@ class Peer:
                 except OSError:
                     break
 
+    def accept_more(self, echo_flag):
+        self.listener.settimeout(0.1)
+        deadline = time.monotonic() + RUN_LIMIT
+        while not self.done.is_set() and time.monotonic() < deadline:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                continue
+            threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True).start()
+
     def run(self):
         self.listener.settimeout(RUN_LIMIT)
         try:
@@ -109,6 +119,9 @@ class Peer:
         echo_flag = [False]
         reader = threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True)
         reader.start()
+        # Later connections are read (and echoed in echo mode) alike.
+        later = threading.Thread(target=self.accept_more, args=(echo_flag,), daemon=True)
+        later.start()
         try:
             for kind, arg in self.steps:
                 if kind == "send":
@@ -141,7 +154,7 @@ def hex_dump(data):
 
 def screen_checks(data, spec_path):
     """Each line of NAME.screen: 'char ROW COL C FG BG' (1-based, pyte colour
-    names) or 'cursor ROW COL'."""
+    names), 'blank ROW COL' or 'cursor ROW COL'."""
     import pyte
     screen = pyte.Screen(80, 25)
     stream = pyte.ByteStream(screen)
@@ -159,6 +172,11 @@ def screen_checks(data, spec_path):
                 want = (words[3], words[4], words[5])
                 if got != want:
                     problems.append("cell %d,%d: %r, expected %r" % (row, col, got, want))
+            elif words[0] == "blank":
+                row, col = int(words[1]), int(words[2])
+                cell = screen.buffer[row - 1][col - 1]
+                if cell.data != " ":
+                    problems.append("cell %d,%d: %r, expected a blank" % (row, col, cell.data))
             elif words[0] == "cursor":
                 got = (screen.cursor.y + 1, screen.cursor.x + 1)
                 want = (int(words[1]), int(words[2]))

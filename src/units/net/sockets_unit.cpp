@@ -77,8 +77,11 @@ std::string SockReadWithSize(TQJSock& S, int32_t TimeoutMS) { return S.ReadWithS
 uint16_t SockRead16(TQJSock& S, int32_t TimeoutMS) { return S.Read16bit(TimeoutMS); }
 uint32_t SockRead32(TQJSock& S, int32_t TimeoutMS) { return S.Read32bit(TimeoutMS); }
 uint64_t SockRead64(TQJSock& S, int32_t TimeoutMS) { return S.Read64bit(TimeoutMS); }
-std::string SockPeekString(TQJSock& S) { return S.Sock().PeekString(); }
-char SockPeekChar(TQJSock& S) { return S.Sock().PeekChar(); }
+// The socket's peeks wait in the kernel when nothing is there; a script's
+// peek at a silent connection answers '' (#0) at once instead.
+bool NothingToPeek(TQJSock& S) { return S.Sock().GetCountWaiting() == 0 && !S.Sock().IsReadable(); }
+std::string SockPeekString(TQJSock& S) { return NothingToPeek(S) ? std::string() : S.Sock().PeekString(); }
+char SockPeekChar(TQJSock& S) { return NothingToPeek(S) ? '\0' : S.Sock().PeekChar(); }
 bool SockIsValid(TQJSock& S) { return S.Sock().IsValidSocket(); }
 bool SockIsConnected(TQJSock& S) { return S.Sock().IsConnected(); }
 bool SockIsReadable(TQJSock& S) { return S.Sock().IsReadable(); }

@@ -172,6 +172,8 @@ TEST(ScriptSocket, SilentPeerBoundedWaits) {
       {"Read64bit", "", [&](TObject*& h) { return std::to_string(CallFunc<uint64_t>("TQJSock.Read64bit", h, {&limit})); }, "0"},
       {"Read32bit", "", [&](TObject*& h) { return std::to_string(CallFunc<uint32_t>("TQJSock.Read32bit", h, {&limit})); }, "4294967295"},
       {"ReadWithSize", "", [&](TObject*& h) { return CallText("TQJSock.ReadWithSize", h, {&limit}); }, ""},
+      {"PeekString", "", [&](TObject*& h) { return CallText("TQJSock.PeekString", h); }, ""},
+      {"PeekChar", "", [&](TObject*& h) { return std::to_string(int(CallFunc<char>("TQJSock.PeekChar", h))); }, "0"},
       {"one byte, Read16bit", "\x07",
        [&](TObject*& h) {
          std::string r = std::to_string(CallFunc<uint16_t>("TQJSock.Read16bit", h, {&limit}));
