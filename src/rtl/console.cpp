@@ -374,7 +374,9 @@ void ConsoleInstall() {
   io.write = &CookieWrite;
   FILE* f = ::fopencookie(nullptr, "w", io);
   if (f == nullptr) return;
-  std::setvbuf(f, nullptr, Con().terminal ? _IOLBF : _IOFBF, BUFSIZ);
+  // Unbuffered: a byte takes its cell in the TextAttr of the moment it is
+  // written, and scripts change TextAttr by plain stores the stream cannot see.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   stdout = f;
   static __gnu_cxx::stdio_sync_filebuf<char> cout_buf(f);
   std::cout.rdbuf(&cout_buf);
@@ -482,10 +484,14 @@ void ConsoleClrScr() {
   c.pending_wrap = false;
   if (c.terminal) {
     if (FullScreen(w)) {
+      // Terminals differ in what colours an erase gives (the current
+      // background, or their default): cells in another attribute than
+      // the starting one are drawn.
       SendAttr(ConsoleTextAttr);
       c.out += "\x1b[H\x1b[2J";
       c.tx = 0;
       c.ty = 0;
+      if (ConsoleTextAttr != 7) Redraw(w.top, w.left, w.bottom, w.right);
     } else {
       Redraw(w.top, w.left, w.bottom, w.right);
     }

@@ -39,7 +39,7 @@ extern uint32_t ConsoleWindMinY;
 extern uint32_t ConsoleWindMaxX;
 extern uint32_t ConsoleWindMaxY;
 
-// Makes `stdout` (and std::cout) feed the model; idempotent.  Sizes the
+// Makes `stdout` (and std::cout) feed the model, unbuffered; idempotent.  Sizes the
 // screen from the terminal of descriptor 1 (80 x 25 without one).
 void ConsoleInstall();
 // The terminal shows cell bytes from 128 up as their code page 437 text.

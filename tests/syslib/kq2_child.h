@@ -79,6 +79,8 @@ inline std::string ToolOutput(const std::string& command) {
 struct Kq2Options {
   std::vector<std::pair<std::string, std::string>> Env;  // extra variables (TZ ...)
   bool Terminal = false;  // run on a pseudo-terminal (stdin and stdout)
+  unsigned short Columns = 80;  // the pseudo-terminal's size
+  unsigned short Rows = 25;
 };
 
 // One kq2 child.
@@ -95,7 +97,10 @@ class Kq2Child {
     int in[2] = {-1, -1}, out[2] = {-1, -1};
     int master = -1, slave = -1;
     if (opts.Terminal) {
-      if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+      winsize ws{};
+      ws.ws_col = opts.Columns;
+      ws.ws_row = opts.Rows;
+      if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
     } else if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
       throw std::runtime_error("pipe failed");
     }
@@ -218,6 +223,9 @@ class Kq2Child {
     }
     return false;
   }
+
+  // Everything read so far, byte for byte.
+  const std::string& RawOutput() const { return output_; }
 
   // Everything read so far; on a terminal the line ends "\r\n" become "\n".
   std::string Output() const {
