@@ -10,18 +10,18 @@
 
 namespace xbtest {
 
-struct FieldSpec {
+struct FieldDef {
   std::string name;
   char type;
   int length;  // a character field over 255 keeps its high byte in the decimals byte
   int decimals;
 };
 
-inline int StoredLength(const FieldSpec& f) { return f.length; }
+inline int StoredLength(const FieldDef& f) { return f.length; }
 
 // Header, descriptors, 0x0D (and the 263-byte area of version 0x30), the
 // records (each RECLEN bytes: the deletion byte and the fields), 0x1A.
-inline std::vector<uint8_t> MakeDbf(uint8_t version, const std::vector<FieldSpec>& fields,
+inline std::vector<uint8_t> MakeDbf(uint8_t version, const std::vector<FieldDef>& fields,
                                     const std::vector<std::string>& records, uint8_t tableFlags = 0) {
   const size_t area = version == 0x30 ? 263 : 0;
   const size_t headLen = 32 * (fields.size() + 1) + 1 + area;

@@ -25,7 +25,7 @@ const bool kEnv = [] {
   return true;
 }();
 
-const std::vector<FieldSpec> kFields = {{"NAME", 'C', 10, 0}, {"AMT", 'N', 5, 2}};
+const std::vector<FieldDef> kFields = {{"NAME", 'C', 10, 0}, {"AMT", 'N', 5, 2}};
 
 std::string Rec(const std::string& name, const std::string& amt) {
   std::string r = " " + name;
@@ -353,7 +353,7 @@ TEST(DbfTable, OverridesReachTheTable) {
 TEST(DbfTable, EncipheredTables) {
   ScratchDir dir;
   const std::string path = dir / "t.dbf";
-  const std::vector<FieldSpec> fields = {{"NAME", 'C', 10, 0}, {"CODE", 'C', 4, 0}};
+  const std::vector<FieldDef> fields = {{"NAME", 'C', 10, 0}, {"CODE", 'C', 4, 0}};
   const std::string same = " SAME      AB12", fresh = " NEW       CD34";
   auto bytes = MakeDbf(0x03, fields, {same, same});
   EncipherDbf(bytes, "k");
