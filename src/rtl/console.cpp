@@ -187,25 +187,42 @@ void BlankRows(const Rect& w, int from, int to) {
     }
 }
 
+void ShiftRowsUp(const Rect& w, int from);
+
 // Moves rows FROM..BOTTOM of the window up by one (DelLine at FROM, or a
 // scroll when FROM is the top) and blanks the bottom row.
 void ShiftUp(const Rect& w, int from) {
+  Console& c = Con();
+  if (w.left == 0 && w.right == c.w - 1) {  // whole rows: one move
+    if (from < w.bottom)
+      std::memmove(&c.Ch(from, 0), &c.Ch(from + 1, 0), static_cast<std::size_t>(w.bottom - from) * c.w * 2);
+  } else {
+    ShiftRowsUp(w, from);
+  }
+  BlankRows(w, w.bottom, w.bottom);
+}
+
+void ShiftRowsUp(const Rect& w, int from) {
   Console& c = Con();
   for (int r = from; r < w.bottom; ++r)
     for (int k = w.left; k <= w.right; ++k) {
       c.Ch(r, k) = c.Ch(r + 1, k);
       c.At(r, k) = c.At(r + 1, k);
     }
-  BlankRows(w, w.bottom, w.bottom);
 }
 
 void ShiftDown(const Rect& w, int from) {
   Console& c = Con();
-  for (int r = w.bottom; r > from; --r)
-    for (int k = w.left; k <= w.right; ++k) {
-      c.Ch(r, k) = c.Ch(r - 1, k);
-      c.At(r, k) = c.At(r - 1, k);
-    }
+  if (w.left == 0 && w.right == c.w - 1) {
+    if (from < w.bottom)
+      std::memmove(&c.Ch(from + 1, 0), &c.Ch(from, 0), static_cast<std::size_t>(w.bottom - from) * c.w * 2);
+  } else {
+    for (int r = w.bottom; r > from; --r)
+      for (int k = w.left; k <= w.right; ++k) {
+        c.Ch(r, k) = c.Ch(r - 1, k);
+        c.At(r, k) = c.At(r - 1, k);
+      }
+  }
   BlankRows(w, from, from);
 }
 
