@@ -342,12 +342,13 @@ int HexValue(char c) {
   return c - 'A' + 10;
 }
 
-// The local time as Unix seconds.
+// The local time as Unix seconds, rounded to the nearest second.
 int64_t LocalUnixSeconds() {
-  const std::time_t t = std::time(nullptr);
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
   std::tm tm{};
-  localtime_r(&t, &tm);
-  return static_cast<int64_t>(t) + tm.tm_gmtoff;
+  localtime_r(&ts.tv_sec, &tm);
+  return static_cast<int64_t>(ts.tv_sec) + tm.tm_gmtoff + (ts.tv_nsec >= 500000000 ? 1 : 0);
 }
 
 }  // namespace

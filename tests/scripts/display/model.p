@@ -90,4 +90,13 @@ begin
   GotoXY(1, 1);
   WriteLn;
   WriteLn(x, ' ', VxReadChar(25, 80));
+  // ClrEol blanks from the cursor to the window's right edge in TextAttr
+  Fill;
+  for i := 1 to 8 do begin GotoXY(i * 10 - 1, 3); Write('#') end;
+  GotoXY(10, 3); TextAttr := $1F; ClrEol; TextAttr := 7;
+  a1 := VxReadAttr(3, 9); a2 := VxReadAttr(3, 10);
+  x := IntToStr(VxReadAttr(3, 80)) + ',' + IntToStr(WhereX) + ',' + IntToStr(WhereY);
+  GotoXY(1, 1);
+  WriteLn;
+  WriteLn(Line(2), ' | ', Line(3), ' | ', Line(4), ' | ', a1, ' ', a2, ' ', x);
 end.
