@@ -121,6 +121,14 @@ void XBO_dBaseDBF::XbOpen() {
   if (block > 0 && XbRead(32, desc.data(), static_cast<uint32_t>(block)) < block)
     XbRaise(XBERRREADFAILED, {DFFILENAME});
   if (XBVISENCRYPTED) DBEncryption(XBVPASSWORDIN, desc.data(), desc.data(), 0, block);
+  // Some writers leave room behind the descriptors (FoxPro's backlink
+  // area); the descriptors end at the 0x0D terminator.
+  for (int32_t i = 0; i < NUMFIELDS; ++i) {
+    if (desc[static_cast<size_t>(32 * i)] == EOHMARK) {
+      NUMFIELDS = i;
+      break;
+    }
+  }
   FIELDS.assign(static_cast<size_t>(NUMFIELDS), XBR_DBFFIELD{});
   for (int32_t i = 0; i < NUMFIELDS; ++i) std::memcpy(FIELDS[i].b, desc.data() + 32 * i, 32);
   XbCheckDescriptors();

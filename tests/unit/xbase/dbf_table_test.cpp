@@ -69,6 +69,20 @@ TEST(DbfTable, OpensTheAcceptedVersions) {
   }
 }
 
+TEST(DbfTable, DescriptorsEndAtTheirTerminator) {
+  // A header with 64 bytes of room behind the descriptors' 0x0D.
+  ScratchDir dir;
+  auto b = MakeDbf(0xF5, kFields, {Rec("A", "1.00")});
+  const size_t head = b[8] | (b[9] << 8);
+  b.insert(b.begin() + static_cast<std::ptrdiff_t>(head), 64, 0);
+  b[8] = static_cast<uint8_t>(head + 64);
+  WriteBytes(dir / "t.dbf", b);
+  auto t = Table(dir / "t.dbf");
+  EXPECT_EQ(t->NUMFIELDS, 2);
+  t->XbGetRec(1);
+  EXPECT_EQ(Current(*t), Rec("A", "1.00"));
+}
+
 TEST(DbfTable, RefusesBadHeaders) {
   struct Case {
     const char* what;
