@@ -598,7 +598,7 @@ void ConsoleWaitKey() {
   Finish();
   StdinKeyReader reader;
   reader.HoldRaw();
-  reader.Keys().ReadKey();
+  if (reader.Keys().ReadKey() == 0) reader.Keys().ReadKey();  // an extended key goes whole
 }
 
 }  // namespace vantrel

@@ -272,6 +272,17 @@ end.
             "0 15 0 30 0 44 65 27 ");
 }
 
+// {$wait} takes its key from the same reader, an extended key whole.
+TEST(ConsolePty, WaitDirectiveSharesTheReader) {
+  CaseFolder dir;
+  dir.Write("wait.p", "uses crt;\n{$wait}\nbegin\n  WriteLn('key ', Ord(ReadKey));\nend.\n");
+  Kq2Child child(dir, "wait.p", Pty());
+  ASSERT_TRUE(child.WaitForRawTerminal(20s));
+  SendKeys(child, {"\x1b[A", "b"});
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_NE(child.Output().find("key 98\n"), std::string::npos) << child.Output();
+}
+
 TEST(ConsolePty, DelayAndExplodeTakeTheirTime) {
   const struct {
     const char* Body;
