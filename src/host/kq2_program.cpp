@@ -205,12 +205,12 @@ std::string OwnExecutablePath(std::string_view Fallback) {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
-bool FindScriptFile(const std::string& FileName, std::string& Found) {
+bool FindScriptFile(const std::string& FileName, std::string& Found, std::span<const std::string_view> Extensions) {
   if (IsExistingFile(FileName)) {
     Found = FileName;
     return true;
   }
-  for (std::string_view ext : kScriptExtensions) {
+  for (std::string_view ext : Extensions) {
     std::string candidate = FileName + std::string(ext);
     if (IsExistingFile(candidate)) {
       Found = std::move(candidate);
@@ -346,17 +346,19 @@ int TKq2Program::CompileToImage(const std::string& FileName) {
   return kKq2ExitOk;
 }
 
-void TKq2Program::SetUpCycleCompiler(TZaroCompiler& C, const std::string& FileName) {
-  C.FBaseOptions = FCmd.USEOPTIONS;
-  C.Options = FCmd.USEOPTIONS;
-  AttachUnitLoader(C);
-  C.Directives().OnWait = [] { ConsoleWaitKey(); };  // the one key reader of the process
-  C.OnHint = [](TZaroCompilerBase*, const std::string& Msg) { PrintLine("HINT: " + Msg); };
+void SetUpScriptCompiler(TZaroCompiler& C, const TScriptEnvironment& Env, const std::string& FileName,
+                         TChainArr& Stored, TZaroCompiler** CompilerVar, TObject** SessionVar) {
+  C.FBaseOptions = Env.Options;
+  C.Options = Env.Options;
+  TUnitLoaderOptions loader;
+  loader.ServerVariant = Env.ServerVariant;
+  AttachUnitLoader(C, std::move(loader));
+  if (Env.Hints) C.OnHint = [](TZaroCompilerBase*, const std::string& Msg) { PrintLine("HINT: " + Msg); };
 
   const std::pair<const char*, std::string_view> constants[] = {
       {"__Version__", kVantrelVersion},
-      {"__Engine__", kVantrelEngine},
-      {"__Build__", kVantrelBuild},
+      {"__Engine__", Env.Engine},
+      {"__Build__", Env.Build},
       {"ExecFilename", FileName},
   };
   for (const auto& [name, value] : constants) C.AddGlobalVarAnsiString(value, name)->SetConstant(true);
@@ -364,9 +366,18 @@ void TKq2Program::SetUpCycleCompiler(TZaroCompiler& C, const std::string& FileNa
   C.AddGlobalProcedure("AppendToLog(Msg:String)", reinterpret_cast<void*>(&_APPENDTOFILE));
 
   C.SetChainFilename("");
-  C.LoadChainArray(STOREDCHAINARR);
+  C.LoadChainArray(Stored);
+  if (Env.PreloadAnsiSockets) C.LoadedUnits.push_back("ansisockets");
   C.LoadedUnits.push_back("chains");
-  AddChainHostObjects(C, &COMPILER);
+  if (SessionVar != nullptr) C.HostObjects.push_back(new THostObjectRec{"TQJSock", SessionVar, "Session"});
+  AddChainHostObjects(C, CompilerVar);
+}
+
+void TKq2Program::SetUpCycleCompiler(TZaroCompiler& C, const std::string& FileName) {
+  TScriptEnvironment env;
+  env.Options = FCmd.USEOPTIONS;
+  SetUpScriptCompiler(C, env, FileName, STOREDCHAINARR, &COMPILER);
+  C.Directives().OnWait = [] { ConsoleWaitKey(); };  // the one key reader of the process
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -65,12 +66,15 @@ std::string SHOWHELP(bool History, std::string_view OwnPath);
 // be read.
 std::string OwnExecutablePath(std::string_view Fallback = {});
 
-// The extensions tried after the name itself, in order.
+// The extensions tried after the name itself, in order (the server does
+// not try ".PAS").
 inline constexpr std::string_view kScriptExtensions[] = {".p", ".pp", ".pas", ".lap", ".PAS"};
+inline constexpr std::string_view kServerScriptExtensions[] = {".p", ".pp", ".pas", ".lap"};
 // Finds the script: FileName itself when a file (not a folder) of that name
 // exists, else the first of FileName + each extension that does.  False
 // when none exists (Found is then left alone).
-bool FindScriptFile(const std::string& FileName, std::string& Found);
+bool FindScriptFile(const std::string& FileName, std::string& Found,
+                    std::span<const std::string_view> Extensions = kScriptExtensions);
 // The line printed when FindScriptFile fails: FileName + " not found.".
 std::string NotFoundLine(std::string_view FileName);
 
@@ -91,6 +95,27 @@ struct TKq2Paths {
 
 class TZaroCompiler;
 class TZaroTokenizerFile;
+class TObject;
+
+// What differs between the interpreter's and the server's script
+// environment.
+struct TScriptEnvironment {
+  ECompilerOptionsSet Options{kDefaultUseOptions};
+  std::string_view Engine = kVantrelEngine;
+  std::string_view Build = kVantrelBuild;
+  bool ServerVariant = false;  // the server's unit loader (no display, no crt)
+  bool Hints = true;           // print "HINT: " lines
+  bool PreloadAnsiSockets = false;
+};
+
+// Steps 2 to 8 of a compile-and-run pass on a new compiler C over the
+// script FileName (after the extension search): options, the uses (and
+// hint) events, the declarations every pass makes, the chain values of the
+// previous pass (moved out of Stored), the preloaded units and the host
+// objects: Session over SessionVar when it is given, then Chain and
+// Exception over CompilerVar.
+void SetUpScriptCompiler(TZaroCompiler& C, const TScriptEnvironment& Env, const std::string& FileName,
+                         TChainArr& Stored, TZaroCompiler** CompilerVar, TObject** SessionVar = nullptr);
 
 // The log file AppendToLog appends to (the program sets it from
 // KQ2_LOG_FILE before the first cycle).

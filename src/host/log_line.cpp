@@ -45,6 +45,21 @@ std::string FormatLogLine(TDateTime Now, std::string_view Host, uint32_t Pid, ui
   return line;
 }
 
+std::string FormatLogLineNoThread(TDateTime Now, std::string_view Host, uint32_t Pid, std::string_view Msg) {
+  std::string line = FormatDateTime("mmm dd hh:nn:ss", Now, EnglishFormatSettings());
+  line += ' ';
+  line.append(Host);
+  line += " brelvox[";
+  line += std::to_string(Pid);
+  line += "]: ";
+  line += EscapeLogMessage(Msg);
+  return line;
+}
+
+std::string MakeLogLineNoThread(std::string_view Msg) {
+  return FormatLogLineNoThread(NOW(), GETCOMPUTERNAME(), static_cast<uint32_t>(::getpid()), Msg);
+}
+
 std::string MakeLogLine(std::string_view Msg) {
   return FormatLogLine(NOW(), GETCOMPUTERNAME(), static_cast<uint32_t>(::getpid()),
                        static_cast<uint64_t>(::gettid()), Msg);

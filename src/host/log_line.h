@@ -19,9 +19,14 @@ std::string EscapeLogMessage(std::string_view Msg);
 // The whole line without its line end.  Host is used as given.
 std::string FormatLogLine(TDateTime Now, std::string_view Host, uint32_t Pid, uint64_t Tid, std::string_view Msg);
 
+// The same without the thread part: "... brelvox[pid]: message".
+std::string FormatLogLineNoThread(TDateTime Now, std::string_view Host, uint32_t Pid, std::string_view Msg);
+
 // The line for this process and thread now: NOW, GETCOMPUTERNAME (cut at
 // the first dot), getpid(), gettid().
 std::string MakeLogLine(std::string_view Msg);
+// The line for this process now, without the thread part.
+std::string MakeLogLineNoThread(std::string_view Msg);
 
 // Appends Buffer and a line feed to FName with one write on a descriptor
 // opened with O_APPEND (the file is created when missing), so concurrent

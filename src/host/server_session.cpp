@@ -1,0 +1,160 @@
+#include "host/server_session.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "engine/compiler/chain_store.h"
+#include "engine/compiler/compiler.h"
+#include "engine/base/tokenizer.h"
+#include "engine/vm/interpreter.h"
+#include "host/kq2_program.h"
+#include "host/log_line.h"
+#include "host/session_registry.h"
+#include "net/generic_server.h"
+#include "rtl/exceptions.h"
+#include "units/net/qjsock.h"
+
+namespace vantrel {
+
+namespace {
+
+std::string& LogFileRef() {
+  static std::string file = "/var/log/brelvox";
+  return file;
+}
+
+std::mutex& StdoutLock() {
+  static std::mutex m;
+  return m;
+}
+
+int64_t MonotonicMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Everything one session owns, freed once on every way out: the compiler
+// before its tokenizer, the wrapper last; the session leaves the registry
+// before any of it goes.
+class TSession {
+ public:
+  TSession(TEvents& Events, TWKQJGenericServerSession& Conn)
+      : FEvents(Events), FTid(static_cast<uint64_t>(::gettid())) {
+    auto* wrapper = new TQJSock(&Conn);
+    wrapper->SetHostOwned(true);
+    FSessionVar = wrapper;
+    FControl.Connection = &Conn;
+    TSessionRegistry::Instance().Add(FTid, &FControl);
+  }
+  ~TSession() {
+    TSessionRegistry::Instance().Remove(FTid);
+    FreePass();
+    TZaroChainStore::FreeChainArray(FStored);
+    delete static_cast<TQJSock*>(FSessionVar);
+  }
+  TSession(const TSession&) = delete;
+  TSession& operator=(const TSession&) = delete;
+
+  void Run();
+
+ private:
+  void FreePass() {
+    FControl.Compiler.store(nullptr);
+    delete FCompiler;
+    FCompiler = nullptr;
+    delete FTokenizer;
+    FTokenizer = nullptr;
+  }
+  void DisconnectSession() { static_cast<TQJSock*>(FSessionVar)->Sock().Disconnect(); }
+
+  TEvents& FEvents;
+  uint64_t FTid;
+  TSessionControl FControl;
+  TObject* FSessionVar = nullptr;      // the storage of the script global Session
+  TZaroCompiler* FCompiler = nullptr;  // the storage of Chain and Exception
+  TZaroTokenizerFile* FTokenizer = nullptr;
+  TChainArr FStored;
+};
+
+void TSession::Run() {
+  std::string path = FEvents.OnConnect;
+  ServerLog("running " + path, true);
+  TScriptEnvironment env;
+  env.Options = ECompilerOptionsSet{kServerUseOptions};
+  env.Engine = kBrelvoxEngine;
+  env.Build = kBrelvoxBuild;
+  env.ServerVariant = true;
+  env.Hints = false;
+  env.PreloadAnsiSockets = true;
+  while (!FControl.StopRequested.load()) {
+    std::string found;
+    if (!FindScriptFile(path, found, kServerScriptExtensions)) {
+      ServerPrint(path + " not found.\r");
+      DisconnectSession();
+      return;
+    }
+    path = found;
+    FTokenizer = new TZaroTokenizerFile(path);
+    FTokenizer->SetOptions(env.Options);
+    FCompiler = new TZaroCompiler(FTokenizer, false);
+    SetUpScriptCompiler(*FCompiler, env, path, FStored, &FCompiler, &FSessionVar);
+    try {
+      if (!FCompiler->Compile(true)) ServerPrint("Uncaught compilation error!");
+    } catch (const Exception& e) {
+      ServerLog("compile error " + e.Message() + " in " + path, false);
+      DisconnectSession();
+      return;
+    }
+    TZaroCompiler& c = *FCompiler;
+    TZaroCodeEmitter* em = c.Emitter();
+    // The run is made stoppable before it starts; a stop asked meanwhile
+    // is seen here (the requester sets the flag before it stops the run).
+    FControl.Compiler.store(FCompiler);
+    c.SetDoContinue(TInitBool::bTrue);
+    if (FControl.StopRequested.load()) c.SetDoContinue(TInitBool::bFalse);
+    const int64_t start = MonotonicMs();
+    try {
+      RunCode(c, em->Code(), static_cast<std::size_t>(em->CodeLen()));
+      ServerLog("Running Time: " + std::to_string(MonotonicMs() - start) + "ms.", true);
+    } catch (const Exception& e) {
+      ServerLog("error " + e.Message() + " in " + path, false);
+      DisconnectSession();
+    }
+    FControl.Compiler.store(nullptr);
+    if (c.DoContinue() != TInitBool::bChain || FControl.StopRequested.load()) {
+      c.ChainClear();
+      return;
+    }
+    c.SaveChainArray(FStored);
+    path = c.ChainFileName();
+    ServerLog("Chaining " + path, true);
+    FreePass();
+  }
+}
+
+}  // namespace
+
+void SetServerLogFile(std::string LogFile) { LogFileRef() = std::move(LogFile); }
+const std::string& ServerLogFile() { return LogFileRef(); }
+
+void ServerLog(std::string_view Msg, bool ThreadPart) {
+  APPENDTOFILE(LogFileRef(), ThreadPart ? MakeLogLine(Msg) : MakeLogLineNoThread(Msg));
+}
+
+void ServerPrint(std::string_view Line) {
+  std::lock_guard<std::mutex> g(StdoutLock());
+  std::fwrite(Line.data(), 1, Line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void TEvents::RunSession(void* Sender) {
+  auto* conn = static_cast<TWKQJGenericServerSession*>(Sender);
+  TSession session(*this, *conn);
+  session.Run();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,136 @@
+#include "rtl/ini_file.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace vantrel {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TIniFile::TIniFile(const std::string& FileName) : FFileName(FileName) {
+  std::ifstream f(FileName, std::ios::binary);
+  if (!f) return;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  Parse(ss.str());
+}
+
+TIniFile TIniFile::FromText(std::string_view Text) {
+  TIniFile ini;
+  ini.Parse(Text);
+  return ini;
+}
+
+void TIniFile::Parse(std::string_view Text) {
+  TSection* current = nullptr;
+  size_t pos = 0;
+  while (pos <= Text.size()) {
+    size_t end = Text.find('\n', pos);
+    if (end == std::string_view::npos) end = Text.size();
+    const std::string_view line = TrimBlanks(Text.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      const size_t close = line.find(']');
+      const std::string_view name = TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+      current = nullptr;
+      for (TSection& s : FSections)
+        if (SameName(s.Name, name)) current = &s;
+      if (current == nullptr) {
+        FSections.push_back({std::string(name), {}});
+        current = &FSections.back();
+      }
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (current == nullptr || eq == std::string_view::npos) continue;
+    const std::string_view key = TrimBlanks(line.substr(0, eq));
+    if (key.empty()) continue;
+    bool seen = false;
+    for (const auto& kv : current->Values) seen = seen || SameName(kv.first, key);
+    if (!seen) current->Values.emplace_back(std::string(key), std::string(TrimBlanks(line.substr(eq + 1))));
+  }
+}
+
+const std::string* TIniFile::Find(std::string_view Section, std::string_view Ident) const {
+  for (const TSection& s : FSections) {
+    if (!SameName(s.Name, Section)) continue;
+    for (const auto& kv : s.Values)
+      if (SameName(kv.first, Ident)) return &kv.second;
+  }
+  return nullptr;
+}
+
+bool TIniFile::SectionExists(std::string_view Section) const {
+  for (const TSection& s : FSections)
+    if (SameName(s.Name, Section)) return true;
+  return false;
+}
+
+bool TIniFile::ValueExists(std::string_view Section, std::string_view Ident) const {
+  return Find(Section, Ident) != nullptr;
+}
+
+std::string TIniFile::ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) const {
+  const std::string* v = Find(Section, Ident);
+  return v != nullptr ? *v : std::string(Default);
+}
+
+int32_t TIniFile::ReadInteger(std::string_view Section, std::string_view Ident, int32_t Default) const {
+  const std::string* v = Find(Section, Ident);
+  if (v == nullptr || v->empty()) return Default;
+  std::string_view s = *v;
+  bool negative = false;
+  if (s[0] == '-' || s[0] == '+') {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  int base = 10;
+  if (!s.empty() && s[0] == '$') {
+    base = 16;
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return Default;
+  int64_t value = 0;
+  for (char c : s) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return Default;
+    value = value * base + d;
+    if (value > (int64_t{1} << 32)) return Default;
+  }
+  if (negative) value = -value;
+  if (base == 10 && (value < INT32_MIN || value > INT32_MAX)) return Default;
+  if (base == 16) {
+    if (value > UINT32_MAX) return Default;
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+  }
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace vantrel
