@@ -20,6 +20,13 @@ namespace {
 
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
 constexpr double DATEDESCENDMAX = 5231808;
+// Texts the functions build are at most this long (a field holds 64 KB), so
+// a hostile size cannot exhaust memory.
+constexpr int64_t kMaxBuiltText = 1 << 20;
+
+void CheckBuiltSize(int64_t n) {
+  if (n > kMaxBuiltText) XbRaise(XBERRARGINVALID, {"Size"});
+}
 
 std::string Upper(std::string s) {
   for (char& c : s)
@@ -117,6 +124,7 @@ void Pad(Args& a, XbValue& out, int where) {
   if (t == rtDate) text = DBFDATE.DTOC(static_cast<int32_t>(src.AsNumber()));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   const int32_t size = Round32(a.Num(1));
+  CheckBuiltSize(size);
   const size_t L = text.size();
   if (size <= 0 || L >= static_cast<size_t>(size)) {
     out = XbValue::OfText(text);
@@ -156,6 +164,7 @@ std::string StrOf(Args& a, bool zero) {
   }
   if (dec < 0) dec = 0;
   if (dec > 40) dec = 40;
+  CheckBuiltSize(len);
   std::string s = Format("%.*f", {dec, x});
   if (len < 0) len = 0;
   if (s.size() > static_cast<size_t>(len)) return std::string(static_cast<size_t>(len), '*');
@@ -354,7 +363,7 @@ const Row kLibrary[] = {
        std::string s = a.Text(0);
        const double x = a.Num(1);
        const int64_t n = x > 0.01 ? Trunc64(x) : 0;
-       if (n > 0x7FFFFFFF) throw EInvalidOp("Invalid floating point operation");
+       CheckBuiltSize(n);
        if (s.size() < static_cast<size_t>(n)) s.append(static_cast<size_t>(n) - s.size(), ' ');
        o = XbValue::OfText(s.substr(0, static_cast<size_t>(n)));
      }},
@@ -426,6 +435,7 @@ const Row kLibrary[] = {
     {"SPACE", rtText,
      [](Args& a, XbValue& o, TxbExpResultType&) {
        const int32_t n = Trunc32(a.Num(0));
+       CheckBuiltSize(n);
        o = XbValue::OfText(n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string());
      }},
     {"STR", rtText, [](Args& a, XbValue& o, TxbExpResultType&) { o = XbValue::OfText(StrOf(a, false)); }},
@@ -461,6 +471,7 @@ const Row kLibrary[] = {
            r += src.substr(at, p - at + find.size());
          }
          at = p + find.size();
+         CheckBuiltSize(static_cast<int64_t>(r.size()));
        }
        r += src.substr(at);
        o = XbValue::OfText(r);

@@ -367,6 +367,11 @@ TEST(XbFunctionLibrary, Calls) {
       {"PI() = PI", ".T."},
       {"CHR(1000000)", "A Byte value is required but invalid"},
       {"SPACE(99999999999)", "Invalid floating point operation"},
+      {"SPACE(2000000000)", "A Size value is required but invalid"},
+      {"PADL(\"a\",1850480693)", "A Size value is required but invalid"},
+      {"LEFT(\"a\",2000000000)", "A Size value is required but invalid"},
+      {"STR(1,2000000000)", "A Size value is required but invalid"},
+      {"LEN(SPACE(1048576))", "1048576"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(&link, c.call), c.result) << c.call;
   TxbExpResultType t;
