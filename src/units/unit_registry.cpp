@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "units/bbs_unit.h"
 #include "units/class_units.h"
 
 #include "units/datetime_unit.h"
@@ -42,6 +43,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_STRINGS", &REGISTER_STRINGS},
     {"REGISTER_STRING", &REGISTER_STRING},
     {"REGISTER_PDF", &REGISTER_PDF},
+    {"REGISTER_BBS", &REGISTER_BBS},
     {"REGISTER_TQJSOCK", &REGISTER_TQJSOCK},
     {"REGISTER_ANSIBBS", &REGISTER_ANSIBBS},
     {"REGISTER_QUELLIN", &REGISTER_QUELLIN},

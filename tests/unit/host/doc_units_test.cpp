@@ -1,6 +1,6 @@
-// The unit pdfdoc on a real compiler with the unit loader: what it loads
-// first, that a second uses registers nothing, and that a script naming
-// every member compiles.
+// The units pdfdoc and bbs on a real compiler with the unit loader: what
+// they load first, that a second uses registers nothing, that a script
+// naming every member compiles, and that the bbs constants are constants.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,7 +17,7 @@
 namespace vantrel {
 namespace {
 
-class PdfDocUnit : public ::testing::Test {
+class DocUnits : public ::testing::Test {
  protected:
   void SetUp() override { InitCompilerUnit(); }
 
@@ -43,7 +43,7 @@ class PdfDocUnit : public ::testing::Test {
   std::vector<std::string> lines_;
 };
 
-TEST_F(PdfDocUnit, LoadsStringsFirstAndOnce) {
+TEST_F(DocUnits, PdfLoadsStringsFirstAndOnce) {
   ASSERT_EQ(Compile("uses pdfdoc; begin end."), "");
   EXPECT_EQ(c_->LoadedUnits, (std::vector<std::string>{"chains", "pdfdoc", "strings", "streams", "classes"}));
   ASSERT_EQ(Compile("uses pdfdoc, pdfdoc; uses pdfdoc; begin end."), "");
@@ -51,7 +51,7 @@ TEST_F(PdfDocUnit, LoadsStringsFirstAndOnce) {
   EXPECT_TRUE(lines_.empty());
 }
 
-TEST_F(PdfDocUnit, EveryMemberCompiles) {
+TEST_F(DocUnits, PdfEveryMemberCompiles) {
   const std::string src = R"(
 uses pdfdoc;
 var D: TPDFDoc; C: TPDFCanvas; S: TStream; A: TByteArray; W: Single; N: Longint;
@@ -74,6 +74,50 @@ begin
   N := C.getPageWidth; C.setPageWidth(N); N := C.getPageHeight; C.setPageHeight(N);
   C.TextOutRotatedUp(1, 1, 'u');
   D.SaveToStream(S); D.FreeDoc; D.Free;
+end.
+)";
+  EXPECT_EQ(Compile(src), "");
+}
+
+TEST_F(DocUnits, BbsLoadsStringsFirstAndOnce) {
+  ASSERT_EQ(Compile("uses bbs; begin end."), "");
+  EXPECT_EQ(c_->LoadedUnits, (std::vector<std::string>{"chains", "bbs", "strings", "streams", "classes"}));
+  ASSERT_EQ(Compile("uses bbs, strings; uses bbs; begin end."), "");
+  EXPECT_EQ(c_->LoadedUnits, (std::vector<std::string>{"chains", "bbs", "strings", "streams", "classes"}));
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(DocUnits, BbsConstantsAreConstants) {
+  for (const char* name : {"JAM_LOCAL", "JAM_DELETED", "JAMAPIMSG_NOTHING", "JAMSFLD_UNKNOWN", "JAM_HOLD"})
+    EXPECT_NE(Compile(std::string("uses bbs; begin ") + name + " := 1; end."), "") << name;
+  EXPECT_EQ(Compile("uses bbs; var w: LongWord; i: Longint; begin w := JAM_DELETED; i := JAM_LOCAL; end."), "");
+}
+
+TEST_F(DocUnits, BbsEveryMemberCompiles) {
+  const std::string src = R"(
+uses bbs;
+var J: TQJJamObj; N, A, B: Longint; W: Word; S: string; P: CHEATSUBSPTR; Q: ^CHEATSUBS; T: Boolean;
+begin
+  J.Init; T := J.IsOpen; T := J.IsLocked; J.SetPathFilename('x'); T := J.OpenMB; T := J.CreateMB;
+  T := J.CloseMB; T := J.UnlinkMB; T := J.ReindexMB; T := J.LockMB(True); T := J.UnlockMB(False);
+  N := J.First; N := J.Next; N := J.Prior; N := J.Last; N := J.GotoMsg(1); T := J.BOF; T := J.EOF;
+  T := J.NewMessage('a', N); T := J.EditMessage(1); T := J.AddSubs(JAMSFLD_SUBJECT, 's'); P := J.GetSubs;
+  Q := J.GetSubs; T := J.AddMsgText('t', False); S := J.GetMsgText(True); J.Cancel; J.Delete; J.Post(0);
+  J.Refresh; N := J.Find('a'); N := J.FindNext('a'); T := J.GetLastRead(1, 2, A, B);
+  T := J.SetLastRead(1, 2, 3, 4);
+  S := J.getFileSignature; N := J.getFileDateCreated; N := J.getFileModCounter; N := J.getFileActiveMsgs;
+  N := J.getFilePassWordCRC; N := J.getFileBaseMsgNum; N := J.getFileHighWater;
+  J.setFilePassWordCRC(1); J.setFileBaseMsgNum(1);
+  S := J.getSignature; W := J.getRevision; W := J.getReservedWord; N := J.getSubfieldLen; N := J.getTimesRead;
+  N := J.getMsgIdCRC; N := J.getReplyCRC; N := J.getReplyTo; N := J.getReply1st; N := J.getReplyNext;
+  N := J.getDateWritten; N := J.getDateReceived; N := J.getDateProcessed; N := J.getMsgNum;
+  N := J.getAttribute; N := J.getAttribute2; N := J.getTxtOffset; N := J.getTxtLen; N := J.getPassWordCRC;
+  N := J.getCost; N := J.getAPIMsg; N := J.getFileErrNo;
+  T := J.setReservedWord(W); T := J.setTimesRead(1); T := J.setMsgIdCRC(1); T := J.setReplyCRC(1);
+  T := J.setReplyTo(1); T := J.setReply1st(1); T := J.setReplyNext(1); T := J.setDateWritten(1);
+  T := J.setDateReceived(1); T := J.setDateProcessed(1); T := J.setAttribute(1); T := J.setAttribute2(1);
+  T := J.setPassWordCRC(1); T := J.setCost(1);
+  J.Free;
 end.
 )";
   EXPECT_EQ(Compile(src), "");
