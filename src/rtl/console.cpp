@@ -395,8 +395,9 @@ void ConsoleInstall() {
   // written, and scripts change TextAttr by plain stores the stream cannot see.
   std::setvbuf(f, nullptr, _IONBF, 0);
   stdout = f;
-  static __gnu_cxx::stdio_sync_filebuf<char> cout_buf(f);
-  std::cout.rdbuf(&cout_buf);
+  // Never destroyed: std::cout is flushed after static objects are gone.
+  static auto* const cout_buf = new __gnu_cxx::stdio_sync_filebuf<char>(f);
+  std::cout.rdbuf(cout_buf);
   installed = true;
   std::atexit(&ResetAtExit);
 }
