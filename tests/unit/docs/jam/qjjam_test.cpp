@@ -539,6 +539,29 @@ TEST_F(Jam, DamagedAndForeignSubfields) {
   EXPECT_EQ(j->APIMsg(), JAMAPIMSG_CANTRDFILE);
 }
 
+TEST_F(Jam, BadSignatureOrRevision) {
+  std::string badSig = Message(1, {{3, "Bob"}});
+  badSig[3] = 'X';
+  std::string badRev = Message(2, {{3, "Bob"}});
+  badRev[4] = 2;
+  Write(Base() + ".jhr", HdrInfo() + badSig + badRev);
+  Write(Base() + ".jdx", IdxRec(-1, 1024) + IdxRec(-1, 1024 + badSig.size()));
+  auto j = Open();
+  ASSERT_TRUE(j->LockMB(true));
+  const struct {
+    int32_t Msg, Code;
+  } cases[] = {{1, JAMAPIMSG_BADHEADERSIG}, {2, JAMAPIMSG_BADHEADERREV}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(j->GotoMsg(c.Msg), c.Msg);
+    EXPECT_EQ(j->GetSubs(), nullptr);
+    EXPECT_EQ(j->APIMsg(), c.Code);
+    ASSERT_TRUE(j->EditMessage(c.Msg));
+    EXPECT_FALSE(j->AddMsgText("x", false));
+    EXPECT_EQ(j->APIMsg(), c.Code);
+    j->Cancel();
+  }
+}
+
 TEST_F(Jam, TwoWriters) {
   { auto j = Open(); }
   auto writer = [this] {
