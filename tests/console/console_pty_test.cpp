@@ -98,11 +98,21 @@ void SendKeys(Kq2Child& child, const std::vector<std::string>& keys) {
 }
 
 TEST(ConsolePty, PlainOutputStaysPlain) {
-  CaseFolder dir;
-  dir.Write("plain.p", "uses crt;\nbegin\n  WriteLn('a'#195#169#196);\nend.\n");
-  Kq2Child child(dir, "plain.p", Pty());
-  EXPECT_EQ(child.Finish(), 0);
-  EXPECT_EQ(child.RawOutput(), "a\xc3\xa9\xc4\r\n");  // the terminal's own CR LF, nothing else
+  const struct {
+    const char* Body;
+    const char* Raw;
+  } cases[] = {
+      {"WriteLn('a'#195#169#196);", "a\xc3\xa9\xc4\r\n"},  // the terminal's own CR LF, nothing else
+      {"Sound(440); Delay(1); NoSound; WriteLn('x');", "x\r\n"},
+      {"TextColor(LightGray); TextBackground(Black); Write('a'#9'b'); WriteLn;", "a\tb\r\n"},
+  };
+  for (const auto& c : cases) {
+    CaseFolder dir;
+    dir.Write("plain.p", std::string("uses crt;\nbegin\n  ") + c.Body + "\nend.\n");
+    Kq2Child child(dir, "plain.p", Pty());
+    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_EQ(child.RawOutput(), c.Raw) << c.Body;
+  }
 }
 
 TEST(ConsolePty, ScreenSizeComesFromTheTerminal) {
@@ -303,14 +313,15 @@ TEST(ConsolePty, DelayAndExplodeTakeTheirTime) {
 TEST(ConsolePty, InKeyExShowsTheClockWhileWaiting) {
   CaseFolder dir;
   dir.Write("clock.p", R"(uses crt;
-var Ch: Char; Fk: Boolean; Key: KeyType;
+var Ch: Char; Fk: Boolean; Key: KeyType; x, y, a: Integer;
 begin
   GotoXY(7, 4); TextAttr := $1E;
   Key := NullKey;
   InKeyEx(Ch, Fk, Key, True, $4F);
+  x := WhereX; y := WhereY; a := TextAttr;
   TextAttr := 7;
   GotoXY(1, 10);
-  WriteLn(Ord(Key), ' ', Ord(Ch));
+  WriteLn(Ord(Key), ' ', Ord(Ch), ' ', x, ' ', y, ' ', a);
 end.
 )");
   Kq2Child child(dir, "clock.p", Pty());
@@ -327,7 +338,7 @@ end.
   child.Send("a");
   EXPECT_EQ(child.Finish(), 0);
   const std::string raw = child.RawOutput();
-  EXPECT_NE(child.Output().find("23 97\n"), std::string::npos) << child.Output();
+  EXPECT_NE(child.Output().find("23 97 7 4 30\n"), std::string::npos) << child.Output();
   const Screen after = Render(dir, raw);
   EXPECT_FALSE(after.Hidden);  // the cursor shape is back
 }
