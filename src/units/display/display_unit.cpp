@@ -171,8 +171,10 @@ using units::RawArg;
   X(ShiftAltKey, Key_Shift_Alt_Z, 'Z')
 
 // ---- Console routines ----------------------------------------------------------------
-void CursorOn() { vx::SetCursor(1); }
-void CursorOff() { vx::SetCursor(0); }
+// The console's own cursor calls: the toolkit's LastCursor (GetCursor)
+// changes only through SetCursor.
+void CursorOn() { ConsoleSetCursor(ConsoleCursor::Normal); }
+void CursorOff() { ConsoleSetCursor(ConsoleCursor::Hidden); }
 void ClrScr() { ConsoleClrScr(); }
 void ClrEol() { ConsoleClrEol(); }
 void Delay(uint16_t ms) { ConsoleDelay(ms); }

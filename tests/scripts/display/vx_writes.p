@@ -55,7 +55,9 @@ begin
   GetCursor(w); Write(w, ' ');
   SetCursor(0); GetCursor(w); Write(w, ' ');
   SetCursor(2); GetCursor(w); Write(w, ' ');
-  SetCursor(7); GetCursor(w); WriteLn(w);
+  SetCursor(7); GetCursor(w); Write(w, ' ');
+  CursorOff; GetCursor(w); Write(w, ' ');  // the console's call leaves the toolkit's shape
+  CursorOn; SetCursor(2); CursorOn; GetCursor(w); WriteLn(w);
   // The end-of-screen offset
   EosToRC(3, 5);
   WriteLn(EosRow, ' ', EosCol);
