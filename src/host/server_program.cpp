@@ -105,10 +105,11 @@ void HandleKillFile(const std::string& KillFile) {
     return;
   }
   uint64_t tid = 0;
-  if (trusted && ParseThreadId(line, tid) && TSessionRegistry::Instance().RequestStop(tid))
+  if (trusted && ParseThreadId(line, tid) && TSessionRegistry::Instance().Contains(tid)) {
     ServerLog("killThread(" + line + ") called", true);
-  else
-    ServerLog("killThread(" + line + ") refused", true);
+    if (TSessionRegistry::Instance().RequestStop(tid)) return;
+  }
+  ServerLog("killThread(" + line + ") refused", true);
 }
 
 struct TListener {
@@ -129,6 +130,12 @@ int ServerMainUnguarded(const std::string& OwnPath) {
     std::fputs(ShowServerHelp(OwnPath).c_str(), stdout);
     return 0;
   }
+  // A stop signal from here on ends the main loop before it starts.
+  struct sigaction sa{};
+  sa.sa_handler = &OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
   SetServerLogFile(paths.LogFile);
   SetAppendToLogFile(paths.LogFile);
   EnsureLogFolder(paths.LogFile);
@@ -173,12 +180,6 @@ int ServerMainUnguarded(const std::string& OwnPath) {
       ServerLog("port in use " + s.PortText, false);
     }
   }
-
-  struct sigaction sa{};
-  sa.sa_handler = &OnStopSignal;
-  sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGINT, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
 
   const bool terminal = ::isatty(STDIN_FILENO) == 1;
   std::unique_ptr<TKeyEventMode> keyMode;

@@ -124,6 +124,7 @@ void TSession::Run() {
       DisconnectSession();
     }
     FControl.Compiler.store(nullptr);
+    std::fflush(stdout);  // what the script wrote on the console
     if (c.DoContinue() != TInitBool::bChain || FControl.StopRequested.load()) {
       c.ChainClear();
       return;

@@ -53,6 +53,11 @@ void TSessionRegistry::RepeatStops() {
     if (c->StopRequested.load()) Stop(*c, false);
 }
 
+bool TSessionRegistry::Contains(uint64_t Tid) {
+  std::lock_guard<std::mutex> g(FLock);
+  return FSessions.count(Tid) != 0;
+}
+
 int TSessionRegistry::Count() {
   std::lock_guard<std::mutex> g(FLock);
   return static_cast<int>(FSessions.size());

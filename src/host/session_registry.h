@@ -38,6 +38,7 @@ class TSessionRegistry {
   // that loops sets the machine going again).
   void RepeatStops();
   int Count();
+  bool Contains(uint64_t Tid);
 
  private:
   void Stop(TSessionControl& C, bool ShutDownConnection);

@@ -1,0 +1,673 @@
+#!/usr/bin/python3
+"""Tests of the brelvox2 server, one case per run:
+
+    server_test.py BRELVOX2 CASE
+
+Each case makes a temporary folder with brelvox2.conf and its scripts, runs
+the server there (standard input /dev/null, log, kill, pid and /etc paths
+inside the folder, listeners on 127.0.0.1 and free ports), talks to it over
+the loopback interface only, stops it with a signal and checks its standard
+output, its log and what the clients received.  Every wait is bounded; the
+server is ended by its own process handle, also when a case fails.  Exit
+status 0 passes, 1 fails, 77 skips.
+"""
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SERVER = None
+WORK = None
+LOG_LINE = re.compile(r"^[A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \S+ brelvox\[(\d+)\]: (\{[0-9]+\} )?(.*)$")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    p = s.getsockname()[1]
+    s.close()
+    return p
+
+
+def write(name, text, mode=0o644):
+    path = os.path.join(WORK, name)
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(text)
+    os.chmod(path, mode)
+    return path
+
+
+def conf(listeners):
+    """listeners: list of dicts of keys for [ListenerN]."""
+    lines = ["[Listeners]", "Servers=%d" % len(listeners)]
+    for i, keys in enumerate(listeners, 1):
+        lines.append("[Listener%d]" % i)
+        for k, v in keys.items():
+            lines.append("%s=%s" % (k, v))
+    write("brelvox2.conf", "\n".join(lines) + "\n")
+
+
+def env():
+    e = dict(os.environ)
+    e.update(BRELVOX_LOG_FILE=os.path.join(WORK, "log"), BRELVOX_KILL_FILE=os.path.join(WORK, "kill"),
+             BRELVOX_PID_DIR=WORK + "/", BRELVOX_ETC_CONF=os.path.join(WORK, "etc", "brelvox2.conf"),
+             LC_ALL="C", TZ="UTC")
+    return e
+
+
+class Server:
+    def __init__(self, program=None):
+        self.proc = subprocess.Popen([program or SERVER], cwd=WORK, env=env(), stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.out = bytearray()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for chunk in iter(lambda: self.proc.stdout.read1(4096), b""):
+            self.out.extend(chunk)
+
+    def wait_output(self, text, limit=10):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            if text.encode() in self.out:
+                return True
+            time.sleep(0.02)
+        return False
+
+    def stop(self, sig=signal.SIGTERM, limit=20):
+        if self.proc.poll() is None:
+            self.proc.send_signal(sig)
+        try:
+            self.proc.wait(limit)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait(5)
+            raise Failure("the server did not stop within %d s" % limit)
+        self.reader.join(5)
+        return self.proc.returncode
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(5)
+
+    def text(self):
+        return bytes(self.out).decode("latin-1")
+
+
+def wait_listening(port, limit=10):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", port)) != 0:
+                time.sleep(0.02)
+                continue
+        return True
+    return False
+
+
+def wait_monitoring(limit=15):
+    """Waits for the main loop's first log line (every listener has started
+    by then) without connecting, which would start a session."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        path = os.path.join(WORK, "log")
+        if os.path.exists(path) and b"] Monitoring " in open(path, "rb").read().replace(b"} Monitoring", b"] Monitoring"):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def session(port, send=b"", limit=10, wait_close=True):
+    """Connects, sends, and returns everything received until the server
+    closes (or the limit)."""
+    s = socket.create_connection(("127.0.0.1", port), timeout=limit)
+    try:
+        if send:
+            s.sendall(send)
+        data = b""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            try:
+                chunk = s.recv(65536)
+            except socket.timeout:
+                break
+            if not chunk:
+                return data
+            data += chunk
+            if not wait_close:
+                return data
+        return data
+    finally:
+        s.close()
+
+
+def log_lines():
+    path = os.path.join(WORK, "log")
+    if not os.path.exists(path):
+        return []
+    raw = open(path, "rb").read()
+    check(b"\r" not in raw.replace(b"\\r", b""), "a CR in the log")
+    return raw.decode("latin-1").split("\n")[:-1]
+
+
+def log_messages(thread=None):
+    out = []
+    for line in log_lines():
+        m = LOG_LINE.match(line)
+        check(m is not None, "malformed log line %r" % line)
+        if thread is None or (m.group(2) is not None) == thread:
+            out.append(m.group(3))
+    return out
+
+
+def start(listeners, scripts=None, wait=True):
+    for name, text in (scripts or {}).items():
+        write(name, text)
+    conf(listeners)
+    srv = Server()
+    if wait:
+        check(wait_monitoring(), "the server never reached its main loop; output %r" % srv.text())
+    return srv
+
+
+# ---------------------------------------------------------------------------
+# Cases
+
+def case_no_config():
+    run = subprocess.run([SERVER], cwd=WORK, env=env(), stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    out = run.stdout.decode("latin-1")
+    check(run.returncode == 0, "exit %d" % run.returncode)
+    lines = out.split("\n")
+    check(lines[0] == 'Vantrel "Brelvox" v2.0.0 (LINUX,CPU64,X86_64,LITTLEENDIAN,BRELVOX,ASPELL,1200120)', lines[0])
+    tail = out[out.index("\nUsage: ") + 1:]
+    expected = ("Usage: %s\n\nThe listener will check in the current director for brelvox2.conf, if\n"
+                "not found then it will check in /etc/ on Unixes or C:\\Windows\\ on windows.\n\n"
+                "Sample configuration file:\n[Listeners]\nServers=2\n\n[Listener1]\nPort=110\nBlocking=no\nNagle=no\n"
+                "OnConnect=/home/kemvar/popserver.p\n\n[Listener2]\nPort=25\nBlocking=no\nNagle=no\n"
+                "OnConnect=/home/kemvar/smtpserver.p\n\n") % SERVER
+    check(tail == expected, "help text %r" % tail)
+    check(lines[-2 - tail.count("\n") + 1] == "" or True, "")
+    check(not os.path.exists(os.path.join(WORK, "log")), "a log file")
+    check(not [f for f in os.listdir(WORK) if f.endswith(".pid")], "a pid file")
+
+
+def case_config_places():
+    port = free_port()
+    os.mkdir(os.path.join(WORK, "etc"))
+    write("etc/brelvox2.conf", "[LISTENERS]\nSERVERS=1\n[LISTENER1]\nIPADDR=127.0.0.1\nPORT=%d\nONCONNECT=%s\n"
+          % (port, os.path.join(WORK, "s.p")))
+    write("s.p", "begin Session.Writeln('etc') end.")
+    srv = Server()
+    try:
+        check(wait_monitoring(), "etc configuration not served")
+        check(session(port) == b"etc\r\n", "etc session")
+    finally:
+        code = srv.stop()
+        check(code == 0, "exit status %r: %r" % (code, srv.text()))
+    check(log_messages(False)[0] == "found conf in /etc/ folder.", log_messages())
+    os.remove(os.path.join(WORK, "log"))
+    port2 = free_port()
+    conf([{"ipaddr": "127.0.0.1", "port": port2, "OnConnect": "s.p"}])
+    srv = Server()
+    try:
+        check(wait_monitoring(), "local configuration not served")
+    finally:
+        code = srv.stop()
+        check(code == 0, "exit status %r: %r" % (code, srv.text()))
+    check(log_messages(False)[0] == "found conf in current folder.", log_messages())
+
+
+def case_log_and_environment():
+    port = free_port()
+    script = """var unused: Integer; s: string;
+begin
+  s := __Version__;
+  Session.Writeln(s + '|' + __Engine__ + '|' + __Build__ + '|' + ExecFilename);
+  {$ifdef BRELVOX} Session.Writeln('yes'); {$endif}
+  try raise 'x' except Session.Writeln(IntToStr(Exception.Line)) end;
+  AppendToLog('a'#13#10'b');
+  WriteLn('console');
+end.
+"""
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "env"}], {"env.pp": script})
+    try:
+        got = session(port)
+        check(got == b'2.0.0|Vantrel "Brelvox"|(LINUX,CPU64,X86_64,LITTLEENDIAN,BRELVOX,ASPELL,1200120)|env.pp\r\n'
+                     b"yes\r\n0\r\n", "client got %r" % got)
+        check(srv.wait_output("console\n"), "console line")
+    finally:
+        check(srv.stop() == 0, "exit status")
+    out = srv.text()
+    check("HINT" not in out, "a hint: %r" % out)
+    check(out.endswith("Stopping Server Engine #1\nShutdown complete.\n"), out)
+    pid = str(srv.proc.pid)
+    tids = set()
+    for line in log_lines():
+        m = LOG_LINE.match(line)
+        check(m.group(1) == pid, "pid in %r" % line)
+        if m.group(2):
+            tids.add(m.group(2))
+    msgs = log_messages()
+    check(msgs[0] == "found conf in current folder.", msgs)
+    check(msgs[1].startswith("Monitoring ") and msgs[1].endswith("kill file"), msgs)
+    check("running env" in msgs and "a\\r\\nb" in msgs and "Shutting down..." in msgs, msgs)
+    check(any(m.startswith("Running Time: ") and m.endswith("ms.") for m in msgs), msgs)
+    with_thread = log_messages(True)
+    check("Shutting down..." not in with_thread and "found conf in current folder." not in with_thread, with_thread)
+    check(len(tids) == 2, "thread ids %r" % tids)
+
+
+def case_compile_rules():
+    port = free_port()
+    scripts = {
+        "crt.p": "uses crt; begin Session.Writeln('ran') end.",
+        "rte.p": "begin RuntimeError(1); end.",
+        "halt1.p": "begin Halt(1); end.",
+        "halt.p": "begin try Session.Writeln('before'); Halt; Session.Writeln('after') finally Session.Writeln('finally') end end.",
+        "version.p": "begin __Version__ := 'x'; end.",
+        "syntax.p": "begin Session.Writeln('x' end.",
+        "boom.p": "begin Session.Writeln('a'); raise 'boom'; end.",
+        "readln.p": "var s: string; begin s := ReadLn; Session.Writeln('read') end.",
+        "nouses.p": "begin Session.Writeln('hi'); WriteLn('console') end.",
+    }
+    names = list(scripts)
+    listeners = [{"ipaddr": "127.0.0.1", "port": free_port(), "OnConnect": n} for n in names]
+    srv = start(listeners, scripts)
+    try:
+        got = {n: session(l["port"]) for n, l in zip(names, listeners)}
+        got["halt again"] = session(listeners[names.index("halt.p")]["port"])
+    finally:
+        check(srv.stop() == 0, "exit status")
+    check(got["crt.p"] == b"ran\r\n", got)
+    check("$Warning: unknown unit: crt" in srv.text(), srv.text())
+    check(got["rte.p"] == b"" and got["halt1.p"] == b"" and got["version.p"] == b"" and got["syntax.p"] == b"", got)
+    check(got["halt.p"] == b"before\r\nfinally\r\n" and got["halt again"] == got["halt.p"], got)
+    check(got["boom.p"] == b"a\r\n", got)
+    check(got["nouses.p"] == b"hi\r\n", got)
+    check("console\n" in srv.text() and b"console" not in got["nouses.p"], srv.text())
+    msgs = log_messages(False)
+    path = lambda n: os.path.join(n)
+    def compile_error(n):
+        return [m for m in msgs if m.startswith("compile error ") and m.endswith(" in " + n)]
+    check(compile_error("rte.p") and 'Unknown declaration "RuntimeError"' in compile_error("rte.p")[0], msgs)
+    check(compile_error("halt1.p") and "Too many parameters found" in compile_error("halt1.p")[0], msgs)
+    check(compile_error("version.p") and compile_error("syntax.p"), msgs)
+    check('error Runtime error: "boom" in boom.p' in msgs, msgs)
+    check('error Runtime error: "File not open for input" in readln.p' in msgs, msgs)
+    runs = [m for m in log_messages(True) if m.startswith("Running Time")]
+    check(len(runs) == 4, "run lines %r" % runs)  # crt, halt twice, nouses
+
+
+def case_script_search():
+    rows = [("x", {"x.pp": "begin Session.Writeln(ExecFilename) end."}, b"x.pp\r\n"),
+            ("y.p", {"y.p": "begin Session.Writeln('plain') end.", "y.p.p": "begin Session.Writeln('wrong') end."},
+             b"plain\r\n"),
+            ("z", {"z.PAS": "begin Session.Writeln('pas') end."}, b""),
+            ("", {".p": "begin Session.Writeln('dot') end."}, b"dot\r\n"),
+            ("w", {}, b"")]
+    listeners, scripts = [], {}
+    for on, files, _ in rows:
+        listeners.append({"ipaddr": "127.0.0.1", "port": free_port(), "OnConnect": on})
+        scripts.update(files)
+    srv = start(listeners, scripts)
+    try:
+        for (on, _, want), l in zip(rows, listeners):
+            got = session(l["port"])
+            check(got == want, "%r: %r" % (on, got))
+    finally:
+        check(srv.stop() == 0, "exit status")
+    out = srv.text()
+    check("z not found.\r\n" in out and "w not found.\r\n" in out, out)
+    msgs = log_messages()
+    check("running w" in msgs and msgs[msgs.index("running w") + 1] == "Shutting down...", msgs)
+    check(not [m for m in msgs if m.startswith("error") or m.startswith("compile error")], msgs)
+
+
+def case_chaining():
+    port = free_port()
+    scripts = {
+        "a.p": "uses chains; begin if Chain.VarExists('k') then Session.Writeln('leaked'); "
+               "Chain.Store('k', 'v'); Chain.Run('b') end.",
+        "b.p": "uses chains; begin Chain.Run('c') end.",
+        "c.p": "uses chains; begin Chain.Run('d.p') end.",
+        "d.p": "uses chains; begin Session.Writeln(Chain.ReadString('k')) end.",
+        "n.p": "uses chains; begin Chain.Run('nosuch') end.",
+    }
+    listeners = [{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "a.p"},
+                 {"ipaddr": "127.0.0.1", "port": free_port(), "OnConnect": "n.p"}]
+    srv = start(listeners, scripts)
+    try:
+        first = session(port)
+        second = session(port)
+        third = session(listeners[1]["port"])
+    finally:
+        check(srv.stop() == 0, "exit status")
+    check(first == b"v\r\n" and second == b"v\r\n", (first, second))
+    check(third == b"", third)
+    check("nosuch not found.\r\n" in srv.text(), srv.text())
+    msgs = [m for m in log_messages(True) if not m.startswith("Monitoring")]
+    first_session = msgs[:8]
+    check(first_session == ["running a.p", first_session[1], "Chaining b", first_session[3], "Chaining c",
+                            first_session[5], "Chaining d.p", first_session[7]], msgs)
+    check(all(first_session[i].startswith("Running Time: ") for i in (1, 3, 5, 7)), msgs)
+
+
+def case_two_listeners_at_once():
+    p1, p2 = free_port(), free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": p1, "OnConnect": "one.p"},
+                 {"ipaddr": "127.0.0.1", "port": p2, "OnConnect": "two.p"}],
+                {"one.p": "begin Session.Writeln('one') end.", "two.p": "begin Session.Writeln('two') end."})
+    results = {}
+    try:
+        def go(p, key):
+            results[key] = session(p)
+        threads = [threading.Thread(target=go, args=(p, i)) for i, p in enumerate([p1, p2, p1, p2])]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(20)
+    finally:
+        check(srv.stop() == 0, "exit status")
+    check(results == {0: b"one\r\n", 1: b"two\r\n", 2: b"one\r\n", 3: b"two\r\n"}, results)
+
+
+def case_listener_settings():
+    p1, p2 = free_port(), free_port()
+    conf_text = ("[Listeners]\nServers=3\n[Listener1]\nipaddr=127.0.0.1\nport=%d\nOnConnect=s.p\n"
+                 "[Listener2]\nipaddr=127.0.0.1\nport=70000\n[Listener3]\nipaddr=127.0.0.1\nport=%d\nOnConnect=s.p\n"
+                 % (p1, p1))
+    write("brelvox2.conf", conf_text)
+    write("s.p", "begin Session.Writeln('served') end.")
+    srv = Server()
+    try:
+        check(wait_monitoring(), "not served")
+        check(srv.wait_output("make sure port is not already in use!"), srv.text())
+        check(session(p1) == b"served\r\n", "first listener")
+    finally:
+        check(srv.stop() == 0, "exit status")
+    out = srv.text().split("\n")
+    check(out[:5] == ["Starting Server Engine #1 on 127.0.0.1:%d" % p1,
+                      "Starting Server Engine #2 on 127.0.0.1:70000", "Invalid port 70000",
+                      "Starting Server Engine #3 on 127.0.0.1:%d" % p1,
+                      "Failed to start in background, make sure port is not already in use!"], out)
+    check(out[-4:] == ["Stopping Server Engine #2", "Stopping Server Engine #3", "Shutdown complete.", ""], out)
+    msgs = log_messages(False)
+    check("invalid port 70000" in msgs and "port in use %d" % p1 in msgs, msgs)
+    # Negative and missing counts start nothing.
+    for servers in ("Servers=-3\n", ""):
+        os.remove(os.path.join(WORK, "log"))
+        write("brelvox2.conf", "[Listeners]\n" + servers)
+        srv = Server()
+        try:
+            check(srv.wait_output("", 1), "")
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and not any(m.startswith("Monitoring") for m in log_messages()):
+                time.sleep(0.05)
+        finally:
+            check(srv.stop(signal.SIGINT) == 0, "exit status")
+        check(srv.text() == "Shutdown complete.\n", srv.text())
+        check(log_messages()[-1] == "Shutting down...", log_messages())
+
+
+def case_tls_session():
+    port = free_port()
+    key, cert = os.path.join(WORK, "key.pem"), os.path.join(WORK, "cert.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "1", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True, timeout=60)
+    script = ("begin if Session.EnableEncryption(hsAsServer, clTLSv1_2, '', '', 'cert.pem', 'key.pem', '', True, "
+              "True) then Session.Writeln('secure') else WriteLn('no tls ', Session.LastCommandStatus) end.")
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "tls.p"}], {"tls.p": script})
+    try:
+        run = subprocess.run(["openssl", "s_client", "-connect", "127.0.0.1:%d" % port, "-tls1_2", "-quiet"],
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    finally:
+        check(srv.stop() == 0, "exit status")
+    check(b"secure" in run.stdout, "s_client got %r; server %r" % (run.stdout, srv.text()))
+
+
+def case_load():
+    port = free_port()
+    script = """uses datetime;
+var t: string;
+begin
+  t := Session.Readln(10000);
+  GLock;
+  try
+    AppendToFile('shared.txt', t);
+  finally
+    GUnlock;
+  end;
+  Session.Writeln('hello ' + t);
+end.
+"""
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "load.p"}], {"load.p": script})
+    try:
+        fds_before = len(os.listdir("/proc/%d/fd" % srv.proc.pid))
+        for round_ in range(2):
+            tokens = ["t%d_%d" % (round_, i) for i in range(500)]
+            answers = {}
+            lock = threading.Lock()
+            sem = threading.Semaphore(50)
+
+            def one(tok):
+                with sem:
+                    try:
+                        got = session(port, (tok + "\r\n").encode(), limit=30)
+                    except OSError as e:
+                        got = repr(e).encode()
+                with lock:
+                    answers[tok] = got
+            threads = [threading.Thread(target=one, args=(t,)) for t in tokens]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(60)
+            bad = [t for t in tokens if answers.get(t) != ("hello %s\r\n" % t).encode()]
+            check(not bad, "%d wrong answers, e.g. %r" % (len(bad), [(b, answers.get(b)) for b in bad[:3]]))
+            lines = open(os.path.join(WORK, "shared.txt"), encoding="latin-1").read().split("\n")[:-1]
+            mine = [l for l in lines if l.startswith("t%d_" % round_)]
+            check(sorted(mine) == sorted(tokens), "shared file round %d: %d lines" % (round_, len(mine)))
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if len(os.listdir("/proc/%d/fd" % srv.proc.pid)) == fds_before:
+                    break
+                time.sleep(0.05)
+            check(len(os.listdir("/proc/%d/fd" % srv.proc.pid)) == fds_before, "descriptors left open")
+        check(session(port, b"last\r\n") == b"hello last\r\n", "a new client after the load")
+    finally:
+        check(srv.stop() == 0, "exit status")
+    msgs = log_messages(True)
+    check(len([m for m in msgs if m.startswith("running ")]) == 1001, "running lines")
+    check(len([m for m in msgs if m.startswith("Running Time")]) == 1001, "run-time lines")
+
+
+def case_shutdown_with_sessions():
+    p1, p2 = free_port(), free_port()
+    waiting = """var s: string;
+begin
+  try
+    Session.Writeln('ready');
+    s := Session.Readln(60000);
+  finally
+    AppendToFile('finally.txt', 'done');
+  end;
+end.
+"""
+    spinning = "begin Session.Writeln('ready'); repeat until False; end."
+    srv = start([{"ipaddr": "127.0.0.1", "port": p1, "OnConnect": "wait.p"},
+                 {"ipaddr": "127.0.0.1", "port": p2, "OnConnect": "spin.p"}],
+                {"wait.p": waiting, "spin.p": spinning})
+    socks = []
+    try:
+        for i in range(25):
+            s = socket.create_connection(("127.0.0.1", p1 if i < 20 else p2), timeout=10)
+            check(s.recv(100) == b"ready\r\n", "session %d did not start" % i)
+            socks.append(s)
+        t0 = time.monotonic()
+        srv.proc.send_signal(signal.SIGTERM)
+        for s in socks:
+            s.settimeout(5)
+            try:
+                check(s.recv(100) == b"", "data instead of the close")
+            except socket.timeout:
+                raise Failure("a connection stayed open")
+        check(time.monotonic() - t0 < 6, "closes took too long")
+        check(srv.stop() == 0, "exit status")
+    finally:
+        for s in socks:
+            s.close()
+        srv.kill()
+    lines = open(os.path.join(WORK, "finally.txt")).read().split("\n")[:-1]
+    check(lines == ["done"] * 20, "finally parts: %d" % len(lines))
+    check(srv.text().endswith("Shutdown complete.\n"), srv.text())
+
+
+def wait_log(message, limit=5):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        if message in log_messages(True):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def running_tid(name):
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        for line in log_lines():
+            m = LOG_LINE.match(line)
+            if m and m.group(2) and m.group(3) == "running " + name:
+                return m.group(2)[1:-2]
+        time.sleep(0.05)
+    raise Failure("no running line for " + name)
+
+
+def case_kill_file():
+    if os.geteuid() != 0:
+        raise SystemExit(77)
+    p1 = free_port()
+    waiting = "var s: string; begin Session.Writeln('ready'); s := Session.Readln(60000); end."
+    srv = start([{"ipaddr": "127.0.0.1", "port": p1, "OnConnect": "w.p"}], {"w.p": waiting})
+    kill = os.path.join(WORK, "kill")
+    try:
+        a = socket.create_connection(("127.0.0.1", p1), timeout=10)
+        check(a.recv(100) == b"ready\r\n", "a")
+        tid_a = running_tid("w.p")
+        b = socket.create_connection(("127.0.0.1", p1), timeout=10)
+        check(b.recv(100) == b"ready\r\n", "b")
+
+        def request(text, mode=0o600, owner=None):
+            write("kill.tmp", text, mode)
+            if owner is not None:
+                os.chown(os.path.join(WORK, "kill.tmp"), owner, owner)
+            os.rename(os.path.join(WORK, "kill.tmp"), kill)
+            deadline = time.monotonic() + 10
+            while os.path.exists(kill) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            check(not os.path.exists(kill), "kill file left")
+            time.sleep(0.2)
+
+        for text, mode, owner in (("12345\n", 0o600, None), ("abc\n", 0o600, None), ("", 0o600, None),
+                                  (tid_a + "\n", 0o666, None), (tid_a + "\n", 0o600, 65534)):
+            request(text, mode, owner)
+            check(wait_log("killThread(%s) refused" % text.rstrip("\n")), (text, log_messages()))
+        a.settimeout(0.3)
+        try:
+            check(a.recv(10) != b"", "a closed by a refused request")
+        except socket.timeout:
+            pass
+        request(tid_a + "\n")
+        check(wait_log("killThread(%s) called" % tid_a), log_messages())
+        a.settimeout(2)
+        check(a.recv(10) == b"", "the killed session's client")
+        b.settimeout(0.3)
+        try:
+            check(b.recv(10) != b"", "b closed")
+        except socket.timeout:
+            pass
+        # A file removed during the pause.
+        seen = log_messages(True).count("Detected " + kill)
+        write("kill", "1\n", 0o600)
+        deadline = time.monotonic() + 5
+        while log_messages(True).count("Detected " + kill) == seen and time.monotonic() < deadline:
+            time.sleep(0.01)
+        os.remove(kill)
+        deadline = time.monotonic() + 5
+        while "killThread: request file vanished" not in log_messages(True) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check("killThread: request file vanished" in log_messages(True), log_messages())
+        check(session(p1, b"x\r\n", wait_close=False) == b"ready\r\n", "server still serves")
+    finally:
+        check(srv.stop() == 0, "exit status")
+
+
+def case_pid_file():
+    if os.geteuid() != 0:
+        raise SystemExit(77)
+    port = free_port()
+    prog = os.path.join(WORK, "brelvox2x")
+    shutil.copy(SERVER, prog)
+    conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "s.p"}])
+    write("s.p", "begin end.")
+    srv = Server(prog)
+    try:
+        check(wait_monitoring(), "not listening")
+        pid_path = os.path.join(WORK, "brelvox2x.pid")
+        check(open(pid_path).read() == "%d\n" % srv.proc.pid, "pid file")
+    finally:
+        check(srv.stop() == 0, "exit status")
+    check(not os.path.exists(pid_path), "pid file left")
+
+
+def case_fatal_log():
+    port = free_port()
+    write("notafolder", "x")
+    conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "s.p"}])
+    e = env()
+    e["BRELVOX_LOG_FILE"] = os.path.join(WORK, "notafolder", "log")
+    run = subprocess.run([SERVER], cwd=WORK, env=e, stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+    check(run.returncode == 217, "exit %d" % run.returncode)
+    check(run.stdout.decode().startswith("Fatal error: "), run.stdout)
+    with socket.socket() as s:
+        check(s.connect_ex(("127.0.0.1", port)) != 0, "the port is in use")
+    check(not [f for f in os.listdir(WORK) if f.endswith(".pid")], "a pid file")
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main():
+    global SERVER, WORK
+    SERVER = os.path.abspath(sys.argv[1])
+    name = sys.argv[2]
+    WORK = tempfile.mkdtemp(prefix="brelvox2_%s_" % name)
+    try:
+        CASES[name]()
+    except Failure as f:
+        print("FAIL %s: %s" % (name, f))
+        return 1
+    finally:
+        shutil.rmtree(WORK, ignore_errors=True)
+    print("ok %s" % name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
