@@ -258,8 +258,11 @@ Extended XBO_dBaseFld::XbNumberGetN(int32_t N) {
   if (!InRange(N)) return 0;
   const XBR_DBFFIELD& f = Field(N);
   FIELDPTR = &f;
-  const uint8_t* p = FieldBytes(N);
   if (IsVfpBinary(N)) {
+    // The field's bytes, zero-extended to the type's width (a damaged
+    // descriptor may declare fewer).
+    uint8_t p[8] = {};
+    std::memcpy(p, FieldBytes(N), std::min<size_t>(8, static_cast<size_t>(f.StoredLength())));
     switch (f.DBFIELDTYPE()) {
       case 'B': {
         double d;
@@ -303,8 +306,8 @@ bool XBO_dBaseFld::XbNumberPutN(int32_t N, Extended R) {
   const bool vfp = FILEVERS == VFP3FILE;
   if (!(t == 'B' || t == 'F' || t == 'G' || t == 'M' || t == 'N' || (vfp && (t == 'I' || t == 'T' || t == 'Y'))))
     XbRaise(XBERRFIELDTYPE, {f.DBFIELDNAME()});
-  uint8_t* p = FieldBytes(N);
   if (IsVfpBinary(N)) {
+    uint8_t p[8] = {};
     switch (t) {
       case 'B': {
         const double d = static_cast<double>(R);
@@ -331,6 +334,9 @@ bool XBO_dBaseFld::XbNumberPutN(int32_t N, Extended R) {
         break;
       }
     }
+    // Only the field's own bytes take the value.
+    std::memcpy(FieldBytes(N), p, std::min<size_t>(t == 'B' || t == 'T' || t == 'Y' ? 8 : 4,
+                                                     static_cast<size_t>(f.StoredLength())));
     Mark(N, false);
     return true;
   }

@@ -203,6 +203,22 @@ TEST(DbfFields, MalformedTablesAndMemoReferences) {
             "Error on Read of file " + (dir / "h.dbf"));
 }
 
+TEST(DbfFields, ShortBinaryFieldsStayInsideTheRecord) {
+  // A version 0x30 table whose descriptors give binary fields fewer bytes
+  // than their type holds.
+  ScratchDir dir;
+  WriteBytes(dir / "v.dbf", MakeDbf(0x30, {{"I", 'I', 1, 0}, {"Y", 'Y', 2, 0}}, {" \x05\x01\x02"}));
+  auto t = XbOpenTable<XBO_dBaseFld>(dir / "v.dbf", "", true, false);
+  t->XbGetRec(1);
+  EXPECT_EQ(t->XbNumberGetN(1), 5);
+  EXPECT_EQ(t->XbNumberGetN(2), static_cast<Extended>(0x0201) / 10000);
+  t->XbNumberPutN(1, 7);
+  t->XbNumberPutN(2, 0.0003);
+  EXPECT_EQ(t->XbFieldGetN(1), "\x07");
+  EXPECT_EQ(t->XbFieldGetN(2), std::string("\x03\x00", 2));
+  EXPECT_EQ(t->CURRECORD[t->RECLEN], 0x1A);
+}
+
 TEST(DbfFields, ReadsAndWrites) {
   ScratchDir dir;
   auto t = Build(dir);

@@ -3,6 +3,9 @@
 // from a fixed seed, each run through the harness.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +43,17 @@ std::vector<uint8_t> BuiltSeed(char kind) {
 
 TEST(TableMutation, BuiltTablesAndMutationsRaiseOnlyExpectedErrors) {
   std::vector<std::vector<uint8_t>> seeds = {BuiltSeed('C'), BuiltSeed('4'), BuiltSeed('F')};
+  // The committed seeds: peer-made tables and inputs that once failed.
+  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/table_seeds";
+  if (DIR* d = opendir(dir.c_str())) {
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) seeds.push_back(xbtest::ReadBytes(dir + "/" + n));
+  }
+  ASSERT_GE(seeds.size(), 8u);
   XbSetSleepHook([](int32_t) {});
   std::mt19937 rng(3001);
   for (const auto& s : seeds) ASSERT_NO_THROW(fuzz::RunTableInput(s.data(), s.size()));
