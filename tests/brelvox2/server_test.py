@@ -650,6 +650,92 @@ def case_fatal_log():
     check(not [f for f in os.listdir(WORK) if f.endswith(".pid")], "a pid file")
 
 
+def case_session_still_running():
+    port = free_port()
+    script = "uses datetime; begin Session.Writeln('ready'); Sleep(30000); Session.Writeln('late') end."
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "sleep.p"}], {"sleep.p": script})
+    s = socket.create_connection(("127.0.0.1", port), timeout=10)
+    try:
+        check(s.recv(100) == b"ready\r\n", "session did not start")
+        t0 = time.monotonic()
+        code = srv.stop(limit=25)
+        check(code == 0, "exit status %r" % code)
+        check(time.monotonic() - t0 < 20, "the stop waited for the native call")
+    finally:
+        s.close()
+        srv.kill()
+    check(srv.text().endswith("Stopping Server Engine #1\nSessions still running: 1\nShutdown complete.\n"), srv.text())
+    check(not [f for f in os.listdir(WORK) if f.endswith(".pid")], "a pid file")
+
+
+def tmux(*args, check_rc=True):
+    return subprocess.run(["tmux", "-L", "brelvox2test%d" % os.getpid()] + list(args), capture_output=True,
+                          text=True, timeout=20, check=check_rc)
+
+
+def case_keys():
+    if shutil.which("tmux") is None:
+        raise SystemExit(77)
+    port = free_port()
+    write("s.p", "begin Session.Writeln('alive') end.")
+    conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "s.p"}])
+    envs = " ".join("%s=%s" % (k, v) for k, v in env().items() if k.startswith("BRELVOX_"))
+    for stop_key in ("Escape", "C-c"):
+        for f in ("before", "after", "out", "log"):
+            if os.path.exists(os.path.join(WORK, f)):
+                os.remove(os.path.join(WORK, f))
+        command = ("cd %s && stty -g > before && env %s %s > out; echo \"exit $?\" >> out; stty -g > after; sleep 60"
+                   % (WORK, envs, SERVER))
+        tmux("new-session", "-d", "-s", "srv", "-x", "80", "-y", "25", command)
+        try:
+            check(wait_monitoring(), "the server did not start in tmux")
+            for key in ("a", "Enter", "Up", "F1"):
+                tmux("send-keys", "-t", "srv", key)
+                time.sleep(0.2)
+                check(session(port) == b"alive\r\n", "not serving after %s" % key)
+            tmux("send-keys", "-t", "srv", stop_key)
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline and not os.path.exists(os.path.join(WORK, "after")):
+                time.sleep(0.05)
+            out = open(os.path.join(WORK, "out")).read()
+            check(out.endswith("Stopping Server Engine #1\nShutdown complete.\nexit 0\n"), "%s: %r" % (stop_key, out))
+            check(open(os.path.join(WORK, "before")).read() == open(os.path.join(WORK, "after")).read(),
+                  "terminal settings not restored")
+            check("Shutting down..." in log_messages(False), log_messages())
+        finally:
+            tmux("kill-server", check_rc=False)
+
+
+def case_netns_defaults():
+    """No ipaddr and a port that is no number: 0.0.0.0 and port 2874, in a
+    private network namespace with loopback alone."""
+    if os.environ.get("BRELVOX2_NETNS") != "1":
+        if shutil.which("unshare") is None or shutil.which("ip") is None:
+            raise SystemExit(77)
+        e = dict(os.environ, BRELVOX2_NETNS="1")
+        run = subprocess.run(["unshare", "-rn", "/usr/bin/python3", os.path.abspath(__file__), SERVER,
+                              "netns_defaults"], env=e, capture_output=True, text=True, timeout=120)
+        if run.returncode == 77 or "unshare failed" in run.stderr:
+            raise SystemExit(77)
+        check(run.returncode == 0, run.stdout + run.stderr)
+        return
+    if subprocess.run(["ip", "link", "set", "lo", "up"], capture_output=True).returncode != 0:
+        raise SystemExit(77)
+    write("brelvox2.conf", "[Listeners]\nServers=2\n[Listener1]\nport=abc\nOnConnect=s.p\n"
+          "[Listener2]\nport=2875\nOnConnect=s.p\n")
+    write("s.p", "begin Session.Writeln('default') end.")
+    srv = Server()
+    try:
+        check(wait_monitoring(), "not started")
+        check(session(2874) == b"default\r\n", "port 2874")
+        check(session(2875) == b"default\r\n", "port 2875 through 127.0.0.1")
+    finally:
+        check(srv.stop() == 0, "exit status")
+    out = srv.text().split("\n")
+    check(out[0] == "Starting Server Engine #1 on 0.0.0.0:abc" and out[1] == "Starting Server Engine #2 on 0.0.0.0:2875",
+          out)
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
