@@ -43,9 +43,9 @@ class TSession {
  public:
   TSession(TEvents& Events, TWKQJGenericServerSession& Conn)
       : FEvents(Events), FTid(static_cast<uint64_t>(::gettid())) {
-    auto* wrapper = new TQJSock(&Conn);
-    wrapper->SetHostOwned(true);
-    FSessionVar = wrapper;
+    FWrapper = new TQJSock(&Conn);
+    FWrapper->SetHostOwned(true);
+    FSessionVar = FWrapper;
     FControl.Connection = &Conn;
     TSessionRegistry::Instance().Add(FTid, &FControl);
   }
@@ -53,7 +53,7 @@ class TSession {
     TSessionRegistry::Instance().Remove(FTid);
     FreePass();
     TZaroChainStore::FreeChainArray(FStored);
-    delete static_cast<TQJSock*>(FSessionVar);
+    delete FWrapper;  // whatever the script left in its Session variable
   }
   TSession(const TSession&) = delete;
   TSession& operator=(const TSession&) = delete;
@@ -68,11 +68,12 @@ class TSession {
     delete FTokenizer;
     FTokenizer = nullptr;
   }
-  void DisconnectSession() { static_cast<TQJSock*>(FSessionVar)->Sock().Disconnect(); }
+  void DisconnectSession() { FWrapper->Sock().Disconnect(); }
 
   TEvents& FEvents;
   uint64_t FTid;
   TSessionControl FControl;
+  TQJSock* FWrapper = nullptr;
   TObject* FSessionVar = nullptr;      // the storage of the script global Session
   TZaroCompiler* FCompiler = nullptr;  // the storage of Chain and Exception
   TZaroTokenizerFile* FTokenizer = nullptr;
