@@ -28,6 +28,7 @@
 #include "rtl/object.h"
 #include "util/environment.h"
 #include "util/string_util.h"
+#include "xbase/disk_file.h"
 #include "xbase/expr_nodes.h"
 
 namespace vantrel {
@@ -244,6 +245,8 @@ int ServerMainUnguarded(const std::string& OwnPath) {
     std::_Exit(0);
   }
   listeners.clear();
+  // xBase files the sessions left open: their locks go and their handles close.
+  XB_CloseAllFiles();
   ServerPrint("Shutdown complete.");
   return 0;
 }
