@@ -491,11 +491,17 @@ end.
                 time.sleep(0.05)
             check(len(os.listdir("/proc/%d/fd" % srv.proc.pid)) == fds_before, "descriptors left open")
         check(session(port, b"last\r\n") == b"hello last\r\n", "a new client after the load")
+        tool = os.environ.get("SESSION_LOAD")
+        if tool:
+            for args in (["short", str(port), "200", "20", "10"], ["hold", str(port), "100"]):
+                run = subprocess.run([tool] + args, capture_output=True, text=True, timeout=150)
+                check(run.returncode == 0, "session_load %s: %s" % (args[0], run.stdout + run.stderr))
     finally:
         check(srv.stop() == 0, "exit status")
     msgs = log_messages(True)
-    check(len([m for m in msgs if m.startswith("running ")]) == 1001, "running lines")
-    check(len([m for m in msgs if m.startswith("Running Time")]) == 1001, "run-time lines")
+    extra = 210 + 100 if os.environ.get("SESSION_LOAD") else 0  # 10 warm-up and 200 sessions, 100 held
+    check(len([m for m in msgs if m.startswith("running ")]) == 1001 + extra, "running lines")
+    check(len([m for m in msgs if m.startswith("Running Time")]) == 1001 + extra, "run-time lines")
 
 
 def case_shutdown_with_sessions():
