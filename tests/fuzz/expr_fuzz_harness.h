@@ -17,11 +17,18 @@
 
 namespace vantrel::fuzz {
 
-inline XBO_dBaseFld& ExprTable() {
-  static std::unique_ptr<XBO_dBaseFld> table = [] {
+inline const std::string& ExprScratch() {
+  static const std::string dir = [] {
     char tmpl[] = "/tmp/exprfuzzXXXXXX";
     const char* d = mkdtemp(tmpl);
-    const std::string path = std::string(d ? d : "/tmp") + "/cust.dbf";
+    return std::string(d ? d : "/tmp");
+  }();
+  return dir;
+}
+
+inline XBO_dBaseFld& ExprTable() {
+  static std::unique_ptr<XBO_dBaseFld> table = [] {
+    const std::string path = ExprScratch() + "/cust.dbf";
     XBCREATEDBF2(path, 'C', {"NAME,C,12,0", "AMT,N,8,2", "BORN,D,8,0", "OK,L,1,0", "NOTE,M,10,0"}).reset();
     auto t = XbOpenTable<XBO_dBaseFld>(path, "", true, false);
     t->XbBlank();

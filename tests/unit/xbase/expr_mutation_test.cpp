@@ -66,6 +66,8 @@ TEST(ExprMutation, SeedsAndMutationsRaiseOnlyExpectedErrors) {
       FAIL() << "round " << round << " on \"" << in << "\": " << ex.what();
     }
   }
+  const std::string cleanup = "rm -rf '" + fuzz::ExprScratch() + "'";
+  EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
 
 }  // namespace
