@@ -16,6 +16,11 @@ function(vantrel_library name dir)
   endif()
 endfunction()
 
+set(VANTREL_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <cstdint> <cstdio> <cstring> <filesystem> <fstream> <functional> <map> <memory>
+  <set> <sstream> <string> <thread> <vector>)
+
 # vantrel_unit_tests(NAME DIR LABEL [DEPS ...]): one GoogleTest binary from
 # every .cpp in DIR, its cases discovered into ctest under LABEL.
 function(vantrel_unit_tests name dir label)
@@ -26,6 +31,9 @@ function(vantrel_unit_tests name dir label)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE VANTREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  # GoogleTest, GoogleMock and the standard headers the tests use most are
+  # parsed once per binary instead of once per file.
+  target_precompile_headers(${name} PRIVATE ${VANTREL_TEST_PCH_HEADERS})
   gtest_discover_tests(${name} TEST_PREFIX "${name}/"
     PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "LC_ALL=C"
     DISCOVERY_TIMEOUT 60)
