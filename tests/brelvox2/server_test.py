@@ -494,7 +494,7 @@ end.
         tool = os.environ.get("SESSION_LOAD")
         if tool:
             for args in (["short", str(port), "200", "20", "10"], ["hold", str(port), "100"]):
-                run = subprocess.run([tool] + args, capture_output=True, text=True, timeout=150)
+                run = subprocess.run([tool] + args, input="\n", capture_output=True, text=True, timeout=150)
                 check(run.returncode == 0, "session_load %s: %s" % (args[0], run.stdout + run.stderr))
     finally:
         check(srv.stop() == 0, "exit status")

@@ -7,8 +7,10 @@
 //       "sessions N answered N failed N seconds S rate R".
 //   session_load hold PORT CAP
 //       opens connections one at a time, without sending, up to CAP or the
-//       first refused or timed-out connect; then sends one line on each and
-//       counts the correct answers.  Prints "opened N held N".
+//       first refused or timed-out connect, prints "opened N" and waits for
+//       a line on standard input (or its end; 60 s at most) so that the
+//       caller can measure the server; then sends one line on each
+//       connection, counts the correct answers and prints "held N".
 //
 // Only 127.0.0.1 is ever contacted.  Every connect, send and receive has a
 // time limit (5 s), and so has the whole run (120 s).  The descriptor limit
@@ -128,13 +130,20 @@ int RunHold(uint16_t port, int cap) {
     if (fd < 0) break;
     fds.push_back(fd);
   }
+  std::printf("opened %zu\n", fds.size());
+  std::fflush(stdout);
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&in, 1, 60000) == 1) {
+    char c;
+    (void)::read(STDIN_FILENO, &c, 1);
+  }
   int held = 0;
   for (size_t i = 0; i < fds.size(); ++i) {
     const std::string token = "h" + std::to_string(i);
     if (SendAll(fds[i], token + "\r\n") && Expect(fds[i], "hello " + token + "\r\n")) ++held;
   }
   for (int fd : fds) ::close(fd);
-  std::printf("opened %zu held %d\n", fds.size(), held);
+  std::printf("held %d\n", held);
   return held == static_cast<int>(fds.size()) ? 0 : 1;
 }
 

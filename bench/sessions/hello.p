@@ -1,0 +1,3 @@
+begin
+  Session.Writeln('hello ' + Session.Readln(60000));
+end.
