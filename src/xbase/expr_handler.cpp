@@ -64,6 +64,14 @@ void Emit(std::string& out, uint8_t code, const std::string& payload) {
 TxbExpHandler::TxbExpHandler(TxbExpUserLink* AUser, const std::string& AExpression, const std::string& FAlias,
                              bool IsSQL)
     : UserLink(AUser), WildCardAll(IsSQL ? '%' : '*'), WildCardOne(IsSQL ? '_' : '?') {
+  if (UserLink) ++UserLink->LiveHandlers;
+  struct Undo {
+    TxbExpUserLink* link;
+    bool armed = true;
+    ~Undo() {
+      if (armed && link) --link->LiveHandlers;
+    }
+  } undo{UserLink};
   std::string E = AExpression, U = Upper(AExpression);
   if (!FAlias.empty()) {
     const std::string P1 = FAlias + ".", P2 = FAlias + "->";
@@ -80,6 +88,12 @@ TxbExpHandler::TxbExpHandler(TxbExpUserLink* AUser, const std::string& AExpressi
     }
   }
   Parse(E);
+  undo.armed = false;
+}
+
+TxbExpHandler::~TxbExpHandler() {
+  ObjExpression.reset();
+  if (UserLink) --UserLink->LiveHandlers;
 }
 
 void TxbExpHandler::Parse(const std::string& Text) {

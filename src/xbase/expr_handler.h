@@ -49,7 +49,9 @@ class TxbExpHandler {
   // Strips FAlias + "." and FAlias + "->" (every occurrence) and parses.
   TxbExpHandler(TxbExpUserLink* AUser, const std::string& AExpression, const std::string& FAlias = "",
                 bool IsSQL = false);
-  virtual ~TxbExpHandler() = default;
+  virtual ~TxbExpHandler();
+  TxbExpHandler(const TxbExpHandler&) = delete;
+  TxbExpHandler& operator=(const TxbExpHandler&) = delete;
 
   void SetExpression(const std::string& S);
   virtual std::string GetExpression() const;

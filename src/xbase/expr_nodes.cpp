@@ -1,5 +1,6 @@
 #include "xbase/expr_nodes.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -158,6 +159,8 @@ TxbUserDefFieldVar* TxbFieldVarReg::FieldVarLink(int32_t Index) const {
   std::advance(it, Index);
   return it->second;
 }
+
+TxbExpUserLink::~TxbExpUserLink() { assert(LiveHandlers == 0 && "an expression handler outlives its link"); }
 
 TxbUserDefFunction* TxbExpUserLink::FindFunction(const std::string& Name) { return UserFunctionRegistry.Find(Name); }
 

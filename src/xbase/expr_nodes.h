@@ -154,7 +154,11 @@ class TxbExpUserLink {
   TxbFieldVarReg UserFieldVarRegistry;
   int32_t DefaultStrSize = 10;
 
-  virtual ~TxbExpUserLink() = default;
+  // Handlers built over this link (their trees point into its registries).
+  int32_t LiveHandlers = 0;
+
+  // Debug builds assert that no handler outlives the link.
+  virtual ~TxbExpUserLink();
   bool RegisterFunction(TxbUserDefFunction* Fn) { return UserFunctionRegistry.RegisterFunction(Fn); }
   bool RegisterFieldVar(TxbUserDefFieldVar* V) { return UserFieldVarRegistry.RegisterFieldVar(V); }
   virtual TxbUserDefFunction* FindFunction(const std::string& Name);
