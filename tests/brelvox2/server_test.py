@@ -742,6 +742,33 @@ def case_netns_defaults():
           out)
 
 
+def case_pid_file_nobody():
+    """Run as the user nobody: no pid file, and the stop still works."""
+    if os.geteuid() != 0 or shutil.which("setpriv") is None:
+        raise SystemExit(77)
+    os.chmod(WORK, 0o777)
+    port = free_port()
+    conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "s.p"}])
+    write("s.p", "begin Session.Writeln('nobody') end.")
+    copy = os.path.join(WORK, "brelvox2")
+    shutil.copy(SERVER, copy)
+    os.chmod(copy, 0o755)
+    proc = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy], cwd=WORK,
+                            env=env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    try:
+        check(wait_monitoring(), "not started as nobody")
+        check(session(port) == b"nobody\r\n", "session as nobody")
+        check(not [f for f in os.listdir(WORK) if f.endswith(".pid")], "a pid file as nobody")
+        proc.send_signal(signal.SIGTERM)
+        out, _ = proc.communicate(timeout=20)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(5)
+    check(proc.returncode == 0, "exit %r" % proc.returncode)
+    check(out.decode().endswith("Shutdown complete.\n"), out)
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
