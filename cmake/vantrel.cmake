@@ -16,6 +16,11 @@ function(vantrel_library name dir)
   endif()
 endfunction()
 
+# The test drivers themselves are built with these flags after the build
+# type's (the last -O wins): -O1 compiles them in about two thirds of the
+# time.  The libraries they test keep the build type's flags.
+set(VANTREL_TEST_CXX_FLAGS -O1 CACHE STRING "Extra compile flags of the GoogleTest drivers")
+
 set(VANTREL_TEST_PCH_HEADERS
   <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <cstdint> <cstdio> <cstring> <filesystem> <fstream> <functional> <map> <memory>
@@ -34,6 +39,7 @@ function(vantrel_unit_tests name dir label)
   # GoogleTest, GoogleMock and the standard headers the tests use most are
   # parsed once per binary instead of once per file.
   target_precompile_headers(${name} PRIVATE ${VANTREL_TEST_PCH_HEADERS})
+  target_compile_options(${name} PRIVATE ${VANTREL_TEST_CXX_FLAGS})
   gtest_discover_tests(${name} TEST_PREFIX "${name}/"
     PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "LC_ALL=C"
     DISCOVERY_TIMEOUT 60)
