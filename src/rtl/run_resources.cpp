@@ -1,6 +1,7 @@
 #include "rtl/run_resources.h"
 
 #include "rtl/file_io.h"
+#include "rtl/file_search.h"
 
 namespace vantrel {
 
@@ -47,7 +48,28 @@ void RunResources::AssignText(void* slot, std::string_view name) {
   FileSlotPut(slot, NewTextFile(std::string(name)));
 }
 
+SearchRecord* RunResources::NewSearch() {
+  searches_.push_back(std::make_unique<SearchRecord>());
+  return searches_.back().get();
+}
+
+bool RunResources::OwnsSearch(const void* p) const {
+  if (p == nullptr) return false;
+  for (const auto& s : searches_)
+    if (s.get() == p) return true;
+  return false;
+}
+
+void RunResources::FreeSearch(const void* p) {
+  for (auto it = searches_.begin(); it != searches_.end(); ++it)
+    if (it->get() == p) {
+      searches_.erase(it);
+      return;
+    }
+}
+
 void RunResources::ReleaseAll() noexcept {
+  searches_.clear();
   // Destructors flush written text and close descriptors.
   text_ids_.clear();
   untyped_ids_.clear();

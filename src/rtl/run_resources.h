@@ -26,6 +26,7 @@ namespace vantrel {
 
 class UntypedFile;
 class TextFile;
+struct SearchRecord;
 
 class RunResources {
  public:
@@ -63,6 +64,12 @@ class RunResources {
   bool OwnsUntyped(const void* p) const { return untyped_ids_.count(p) != 0; }
   bool OwnsText(const void* p) const { return text_ids_.count(p) != 0; }
 
+  // Search records of the find-first family: made here, released by
+  // FreeSearch or with the run; a handle is checked with OwnsSearch.
+  SearchRecord* NewSearch();
+  bool OwnsSearch(const void* p) const;
+  void FreeSearch(const void* p);
+
   GlobalLockHold& LockHold() { return lock_; }
   std::size_t FileObjectCount() const { return untyped_.size() + text_.size(); }
 
@@ -74,6 +81,7 @@ class RunResources {
   std::vector<std::unique_ptr<TextFile>> text_;
   std::unordered_set<const void*> untyped_ids_;
   std::unordered_set<const void*> text_ids_;
+  std::vector<std::unique_ptr<SearchRecord>> searches_;
   GlobalLockHold lock_;
   int depth_ = 0;  // open scopes
 };

@@ -19,6 +19,7 @@ enum class EUnitRowKind : uint8_t {
   ConstLongInt,   // Name = IntValue (LongInt), constant
   ConstInt64,     // Name = IntValue (Int64), constant
   ConstExtended,  // Name = FloatValue (Extended), constant
+  ConstVariantInt64,  // Name = a Variant holding IntValue as an Int64, constant
   HostInt32,      // Name: an Int32 variable over the host storage at Address
   Procedure,      // Text is the header without "procedure", Address the native
   Function,       // Text is the header without "function", Address the native

@@ -6,6 +6,7 @@
 #include "units/class_units.h"
 
 #include "units/datetime_unit.h"
+#include "units/environment_unit.h"
 #include "units/display/display_unit.h"
 #include "units/math_unit.h"
 #include "units/pdfdoc_unit.h"
@@ -38,6 +39,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_TCOLLECTIONITEM", &REGISTER_TCOLLECTIONITEM},
     {"REGISTER_TCOLLECTION", &REGISTER_TCOLLECTION},
     {"REGISTER_CRT", &REGISTER_CRT},
+    {"REGISTER_ENVIRONMENT", &REGISTER_ENVIRONMENT},
     {"REGISTER_DATETIME", &REGISTER_DATETIME},
     {"REGISTER_MATH", &REGISTER_MATH},
     {"REGISTER_STRINGS", &REGISTER_STRINGS},

@@ -1,0 +1,48 @@
+#include "rtl/drives.h"
+
+#include <sys/statvfs.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+
+std::mutex gDrivesLock;
+std::vector<std::string>& Drives() {
+  static std::vector<std::string> drives;  // drive N is drives[N - 1]
+  return drives;
+}
+
+std::optional<std::string> DrivePath(uint8_t Drive) {
+  if (Drive == 0) return std::string(".");
+  std::lock_guard<std::mutex> g(gDrivesLock);
+  if (Drive > Drives().size()) return std::nullopt;
+  return Drives()[Drive - 1];
+}
+
+int64_t Measure(uint8_t Drive, bool Free) {
+  const std::optional<std::string> path = DrivePath(Drive);
+  if (!path) return -1;
+  struct statvfs sv {};
+  if (::statvfs(path->c_str(), &sv) != 0) return -1;
+  const uint64_t blocks = Free ? sv.f_bavail : sv.f_blocks;
+  return static_cast<int64_t>(blocks * sv.f_frsize);
+}
+
+}  // namespace
+
+uint8_t AddDisk(std::string_view Path) {
+  std::lock_guard<std::mutex> g(gDrivesLock);
+  if (Drives().size() >= 254) return 255;
+  Drives().emplace_back(Path.substr(0, 255));
+  return static_cast<uint8_t>(Drives().size());
+}
+
+int64_t DiskFree(uint8_t Drive) { return Measure(Drive, true); }
+int64_t DiskSize(uint8_t Drive) { return Measure(Drive, false); }
+
+}  // namespace vantrel

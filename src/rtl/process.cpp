@@ -1,0 +1,206 @@
+#include "rtl/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace vantrel {
+
+namespace {
+
+bool IsExecutableFile(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+void ClosePair(int p[2]) {
+  if (p[0] >= 0) ::close(p[0]);
+  if (p[1] >= 0) ::close(p[1]);
+  p[0] = p[1] = -1;
+}
+
+[[noreturn]] void ChildFail() { ::_exit(127); }
+
+}  // namespace
+
+std::string ResolveExecutable(std::string_view Name) {
+  if (Name.empty()) return {};
+  if (Name.find('/') != std::string_view::npos) {
+    std::string p(Name);
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? p : std::string();
+  }
+  const char* env = std::getenv("PATH");
+  const std::string path = (env != nullptr && *env != '\0') ? env : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t j = path.find(':', i);
+    if (j == std::string::npos) j = path.size();
+    std::string dir = path.substr(i, j - i);
+    if (dir.empty()) dir = ".";
+    std::string full = dir + "/" + std::string(Name);
+    if (IsExecutableFile(full)) return full;
+    i = j + 1;
+  }
+  return {};
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view Line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool have = false;
+  char quote = 0;
+  for (char c : Line) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      else cur += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      have = true;
+    } else if (c == ' ' || c == '\t') {
+      if (have) out.push_back(std::move(cur));
+      cur.clear();
+      have = false;
+    } else {
+      cur += c;
+      have = true;
+    }
+  }
+  if (have) out.push_back(std::move(cur));
+  return out;
+}
+
+StartedProcess StartProcess(const ProcessStart& Spec) {
+  if (Spec.Executable.empty()) throw EProcess("No command line to execute");
+  const std::string exe = ResolveExecutable(Spec.Executable);
+  if (exe.empty()) throw EProcess("Executable not found: \"" + Spec.Executable + "\"");
+
+  std::vector<std::string> args;
+  args.reserve(Spec.Arguments.size() + 1);
+  args.push_back(Spec.Executable);
+  for (const std::string& a : Spec.Arguments) args.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  int devnull = -1;
+  auto fail = [&](const char* what, int e) {
+    ClosePair(in);
+    ClosePair(out);
+    ClosePair(err);
+    if (devnull >= 0) ::close(devnull);
+    throw EProcess(std::string("Failed to create process: ") + what + std::strerror(e));
+  };
+  if (Spec.UsePipes) {
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) fail("", errno);
+    if (!Spec.StderrToOutput && !Spec.KeepStderr && ::pipe2(err, O_CLOEXEC) != 0) fail("", errno);
+  }
+  if (!Spec.UsePipes && (Spec.NoConsole || Spec.NullInput)) {
+    devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devnull < 0) fail("", errno);
+  }
+  const char* cwd = Spec.CurrentDirectory.empty() ? nullptr : Spec.CurrentDirectory.c_str();
+  const char* path = exe.c_str();
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = ::fork();
+  if (pid < 0) fail("", errno);
+  if (pid == 0) {
+    // Child: async-signal-safe calls only.
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &sa, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (Spec.UsePipes) {
+      if (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0) ChildFail();
+      if (Spec.StderrToOutput) {
+        if (::dup2(out[1], 2) < 0) ChildFail();
+      } else if (!Spec.KeepStderr && ::dup2(err[1], 2) < 0) {
+        ChildFail();
+      }
+    } else {
+      if (Spec.NullInput && ::dup2(devnull, 0) < 0) ChildFail();
+      if (Spec.NoConsole) {
+        if (::dup2(devnull, 1) < 0 || ::dup2(devnull, 2) < 0) ChildFail();
+      } else if (Spec.StderrToOutput) {
+        if (::dup2(1, 2) < 0) ChildFail();
+      }
+    }
+    ::close_range(3, ~0U, 0);
+    if (cwd != nullptr && ::chdir(cwd) != 0) ChildFail();
+    if (Spec.Suspended) ::raise(SIGSTOP);
+    ::execv(path, argv.data());
+    ChildFail();
+  }
+  StartedProcess r;
+  r.Pid = pid;
+  if (Spec.UsePipes) {
+    ::close(in[0]);
+    ::close(out[1]);
+    r.StdIn = in[1];
+    r.StdOut = out[0];
+    if (err[1] >= 0) {
+      ::close(err[1]);
+      r.StdErr = err[0];
+    }
+  }
+  if (devnull >= 0) ::close(devnull);
+  if (Spec.Suspended) {
+    int st = 0;
+    while (::waitpid(pid, &st, WUNTRACED) < 0 && errno == EINTR) {
+    }
+  }
+  return r;
+}
+
+int WaitProcess(pid_t Pid) {
+  int st = 0;
+  while (::waitpid(Pid, &st, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return st;
+}
+
+void ReapLater(pid_t Pid) {
+  int st = 0;
+  if (::waitpid(Pid, &st, WNOHANG) != 0) return;  // reaped now, or not ours
+  std::thread([Pid] { WaitProcess(Pid); }).detach();
+}
+
+int RunCommand(std::string_view Executable, const std::vector<std::string>& Arguments, std::string& Output) {
+  ProcessStart spec;
+  spec.Executable = std::string(Executable);
+  spec.Arguments = Arguments;
+  spec.UsePipes = true;
+  spec.KeepStderr = true;
+  StartedProcess p = StartProcess(spec);
+  ::close(p.StdIn);
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(p.StdOut, buf, sizeof buf);
+    if (n > 0) {
+      Output.append(buf, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  ::close(p.StdOut);
+  return WaitProcess(p.Pid);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,66 @@
+// Child processes started by fork/exec with an argument vector (never a
+// shell): start, wait, signals and the run-command routine.
+//
+// Everything the child needs (argv, the program's resolved path, the working
+// folder, the descriptors) is prepared before fork; the child only calls
+// async-signal-safe functions, so a threaded host may start processes too.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+
+VANTREL_DEFINE_CLASS_EXCEPTION(EProcess, Exception)
+
+struct ProcessStart {
+  std::string Executable;  // a name with "/" is used as it is; else searched in PATH
+  std::vector<std::string> Arguments;
+  std::string CurrentDirectory;  // empty: the caller's
+  bool UsePipes = false;         // stdin/stdout (and stderr unless merged) through pipes
+  bool StderrToOutput = false;   // stderr goes where stdout goes
+  bool KeepStderr = false;       // with pipes: stderr stays the caller's
+  bool NoConsole = false;        // without pipes: stdout and stderr to /dev/null
+  bool NullInput = false;        // stdin from /dev/null (when no pipes)
+  bool Suspended = false;        // the child stops itself before exec
+};
+
+struct StartedProcess {
+  pid_t Pid = 0;
+  int StdIn = -1;   // parent's write end, or -1
+  int StdOut = -1;  // parent's read end, or -1
+  int StdErr = -1;  // parent's read end, or -1
+};
+
+// The path of the program NAME: NAME itself when it contains "/" and
+// exists; else the first executable regular file NAME in PATH (default
+// "/usr/local/bin:/usr/bin:/bin"); "" when none.
+std::string ResolveExecutable(std::string_view Name);
+// Splits a command line: blanks and tabs separate, single or double quotes
+// group (removed; the other kind is literal inside; '' gives an empty
+// argument); nothing else is special.
+std::vector<std::string> SplitCommandLine(std::string_view Line);
+
+// Starts the child; raises EProcess ("Executable not found: "name"",
+// "Failed to create process: ..."). With Suspended, returns once the child
+// has stopped.
+StartedProcess StartProcess(const ProcessStart& Spec);
+
+// Waits for PID (blocking) and gives the raw wait status.
+int WaitProcess(pid_t Pid);
+
+// Reaping of children nobody waits for: waits for exactly PID in the
+// background (never for any other child).
+void ReapLater(pid_t Pid);
+
+// Runs EXECUTABLE with ARGUMENTS (stdin empty, stderr inherited), collects
+// its standard output to the end, then waits; the raw wait status.
+int RunCommand(std::string_view Executable, const std::vector<std::string>& Arguments, std::string& Output);
+
+}  // namespace vantrel

@@ -1,0 +1,4 @@
+uses environment;
+begin
+  AnyFile := 1;
+end.
