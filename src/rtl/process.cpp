@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "rtl/streams.h"
+
 namespace vantrel {
 
 namespace {
@@ -201,6 +203,103 @@ int RunCommand(std::string_view Executable, const std::vector<std::string>& Argu
   }
   ::close(p.StdOut);
   return WaitProcess(p.Pid);
+}
+
+// ---- TProcess --------------------------------------------------------------
+
+TProcess::~TProcess() {
+  Unregister();
+  FreePipes();
+  if (Unreaped()) ReapLater(FPid);
+}
+
+void TProcess::FreePipes() {
+  // A script may have freed a pipe stream itself: only live ones go.
+  if (FInput != nullptr && TObject::IsLive(FInput)) delete FInput;
+  if (FOutput != nullptr && TObject::IsLive(FOutput)) delete FOutput;
+  if (FStderr != nullptr && TObject::IsLive(FStderr)) delete FStderr;
+  FInput = nullptr;
+  FOutput = nullptr;
+  FStderr = nullptr;
+}
+
+void TProcess::Execute() {
+  std::vector<std::string> words = SplitCommandLine(CommandLine);
+  if (words.empty()) throw EProcess("No command line to execute");
+  ProcessStart spec;
+  spec.Executable = std::move(words.front());
+  spec.Arguments.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
+  spec.CurrentDirectory = CurrentDirectory;
+  spec.UsePipes = (Options & poUsePipes) != 0;
+  spec.StderrToOutput = (Options & poStderrToOutPut) != 0;
+  spec.NoConsole = (Options & poNoConsole) != 0;
+  spec.NullInput = spec.NoConsole;
+  spec.Suspended = (Options & poRunSuspended) != 0;
+  const StartedProcess p = StartProcess(spec);
+  // A previous child of this object is not waited for here.
+  if (Unreaped()) ReapLater(FPid);
+  FreePipes();
+  FPid = p.Pid;
+  FReaped = false;
+  FStatus = -1;
+  if (p.StdIn >= 0) FInput = new TOutputPipeStream(p.StdIn);
+  if (p.StdOut >= 0) FOutput = new TInputPipeStream(p.StdOut);
+  if (p.StdErr >= 0) FStderr = new TInputPipeStream(p.StdErr);
+  if ((Options & poWaitOnExit) != 0 && !spec.Suspended) WaitOnExit();
+}
+
+bool TProcess::IsRunning() {
+  if (!Unreaped()) return false;
+  int st = 0;
+  const pid_t r = ::waitpid(FPid, &st, WNOHANG);
+  if (r == FPid) {
+    FReaped = true;
+    FStatus = st;
+    return false;
+  }
+  if (r < 0 && errno == ECHILD) {  // reaped elsewhere: never signal it again
+    FReaped = true;
+    return false;
+  }
+  return true;
+}
+
+int32_t TProcess::ExitStatus() {
+  IsRunning();
+  return FReaped ? FStatus : -1;
+}
+
+bool TProcess::WaitOnExit() {
+  if (FPid <= 0) return false;
+  if (FReaped) return true;
+  const int st = WaitProcess(FPid);
+  FReaped = true;
+  if (st != -1) FStatus = st;
+  return true;
+}
+
+int32_t TProcess::Suspend() {
+  if (!Unreaped()) return -1;
+  return ::kill(FPid, SIGSTOP) == 0 ? 1 : -1;
+}
+
+int32_t TProcess::Resume() {
+  if (!Unreaped()) return -1;
+  // What the caller wrote so far goes out before the child's own output.
+  std::fflush(stdout);
+  return ::kill(FPid, SIGCONT) == 0 ? 0 : -1;
+}
+
+bool TProcess::Terminate() {
+  if (!IsRunning()) return false;
+  if (::kill(FPid, SIGTERM) != 0) return false;
+  if (IsRunning() && ::kill(FPid, SIGKILL) != 0) return false;
+  return WaitOnExit();
+}
+
+void TProcess::SetActive(bool On) {
+  if (On && !IsRunning()) Execute();
+  else if (!On && IsRunning()) Terminate();
 }
 
 }  // namespace vantrel

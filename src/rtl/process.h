@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rtl/exceptions.h"
+#include "rtl/object.h"
 
 namespace vantrel {
 
@@ -62,5 +63,61 @@ void ReapLater(pid_t Pid);
 // Runs EXECUTABLE with ARGUMENTS (stdin empty, stderr inherited), collects
 // its standard output to the end, then waits; the raw wait status.
 int RunCommand(std::string_view Executable, const std::vector<std::string>& Arguments, std::string& Output);
+
+class TOutputPipeStream;
+class TInputPipeStream;
+
+// The process class: a command line, a working folder and options; a child
+// started from them, its pipes (owned here) and its wait status.  Once the
+// child has been reaped no signal is sent to its old process id.  Freeing
+// the object does not stop a running child, but hands it to ReapLater so
+// that it never stays a zombie.
+class TProcess : public TObject {
+  VANTREL_RTL_CLASS(TProcess, TObject)
+ public:
+  // The option bits (bit n = member n of the script's option set).
+  enum : uint32_t {
+    poRunSuspended = 1u << 0,
+    poWaitOnExit = 1u << 1,
+    poUsePipes = 1u << 2,
+    poStderrToOutPut = 1u << 3,
+    poNoConsole = 1u << 4,
+  };
+
+  TProcess() = default;
+  ~TProcess() override;
+
+  std::string CommandLine;
+  std::string CurrentDirectory;
+  uint32_t Options = 0;
+
+  void Execute();
+  bool IsRunning();
+  // -1 while the child runs (or before any start); the raw wait status after.
+  int32_t ExitStatus();
+  bool WaitOnExit();
+  int32_t Suspend();  // 1 when the stop signal was sent, else -1
+  int32_t Resume();   // 0 when the continue signal was sent, else -1
+  bool Terminate();
+  bool Active() { return IsRunning(); }
+  void SetActive(bool On);
+
+  int32_t ProcessID() const { return static_cast<int32_t>(FPid); }
+  TOutputPipeStream* Input() const { return FInput; }
+  TInputPipeStream* Output() const { return FOutput; }
+  TInputPipeStream* Stderr() const { return FStderr; }
+
+ private:
+  void FreePipes();
+  // True when a child was started and not yet reaped.
+  bool Unreaped() const { return FPid > 0 && !FReaped; }
+
+  pid_t FPid = 0;
+  bool FReaped = false;
+  int32_t FStatus = -1;
+  TOutputPipeStream* FInput = nullptr;
+  TInputPipeStream* FOutput = nullptr;
+  TInputPipeStream* FStderr = nullptr;
+};
 
 }  // namespace vantrel

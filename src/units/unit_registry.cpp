@@ -10,6 +10,7 @@
 #include "units/display/display_unit.h"
 #include "units/math_unit.h"
 #include "units/pdfdoc_unit.h"
+#include "units/process_binding.h"
 #include "units/net/net_units.h"
 #include "units/strings_unit.h"
 
@@ -33,6 +34,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_TSTRINGSTREAM", &REGISTER_TSTRINGSTREAM},
     {"REGISTER_TOUTPUTPIPESTREAM", &REGISTER_TOUTPUTPIPESTREAM},
     {"REGISTER_TINPUTPIPESTREAM", &REGISTER_TINPUTPIPESTREAM},
+    {"REGISTER_TPROCESS", &REGISTER_TPROCESS},
     {"REGISTER_TSTRINGS", &REGISTER_TSTRINGS},
     {"REGISTER_TSTRINGLIST", &REGISTER_TSTRINGLIST},
     {"REGISTER_TCOLLECTION_FORWARD", &REGISTER_TCOLLECTION_FORWARD},

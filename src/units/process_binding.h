@@ -1,0 +1,12 @@
+// The process class of the unit streams (REGISTER_TPROCESS, the unit's
+// last registration).
+#pragma once
+
+#include "units/class_binding.h"
+
+namespace vantrel {
+
+TClassDeclarations TProcessDeclarations();
+void REGISTER_TPROCESS(TZaroCompiler& C);
+
+}  // namespace vantrel
