@@ -11,6 +11,7 @@
 #include "units/math_unit.h"
 #include "units/pdfdoc_unit.h"
 #include "units/process_binding.h"
+#include "units/regexpr_binding.h"
 #include "units/net/net_units.h"
 #include "units/strings_unit.h"
 
@@ -48,6 +49,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_STRING", &REGISTER_STRING},
     {"REGISTER_PDF", &REGISTER_PDF},
     {"REGISTER_BBS", &REGISTER_BBS},
+    {"REGISTER_TREGEXPR", &REGISTER_TREGEXPR},
     {"REGISTER_TQJSOCK", &REGISTER_TQJSOCK},
     {"REGISTER_ANSIBBS", &REGISTER_ANSIBBS},
     {"REGISTER_QUELLIN", &REGISTER_QUELLIN},
