@@ -32,6 +32,7 @@
 #include "rtl/run_resources.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
+#include "units/environment_classes.h"
 #include "units/native_wrap.h"
 #include "util/environment.h"
 #include "util/xbase_os.h"
@@ -481,6 +482,16 @@ const TUnitRow kRows[] = {
 
 std::span<const TUnitRow> EnvironmentUnitRows() { return kRows; }
 
-void REGISTER_ENVIRONMENT(TZaroCompiler& C) { RegisterUnitRows(C, kRows); }
+void REGISTER_ENVIRONMENT(TZaroCompiler& C) {
+  // The classes come between FileIsFile and AddDisk.
+  const std::span<const TUnitRow> rows(kRows);
+  std::size_t split = 0;
+  while (split < rows.size() && !(rows[split].Text != nullptr && std::string_view(rows[split].Text).starts_with("AddDisk(")))
+    ++split;
+  RegisterUnitRows(C, rows.first(split));
+  RegisterDeclarations(C, TFindClassDeclarations());
+  RegisterDeclarations(C, TBinaryFileClassDeclarations());
+  RegisterUnitRows(C, rows.subspan(split));
+}
 
 }  // namespace vantrel
