@@ -7,6 +7,7 @@
 
 #include "units/datetime_unit.h"
 #include "units/environment_unit.h"
+#include "units/hashes_unit.h"
 #include "units/display/display_unit.h"
 #include "units/math_unit.h"
 #include "units/pdfdoc_unit.h"
@@ -54,6 +55,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_ANSIBBS", &REGISTER_ANSIBBS},
     {"REGISTER_QUELLIN", &REGISTER_QUELLIN},
     {"REGISTER_TGRAPH", &REGISTER_TGRAPH},
+    {"REGISTER_HASH", &REGISTER_HASH},
 };
 
 }  // namespace
