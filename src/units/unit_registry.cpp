@@ -13,6 +13,7 @@
 #include "units/pdfdoc_unit.h"
 #include "units/process_binding.h"
 #include "units/regexpr_binding.h"
+#include "units/small_units.h"
 #include "units/net/net_units.h"
 #include "units/strings_unit.h"
 
@@ -56,6 +57,11 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_QUELLIN", &REGISTER_QUELLIN},
     {"REGISTER_TGRAPH", &REGISTER_TGRAPH},
     {"REGISTER_HASH", &REGISTER_HASH},
+    {"REGISTER_COMPRESSION", &REGISTER_COMPRESSION},
+    {"REGISTER_CIPHER", &REGISTER_CIPHER},
+    {"REGISTER_BITSEQUENCE", &REGISTER_BITSEQUENCE},
+    {"REGISTER_STDLIB", &REGISTER_STDLIB},
+    {"REGISTER_HTMLTOOLS", &REGISTER_HTMLTOOLS},
 };
 
 }  // namespace
