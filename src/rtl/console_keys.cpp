@@ -176,12 +176,21 @@ int KeyDecoder::ReadKey() {
 
 bool KeyDecoder::KeyWaiting() {
   if (held_code_ >= 0) return true;
-  if (held_byte_ >= 0) return true;
-  if (ended_ || held_byte_ == ByteSource::kEnd) return false;
-  const int b = source_.ReadByte(0);
-  if (b == ByteSource::kTimeout) return false;
-  held_byte_ = b;
-  return b >= 0;
+  for (;;) {
+    if (held_byte_ == ByteSource::kTimeout) {
+      if (ended_) return false;
+      const int b = source_.ReadByte(0);
+      if (b == ByteSource::kTimeout) return false;
+      held_byte_ = b;
+    }
+    if (held_byte_ < 0) return false;  // the end of input
+    if (held_byte_ == 10 && !terminal_ && after_cr_) {  // the LF of a CR LF is no key
+      held_byte_ = ByteSource::kTimeout;
+      after_cr_ = false;
+      continue;
+    }
+    return true;
+  }
 }
 
 // ---- Line editor ---------------------------------------------------------

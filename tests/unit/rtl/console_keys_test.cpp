@@ -95,6 +95,13 @@ TEST(ConsoleKeys, KeyWaitingReadsAhead) {
   EXPECT_FALSE(keys.KeyWaiting());  // the end of input: nothing will come
   EXPECT_TRUE(keys.Ended());
   EXPECT_EQ(keys.ReadKey(), kKeyEnd);
+  // Piped CR LF is one line end: no key waits after the CR.
+  TextByteSource piped("a\r\n");
+  KeyDecoder pk(piped, false);
+  EXPECT_EQ(pk.ReadKey(), 'a');
+  EXPECT_EQ(pk.ReadKey(), 13);
+  EXPECT_FALSE(pk.KeyWaiting());
+  EXPECT_TRUE(pk.Ended());
 }
 
 TEST(ConsoleKeys, LineEditor) {
