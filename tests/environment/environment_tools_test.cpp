@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -143,6 +144,50 @@ TEST(EnvironmentTools, FreedChildrenAreReaped) {
   EXPECT_EQ(Trim(zombies), "0");
   child.Send("\n");
   EXPECT_EQ(child.Finish(), 0);
+}
+
+// strace -f on kq2 running SCRIPT in DIR: the trace file's text, or
+// nullopt where ptrace is not permitted.
+std::optional<std::string> Traced(const CaseFolder& dir, const std::string& calls, const std::string& script) {
+  if (ToolOutput("strace -f -e trace=execve -o /dev/null /bin/true 2>&1 && echo ok").find("ok") == std::string::npos)
+    return std::nullopt;
+  dir.Write("traced.p", script);
+  const std::string trace = (dir / "trace.txt").string();
+  ToolOutput("cd " + dir.Path().string() + " && strace -f -qq -e trace=" + calls + " -o " + trace + " " KQ2_PATH
+             " traced.p > /dev/null 2>&1");
+  return dir.Read("trace.txt");
+}
+
+TEST(EnvironmentTools, ArgumentVectorsReachExecUnsplit) {
+  CaseFolder dir;
+  const auto trace = Traced(dir, "execve",
+                            "uses environment, streams;\nvar P: TProcess;\nbegin\n  P.Init;\n"
+                            "  P.SetCommandLine('/bin/echo \"a b\" c;d $HOME');\n  P.setOptions([poWaitOnExit, poNoConsole]);\n"
+                            "  P.Execute;\n  P.Free;\n  ExecuteEx('/bin/true', ['x y', '*']);\nend.\n");
+  if (!trace) GTEST_SKIP() << "ptrace is not permitted here";
+  EXPECT_NE(trace->find("execve(\"/bin/echo\", [\"/bin/echo\", \"a b\", \"c;d\", \"$HOME\"]"), std::string::npos)
+      << *trace;
+  EXPECT_NE(trace->find("execve(\"/bin/true\", [\"/bin/true\", \"x y\", \"*\"]"), std::string::npos) << *trace;
+  EXPECT_EQ(trace->find("/bin/sh"), std::string::npos) << *trace;
+}
+
+TEST(EnvironmentTools, FlushSyncsAndNoSignalAfterTheReap) {
+  CaseFolder dir;
+  const auto trace = Traced(dir, "fsync,kill",
+                            "uses environment, streams;\nvar P: TProcess; h: Longint;\nbegin\n"
+                            "  h := FileOpen('traced.p', fmOpenRead);\n  WriteLn(FileFlush(h));\n  FileClose(h);\n"
+                            "  P.Init;\n  P.SetCommandLine('/bin/sleep 100');\n  P.Execute;\n"
+                            "  WriteLn(P.Terminate, P.Terminate, P.Suspend, P.Resume);\n  P.Free;\nend.\n");
+  if (!trace) GTEST_SKIP() << "ptrace is not permitted here";
+  EXPECT_NE(trace->find("fsync("), std::string::npos) << *trace;
+  // The first Terminate sends SIGTERM (and SIGKILL when the child still
+  // runs); nothing is sent once the child has been reaped.
+  std::size_t kills = 0;
+  for (std::size_t at = trace->find("kill("); at != std::string::npos; at = trace->find("kill(", at + 1)) ++kills;
+  EXPECT_GE(kills, 1u);
+  EXPECT_LE(kills, 2u) << *trace;
+  EXPECT_EQ(trace->find("SIGSTOP"), std::string::npos) << *trace;
+  EXPECT_EQ(trace->find("SIGCONT"), std::string::npos) << *trace;
 }
 
 }  // namespace
