@@ -162,7 +162,12 @@ StartedProcess StartProcess(const ProcessStart& Spec) {
   if (devnull >= 0) ::close(devnull);
   if (Spec.Suspended) {
     int st = 0;
-    while (::waitpid(pid, &st, WUNTRACED) < 0 && errno == EINTR) {
+    pid_t w;
+    while ((w = ::waitpid(pid, &st, WUNTRACED)) < 0 && errno == EINTR) {
+    }
+    if (w == pid && !WIFSTOPPED(st)) {
+      r.Reaped = true;
+      r.Status = st;
     }
   }
   return r;
@@ -240,8 +245,8 @@ void TProcess::Execute() {
   if (Unreaped()) ReapLater(FPid);
   FreePipes();
   FPid = p.Pid;
-  FReaped = false;
-  FStatus = -1;
+  FReaped = p.Reaped;
+  FStatus = p.Status;
   if (p.StdIn >= 0) FInput = new TOutputPipeStream(p.StdIn);
   if (p.StdOut >= 0) FOutput = new TInputPipeStream(p.StdOut);
   if (p.StdErr >= 0) FStderr = new TInputPipeStream(p.StdErr);

@@ -37,6 +37,10 @@ struct StartedProcess {
   int StdIn = -1;   // parent's write end, or -1
   int StdOut = -1;  // parent's read end, or -1
   int StdErr = -1;  // parent's read end, or -1
+  // A suspended start whose child ended before it stopped (a working folder
+  // it could not enter): the child is reaped and this is its wait status.
+  bool Reaped = false;
+  int Status = -1;
 };
 
 // The path of the program NAME: NAME itself when it contains "/" and
