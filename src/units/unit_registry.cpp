@@ -8,6 +8,7 @@
 #include "units/datetime_unit.h"
 #include "units/environment_unit.h"
 #include "units/hashes_unit.h"
+#include "units/library2_classes.h"
 #include "units/display/display_unit.h"
 #include "units/math_unit.h"
 #include "units/pdfdoc_unit.h"
@@ -62,6 +63,9 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_BITSEQUENCE", &REGISTER_BITSEQUENCE},
     {"REGISTER_STDLIB", &REGISTER_STDLIB},
     {"REGISTER_HTMLTOOLS", &REGISTER_HTMLTOOLS},
+    {"REGISTER_TLOGGING", &REGISTER_TLOGGING},
+    {"REGISTER_TINIFILE", &REGISTER_TINIFILE},
+    {"REGISTER_TBALANCEDTREES", &REGISTER_TBALANCEDTREES},
 };
 
 }  // namespace

@@ -13,3 +13,10 @@ foreach(check constants functions)
            COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/math_check.py $<TARGET_FILE:kq2> ${check})
   set_tests_properties(stdlib/math_${check} PROPERTIES LABELS stdlib TIMEOUT 120)
 endforeach()
+# The logging and inifiles units in a temporary folder per case; INI files
+# checked both ways against python3's configparser.
+foreach(check logging inifiles configparser)
+  add_test(NAME stdlib/files_${check}
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/files_check.py $<TARGET_FILE:kq2> ${check})
+  set_tests_properties(stdlib/files_${check} PROPERTIES LABELS stdlib TIMEOUT 120)
+endforeach()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "units/hashes_unit.h"
+#include "units/library2_classes.h"
 #include "units/small_units.h"
 
 namespace vantrel {
@@ -132,6 +133,33 @@ TEST(Library2Tables, HtmlTools) {
               {"HTMLSpecialCharsEncode(const S:string):string", true},
               {"HTMLSpecialCharsDecode(const S:string):string", true},
               {"ChunkSplit(const S:string;len:Word=76;E:String=#13#10):string", true}});
+}
+
+std::vector<std::string> Texts(const TClassDeclarations& d) {
+  std::vector<std::string> r;
+  for (const TClassDeclaration& x : d)
+    r.push_back(x.DeclKind == TClassDeclaration::Class ? "class " + x.Name + " over " + x.Text : x.Text);
+  return r;
+}
+
+TEST(Library2Tables, ClassUnits) {
+  EXPECT_EQ(Texts(TLoggingDeclarations()),
+            (std::vector<std::string>{"class TLogging over TObject", "TLogging.Init;", "TLogging.Writeln(Const S:String);",
+                                      "TLogging.Flush;", "TLogging.getLogFilename():String",
+                                      "TLogging.setLogFilename(const Value:String)", "TLogging.Free();"}));
+  const std::vector<std::string> ini = Texts(TIniFileDeclarations());
+  ASSERT_EQ(ini.size(), 29u);
+  EXPECT_EQ(ini.front(), "class TIniFile over TObject");
+  EXPECT_EQ(ini[1], "TIniFile.Init(Const Filename:String)");
+  EXPECT_EQ(ini[8], "TIniFile.ReadTimestamp(const Section,Ident:String;Default:TTimestamp):TTimestamp");
+  EXPECT_EQ(ini[23], "TIniFile.UpdateFile");
+  EXPECT_EQ(ini.back(), "TIniFile.Free()");
+  EXPECT_EQ(Texts(TBalancedTreeDeclarations()),
+            (std::vector<std::string>{"class TBalancedStringTree over Pointer", "TBalancedStringTree.Init()",
+                                      "TBalancedStringTree.Free()", "TBalancedStringTree.IsEmpty():Boolean",
+                                      "TBalancedStringTree.Insert(S:String):Boolean",
+                                      "TBalancedStringTree.Delete(S:String)",
+                                      "TBalancedStringTree.Exists(S:string):Boolean"}));
 }
 
 // The large-data form of SuperFastHash takes four groups per turn; it must

@@ -1,0 +1,234 @@
+#include "rtl/ini_document.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "rtl/atomic_file.h"
+#include "rtl/convert.h"
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool HasAny(std::string_view s, std::string_view chars) { return s.find_first_of(chars) != std::string_view::npos; }
+
+}  // namespace
+
+EIniLine ClassifyIniLine(std::string_view Line, std::string_view* Name, std::string_view* Value) {
+  const std::string_view t = Trim(Line);
+  if (t.empty()) return EIniLine::Blank;
+  if (t.front() == ';' || t.front() == '#') return EIniLine::Comment;
+  if (t.front() == '[') {
+    const std::size_t close = t.find(']');
+    if (close == npos) return EIniLine::Other;
+    if (Name) *Name = Trim(t.substr(1, close - 1));
+    return EIniLine::Section;
+  }
+  const std::size_t eq = t.find('=');
+  if (eq == npos) return EIniLine::Other;
+  if (Name) *Name = Trim(t.substr(0, eq));
+  if (Value) *Value = Trim(t.substr(eq + 1));
+  return EIniLine::Key;
+}
+
+TIniDocument::TIniDocument(std::string FileName) : FFileName(std::move(FileName)) {
+  std::ifstream in(FFileName, std::ios::binary);
+  if (!in) return;
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == npos) nl = text.size();
+    std::string line = text.substr(pos, nl - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    FLines.push_back(std::move(line));
+    pos = nl + 1;
+  }
+}
+
+bool TIniDocument::Same(std::string_view A, std::string_view B) const {
+  return FCaseSensitive ? A == B : EqualNoCase(A, B);
+}
+
+bool TIniDocument::FindSection(std::string_view Section, TSpan& S) const {
+  for (std::size_t i = 0; i < FLines.size(); ++i) {
+    std::string_view name;
+    if (ClassifyIniLine(FLines[i], &name, nullptr) == EIniLine::Section && Same(name, Section)) {
+      std::size_t end = i + 1;
+      while (end < FLines.size() && ClassifyIniLine(FLines[end], nullptr, nullptr) != EIniLine::Section) ++end;
+      S = TSpan{i, end};
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t TIniDocument::FindKey(const TSpan& S, std::string_view Ident) const {
+  for (std::size_t i = S.Header + 1; i < S.End; ++i) {
+    std::string_view name;
+    if (ClassifyIniLine(FLines[i], &name, nullptr) == EIniLine::Key && Same(name, Ident)) return i;
+  }
+  return npos;
+}
+
+std::string TIniDocument::ReadString(std::string_view Section, std::string_view Ident,
+                                     std::string_view Default) const {
+  TSpan s;
+  if (!FindSection(Section, s)) return std::string(Default);
+  const std::size_t k = FindKey(s, Ident);
+  if (k == npos) return std::string(Default);
+  std::string_view name, value;
+  ClassifyIniLine(FLines[k], &name, &value);
+  return std::string(value);
+}
+
+int32_t TIniDocument::ReadInteger(std::string_view Section, std::string_view Ident, int32_t Default) const {
+  int32_t v;
+  return TryStrToInt(ReadString(Section, Ident, ""), v) ? v : Default;
+}
+
+int64_t TIniDocument::ReadInt64(std::string_view Section, std::string_view Ident, int64_t Default) const {
+  int64_t v;
+  return TryStrToInt64(ReadString(Section, Ident, ""), v) ? v : Default;
+}
+
+bool TIniDocument::ReadBoolean(std::string_view Section, std::string_view Ident, bool Default) const {
+  const std::string v = ReadString(Section, Ident, "");
+  for (const char* t : {"1", "true", "yes", "on"})
+    if (EqualNoCase(v, t)) return true;
+  for (const char* f : {"0", "false", "no", "off"})
+    if (EqualNoCase(v, f)) return false;
+  return Default;
+}
+
+void TIniDocument::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) {
+  if (HasAny(Section, "]\r\n")) throw EArgumentException("Invalid INI section name");
+  if (Ident.empty() || HasAny(Ident, "=\r\n") || Trim(Ident) != Ident) throw EArgumentException("Invalid INI key name");
+  if (HasAny(Value, "\r\n")) throw EArgumentException("Invalid INI value");
+  const std::string line = std::string(Ident) + "=" + std::string(Value);
+  TSpan s;
+  if (!FindSection(Section, s)) {
+    if (!FLines.empty() && !Trim(FLines.back()).empty()) FLines.emplace_back();
+    FLines.push_back("[" + std::string(Section) + "]");
+    FLines.push_back(line);
+  } else {
+    const std::size_t k = FindKey(s, Ident);
+    if (k != npos) {
+      if (FLines[k] == line) return;
+      FLines[k] = line;
+    } else {
+      std::size_t after = s.Header;
+      for (std::size_t i = s.Header + 1; i < s.End; ++i)
+        if (ClassifyIniLine(FLines[i], nullptr, nullptr) == EIniLine::Key) after = i;
+      FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(after + 1), line);
+    }
+  }
+  Changed();
+}
+
+void TIniDocument::WriteInteger(std::string_view Section, std::string_view Ident, int32_t Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+void TIniDocument::WriteInt64(std::string_view Section, std::string_view Ident, int64_t Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+void TIniDocument::WriteBoolean(std::string_view Section, std::string_view Ident, bool Value) {
+  WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+std::vector<std::string> TIniDocument::ReadSection(std::string_view Section) const {
+  std::vector<std::string> r;
+  TSpan s;
+  if (!FindSection(Section, s)) return r;
+  for (std::size_t i = s.Header + 1; i < s.End; ++i) {
+    std::string_view name;
+    if (ClassifyIniLine(FLines[i], &name, nullptr) == EIniLine::Key) r.emplace_back(name);
+  }
+  return r;
+}
+
+std::vector<std::string> TIniDocument::ReadSections() const {
+  std::vector<std::string> r;
+  for (const std::string& l : FLines) {
+    std::string_view name;
+    if (ClassifyIniLine(l, &name, nullptr) == EIniLine::Section) r.emplace_back(name);
+  }
+  return r;
+}
+
+std::vector<std::string> TIniDocument::ReadSectionValues(std::string_view Section) const {
+  std::vector<std::string> r;
+  TSpan s;
+  if (!FindSection(Section, s)) return r;
+  for (std::size_t i = s.Header + 1; i < s.End; ++i) {
+    std::string_view name, value;
+    if (ClassifyIniLine(FLines[i], &name, &value) == EIniLine::Key)
+      r.push_back(std::string(name) + "=" + std::string(value));
+  }
+  return r;
+}
+
+std::vector<std::string> TIniDocument::ReadSectionRaw(std::string_view Section) const {
+  std::vector<std::string> r;
+  TSpan s;
+  if (!FindSection(Section, s)) return r;
+  for (std::size_t i = s.Header + 1; i < s.End; ++i)
+    if (!Trim(FLines[i]).empty()) r.push_back(FLines[i]);
+  return r;
+}
+
+void TIniDocument::EraseSection(std::string_view Section) {
+  TSpan s;
+  if (!FindSection(Section, s)) return;
+  FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(s.Header), FLines.begin() + static_cast<std::ptrdiff_t>(s.End));
+  Changed();
+}
+
+void TIniDocument::DeleteKey(std::string_view Section, std::string_view Ident) {
+  TSpan s;
+  if (!FindSection(Section, s)) return;
+  const std::size_t k = FindKey(s, Ident);
+  if (k == npos) return;
+  FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(k));
+  Changed();
+}
+
+void TIniDocument::Changed() {
+  FDirty = true;
+  if (!FCacheUpdates) UpdateFile();
+}
+
+void TIniDocument::UpdateFile() {
+  if (!FDirty) return;
+  std::string text;
+  for (const std::string& l : FLines) {
+    text += l;
+    text += '\n';
+  }
+  SaveFileAtomic(FFileName, text);
+  FDirty = false;
+}
+
+}  // namespace vantrel

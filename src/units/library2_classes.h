@@ -1,0 +1,16 @@
+// The class units logging (REGISTER_TLOGGING), inifiles (REGISTER_TINIFILE)
+// and balancedtrees (REGISTER_TBALANCEDTREES).
+#pragma once
+
+#include "units/class_binding.h"
+
+namespace vantrel {
+
+TClassDeclarations TLoggingDeclarations();
+void REGISTER_TLOGGING(TZaroCompiler& C);
+TClassDeclarations TIniFileDeclarations();
+void REGISTER_TINIFILE(TZaroCompiler& C);
+TClassDeclarations TBalancedTreeDeclarations();
+void REGISTER_TBALANCEDTREES(TZaroCompiler& C);
+
+}  // namespace vantrel
