@@ -100,6 +100,8 @@ class Server:
             self.proc.wait(5)
             raise Failure("the server did not stop within %d s" % limit)
         self.reader.join(5)
+        if b"Sanitizer" in self.out:
+            raise Failure("sanitizer report:\n" + self.text()[-4000:])
         return self.proc.returncode
 
     def kill(self):
@@ -494,7 +496,8 @@ end.
         tool = os.environ.get("SESSION_LOAD")
         if tool:
             for args in (["short", str(port), "200", "20", "10"], ["hold", str(port), "100"]):
-                run = subprocess.run([tool] + args, input="\n", capture_output=True, text=True, timeout=150)
+                run = subprocess.run([tool] + args, input="\n", capture_output=True, text=True, timeout=150,
+                                     env=dict(os.environ, SESSION_LOAD_STEP_MS="30000"))
                 check(run.returncode == 0, "session_load %s: %s" % (args[0], run.stdout + run.stderr))
     finally:
         check(srv.stop() == 0, "exit status")

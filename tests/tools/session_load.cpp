@@ -13,7 +13,8 @@
 //       connection, counts the correct answers and prints "held N".
 //
 // Only 127.0.0.1 is ever contacted.  Every connect, send and receive has a
-// time limit (5 s), and so has the whole run (120 s).  The descriptor limit
+// time limit (5 s, or SESSION_LOAD_STEP_MS), and so has the whole run
+// (120 s).  The descriptor limit
 // is raised to its hard limit first.  Exit status 0 when every session was
 // answered correctly, 1 otherwise, 2 on bad arguments.
 #include <arpa/inet.h>
@@ -36,7 +37,7 @@
 
 namespace {
 
-constexpr int kStepMs = 5000;
+int g_step_ms = 5000;
 constexpr int kRunLimitS = 120;
 using Clock = std::chrono::steady_clock;
 const Clock::time_point g_start = Clock::now();
@@ -57,7 +58,7 @@ int Connect(uint16_t port) {
   pollfd p{fd, POLLOUT, 0};
   int err = 0;
   socklen_t len = sizeof err;
-  if (::poll(&p, 1, kStepMs) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+  if (::poll(&p, 1, g_step_ms) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
     ::close(fd);
     return -1;
   }
@@ -68,7 +69,7 @@ bool SendAll(int fd, const std::string& s) {
   size_t done = 0;
   while (done < s.size()) {
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, kStepMs) != 1) return false;
+    if (::poll(&p, 1, g_step_ms) != 1) return false;
     const ssize_t n = ::send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -81,7 +82,7 @@ bool Expect(int fd, const std::string& want) {
   std::string got;
   while (got.size() < want.size()) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, kStepMs) != 1) return false;
+    if (::poll(&p, 1, g_step_ms) != 1) return false;
     char buf[256];
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) return false;
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   RaiseDescriptorLimit();
+  if (const char* step = std::getenv("SESSION_LOAD_STEP_MS"); step != nullptr && std::atoi(step) > 0)
+    g_step_ms = std::atoi(step);
   const std::string mode = argv[1];
   const auto port = static_cast<uint16_t>(std::atoi(argv[2]));
   const int n = std::atoi(argv[3]);
