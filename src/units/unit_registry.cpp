@@ -15,6 +15,7 @@
 #include "units/process_binding.h"
 #include "units/regexpr_binding.h"
 #include "units/small_units.h"
+#include "units/sorts_unit.h"
 #include "units/net/net_units.h"
 #include "units/strings_unit.h"
 
@@ -66,6 +67,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_TLOGGING", &REGISTER_TLOGGING},
     {"REGISTER_TINIFILE", &REGISTER_TINIFILE},
     {"REGISTER_TBALANCEDTREES", &REGISTER_TBALANCEDTREES},
+    {"REGISTER_SORTS", &REGISTER_SORTS},
 };
 
 }  // namespace
