@@ -136,11 +136,22 @@ void MoveTo(int row, int col) {
   c.tx = col;
 }
 
+constexpr char kTerminalReset[] = "\x1b[0m\x1b[?25h";
+
+// The console changed colours or the cursor: they are reset at exit, and
+// when a signal ends the process during a key wait.
+void Touch() {
+  Console& c = Con();
+  if (c.touched) return;
+  c.touched = true;
+  SetTerminalResetOnSignal(kTerminalReset);
+}
+
 void SendAttr(int a) {
   Console& c = Con();
   const int old = c.sent_attr;
   if (old == a) return;
-  c.touched = true;
+  Touch();
   const int fg = a & 15, bg = (a >> 4) & 7;
   if (old < 0 || (old & 15) != fg) {
     c.out += fg >= 8 ? "\x1b[1;3" : "\x1b[22;3";
@@ -375,8 +386,8 @@ void ResetAtExit() {
   Console& c = Con();
   if (!c.terminal || !c.touched) return;
   FlushTerminal();
-  static constexpr char kReset[] = "\x1b[0m\x1b[?25h";
-  WriteAllFd(kReset, sizeof kReset - 1);
+  SetTerminalResetOnSignal(nullptr);
+  WriteAllFd(kTerminalReset, sizeof kTerminalReset - 1);
   if (c.shape == ConsoleCursor::Big) WriteAllFd("\x1b[0 q", 5);
 }
 
@@ -553,7 +564,7 @@ void ConsoleSetCursor(ConsoleCursor shape) {
   const ConsoleCursor old = c.shape;
   c.shape = shape;
   if (!c.terminal || old == shape) return;
-  c.touched = true;
+  Touch();
   switch (shape) {
     case ConsoleCursor::Hidden: c.out += "\x1b[?25l"; break;
     case ConsoleCursor::Normal: c.out += old == ConsoleCursor::Big ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h"; break;

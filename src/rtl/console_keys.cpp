@@ -262,9 +262,16 @@ RawTerminal& Raw() {
 std::atomic<int> raw_fd{-1};
 termios raw_saved{};  // written before raw_fd is published
 
+std::atomic<const char*> signal_reset_text{nullptr};
+
 void RestoreFromSignal(int sig) {
   const int fd = raw_fd.exchange(-1);
   if (fd >= 0) ::tcsetattr(fd, TCSANOW, &raw_saved);
+  if (const char* text = signal_reset_text.load()) {
+    std::size_t n = 0;
+    while (text[n] != '\0') ++n;
+    [[maybe_unused]] const ssize_t w = ::write(1, text, n);
+  }
   RawTerminal& r = Raw();
   ::sigaction(sig, sig == SIGINT ? &r.old_int : &r.old_term, nullptr);
   ::raise(sig);
@@ -341,6 +348,8 @@ StdinKeysState& StdinState() {
 }
 
 }  // namespace
+
+void SetTerminalResetOnSignal(const char* text) { signal_reset_text.store(text); }
 
 StdinKeyReader::StdinKeyReader() : lock_(StdinState().mutex) {}
 

@@ -124,6 +124,11 @@ class StdinKeyReader {
   std::unique_lock<std::mutex> lock_;
 };
 
+// TEXT (a static string, or null) is written to descriptor 1 when SIGINT
+// or SIGTERM ends the process while the terminal is in raw mode (the
+// console's reset of colours and cursor).
+void SetTerminalResetOnSignal(const char* text);
+
 // The keyboard of a descriptor (standard input by default).  On a terminal
 // it holds raw mode from construction to destruction.
 class ConsoleKeyReader {

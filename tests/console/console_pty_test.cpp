@@ -237,6 +237,22 @@ TEST(ConsolePty, CursorShapes) {
   EXPECT_FALSE(Render(dir, raw).Hidden);
 }
 
+// Ended by a signal during a key wait, the console still gives the cursor
+// and colours back.
+TEST(ConsolePty, SignalRestoresTheCursor) {
+  CaseFolder dir;
+  dir.Write("sig.p", "uses crt;\nbegin\n  TextColor(Yellow); Write('x'); CursorOff;\n  ReadKey;\nend.\n");
+  Kq2Child child(dir, "sig.p", Pty());
+  AtKeyWait(child);
+  EXPECT_TRUE(Render(dir, child.RawOutput()).Hidden);
+  ::kill(child.Pid(), SIGTERM);
+  child.Finish();
+  const std::string& raw = child.RawOutput();
+  ASSERT_GE(raw.size(), 10u);
+  EXPECT_EQ(raw.substr(raw.size() - 10), "\x1b[0m\x1b[?25h");
+  EXPECT_FALSE(Render(dir, raw).Hidden);
+}
+
 TEST(ConsolePty, KeysAsReadKeyGivesThem) {
   CaseFolder dir;
   dir.Write("keys.p", R"(uses crt;
