@@ -134,7 +134,7 @@ bool XBobjIndexKey::GetChild(int32_t ATag) {
     int depth = 1;
     for (const XBobjIndexKey* p = this; p; p = p->Owner, ++depth) {
       if (p->Page == ATag || depth >= kMaxDepth) {
-        if (TagParent->Owner) TagParent->Owner->Corrupted = true;
+        if (TagParent->Owner) TagParent->Owner->RaiseCorrupted(TagParent);
         XbRaise(XBERRINDEXCORRUPTED, {TagParent->CorruptName()});
       }
     }

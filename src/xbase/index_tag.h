@@ -1,20 +1,28 @@
 // The index tag base shared by every index format: one ordering of a table
-// with its root page object and its current key.  A format supplies its page
-// layout through PageLoad and PageStore and its header through GetTagRoot.
+// with its key expression, optional FOR condition, root page object,
+// current key and range.  A format supplies its header and page layout
+// (TagLoad, TagStore, PageLoad, PageStore, GetTagRoot), its key encoding
+// (AdjustValue) and its build (IndexTagNew).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "xbase/huge_set.h"
 #include "xbase/index_file.h"
 #include "xbase/index_key.h"
 
 namespace vantrel {
 
+class TxbExpHandler;
+class XBO_dBaseFld;
+
 class XBobjIndexTag {
  public:
   explicit XBobjIndexTag(XBobjIndexFile* AOwner);
+  // A format closes its tag in its own destructor (TagClose writes the
+  // changed pages and the header); here the objects only go.
   virtual ~XBobjIndexTag();
   XBobjIndexTag(const XBobjIndexTag&) = delete;
   XBobjIndexTag& operator=(const XBobjIndexTag&) = delete;
@@ -28,6 +36,11 @@ class XBobjIndexTag {
   uint16_t MaxKeys = 0;
   uint16_t MinKeys = 0;
   std::string ForExpr;
+  XBobjIndexKeyData RangeLo;
+  XBobjIndexKeyData RangeHi;
+  int32_t RangeExtent = MATCHISEXACT;
+  bool LoInRange = false;
+  bool HiInRange = false;
   XBobjIndexFile* Owner = nullptr;
   int32_t TagBlock = 0;
   int32_t RootBlock = 0;
@@ -45,20 +58,55 @@ class XBobjIndexTag {
   bool InvertCmpr = false;
   bool InvertRead = false;
   bool TagUpdating = false;
+  std::unique_ptr<TxbExpHandler> ExprHandlr;
+  std::unique_ptr<TxbExpHandler> FltrHandlr;
 
   // Format operations.
+  virtual void AdjustValue(TxbVariant* AKey, bool DoTrim);
+  virtual bool IndexTagNew(const std::string& ITN, const std::string& KeyExp, const std::string& ForExp, bool Ascnd,
+                           bool Uniq);
+  virtual bool KeyAdd(const XBobjIndexKeyData* Key);
   virtual int32_t GetTagRoot() { return RootBlock; }
   virtual bool PageLoad(int32_t PN, XBobjIndexKey* PIK);
   virtual bool PageStore(XBobjIndexKey* PIK);
+  virtual bool TagLoad();
   virtual bool TagStore();
+  virtual void PostTagExpression();
+  virtual void PostTagFilter();
+  virtual bool SolveExpression(TxbVariant* AVar, bool& Chg);
+  virtual bool SolveFilter();
+
+  XBO_dBaseFld* Table() const;
 
   // Puts a new root page above the splitting root PIK: the new root keeps
   // the old root's address, PIK moves to a fresh page.
   void SetRoot(XBobjIndexKey* PIK);
-  // Writes the changed pages back (children before parents) and closes.
+  // Writes the changed pages back (children before parents), then the
+  // header when changed.
   void TagClose();
+  // Posn 0: first key; 1: the table's current record; 2: not positioned.
+  void TagOpen(int32_t Posn);
+  void TagFlush();
+  int32_t KeyRead(int32_t TypRead);
+  bool SetRange(TxbVariant* RLo, bool LoIn, TxbVariant* RHi, bool HiIn, bool Partial);
+  int32_t KeyInRange();
+  int32_t KeyFind(const XBobjIndexKeyData* Key);
+  int32_t HuntDuplicate(const XBobjIndexKeyData* Key);
+  int32_t KeySync(int32_t ATag);
+  bool KeyUpdate(int32_t AKey, bool IsAppend);
+  int32_t KeyFilter(const std::string& ArgOperator, const XBobjIndexKeyData* Key, TxbHugeSet* FilterSet);
+  int32_t GetRangeCount();
+  double GetKeyPercent(int32_t RNum, bool Exact);
+  int32_t SetKeyPercent(double APct, bool Exact);
+
   // "FILE->TAG", the argument of the corruption message.
   std::string CorruptName() const;
+
+ private:
+  void RangeTest();
+  bool RangeActive() const { return RangeLo.SizeOfVar > 0 || RangeHi.SizeOfVar > 0; }
+  int32_t Cmp(const TxbVariant* A, const TxbVariant* B, int32_t IfPartial) const;
+  void LoadRoot();
 };
 
 }  // namespace vantrel

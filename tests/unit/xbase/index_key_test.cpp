@@ -44,7 +44,7 @@ class MemTag : public XBobjIndexTag {
   explicit MemTag(MemFile* f, uint16_t maxKeys) : XBobjIndexTag(f) {
     MaxKeys = maxKeys;
     TagName = "MEM";
-    f->FileName = "/tmp/some/MEM.NDX";
+    f->IndexName = "MEM.NDX";
   }
   ~MemTag() override { TagClose(); }
 
