@@ -49,7 +49,7 @@ inline constexpr int32_t kZaroMaxParseDepth = 256;
 // literals counted node by node, through every nested sub-expression)
 // before the parser gives up: the passes over the tree (types, folding,
 // emission, freeing) recurse along it.
-inline constexpr int32_t kZaroMaxExprDepth = 4096;
+inline constexpr int32_t kZaroMaxExprDepth = 1024;
 
 class TZaroParser {
  public:

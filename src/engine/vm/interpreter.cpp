@@ -290,14 +290,43 @@ PParamArray TZaroMachine::AlignedParams(const uint8_t* Params, uint32_t Size) {
   return ALIGNEDPARAMS.data();
 }
 
+// The growth of the frame by the routine's locals, when the routine at
+// Target opens as routines do: its frame's try block, then ocGrowVar or
+// ocGrowVarAndInit.  Out: the instruction after that prefix.
+uint32_t TZaroMachine::FrameLocals(TCodePos Target, const uint8_t*& Body) const {
+  constexpr std::size_t kTry = OCSIZE + TOC_IncTry.size, kGrow = OCSIZE + 8;
+  Body = nullptr;
+  if (Target >= CODELEN || CODELEN - Target < kTry) return 0;
+  const uint8_t* at = CODEBASE + Target;
+  if (VmLoad<uint32_t>(at) != ocIncTry) return 0;
+  Body = at + kTry;
+  if (CODELEN - Target < kTry + kGrow) return 0;
+  const uint32_t op = VmLoad<uint32_t>(Body);
+  if (op != ocGrowVar && op != ocGrowVarAndInit) return 0;
+  const uint64_t n = VmLoad<uint64_t>(Body + OCSIZE);
+  Body += kGrow;
+  return n <= UINT32_MAX / 2 ? static_cast<uint32_t>(n) : 0;
+}
+
 void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize) {
-  if (CALLSTACKPOS >= kMaxCallDepth) [[unlikely]]
-    throw EStackOverflow("Stack overflow");
+  // Everything that can fail for want of memory comes before the call
+  // changes anything: the callee's frame is opened with room for its
+  // locals as well, so that the growth its first instructions ask for
+  // cannot fail once its try block is open (the handler would finalize
+  // locals that were never there).
   if (CALLSTACK.size() <= CALLSTACKPOS) CALLSTACK.resize(CALLSTACKPOS + kCallStackGrowth);
+  if (TRYSTACK.size() <= TRYSTACKPOS) TRYSTACK.resize(TRYSTACKPOS + kTryStackGrowth);
+  const uint8_t* body = nullptr;
+  const uint32_t locals = FrameLocals(Target, body);
+  const bool overflow = CALLSTACKPOS >= kMaxCallDepth;
+  // A routine that does not open as routines do is refused before the call.
+  if (overflow && body == nullptr) [[unlikely]]
+    throw EStackOverflow("Stack overflow");
   uint32_t size = static_cast<uint32_t>(ParamSize);
   uint32_t callerFrame = VARSTACKPOS;
   uint32_t sp = STACKPOS - size;
-  ExpandVarStack(size);
+  ExpandVarStack(size + locals);
+  VARSTACKLEN -= locals;
   std::memcpy(FrameAddr(), STACK.data() + sp, size);
   TCallRecord& c = CALLSTACK[CALLSTACKPOS];
   c.CALLEDFROM = CODE + OCSIZE + RecSize;
@@ -310,6 +339,20 @@ void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize Param
   CODE = CODEBASE + Target;
   FRAMEENTRY = CODE;
   ++CALLSTACKPOS;
+  if (overflow) [[unlikely]] {
+    // One call too deep: the callee's frame opens as its own first
+    // instructions would open it (its try block, its locals), and the error
+    // rises there, so that its handler releases the arguments it was handed
+    // and every frame below releases its own on the way out.  The error
+    // names the call.
+    IncTry(CODE);
+    if (locals > 0) {
+      GrowVarStack(locals);
+      std::memset(FrameAddr() + (VARSTACKLEN - VARSTACKPOS - locals), 0, locals);
+    }
+    CODE = body;
+    throw EStackOverflow("Stack overflow");
+  }
 }
 
 void TZaroMachine::MergeJumps(TINJUMP& AJump, TINJUMP& Merge) {

@@ -159,6 +159,7 @@ class TZaroMachine {
   // start another native call of the same run before it returns.
   PParamArray AlignedParams(const uint8_t* Params, uint32_t Size);
   void DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize);
+  uint32_t FrameLocals(TCodePos Target, const uint8_t*& Body) const;
   void DoDecCall();
   void DecCallEndTry(const uint8_t* Self);
   void MergeJumps(TINJUMP& AJump, TINJUMP& Merge);

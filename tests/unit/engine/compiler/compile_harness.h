@@ -5,17 +5,27 @@
 // fixture files of one folder (the others are skipped unread).
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "engine/base/exceptions.h"
 #include "engine/base/tokenizer.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/engine_init.h"
+#include "engine/vm/interpreter.h"
 
 namespace vantrel::test {
 
@@ -41,6 +51,80 @@ class TCompileHarness {
   // BaseDefinitions false the compiler declares no system library (much
   // faster; the parser and the type system still see everything).
   std::string Compile(std::string_view Text, bool BaseDefinitions = true) {
+    return CompileThen(Text, BaseDefinitions, [](TZaroCompiler&) {});
+  }
+
+  // Compiles Text and runs what compiles, with standard input and output
+  // on /dev/null, for at most about twice Budget: past Budget the run is
+  // asked to stop (DOCONTINUE bFalse: the open finally parts still run),
+  // past twice Budget it is ended outright (bChain), so that a script that
+  // loops for ever is no finding.  "" when it compiled and ran to its end
+  // or was stopped, else the engine error's message (compile or run time).
+  std::string CompileRun(std::string_view Text, bool BaseDefinitions, std::chrono::milliseconds Budget) {
+    return CompileThen(Text, BaseDefinitions, [Budget](TZaroCompiler& c) {
+      TQuietStdio quiet;
+      std::mutex m;
+      std::condition_variable cv;
+      bool done = false;
+      std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (cv.wait_for(lock, Budget, [&] { return done; })) return;
+        c.SetDoContinue(bFalse);
+        if (cv.wait_for(lock, Budget, [&] { return done; })) return;
+        c.SetDoContinue(bChain);
+      });
+      auto finish = [&] {
+        {
+          std::lock_guard<std::mutex> lock(m);
+          done = true;
+        }
+        cv.notify_all();
+        watchdog.join();
+      };
+      try {
+        c.SetDoContinue(bTrue);
+        RunCode(c, c.Emitter()->Code(), static_cast<std::size_t>(c.Emitter()->CodeLen()));
+      } catch (...) {
+        finish();
+        throw;
+      }
+      finish();
+    });
+  }
+
+  const std::string& Dir() const { return FDir; }
+
+ private:
+  // Standard input and output on /dev/null while it lives.
+  class TQuietStdio {
+   public:
+    TQuietStdio() {
+      std::fflush(stdout);
+      std::cout.flush();
+      FIn = ::dup(0);
+      FOut = ::dup(1);
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::close(null);
+      }
+    }
+    ~TQuietStdio() {
+      std::fflush(stdout);
+      std::cout.flush();
+      if (FIn >= 0) ::dup2(FIn, 0), ::close(FIn);
+      if (FOut >= 0) ::dup2(FOut, 1), ::close(FOut);
+    }
+    TQuietStdio(const TQuietStdio&) = delete;
+    TQuietStdio& operator=(const TQuietStdio&) = delete;
+
+   private:
+    int FIn = -1, FOut = -1;
+  };
+
+  template <typename F>
+  std::string CompileThen(std::string_view Text, bool BaseDefinitions, F&& After) {
     const ECompilerOptionsSet options{0xFAFF};
     // A text that may include the main file finds itself on disk.
     if (Text.find("fuzz.p") != std::string_view::npos || Text.find("main.inc") != std::string_view::npos)
@@ -59,15 +143,13 @@ class TCompileHarness {
     try {
       c.AddGlobalType(c.GetBaseType(ltAnsiString)->CreateCopy(false), "string", true);
       c.Compile(false);
+      After(c);
     } catch (const zrException& e) {
       return e.Message();
     }
     return std::string();
   }
 
-  const std::string& Dir() const { return FDir; }
-
- private:
   class TBareCompiler : public TZaroCompiler {
    public:
     TBareCompiler(TZaroTokenizerBase* ATokenizer, bool BaseDefinitions)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -221,6 +222,67 @@ TEST_F(CompileMutation, NestingAndSelfExpansionEndInEngineErrors) {
     EXPECT_NE(msg.find("Too many nested includes or macros"), std::string::npos) << msg;
   }
   EXPECT_EQ(h.Compile("{$include guard.inc}{$include guard.inc}\nvar a: Int32;\nbegin a := 1; end.", false), "");
+}
+
+// Texts that once ended a compile or a run with something else than an
+// engine error, or took exponential time; each must compile (and run)
+// or fail with an engine error.
+std::vector<std::string> Findings() {
+  auto rep = [](const std::string& S, int N) {
+    std::string t;
+    for (int i = 0; i < N; ++i) t += S;
+    return t;
+  };
+  std::string values;
+  for (int i = 0; i < 60; ++i) values += (i ? "," : "") + std::to_string(i);
+  return {
+      // Long chains overflowed the stack of the passes over the tree.
+      "var a: Int32;\nbegin a := 1" + rep("+1", 50000) + "; end.",
+      "var b: Boolean;\nbegin b := " + rep("not ", 50000) + "True; end.",
+      "var b, f: Boolean;\nbegin b := f" + rep(" or f", 50000) + "; end.",
+      // Right operands were walked twice per level.
+      "var a: Int32;\nbegin a := " + rep("a := ", 60) + "1; end.",
+      "var d: Double;\nbegin d := 1" + rep(" ** 1", 60) + "; end.",
+      // Values of in and case labels: minutes for a few dozen.
+      "var a: Int32;\nbegin a := 3; if a in [" + values + "] then a := 0; end.",
+      "var a: Int32;\nbegin a := 3; case a of " + values + ": a := 0; end; end.",
+      // Run-away recursion grew the machine's stores until the process died.
+      "procedure R; begin R; end;\nbegin R; end.",
+      "var n: Int32;\nfunction F(s: string): Int32; var t: string; begin t := s; Inc(n); Result := F(t); end;\n"
+      "begin try F('x'); except n := -n; end; F('y'); end.",
+  };
+}
+
+TEST_F(CompileMutation, FindingsCompileAndRunOrFailWithAnEngineError) {
+  TCompileHarness h(FDir.string());
+  for (const std::string& t : Findings()) {
+    try {
+      h.CompileRun(t, false, std::chrono::milliseconds(2000));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not an engine error: " << e.what() << "\n--- text ---\n" << t.substr(0, 300);
+    } catch (...) {
+      ADD_FAILURE() << "not an engine error\n--- text ---\n" << t.substr(0, 300);
+    }
+  }
+}
+
+// What compiles also runs, for a bounded time, without anything but an
+// engine error coming out.
+TEST_F(CompileMutation, MutatedScriptsRunOrFailWithAnEngineError) {
+  TCompileHarness h(FDir.string());
+  const std::vector<std::string> seeds = Seeds();
+  ASSERT_FALSE(seeds.empty());
+  std::mt19937 rng(20261214);
+  for (long i = 0; i < 600 && !HasFailure(); ++i) {
+    const std::string text = Mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
+    try {
+      h.CompileRun(text, false, std::chrono::milliseconds(50));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not an engine error: " << e.what() << "\n--- text ---\n" << text.substr(0, 2000);
+    } catch (...) {
+      ADD_FAILURE() << "not an engine error\n--- text ---\n" << text.substr(0, 2000);
+    }
+  }
 }
 
 TEST_F(CompileMutation, MutatedScriptsCompileOrFailWithAnEngineError) {

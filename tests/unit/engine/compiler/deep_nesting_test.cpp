@@ -31,14 +31,14 @@ constexpr int kChainLength = kZaroMaxExprDepth - 8;
 
 const TDeepCase kChains[] = {
     {"plus", [](int n) { return "var a: Int32;\nbegin a := 1" + Rep("+1", n) + "; WriteLn(a); end."; },
-     "4089\n"},
+     "1017\n"},
     {"times", [](int n) { return "var a: Int32;\nbegin a := 1" + Rep("*1", n) + "; WriteLn(a); end."; }, "1\n"},
     {"concat",
      [](int n) { return "var s: string;\nbegin s := 'a'" + Rep("+'b'", n) + "; WriteLn(Length(s)); end."; },
-     "4089\n"},
+     "1017\n"},
     {"variable sum",
      [](int n) { return "var a, b: Int32;\nbegin b := 1; a := b" + Rep(" + b", n) + "; WriteLn(a); end."; },
-     "4089\n"},
+     "1017\n"},
     {"not", [](int n) { return "var b: Boolean;\nbegin b := " + Rep("not ", n) + "True; WriteLn(b); end."; },
      "True\n"},
     {"and",
