@@ -9,3 +9,8 @@ foreach(case help find_script self_compile chain image log pid make_run)
   # 77: the case cannot run here (pid files need root or a user namespace).
   set_tests_properties(kq2/${case} PROPERTIES LABELS kq2 TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()
+
+# kq2 under a memory limit set in a child (skipped in the sanitizer build).
+add_test(NAME kq2/memory_limit
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/memory_limit_test.sh $<TARGET_FILE:kq2> $<BOOL:${VANTREL_SANITIZE}>)
+set_tests_properties(kq2/memory_limit PROPERTIES LABELS kq2 TIMEOUT 180 SKIP_RETURN_CODE 77)

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# kq2 under a memory limit (ulimit -v, set in a child shell): a script that
+# allocates until memory runs out ends with the run-time error
+# EOutOfMemory "Out of memory" at its own line and exit status 1, never a
+# signal or "Fatal error: std::bad_alloc"; a try block takes the error and
+# the script goes on; recursion with large frames ends the same way.
+#
+#   memory_limit_test.sh KQ2 SANITIZED
+#
+# Exit status 0 when every case passes, 77 in the sanitizer build (its
+# shadow memory needs more address space than any useful limit leaves).
+set -u
+kq2=$1
+sanitized=$2
+if [ "$sanitized" = "1" ] || [ "$sanitized" = "ON" ]; then
+  echo "skipped: ulimit -v and the sanitizer's shadow memory do not mix"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export KQ2_LOG_FILE=$work/kq2.log
+export KQ2_PID_DIR=$work/
+
+fails=0
+# check NAME SCRIPT WANT_STATUS WANT_OUTPUT
+check() {
+  printf '%s\n' "$2" > "$1.p"
+  local out rc
+  out=$( (ulimit -v 300000; exec timeout --kill-after=5 60 "$kq2" "$1.p") 2>"$1.err")
+  rc=$?
+  if [ "$rc" != "$3" ] || [ "$out" != "$4" ]; then
+    echo "FAIL: $1: status $rc (expected $3)"
+    echo "--- expected ---"; printf '%s\n' "$4"
+    echo "--- actual ---"; printf '%s\n' "$out"
+    echo "--- standard error ---"; cat "$1.err"
+    fails=$((fails + 1))
+  else
+    echo "ok: $1"
+  fi
+}
+
+check growing_array "var a: array of Int64; n: Int64;
+begin
+  n := 1024;
+  while True do
+  begin
+    SetLength(a, n);
+    n := n * 2;
+  end;
+end." 1 'Runtime error: "Out of memory" at line 6, column 5 in file "growing_array.p"'
+
+check caught "var a: array of Int64; n: Int64;
+begin
+  n := 1024;
+  try
+    while True do
+    begin
+      SetLength(a, n);
+      n := n * 2;
+    end;
+  except
+    WriteLn(Exception.ClassName, ': ', Exception.Message);
+  end;
+  SetLength(a, 10);
+  WriteLn('goes on ', Length(a));
+end." 0 'EOutOfMemory: Out of memory
+goes on 10'
+
+check large_frames "type TBlock = array[0..3999] of Byte;
+var n: Int32;
+procedure Down;
+var b: TBlock;
+begin
+  b[1] := 1;
+  Inc(n);
+  Down;
+end;
+begin
+  try
+    Down;
+  except
+    WriteLn(Exception.ClassName, ' ', n > 1000, ' ', n < 1000000);
+  end;
+end." 0 'EOutOfMemory True True'
+
+exit $((fails > 0))
