@@ -116,7 +116,13 @@ void XBobjIndexFile::IxEncrypt() {
 
 bool XBobjIndexFile::Rename(const std::string& NewName) {
   if (!DiskFile) return false;
-  const std::string target = XbChangeFileExt(NewName, XbExtractFileExt(IndexName));
+  std::string target = XbChangeFileExt(NewName, XbExtractFileExt(IndexName));
+  // A bare name renames the file in its own folder.
+  if (target.find('/') == std::string::npos) {
+    const std::string& cur = DiskFile->DFFILENAME;
+    const auto slash = cur.find_last_of('/');
+    if (slash != std::string::npos) target = cur.substr(0, slash + 1) + target;
+  }
   const bool ok = DiskFile->XbRename(target);
   if (ok) IndexName = FilePart(target);
   return ok;
