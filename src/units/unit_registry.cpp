@@ -18,6 +18,7 @@
 #include "units/sorts_unit.h"
 #include "units/net/net_units.h"
 #include "units/strings_unit.h"
+#include "units/variants_unit.h"
 
 namespace vantrel {
 
@@ -68,6 +69,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_TINIFILE", &REGISTER_TINIFILE},
     {"REGISTER_TBALANCEDTREES", &REGISTER_TBALANCEDTREES},
     {"REGISTER_SORTS", &REGISTER_SORTS},
+    {"REGISTER_VARIANTS", &REGISTER_VARIANTS},
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "units/hashes_unit.h"
 #include "units/library2_classes.h"
 #include "units/small_units.h"
+#include "units/sorts_unit.h"
+#include "units/variants_unit.h"
 
 namespace vantrel {
 namespace {
@@ -160,6 +162,37 @@ TEST(Library2Tables, ClassUnits) {
                                       "TBalancedStringTree.Insert(S:String):Boolean",
                                       "TBalancedStringTree.Delete(S:String)",
                                       "TBalancedStringTree.Exists(S:string):Boolean"}));
+}
+
+TEST(Library2Tables, VariantsAndSorts) {
+  const std::vector<std::pair<std::string, int64_t>> constants = {
+      {"VarEmpty", 0},      {"VarNull", 1},       {"VarSmallInt", 2},  {"VarInteger", 3},  {"VarSingle", 4},
+      {"VarDouble", 5},     {"VarDate", 7},       {"VarCurrency", 6},  {"VarOleStr", 8},   {"VarDispatch", 9},
+      {"VarError", 10},     {"VarBoolean", 11},   {"VarVariant", 12},  {"VarUnknown", 13}, {"VarShortInt", 16},
+      {"VarByte", 17},      {"VarWord", 18},      {"VarLongWord", 19}, {"VarInt64", 20},   {"VarStrArg", 72},
+      {"VarString", 256},   {"VarAny", 257},      {"VarUString", 258}, {"VarUInt64", 21},  {"VarTypeMask", 4095},
+      {"VarArray", 8192},   {"VarByRef", 16384}};
+  const auto rows = VariantsConstantRows();
+  ASSERT_EQ(rows.size(), constants.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].Name, constants[i].first);
+    EXPECT_EQ(rows[i].IntValue, constants[i].second) << constants[i].first;
+    EXPECT_EQ(rows[i].Kind, EUnitRowKind::ConstLongInt);
+  }
+  const auto routines = VariantsRoutineRows();
+  ASSERT_EQ(routines.size(), 41u);
+  EXPECT_STREQ(routines[0].Text, "function VarType(const V: Variant): TVarType;");
+  EXPECT_STREQ(routines[13].Text, "function VarIsArray(const A: Variant; AResolveByRef: EvalBool = True): EvalBool;");
+  EXPECT_STREQ(routines[30].Text, "procedure VarArrayRedim(var A: Variant; HighBound: LongInt);");
+  EXPECT_STREQ(routines[40].Text,
+               "procedure VarArraySet(var A: Variant; const Value: Variant; Indices: array of Int32);");
+  for (const TUnitRow& r : routines)
+    EXPECT_EQ(std::string(r.Text).rfind(r.Kind == EUnitRowKind::Function ? "function " : "procedure ", 0), 0u) << r.Text;
+  ExpectRows(SortsUnitRows(), {{"QuickSortWordArray(Var Words:TWordArray)", false},
+                               {"QuickSortIntegerArray(Var Integers:TIntegerArray)", false},
+                               {"QuickSortInt64Array(Var Int64s:TInt64Array)", false},
+                               {"QuickSortCardinalArray(Var Cardinals:TCardinalArray)", false},
+                               {"QuickSortStringArray(Var Strings:TStringArray)", false}});
 }
 
 // The large-data form of SuperFastHash takes four groups per turn; it must
