@@ -15,17 +15,8 @@ namespace {
 using test::Hex;
 using test::Unhex;
 
-std::string Pack(const std::string& s) {
-  std::string out;
-  BIGHUFF_COMPRESS(s, out);
-  return out;
-}
-
-std::string Unpack(const std::string& s) {
-  std::string out;
-  BIGHUFF_DECOMPRESS(s, out);
-  return out;
-}
+const auto Pack = test::Through<BIGHUFF_COMPRESS>;
+const auto Unpack = test::Through<BIGHUFF_DECOMPRESS>;
 
 TEST(BigHuffVectors, KnownStreams) {
   struct Case {
@@ -42,15 +33,7 @@ TEST(BigHuffVectors, KnownStreams) {
 }
 
 TEST(BigHuffRoundTrip, Corpus) {
-  for (const auto& in : test::RoundTripInputs()) {
-    const std::string packed = Pack(in.data);
-    ASSERT_TRUE(Unpack(packed) == in.data) << in.name;
-  }
-  std::mt19937 rng(20000);
-  for (int i = 0; i < 20000; ++i) {
-    const std::string s = test::SmallInput(rng);
-    ASSERT_EQ(Unpack(Pack(s)), s) << i;
-  }
+  test::ExpectCorpusRoundTrips(Pack, Unpack);
 }
 
 // Fibonacci-weighted counts give the deepest trees: 40 values give codes
@@ -151,25 +134,7 @@ TEST(BigHuffDamage, RefusedWithOutputUnchanged) {
 }
 
 TEST(BigHuffDamage, RandomAndCutStreamsAlwaysReturn) {
-  std::mt19937 rng(77);
-  auto attempt = [](const std::string& s) {
-    std::string out = "old";
-    try {
-      BIGHUFF_DECOMPRESS(s, out);
-    } catch (const Exception&) {
-      EXPECT_EQ(out, "old");
-    }
-  };
-  for (int i = 0; i < 20000; ++i) attempt(test::RandomBytes(rng() % 48, static_cast<uint32_t>(i)));
-  for (int k = 0; k < 10; ++k) {
-    const std::string packed = Pack(test::EnglishText(200 + 50 * k, static_cast<uint32_t>(k)));
-    for (size_t cut = 0; cut < packed.size(); ++cut) attempt(packed.substr(0, cut));
-    for (size_t pos = 0; pos < packed.size(); ++pos) {
-      std::string bad = packed;
-      bad[pos] = static_cast<char>(bad[pos] ^ (1 << (pos % 8)));
-      attempt(bad);
-    }
-  }
+  test::ExpectDamagedStreamsReturn(77, Pack, BIGHUFF_DECOMPRESS);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "peer_tools.h"
+#include "rtl/exceptions.h"
 
 namespace vantrel::test {
 
@@ -84,6 +85,61 @@ inline std::string SmallInput(std::mt19937& rng) {
   const unsigned alphabet = 1 + rng() % 4 == 1 ? 256 : 1 + rng() % 6;
   for (char& c : s) c = static_cast<char>('a' + rng() % alphabet);
   return s;
+}
+
+// A string-to-string call over a routine that writes its result to an out
+// parameter: Through<LZ_COMPRESS>(s).
+template <auto Routine>
+std::string Through(const std::string& s) {
+  std::string out;
+  Routine(s, out);
+  return out;
+}
+
+// Every input of the corpus and 20,000 small inputs come back unchanged.
+template <class Pack, class Unpack>
+void ExpectCorpusRoundTrips(Pack&& pack, Unpack&& unpack) {
+  for (const auto& in : RoundTripInputs()) ASSERT_TRUE(unpack(pack(in.data)) == in.data) << in.name;
+  std::mt19937 rng(20000);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string s = SmallInput(rng);
+    ASSERT_EQ(unpack(pack(s)), s) << i;
+  }
+}
+
+// Every prefix of `packed` and every copy of it with one bit flipped.
+template <class Attempt>
+void ForEachCutAndFlip(const std::string& packed, Attempt&& attempt) {
+  for (size_t cut = 0; cut < packed.size(); ++cut) attempt(packed.substr(0, cut));
+  for (size_t pos = 0; pos < packed.size(); ++pos) {
+    std::string bad = packed;
+    bad[pos] = static_cast<char>(bad[pos] ^ (1 << (pos % 8)));
+    attempt(bad);
+  }
+}
+
+// 20,000 short random streams, then the cut and flipped forms of ten packed
+// texts of 200 to 650 bytes.
+template <class Pack, class Attempt>
+void ForEachDamagedStream(uint32_t seed, Pack&& pack, Attempt&& attempt) {
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 20000; ++i) attempt(RandomBytes(rng() % 48, static_cast<uint32_t>(i)));
+  for (int k = 0; k < 10; ++k)
+    ForEachCutAndFlip(pack(EnglishText(200 + 50 * k, static_cast<uint32_t>(k))), attempt);
+}
+
+// A decompressor given damaged streams either succeeds or raises one of our
+// exceptions, and then leaves its output as it was.
+template <class Pack, class Decompress>
+void ExpectDamagedStreamsReturn(uint32_t seed, Pack&& pack, Decompress&& decompress) {
+  ForEachDamagedStream(seed, pack, [&](const std::string& s) {
+    std::string out = "old";
+    try {
+      decompress(s, out);
+    } catch (const Exception&) {
+      EXPECT_EQ(out, "old");
+    }
+  });
 }
 
 }  // namespace vantrel::test

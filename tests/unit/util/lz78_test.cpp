@@ -15,17 +15,8 @@ namespace {
 using test::Hex;
 using test::Unhex;
 
-std::string Pack(const std::string& s) {
-  std::string out;
-  LZ_COMPRESS(s, out);
-  return out;
-}
-
-std::string Unpack(const std::string& s) {
-  std::string out;
-  LZ_DECOMPRESS(s, out);
-  return out;
-}
+const auto Pack = test::Through<LZ_COMPRESS>;
+const auto Unpack = test::Through<LZ_DECOMPRESS>;
 
 TEST(Lz78Vectors, KnownStreams) {
   struct Case {
@@ -45,12 +36,7 @@ TEST(Lz78Vectors, KnownStreams) {
 }
 
 TEST(Lz78RoundTrip, Corpus) {
-  for (const auto& in : test::RoundTripInputs()) ASSERT_TRUE(Unpack(Pack(in.data)) == in.data) << in.name;
-  std::mt19937 rng(20000);
-  for (int i = 0; i < 20000; ++i) {
-    const std::string s = test::SmallInput(rng);
-    ASSERT_EQ(Unpack(Pack(s)), s) << i;
-  }
+  test::ExpectCorpusRoundTrips(Pack, Unpack);
 }
 
 TEST(Lz78Streams, CompressSeeksToZeroDecompressReadsFromThePosition) {
@@ -88,25 +74,7 @@ TEST(Lz78Damage, RefusedWithOutputUnchanged) {
 }
 
 TEST(Lz78Damage, RandomAndCutStreamsAlwaysReturn) {
-  std::mt19937 rng(78);
-  auto attempt = [](const std::string& s) {
-    std::string out = "old";
-    try {
-      LZ_DECOMPRESS(s, out);
-    } catch (const Exception&) {
-      EXPECT_EQ(out, "old");
-    }
-  };
-  for (int i = 0; i < 20000; ++i) attempt(test::RandomBytes(rng() % 48, static_cast<uint32_t>(i)));
-  for (int k = 0; k < 10; ++k) {
-    const std::string packed = Pack(test::EnglishText(200 + 50 * k, static_cast<uint32_t>(k)));
-    for (size_t cut = 0; cut < packed.size(); ++cut) attempt(packed.substr(0, cut));
-    for (size_t pos = 0; pos < packed.size(); ++pos) {
-      std::string bad = packed;
-      bad[pos] = static_cast<char>(bad[pos] ^ (1 << (pos % 8)));
-      attempt(bad);
-    }
-  }
+  test::ExpectDamagedStreamsReturn(78, Pack, LZ_DECOMPRESS);
 }
 
 }  // namespace

@@ -16,17 +16,8 @@ namespace {
 using test::Hex;
 using test::Unhex;
 
-std::string Pack(const std::string& s) {
-  std::string out;
-  LZWCOMPRESS(s, out);
-  return out;
-}
-
-std::string Unpack(const std::string& s) {
-  std::string out;
-  LZWDECOMPRESS(s, out);
-  return out;
-}
+const auto Pack = test::Through<LZWCOMPRESS>;
+const auto Unpack = test::Through<LZWDECOMPRESS>;
 
 // A stream of the given codes, each in its width.
 std::string Codes(std::initializer_list<std::pair<uint32_t, unsigned>> codes) {
@@ -88,12 +79,7 @@ TEST(LzwVectors, EndCodeAtEveryWidthBoundary) {
 }
 
 TEST(LzwRoundTrip, Corpus) {
-  for (const auto& in : test::RoundTripInputs()) ASSERT_TRUE(Unpack(Pack(in.data)) == in.data) << in.name;
-  std::mt19937 rng(20000);
-  for (int i = 0; i < 20000; ++i) {
-    const std::string s = test::SmallInput(rng);
-    ASSERT_EQ(Unpack(Pack(s)), s) << i;
-  }
+  test::ExpectCorpusRoundTrips(Pack, Unpack);
 }
 
 TEST(LzwStreams, BothReadFromThePosition) {
@@ -162,25 +148,7 @@ TEST(LzwDamage, Width17OnlyTakesResetAndEnd) {
 }
 
 TEST(LzwDamage, RandomAndCutStreamsAlwaysReturn) {
-  std::mt19937 rng(79);
-  auto attempt = [](const std::string& s) {
-    std::string out = "old";
-    try {
-      LZWDECOMPRESS(s, out);
-    } catch (const Exception&) {
-      EXPECT_EQ(out, "old");
-    }
-  };
-  for (int i = 0; i < 20000; ++i) attempt(test::RandomBytes(rng() % 48, static_cast<uint32_t>(i)));
-  for (int k = 0; k < 10; ++k) {
-    const std::string packed = Pack(test::EnglishText(200 + 50 * k, static_cast<uint32_t>(k)));
-    for (size_t cut = 0; cut < packed.size(); ++cut) attempt(packed.substr(0, cut));
-    for (size_t pos = 0; pos < packed.size(); ++pos) {
-      std::string bad = packed;
-      bad[pos] = static_cast<char>(bad[pos] ^ (1 << (pos % 8)));
-      attempt(bad);
-    }
-  }
+  test::ExpectDamagedStreamsReturn(79, Pack, LZWDECOMPRESS);
 }
 
 }  // namespace

@@ -285,13 +285,7 @@ TEST(SynLzDamage, DecodersReturnZeroOrTheLength) {
   for (int k = 0; k < 10; ++k) {
     const std::string text = test::EnglishText(300 + 40 * k, static_cast<uint32_t>(k));
     for (Compressor f : {SYNLZCOMPRESS1PAS, SYNLZCOMPRESS2}) {
-      const std::string packed = Compress(f, text);
-      for (size_t cut = 0; cut < packed.size(); ++cut) attempt(packed.substr(0, cut));
-      for (size_t pos = 0; pos < packed.size(); ++pos) {
-        std::string bad = packed;
-        bad[pos] = static_cast<char>(bad[pos] ^ (1 << (pos % 8)));
-        attempt(bad);
-      }
+      test::ForEachCutAndFlip(Compress(f, text), attempt);
     }
   }
 }
