@@ -89,6 +89,53 @@ class ControlWriter {
   int count_ = 0;
 };
 
+// The compressors' slot tables: the last position and the word seen at
+// each hash.
+struct MatchSlots {
+  int32_t offset[kSlots];
+  uint32_t cache[kSlots];
+
+  MatchSlots() {
+    std::fill(std::begin(offset), std::end(offset), kEmpty);
+    std::fill(std::begin(cache), std::end(cache), 0u);
+  }
+  // Records position p, whose first four bytes are v, in its slot h; true
+  // when the slot's previous position o shares p's first three bytes and
+  // lies more than two bytes back.
+  bool Match(uint32_t v, int64_t p, unsigned& h, int64_t& o) {
+    h = HashWord(v);
+    o = offset[h];
+    offset[h] = static_cast<int32_t>(p);
+    const uint32_t cached = v ^ cache[h];
+    cache[h] = v;
+    return (cached & 0xFFFFFF) == 0 && o != kEmpty && p - o > 2;
+  }
+};
+
+// A copy item of t bytes from slot h: the length in the word's nibble, or a
+// zero nibble and the byte t - long_from once t reaches long_from.
+inline uint8_t* PutCopy(uint8_t* d, unsigned h, int64_t t, int64_t long_from) {
+  if (t < long_from) {
+    Store16(d, static_cast<uint16_t>(h << 4 | t));
+    return d + 2;
+  }
+  Store16(d, static_cast<uint16_t>(h << 4));
+  d[2] = static_cast<uint8_t>(t - long_from);
+  return d + 3;
+}
+
+// The literals from p to the end and the last control word; returns the
+// stream's length.  `d` is the cursor the control writer reserves words at.
+int32_t FinishStream(const uint8_t* src, int64_t p, int64_t end, uint8_t*& d, ControlWriter& control,
+                     const uint8_t* begin) {
+  while (p < end) {
+    *d++ = src[p++];
+    control.Item(false);
+  }
+  control.Finish();
+  return static_cast<int32_t>(d - begin);
+}
+
 // The decoders' shared state: input and output cursors with their bounds,
 // the slot table and the last hashed position.
 struct Decoder {
@@ -234,47 +281,28 @@ int32_t SYNLZCOMPRESS1PAS(const void* SRC, int32_t SIZE, void* DST) {
   const auto* src = static_cast<const uint8_t*>(SRC);
   d = WriteHeader(d, SIZE);
   ControlWriter control(d);
-  int32_t offset[kSlots];
-  uint32_t cache[kSlots];
-  std::fill(std::begin(offset), std::end(offset), kEmpty);
-  std::fill(std::begin(cache), std::end(cache), 0u);
+  MatchSlots slots;
   const int64_t end = SIZE;
   const int64_t limit = end - 11;
   int64_t p = 0;
   while (p <= limit) {
-    const uint32_t v = Load32(src + p);
-    const unsigned h = HashWord(v);
-    int64_t o = offset[h];
-    offset[h] = static_cast<int32_t>(p);
-    const uint32_t cached = v ^ cache[h];
-    cache[h] = v;
-    if ((cached & 0xFFFFFF) == 0 && o != kEmpty && p - o > 2) {
+    unsigned h;
+    int64_t o;
+    if (slots.Match(Load32(src + p), p, h, o)) {
       p += 2;
       o += 2;
       int64_t t = 1;
       const int64_t tmax = std::min<int64_t>(end - p - 1, 271);
       while (t < tmax && src[o + t] == src[p + t]) ++t;
       p += t;
-      if (t <= 15) {
-        Store16(d, static_cast<uint16_t>(h << 4 | t));
-        d += 2;
-      } else {
-        Store16(d, static_cast<uint16_t>(h << 4));
-        d[2] = static_cast<uint8_t>(t - 16);
-        d += 3;
-      }
+      d = PutCopy(d, h, t, 16);
       control.Item(true);
     } else {
       *d++ = src[p++];
       control.Item(false);
     }
   }
-  while (p < end) {
-    *d++ = src[p++];
-    control.Item(false);
-  }
-  control.Finish();
-  return static_cast<int32_t>(d - begin);
+  return FinishStream(src, p, end, d, control, begin);
 }
 
 int32_t SYNLZDECOMPRESS1PAS(const void* SRC, int32_t SIZE, void* DST) {
@@ -345,22 +373,15 @@ int32_t SYNLZCOMPRESS2(const void* SRC, int32_t SIZE, void* DST) {
   const auto* src = static_cast<const uint8_t*>(SRC);
   d = WriteHeader(d, SIZE);
   ControlWriter control(d);
-  int32_t offset[kSlots];
-  uint32_t cache[kSlots];
-  std::fill(std::begin(offset), std::end(offset), kEmpty);
-  std::fill(std::begin(cache), std::end(cache), 0u);
+  MatchSlots slots;
   const int64_t end = SIZE;
   const int64_t limit = end - 11;
   int64_t p = 0;
   int64_t pending = 0;  // unmatched bytes before p
   while (p <= limit) {
-    const uint32_t v = Load32(src + p);
-    const unsigned h = HashWord(v);
-    int64_t o = offset[h];
-    offset[h] = static_cast<int32_t>(p);
-    const uint32_t cached = v ^ cache[h];
-    cache[h] = v;
-    if ((cached & 0xFFFFFF) == 0 && o != kEmpty && p - o > 2) {
+    unsigned h;
+    int64_t o;
+    if (slots.Match(Load32(src + p), p, h, o)) {
       const uint8_t* lit = src + p - pending;
       while (pending > 8) {
         const int64_t run = std::min<int64_t>(pending, 24);
@@ -383,14 +404,7 @@ int32_t SYNLZCOMPRESS2(const void* SRC, int32_t SIZE, void* DST) {
       // the input (the result is the same either way).
       while (t < tmax && src[o + t] == src[p + t]) ++t;
       p += t;
-      if (t < 15) {
-        Store16(d, static_cast<uint16_t>(h << 4 | t));
-        d += 2;
-      } else {
-        Store16(d, static_cast<uint16_t>(h << 4));
-        d[2] = static_cast<uint8_t>(t - 15);
-        d += 3;
-      }
+      d = PutCopy(d, h, t, 15);
       control.Item(true);
     } else {
       ++pending;
@@ -398,12 +412,7 @@ int32_t SYNLZCOMPRESS2(const void* SRC, int32_t SIZE, void* DST) {
     }
   }
   p -= pending;
-  while (p < end) {
-    *d++ = src[p++];
-    control.Item(false);
-  }
-  control.Finish();
-  return static_cast<int32_t>(d - begin);
+  return FinishStream(src, p, end, d, control, begin);
 }
 
 int32_t SYNLZDECOMPRESS2(const void* SRC, int32_t SIZE, void* DST) {
