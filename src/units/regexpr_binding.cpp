@@ -5,6 +5,7 @@
 #include "engine/compiler/compiler.h"
 #include "rtl/regex.h"
 #include "rtl/string_list.h"
+#include "units/calc_express.h"
 
 namespace vantrel {
 
@@ -47,6 +48,9 @@ TClassDeclarations TRegExprDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TREGEXPR(TZaroCompiler& C) { RegisterDeclarations(C, TRegExprDeclarations()); }
+void REGISTER_TREGEXPR(TZaroCompiler& C) {
+  RegisterDeclarations(C, TRegExprDeclarations());
+  RegisterCalculator(C);
+}
 
 }  // namespace vantrel
