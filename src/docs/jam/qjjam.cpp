@@ -172,6 +172,12 @@ bool QJJAMOBJ::ReadBytes(int32_t Handle, void* Buffer, int64_t Count) {
   return true;
 }
 
+bool QJJAMOBJ::WriteBytes(int32_t Handle, const void* Buffer, uint16_t Count) {
+  const uint16_t n = FileIO.WriteFile(Handle, Buffer, Count);
+  CopyErrno();
+  return n == Count;
+}
+
 void QJJAMOBJ::InitHdrInfo() {
   std::memset(&FHdrInfo, 0, sizeof FHdrInfo);
   std::memcpy(FHdrInfo.Signature, kSig, 4);
@@ -189,9 +195,7 @@ bool QJJAMOBJ::ReadHdrInfo() {
 bool QJJAMOBJ::WriteHdrInfo() {
   uint8_t b[1024];
   EncodeHdrInfo(FHdrInfo, b);
-  const uint16_t n = FileIO.WriteFile(FHdrHandle, b, sizeof b);
-  CopyErrno();
-  return n == sizeof b;
+  return WriteBytes(FHdrHandle, b, sizeof b);
 }
 bool QJJAMOBJ::ReadHdr() {
   uint8_t b[76];
@@ -202,9 +206,7 @@ bool QJJAMOBJ::ReadHdr() {
 bool QJJAMOBJ::WriteHdr() {
   uint8_t b[76];
   EncodeHdr(FHdr, b);
-  const uint16_t n = FileIO.WriteFile(FHdrHandle, b, sizeof b);
-  CopyErrno();
-  return n == sizeof b;
+  return WriteBytes(FHdrHandle, b, sizeof b);
 }
 bool QJJAMOBJ::ReadIdx() {
   uint8_t b[8];
@@ -216,9 +218,7 @@ bool QJJAMOBJ::WriteIdx(const JAMIDXREC& R) {
   uint8_t b[8];
   Put32(b, 0, R.UserCRC);
   Put32(b, 4, R.HdrOffset);
-  const uint16_t n = FileIO.WriteFile(FIdxHandle, b, sizeof b);
-  CopyErrno();
-  return n == sizeof b;
+  return WriteBytes(FIdxHandle, b, sizeof b);
 }
 bool QJJAMOBJ::ReadLread() {
   uint8_t b[16];
@@ -232,13 +232,24 @@ bool QJJAMOBJ::WriteLread() {
   Put32(b, 4, FLastRead.UserID);
   Put32(b, 8, FLastRead.LastReadMsg);
   Put32(b, 12, FLastRead.HighReadMsg);
-  const uint16_t n = FileIO.WriteFile(FLrdHandle, b, sizeof b);
-  CopyErrno();
-  return n == sizeof b;
+  return WriteBytes(FLrdHandle, b, sizeof b);
 }
 
 // ---------------------------------------------------------------------------
 // Opening and closing
+
+bool QJJAMOBJ::CreateHdrFile(const std::string& Name) {
+  const int32_t h = FileIO.CreateFile(Name);
+  CopyErrno();
+  if (h < 0) return false;
+  FHdrHandle = h;
+  InitHdrInfo();
+  if (WriteHdrInfo()) return true;
+  FileIO.CloseFile(h);
+  FileIO.UnlinkFile(Name);
+  FHdrHandle = -1;
+  return false;
+}
 
 bool QJJAMOBJ::OpenMB() {
   FErrno = 0;
@@ -253,18 +264,9 @@ bool QJJAMOBJ::OpenMB() {
   if (Exists(jhr)) {
     h = FileIO.OpenFile(jhr);
   } else {
-    h = FileIO.CreateFile(jhr);
-    if (h >= 0) {
-      FHdrHandle = h;
-      InitHdrInfo();
-      if (!WriteHdrInfo()) {
-        FileIO.CloseFile(h);
-        FileIO.UnlinkFile(jhr);
-        FHdrHandle = -1;
-        return false;
-      }
-      FileIO.SeekFile(h, JAMSEEK_SET, 0);
-    }
+    if (!CreateHdrFile(jhr)) return false;
+    h = FHdrHandle;
+    FileIO.SeekFile(h, JAMSEEK_SET, 0);
   }
   CopyErrno();
   if (h < 0) return false;
@@ -305,17 +307,7 @@ bool QJJAMOBJ::CreateMB() {
   }
   FAPIMsg = 0;
   const std::string jhr = BaseName + ".jhr";
-  const int32_t h = FileIO.CreateFile(jhr);
-  CopyErrno();
-  if (h < 0) return false;
-  FHdrHandle = h;
-  InitHdrInfo();
-  if (!WriteHdrInfo()) {
-    FileIO.CloseFile(h);
-    FileIO.UnlinkFile(jhr);
-    FHdrHandle = -1;
-    return false;
-  }
+  if (!CreateHdrFile(jhr)) return false;
   int32_t* handles[3] = {&FTxtHandle, &FIdxHandle, &FLrdHandle};
   const char* exts[3] = {".jdt", ".jdx", ".jlr"};
   for (int i = 0; i < 3; ++i) {

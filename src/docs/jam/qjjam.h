@@ -149,6 +149,11 @@ class QJJAMOBJ : public TObject {
   void ReleaseLock();
   void FreeList(CHEATSUBSPTR Head);
   bool ReadBytes(int32_t Handle, void* Buffer, int64_t Count);
+  // Writes Count bytes; false on a short write, with the error kept.
+  bool WriteBytes(int32_t Handle, const void* Buffer, uint16_t Count);
+  // Creates the header file Name with a fresh header block as FHdrHandle;
+  // on failure nothing of it is left and FHdrHandle is -1.
+  bool CreateHdrFile(const std::string& Name);
 
   QJFILEIO FileIO;
   bool FIsDirty = false;
