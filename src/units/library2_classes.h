@@ -1,5 +1,5 @@
 // The class units logging (REGISTER_TLOGGING), inifiles (REGISTER_TINIFILE)
-// and balancedtrees (REGISTER_TBALANCEDTREES).
+// balancedtrees (REGISTER_TBALANCEDTREES) and aspell (REGISTER_ASPELL).
 #pragma once
 
 #include "units/class_binding.h"
@@ -12,5 +12,7 @@ TClassDeclarations TIniFileDeclarations();
 void REGISTER_TINIFILE(TZaroCompiler& C);
 TClassDeclarations TBalancedTreeDeclarations();
 void REGISTER_TBALANCEDTREES(TZaroCompiler& C);
+TClassDeclarations TWordSpellerDeclarations();
+void REGISTER_ASPELL(TZaroCompiler& C);
 
 }  // namespace vantrel

@@ -70,6 +70,7 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_TBALANCEDTREES", &REGISTER_TBALANCEDTREES},
     {"REGISTER_SORTS", &REGISTER_SORTS},
     {"REGISTER_VARIANTS", &REGISTER_VARIANTS},
+    {"REGISTER_ASPELL", &REGISTER_ASPELL},
 };
 
 }  // namespace

@@ -20,3 +20,6 @@ foreach(check logging inifiles configparser)
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/files_check.py $<TARGET_FILE:kq2> ${check})
   set_tests_properties(stdlib/files_${check} PROPERTIES LABELS stdlib TIMEOUT 120)
 endforeach()
+# The aspell unit against `aspell -a` and the settings taken from LANG.
+add_test(NAME stdlib/aspell COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/aspell_check.py $<TARGET_FILE:kq2>)
+set_tests_properties(stdlib/aspell PROPERTIES LABELS stdlib TIMEOUT 120)

@@ -162,6 +162,13 @@ TEST(Library2Tables, ClassUnits) {
                                       "TBalancedStringTree.Insert(S:String):Boolean",
                                       "TBalancedStringTree.Delete(S:String)",
                                       "TBalancedStringTree.Exists(S:string):Boolean"}));
+  EXPECT_EQ(Texts(TWordSpellerDeclarations()),
+            (std::vector<std::string>{"array of string", "class TWordSpeller over TObject", "TWordSpeller.Init",
+                                      "TWordSpeller.SpellCheck(Const V:String):TSuggestionArray",
+                                      "TWordSpeller.getMode():String", "TWordSpeller.setMode(const Value:String)",
+                                      "TWordSpeller.getEncoding():String", "TWordSpeller.setEncoding(const Value:String)",
+                                      "TWordSpeller.getLanguage():String", "TWordSpeller.setLanguage(const Value:String)",
+                                      "TWordSpeller.Free()"}));
 }
 
 TEST(Library2Tables, VariantsAndSorts) {

@@ -1,0 +1,44 @@
+// The unit aspell: TWordSpeller, spell checking with suggestions through
+// GNU Aspell.
+#include "engine/compiler/compiler.h"
+#include "units/class_binding.h"
+#include "units/library2_classes.h"
+#include "units/native_wrap.h"
+#include "units/word_speller.h"
+
+namespace vantrel {
+
+namespace {
+
+void SpellerInit(PParamArray P) { InitHandle(P, new TWordSpeller); }
+void SpellerFree(PParamArray P) { FreeHandle(P); }
+void SpellCheck(PParamArray P, void* R) {
+  TWordSpeller* s = SelfOf<TWordSpeller>(P);
+  units::StringList list{s->SpellCheck(syslib::ArgStr(P, 1))};
+  units::wrap_detail::Conv<units::StringList>::Store(R, list);
+}
+std::string GetMode(TWordSpeller& S) { return S.Mode(); }
+void SetMode(TWordSpeller& S, std::string_view V) { S.SetMode(std::string(V)); }
+std::string GetEncoding(TWordSpeller& S) { return S.Encoding(); }
+void SetEncoding(TWordSpeller& S, std::string_view V) { S.SetEncoding(std::string(V)); }
+std::string GetLanguage(TWordSpeller& S) { return S.Language(); }
+void SetLanguage(TWordSpeller& S, std::string_view V) { S.SetLanguage(std::string(V)); }
+
+}  // namespace
+
+TClassDeclarations TWordSpellerDeclarations() {
+  TDeclarationList d("TWordSpeller");
+  d.Type("TSuggestionArray", "array of string")
+      .Class("TObject")
+      .Proc("TWordSpeller.Init", &SpellerInit)
+      .Func("TWordSpeller.SpellCheck(Const V:String):TSuggestionArray", &SpellCheck)
+      .Property("Mode", "String", &Func<&GetMode>, &Proc<&SetMode>)
+      .Property("Encoding", "String", &Func<&GetEncoding>, &Proc<&SetEncoding>)
+      .Property("Language", "String", &Func<&GetLanguage>, &Proc<&SetLanguage>)
+      .Proc("TWordSpeller.Free()", &SpellerFree);
+  return d.Take();
+}
+
+void REGISTER_ASPELL(TZaroCompiler& C) { RegisterDeclarations(C, TWordSpellerDeclarations()); }
+
+}  // namespace vantrel

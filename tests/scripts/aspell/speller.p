@@ -1,0 +1,24 @@
+{ Spell checking through GNU Aspell and its English dictionary. }
+uses aspell;
+var
+  W, Never: TWordSpeller; s: TSuggestionArray;
+
+procedure Show(const Word: String);
+begin
+  s := W.SpellCheck(Word);
+  Write(Word, ': ', Length(s) > 0);
+  if Length(s) > 0 then Write(' first ', s[0]);
+  WriteLn;
+end;
+
+begin
+  W.Init;
+  WriteLn('language ', W.getLanguage, ' encoding ', W.getEncoding, ' mode "', W.getMode, '"');
+  Show('hello'); Show('helo'); Show('colour'); Show('');
+  W.setLanguage('en_US'); Show('colour'); Show('color');
+  W.setLanguage('xx'); WriteLn('after setLanguage(xx): ', W.getLanguage); Show('helo'); Show('hello');
+  W.Free;
+  try W.SpellCheck('x') except WriteLn('after Free: ', Exception.ClassName) end;
+  try W.Free except WriteLn('second Free: ', Exception.ClassName) end;
+  try Never.SpellCheck('x') except WriteLn('never Init: ', Exception.ClassName) end;
+end.
