@@ -4,11 +4,10 @@
 // module read back.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "interop_peers.h"
 #include "memo_fixtures.h"
 #include "xbase/memo_file.h"
 #include "xbase/xb_tools.h"
@@ -17,41 +16,6 @@ namespace vantrel {
 namespace {
 
 using namespace xbtest;
-
-const std::string kTools = std::string(VANTREL_TEST_DATA) + "/../tools/";
-
-bool PeersPresent() {
-  return std::system("/usr/bin/python3 -c 'import dbf, dbfread' >/dev/null 2>&1") == 0 &&
-         std::system("/usr/bin/perl -MXBase -e 1 >/dev/null 2>&1") == 0;
-}
-
-std::vector<std::string> Lines(const std::string& cmd) {
-  std::vector<std::string> out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  std::string cur;
-  int c;
-  while ((c = fgetc(p)) != EOF) {
-    if (c == '\n') {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += static_cast<char>(c);
-    }
-  }
-  pclose(p);
-  return out;
-}
-
-std::string Hex(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string h;
-  for (unsigned char c : s) {
-    h += d[c >> 4];
-    h += d[c & 15];
-  }
-  return h;
-}
 
 std::vector<std::string> Texts(size_t fill) {
   std::string longText;
