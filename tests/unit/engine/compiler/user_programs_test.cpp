@@ -286,6 +286,7 @@ TEST(TypeCopies, KeepTheConcreteClassOfDeclaredTypes) {
 // host.  Error positions inside the core routines written in the script
 // language name the user's nearest call.
 
+#if VANTREL_INSTRUCTION_POSITIONS
 struct THaltRun {
   std::string Out;
   std::string Error;
@@ -310,7 +311,6 @@ THaltRun RunForHalt(const std::string& Src) {
   return r;
 }
 
-#if VANTREL_INSTRUCTION_POSITIONS
 TEST(HaltRoutine, EndsTheRunThroughTheFrameRelease) {
   struct {
     const char* Name;
