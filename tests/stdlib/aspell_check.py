@@ -21,6 +21,8 @@ def run(script, env_changes):
         with open(os.path.join(d, "case.p"), "w") as f:
             f.write("uses aspell;\n" + script)
         p = subprocess.run([KQ2, "case.p"], cwd=d, capture_output=True, timeout=60, env=env)
+        if p.returncode != 0:
+            FAILURES.append("kq2 exit %d: %s" % (p.returncode, p.stderr.decode("latin-1")[-2000:]))
         return p.stdout.decode("utf-8", "replace")
 
 

@@ -25,6 +25,8 @@ def run(script, files=None, uses="logging, inifiles, environment"):
             f.write("uses %s;\n%s" % (uses, script))
         env = dict(os.environ, LC_ALL="C", TZ="UTC")
         p = subprocess.run([KQ2, "case.p"], cwd=d, capture_output=True, timeout=60, env=env)
+        if p.returncode != 0:
+            FAILURES.append("kq2 exit %d: %s" % (p.returncode, p.stderr.decode("latin-1")[-2000:]))
         left = {}
         for name in os.listdir(d):
             if name != "case.p" and os.path.isfile(os.path.join(d, name)):
