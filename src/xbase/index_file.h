@@ -52,6 +52,8 @@ class XBobjIndexFile {
   virtual bool ExternalChange() { return false; }
   virtual void IxSetLockProtocol(XBSETLOKPROTOCOL LokProtocol);
   virtual void IxEncrypt();
+  // Pages the file holds (its size over the format's page size).
+  virtual int64_t PageCount() { return 0; }
 
   // Opens (or creates) the file beside the table; nullptr when it does not
   // exist and is not to be created.

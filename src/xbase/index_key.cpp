@@ -107,6 +107,11 @@ XBobjIndexKeyData* XBobjIndexKey::TakeAt(int32_t i) {
 
 bool XBobjIndexKey::PageLoad() {
   FreeAll();
+  XBobjIndexFile* f = TagParent->Owner;
+  if (f) {
+    const int64_t pages = f->PageCount();
+    if (pages > 0 && ++TagParent->PageLoads > 2 * pages + 64) f->RaiseCorrupted(TagParent);
+  }
   const bool r = TagParent->PageLoad(Page, this);
   Changed = false;
   return r;

@@ -115,6 +115,7 @@ void XBobjIndexTag::LoadRoot() {
 
 void XBobjIndexTag::TagOpen(int32_t Posn) {
   TagClose();
+  PageLoads = 0;
   LoadRoot();
   if (Posn == 2) return;
   XBO_dBaseFld* t = Table();

@@ -60,6 +60,9 @@ class XBobjIndexTag {
   bool TagUpdating = false;
   std::unique_ptr<TxbExpHandler> ExprHandlr;
   std::unique_ptr<TxbExpHandler> FltrHandlr;
+  // Pages loaded since the tag was last opened; a sound tree never needs
+  // many more than the file holds, so a walk past that bound is damage.
+  int64_t PageLoads = 0;
 
   // Format operations.
   virtual void AdjustValue(TxbVariant* AKey, bool DoTrim);

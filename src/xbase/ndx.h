@@ -103,6 +103,7 @@ class XBobjNDXFile : public XBobjIndexFile {
   bool PageWrite(int64_t Blok, const void* Page, int32_t Size) override;
   void Reindex() override;
   virtual void Zap();
+  int64_t PageCount() override { return DiskFile ? DiskFile->XbFileSize() / NDXBLOCK : 0; }
 };
 
 }  // namespace vantrel

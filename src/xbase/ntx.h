@@ -104,6 +104,7 @@ class XBobjNTXFile : public XBobjIndexFile {
   bool TagUpdate(int32_t AKey, bool IsAppend) override;
   bool ExternalChange() override;
   virtual void Zap();
+  int64_t PageCount() override { return DiskFile ? DiskFile->XbFileSize() / NTXPAGE : 0; }
 };
 
 }  // namespace vantrel

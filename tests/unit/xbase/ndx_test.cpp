@@ -402,6 +402,20 @@ TEST(NdxFile, DamagedFilesAreRefused) {
       {"child back to the root", [](std::vector<uint8_t>& b) { b[512 * 3 + 4] = 3; }},
       {"cut in a page", [](std::vector<uint8_t>& b) { b.resize(512 * 3 + 100); }},
       {"ROOT at the header", [](std::vector<uint8_t>& b) { b[0] = 0; }},
+      // Interior blocks that share children: block k points to k + 1 and
+      // k + 2, so a walk would load a number of leaves that grows like
+      // the Fibonacci numbers with the depth.
+      {"shared children",
+       [](std::vector<uint8_t>& b) {
+         b.resize(512 * 33, 0);
+         for (int blk = 3; blk < 33; ++blk) {
+           uint8_t* p = &b[512 * blk];
+           p[0] = 1;  // ENTRY_CT 1: one key and the pointer
+           p[4] = static_cast<uint8_t>(blk + 1 <= 32 ? blk + 1 : 1);
+           p[24] = static_cast<uint8_t>(blk + 2 <= 32 ? blk + 2 : 2);
+         }
+         b[0] = 3;
+       }},
   };
   ScratchDir dir;
   auto t = Table(dir, {{"QTY", 'N', 8, 2}}, Numbers(Seq(26)));
