@@ -114,6 +114,42 @@ void TqpBaseStringHashList::Clear() {
   FList.shrink_to_fit();
 }
 
+namespace {
+
+// Adds a word at slot h of `table`: alone in an empty slot, else to the
+// slot's nested list, which `make_nested` starts (with the slot's word
+// first) when the slot held a single word.  A slot below 1 takes nothing.
+template <class MakeNested>
+void AddToSlot(TqpBaseStringHashList& table, int32_t h, std::string_view s, int32_t id, int32_t ex_id,
+               MakeNested make_nested) {
+  using Nested = typename decltype(make_nested())::element_type;
+  if (h > table.Capacity()) table.SetCapacity(h);
+  TqpHashSlot* slot = table.Get(h);
+  if (!slot) return;
+  if (slot->Empty()) {
+    slot->word = std::make_unique<TqpHashWord>(std::string(s), id, ex_id);
+  } else if (slot->list) {
+    static_cast<Nested*>(slot->list.get())->AddString(s, id, ex_id);
+  } else {
+    auto nested = make_nested();
+    nested->AddString(slot->word->S, slot->word->ID, slot->word->ExID);
+    nested->AddString(s, id, ex_id);
+    slot->word.reset();
+    slot->list = std::move(nested);
+  }
+}
+
+// True, with the word's numbers in id and ex_id, when the word is s.
+bool TakeIfSame(const TqpHashWord& word, std::string_view s, TqpStringHashCompare compare, int32_t& id,
+                int32_t& ex_id) {
+  if (!compare(word.S, s)) return false;
+  id = word.ID;
+  ex_id = word.ExID;
+  return true;
+}
+
+}  // namespace
+
 void TqpHashStrings::AddString(std::string_view s, int32_t id, int32_t ex_id) {
   TqpHashSlot slot;
   slot.word = std::make_unique<TqpHashWord>(std::string(s), id, ex_id);
@@ -121,63 +157,27 @@ void TqpHashStrings::AddString(std::string_view s, int32_t id, int32_t ex_id) {
 }
 
 void TqpHashItems::AddString(std::string_view s, int32_t id, int32_t ex_id) {
-  int32_t h = FHash ? FHash(s) : 0;
-  if (h > Capacity()) SetCapacity(h);
-  TqpHashSlot* slot = Get(h);
-  if (!slot) return;
-  if (slot->Empty()) {
-    slot->word = std::make_unique<TqpHashWord>(std::string(s), id, ex_id);
-  } else if (slot->list) {
-    static_cast<TqpHashStrings*>(slot->list.get())->AddString(s, id, ex_id);
-  } else {
-    auto strings = std::make_unique<TqpHashStrings>();
-    strings->AddString(slot->word->S, slot->word->ID, slot->word->ExID);
-    strings->AddString(s, id, ex_id);
-    slot->word.reset();
-    slot->list = std::move(strings);
-  }
+  AddToSlot(*this, FHash ? FHash(s) : 0, s, id, ex_id, [] { return std::make_unique<TqpHashStrings>(); });
 }
 
 bool TqpHashItems::Find(std::string_view s, TqpStringHashCompare compare, int32_t& id, int32_t& ex_id) const {
   int32_t h = FHash ? FHash(s) : 0;
   if (h < 1 || h > Capacity()) return false;
   const TqpHashSlot& slot = FList[static_cast<std::size_t>(h) - 1];
-  if (slot.word) {
-    if (!compare(slot.word->S, s)) return false;
-    id = slot.word->ID;
-    ex_id = slot.word->ExID;
-    return true;
-  }
+  if (slot.word) return TakeIfSame(*slot.word, s, compare, id, ex_id);
   if (slot.list) {
     const auto& strings = static_cast<const TqpHashStrings&>(*slot.list);
     for (int32_t i = 1; i <= strings.Capacity(); ++i) {
       const TqpHashSlot* entry = const_cast<TqpHashStrings&>(strings).Get(i);
-      if (entry && entry->word && compare(entry->word->S, s)) {
-        id = entry->word->ID;
-        ex_id = entry->word->ExID;
-        return true;
-      }
+      if (entry && entry->word && TakeIfSame(*entry->word, s, compare, id, ex_id)) return true;
     }
   }
   return false;
 }
 
 void TqpStringHashList::AddString(std::string_view s, int32_t id, int32_t ex_id) {
-  int32_t h = FHash ? FHash(s) : 0;
-  if (h > Capacity()) SetCapacity(h);
-  TqpHashSlot* slot = Get(h);
-  if (!slot) return;
-  if (slot->Empty()) {
-    slot->word = std::make_unique<TqpHashWord>(std::string(s), id, ex_id);
-  } else if (slot->list) {
-    static_cast<TqpHashItems*>(slot->list.get())->AddString(s, id, ex_id);
-  } else {
-    auto items = std::make_unique<TqpHashItems>(FSecondaryHash);
-    items->AddString(slot->word->S, slot->word->ID, slot->word->ExID);
-    items->AddString(s, id, ex_id);
-    slot->word.reset();
-    slot->list = std::move(items);
-  }
+  AddToSlot(*this, FHash ? FHash(s) : 0, s, id, ex_id,
+            [this] { return std::make_unique<TqpHashItems>(FSecondaryHash); });
 }
 
 bool TqpStringHashList::Hash(std::string_view s, int32_t& id, int32_t& ex_id) const {
@@ -189,12 +189,7 @@ bool TqpStringHashList::HashEx(std::string_view s, int32_t& id, int32_t& ex_id, 
   ex_id = -1;
   if (bucket < 1 || bucket > Capacity()) return false;
   const TqpHashSlot& slot = FList[static_cast<std::size_t>(bucket) - 1];
-  if (slot.word) {
-    if (!FCompare(slot.word->S, s)) return false;
-    id = slot.word->ID;
-    ex_id = slot.word->ExID;
-    return true;
-  }
+  if (slot.word) return TakeIfSame(*slot.word, s, FCompare, id, ex_id);
   if (slot.list) {
     int32_t a, b;
     if (static_cast<const TqpHashItems&>(*slot.list).Find(s, FCompare, a, b)) {
