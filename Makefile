@@ -5,6 +5,14 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
+# Fork mode: a finding is saved under $(FUZZ_BUILD)/fuzz-findings and the
+# fuzzing goes on until the budget is spent.  Inputs up to FUZZ_MAX_LEN
+# bytes reach the deep-nesting limits.
+FUZZ_FORKS ?= 2
+FUZZ_MAX_LEN ?= 16384
+FUZZ_SCRIPT_FLAGS = -fork=$(FUZZ_FORKS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+  -artifact_prefix=$(FUZZ_BUILD)/fuzz-findings/ -max_len=$(FUZZ_MAX_LEN) -max_total_time=$(FUZZ_SECONDS) \
+  -rss_limit_mb=4096
 JOBS ?= $(shell nproc)
 
 .PHONY: all run test deps build asan tsan bench fuzz buildcost clean
@@ -50,10 +58,14 @@ $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer memo_fuzzer table_fuzzer expr_fuzzer
-	mkdir -p $(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/memo-corpus $(FUZZ_BUILD)/table-corpus $(FUZZ_BUILD)/expr-corpus
-	$(FUZZ_BUILD)/tests/compile_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  $(FUZZ_BUILD)/fuzz-corpus tests/zrun tests/scripts
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer run_fuzzer memo_fuzzer table_fuzzer expr_fuzzer
+	mkdir -p $(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/run-corpus $(FUZZ_BUILD)/memo-corpus $(FUZZ_BUILD)/table-corpus \
+	  $(FUZZ_BUILD)/expr-corpus $(FUZZ_BUILD)/fuzz-findings $(FUZZ_BUILD)/fuzz-tmp
+	# The script fuzzers' scratch folders go under fuzz-tmp, removed afterwards.
+	TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/compile_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=2 \
+	  $(FUZZ_BUILD)/fuzz-corpus tests/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s
+	TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/run_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=5 \
+	  $(FUZZ_BUILD)/run-corpus tests/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s
 	$(FUZZ_BUILD)/tests/memo_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	  $(FUZZ_BUILD)/memo-corpus tests/fuzz/memo_seeds
 	$(FUZZ_BUILD)/tests/table_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \

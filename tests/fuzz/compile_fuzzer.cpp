@@ -6,6 +6,7 @@
 // the system library declared (slower, reaches the intrinsics).
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,21 @@
 
 namespace {
 
+std::string gDir;
+
+// The scratch folder of this process (under TMPDIR when set), removed when
+// the process ends.
 vantrel::test::TCompileHarness& Harness() {
   static vantrel::test::TCompileHarness* h = [] {
-    char dir[] = "/tmp/vantrel-fuzz-XXXXXX";
-    if (mkdtemp(dir) == nullptr) std::abort();
-    return new vantrel::test::TCompileHarness(dir);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vantrel-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    gDir = pattern;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(gDir, ec);
+    });
+    return new vantrel::test::TCompileHarness(gDir);
   }();
   return *h;
 }
