@@ -10,6 +10,7 @@ namespace vantrel {
 namespace {
 
 using pdftest::Inline;
+using pdftest::ErrorOf;
 using pdftest::Lines;
 
 // A document with one uncompressed page; Written() is what was drawn after
@@ -31,18 +32,6 @@ struct Page {
   }
   std::vector<std::string> WrittenLines() { return Lines(Written()); }
 };
-
-template <class E>
-std::string ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const E& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return std::string("wrong class: ") + e.what();
-  }
-  return "no error";
-}
 
 TEST(PdfCanvas, NewPageBeginsWithTheDefaultFont) {
   Page p;

@@ -13,24 +13,13 @@ namespace vantrel {
 namespace {
 
 using pdftest::ClockPin;
+using pdftest::ErrorOf;
 using pdftest::Inline;
 
 std::string Save(TPdfDoc& D) {
   TMemoryStream m;
   D.SaveToStream(m);
   return m.DataString();
-}
-
-template <class E>
-std::string ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const E& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return std::string("wrong class: ") + e.what();
-  }
-  return "no error";
 }
 
 TEST(PdfDocument, ErrorsWithoutADocument) {

@@ -1,6 +1,9 @@
-// Helpers of the PDF writer tests: bytes written by a value, a pinned clock.
+// Helpers of the PDF writer tests: bytes written by a value, a pinned clock,
+// the message a call raises.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +46,20 @@ inline std::vector<std::string> Lines(std::string_view S) {
     b = e + 1;
   }
   return r;
+}
+
+// The message of the E that F raises; "no error", or "wrong class: ..." for
+// an exception of another class.
+template <class E>
+std::string ErrorOf(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const E& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return std::string("wrong class: ") + e.what();
+  }
+  return "no error";
 }
 
 }  // namespace vantrel::pdftest
