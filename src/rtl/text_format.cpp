@@ -155,6 +155,20 @@ struct Section {
   int expDigits = 0;
 };
 
+// Follows quoting through a format: true when c is a quote mark or stands
+// inside a quoted text.  q holds the open quote mark (0 outside quotes).
+bool Quoted(char c, char& q) {
+  if (q) {
+    if (c == q) q = 0;
+    return true;
+  }
+  if (c == '"' || c == '\'') {
+    q = c;
+    return true;
+  }
+  return false;
+}
+
 // The sections of FORMAT, honouring quotes.
 void SplitSections(std::string_view f, std::string_view out[3], int& count) {
   count = 0;
@@ -163,15 +177,7 @@ void SplitSections(std::string_view f, std::string_view out[3], int& count) {
   for (std::size_t i = 0; i <= f.size(); ++i) {
     if (i < f.size()) {
       const char c = f[i];
-      if (q) {
-        if (c == q) q = 0;
-        continue;
-      }
-      if (c == '"' || c == '\'') {
-        q = c;
-        continue;
-      }
-      if (c != ';') continue;
+      if (Quoted(c, q) || c != ';') continue;
     }
     if (count < 3) out[count++] = f.substr(start, i - start);
     start = i + 1;
@@ -184,15 +190,7 @@ Section Analyse(std::string_view t) {
   char q = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
-    if (q) {
-      if (c == q) q = 0;
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      q = c;
-      continue;
-    }
-    if (s.scientific) continue;
+    if (Quoted(c, q) || s.scientific) continue;
     if (c == '0' || c == '#') {
       if (s.point) {
         ++s.decDigits;
@@ -281,13 +279,9 @@ std::string Render(const Section& s, const std::string& number, bool negative) {
   const std::string_view t = s.text;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
-    if (q) {
-      if (c == q) q = 0;
-      else r += c;
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      q = c;
+    const bool wasQuoted = q != 0;
+    if (Quoted(c, q)) {
+      if (wasQuoted && q) r += c;  // quoted text is copied, its quote marks are not
       continue;
     }
     const bool expStart = (c == 'E' || c == 'e') && i + 1 < t.size() && (t[i + 1] == '+' || t[i + 1] == '-') && s.scientific;
