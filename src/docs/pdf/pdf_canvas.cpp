@@ -1,18 +1,11 @@
 #include "docs/pdf/pdf_canvas.h"
 
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 
 namespace vantrel {
 
 namespace {
-
-std::string IntText(int64_t V) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, V);
-  return std::string(buf, r.ptr);
-}
 
 // "a b c OP\n" with the operands in the two-decimal form.
 std::string Line(std::initializer_list<float> Operands, const char* Op) {
@@ -175,18 +168,18 @@ void TPdfCanvas::WriteString(std::string_view S) {
 void TPdfCanvas::GSave() { WriteString("q\n"); }
 void TPdfCanvas::GRestore() { WriteString("Q\n"); }
 void TPdfCanvas::Concat(float A, float B, float C, float D, float E, float F) { WriteString(Line({A, B, C, D, E, F}, "cm")); }
-void TPdfCanvas::SetFlat(uint8_t Flatness) { WriteString(IntText(Flatness) + " i\n"); }
-void TPdfCanvas::SetLineCap(TLineCapStyle LineCap) { WriteString(IntText(LineCap) + " J\n"); }
+void TPdfCanvas::SetFlat(uint8_t Flatness) { WriteString(_IntToStr(Flatness) + " i\n"); }
+void TPdfCanvas::SetLineCap(TLineCapStyle LineCap) { WriteString(_IntToStr(LineCap) + " J\n"); }
 void TPdfCanvas::SetDash(const std::vector<uint8_t>& AArray, uint8_t Phase) {
   std::string s = "[";
   if (!AArray.empty() && AArray[0] != 0)
-    for (uint8_t v : AArray) s += IntText(v) + " ";
-  s += "] " + IntText(Phase) + " d\n";
+    for (uint8_t v : AArray) s += _IntToStr(v) + " ";
+  s += "] " + _IntToStr(Phase) + " d\n";
   WriteString(s);
 }
-void TPdfCanvas::SetLineJoin(TLineJoinStyle LineJoin) { WriteString(IntText(LineJoin) + " j\n"); }
+void TPdfCanvas::SetLineJoin(TLineJoinStyle LineJoin) { WriteString(_IntToStr(LineJoin) + " j\n"); }
 void TPdfCanvas::SetLineWidth(float LineWidth) { WriteString(Line({LineWidth}, "w")); }
-void TPdfCanvas::SetMiterLimit(uint8_t MiterLimit) { WriteString(IntText(MiterLimit) + " M\n"); }
+void TPdfCanvas::SetMiterLimit(uint8_t MiterLimit) { WriteString(_IntToStr(MiterLimit) + " M\n"); }
 void TPdfCanvas::MoveTo(float X, float Y) { WriteString(Line({X, Y}, "m")); }
 void TPdfCanvas::LineTo(float X, float Y) { WriteString(Line({X, Y}, "l")); }
 void TPdfCanvas::CurveToC(float X1, float Y1, float X2, float Y2, float X3, float Y3) {
@@ -223,7 +216,7 @@ void TPdfCanvas::SetWordSpace(float WordSpace) {
 void TPdfCanvas::SetHorizontalScaling(uint16_t HScaling) {
   if (HScaling == FAttr.HorizontalScaling()) return;
   FAttr.SetHorizontalScaling(HScaling);
-  if (FContents != nullptr) WriteString(IntText(HScaling) + " Tz\n");
+  if (FContents != nullptr) WriteString(_IntToStr(HScaling) + " Tz\n");
 }
 void TPdfCanvas::SetLeading(float Leading) {
   if (Leading == FAttr.Leading()) return;
@@ -233,8 +226,8 @@ void TPdfCanvas::SetLeading(float Leading) {
 void TPdfCanvas::SetFontAndSize(std::string_view FontName, float Size) {
   WriteString(std::string(FontName) + " " + _FloatToStrR(Size) + " Tf\n");
 }
-void TPdfCanvas::SetTextRenderingMode(TTextRenderingMode Mode) { WriteString(IntText(Mode) + " Tr\n"); }
-void TPdfCanvas::SetTextRise(uint16_t Rise) { WriteString(IntText(Rise) + " Ts\n"); }
+void TPdfCanvas::SetTextRenderingMode(TTextRenderingMode Mode) { WriteString(_IntToStr(Mode) + " Tr\n"); }
+void TPdfCanvas::SetTextRise(uint16_t Rise) { WriteString(_IntToStr(Rise) + " Ts\n"); }
 void TPdfCanvas::BeginText() { WriteString("BT\n"); }
 void TPdfCanvas::EndText() { WriteString("ET\n"); }
 void TPdfCanvas::MoveTextPoint(float TX, float TY) { WriteString(Line({TX, TY}, "Td")); }
@@ -510,7 +503,7 @@ void TPdfCanvas::SetGradientFill(uint8_t ShadingType, TPdfColor StartColor, TPdf
   pattern->AddNameItem("Type", "Pattern");
   pattern->AddNumberItem("PatternType", 2);
   pattern->AddItem("Shading", shading);
-  const std::string name = "Grad" + IntText(patterns->ItemCount() + 1);
+  const std::string name = "Grad" + _IntToStr(patterns->ItemCount() + 1);
   patterns->AddItem(name, pattern);
   WriteString("/Pattern cs\n");
   WriteString("/" + name + " scn\n");

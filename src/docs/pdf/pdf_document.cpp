@@ -1,7 +1,5 @@
 #include "docs/pdf/pdf_document.h"
 
-#include <charconv>
-
 #include "docs/pdf/pdf_canvas.h"
 #include "util/environment.h"
 
@@ -9,18 +7,10 @@ namespace vantrel {
 
 namespace {
 
-void Put(TStream& S, std::string_view V) {
-  if (!V.empty()) S.WriteBuffer(V.data(), static_cast<int64_t>(V.size()));
-}
-
-std::string IntText(int64_t V) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, V);
-  return std::string(buf, r.ptr);
-}
+void Put(TStream& S, std::string_view V) { _WriteString(V, S); }
 
 std::string Padded(int64_t V, std::size_t Width) {
-  std::string t = IntText(V);
+  std::string t = _IntToStr(V);
   if (t.size() < Width) t.insert(0, Width - t.size(), '0');
   return t;
 }
@@ -85,7 +75,7 @@ TPdfTrailer::TPdfTrailer(TPdfObjectMgr* AObjectMgr) : FAttributes(std::make_uniq
 void TPdfTrailer::WriteToStream(TStream& AStream) {
   Put(AStream, "trailer\r\n");
   FAttributes->WriteToStream(AStream);
-  Put(AStream, "\r\nstartxref\r\n" + IntText(XrefAddress) + "\r\n%%EOF\r\n");
+  Put(AStream, "\r\nstartxref\r\n" + _IntToStr(XrefAddress) + "\r\n%%EOF\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -198,7 +188,7 @@ TPdfDestination::TPdfDestination(TPdfDoc* APdfDoc) : FDoc(APdfDoc) {
 
 void TPdfDestination::SetZoom(float Value) {
   if (Value < 0) throw EPdfInvalidValue("Zoom property cannot set to under 0.");
-  if (Value > PDF_MAX_ZOOMSIZE) throw EPdfInvalidValue("Zoom property cannot set to over " + IntText(PDF_MAX_ZOOMSIZE) + ".");
+  if (Value > PDF_MAX_ZOOMSIZE) throw EPdfInvalidValue("Zoom property cannot set to over " + _IntToStr(PDF_MAX_ZOOMSIZE) + ".");
   FZoom = Value;
 }
 
@@ -435,7 +425,7 @@ void TPdfDoc::SaveToStream(TStream& AStream) {
     e.Value->WriteValueToStream(AStream);
   }
   FTrailer->XrefAddress = Offset32(AStream);
-  std::string xref = "xref\r\n0 " + IntText(FXref->ItemCount()) + "\r\n";
+  std::string xref = "xref\r\n0 " + _IntToStr(FXref->ItemCount()) + "\r\n";
   for (int32_t i = 0; i < FXref->ItemCount(); ++i) xref += FXref->Items(i).GetAsString() + "\r\n";
   Put(AStream, xref);
   if (TPdfNumber* size = FTrailer->Attributes().PdfNumberByName("Size"))
@@ -471,7 +461,7 @@ TPdfFont* TPdfDoc::CreateFont(std::string_view FontName) {
   const TPdfFontClass* c = FindPdfFontClass(FontName);
   if (c == nullptr) throw EClassNotFound("Class \"" + std::string(FontName) + "\" not found");
   auto f = std::make_unique<TPdfType1Font>(*c, *FXref, std::string(FontName));
-  f->Data()->AddNameItem("Name", "F" + IntText(static_cast<int64_t>(FFontList.size())));
+  f->Data()->AddNameItem("Name", "F" + _IntToStr(static_cast<int64_t>(FFontList.size())));
   FFontList.push_back(std::move(f));
   return FFontList.back().get();
 }

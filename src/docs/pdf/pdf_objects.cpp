@@ -19,12 +19,6 @@ void Put(TStream& S, std::string_view V) {
   if (!V.empty()) S.WriteBuffer(V.data(), static_cast<int64_t>(V.size()));
 }
 
-std::string IntText(int64_t V) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, V);
-  return std::string(buf, r.ptr);
-}
-
 const char kHex[] = "0123456789ABCDEF";
 
 }  // namespace
@@ -42,20 +36,20 @@ void TPdfObject::WriteToStream(TStream& AStream) {
   if (FObjectType == otDirectObject) {
     InternalWriteStream(AStream);
   } else {
-    Put(AStream, IntText(FObjectNumber) + " " + IntText(FGenerationNumber) + " R");
+    Put(AStream, _IntToStr(FObjectNumber) + " " + _IntToStr(FGenerationNumber) + " R");
   }
 }
 
 void TPdfObject::WriteValueToStream(TStream& AStream) {
   if (FObjectType != otIndirectObject) throw EPdfInvalidOperation("internal error wrong object type");
-  Put(AStream, IntText(FObjectNumber) + " " + IntText(FGenerationNumber) + " obj\r\n");
+  Put(AStream, _IntToStr(FObjectNumber) + " " + _IntToStr(FGenerationNumber) + " obj\r\n");
   InternalWriteStream(AStream);
   Put(AStream, "\r\nendobj\r\n");
 }
 
 void TPdfNull::InternalWriteStream(TStream& AStream) { Put(AStream, "null"); }
 void TPdfBoolean::InternalWriteStream(TStream& AStream) { Put(AStream, Value ? "true" : "false"); }
-void TPdfNumber::InternalWriteStream(TStream& AStream) { Put(AStream, IntText(Value)); }
+void TPdfNumber::InternalWriteStream(TStream& AStream) { Put(AStream, _IntToStr(Value)); }
 void TPdfReal::InternalWriteStream(TStream& AStream) { Put(AStream, _RealToStr(Value)); }
 void TPdfString::InternalWriteStream(TStream& AStream) { Put(AStream, "(" + _EscapeText(Value) + ")"); }
 void TPdfName::InternalWriteStream(TStream& AStream) { Put(AStream, "/" + EscapeName(Value)); }
@@ -94,7 +88,7 @@ TPdfObject* TPdfArray::Resolve(TPdfObject* O) const {
 }
 
 TPdfObject* TPdfArray::Items(int32_t Index) const {
-  if (Index < 0 || Index >= ItemCount()) throw EListError("List index (" + IntText(Index) + ") out of bounds");
+  if (Index < 0 || Index >= ItemCount()) throw EListError("List index (" + _IntToStr(Index) + ") out of bounds");
   return Resolve(FItems[static_cast<std::size_t>(Index)].get());
 }
 
@@ -239,6 +233,12 @@ void TPdfBinary::InternalWriteStream(TStream& AStream) { Put(AStream, FStream); 
 
 void _WriteString(std::string_view Value, TStream& AStream) { Put(AStream, Value); }
 
+std::string _IntToStr(int64_t Value) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, Value);
+  return std::string(buf, r.ptr);
+}
+
 std::string _EscapeText(std::string_view Value) {
   std::string r;
   r.reserve(Value.size() + 8);
@@ -330,10 +330,10 @@ std::string _DateTimeToPdfDate(TDateTime ADate) {
   DecodeDate(ADate, y, mo, d);
   DecodeTime(ADate, h, mi, s, ms);
   auto two = [](int v) {
-    std::string t = IntText(v);
+    std::string t = _IntToStr(v);
     return t.size() < 2 ? "0" + t : t;
   };
-  std::string year = IntText(y);
+  std::string year = _IntToStr(y);
   while (year.size() < 4) year = "0" + year;
   return "D:" + year + two(mo) + two(d) + two(h) + two(mi) + two(s);
 }

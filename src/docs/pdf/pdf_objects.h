@@ -268,6 +268,8 @@ std::string EscapeName(std::string_view Value);
 // The real form: at most 15 significant digits, no exponent, no trailing
 // zeros, a period whatever the locale.
 std::string _RealToStr(double Value);
+// The decimal digits of Value, with a minus sign when negative.
+std::string _IntToStr(int64_t Value);
 // Two decimals: Trunc(Value * 100 + 0.5) / 100 in the real form.
 std::string _FloatToStrR(double Value);
 std::string _DateTimeToPdfDate(TDateTime ADate);
