@@ -1,0 +1,126 @@
+// Bounded mutation test of the NDX and NTX readers: sound files with bytes
+// changed from a fixed seed are opened over a fixed 20-record table, walked
+// both ways under a step bound, searched, filtered, positioned by percent
+// and updated after a record edit.  Only the engine's errors may leave:
+// EZivazadError, and the expression error of a damaged key expression.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbf_fixtures.h"
+#include "xb_test_env.h"
+#include "xbase/dbf_fields.h"
+#include "xbase/ndx.h"
+#include "xbase/ntx.h"
+#include "xbase/xb_errors.h"
+
+namespace vantrel {
+namespace {
+
+using xbtest::ScratchDir;
+
+std::vector<std::string> Records() {
+  std::vector<std::string> r;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "NAME" + std::to_string((i * 7) % 20);
+    name.resize(100, ' ');
+    r.push_back(" " + name);
+  }
+  return r;
+}
+
+std::unique_ptr<XBobjIndexFile> Open(bool ntx, XBO_dBaseFld* t, bool create) {
+  if (ntx) return std::make_unique<XBobjNTXFile>(t, "m", true, false, create, create);
+  return std::make_unique<XBobjNDXFile>(t, "m", true, false, create, create);
+}
+
+// Everything a reader may do with the file; corruption may be reported.
+void Exercise(XBobjIndexFile& f, XBO_dBaseFld& t) {
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  if (!tag) return;
+  tag->TagOpen(0);
+  int steps = 0;
+  for (int32_t r = tag->KeyRead(TOP_RECORD); r != 0 && steps < 200; r = tag->KeyRead(NEXT_RECORD)) ++steps;
+  steps = 0;
+  for (int32_t r = tag->KeyRead(BTTM_RECORD); r != 0 && steps < 200; r = tag->KeyRead(PREV_RECORD)) ++steps;
+  for (const char* k : {"NAME3", "NAME19", "A", "ZZZ"}) {
+    XBobjIndexKeyData key(0);
+    key.PutString(k);
+    key.Tag = IgnoreRecNum;
+    tag->KeyFind(&key);
+  }
+  tag->SetKeyPercent(0.5, false);
+  tag->GetKeyPercent(3, false);
+  for (int op = 129; op <= 134; ++op) {
+    XBobjIndexKeyData key(0);
+    key.PutString("NAME1");
+    TxbHugeSet set;
+    tag->KeyFilter(std::string(1, static_cast<char>(op)), &key, &set);
+  }
+  t.XbGetRec(5);
+  t.XbStringPutN(1, "NAME99");
+  t.RECMODIFIED = true;
+  f.TagUpdate(5, false);
+  tag->TagClose();
+}
+
+TEST(IndexMutation, DamagedFilesOnlyRaiseTheEngineError) {
+  for (bool ntx : {false, true}) {
+    ScratchDir dir;
+    xbtest::WriteBytes(dir / "t.dbf", xbtest::MakeDbf(0x03, {{"NAME", 'C', 100, 0}}, Records()));
+    const auto table = xbtest::ReadBytes(dir / "t.dbf");
+    std::vector<uint8_t> good;
+    {
+      XBO_dBaseFld t(dir / "t.dbf", "", true, false);
+      t.XbOpen();
+      auto f = Open(ntx, &t, true);
+      ASSERT_TRUE(f->AddTag("m", "NAME", "", true, false));
+    }
+    good = xbtest::ReadBytes(dir / (ntx ? "m.ntx" : "m.ndx"));
+    std::mt19937 rng(ntx ? 77 : 55);
+    int corrupt = 0;
+    // XB_INDEX_MUTATIONS runs a longer search by hand.
+    const char* env = std::getenv("XB_INDEX_MUTATIONS");
+    const int iters = env ? std::atoi(env) : 300;
+    for (int iter = 0; iter < iters; ++iter) {
+      auto bad = good;
+      const int flips = 1 + static_cast<int>(rng() % 6);
+      for (int k = 0; k < flips; ++k) {
+        const size_t at = rng() % bad.size();
+        switch (rng() % 3) {
+          case 0: bad[at] = static_cast<uint8_t>(rng()); break;
+          case 1: bad[at] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
+          default: bad[at] = static_cast<uint8_t>(rng() % 2 ? 0 : 0xFF); break;
+        }
+      }
+      if (rng() % 16 == 0) bad.resize(rng() % bad.size());
+      xbtest::WriteBytes(dir / "t.dbf", table);
+      xbtest::WriteBytes(dir / (ntx ? "m.ntx" : "m.ndx"), bad);
+      try {
+        XBO_dBaseFld t(dir / "t.dbf", "", true, false);
+        t.XbOpen();
+        try {
+          auto f = Open(ntx, &t, false);
+          Exercise(*f, t);
+        } catch (const EZivazadError&) {
+          ++corrupt;
+        } catch (const EZivazadExpression&) {
+          ++corrupt;
+        }
+      } catch (const EZivazadError&) {
+        ++corrupt;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << (ntx ? "ntx" : "ndx") << " iteration " << iter << ": " << e.what();
+      }
+    }
+    EXPECT_GT(corrupt, 0);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
