@@ -1,5 +1,7 @@
 #include "util/xbase_os.h"
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +38,14 @@ inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 3
 
 }  // namespace
 
+namespace {
+std::atomic<XbLockFileSource> gLockSource{nullptr};
+}  // namespace
+
+void SetXbLockFileSource(XbLockFileSource Source) { gLockSource.store(Source); }
+
 bool XBSYSLOCKFILE(int32_t HANDLE, int64_t POSITION, int64_t LENGTH) {
+  if (XbLockFileSource src = gLockSource.load()) return src(HANDLE, POSITION, LENGTH);
   return RecordLock(HANDLE, POSITION, LENGTH, F_WRLCK);
 }
 

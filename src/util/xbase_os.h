@@ -12,6 +12,10 @@ namespace vantrel {
 // Exclusive POSIX record lock (F_SETLKW, owned by the process) on LENGTH
 // bytes from POSITION; False when refused or interrupted.
 bool XBSYSLOCKFILE(int32_t HANDLE, int64_t POSITION, int64_t LENGTH);
+// The lock call XBSYSLOCKFILE makes; tests may count or refuse attempts
+// (nullptr restores the system's).
+using XbLockFileSource = bool (*)(int32_t HANDLE, int64_t POSITION, int64_t LENGTH);
+void SetXbLockFileSource(XbLockFileSource Source);
 // Releases the range; on failure prints "Unlock failed: <errno>" and returns False.
 bool XBSYSUNLOCKFILE(int32_t HANDLE, int64_t POSITION, int64_t LENGTH);
 bool XBSYSFLUSHFILEBUFFERS(int32_t HANDLE);

@@ -15,6 +15,7 @@
 #include "xbase/dbf_fields.h"
 #include "xbase/ndx.h"
 #include "xbase/table_cipher.h"
+#include "util/xbase_os.h"
 #include "xbase/xb_errors.h"
 
 namespace vantrel {
@@ -307,6 +308,48 @@ TEST(IndexFileBase, LockRangesByProtocol) {
   Fixture fx({"a"});
   EXPECT_TRUE(fx.f->IndexLock());
   EXPECT_EQ(fx.f->DiskFile->LOCKCOUNT(), 0);
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+int gLockAttempts = 0;
+bool RefuseLock(int32_t, int64_t, int64_t) {
+  ++gLockAttempts;
+  errno = EBADF;
+  return false;
+}
+void NoSleep(int32_t) {}
+
+TEST(IndexFileBase, LockAttemptsAreBounded) {
+  const struct {
+    uint16_t budget, pause;
+    int attempts;
+  } cases[] = {{100, 10, 10}, {30, 7, 4}, {5, 50, 1}, {0, 0, 1}};
+  for (const auto& c : cases) {
+    Fixture fx({"a"});
+    fx.t->ix = nullptr;
+    fx.f.reset();
+    XBobjNDXFile shared(fx.t.get(), "n", true, true, false, false);
+    shared.IxSetLockProtocol(DEFAULT);
+    shared.DiskFile->DFACCESSMILISECONDS = c.budget;
+    shared.DiskFile->DFACCESSMSECDELAY = c.pause;
+    gLockAttempts = 0;
+    SetXbLockFileSource(&RefuseLock);
+    XbSetSleepHook(&NoSleep);
+    try {
+      shared.IndexLock();
+      ADD_FAILURE() << "no error";
+    } catch (const EZivazadError& e) {
+      EXPECT_EQ(std::string(e.what()), "Can not Lock file " + fx.dir / "n.ndx");
+    }
+    SetXbLockFileSource(nullptr);
+    XbSetSleepHook(nullptr);
+    EXPECT_EQ(gLockAttempts, c.attempts) << c.budget << "/" << c.pause;
+  }
 }
 
 }  // namespace
