@@ -10,20 +10,13 @@
 #include "rtl/format.h"
 #include "xbase/dbf_date.h"
 #include "xbase/dbf_fields.h"
+#include "xbase_hex.h"
 
 using namespace vantrel;
 
 namespace {
 
-std::string Hex(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string h;
-  for (unsigned char c : s) {
-    h += d[c >> 4];
-    h += d[c & 15];
-  }
-  return h;
-}
+using xbtest::Hex;
 
 std::string Value(XBO_dBaseFld& t, int32_t n) {
   const char type = t.XbFieldType(n);

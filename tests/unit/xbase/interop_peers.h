@@ -1,12 +1,14 @@
 // What the tests against independent xBase tools share: where the peer
-// scripts stand, whether the peers are installed, and the line and hex
-// forms the peers print.
+// scripts stand, whether the peers are installed, the lines a peer prints
+// and the hex form of values.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "../../tools/xbase_hex.h"
 
 namespace xbtest {
 
@@ -35,17 +37,6 @@ inline std::vector<std::string> Lines(const std::string& cmd) {
   }
   pclose(p);
   return out;
-}
-
-// Lower-case hex digits, two a byte, as the peer scripts print values.
-inline std::string Hex(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string h;
-  for (unsigned char c : s) {
-    h += d[c >> 4];
-    h += d[c & 15];
-  }
-  return h;
 }
 
 }  // namespace xbtest
