@@ -1,6 +1,7 @@
 // NTX index files: header and page layout, builds, key texts, the update
 // counter, Zap, damaged files and the Perl XBase reader.
 #include "xbase/ntx.h"
+#include "xbase/ndx.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,67 @@ TEST(NtxFile, DamagedFilesAreRefused) {
     }
     EXPECT_TRUE(raised) << c.name;
     EXPECT_EQ(ReadBytes(dir / "n.ntx"), bad) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Files from an independent writer (tests/tools/mkindex.py) read the same
+// through our tags as through the Perl reader.
+TEST(IndexPeerFiles, GeneratorFilesReadInOrder) {
+  const struct {
+    const char* kind;
+    const char* file;
+    bool numeric;
+    int count;
+  } cases[] = {{"ndx26", "m.ndx", true, 26}, {"ntx120", "m.ntx", false, 120}, {"ntxshuffled", "m.ntx", false, 120}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::vector<std::string> recs;
+    for (int i = 1; i <= c.count; ++i) {
+      char b[32];
+      if (c.numeric)
+        std::snprintf(b, sizeof b, " %8.2f", static_cast<double>(i));
+      else
+        std::snprintf(b, sizeof b, " K%04d     ", i);
+      recs.push_back(b);
+    }
+    auto t = Table(dir, {c.numeric ? FieldDef{"QTY", 'N', 8, 2} : FieldDef{"NAME", 'C', 10, 0}}, recs);
+    const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TEST_DATA + "/../tools/mkindex.py " + c.kind +
+                            " '" + (dir / c.file) + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::unique_ptr<XBobjIndexFile> f;
+    if (c.numeric)
+      f = std::make_unique<XBobjNDXFile>(t.get(), "m", true, false, false, false);
+    else
+      f = std::make_unique<XBobjNTXFile>(t.get(), "m", true, false, false, false);
+    XBobjIndexTag* tag = f->TagByNumber(0);
+    ASSERT_NE(tag, nullptr);
+    std::vector<int32_t> fw, bw;
+    tag->TagOpen(0);
+    for (int32_t r = tag->KeyRead(TOP_RECORD); r != 0 && fw.size() < 1000; r = tag->KeyRead(NEXT_RECORD)) fw.push_back(r);
+    for (int32_t r = tag->KeyRead(BTTM_RECORD); r != 0 && bw.size() < 1000; r = tag->KeyRead(PREV_RECORD)) bw.push_back(r);
+    ASSERT_EQ(static_cast<int>(fw.size()), c.count) << c.kind;
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(fw[i], i + 1) << c.kind;
+    std::reverse(bw.begin(), bw.end());
+    EXPECT_EQ(bw, fw) << c.kind;
+    XBobjIndexKeyData k(0);
+    if (c.numeric)
+      k.PutFloat(17);
+    else
+      k.PutString("K0082");
+    k.Tag = IgnoreRecNum;
+    EXPECT_EQ(tag->KeyFind(&k), c.numeric ? 17 : 82) << c.kind;
+    tag->TagClose();
+    if (!c.numeric) {
+      Keys peer = Peer(dir / c.file);
+      ASSERT_EQ(static_cast<int>(peer.size()), c.count);
+      for (int i = 0; i < c.count; ++i) EXPECT_EQ(peer[i].second, i + 1);
+    }
   }
 }
 
