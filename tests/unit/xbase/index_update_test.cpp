@@ -354,3 +354,47 @@ TEST(IndexFileBase, LockAttemptsAreBounded) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// While another process holds the index lock, IndexLock waits, and it
+// succeeds once the range is free.
+TEST(IndexFileBase, LockWaitsForAnotherProcess) {
+  Fixture fx({"a"});
+  fx.t->ix = nullptr;
+  fx.f.reset();
+  const std::string path = fx.dir / "n.ndx";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    const int fd = ::open(path.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x7FFFFFFE;
+    fl.l_len = 1;
+    if (fd < 0 || fcntl(fd, F_SETLK, &fl) != 0) _exit(2);
+    if (write(ready[1], "x", 1) != 1) _exit(3);
+    usleep(300 * 1000);
+    fl.l_type = F_UNLCK;
+    fcntl(fd, F_SETLK, &fl);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  XBobjNDXFile shared(fx.t.get(), "n", true, true, false, false);
+  shared.IxSetLockProtocol(DEFAULT);
+  EXPECT_TRUE(shared.IndexLock());
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  shared.DiskFile->XbUnlock();
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
+}  // namespace vantrel
