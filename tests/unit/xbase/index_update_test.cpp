@@ -398,3 +398,31 @@ TEST(IndexFileBase, LockWaitsForAnotherProcess) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// An evaluation error inside KeyUpdate leaves the tag out of its update
+// state and the table's record pointer where it was.
+TEST(IndexUpdate, EvaluationErrorRestoresState) {
+  ScratchDir dir;
+  xbtest::WriteBytes(dir / "t.dbf", xbtest::MakeDbf(0x03, {{"QTY", 'N', 8, 2}}, {"     1.00", "     2.00"}));
+  XBO_dBaseFld t(dir / "t.dbf", "", true, false);
+  t.XbOpen();
+  {
+    XBobjNDXFile c(&t, "q", true, false, true, true);
+    ASSERT_TRUE(c.AddTag("q", "QTY", "", true, false));
+  }
+  XBobjNDXFile f(&t, "q", true, false, false, false);
+  t.XbGetRec(1);
+  t.XbNumberPutN(1, 5.0);
+  std::memcpy(t.ORIGREC.data() + 1, "   abc  ", 8);  // the pre-edit image no longer reads as a number
+  uint8_t* before = t.CURRECORD;
+  EXPECT_THROW(f.TagUpdate(1, false), EZivazadError);
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  EXPECT_FALSE(tag->TagUpdating);
+  EXPECT_EQ(t.CURRECORD, before);
+}
+
+}  // namespace
+}  // namespace vantrel
