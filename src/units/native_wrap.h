@@ -113,29 +113,29 @@ struct Conv<RawArg> {
   using H = RawArg;
   static H Load(void* a) { return RawArg{a}; }
 };
+// The elements of the dynamic array in slot a, each read from its cell of
+// ElemSize bytes by LoadItem.
+template <class Array, std::size_t ElemSize, class LoadItem>
+Array LoadDynArray(void* a, LoadItem load_item) {
+  const void* block = DynArraySlotGet(a);
+  const int64_t n = DynArrayLength(block);
+  Array r;
+  r.Items.reserve(static_cast<std::size_t>(n));
+  for (int64_t i = 0; i < n; ++i) r.Items.push_back(load_item(static_cast<const char*>(block) + i * ElemSize));
+  return r;
+}
 template <>
 struct Conv<ExtendedArray> {
   using H = ExtendedArray;
   static H Load(void* a) {
-    const void* block = DynArraySlotGet(a);
-    const int64_t n = DynArrayLength(block);
-    ExtendedArray r;
-    r.Items.reserve(static_cast<std::size_t>(n));
-    for (int64_t i = 0; i < n; ++i)
-      r.Items.push_back(LoadExtended(static_cast<const char*>(block) + i * kExtendedElemSize));
-    return r;
+    return LoadDynArray<ExtendedArray, kExtendedElemSize>(a, [](const char* p) { return LoadExtended(p); });
   }
 };
 template <>
 struct Conv<StringArray> {
   using H = StringArray;
   static H Load(void* a) {
-    const void* block = DynArraySlotGet(a);
-    const int64_t n = DynArrayLength(block);
-    StringArray r;
-    r.Items.reserve(static_cast<std::size_t>(n));
-    for (int64_t i = 0; i < n; ++i) r.Items.push_back(AStrView(static_cast<const char*>(block) + i * sizeof(void*)));
-    return r;
+    return LoadDynArray<StringArray, sizeof(void*)>(a, [](const char* p) { return AStrView(p); });
   }
 };
 template <>
