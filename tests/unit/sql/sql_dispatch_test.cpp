@@ -49,8 +49,8 @@ TEST(SqlDirect, ResultsAndErrorTexts) {
 
 TEST(SqlDirect, StopsAtTheFailingStatement) {
   Db db;
-  EXPECT_EQ(db.Run("DELETE FROM t WHERE id = 1; SELECT a FROM nosuch; DELETE FROM t"), 0);
-  EXPECT_EQ(db.e.Error(), "SELECT: can not find table nosuch");
+  EXPECT_EQ(db.Refused("DELETE FROM t WHERE id = 1; SELECT a FROM nosuch; DELETE FROM t"),
+            "SELECT: can not find table nosuch");
   EXPECT_EQ(db.Table("t"), (V{"2|Rome|1|10|bob", "3|Oslo|5|4|cid"}));
 }
 
@@ -134,8 +134,7 @@ TEST(SqlSubSelect, InAnyCaseAndReleased) {
   EXPECT_EQ(db.Query("SELECT name FROM t WHERE not (id in (select id FROM u WHERE id > 5))"),
             (V{"ann", "bob", "cid"}));
 
-  EXPECT_EQ(db.Run("DELETE FROM t WHERE id in (select id FROM nosuch)"), 0);
-  EXPECT_EQ(db.e.Error(), "SELECT: can not find table nosuch");
+  EXPECT_EQ(db.Refused("DELETE FROM t WHERE id in (select id FROM nosuch)"), "SELECT: can not find table nosuch");
   EXPECT_EQ(db.Table("t").size(), 3u);
 
   EXPECT_EQ(db.Run("DELETE FROM t WHERE id in (select id FROM u); DELETE FROM u WHERE id = 1; INSERT INTO u VALUES (9)"),
@@ -159,8 +158,7 @@ TEST(SqlTables, IndexOfTableAndInCatalog) {
 
   Db mem;
   ASSERT_EQ(mem.Run("CONNECT TO ':memory:'"), -1);
-  EXPECT_EQ(mem.Run("SELECT * FROM m"), 0);
-  EXPECT_EQ(mem.e.Error(), "SELECT: can not find table m");
+  EXPECT_EQ(mem.Refused("SELECT * FROM m"), "SELECT: can not find table m");
   EXPECT_EQ(mem.Run("ALTER TABLE m ADD COLUMN c"), -1);
   const int32_t n = mem.Run("SELECT * FROM m");
   ASSERT_GT(n, 0);
@@ -186,8 +184,7 @@ TEST(SqlTables, NamesNeverLeaveTheCatalog) {
     EXPECT_EQ(db.e.Error(), c.error) << c.sql;
   }
   db.Run("ASSIGN TO '../v' SELECT * FROM t");
-  EXPECT_EQ(db.Run("SAVE TABLE '../v'"), 0);
-  EXPECT_EQ(db.e.Error(), "Invalid table name ../v");
+  EXPECT_EQ(db.Refused("SAVE TABLE '../v'"), "Invalid table name ../v");
   EXPECT_EQ(db.dir.Read("x.csv"), "a\nsecret\n");
   EXPECT_FALSE(db.dir.Exists("v.csv"));
 

@@ -113,20 +113,16 @@ TEST(SqlSelect, AssignTo) {
   EXPECT_EQ(db.Run("ASSIGN TO v SELECT id FROM v WHERE id = 3"), -1);
   EXPECT_EQ(db.Query("SELECT * FROM v"), V{"3"});
   EXPECT_EQ(db.e.IndexOfRecordSet("v"), db.e.GetRecordSetCount());
-  EXPECT_EQ(db.Run("ASSIGN TO t SELECT id FROM t"), 0);
-  EXPECT_EQ(db.e.Error(), "SELECT INTO: table t allready exists.");
+  EXPECT_EQ(db.Refused("ASSIGN TO t SELECT id FROM t"), "SELECT INTO: table t allready exists.");
   EXPECT_EQ(db.Run("ASSIGN TO v SELECT qty * 'x' AS z FROM t"), 0);
   EXPECT_EQ(db.Query("SELECT * FROM v"), V{"3"});  // a failed ASSIGN keeps the old result
 
   Db mem;
   mem.Run("CONNECT TO ':memory:'");
   mem.Run("SELECT * FROM m");
-  EXPECT_EQ(mem.Run("ASSIGN TO m SELECT * FROM m"), 0);
-  EXPECT_EQ(mem.e.Error(), "ASSIGN: table m is not a variable");
-  EXPECT_EQ(mem.Run("ASSIGN TO"), 0);
-  EXPECT_EQ(mem.e.Error(), "SELECT: Need at least 4 token");
-  EXPECT_EQ(mem.Run("ASSIGN TO v x FROM m"), 0);
-  EXPECT_EQ(mem.e.Error(), "SELECT: missing SELECT");
+  EXPECT_EQ(mem.Refused("ASSIGN TO m SELECT * FROM m"), "ASSIGN: table m is not a variable");
+  EXPECT_EQ(mem.Refused("ASSIGN TO"), "SELECT: Need at least 4 token");
+  EXPECT_EQ(mem.Refused("ASSIGN TO v x FROM m"), "SELECT: missing SELECT");
 }
 
 TEST(SqlGroup, Aggregates) {

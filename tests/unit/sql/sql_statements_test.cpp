@@ -17,17 +17,13 @@ TEST(SqlCreateDropAlter, Create) {
   EXPECT_EQ(db.Run("CREATE TABLE n (a, b)"), -1);
   EXPECT_EQ(db.Read("n"), "a;b");
   EXPECT_EQ(db.e.IndexOfRecordSet("n"), -1);
-  EXPECT_EQ(db.Run("CREATE TABLE n (a, b)"), 0);
-  EXPECT_EQ(db.e.Error(), "Table already exist");
-  EXPECT_EQ(db.Run("CREATE TABLE m ( )"), 0);
-  EXPECT_EQ(db.e.Error(), "");
+  EXPECT_EQ(db.Refused("CREATE TABLE n (a, b)"), "Table already exist");
+  EXPECT_EQ(db.Refused("CREATE TABLE m ( )"), "");
   EXPECT_EQ(db.Run("CREATE TABLE k (id int, name text)"), -1);
   EXPECT_EQ(db.Read("k"), "idint;nametext");
-  EXPECT_EQ(db.Run("CREATE TABLE q ('a\"b', c)"), 0);
-  EXPECT_EQ(db.e.Error(), "Invalid column name a\"b");
+  EXPECT_EQ(db.Refused("CREATE TABLE q ('a\"b', c)"), "Invalid column name a\"b");
   EXPECT_FALSE(db.Exists("q"));
-  EXPECT_EQ(db.Run("ALTER TABLE t ADD COLUMN 'x;y'"), 0);
-  EXPECT_EQ(db.e.Error(), "Invalid column name x;y");
+  EXPECT_EQ(db.Refused("ALTER TABLE t ADD COLUMN 'x;y'"), "Invalid column name x;y");
   // The new table opens with its columns and no rows.
   EXPECT_EQ(db.Run("INSERT INTO n VALUES (1, 2)"), -1);
   EXPECT_EQ(db.Table("n"), V{"1|2"});
@@ -41,10 +37,8 @@ TEST(SqlCreateDropAlter, Drop) {
   EXPECT_EQ(db.e.IndexOfRecordSet("t"), -1);
   db.Write("t", testing::kSalesTable);
   db.Run("ASSIGN TO v SELECT * FROM t");
-  EXPECT_EQ(db.Run("DROP TABLE v"), 0);
-  EXPECT_EQ(db.e.Error(), "DROP TABLE: can not find file " + db.File("v"));
-  EXPECT_EQ(db.Run("DROP t"), 0);
-  EXPECT_EQ(db.e.Error(), "");
+  EXPECT_EQ(db.Refused("DROP TABLE v"), "DROP TABLE: can not find file " + db.File("v"));
+  EXPECT_EQ(db.Refused("DROP t"), "");
 }
 
 TEST(SqlCreateDropAlter, Alter) {
@@ -111,16 +105,12 @@ TEST(SqlInsert, Select) {
   EXPECT_EQ(db.Run("INSERT INTO t2 SELECT a, b FROM t1"), -1);
   EXPECT_EQ(db.Table("t2"), (V{"x|1|", "y|2|"}));
   EXPECT_EQ(db.e.GetRecordSetCount(), 2 + sets);  // no result left
-  EXPECT_EQ(db.Run("INSERT INTO t2 SELECT a FROM t1 WHERE a > 5"), 0);
-  EXPECT_EQ(db.e.Error(), "No result records");
+  EXPECT_EQ(db.Refused("INSERT INTO t2 SELECT a FROM t1 WHERE a > 5"), "No result records");
   EXPECT_EQ(db.e.GetRecordSetCount(), 2);
-  EXPECT_EQ(db.Run("INSERT INTO t2 SELECT c FROM t1"), 0);
-  EXPECT_EQ(db.e.Error(), "INSERT INTO..SELECT: no mathing fields");
+  EXPECT_EQ(db.Refused("INSERT INTO t2 SELECT c FROM t1"), "INSERT INTO..SELECT: no mathing fields");
   EXPECT_EQ(db.e.GetRecordSetCount(), 2);
-  EXPECT_EQ(db.Run("INSERT INTO nosuch SELECT c FROM t1"), 0);
-  EXPECT_EQ(db.e.Error(), "INSERT INTO: can not find table nosuch");
-  EXPECT_EQ(db.Run("INSERT INTO t2 SELECT c FROM nosuch"), 0);
-  EXPECT_EQ(db.e.Error(), "SELECT: can not find table nosuch");
+  EXPECT_EQ(db.Refused("INSERT INTO nosuch SELECT c FROM t1"), "INSERT INTO: can not find table nosuch");
+  EXPECT_EQ(db.Refused("INSERT INTO t2 SELECT c FROM nosuch"), "SELECT: can not find table nosuch");
 }
 
 TEST(SqlUpdate, Rows) {
@@ -169,11 +159,9 @@ TEST(SqlUpdate, Rows) {
 
 TEST(SqlUpdate, DivisionByZeroOnTheThirdRowChangesNothing) {
   Db db({{"t", "id;qty;price\n1;1;0\n2;2;0\n3;0;0\n4;4;0\n5;5;0\n"}});
-  EXPECT_EQ(db.Run("UPDATE t SET price = 10 / qty"), 0);
-  EXPECT_EQ(db.e.Error(), "Expression error: Division by zero");
+  EXPECT_EQ(db.Refused("UPDATE t SET price = 10 / qty"), "Expression error: Division by zero");
   EXPECT_EQ(db.Table("t"), (V{"1|1|0", "2|2|0", "3|0|0", "4|4|0", "5|5|0"}));
-  EXPECT_EQ(db.Run("DELETE FROM t WHERE 10 / qty = 1"), 0);
-  EXPECT_EQ(db.e.Error(), "Expression error: Division by zero");
+  EXPECT_EQ(db.Refused("DELETE FROM t WHERE 10 / qty = 1"), "Expression error: Division by zero");
   EXPECT_EQ(db.Table("t").size(), 5u);
 }
 
@@ -235,18 +223,15 @@ TEST(SqlCommit, CommitAndRollback) {
     EXPECT_EQ(db.Run("rollback work"), -1);
     EXPECT_EQ(db.Table("t").size(), 3u);
     db.Run("DELETE FROM t WHERE id = 1");
-    EXPECT_EQ(db.Run("COMMIT NOW"), 0);
-    EXPECT_EQ(db.e.Error(), "COMMIT: unexpected NOW");
-    EXPECT_EQ(db.Run("ROLLBACK WORK NOW"), 0);
-    EXPECT_EQ(db.e.Error(), "ROLLBACK: unexpected NOW");
+    EXPECT_EQ(db.Refused("COMMIT NOW"), "COMMIT: unexpected NOW");
+    EXPECT_EQ(db.Refused("ROLLBACK WORK NOW"), "ROLLBACK: unexpected NOW");
     EXPECT_EQ(db.Read("t"), testing::kSalesTable);
   }
   {
     Db db({{"a", "x\n1\n"}, {"b", "x\n1\n"}});
     db.Run("DELETE FROM a; DELETE FROM b");
     ::unlink(db.File("b").c_str());
-    EXPECT_EQ(db.Run("COMMIT"), 0);
-    EXPECT_EQ(db.e.Error(), "COMMIT: can not find file " + db.File("b"));
+    EXPECT_EQ(db.Refused("COMMIT"), "COMMIT: can not find file " + db.File("b"));
     EXPECT_EQ(db.Read("a"), "x\n");
     EXPECT_FALSE(db.Exists("b"));
   }
@@ -265,8 +250,7 @@ TEST(SqlCommit, SaveAndRelease) {
   db.Run("ASSIGN TO v SELECT id, name FROM t WHERE id > 1");
   EXPECT_EQ(db.Run("SAVE TABLE v"), -1);
   EXPECT_EQ(db.Read("v"), "id;name\n2;bob\n3;cid\n");
-  EXPECT_EQ(db.Run("ASSIGN TO v SELECT id FROM t"), 0);
-  EXPECT_EQ(db.e.Error(), "SELECT INTO: table v allready exists.");
+  EXPECT_EQ(db.Refused("ASSIGN TO v SELECT id FROM t"), "SELECT INTO: table v allready exists.");
   db.Run("DELETE FROM v WHERE id = 2; COMMIT");
   EXPECT_EQ(db.Read("v"), "id;name\n3;cid\n");
   struct Case {

@@ -33,6 +33,12 @@ class Db {
   bool Exists(const std::string& table) const { return dir.Exists("cat/" + table + ".csv"); }
 
   int32_t Run(std::string_view sql) { return e.SQLDirect(sql); }
+  // The error of a statement the engine refuses (SQLDirect gives 0), or
+  // "accepted: N" when it gives N.
+  std::string Refused(std::string_view sql) {
+    const int32_t n = Run(sql);
+    return n == 0 ? e.Error() : "accepted: " + std::to_string(n);
+  }
   // The rows of set N, cells joined by "|".
   std::vector<std::string> Rows(int32_t n) {
     std::vector<std::string> out;
