@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "compress_corpus.h"
 #include "rtl/exceptions.h"
@@ -36,17 +37,25 @@ TEST(BigHuffRoundTrip, Corpus) {
   test::ExpectCorpusRoundTrips(Pack, Unpack);
 }
 
-// Fibonacci-weighted counts give the deepest trees: 40 values give codes
-// of 39 bits, past the 32 bits of a single word.
-TEST(BigHuffLongCodes, CodeTableBeyond32Bits) {
-  THISTOGRAMME counts{};
+// The first n Fibonacci numbers from 1, 1.
+std::vector<int64_t> Fibonacci(int n) {
+  std::vector<int64_t> r;
   int64_t a = 1, b = 1;
-  for (int i = 0; i < 40; ++i) {
-    counts[static_cast<size_t>(i)] = a;
+  for (int i = 0; i < n; ++i) {
+    r.push_back(a);
     const int64_t next = a + b;
     a = b;
     b = next;
   }
+  return r;
+}
+
+// Fibonacci-weighted counts give the deepest trees: 40 values give codes
+// of 39 bits, past the 32 bits of a single word.
+TEST(BigHuffLongCodes, CodeTableBeyond32Bits) {
+  THISTOGRAMME counts{};
+  const std::vector<int64_t> fib = Fibonacci(40);
+  for (size_t i = 0; i < fib.size(); ++i) counts[i] = fib[i];
   const auto lengths = BIGHUFF_CODELENGTHS(counts);
   int longest = 0;
   for (int v : lengths) longest = std::max(longest, v);
@@ -62,13 +71,8 @@ TEST(BigHuffLongCodes, CodeTableBeyond32Bits) {
 // to 34 bits travel through the stream and back.
 TEST(BigHuffLongCodes, RoundTripOfASkewedInput) {
   std::string data;
-  int64_t a = 1, b = 1;
-  for (int i = 0; i < 35; ++i) {
-    data.append(static_cast<size_t>(a), static_cast<char>(i));
-    const int64_t next = a + b;
-    a = b;
-    b = next;
-  }
+  const std::vector<int64_t> fib = Fibonacci(35);
+  for (size_t i = 0; i < fib.size(); ++i) data.append(static_cast<size_t>(fib[i]), static_cast<char>(i));
   ASSERT_GT(data.size(), 14000000u);
   THISTOGRAMME counts{};
   for (unsigned char c : data) ++counts[c];

@@ -43,17 +43,23 @@ inline std::string Unhex(const std::string& hex) {
   return out;
 }
 
+// n bytes of words drawn at random from `words`.
+template <size_t N>
+std::string TextOfWords(const char* const (&words)[N], size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  s.reserve(n + 16);
+  while (s.size() < n) s += words[rng() % N];
+  s.resize(n);
+  return s;
+}
+
 inline std::string EnglishText(size_t n, uint32_t seed) {
   static const char* words[] = {"the ",    "quick ",  "brown ",   "fox ",    "jumps ",   "over ",  "lazy ",
                                 "dog. ",   "While ",  "a ",       "script ", "compiles ", "into ", "bytecode, ",
                                 "it ",     "runs ",   "on ",      "machine ", "and ",    "stores ", "records\n",
                                 "in ",     "tables ", "with ",    "indexes ", "of ",     "every ", "field; "};
-  std::mt19937 rng(seed);
-  std::string s;
-  s.reserve(n + 16);
-  while (s.size() < n) s += words[rng() % (sizeof words / sizeof *words)];
-  s.resize(n);
-  return s;
+  return TextOfWords(words, n, seed);
 }
 
 struct NamedInput {

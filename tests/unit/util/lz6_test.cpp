@@ -13,17 +13,14 @@
 #include <sstream>
 #include <string>
 
+#include "compress_corpus.h"
+
 namespace vantrel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng());
-  return s;
-}
+using test::RandomBytes;
 
 std::string RandomText(size_t n, uint32_t seed) {
   static const char* words[] = {"the ",     "quick ",  "brown ", "fox ",     "jumps ",  "over ",   "lazy ",
@@ -31,12 +28,7 @@ std::string RandomText(size_t n, uint32_t seed) {
                                 "machine ", "and ",    "runs ",   "it ",      "again, ",   "table ", "index ",
                                 "record ",  "field ",  "value ",  "server ",  "session ",  "\n",     "begin ",
                                 "end;\n",   "writeln(", "'hello'", ");\n",    "x := x + 1;\n"};
-  std::mt19937 rng(seed);
-  std::string s;
-  s.reserve(n + 16);
-  while (s.size() < n) s += words[rng() % (sizeof words / sizeof *words)];
-  s.resize(n);
-  return s;
+  return test::TextOfWords(words, n, seed);
 }
 
 void ExpectRoundTrip(const std::string& x, const char* what) {
