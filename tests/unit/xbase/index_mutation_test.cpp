@@ -5,6 +5,7 @@
 // EZivazadError, and the expression error of a damaged key expression.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -119,6 +120,42 @@ TEST(IndexMutation, DamagedFilesOnlyRaiseTheEngineError) {
       }
     }
     EXPECT_GT(corrupt, 0);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
+
+#include <dirent.h>
+
+#include "../../fuzz/index_fuzz_harness.h"
+
+namespace vantrel {
+namespace {
+
+// The fuzz target's input handler over its committed seeds (sound files
+// and saved findings), mutated from a fixed seed.
+TEST(IndexMutation, FuzzHandlerOverSeeds) {
+  std::vector<std::vector<uint8_t>> seeds;
+  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/index_seeds";
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      seeds.push_back(xbtest::ReadBytes(dir + "/" + e->d_name));
+    }
+    closedir(d);
+  }
+  ASSERT_GE(seeds.size(), 2u);
+  std::sort(seeds.begin(), seeds.end());
+  for (const auto& s : seeds) ASSERT_NO_THROW(fuzz::RunIndexInput(s.data(), s.size()));
+  std::mt19937 rng(123);
+  const char* env = std::getenv("XB_INDEX_MUTATIONS");
+  const int iters = env ? std::atoi(env) : 300;
+  for (int i = 0; i < iters; ++i) {
+    auto in = seeds[rng() % seeds.size()];
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < flips && in.size() > 1; ++k) in[1 + rng() % (in.size() - 1)] = static_cast<uint8_t>(rng());
+    ASSERT_NO_THROW(fuzz::RunIndexInput(in.data(), in.size())) << "iteration " << i;
   }
 }
 

@@ -1,0 +1,140 @@
+// One run of the NDX and NTX readers over an arbitrary index file: byte 0
+// picks the format (even NDX, odd NTX), the rest is the file.  The file is
+// opened over a fixed 20-record table, walked forward and backward under a
+// step bound, searched, filtered, positioned by percent, and updated after
+// a record edit.  Only the engine's errors may come out (EZivazadError, and
+// the expression error of a damaged key expression); anything else escapes
+// to the caller (the fuzzer reports it, the mutation test fails).
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xbase/dbf_fields.h"
+#include "xbase/ndx.h"
+#include "xbase/ntx.h"
+#include "xbase/xb_errors.h"
+
+namespace vantrel::fuzz {
+
+inline const std::string& IndexScratch() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/indexfuzzXXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return std::string(d ? d : "/tmp");
+  }();
+  return dir;
+}
+
+// A dBase III table of 20 records with one C(100) field NAME.
+inline std::vector<uint8_t> IndexFuzzTable() {
+  const size_t headLen = 32 * 2 + 1, recLen = 101;
+  std::vector<uint8_t> b(headLen, 0);
+  b[0] = 0x03;
+  b[1] = 124;
+  b[2] = 1;
+  b[3] = 1;
+  b[4] = 20;
+  b[8] = static_cast<uint8_t>(headLen);
+  b[10] = static_cast<uint8_t>(recLen);
+  const char name[] = "NAME";
+  for (int i = 0; i < 4; ++i) b[32 + i] = static_cast<uint8_t>(name[i]);
+  b[32 + 11] = 'C';
+  b[32 + 16] = 100;
+  b[64] = 0x0D;
+  for (int i = 0; i < 20; ++i) {
+    std::string rec = " NAME" + std::to_string((i * 7) % 20);
+    rec.resize(recLen, ' ');
+    b.insert(b.end(), rec.begin(), rec.end());
+  }
+  b.push_back(0x1A);
+  return b;
+}
+
+inline void IndexWriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+
+inline void ExerciseIndex(XBobjIndexFile& f, XBO_dBaseFld& t) {
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  if (!tag) return;
+  tag->TagOpen(0);
+  int steps = 0;
+  for (int32_t r = tag->KeyRead(TOP_RECORD); r != 0 && steps < 200; r = tag->KeyRead(NEXT_RECORD)) ++steps;
+  steps = 0;
+  for (int32_t r = tag->KeyRead(BTTM_RECORD); r != 0 && steps < 200; r = tag->KeyRead(PREV_RECORD)) ++steps;
+  for (const char* k : {"NAME3", "NAME19", "A", "ZZZ"}) {
+    XBobjIndexKeyData key(0);
+    key.PutString(k);
+    key.Tag = IgnoreRecNum;
+    tag->KeyFind(&key);
+  }
+  tag->SetKeyPercent(0.5, false);
+  tag->GetKeyPercent(3, false);
+  for (int op = 129; op <= 134; ++op) {
+    XBobjIndexKeyData key(0);
+    key.PutString("NAME1");
+    TxbHugeSet set;
+    tag->KeyFilter(std::string(1, static_cast<char>(op)), &key, &set);
+  }
+  t.XbGetRec(5);
+  t.XbStringPutN(1, "NAME99");
+  t.RECMODIFIED = true;
+  f.TagUpdate(5, false);
+  tag->TagClose();
+}
+
+// Builds the sound file of one format over the fixed table (seeds).
+inline std::vector<uint8_t> IndexFuzzSeed(bool ntx) {
+  const std::string dir = IndexScratch();
+  const auto table = IndexFuzzTable();
+  IndexWriteFile(dir + "/t.dbf", table.data(), table.size());
+  {
+    XBO_dBaseFld t(dir + "/t.dbf", "", true, false);
+    t.XbOpen();
+    std::unique_ptr<XBobjIndexFile> f;
+    if (ntx)
+      f = std::make_unique<XBobjNTXFile>(&t, "m", true, false, true, true);
+    else
+      f = std::make_unique<XBobjNDXFile>(&t, "m", true, false, true, true);
+    f->AddTag("m", "NAME", "", true, false);
+  }
+  std::vector<uint8_t> out;
+  std::FILE* in = std::fopen((dir + (ntx ? "/m.ntx" : "/m.ndx")).c_str(), "rb");
+  if (!in) return out;
+  int c;
+  while ((c = std::fgetc(in)) != EOF) out.push_back(static_cast<uint8_t>(c));
+  std::fclose(in);
+  return out;
+}
+
+inline void RunIndexInput(const uint8_t* data, size_t size) {
+  if (size < 1) return;
+  const bool ntx = data[0] & 1;
+  const std::string dir = IndexScratch();
+  static const std::vector<uint8_t> table = IndexFuzzTable();
+  IndexWriteFile(dir + "/t.dbf", table.data(), table.size());
+  IndexWriteFile(dir + (ntx ? "/m.ntx" : "/m.ndx"), data + 1, size - 1);
+  try {
+    XBO_dBaseFld t(dir + "/t.dbf", "", true, false);
+    t.XbOpen();
+    std::unique_ptr<XBobjIndexFile> f;
+    if (ntx)
+      f = std::make_unique<XBobjNTXFile>(&t, "m", true, false, false, false);
+    else
+      f = std::make_unique<XBobjNDXFile>(&t, "m", true, false, false, false);
+    ExerciseIndex(*f, t);
+  } catch (const EZivazadError&) {
+  } catch (const EZivazadExpression&) {
+  }
+}
+
+}  // namespace vantrel::fuzz
