@@ -25,36 +25,11 @@ struct SqlValue {
   double d = 0;
   std::string s;
 
-  static SqlValue Text(std::string_view t) {
-    SqlValue v;
-    v.kind = SqlKind::Text;
-    v.s.assign(t);
-    return v;
-  }
-  static SqlValue Real(double x) {
-    SqlValue v;
-    v.kind = SqlKind::Real;
-    v.d = x;
-    return v;
-  }
-  static SqlValue Int32(int32_t x) {
-    SqlValue v;
-    v.kind = SqlKind::Int32;
-    v.i = x;
-    return v;
-  }
-  static SqlValue Int64(int64_t x) {
-    SqlValue v;
-    v.kind = SqlKind::Int64;
-    v.i = x;
-    return v;
-  }
-  static SqlValue Bool(bool x) {
-    SqlValue v;
-    v.kind = SqlKind::Bool;
-    v.b = x;
-    return v;
-  }
+  static SqlValue Text(std::string_view t) { return {.kind = SqlKind::Text, .s = std::string(t)}; }
+  static SqlValue Real(double x) { return {.kind = SqlKind::Real, .d = x}; }
+  static SqlValue Int32(int32_t x) { return {.kind = SqlKind::Int32, .i = x}; }
+  static SqlValue Int64(int64_t x) { return {.kind = SqlKind::Int64, .i = x}; }
+  static SqlValue Bool(bool x) { return {.kind = SqlKind::Bool, .b = x}; }
   void SetText(std::string_view t) {
     kind = SqlKind::Text;
     s.assign(t);
