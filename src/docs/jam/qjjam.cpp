@@ -815,27 +815,7 @@ int32_t QJJAMOBJ::Find(std::string_view ToUserName) {
     FAPIMsg = JAMAPIMSG_SEEKERROR;
     return 0;
   }
-  const int32_t key = JamNameKey(ToUserName), legacy = JamLegacyNameKey(ToUserName);
-  while (!FileIO.EndOfFile(FIdxHandle)) {
-    if (!ReadIdx()) {
-      FAPIMsg = 34;
-      return 0;
-    }
-    if (FIdx.UserCRC == key || FIdx.UserCRC == legacy) {
-      if (!SeekTo(FHdrHandle, FIdx.HdrOffset)) {
-        FAPIMsg = JAMAPIMSG_SEEKERROR;
-        return 0;
-      }
-      if (!ReadHdr()) {
-        FAPIMsg = 59;
-        return 0;
-      }
-      FAPIMsg = 0;
-      return FHdr.MsgNum;
-    }
-  }
-  FAPIMsg = 0;
-  return 0;
+  return SearchIdx(ToUserName, 34, 59);
 }
 
 int32_t QJJAMOBJ::FindNext(std::string_view ToUserName) {
@@ -844,10 +824,14 @@ int32_t QJJAMOBJ::FindNext(std::string_view ToUserName) {
     FAPIMsg = JAMAPIMSG_CANTRDFILE;
     return 0;
   }
+  return SearchIdx(ToUserName, JAMAPIMSG_CANTRDFILE, 34);
+}
+
+int32_t QJJAMOBJ::SearchIdx(std::string_view ToUserName, int32_t IdxReadFail, int32_t HdrReadFail) {
   const int32_t key = JamNameKey(ToUserName), legacy = JamLegacyNameKey(ToUserName);
   while (!FileIO.EndOfFile(FIdxHandle)) {
     if (!ReadIdx()) {
-      FAPIMsg = JAMAPIMSG_CANTRDFILE;
+      FAPIMsg = IdxReadFail;
       return 0;
     }
     if (FIdx.UserCRC == key || FIdx.UserCRC == legacy) {
@@ -856,7 +840,7 @@ int32_t QJJAMOBJ::FindNext(std::string_view ToUserName) {
         return 0;
       }
       if (!ReadHdr()) {
-        FAPIMsg = 34;
+        FAPIMsg = HdrReadFail;
         return 0;
       }
       FAPIMsg = 0;

@@ -154,6 +154,10 @@ class QJJAMOBJ : public TObject {
   // Creates the header file Name with a fresh header block as FHdrHandle;
   // on failure nothing of it is left and FHdrHandle is -1.
   bool CreateHdrFile(const std::string& Name);
+  // Reads index records on from the current position up to the first one
+  // addressed to ToUserName and returns its message number (0 when none);
+  // IdxReadFail and HdrReadFail are the API messages of failed reads.
+  int32_t SearchIdx(std::string_view ToUserName, int32_t IdxReadFail, int32_t HdrReadFail);
 
   QJFILEIO FileIO;
   bool FIsDirty = false;
