@@ -23,3 +23,7 @@ endforeach()
 # The aspell unit against `aspell -a` and the settings taken from LANG.
 add_test(NAME stdlib/aspell COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/aspell_check.py $<TARGET_FILE:kq2>)
 set_tests_properties(stdlib/aspell PROPERTIES LABELS stdlib TIMEOUT 120)
+# The hashes unit's digests and checksums of files up to 1,000,000 bytes
+# against coreutils, rhash, openssl, zlib, crcmod and pycryptodome.
+add_test(NAME stdlib/digests COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/digest_check.py $<TARGET_FILE:kq2>)
+set_tests_properties(stdlib/digests PROPERTIES LABELS stdlib TIMEOUT 300)
