@@ -425,3 +425,35 @@ TEST(IndexPeerFiles, GeneratorFilesReadInOrder) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(NtxFile, DictionaryUpperCasesAndLongExpressions) {
+  ScratchDir dir;
+  auto t = Table(dir, {{"NAME", 'C', 10, 0}}, Texts({"beta", "Alpha", "alpha2"}));
+  {
+    XBobjNTXFile f(t.get(), "n", true, false, true, true);
+    f.Dictionary = true;
+    ASSERT_TRUE(f.AddTag("n", "NAME", "", true, false));
+  }
+  XBobjNTXFile f(t.get(), "n", true, false, false, false);
+  EXPECT_EQ(Walk(f.TagByNumber(0)), (Keys{{"ALPHA", 2}, {"ALPHA2", 3}, {"BETA", 1}}));
+
+  const struct {
+    std::string key, forExpr;
+  } cases[] = {{"NAME+" + std::string(251, 'X'), ""}, {"NAME", "NAME='" + std::string(250, 'x') + "'"}};
+  for (const auto& c : cases) {
+    XBobjNTXFile g(t.get(), "long", true, false, true, true);
+    try {
+      g.AddTag("long", c.key, c.forExpr, true, false);
+      ADD_FAILURE() << "no error";
+    } catch (const EZivazadError& e) {
+      EXPECT_STREQ(e.what(), "Expression too long for index file long.ntx");
+    }
+    EXPECT_EQ(g.TagCount(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
