@@ -136,6 +136,26 @@ int32_t FinishStream(const uint8_t* src, int64_t p, int64_t end, uint8_t*& d, Co
   return static_cast<int32_t>(d - begin);
 }
 
+// Runs a compressor over SIZE bytes: an empty input is the header of length
+// 0 alone; otherwise the header, then the items `body` writes through the
+// control writer up to the position it returns, then the rest as literals.
+template <class Body>
+int32_t RunCompressor(const void* SRC, int32_t SIZE, void* DST, Body body) {
+  auto* d = static_cast<uint8_t*>(DST);
+  uint8_t* const begin = d;
+  if (SIZE <= 0) {
+    Store16(d, 0);
+    return 2;
+  }
+  const auto* src = static_cast<const uint8_t*>(SRC);
+  d = WriteHeader(d, SIZE);
+  ControlWriter control(d);
+  MatchSlots slots;
+  const int64_t end = SIZE;
+  const int64_t p = body(src, end, d, control, slots);
+  return FinishStream(src, p, end, d, control, begin);
+}
+
 // The decoders' shared state: input and output cursors with their bounds,
 // the slot table and the last hashed position.
 struct Decoder {
@@ -272,37 +292,29 @@ uint32_t HASH32(const void* P, int32_t L) {
 }
 
 int32_t SYNLZCOMPRESS1PAS(const void* SRC, int32_t SIZE, void* DST) {
-  auto* d = static_cast<uint8_t*>(DST);
-  uint8_t* const begin = d;
-  if (SIZE <= 0) {
-    Store16(d, 0);
-    return 2;
-  }
-  const auto* src = static_cast<const uint8_t*>(SRC);
-  d = WriteHeader(d, SIZE);
-  ControlWriter control(d);
-  MatchSlots slots;
-  const int64_t end = SIZE;
-  const int64_t limit = end - 11;
-  int64_t p = 0;
-  while (p <= limit) {
-    unsigned h;
-    int64_t o;
-    if (slots.Match(Load32(src + p), p, h, o)) {
-      p += 2;
-      o += 2;
-      int64_t t = 1;
-      const int64_t tmax = std::min<int64_t>(end - p - 1, 271);
-      while (t < tmax && src[o + t] == src[p + t]) ++t;
-      p += t;
-      d = PutCopy(d, h, t, 16);
-      control.Item(true);
-    } else {
-      *d++ = src[p++];
-      control.Item(false);
+  return RunCompressor(SRC, SIZE, DST, [](const uint8_t* src, int64_t end, uint8_t*& d, ControlWriter& control,
+                                          MatchSlots& slots) {
+    const int64_t limit = end - 11;
+    int64_t p = 0;
+    while (p <= limit) {
+      unsigned h;
+      int64_t o;
+      if (slots.Match(Load32(src + p), p, h, o)) {
+        p += 2;
+        o += 2;
+        int64_t t = 1;
+        const int64_t tmax = std::min<int64_t>(end - p - 1, 271);
+        while (t < tmax && src[o + t] == src[p + t]) ++t;
+        p += t;
+        d = PutCopy(d, h, t, 16);
+        control.Item(true);
+      } else {
+        *d++ = src[p++];
+        control.Item(false);
+      }
     }
-  }
-  return FinishStream(src, p, end, d, control, begin);
+    return p;
+  });
 }
 
 int32_t SYNLZDECOMPRESS1PAS(const void* SRC, int32_t SIZE, void* DST) {
@@ -364,55 +376,46 @@ int32_t SYNLZDECOMPRESS1B(const void* SRC, int32_t SIZE, void* DST) {
 }
 
 int32_t SYNLZCOMPRESS2(const void* SRC, int32_t SIZE, void* DST) {
-  auto* d = static_cast<uint8_t*>(DST);
-  uint8_t* const begin = d;
-  if (SIZE <= 0) {
-    Store16(d, 0);
-    return 2;
-  }
-  const auto* src = static_cast<const uint8_t*>(SRC);
-  d = WriteHeader(d, SIZE);
-  ControlWriter control(d);
-  MatchSlots slots;
-  const int64_t end = SIZE;
-  const int64_t limit = end - 11;
-  int64_t p = 0;
-  int64_t pending = 0;  // unmatched bytes before p
-  while (p <= limit) {
-    unsigned h;
-    int64_t o;
-    if (slots.Match(Load32(src + p), p, h, o)) {
-      const uint8_t* lit = src + p - pending;
-      while (pending > 8) {
-        const int64_t run = std::min<int64_t>(pending, 24);
-        *d++ = static_cast<uint8_t>((run - 9) << 4 | 15);
-        std::memcpy(d, lit, static_cast<size_t>(run));
-        d += run;
-        lit += run;
-        pending -= run;
+  return RunCompressor(SRC, SIZE, DST, [](const uint8_t* src, int64_t end, uint8_t*& d, ControlWriter& control,
+                                          MatchSlots& slots) {
+    const int64_t limit = end - 11;
+    int64_t p = 0;
+    int64_t pending = 0;  // unmatched bytes before p
+    while (p <= limit) {
+      unsigned h;
+      int64_t o;
+      if (slots.Match(Load32(src + p), p, h, o)) {
+        const uint8_t* lit = src + p - pending;
+        while (pending > 8) {
+          const int64_t run = std::min<int64_t>(pending, 24);
+          *d++ = static_cast<uint8_t>((run - 9) << 4 | 15);
+          std::memcpy(d, lit, static_cast<size_t>(run));
+          d += run;
+          lit += run;
+          pending -= run;
+          control.Item(true);
+        }
+        for (; pending > 0; --pending) {
+          *d++ = *lit++;
+          control.Item(false);
+        }
+        p += 2;
+        o += 2;
+        int64_t t = 1;
+        const int64_t tmax = std::min<int64_t>(end - p, 270);
+        // The bound is tested first: at t = end - p the byte would lie past
+        // the input (the result is the same either way).
+        while (t < tmax && src[o + t] == src[p + t]) ++t;
+        p += t;
+        d = PutCopy(d, h, t, 15);
         control.Item(true);
+      } else {
+        ++pending;
+        ++p;
       }
-      for (; pending > 0; --pending) {
-        *d++ = *lit++;
-        control.Item(false);
-      }
-      p += 2;
-      o += 2;
-      int64_t t = 1;
-      const int64_t tmax = std::min<int64_t>(end - p, 270);
-      // The bound is tested first: at t = end - p the byte would lie past
-      // the input (the result is the same either way).
-      while (t < tmax && src[o + t] == src[p + t]) ++t;
-      p += t;
-      d = PutCopy(d, h, t, 15);
-      control.Item(true);
-    } else {
-      ++pending;
-      ++p;
     }
-  }
-  p -= pending;
-  return FinishStream(src, p, end, d, control, begin);
+    return p - pending;
+  });
 }
 
 int32_t SYNLZDECOMPRESS2(const void* SRC, int32_t SIZE, void* DST) {
