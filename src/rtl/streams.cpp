@@ -33,6 +33,32 @@ int64_t TargetOf(int64_t Offset, int Origin, int64_t Pos, int64_t Size) {
   }
 }
 
+// Memory-held streams: up to Count bytes of the Size at Data from Pos on,
+// which moves past them.
+int64_t ReadHeld(const char* Data, int64_t Size, int64_t& Pos, void* Buffer, int64_t Count) {
+  if (Pos >= Size) return 0;
+  const int64_t n = std::min(Count, Size - Pos);
+  std::memcpy(Buffer, Data + Pos, static_cast<std::size_t>(n));
+  Pos += n;
+  return n;
+}
+
+// Count bytes into Data at Pos (growing it with zero bytes as needed), which
+// moves past them.
+int64_t WriteHeld(std::string& Data, int64_t& Pos, const void* Buffer, int64_t Count) {
+  const std::size_t end = static_cast<std::size_t>(Pos) + static_cast<std::size_t>(Count);
+  if (end > Data.size()) Data.resize(end, '\0');
+  std::memmove(&Data[static_cast<std::size_t>(Pos)], Buffer, static_cast<std::size_t>(Count));
+  Pos = static_cast<int64_t>(end);
+  return Count;
+}
+
+// New size of held data (added bytes are zero); the position stays within it.
+void ResizeHeld(std::string& Data, int64_t& Pos, int64_t NewSize) {
+  Data.resize(static_cast<std::size_t>(NewSize), '\0');
+  if (Pos > NewSize) Pos = NewSize;
+}
+
 void CloseHandle(int Fd) {
   if (Fd >= 0) ::close(Fd);  // no retry: the descriptor is gone after EINTR
 }
@@ -299,12 +325,7 @@ TFileStream::~TFileStream() { CloseHandle(FHandle); }
 // TCustomMemoryStream, TMemoryStream
 
 int64_t TCustomMemoryStream::DoRead(void* Buffer, int64_t Count) {
-  const int64_t size = DataSize();
-  if (FPosition >= size) return 0;
-  const int64_t n = std::min(Count, size - FPosition);
-  std::memcpy(Buffer, DataPtr() + FPosition, static_cast<std::size_t>(n));
-  FPosition += n;
-  return n;
+  return ReadHeld(DataPtr(), DataSize(), FPosition, Buffer, Count);
 }
 
 int64_t TCustomMemoryStream::DoSeek(int64_t Offset, int Origin) {
@@ -319,18 +340,9 @@ void TCustomMemoryStream::SaveToFile(const std::string& FileName) {
   SaveToStream(f);
 }
 
-int64_t TMemoryStream::DoWrite(const void* Buffer, int64_t Count) {
-  const std::size_t end = static_cast<std::size_t>(FPosition) + static_cast<std::size_t>(Count);
-  if (end > FData.size()) FData.resize(end, '\0');
-  std::memmove(&FData[static_cast<std::size_t>(FPosition)], Buffer, static_cast<std::size_t>(Count));
-  FPosition = static_cast<int64_t>(end);
-  return Count;
-}
+int64_t TMemoryStream::DoWrite(const void* Buffer, int64_t Count) { return WriteHeld(FData, FPosition, Buffer, Count); }
 
-void TMemoryStream::DoSetSize(int64_t NewSize) {
-  FData.resize(static_cast<std::size_t>(NewSize), '\0');
-  if (FPosition > NewSize) FPosition = NewSize;
-}
+void TMemoryStream::DoSetSize(int64_t NewSize) { ResizeHeld(FData, FPosition, NewSize); }
 
 void TMemoryStream::Clear() {
   FData.clear();
@@ -366,31 +378,17 @@ void TMemoryStream::LoadFromFile(const std::string& FileName) {
 // TStringStream
 
 int64_t TStringStream::DoRead(void* Buffer, int64_t Count) {
-  const int64_t size = static_cast<int64_t>(FData.size());
-  if (FPosition >= size) return 0;
-  const int64_t n = std::min(Count, size - FPosition);
-  std::memcpy(Buffer, FData.data() + FPosition, static_cast<std::size_t>(n));
-  FPosition += n;
-  return n;
+  return ReadHeld(FData.data(), static_cast<int64_t>(FData.size()), FPosition, Buffer, Count);
 }
 
-int64_t TStringStream::DoWrite(const void* Buffer, int64_t Count) {
-  const std::size_t end = static_cast<std::size_t>(FPosition) + static_cast<std::size_t>(Count);
-  if (end > FData.size()) FData.resize(end, '\0');
-  std::memmove(&FData[static_cast<std::size_t>(FPosition)], Buffer, static_cast<std::size_t>(Count));
-  FPosition = static_cast<int64_t>(end);
-  return Count;
-}
+int64_t TStringStream::DoWrite(const void* Buffer, int64_t Count) { return WriteHeld(FData, FPosition, Buffer, Count); }
 
 int64_t TStringStream::DoSeek(int64_t Offset, int Origin) {
   FPosition = CheckedPosition(TargetOf(Offset, Origin, FPosition, static_cast<int64_t>(FData.size())));
   return FPosition;
 }
 
-void TStringStream::DoSetSize(int64_t NewSize) {
-  FData.resize(static_cast<std::size_t>(NewSize), '\0');
-  if (FPosition > NewSize) FPosition = NewSize;
-}
+void TStringStream::DoSetSize(int64_t NewSize) { ResizeHeld(FData, FPosition, NewSize); }
 
 std::string TStringStream::ReadString(int64_t Count) {
   const int64_t size = static_cast<int64_t>(FData.size());
