@@ -677,9 +677,13 @@ def case_session_still_running():
     check(not [f for f in os.listdir(WORK) if f.endswith(".pid")], "a pid file")
 
 
+TMUX_SOCKET = ["brelvox2test%d" % os.getpid()]
+
+
 def tmux(*args, check_rc=True):
-    return subprocess.run(["tmux", "-L", "brelvox2test%d" % os.getpid()] + list(args), capture_output=True,
-                          text=True, timeout=20, check=check_rc)
+    run = subprocess.run(["tmux", "-L", TMUX_SOCKET[0]] + list(args), capture_output=True, text=True, timeout=20)
+    check(run.returncode == 0 or not check_rc, "tmux %s: %s" % (args[0], run.stderr))
+    return run
 
 
 def case_keys():
@@ -690,6 +694,9 @@ def case_keys():
     conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "s.p"}])
     envs = " ".join("%s=%s" % (k, v) for k, v in env().items() if k.startswith("BRELVOX_"))
     for stop_key in ("Escape", "C-c"):
+        # A tmux server of its own for each run (the last one may still be
+        # going away).
+        TMUX_SOCKET[0] = "brelvox2test%d%s" % (os.getpid(), stop_key[0])
         for f in ("before", "after", "out", "log"):
             if os.path.exists(os.path.join(WORK, f)):
                 os.remove(os.path.join(WORK, f))
@@ -704,8 +711,10 @@ def case_keys():
                 check(session(port) == b"alive\r\n", "not serving after %s" % key)
             tmux("send-keys", "-t", "srv", stop_key)
             deadline = time.monotonic() + 20
-            while time.monotonic() < deadline and not os.path.exists(os.path.join(WORK, "after")):
+            after = os.path.join(WORK, "after")
+            while time.monotonic() < deadline and not (os.path.exists(after) and os.path.getsize(after) > 0):
                 time.sleep(0.05)
+            time.sleep(0.1)
             out = open(os.path.join(WORK, "out")).read()
             check(out.endswith("Stopping Server Engine #1\nShutdown complete.\nexit 0\n"), "%s: %r" % (stop_key, out))
             check(open(os.path.join(WORK, "before")).read() == open(os.path.join(WORK, "after")).read(),
