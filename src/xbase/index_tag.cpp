@@ -116,6 +116,13 @@ void XBobjIndexTag::LoadRoot() {
 void XBobjIndexTag::TagOpen(int32_t Posn) {
   TagClose();
   PageLoads = 0;
+  // The reads that position the reopened tag must not reopen it again
+  // while another program's change is still showing.
+  struct Nest {
+    int& n;
+    explicit Nest(int& v) : n(v) { ++n; }
+    ~Nest() { --n; }
+  } nest(Reopening);
   LoadRoot();
   if (Posn == 2) return;
   XBO_dBaseFld* t = Table();
@@ -168,12 +175,12 @@ int32_t XBobjIndexTag::KeyRead(int32_t TypRead) {
   TagBOF = TagEOF = false;
   switch (TypRead) {
     case NEXT_RECORD:
-      if (Owner->ExternalChange()) TagOpen(1);
+      if (Reopening == 0 && Owner->ExternalChange()) TagOpen(1);
       TagEOF = !RootPage->ReadNextKey();
       RangeTest();
       break;
     case PREV_RECORD:
-      if (Owner->ExternalChange()) TagOpen(1);
+      if (Reopening == 0 && Owner->ExternalChange()) TagOpen(1);
       TagBOF = !RootPage->ReadPreviousKey();
       RangeTest();
       break;
@@ -205,7 +212,7 @@ int32_t XBobjIndexTag::KeyRead(int32_t TypRead) {
       TagBOF = TagEOF;
       break;
     case SAME_RECORD:
-      if (Owner->ExternalChange()) TagOpen(1);
+      if (Reopening == 0 && Owner->ExternalChange()) TagOpen(1);
       TagEOF = TagBOF = !RootPage->ReadCurrentKey();
       RangeTest();
       break;
@@ -237,7 +244,7 @@ bool XBobjIndexTag::SetRange(TxbVariant* RLo, bool LoIn, TxbVariant* RHi, bool H
 int32_t XBobjIndexTag::KeyInRange() {
   if (TagUpdating || !RangeActive()) return 0;
   if (TagBOF || TagEOF) return TagEOF ? 1 : -1;
-  if (Owner->ExternalChange()) TagOpen(1);
+  if (Reopening == 0 && Owner->ExternalChange()) TagOpen(1);
   int32_t d = 0;
   if (RangeHi.SizeOfVar > 0) d = Cmp(&RangeHi, &CurKeyInfo, RangeExtent);
   if (HiInRange && d == 0) d = 1;
@@ -274,7 +281,7 @@ int32_t XBobjIndexTag::KeyFind(const XBobjIndexKeyData* Key) {
 }
 
 int32_t XBobjIndexTag::HuntDuplicate(const XBobjIndexKeyData* Key) {
-  if (Owner->ExternalChange()) TagOpen(1);
+  if (Reopening == 0 && Owner->ExternalChange()) TagOpen(1);
   Owner->Exact = true;
   std::unique_ptr<XBobjIndexKey> kept = std::move(RootPage);
   XBobjIndexKeyData saved(0);
@@ -475,7 +482,7 @@ int32_t XBobjIndexTag::KeyFilter(const std::string& ArgOperator, const XBobjInde
 int32_t XBobjIndexTag::GetRangeCount() {
   XBO_dBaseFld* t = Table();
   if (!Conditional && !RangeActive()) return t ? t->NUMRECS : 0;
-  if (Owner->ExternalChange()) TagOpen(1);
+  if (Reopening == 0 && Owner->ExternalChange()) TagOpen(1);
   if (RootPage) RootPage->RetrieveKey(&CurKeyInfo);
   XBobjIndexKeyData c(0);
   c.AssignLinks(&CurKeyInfo);

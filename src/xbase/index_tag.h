@@ -63,6 +63,8 @@ class XBobjIndexTag {
   // Pages loaded since the tag was last opened; a sound tree never needs
   // many more than the file holds, so a walk past that bound is damage.
   int64_t PageLoads = 0;
+  // Depth of TagOpen calls under way.
+  int Reopening = 0;
 
   // Format operations.
   virtual void AdjustValue(TxbVariant* AKey, bool DoTrim);

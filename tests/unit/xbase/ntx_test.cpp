@@ -457,3 +457,36 @@ TEST(NtxFile, DictionaryUpperCasesAndLongExpressions) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// After another program's update the tag reopens before each guarded read,
+// and reads still run through the whole index.
+TEST(NtxFile, ReadsAfterAnExternalChange) {
+  ScratchDir dir;
+  auto t = Table(dir, {{"NAME", 'C', 10, 0}}, Texts({"c", "a", "b"}));
+  {
+    XBobjNTXFile f(t.get(), "n", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("n", "NAME", "", true, false));
+  }
+  XBobjNTXFile f(t.get(), "n", true, true, false, false);
+  auto b = ReadBytes(dir / "n.ntx");
+  b[2] = 5;
+  std::FILE* w = std::fopen((dir / "n.ntx").c_str(), "r+b");
+  std::fwrite(b.data(), 1, 4, w);
+  std::fclose(w);
+  ASSERT_TRUE(f.ExternalChange());
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  tag->TagOpen(0);
+  std::vector<int32_t> recs;
+  for (int32_t r = tag->KeyRead(TOP_RECORD); r != 0 && recs.size() < 10; r = tag->KeyRead(NEXT_RECORD)) {
+    recs.push_back(r);
+    t->XbGetRec(r);  // the handler keeps the table on the tag's record
+  }
+  EXPECT_EQ(recs, (std::vector<int32_t>{2, 3, 1}));
+  tag->TagClose();
+}
+
+}  // namespace
+}  // namespace vantrel
