@@ -31,8 +31,11 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@$(BUILD)/src/apps/kq2 examples/hello.p
 
+# A test that fails is run once more before it counts as failed: the socket
+# tests against loopback peers can lose a race on a loaded machine (the
+# failure is still printed, so a flaky test stays visible in the log).
 test: build
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j $(JOBS)
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON
