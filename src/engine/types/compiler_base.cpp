@@ -194,17 +194,22 @@ TZaroStackInfo* TZaroCompilerBase::DecStackInfo(int32_t& Offset, bool InFunction
         FEmitter->_EndTry(Offset, Pos);
       }
 
+      // The finalization code above may have added temporaries (the
+      // counters of an element loop) to the frame: the frame opens with
+      // room for them too.
+      const int64_t finalTotal = s->GetTotalSize();
+      const int64_t finalLocals = s->GetTotalNoParamSize();
       // at: the second placeholder.
       if (!InFunction) {
         if (s->GetInitialization())
-          FEmitter->_ExpandVarAndInit(static_cast<TStackOffset>(total), at, Pos);
+          FEmitter->_ExpandVarAndInit(static_cast<TStackOffset>(finalTotal), at, Pos);
         else
-          FEmitter->_ExpandVar(static_cast<TStackOffset>(total), at, Pos);
+          FEmitter->_ExpandVar(static_cast<TStackOffset>(finalTotal), at, Pos);
       } else if (locals > 0) {
         if (s->GetInitialization())
-          FEmitter->_GrowVarAndInit(static_cast<TStackOffset>(locals), at, Pos);
+          FEmitter->_GrowVarAndInit(static_cast<TStackOffset>(finalLocals), at, Pos);
         else
-          FEmitter->_GrowVar(static_cast<TStackOffset>(locals), at, Pos);
+          FEmitter->_GrowVar(static_cast<TStackOffset>(finalLocals), at, Pos);
       }
     }
 
