@@ -81,15 +81,15 @@ std::vector<std::string> SplitCommandLine(std::string_view Line) {
   return out;
 }
 
-StartedProcess StartProcess(const ProcessStart& Spec) {
-  if (Spec.Executable.empty()) throw EProcess("No command line to execute");
-  const std::string exe = ResolveExecutable(Spec.Executable);
-  if (exe.empty()) throw EProcess("Executable not found: \"" + Spec.Executable + "\"");
+StartedProcess StartProcess(const ProcessStart& Req) {
+  if (Req.Executable.empty()) throw EProcess("No command line to execute");
+  const std::string exe = ResolveExecutable(Req.Executable);
+  if (exe.empty()) throw EProcess("Executable not found: \"" + Req.Executable + "\"");
 
   std::vector<std::string> args;
-  args.reserve(Spec.Arguments.size() + 1);
-  args.push_back(Spec.Executable);
-  for (const std::string& a : Spec.Arguments) args.push_back(a);
+  args.reserve(Req.Arguments.size() + 1);
+  args.push_back(Req.Executable);
+  for (const std::string& a : Req.Arguments) args.push_back(a);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -103,15 +103,15 @@ StartedProcess StartProcess(const ProcessStart& Spec) {
     if (devnull >= 0) ::close(devnull);
     throw EProcess(std::string("Failed to create process: ") + what + std::strerror(e));
   };
-  if (Spec.UsePipes) {
+  if (Req.UsePipes) {
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) fail("", errno);
-    if (!Spec.StderrToOutput && !Spec.KeepStderr && ::pipe2(err, O_CLOEXEC) != 0) fail("", errno);
+    if (!Req.StderrToOutput && !Req.KeepStderr && ::pipe2(err, O_CLOEXEC) != 0) fail("", errno);
   }
-  if (!Spec.UsePipes && (Spec.NoConsole || Spec.NullInput)) {
+  if (!Req.UsePipes && (Req.NoConsole || Req.NullInput)) {
     devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devnull < 0) fail("", errno);
   }
-  const char* cwd = Spec.CurrentDirectory.empty() ? nullptr : Spec.CurrentDirectory.c_str();
+  const char* cwd = Req.CurrentDirectory.empty() ? nullptr : Req.CurrentDirectory.c_str();
   const char* path = exe.c_str();
 
   std::fflush(stdout);
@@ -126,30 +126,30 @@ StartedProcess StartProcess(const ProcessStart& Spec) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (Spec.UsePipes) {
+    if (Req.UsePipes) {
       if (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0) ChildFail();
-      if (Spec.StderrToOutput) {
+      if (Req.StderrToOutput) {
         if (::dup2(out[1], 2) < 0) ChildFail();
-      } else if (!Spec.KeepStderr && ::dup2(err[1], 2) < 0) {
+      } else if (!Req.KeepStderr && ::dup2(err[1], 2) < 0) {
         ChildFail();
       }
     } else {
-      if (Spec.NullInput && ::dup2(devnull, 0) < 0) ChildFail();
-      if (Spec.NoConsole) {
+      if (Req.NullInput && ::dup2(devnull, 0) < 0) ChildFail();
+      if (Req.NoConsole) {
         if (::dup2(devnull, 1) < 0 || ::dup2(devnull, 2) < 0) ChildFail();
-      } else if (Spec.StderrToOutput) {
+      } else if (Req.StderrToOutput) {
         if (::dup2(1, 2) < 0) ChildFail();
       }
     }
     ::close_range(3, ~0U, 0);
     if (cwd != nullptr && ::chdir(cwd) != 0) ChildFail();
-    if (Spec.Suspended) ::raise(SIGSTOP);
+    if (Req.Suspended) ::raise(SIGSTOP);
     ::execv(path, argv.data());
     ChildFail();
   }
   StartedProcess r;
   r.Pid = pid;
-  if (Spec.UsePipes) {
+  if (Req.UsePipes) {
     ::close(in[0]);
     ::close(out[1]);
     r.StdIn = in[1];
@@ -160,7 +160,7 @@ StartedProcess StartProcess(const ProcessStart& Spec) {
     }
   }
   if (devnull >= 0) ::close(devnull);
-  if (Spec.Suspended) {
+  if (Req.Suspended) {
     int st = 0;
     pid_t w;
     while ((w = ::waitpid(pid, &st, WUNTRACED)) < 0 && errno == EINTR) {

@@ -55,7 +55,7 @@ std::vector<std::string> SplitCommandLine(std::string_view Line);
 // Starts the child; raises EProcess ("Executable not found: "name"",
 // "Failed to create process: ..."). With Suspended, returns once the child
 // has stopped.
-StartedProcess StartProcess(const ProcessStart& Spec);
+StartedProcess StartProcess(const ProcessStart& Req);
 
 // Waits for PID (blocking) and gives the raw wait status.
 int WaitProcess(pid_t Pid);

@@ -253,10 +253,10 @@ int64_t GetTick() { return TIMECOUNTER(); }
 
 // ---- Programs --------------------------------------------------------------------
 void RunAndWait(std::string_view Filename, const std::vector<std::string>& Args) {
-  ProcessStart spec;
-  spec.Executable = Str(Filename);
-  spec.Arguments = Args;
-  WaitProcess(StartProcess(spec).Pid);
+  ProcessStart req;
+  req.Executable = Str(Filename);
+  req.Arguments = Args;
+  WaitProcess(StartProcess(req).Pid);
 }
 
 void Execute(std::string_view Filename) { RunAndWait(Filename, {}); }

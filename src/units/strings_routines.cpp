@@ -68,13 +68,13 @@ std::string SPrintF(SV fmt, const void* variants, std::size_t count) {
           break;
         }
       }
-      std::string spec(fmt.substr(start, end - start));
-      char& last = spec.back();
+      std::string directive(fmt.substr(start, end - start));
+      char& last = directive.back();
       if (last == 'c') last = 's';
       if (last == 'i' || last == 'u' || last == 'o') last = 'd';
       if (last == 'n') last = 'c';
       const std::size_t have = a < args.size() ? std::min(slots, args.size() - a) : 0;
-      out += FormatBuf(spec, args.data() + (have ? a : 0), have);
+      out += FormatBuf(directive, args.data() + (have ? a : 0), have);
       a += slots;
       i = end;
     } else if (c == '\\') {

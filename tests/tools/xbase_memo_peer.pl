@@ -15,8 +15,8 @@ sub texts {
 
 my ($mode, $arg) = @ARGV;
 if ($mode eq 'make') {
-    for my $spec (['x3', 3, 510], ['x4', 4, 504]) {
-        my ($name, $version, $fill) = @$spec;
+    for my $row (['x3', 3, 510], ['x4', 4, 504]) {
+        my ($name, $version, $fill) = @$row;
         my %opts = (name => "$arg/$name.dbf", field_names => ['NAME', 'NOTE'], field_types => ['C', 'M'],
                     field_lengths => [10, 10], field_decimals => [0, 0]);
         $opts{version} = 4 if $version == 4;
