@@ -146,6 +146,9 @@ void TQJSock::FlushSocket() {
 
 int TQJSock::WaitKey(int64_t DeadlineSecond) {
   while (QJSOCK1->IsConnected()) {
+    // The deadline holds for a peer that keeps sending too: a peer that
+    // answers every refused key (an echo) must not keep the wait going.
+    if (PromptClockSecond() > DeadlineSecond) return 0;
     if (!QJSOCK1->IsReadable()) {
       DOSLEEPEX(1);
       PROCESSWINDOWSMESSAGEQUEUE();
