@@ -188,12 +188,12 @@ void ReapLater(pid_t Pid) {
 }
 
 int RunCommand(std::string_view Executable, const std::vector<std::string>& Arguments, std::string& Output) {
-  ProcessStart spec;
-  spec.Executable = std::string(Executable);
-  spec.Arguments = Arguments;
-  spec.UsePipes = true;
-  spec.KeepStderr = true;
-  StartedProcess p = StartProcess(spec);
+  ProcessStart req;
+  req.Executable = std::string(Executable);
+  req.Arguments = Arguments;
+  req.UsePipes = true;
+  req.KeepStderr = true;
+  StartedProcess p = StartProcess(req);
   ::close(p.StdIn);
   char buf[65536];
   for (;;) {
@@ -231,16 +231,16 @@ void TProcess::FreePipes() {
 void TProcess::Execute() {
   std::vector<std::string> words = SplitCommandLine(CommandLine);
   if (words.empty()) throw EProcess("No command line to execute");
-  ProcessStart spec;
-  spec.Executable = std::move(words.front());
-  spec.Arguments.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
-  spec.CurrentDirectory = CurrentDirectory;
-  spec.UsePipes = (Options & poUsePipes) != 0;
-  spec.StderrToOutput = (Options & poStderrToOutPut) != 0;
-  spec.NoConsole = (Options & poNoConsole) != 0;
-  spec.NullInput = spec.NoConsole;
-  spec.Suspended = (Options & poRunSuspended) != 0;
-  const StartedProcess p = StartProcess(spec);
+  ProcessStart req;
+  req.Executable = std::move(words.front());
+  req.Arguments.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
+  req.CurrentDirectory = CurrentDirectory;
+  req.UsePipes = (Options & poUsePipes) != 0;
+  req.StderrToOutput = (Options & poStderrToOutPut) != 0;
+  req.NoConsole = (Options & poNoConsole) != 0;
+  req.NullInput = req.NoConsole;
+  req.Suspended = (Options & poRunSuspended) != 0;
+  const StartedProcess p = StartProcess(req);
   // A previous child of this object is not waited for here.
   if (Unreaped()) ReapLater(FPid);
   FreePipes();
@@ -250,7 +250,7 @@ void TProcess::Execute() {
   if (p.StdIn >= 0) FInput = new TOutputPipeStream(p.StdIn);
   if (p.StdOut >= 0) FOutput = new TInputPipeStream(p.StdOut);
   if (p.StdErr >= 0) FStderr = new TInputPipeStream(p.StdErr);
-  if ((Options & poWaitOnExit) != 0 && !spec.Suspended) WaitOnExit();
+  if ((Options & poWaitOnExit) != 0 && !req.Suspended) WaitOnExit();
 }
 
 bool TProcess::IsRunning() {

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+
+#include "../../fuzz/index_fuzz_harness.h"
 #include "dbf_fixtures.h"
 #include "xb_test_env.h"
 #include "xbase/dbf_fields.h"
@@ -38,36 +41,6 @@ std::vector<std::string> Records() {
 std::unique_ptr<XBobjIndexFile> Open(bool ntx, XBO_dBaseFld* t, bool create) {
   if (ntx) return std::make_unique<XBobjNTXFile>(t, "m", true, false, create, create);
   return std::make_unique<XBobjNDXFile>(t, "m", true, false, create, create);
-}
-
-// Everything a reader may do with the file; corruption may be reported.
-void Exercise(XBobjIndexFile& f, XBO_dBaseFld& t) {
-  XBobjIndexTag* tag = f.TagByNumber(0);
-  if (!tag) return;
-  tag->TagOpen(0);
-  int steps = 0;
-  for (int32_t r = tag->KeyRead(TOP_RECORD); r != 0 && steps < 200; r = tag->KeyRead(NEXT_RECORD)) ++steps;
-  steps = 0;
-  for (int32_t r = tag->KeyRead(BTTM_RECORD); r != 0 && steps < 200; r = tag->KeyRead(PREV_RECORD)) ++steps;
-  for (const char* k : {"NAME3", "NAME19", "A", "ZZZ"}) {
-    XBobjIndexKeyData key(0);
-    key.PutString(k);
-    key.Tag = IgnoreRecNum;
-    tag->KeyFind(&key);
-  }
-  tag->SetKeyPercent(0.5, false);
-  tag->GetKeyPercent(3, false);
-  for (int op = 129; op <= 134; ++op) {
-    XBobjIndexKeyData key(0);
-    key.PutString("NAME1");
-    TxbHugeSet set;
-    tag->KeyFilter(std::string(1, static_cast<char>(op)), &key, &set);
-  }
-  t.XbGetRec(5);
-  t.XbStringPutN(1, "NAME99");
-  t.RECMODIFIED = true;
-  f.TagUpdate(5, false);
-  tag->TagClose();
 }
 
 TEST(IndexMutation, DamagedFilesOnlyRaiseTheEngineError) {
@@ -107,7 +80,7 @@ TEST(IndexMutation, DamagedFilesOnlyRaiseTheEngineError) {
         t.XbOpen();
         try {
           auto f = Open(ntx, &t, false);
-          Exercise(*f, t);
+          fuzz::ExerciseIndex(*f, t);  // everything a reader may do; corruption may be reported
         } catch (const EZivazadError&) {
           ++corrupt;
         } catch (const EZivazadExpression&) {
@@ -126,9 +99,6 @@ TEST(IndexMutation, DamagedFilesOnlyRaiseTheEngineError) {
 }  // namespace
 }  // namespace vantrel
 
-#include <dirent.h>
-
-#include "../../fuzz/index_fuzz_harness.h"
 
 namespace vantrel {
 namespace {
