@@ -10,36 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "../unit/engine/compiler/compile_harness.h"
+#include "fuzz_harness.h"
 
 namespace {
 
-std::string gDir;
-
-// The scratch folder of this process (under TMPDIR when set), removed when
-// the process ends.
-vantrel::test::TCompileHarness& Harness() {
-  static vantrel::test::TCompileHarness* h = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vantrel-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    gDir = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(gDir, ec);
-    });
-    return new vantrel::test::TCompileHarness(gDir);
-  }();
-  return *h;
-}
-
-bool WithBaseDefinitions() {
-  static const bool on = [] {
-    const char* v = std::getenv("VANTREL_FUZZ_BASE");
-    return v != nullptr && *v == '1';
-  }();
-  return on;
-}
+vantrel::test::TCompileHarness& Harness() { return vantrel::fuzz::Harness("vantrel-fuzz"); }
+using vantrel::fuzz::WithBaseDefinitions;
 
 }  // namespace
 
