@@ -209,4 +209,24 @@ void XBobjIndexFile::RaiseCorrupted(const XBobjIndexTag* Tag) {
   XbRaise(XBERRINDEXCORRUPTED, {IndexName + "->" + (Tag ? Tag->TagName : std::string())});
 }
 
+bool XBobjIndexFile::AddAndBuildTag(XBobjIndexTag* Tag, const std::string& ITN, const std::string& KeyExp,
+                                    const std::string& ForExp, bool Ascnd, bool Uniq) {
+  TagList.Add(Tag);
+  bool ok = false;
+  try {
+    ok = Tag->IndexTagNew(ITN, KeyExp, ForExp, Ascnd, Uniq);
+  } catch (...) {
+    Tag->TagChanged = false;
+    TagList.FreeOne(Tag);
+    throw;
+  }
+  if (!ok) {
+    // A tag that could not be built leaves no header behind.
+    Tag->TagChanged = false;
+    Tag->RootPage.reset();
+    TagList.FreeOne(Tag);
+  }
+  return ok;
+}
+
 }  // namespace vantrel

@@ -398,23 +398,7 @@ bool XBobjNDXFile::AddTag(const std::string& ITN, const std::string& KeyExp, con
   if (static_cast<int32_t>(KeyExp.size()) > ndxhdr::KEY_FORM_MAX)
     XbRaiseText("Expression too long for index file %s", {IndexName});
   NextAvail = 0;
-  auto* tag = new XBobjNDXTag(this, ITN, -1);
-  TagList.Add(tag);
-  bool ok = false;
-  try {
-    ok = tag->IndexTagNew(ITN, KeyExp, ForExp, Ascnd, Uniq);
-  } catch (...) {
-    tag->TagChanged = false;
-    TagList.FreeOne(tag);
-    throw;
-  }
-  if (!ok) {
-    // A tag that could not be built leaves no header behind.
-    tag->TagChanged = false;
-    tag->RootPage.reset();
-    TagList.FreeOne(tag);
-  }
-  return ok;
+  return AddAndBuildTag(new XBobjNDXTag(this, ITN, -1), ITN, KeyExp, ForExp, Ascnd, Uniq);
 }
 
 int32_t XBobjNDXFile::GetAvailPage() {

@@ -469,22 +469,7 @@ bool XBobjNTXFile::AddTag(const std::string& ITN, const std::string& KeyExp, con
   if (static_cast<int32_t>(KeyExp.size()) > ntxhdr::FORM_MAX || static_cast<int32_t>(ForExp.size()) > ntxhdr::FORM_MAX)
     XbRaiseText("Expression too long for index file %s", {IndexName});
   NextAvail = 0;
-  auto* tag = new XBobjNTXTag(this, ITN, -1);
-  TagList.Add(tag);
-  bool ok = false;
-  try {
-    ok = tag->IndexTagNew(ITN, KeyExp, ForExp, Ascnd, Uniq);
-  } catch (...) {
-    tag->TagChanged = false;
-    TagList.FreeOne(tag);
-    throw;
-  }
-  if (!ok) {
-    tag->TagChanged = false;
-    tag->RootPage.reset();
-    TagList.FreeOne(tag);
-  }
-  return ok;
+  return AddAndBuildTag(new XBobjNTXTag(this, ITN, -1), ITN, KeyExp, ForExp, Ascnd, Uniq);
 }
 
 int32_t XBobjNTXFile::GetAvailPage() {
