@@ -138,6 +138,90 @@ TEST(Charset, SingleByteCodePages) {
   EXPECT_TRUE(CodePageIsUtf8(0));
 }
 
+TEST(Charset, DecodeUtf8Char) {
+  const struct {
+    std::string in;
+    uint32_t cp;
+    int size;
+    bool valid;
+  } cases[] = {
+      {"A", 0x41, 1, true},
+      {"\xC3\xA9x", 0xE9, 2, true},
+      {"\xE2\x82\xAC", 0x20AC, 3, true},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4, true},
+      {"\xE9", 0, 1, false},            // a Latin-1 byte alone
+      {"\xE2\x82", 0, 2, false},        // cut short: the part that was right
+      {"\xE2\x82\x41", 0, 2, false},
+      {"\xC0\x80", 0, 1, false},        // overlong
+      {"\xED\xA0\x80", 0, 1, false},   // a surrogate
+      {"\x80", 0, 1, false},
+  };
+  for (const auto& c : cases) {
+    const Utf8Char r = DecodeUtf8Char(c.in);
+    EXPECT_EQ(r.valid, c.valid) << Hex(c.in);
+    EXPECT_EQ(r.size, c.size) << Hex(c.in);
+    if (c.valid) EXPECT_EQ(r.code_point, c.cp) << Hex(c.in);
+  }
+}
+
+// Windows-1250 has a table of its own; its bytes are judged by Python's
+// cp1250 codec (the five bytes it leaves unassigned keep their C1 control).
+TEST(Charset, Windows1250AgreesWithPython) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  FILE* p = popen("/usr/bin/python3 -c \"import sys; sys.stdout.buffer.write("
+                  "bytes(range(256)).decode('cp1250', errors='replace').encode('utf-16-le'))\"",
+                  "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0);
+  ASSERT_EQ(out.size(), 512u);
+  const std::u16string ours = BytesToUtf16String(all, kCodePageWindows1250);
+  ASSERT_EQ(ours.size(), 256u);
+  for (int b = 0; b < 256; ++b) {
+    const auto theirs = static_cast<char16_t>(static_cast<unsigned char>(out[2 * b]) |
+                                              static_cast<unsigned char>(out[2 * b + 1]) << 8);
+    EXPECT_EQ(ours[b], theirs == kReplacementChar ? static_cast<char16_t>(b) : theirs) << "byte " << b;
+  }
+  // Every byte comes back.
+  EXPECT_EQ(Utf16ToBytesString(ours, kCodePageWindows1250), all);
+  EXPECT_EQ(ConvertBytes(ConvertBytes(all, kCodePageWindows1250, kCodePageUtf8), kCodePageUtf8, kCodePageWindows1250),
+            all);
+}
+
+TEST(Charset, Windows1250IsNotLatin1) {
+  EXPECT_FALSE(SameCodePage(kCodePageWindows1250, kCodePageLatin1));
+  EXPECT_TRUE(SameCodePage(kCodePageLatin1, 1252));
+  EXPECT_TRUE(SameCodePage(kCodePageWindows1250, kCodePageWindows1250));
+  EXPECT_FALSE(SameCodePage(kCodePageWindows1250, kCodePageDefault));
+  // "Ł" is $A3 in Windows-1250 and has no Latin-1 byte.
+  EXPECT_EQ(Hex(ConvertBytes("\xC5\x81", kCodePageUtf8, kCodePageWindows1250)), "A3 ");
+  EXPECT_EQ(Hex(ConvertBytes("\xA3", kCodePageWindows1250, kCodePageLatin1)), "3F ");
+  EXPECT_EQ(Hex(ConvertBytes("\xE9", kCodePageLatin1, kCodePageWindows1250)), "E9 ");
+}
+
+TEST(Charset, Utf8ToSingleByteKeepingBytes) {
+  const struct {
+    std::string in;
+    std::size_t max;
+    std::string out;
+  } cases[] = {
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", std::string::npos, "\xA3\xF3\x64\x9F"},  // Łódź
+      {"\xE2\x82\xAC" "5", std::string::npos, "\x80\x35"},                     // €5
+      {"\xC3\xB1", std::string::npos, "?"},                                     // ñ
+      {"\xE6\x97\xA5\xE6\x9C\xAC", std::string::npos, "??"},                  // 日本
+      {"\xE9", std::string::npos, "\xE9"},                                      // 8-bit text
+      {"a\xE2\x82z", std::string::npos, "a\xE2\x82z"},                          // a cut sequence
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xE9\xE9"},
+      {"", 5, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Hex(Utf8ToSingleByteKeepingBytes(c.in, kCodePageWindows1250, c.max)), Hex(c.out)) << Hex(c.in);
+}
+
 // An independent converter judges the well-formed samples: iconv's UTF-16LE
 // output must equal ours, and going back must give the input.
 TEST(Charset, AgreesWithIconv) {
