@@ -210,8 +210,8 @@ void XBobjIndexFile::RaiseCorrupted(const XBobjIndexTag* Tag) {
 }
 
 bool XBobjIndexFile::AddAndBuildTag(XBobjIndexTag* Tag, const std::string& ITN, const std::string& KeyExp,
-                                    const std::string& ForExp, bool Ascnd, bool Uniq) {
-  TagList.Add(Tag);
+                                    const std::string& ForExp, bool Ascnd, bool Uniq, int32_t At) {
+  TagList.Insert(At, Tag);
   bool ok = false;
   try {
     ok = Tag->IndexTagNew(ITN, KeyExp, ForExp, Ascnd, Uniq);

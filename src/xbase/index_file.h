@@ -68,10 +68,11 @@ class XBobjIndexFile {
   bool IsFileName(const std::string& IName) const;
   bool IndexLock();
 
-  // Adds Tag (new, owned from here on) to the list and builds it; a tag that
-  // cannot be built leaves the list and writes no header.
+  // Adds Tag (new, owned from here on) to the list before position At (at
+  // the end for -1) and builds it; a tag that cannot be built leaves the
+  // list and writes no header.
   bool AddAndBuildTag(XBobjIndexTag* Tag, const std::string& ITN, const std::string& KeyExp,
-                      const std::string& ForExp, bool Ascnd, bool Uniq);
+                      const std::string& ForExp, bool Ascnd, bool Uniq, int32_t At = -1);
 
   // Raises "Index file %s is corrupted" for the tag and marks the file.
   [[noreturn]] void RaiseCorrupted(const XBobjIndexTag* Tag);

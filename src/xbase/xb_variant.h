@@ -99,6 +99,11 @@ class TxbCollection {
 
   virtual void FreeItem(T* Item) { delete Item; }
   void Add(T* Item) { items_.push_back(Item); }
+  // Inserts Item before position i (clipped to 0..Count).
+  void Insert(int32_t i, T* Item) {
+    if (i < 0 || i > Count()) i = Count();
+    items_.insert(items_.begin() + i, Item);
+  }
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   T* Items(int32_t i) const { return items_.at(static_cast<size_t>(i)); }
   int32_t IndexOf(const T* Item) const {
