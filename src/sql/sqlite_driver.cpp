@@ -1,0 +1,247 @@
+#include "sql/sqlite_driver.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "rtl/exceptions.h"
+#include "sql/client_library.h"
+
+namespace vantrel::sql {
+
+namespace {
+
+// The library's entry points; the header gives only their types.
+struct TSQLiteApi {
+  decltype(&sqlite3_open_v2) open_v2;
+  decltype(&sqlite3_busy_timeout) busy_timeout;
+  decltype(&sqlite3_prepare_v2) prepare_v2;
+  decltype(&sqlite3_step) step;
+  decltype(&sqlite3_column_count) column_count;
+  decltype(&sqlite3_column_name) column_name;
+  decltype(&sqlite3_column_decltype) column_decltype;
+  decltype(&sqlite3_column_type) column_type;
+  decltype(&sqlite3_column_int64) column_int64;
+  decltype(&sqlite3_column_double) column_double;
+  decltype(&sqlite3_column_text) column_text;
+  decltype(&sqlite3_column_blob) column_blob;
+  decltype(&sqlite3_column_bytes) column_bytes;
+  decltype(&sqlite3_finalize) finalize;
+  decltype(&sqlite3_errmsg) errmsg;
+  decltype(&sqlite3_last_insert_rowid) last_insert_rowid;
+  decltype(&sqlite3_close_v2) close_v2;
+};
+
+TClientLibrary gLibrary("libsqlite3.so.0");
+TSQLiteApi gApi;
+
+const TSQLiteApi& Api() {
+  gLibrary.Load([](TClientLibrary& lib, void* h) {
+    TSQLiteApi a;
+#define VANTREL_SQLITE_BIND(field, name) a.field = reinterpret_cast<decltype(a.field)>(lib.Symbol(h, #name))
+    VANTREL_SQLITE_BIND(open_v2, sqlite3_open_v2);
+    VANTREL_SQLITE_BIND(busy_timeout, sqlite3_busy_timeout);
+    VANTREL_SQLITE_BIND(prepare_v2, sqlite3_prepare_v2);
+    VANTREL_SQLITE_BIND(step, sqlite3_step);
+    VANTREL_SQLITE_BIND(column_count, sqlite3_column_count);
+    VANTREL_SQLITE_BIND(column_name, sqlite3_column_name);
+    VANTREL_SQLITE_BIND(column_decltype, sqlite3_column_decltype);
+    VANTREL_SQLITE_BIND(column_type, sqlite3_column_type);
+    VANTREL_SQLITE_BIND(column_int64, sqlite3_column_int64);
+    VANTREL_SQLITE_BIND(column_double, sqlite3_column_double);
+    VANTREL_SQLITE_BIND(column_text, sqlite3_column_text);
+    VANTREL_SQLITE_BIND(column_blob, sqlite3_column_blob);
+    VANTREL_SQLITE_BIND(column_bytes, sqlite3_column_bytes);
+    VANTREL_SQLITE_BIND(finalize, sqlite3_finalize);
+    VANTREL_SQLITE_BIND(errmsg, sqlite3_errmsg);
+    VANTREL_SQLITE_BIND(last_insert_rowid, sqlite3_last_insert_rowid);
+    VANTREL_SQLITE_BIND(close_v2, sqlite3_close_v2);
+#undef VANTREL_SQLITE_BIND
+    gApi = a;
+  });
+  return gApi;
+}
+
+// Finalizes its statement on every way out.
+class TStatement {
+ public:
+  explicit TStatement(sqlite3_stmt* s) : FStmt(s) {}
+  ~TStatement() {
+    if (FStmt) Api().finalize(FStmt);
+  }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  sqlite3_stmt* get() const { return FStmt; }
+
+ private:
+  sqlite3_stmt* FStmt;
+};
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// n of the first "(n" in a declared type; 0 when there is none.
+int32_t DeclaredLength(std::string_view t) {
+  const std::size_t open = t.find('(');
+  if (open == std::string_view::npos) return 0;
+  std::size_t i = open + 1;
+  while (i < t.size() && t[i] == ' ') ++i;
+  int64_t n = 0;
+  bool any = false;
+  for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) {
+    any = true;
+    n = n * 10 + (t[i] - '0');
+    if (n > INT32_MAX) return 0;
+  }
+  return any ? static_cast<int32_t>(n) : 0;
+}
+
+TDriverValue CellValue(const TSQLiteApi& api, sqlite3_stmt* s, int col) {
+  switch (api.column_type(s, col)) {
+    case SQLITE_INTEGER:
+      return TDriverValue::MakeInteger(api.column_int64(s, col));
+    case SQLITE_FLOAT:
+      return TDriverValue::MakeFloat(api.column_double(s, col));
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(api.column_text(s, col));
+      const int n = api.column_bytes(s, col);
+      return TDriverValue::MakeText(p ? std::string(p, static_cast<std::size_t>(n)) : std::string());
+    }
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const char*>(api.column_blob(s, col));
+      const int n = api.column_bytes(s, col);
+      return TDriverValue::MakeBlob(p ? std::string(p, static_cast<std::size_t>(n)) : std::string());
+    }
+    default:
+      return TDriverValue{};
+  }
+}
+
+TFieldType StorageClassType(TDriverValue::Kind k) {
+  switch (k) {
+    case TDriverValue::Integer: return ftLargeint;
+    case TDriverValue::Float: return ftFloat;
+    case TDriverValue::Blob: return ftBlob;
+    default: return ftMemo;
+  }
+}
+
+}  // namespace
+
+bool SQLiteLibraryLoaded() { return gLibrary.Loaded(); }
+
+TDriverColumn SQLiteColumn(std::string Name, std::string_view DeclaredType) {
+  TDriverColumn c{std::move(Name), ftFloat, 0};
+  const std::string t = Upper(DeclaredType);
+  auto has = [&t](const char* w) { return t.find(w) != std::string::npos; };
+  if (has("INT")) {
+    c.DataType = ftLargeint;
+  } else if (has("CHAR") || has("CLOB") || has("TEXT")) {
+    c.Size = DeclaredLength(t);
+    c.DataType = c.Size > 0 ? ftString : ftMemo;
+  } else if (has("BLOB")) {
+    c.DataType = ftBlob;
+  } else if (has("REAL") || has("FLOA") || has("DOUB")) {
+    c.DataType = ftFloat;
+  } else if (has("BOOL")) {
+    c.DataType = ftBoolean;
+  } else if (has("DATETIME") || has("TIMESTAMP")) {
+    c.DataType = ftDateTime;
+  } else if (has("DATE")) {
+    c.DataType = ftDate;
+  } else if (has("TIME")) {
+    c.DataType = ftTime;
+  }
+  return c;
+}
+
+TSQLiteDriver::~TSQLiteDriver() { Disconnect(); }
+
+void TSQLiteDriver::Fail() const { throw EDatabaseError(Api().errmsg(FDb)); }
+
+void TSQLiteDriver::Connect(const TDriverConnectParams& Params) {
+  if (FDb) return;
+  if (Params.DatabaseName.empty()) throw EDatabaseError("Database name is empty");
+  const TSQLiteApi& api = Api();
+  sqlite3* db = nullptr;
+  const int rc = api.open_v2(Params.DatabaseName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = db ? api.errmsg(db) : "out of memory";
+    if (db) api.close_v2(db);
+    throw EDatabaseError(msg);
+  }
+  api.busy_timeout(db, 5000);
+  FDb = db;
+}
+
+void TSQLiteDriver::Disconnect() {
+  if (!FDb) return;
+  Api().close_v2(FDb);  // an open transaction is rolled back
+  FDb = nullptr;
+}
+
+void TSQLiteDriver::Run(const char* Statement) {
+  if (!FDb) throw EDatabaseError("Database not connected");
+  Execute(Statement, false);
+}
+
+void TSQLiteDriver::StartTransaction() { Run("BEGIN"); }
+void TSQLiteDriver::Commit() { Run("COMMIT"); }
+void TSQLiteDriver::Rollback() { Run("ROLLBACK"); }
+
+int64_t TSQLiteDriver::LastInsertId() { return FDb ? Api().last_insert_rowid(FDb) : 0; }
+
+std::unique_ptr<TDriverResult> TSQLiteDriver::Execute(std::string_view Text, bool WantResult) {
+  if (!FDb) throw EDatabaseError("Database not connected");
+  const TSQLiteApi& api = Api();
+  std::unique_ptr<TDriverResult> result;
+  // prepare_v2 reads up to the first NUL; a text holding one is refused
+  // rather than cut silently.
+  if (Text.find('\0') != std::string_view::npos) throw EDatabaseError("SQL text holds a NUL character");
+  const std::string text(Text);
+  const char* tail = text.c_str();
+  const char* const end = text.c_str() + text.size();
+  while (tail < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* next = nullptr;
+    if (api.prepare_v2(FDb, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) Fail();
+    TStatement stmt(raw);
+    tail = next ? next : end;
+    if (raw == nullptr) continue;  // blanks or a comment
+    const int cols = api.column_count(raw);
+    const bool keep = WantResult && cols > 0;
+    if (keep && result) throw EDatabaseError("Only one statement can return rows");
+    if (keep) {
+      result = std::make_unique<TDriverResult>();
+      result->Columns.reserve(static_cast<std::size_t>(cols));
+    }
+    int rc;
+    while ((rc = api.step(raw)) == SQLITE_ROW) {
+      if (!keep) continue;
+      std::vector<TDriverValue> row;
+      row.reserve(static_cast<std::size_t>(cols));
+      for (int c = 0; c < cols; ++c) row.push_back(CellValue(api, raw, c));
+      result->Rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) Fail();
+    if (keep) {
+      for (int c = 0; c < cols; ++c) {
+        const char* name = api.column_name(raw, c);
+        const char* decl = api.column_decltype(raw, c);
+        TDriverColumn col = SQLiteColumn(name ? name : "", decl ? decl : "");
+        if (decl == nullptr || *decl == '\0') {
+          col.Size = 0;
+          col.DataType = result->Rows.empty() ? ftMemo : StorageClassType(result->Rows[0][c].kind);
+        }
+        result->Columns.push_back(std::move(col));
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace vantrel::sql

@@ -1,0 +1,171 @@
+// The ODBC back end through unixODBC and the SQLite ODBC driver, set up in
+// a scratch folder of its own (ODBCSYSINI and ODBCINI point there); results
+// are checked with the sqlite3 shell.
+#include "sql/odbc_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../rtl/temp_folder.h"
+#include "rtl/exceptions.h"
+
+namespace vantrel::sql {
+namespace {
+
+using testing::ShellOutput;
+using testing::TempFolder;
+
+std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EDatabaseError& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
+
+TEST(ODBCConnectionString, BuiltFromTheSettings) {
+  struct Case {
+    TDriverConnectParams p;
+    std::string want;
+  } cases[] = {
+      {{"testdsn", "", "", {}}, "DSN=testdsn"},
+      {{"testdsn", "u", "p", {}}, "DSN=testdsn;UID=u;PWD=p"},
+      {{"", "", "", {"Driver=SQLite3T", "Database=/tmp/f.db"}}, "Driver=SQLite3T;Database=/tmp/f.db"},
+      {{"d", "", "", {"Server=h", "Driver=x"}}, "DSN=d;Server=h;Driver=x"},
+      {{"", "", "", {"Driver={SQLite3 T}"}}, "Driver={SQLite3 T}"},
+      {{"", "", "", {}}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BuildODBCConnectionString(c.p), c.want);
+}
+
+TEST(ODBCConnectionString, RefusesValuesThatAddAttributes) {
+  const std::string nul("x\0y", 3);
+  struct Case {
+    TDriverConnectParams p;
+    const char* name;
+  } cases[] = {
+      {{"d", "", "a;b", {}}, "Password"},
+      {{"d", "", "", {"Database=x;DSN=other"}}, "Database"},
+      {{"", "", "", {"Driver={a}b}"}}, "Driver"},
+      {{"", "", "", {"Driver={a"}}, "Driver"},
+      {{"", "", "", {"Server=a}"}}, "Server"},
+      {{"d" + nul, "", "", {}}, "DatabaseName"},
+      {{"d", nul, "", {}}, "UserName"},
+  };
+  for (const Case& c : cases) {
+    const std::string m = Message([&] { BuildODBCConnectionString(c.p); });
+    EXPECT_EQ(m, std::string("Connection setting ") + c.name + " holds a character that is not allowed");
+  }
+  // The refusal happens before anything reaches the driver manager.
+  TODBCDriver d;
+  EXPECT_EQ(Message([&] { d.Connect({"d", "", "a;b", {}}); }),
+            "Connection setting Password holds a character that is not allowed");
+  EXPECT_FALSE(d.Connected());
+}
+
+// One scratch folder with the driver and data source files for the suite.
+class ODBCDriverTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder;
+    const std::string lib = ShellOutput("dpkg -L libsqliteodbc | grep '/libsqlite3odbc.so$' | head -n1");
+    driver_ = lib.substr(0, lib.find('\n'));
+    folder_->Write("odbcinst.ini", "[SQLite3T]\nDescription=test\nDriver=" + driver_ + "\n");
+    folder_->Write("odbc.ini", "[testdsn]\nDriver=SQLite3T\nDatabase=" + (*folder_ / "f.db") + "\n");
+    ::setenv("ODBCSYSINI", folder_->Path().c_str(), 1);
+    ::setenv("ODBCINI", (*folder_ / "odbc.ini").c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(driver_.empty()) << "libsqliteodbc is missing";
+    std::remove((*folder_ / "f.db").c_str());
+    Shell("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), note TEXT, price REAL, qty NUMERIC, born DATE, "
+          "seen DATETIME, ok BOOLEAN, pic BLOB);"
+          "INSERT INTO t VALUES (1,'Ann','x',1.5,3,'2024-01-05','2024-01-05 13:05:07',1,x'0102');"
+          "INSERT INTO t (id) VALUES (2);");
+  }
+  static std::string Shell(const std::string& sql) {
+    return ShellOutput("sqlite3 -separator '|' '" + (*folder_ / "f.db") + "' \"" + sql + "\" 2>&1");
+  }
+  static TempFolder* folder_;
+  static std::string driver_;
+};
+TempFolder* ODBCDriverTest::folder_ = nullptr;
+std::string ODBCDriverTest::driver_;
+
+TEST_F(ODBCDriverTest, ReadsColumnsAndRowsThroughADataSourceOrADriver) {
+  const TDriverConnectParams ways[] = {
+      {"testdsn", "", "", {}},
+      {"", "", "", {"Driver=SQLite3T", "Database=" + (*folder_ / "f.db")}},
+  };
+  for (const TDriverConnectParams& p : ways) {
+    TODBCDriver d;
+    d.Connect(p);
+    EXPECT_TRUE(ODBCLibraryLoaded());
+    auto r = d.Execute("select * from t order by id", true);
+    ASSERT_TRUE(r);
+    const std::vector<TDriverColumn> want = {
+        {"id", ftInteger, 0}, {"name", ftString, 20}, {"note", ftMemo, 0},     {"price", ftFloat, 0},
+        {"qty", ftFloat, 0},  {"born", ftDate, 0},    {"seen", ftDateTime, 0}, {"ok", ftBoolean, 0},
+        {"pic", ftBlob, 0}};
+    EXPECT_EQ(r->Columns, want);
+    ASSERT_EQ(r->Rows.size(), 2u);
+    const std::vector<TDriverValue> row1 = {
+        TDriverValue::MakeInteger(1),          TDriverValue::MakeText("Ann"),
+        TDriverValue::MakeText("x"),           TDriverValue::MakeFloat(1.5),
+        TDriverValue::MakeFloat(3),            TDriverValue::MakeText("2024-01-05"),
+        TDriverValue::MakeText("2024-01-05 13:05:07.000"), TDriverValue::MakeInteger(1),
+        TDriverValue::MakeBlob(std::string("\x01\x02", 2))};
+    EXPECT_EQ(r->Rows[0], row1);
+    for (std::size_t c = 1; c < 9; ++c) EXPECT_EQ(r->Rows[1][c].kind, TDriverValue::Null) << c;
+  }
+}
+
+TEST_F(ODBCDriverTest, LongValuesAreReadInPieces) {
+  const std::string big(10000, 'q');
+  Shell("CREATE TABLE big(a TEXT, b BLOB); INSERT INTO big VALUES ('" + big + "', randomblob(9000));");
+  TODBCDriver d;
+  d.Connect({"testdsn", "", "", {}});
+  auto r = d.Execute("select a, b from big", true);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Rows[0][0], TDriverValue::MakeText(big));
+  ASSERT_EQ(r->Rows[0][1].kind, TDriverValue::Blob);
+  EXPECT_EQ(r->Rows[0][1].s.size(), 9000u);
+}
+
+TEST_F(ODBCDriverTest, CommitRollbackAndDisconnect) {
+  {
+    TODBCDriver d;
+    d.Connect({"testdsn", "", "", {}});
+    d.StartTransaction();
+    d.Execute("INSERT INTO t(name) VALUES ('kept')", false);
+    d.Commit();
+    d.Execute("INSERT INTO t(name) VALUES ('undone')", false);
+    d.Rollback();
+    d.Execute("INSERT INTO t(name) VALUES ('open')", false);
+  }
+  EXPECT_EQ(Shell("select name from t where id > 2"), "kept\n");
+}
+
+TEST_F(ODBCDriverTest, ErrorsCarryTheDiagnostic) {
+  TODBCDriver d;
+  EXPECT_EQ(Message([&] { d.Connect({"nosuch", "", "S3cret", {}}); }),
+            "ODBC error IM002: [unixODBC][Driver Manager]Data source name not found and no default driver specified");
+  EXPECT_FALSE(d.Connected());
+  d.Connect({"testdsn", "", "", {}});
+  EXPECT_EQ(Message([&] { d.Execute("select * from nosuch", true); }),
+            "ODBC error HY000: [SQLite]no such table: nosuch (1)");
+  EXPECT_TRUE(d.Connected());
+  d.Disconnect();
+  EXPECT_EQ(Message([&] { d.Execute("select 1", true); }), "Database not connected");
+}
+
+}  // namespace
+}  // namespace vantrel::sql
