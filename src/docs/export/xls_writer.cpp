@@ -1,0 +1,101 @@
+#include "docs/export/xls_writer.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+namespace {
+
+enum : uint16_t {
+  kRecDimensions = 0x0000,
+  kRecInteger = 0x0002,
+  kRecNumber = 0x0003,
+  kRecLabel = 0x0004,
+  kRecEOF = 0x000A,
+  kRecCodePage = 0x0042,
+  kRecBOF = 0x0809,
+};
+
+// Row word, column word and the three attribute bytes.
+constexpr uint16_t kCellHeaderSize = 7;
+constexpr std::size_t kMaxLabel = 255;
+
+}  // namespace
+
+void SetCellAtribut(TSetOfAtribut Value, std::array<uint8_t, 3>& FAtribut) {
+  FAtribut = {0, 0, 0};
+  if (Value.Has(acHidden)) FAtribut[0] |= 0x80;
+  if (Value.Has(acLocked)) FAtribut[0] |= 0x40;
+  if (Value.Has(acShaded)) FAtribut[2] |= 0x80;
+  if (Value.Has(acBottomBorder)) FAtribut[2] |= 0x40;
+  if (Value.Has(acTopBorder)) FAtribut[2] |= 0x20;
+  if (Value.Has(acRightBorder)) FAtribut[2] |= 0x10;
+  if (Value.Has(acLeftBorder)) FAtribut[2] |= 0x08;
+  if (Value.Has(acLeft))
+    FAtribut[2] |= 1;
+  else if (Value.Has(acCenter))
+    FAtribut[2] |= 2;
+  else if (Value.Has(acRight))
+    FAtribut[2] |= 3;
+  else if (Value.Has(acFill))
+    FAtribut[2] |= 4;
+}
+
+TXLSWriter::TXLSWriter(const std::string& vFileName) : FSTREAM(std::make_unique<ExportFile>(vFileName)) {}
+
+void TXLSWriter::WriteBOF() {
+  WriteWord(kRecBOF);
+  WriteWord(6);
+  WriteWord(0);
+  WriteWord(0x0010);  // worksheet
+  WriteWord(0);
+}
+
+void TXLSWriter::WriteCodePage() {
+  WriteWord(kRecCodePage);
+  WriteWord(2);
+  WriteWord(kXLSCodePage);
+}
+
+void TXLSWriter::WriteDimension() {
+  WriteWord(kRecDimensions);
+  WriteWord(8);
+  WriteWord(0);
+  WriteWord(MAXROWS);
+  WriteWord(0);
+  WriteWord(MAXCOLS);
+}
+
+void TXLSWriter::WriteEOF() {
+  WriteWord(kRecEOF);
+  WriteWord(0);
+}
+
+void TXLSWriter::CellHeader(uint16_t Type, uint16_t Length, uint16_t vCol, uint16_t vRow, TSetOfAtribut vAtribut) {
+  std::array<uint8_t, 3> atribut;
+  SetCellAtribut(vAtribut, atribut);
+  WriteWord(Type);
+  WriteWord(Length);
+  WriteWord(vCol);
+  WriteWord(vRow);
+  for (uint8_t b : atribut) FSTREAM->PutByte(b);
+}
+
+void TXLSWriter::CellWord(uint16_t vCol, uint16_t vRow, uint16_t AValue, TSetOfAtribut vAtribut) {
+  CellHeader(kRecInteger, kCellHeaderSize + 2, vCol, vRow, vAtribut);
+  WriteWord(AValue);
+}
+
+void TXLSWriter::CellDouble(uint16_t vCol, uint16_t vRow, double AValue, TSetOfAtribut vAtribut) {
+  CellHeader(kRecNumber, kCellHeaderSize + 8, vCol, vRow, vAtribut);
+  FSTREAM->PutDouble(AValue);
+}
+
+void TXLSWriter::CellStr(uint16_t vCol, uint16_t vRow, std::string_view AValue, TSetOfAtribut vAtribut) {
+  const std::string text = Utf8ToSingleByteKeepingBytes(AValue, kXLSCodePage, kMaxLabel);
+  CellHeader(kRecLabel, static_cast<uint16_t>(kCellHeaderSize + 1 + text.size()), vCol, vRow, vAtribut);
+  FSTREAM->PutByte(static_cast<uint8_t>(text.size()));
+  FSTREAM->Put(text);
+}
+
+}  // namespace vantrel
