@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -97,6 +98,10 @@ struct Node {
 
 Node Decode(const Bytes& f, size_t at, int keyLen, char fill = ' ') {
   Node n;
+  if (at % 512 != 0 || at + 512 > f.size()) {
+    ADD_FAILURE() << "no node at " << at;
+    return n;
+  }
   n.atr = I16(f, at);
   n.count = I16(f, at + 2);
   n.left = I32(f, at + 4);
@@ -196,6 +201,547 @@ TEST(CdxFile, FirstTagAndDirectory) {
   ASSERT_TRUE(f.CreateOK);
   ASSERT_EQ(f.TagCount(), 1);
   EXPECT_EQ(Walk(f.TagByNumber(0)).size(), 3u);
+}
+
+
+// Updates its index file on the record write event, as the table handler does.
+class IndexedTable : public XBO_dBaseFld {
+ public:
+  using XBO_dBaseFld::XBO_dBaseFld;
+  XBobjIndexFile* ix = nullptr;
+  bool XbDBFEvent(DBFILEEVENT Event, int32_t Action) override {
+    if (Event == DBPOSTWRITE && ix) ix->TagUpdate(RECNUMBER, Action == 0);
+    return XBO_dBaseFld::XbDBFEvent(Event, Action);
+  }
+};
+
+void Edit(XBO_dBaseFld* t, int32_t rec, int field, const std::string& value) {
+  t->XbGetRec(rec);
+  t->XbStringPutN(field, value);
+  t->XbPutRec(rec);
+  t->RECMODIFIED = false;
+}
+
+uint64_t Fnv(const uint8_t* p, size_t n) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+  return h;
+}
+
+TEST(CdxKeys, GeneralTablesMatchTheirChecksums) {
+  EXPECT_EQ(Fnv(XBARYCDXCOLLATETABLE.data(), 256), 0x7199380487793db7ULL);
+  EXPECT_EQ(Fnv(XBARYCDXCOLLATEMASK.data(), 256), 0xaaab37a62cfc2f5cULL);
+  EXPECT_EQ(Fnv(XBARYCDXCOLLATELIGATURE.data(), 32), 0x7b70d24d50cf7531ULL);
+}
+
+TEST(CdxKeys, StoredForms) {
+  const struct {
+    const char* what;
+    std::string stored;
+    const char* hex;
+  } cases[] = {
+      {"N 1.0", CdxNumberKey(1.0), "BF F0"},
+      {"N 0.5", CdxNumberKey(0.5), "BF E0"},
+      {"N -1.0", CdxNumberKey(-1.0), "40 0F FF FF FF FF FF FF"},
+      {"N -2.0", CdxNumberKey(-2.0), "3F FF FF FF FF FF FF FF"},
+      {"N -0.0", CdxNumberKey(-0.0), "80"},
+      {"D 2451545", CdxNumberKey(2451545.0), "C1 42 B4 2C 80"},
+      {"GENERAL CASE", CdxGeneralKey("CASE"), "62 60 76 66 F0 F0 F0 F0"},
+      {"GENERAL A", CdxGeneralKey("A"), "60"},
+      {"GENERAL C6", CdxGeneralKey("\xC6"), "60 66 F0 F0"},
+      {"GENERAL !", CdxGeneralKey("!"), "77 69"},
+      {"GENERAL DF", CdxGeneralKey("\xDF"), "0C F0 F0"},
+      {"GENERAL DE", CdxGeneralKey("\xDE"), "77 69"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Hex(c.stored), c.hex) << c.what;
+  // The stored bytes give the value back exactly, negatives included.
+  for (double v : {1.0, -1.0, -2.5, std::nextafter(-1.0, -2.0), 1e300, -1e-300, 0.0}) {
+    const std::string k = CdxNumberKey(v);
+    EXPECT_EQ(CdxNumberValue(reinterpret_cast<const uint8_t*>(k.data()), static_cast<int32_t>(k.size())), v) << v;
+  }
+  // A shorter key is a lower one: the byte order is the numeric order.
+  std::vector<double> vals = {-1e10, -2.5, -2.0, std::nextafter(-1.0, -2.0), -1.0, -0.5, 0.0, 0.5, 1.0,
+                              std::nextafter(1.0, 2.0), 2.0, 1e10};
+  for (size_t i = 1; i < vals.size(); ++i) {
+    TxbVariant a(0), b(0);
+    const std::string ka = CdxNumberKey(vals[i - 1]), kb = CdxNumberKey(vals[i]);
+    a.PutBinary(ka.data(), static_cast<int32_t>(ka.size()));
+    b.PutBinary(kb.data(), static_cast<int32_t>(kb.size()));
+    int32_t pos = 0;
+    EXPECT_EQ(a.Compare(&b, pos, MATCHISEXACT), -1) << vals[i - 1] << " " << vals[i];
+  }
+}
+
+TEST(CdxKeys, DateTagAdjustsThroughTheDayNumber) {
+  ScratchDir dir;
+  auto t = Parts(dir, Names(3));
+  XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+  ASSERT_TRUE(f.AddTag("SOLD", "SOLD", "", true, false));
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  EXPECT_EQ(tag->KeyType, 'D');
+  EXPECT_EQ(tag->KeyLength, 8);
+  TxbVariant v(0);
+  v.PutDate(2451545);
+  tag->AdjustValue(&v, true);
+  EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(v.Memory), static_cast<size_t>(v.SizeOfVar))), "C1 42 B4 2C 80");
+}
+
+// Leaf parameters of every leaf of a tag, with its FREESPACE checked
+// against the entries.
+struct LeafShape {
+  int shortBytes, recBits;
+  uint32_t recMask;
+};
+std::vector<LeafShape> Leaves(const Bytes& f, int32_t root, int keyLen) {
+  std::vector<LeafShape> r;
+  std::vector<int32_t> stack{root};
+  while (!stack.empty()) {
+    const int32_t at = stack.back();
+    stack.pop_back();
+    const Node n = Decode(f, static_cast<size_t>(at), keyLen);
+    if (n.atr & 2) {
+      int used = 0;
+      for (int i = 0; i < n.count; ++i) used += n.shortBytes + keyLen - n.dups[static_cast<size_t>(i)] - n.trails[static_cast<size_t>(i)];
+      EXPECT_EQ(n.free, 488 - used) << "leaf " << at;
+      EXPECT_EQ(f[static_cast<size_t>(at) + 18], 15);
+      EXPECT_EQ(f[static_cast<size_t>(at) + 19], 15);
+      r.push_back({n.shortBytes, n.recBits, n.recMask});
+    } else {
+      for (auto c : n.children) stack.push_back(c);
+    }
+  }
+  return r;
+}
+
+std::vector<std::string> NameRecords(int n) {
+  std::vector<std::string> r;
+  char b[32];
+  for (int i = 1; i <= n; ++i) {
+    std::snprintf(b, sizeof b, " N%07d  ", (i * 7919) % n);
+    r.push_back(b);
+  }
+  return r;
+}
+
+TEST(CdxBuild, LeafPackingByWriter) {
+  const struct {
+    int records;
+    bool pageStore;
+    int shortBytes, recBits;
+    uint32_t recMask;
+  } cases[] = {
+      {200, true, 2, 8, 255},          // page store, record numbers fit 8 bits
+      {1000, true, 3, 16, 65535},      // page store, grown by one byte
+      {1000, false, 3, 16, 65535},     // builder: counts right after the record number
+      {100000, false, 4, 24, 16777215},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    xbtest::WriteBytes(dir / "T.DBF", xbtest::MakeDbf(0x03, {{"NAME", 'C', 10, 0}}, NameRecords(c.records)));
+    auto t = OpenTable(dir / "T.DBF");
+    int32_t root;
+    {
+      XBobjCDXFile f(t.get(), "T", true, false, true, true);
+      ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+      XBobjIndexTag* tag = f.TagByNumber(0);
+      if (c.pageStore) {
+        // Every leaf rewritten by the page store: delete and re-add a key.
+        tag->TagOpen(0);
+        for (int32_t leafKey = tag->KeyRead(TOP_RECORD); leafKey != 0;) {
+          XBobjIndexKeyData k(0);
+          k.AssignLinks(&tag->CurKeyInfo);
+          tag->RootPage->DeleteKey();
+          tag->TagOpen(0);
+          ASSERT_TRUE(tag->KeyAdd(&k));
+          const int32_t page = tag->CurKeyPage;
+          // next leaf
+          int32_t rec;
+          do {
+            rec = tag->KeyRead(NEXT_RECORD);
+          } while (rec != 0 && tag->CurKeyPage == page);
+          leafKey = rec;
+        }
+        tag->TagClose();
+      }
+      root = tag->RootBlock;
+    }
+    const auto b = ReadBytes(dir / "T.cdx");
+    const auto leaves = Leaves(b, root, 10);
+    ASSERT_FALSE(leaves.empty());
+    for (const auto& l : leaves) {
+      EXPECT_EQ(l.shortBytes, c.shortBytes) << c.records << (c.pageStore ? " store" : " build");
+      EXPECT_EQ(l.recBits, c.recBits) << c.records;
+      EXPECT_EQ(l.recMask, c.recMask) << c.records;
+    }
+    XBobjCDXFile f(t.get(), "T", true, false, false, false);
+    const auto walked = Walk(f.TagByNumber(0));
+    ASSERT_EQ(walked.size(), static_cast<size_t>(c.records));
+    for (size_t i = 1; i < walked.size(); ++i) ASSERT_LT(walked[i - 1].first, walked[i].first);
+  }
+}
+
+TEST(CdxBuild, EqualKeyStoredWithoutBytes) {
+  ScratchDir dir;
+  auto t = Parts(dir, {PartsRecord("SAME", 1), PartsRecord("SAME", 2), PartsRecord("SAMEX", 3)});
+  int32_t root;
+  {
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    root = f.TagByNumber(0)->RootBlock;
+  }
+  const Node n = Decode(ReadBytes(dir / "PARTS.cdx"), static_cast<size_t>(root), 10);
+  ASSERT_EQ(n.count, 3);
+  EXPECT_EQ(n.dups, (std::vector<int>{0, 4, 4}));
+  EXPECT_EQ(n.trails, (std::vector<int>{6, 6, 5}));
+  EXPECT_EQ(n.free, 488 - (3 + 4) - 3 - (3 + 1));
+}
+
+TEST(CdxBuild, NumericOrderAndFinds) {
+  const double up = std::nextafter(1.0, 2.0), down = std::nextafter(-1.0, -2.0);
+  const struct {
+    std::vector<double> values;  // record 1, 2, ...
+    std::vector<int32_t> order;  // records in key order
+  } cases[] = {
+      {{up, 3, 4, 5, 1.0}, {5, 1, 2, 3, 4}},
+      {{-2.0, -2.5}, {2, 1}},
+      {{-1.0, down}, {2, 1}},
+      {{0.0, -0.5, 0.5, -1e10, 1e10}, {4, 2, 1, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::vector<std::string> recs;
+    for (double v : c.values) {
+      char b[32];
+      std::snprintf(b, sizeof b, " %22.16f", v);
+      recs.push_back(b);
+    }
+    xbtest::WriteBytes(dir / "V.DBF", xbtest::MakeDbf(0x03, {{"V", 'N', 22, 16}}, recs));
+    auto t = OpenTable(dir / "V.DBF");
+    XBobjCDXFile f(t.get(), "V", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("V", "V", "", true, false));
+    XBobjIndexTag* tag = f.TagByNumber(0);
+    std::vector<int32_t> got;
+    for (auto& w : Walk(tag)) got.push_back(w.second);
+    EXPECT_EQ(got, c.order);
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      XBobjIndexKeyData k(0);
+      k.PutFloat(c.values[i]);
+      k.Tag = IgnoreRecNum;
+      EXPECT_EQ(tag->KeyFind(&k), static_cast<int32_t>(i) + 1) << c.values[i];
+    }
+  }
+}
+
+TEST(CdxBuild, EqualKeysKeepRecordOrderAfterInserts) {
+  ScratchDir dir;
+  std::vector<std::string> recs;
+  for (int i = 1; i <= 8; ++i) recs.push_back(PartsRecord(i % 2 ? "X" : "Y", i));
+  xbtest::WriteBytes(dir / "PARTS.DBF", xbtest::MakeDbf(0x03, kParts, recs));
+  auto t = std::make_unique<IndexedTable>(dir / "PARTS.DBF", "", true, false);
+  t->XbOpen();
+  auto f = std::make_unique<XBobjCDXFile>(t.get(), "PARTS", true, false, true, true);
+  ASSERT_TRUE(f->AddTag("NAME", "NAME", "", true, false));
+  t->ix = f.get();
+  for (int32_t r : {6, 2, 8, 4}) Edit(t.get(), r, 1, "X");
+  std::vector<int32_t> got;
+  for (auto& w : Walk(f->TagByNumber(0))) got.push_back(w.second);
+  EXPECT_EQ(got, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  t->ix = nullptr;
+}
+
+TEST(CdxBuild, EmptyRootLeaf) {
+  const struct {
+    std::vector<std::string> records;
+    const char* forExpr;
+  } cases[] = {{{}, ""}, {Names(5), "QTY > 100"}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    auto t = Parts(dir, c.records);
+    int32_t root;
+    {
+      XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+      ASSERT_TRUE(f.AddTag("NAME", "NAME", c.forExpr, true, false));
+      root = f.TagByNumber(0)->RootBlock;
+      EXPECT_TRUE(Walk(f.TagByNumber(0)).empty());
+    }
+    const auto b = ReadBytes(dir / "PARTS.cdx");
+    const Node n = Decode(b, static_cast<size_t>(root), 10);
+    EXPECT_EQ(n.atr, 3);
+    EXPECT_EQ(n.count, 0);
+    EXPECT_EQ(n.left, -1);
+    EXPECT_EQ(n.right, -1);
+    EXPECT_EQ(n.free, 488);
+    EXPECT_EQ(n.shortBytes, 4);
+    EXPECT_EQ(n.recBits, 16);
+  }
+}
+
+// Follows each level's right links from its leftmost node and checks that
+// the left links mirror them and that the nodes come in the tree's order.
+void CheckSiblingLinks(const Bytes& f, int32_t root, int keyLen) {
+  std::vector<std::vector<int32_t>> byTree;
+  std::vector<std::pair<int32_t, size_t>> stack{{root, 0}};
+  std::function<void(int32_t, size_t)> visit = [&](int32_t at, size_t depth) {
+    if (byTree.size() <= depth) byTree.resize(depth + 1);
+    byTree[depth].push_back(at);
+    const Node n = Decode(f, static_cast<size_t>(at), keyLen);
+    for (auto c : n.children) visit(c, depth + 1);
+  };
+  visit(root, 0);
+  for (size_t level = 0; level < byTree.size(); ++level) {
+    std::vector<int32_t> chain;
+    int32_t prev = -1;
+    for (int32_t at = byTree[level].front(); at != -1 && chain.size() <= byTree[level].size();) {
+      const Node n = Decode(f, static_cast<size_t>(at), keyLen);
+      EXPECT_EQ(n.left, prev) << "level " << level << " node " << at;
+      chain.push_back(at);
+      prev = at;
+      at = n.right;
+    }
+    EXPECT_EQ(chain, byTree[level]) << "level " << level;
+  }
+}
+
+TEST(CdxBuild, SingleLeafDescendingAndExactFill) {
+  {
+    ScratchDir dir;
+    auto t = Parts(dir, {PartsRecord("b", 1), PartsRecord("c", 2), PartsRecord("a", 3)});
+    int32_t root, header;
+    {
+      XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+      ASSERT_TRUE(f.AddTag("NAME", "NAME", "", false, false));
+      EXPECT_EQ(Walk(f.TagByNumber(0)), (Walked{{"c", 2}, {"b", 1}, {"a", 3}}));
+      root = f.TagByNumber(0)->RootBlock;
+      header = f.TagByNumber(0)->TagBlock;
+    }
+    const auto b = ReadBytes(dir / "PARTS.cdx");
+    EXPECT_EQ(I16(b, static_cast<size_t>(header) + 502), 1);
+    const Node n = Decode(b, static_cast<size_t>(root), 10);
+    EXPECT_EQ(n.atr, 3);
+    EXPECT_EQ(n.keys, (std::vector<std::string>{"a", "b", "c"}));
+  }
+  // Find how many keys the first leaf takes, then build exactly that many.
+  int first = 0;
+  {
+    ScratchDir dir;
+    auto t = Parts(dir, Names(400));
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    f.TagByNumber(0)->TagOpen(0);
+    const int32_t leaf = f.TagByNumber(0)->CurKeyPage;
+    const Node n = Decode(ReadBytes(dir / "PARTS.cdx"), static_cast<size_t>(leaf), 10);
+    first = n.count;
+    EXPECT_GT(n.right, 0);
+  }
+  ScratchDir dir;
+  auto t = Parts(dir, Names(first));
+  int32_t root;
+  {
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    root = f.TagByNumber(0)->RootBlock;
+    EXPECT_EQ(Walk(f.TagByNumber(0)).size(), static_cast<size_t>(first));
+  }
+  const auto b = ReadBytes(dir / "PARTS.cdx");
+  const Node r = Decode(b, static_cast<size_t>(root), 10);
+  EXPECT_EQ(r.atr, 1);
+  ASSERT_EQ(r.count, 1);
+  const Node leaf = Decode(b, static_cast<size_t>(r.children[0]), 10);
+  EXPECT_EQ(leaf.count, first);
+  EXPECT_EQ(leaf.right, -1);
+  EXPECT_EQ(leaf.left, -1);
+}
+
+TEST(CdxBuild, SiblingLinksAfterBuildAndSplits) {
+  ScratchDir dir;
+  auto t = Parts(dir, Names(3000));
+  {
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    ASSERT_TRUE(f.AddTag("QTY", "QTY", "", true, false));
+    ASSERT_TRUE(f.AddTag("EMPTY", "NAME", "QTY < 0", true, false));
+  }
+  XBobjCDXFile f(t.get(), "PARTS", true, false, false, false);
+  ASSERT_EQ(f.TagCount(), 3);
+  const auto built = ReadBytes(dir / "PARTS.cdx");
+  // The directory lists the tags by name.
+  EXPECT_EQ(f.TagByNumber(0)->TagName, "EMPTY");
+  CheckSiblingLinks(built, f.TagByName("NAME")->RootBlock, 10);
+  CheckSiblingLinks(built, f.TagByName("QTY")->RootBlock, 8);
+  EXPECT_EQ(Decode(built, static_cast<size_t>(f.TagByName("NAME")->RootBlock), 10).atr, 1);
+  // Keys added one by one in a shuffled order split leaves and interior
+  // nodes through the page store.
+  XBobjIndexTag* tag = f.TagByName("EMPTY");
+  std::vector<int> order(3000);
+  for (int i = 0; i < 3000; ++i) order[static_cast<size_t>(i)] = i + 1;
+  std::mt19937 rng(5);
+  std::shuffle(order.begin(), order.end(), rng);
+  for (int r : order) {
+    char b[16];
+    std::snprintf(b, sizeof b, "Z%06d", r * 37 % 3001);
+    XBobjIndexKeyData k(0);
+    k.PutString(b);
+    k.Tag = r;
+    ASSERT_TRUE(tag->KeyAdd(&k));
+  }
+  tag->TagClose();
+  const auto split = ReadBytes(dir / "PARTS.cdx");
+  const Node root = Decode(split, static_cast<size_t>(tag->RootBlock), 10);
+  EXPECT_EQ(root.atr, 1);
+  CheckSiblingLinks(split, tag->RootBlock, 10);
+  const auto walked = Walk(tag);
+  ASSERT_EQ(walked.size(), 3000u);
+  for (size_t i = 1; i < walked.size(); ++i) ASSERT_LT(walked[i - 1].first, walked[i].first);
+  // Every key is found again.
+  for (int r = 1; r <= 3000; r += 97) {
+    char b[16];
+    std::snprintf(b, sizeof b, "Z%06d", r * 37 % 3001);
+    XBobjIndexKeyData k(0);
+    k.PutString(b);
+    k.Tag = IgnoreRecNum;
+    EXPECT_EQ(tag->KeyFind(&k), r);
+  }
+}
+
+TEST(CdxBuild, LongKeysSplitInsideTheNode) {
+  ScratchDir dir;
+  xbtest::WriteBytes(dir / "L.DBF", xbtest::MakeDbf(0x03, {{"NAME", 'C', 240, 0}}, {" x"}));
+  auto t = OpenTable(dir / "L.DBF");
+  XBobjCDXFile f(t.get(), "L", true, false, true, true);
+  ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  ASSERT_EQ(tag->KeyLength, 240);
+  // Keys sharing long prefixes, and keys of very different lengths, so that
+  // a key that loses its front compression in a split costs its whole length.
+  std::mt19937 rng(11);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 400; ++i) {
+    std::string k(static_cast<size_t>(1 + rng() % 240), 'a');
+    for (size_t p = k.size() > 8 ? k.size() - 8 : 0; p < k.size(); ++p) k[p] = static_cast<char>('a' + rng() % 26);
+    keys.push_back(k);
+    XBobjIndexKeyData kd(0);
+    kd.PutString(k);
+    kd.Tag = i + 2;
+    ASSERT_TRUE(tag->KeyAdd(&kd));
+  }
+  tag->TagClose();
+  const auto walked = Walk(tag);
+  ASSERT_EQ(walked.size(), 401u);
+  std::sort(keys.begin(), keys.end());
+  keys.insert(std::lower_bound(keys.begin(), keys.end(), std::string("x")), "x");
+  for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(walked[i].first, keys[i]) << i;
+  CheckSiblingLinks(ReadBytes(dir / "L.cdx"), tag->RootBlock, 240);
+}
+
+TEST(CdxBuild, DeletedRecordsAndEncryptedTables) {
+  ScratchDir dir;
+  std::vector<std::string> recs = {PartsRecord("b", 1), PartsRecord("a", 2), PartsRecord("c", 3)};
+  recs[1][0] = '*';
+  auto bytes = xbtest::MakeDbf(0x03, kParts, recs);
+  xbtest::WriteBytes(dir / "PARTS.DBF", bytes);
+  {
+    auto t = OpenTable(dir / "PARTS.DBF");
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    EXPECT_EQ(Walk(f.TagByNumber(0)), (Walked{{"a", 2}, {"b", 1}, {"c", 3}}));
+  }
+  xbtest::EncipherDbf(bytes, "pw");
+  xbtest::WriteBytes(dir / "E.DBF", bytes);
+  auto t = OpenTable(dir / "E.DBF", "pw");
+  {
+    XBobjCDXFile f(t.get(), "E", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+  }
+  XBobjCDXFile f(t.get(), "E", true, false, false, false);
+  ASSERT_TRUE(f.CreateOK);
+  EXPECT_EQ(Walk(f.TagByNumber(0)), (Walked{{"a", 2}, {"b", 1}, {"c", 3}}));
+  // The pages on disk are enciphered: the plain directory name is not there.
+  const auto raw = ReadBytes(dir / "E.cdx");
+  EXPECT_EQ(std::search(raw.begin(), raw.end(), std::begin("NAME"), std::end("NAME") - 1), raw.end());
+}
+
+TEST(CdxTagHeader, Fields) {
+  const struct {
+    const char* expr;
+    const char* forExpr;
+    bool unique;
+    bool general;
+    int opts, sig, keyLen;
+  } cases[] = {
+      {"NAME", "", false, false, 96, 1, 10},
+      {"NAME", "", true, false, 97, 1, 10},
+      {"NAME", "QTY > 1", false, false, 104, 1, 10},
+      {"NAME", "", false, true, 96, 2, 20},
+      {"QTY", "", false, true, 96, 2, 8},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    auto t = Parts(dir, Names(3));
+    int32_t header;
+    {
+      XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+      XBBYTCDXCOLLATEINFO = c.general ? GENERAL : MACHINE;
+      ASSERT_TRUE(f.AddTag("T", c.expr, c.forExpr, true, c.unique));
+      header = f.TagByNumber(0)->TagBlock;
+      EXPECT_EQ(Walk(f.TagByNumber(0)).size(), *c.forExpr ? 2u : 3u);
+    }
+    XBBYTCDXCOLLATEINFO = MACHINE;
+    const auto b = ReadBytes(dir / "PARTS.cdx");
+    const size_t h = static_cast<size_t>(header);
+    EXPECT_EQ(header, 1536);
+    EXPECT_EQ(b[h + 14], c.opts) << c.expr;
+    EXPECT_EQ(b[h + 15], c.sig) << c.expr;
+    EXPECT_EQ(I16(b, h + 12), c.keyLen) << c.expr;
+    const size_t el = std::strlen(c.expr), fl = std::strlen(c.forExpr);
+    EXPECT_EQ(I16(b, h + 504), static_cast<int>(el + 1));
+    EXPECT_EQ(I16(b, h + 510), static_cast<int>(el + 1));
+    EXPECT_EQ(I16(b, h + 506), fl ? static_cast<int>(fl + 1) : 1);
+    EXPECT_EQ(xbtest::Str(b, h + 512, el + fl + 2), std::string(c.expr) + '\0' + c.forExpr + '\0');
+    EXPECT_EQ(xbtest::Str(b, h + 494, 8), c.general ? std::string("GENERAL\0", 8) : std::string(8, '\0'));
+  }
+}
+
+TEST(CdxTagHeader, InteriorEntriesArePaddedBigEndian) {
+  ScratchDir dir;
+  auto t = Parts(dir, Names(300));
+  int32_t root;
+  {
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    root = f.TagByNumber(0)->RootBlock;
+  }
+  const auto b = ReadBytes(dir / "PARTS.cdx");
+  const Node r = Decode(b, static_cast<size_t>(root), 10);
+  ASSERT_GT(r.count, 1);
+  const size_t e = static_cast<size_t>(root) + 12;
+  EXPECT_EQ(xbtest::Str(b, e, 10), r.keys[0] + std::string(10 - r.keys[0].size(), ' '));
+  const Node leaf = Decode(b, static_cast<size_t>(r.children[0]), 10);
+  EXPECT_EQ(r.keys[0], leaf.keys.back());
+  EXPECT_EQ(r.recs[0], leaf.recs.back());
+  EXPECT_EQ(BE32(b, e + 14), r.children[0]);
+}
+
+TEST(CdxTagHeader, GeneralTagOrdersByWeights) {
+  ScratchDir dir;
+  auto t = Parts(dir, {PartsRecord("b", 1), PartsRecord("CASE", 2), PartsRecord("a", 3), PartsRecord("CAS", 4),
+                       PartsRecord("B", 5)});
+  XBBYTCDXCOLLATEINFO = GENERAL;
+  XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+  XBBYTCDXCOLLATEINFO = GENERAL;
+  ASSERT_TRUE(f.AddTag("G", "NAME", "", true, false));
+  XBBYTCDXCOLLATEINFO = MACHINE;
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  std::vector<int32_t> got;
+  for (auto& w : Walk(tag)) got.push_back(w.second);
+  // Case folds into the weights; "CASE" sorts before its prefix "CAS".
+  EXPECT_EQ(got, (std::vector<int32_t>{3, 1, 5, 2, 4}));
+  for (int32_t r = 1; r <= 5; ++r) {
+    t->XbGetRec(r);
+    XBobjIndexKeyData k(0);
+    k.PutString(t->XbStringGetN(1));
+    k.Tag = r;
+    EXPECT_EQ(tag->KeyFind(&k), r);
+  }
 }
 
 }  // namespace
