@@ -63,17 +63,19 @@ inline void IndexWriteFile(const std::string& path, const uint8_t* data, size_t 
   std::fclose(f);
 }
 
-inline void ExerciseIndex(XBobjIndexFile& f, XBO_dBaseFld& t) {
-  XBobjIndexTag* tag = f.TagByNumber(0);
-  if (!tag) return;
+// Walks the tag both ways under a step bound, then finds, positions by
+// percent and filters with the keys Fill puts into a search value (finds
+// with 0..3, filters with 4).
+template <class FillKey>
+inline void ExerciseTag(XBobjIndexTag* tag, FillKey Fill) {
   tag->TagOpen(0);
   int steps = 0;
   for (int32_t r = tag->KeyRead(TOP_RECORD); r != 0 && steps < 200; r = tag->KeyRead(NEXT_RECORD)) ++steps;
   steps = 0;
   for (int32_t r = tag->KeyRead(BTTM_RECORD); r != 0 && steps < 200; r = tag->KeyRead(PREV_RECORD)) ++steps;
-  for (const char* k : {"NAME3", "NAME19", "A", "ZZZ"}) {
+  for (int i = 0; i < 4; ++i) {
     XBobjIndexKeyData key(0);
-    key.PutString(k);
+    Fill(key, i);
     key.Tag = IgnoreRecNum;
     tag->KeyFind(&key);
   }
@@ -81,10 +83,19 @@ inline void ExerciseIndex(XBobjIndexFile& f, XBO_dBaseFld& t) {
   tag->GetKeyPercent(3, false);
   for (int op = 129; op <= 134; ++op) {
     XBobjIndexKeyData key(0);
-    key.PutString("NAME1");
+    Fill(key, 4);
     TxbHugeSet set;
     tag->KeyFilter(std::string(1, static_cast<char>(op)), &key, &set);
   }
+}
+
+inline void ExerciseIndex(XBobjIndexFile& f, XBO_dBaseFld& t) {
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  if (!tag) return;
+  ExerciseTag(tag, [](XBobjIndexKeyData& key, int i) {
+    static const char* const texts[] = {"NAME3", "NAME19", "A", "ZZZ", "NAME1"};
+    key.PutString(texts[i]);
+  });
   t.XbGetRec(5);
   t.XbStringPutN(1, "NAME99");
   t.RECMODIFIED = true;

@@ -131,3 +131,39 @@ TEST(IndexMutation, FuzzHandlerOverSeeds) {
 
 }  // namespace
 }  // namespace vantrel
+
+#define VANTREL_FUZZ_NO_ENTRY
+#include "../../fuzz/index_mdx_cdx.cpp"
+
+namespace vantrel {
+namespace {
+
+// The multi-tag fuzz target's input handler over its committed seeds (our
+// files, the generator's and saved findings), mutated from a fixed seed.
+TEST(IndexMutation, MultiTagHandlerOverSeeds) {
+  std::vector<std::vector<uint8_t>> seeds;
+  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/index_mdx_cdx_seeds";
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      seeds.push_back(xbtest::ReadBytes(dir + "/" + e->d_name));
+    }
+    closedir(d);
+  }
+  ASSERT_GE(seeds.size(), 1u);
+  std::sort(seeds.begin(), seeds.end());
+  for (const auto& s : seeds) ASSERT_NO_THROW(fuzz::RunMultiTagInput(s.data(), s.size()));
+  std::mt19937 rng(321);
+  const char* env = std::getenv("XB_INDEX_MUTATIONS");
+  const int iters = env ? std::atoi(env) : 300;
+  for (int i = 0; i < iters; ++i) {
+    auto in = seeds[rng() % seeds.size()];
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < flips && in.size() > 1; ++k) in[1 + rng() % (in.size() - 1)] = static_cast<uint8_t>(rng());
+    if (rng() % 16 == 0) in.resize(1 + rng() % in.size());
+    ASSERT_NO_THROW(fuzz::RunMultiTagInput(in.data(), in.size())) << "iteration " << i;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
