@@ -744,5 +744,233 @@ TEST(CdxTagHeader, GeneralTagOrdersByWeights) {
   }
 }
 
+
+TEST(CdxFile, SmallFileIsNew) {
+  for (size_t size : {0u, 100u, 512u}) {
+    ScratchDir dir;
+    auto t = Parts(dir, Names(2));
+    xbtest::WriteBytes(dir / "PARTS.CDX", Bytes(size, 0x55));
+    XBobjCDXFile f(t.get(), "PARTS.CDX", true, false, false, false);
+    EXPECT_TRUE(f.CreateOK) << size;
+    EXPECT_EQ(f.TagCount(), 0);
+    const auto b = ReadBytes(dir / "PARTS.CDX");
+    EXPECT_EQ(I32(b, 0), 1024) << size;
+    EXPECT_EQ(b[14], 224);
+  }
+}
+
+TEST(CdxFile, ProductionMark) {
+  const struct {
+    const char* index;
+    int flag;
+  } cases[] = {{"PARTS", 1}, {"OTHER", 0}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    auto t = Parts(dir, Names(2));
+    {
+      XBobjCDXFile f(t.get(), c.index, true, false, true, true);
+      EXPECT_EQ(t->INDEXFLAG, c.flag) << c.index;
+    }
+    t.reset();
+    EXPECT_EQ(ReadBytes(dir / "PARTS.DBF")[28] & 1, c.flag) << c.index;
+  }
+}
+
+TEST(CdxFile, ReplaceAndDeleteTags) {
+  ScratchDir dir;
+  auto t = Parts(dir, Names(5));
+  XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+  ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+  ASSERT_TRUE(f.AddTag("QTY", "QTY", "", true, false));
+  ASSERT_TRUE(f.AddTag("Name", "QTY", "", false, false));
+  ASSERT_EQ(f.TagCount(), 2);
+  XBobjIndexTag* name = f.TagByName("NAME");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->KeyExpr, "QTY");
+  {
+    f.COMPOUNDTAG->TagOpen(0);
+    std::vector<std::pair<std::string, int32_t>> dirKeys;
+    for (int32_t r = f.COMPOUNDTAG->KeyRead(TOP_RECORD); r; r = f.COMPOUNDTAG->KeyRead(NEXT_RECORD))
+      dirKeys.emplace_back(f.COMPOUNDTAG->CurKeyInfo.GetString(), r);
+    f.COMPOUNDTAG->TagClose();
+    EXPECT_EQ(dirKeys, (std::vector<std::pair<std::string, int32_t>>{{"NAME", name->TagBlock},
+                                                                     {"QTY", f.TagByName("QTY")->TagBlock}}));
+  }
+  std::vector<int32_t> got;
+  for (auto& w : Walk(name)) got.push_back(w.second);
+  EXPECT_EQ(got, (std::vector<int32_t>{5, 4, 3, 2, 1}));
+  const auto before = ReadBytes(dir / "PARTS.cdx");
+  EXPECT_FALSE(f.DeleteTag("NOSUCH"));
+  EXPECT_EQ(ReadBytes(dir / "PARTS.cdx"), before);
+  EXPECT_TRUE(f.DeleteTag("qty"));
+  EXPECT_EQ(f.TagCount(), 1);
+  EXPECT_TRUE(f.DeleteTag("NAME"));
+  EXPECT_EQ(f.TagCount(), 0);
+  EXPECT_EQ(ReadBytes(dir / "PARTS.cdx").size(), 1536u);
+  EXPECT_FALSE(f.DeleteTag("NAME"));
+}
+
+TEST(CdxFile, RefusedTagsLeaveNoEntry) {
+  ScratchDir dir;
+  auto t = Parts(dir, Names(3));
+  {
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    const auto before = ReadBytes(dir / "PARTS.cdx");
+    const struct {
+      const char* name;
+      std::string expr;
+      std::string forExpr;
+      const char* message;
+    } cases[] = {
+        {"ELEVENCHARS", "NAME", "", "Tag name too long for index file PARTS.cdx"},
+        {"LONG", std::string(300, 'X'), std::string(300, 'Y'), "Expression too long for index file PARTS.cdx"},
+    };
+    for (const auto& c : cases) {
+      try {
+        f.AddTag(c.name, c.expr, c.forExpr, true, false);
+        ADD_FAILURE() << c.name;
+      } catch (const EZivazadError& e) {
+        EXPECT_STREQ(e.what(), c.message);
+      }
+      EXPECT_EQ(ReadBytes(dir / "PARTS.cdx"), before);
+    }
+    EXPECT_ANY_THROW(f.AddTag("BAD", "NOSUCHFIELD", "", true, false));
+    // A GENERAL key of 2 x 121 bytes is longer than any key may be.
+    XBBYTCDXCOLLATEINFO = GENERAL;
+    xbtest::WriteBytes(dir / "W.DBF", xbtest::MakeDbf(0x03, {{"W", 'C', 121, 0}}, {" w"}));
+    EXPECT_ANY_THROW(f.AddTag("WIDE", "NAME+SPACE(111)", "", true, false));
+    XBBYTCDXCOLLATEINFO = MACHINE;
+    EXPECT_EQ(f.TagCount(), 1);
+  }
+  XBobjCDXFile f(t.get(), "PARTS", true, false, false, false);
+  EXPECT_TRUE(f.CreateOK);
+  ASSERT_EQ(f.TagCount(), 1);
+  EXPECT_EQ(f.TagByNumber(0)->TagName, "NAME");
+}
+
+TEST(CdxFile, ChangeCounterAndExternalChange) {
+  ScratchDir dir;
+  xbtest::WriteBytes(dir / "PARTS.DBF", xbtest::MakeDbf(0x03, kParts, Names(4)));
+  auto t = std::make_unique<IndexedTable>(dir / "PARTS.DBF", "", true, false);
+  t->XbOpen();
+  {
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    t->ix = &f;
+    Edit(t.get(), 2, 1, "ZZ");
+    Edit(t.get(), 3, 1, "YY");
+    t->ix = nullptr;
+    EXPECT_EQ(BE32(ReadBytes(dir / "PARTS.cdx"), 8), 2);
+    std::vector<int32_t> got;
+    for (auto& w : Walk(f.TagByNumber(0))) got.push_back(w.second);
+    EXPECT_EQ(got, (std::vector<int32_t>{1, 4, 3, 2}));
+  }
+  {
+    XBobjCDXFile own(t.get(), "PARTS", true, false, false, false);
+    EXPECT_FALSE(own.ExternalChange());  // not shared: nobody else writes
+  }
+  XBobjCDXFile shared(t.get(), "PARTS", true, true, false, false);
+  ASSERT_TRUE(shared.CreateOK);
+  EXPECT_FALSE(shared.ExternalChange());
+  {
+    // Another process bumps the counter.
+    auto b = ReadBytes(dir / "PARTS.cdx");
+    b[11] = static_cast<uint8_t>(b[11] + 1);
+    xbtest::WriteBytes(dir / "PARTS.cdx", b);
+  }
+  EXPECT_TRUE(shared.ExternalChange());
+  EXPECT_FALSE(shared.ExternalChange());
+}
+
+TEST(CdxFile, ReindexTakesTheCollationSwitch) {
+  const struct {
+    XBSETCDXCOLLATETYPE before;
+    int sig;
+  } cases[] = {{MACHINE, 1}, {GENERAL, 2}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    auto t = Parts(dir, Names(30));
+    {
+      XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+      XBBYTCDXCOLLATEINFO = GENERAL;
+      ASSERT_TRUE(f.AddTag("G", "NAME", "", true, false));
+      ASSERT_TRUE(f.AddTag("Q", "QTY", "QTY > 3", false, true));
+    }
+    XBobjCDXFile f(t.get(), "PARTS", true, false, false, false);
+    EXPECT_EQ(static_cast<XBobjCDXTag*>(f.TagByName("G"))->COLLATETYPE, GENERAL);
+    const auto q = Walk(f.TagByName("Q"));
+    XBBYTCDXCOLLATEINFO = c.before;
+    f.Reindex();
+    ASSERT_EQ(f.TagCount(), 2);
+    EXPECT_EQ(f.TagByNumber(0)->TagName, "G");
+    const auto b = ReadBytes(dir / "PARTS.cdx");
+    EXPECT_EQ(b[static_cast<size_t>(f.TagByName("G")->TagBlock) + 15], c.sig);
+    EXPECT_EQ(f.TagByName("G")->TagBlock, 1536);
+    EXPECT_EQ(Walk(f.TagByName("Q")), q);
+    EXPECT_EQ(Walk(f.TagByName("G")).size(), 30u);
+    XBBYTCDXCOLLATEINFO = MACHINE;
+  }
+}
+
+TEST(CdxFile, CollationSwitchIsPerThread) {
+  ScratchDir dir;
+  auto t1 = Parts(dir, Names(5), "A.DBF");
+  auto t2 = Parts(dir, Names(5), "B.DBF");
+  XBobjCDXFile f1(t1.get(), "A", true, false, true, true);
+  XBobjCDXFile f2(t2.get(), "B", true, false, true, true);
+  std::barrier sync(2);
+  XBSETCDXCOLLATETYPE seen1 = NOCOLLATE, seen2 = NOCOLLATE;
+  std::thread a([&] {
+    XBBYTCDXCOLLATEINFO = GENERAL;
+    sync.arrive_and_wait();  // both switches set
+    sync.arrive_and_wait();  // both read back
+    f1.AddTag("NAME", "NAME", "", true, false);
+    seen1 = static_cast<XBobjCDXTag*>(f1.TagByNumber(0))->COLLATETYPE;
+  });
+  std::thread b([&] {
+    XBBYTCDXCOLLATEINFO = MACHINE;
+    sync.arrive_and_wait();
+    sync.arrive_and_wait();
+    f2.AddTag("NAME", "NAME", "", true, false);
+    seen2 = static_cast<XBobjCDXTag*>(f2.TagByNumber(0))->COLLATETYPE;
+  });
+  a.join();
+  b.join();
+  EXPECT_EQ(seen1, GENERAL);
+  EXPECT_EQ(seen2, MACHINE);
+}
+
+// Rewrites bytes of a sound file and expects the tag's reads to refuse it.
+TEST(CdxTagHeader, LoadChecks) {
+  const struct {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"ROOT 0", 1536, {0, 0, 0, 0}},
+      {"ROOT off a page", 1536, {0x01, 0x0A, 0, 0}},
+      {"ROOT beyond the end", 1536, {0, 0, 0, 0x10}},
+      {"KEY_LGTH 241", 1536 + 12, {241, 0}},
+      {"empty key pool", 1536 + 512, {0}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    auto t = Parts(dir, Names(3));
+    {
+      XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+      ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    }
+    auto b = ReadBytes(dir / "PARTS.cdx");
+    std::copy(c.bytes.begin(), c.bytes.end(), b.begin() + static_cast<long>(c.at));
+    xbtest::WriteBytes(dir / "PARTS.cdx", b);
+    XBobjCDXFile f(t.get(), "PARTS", true, false, false, false);
+    EXPECT_TRUE(f.Corrupted) << c.what;
+    EXPECT_FALSE(f.CreateOK) << c.what;
+    EXPECT_EQ(f.TagCount(), 0) << c.what;
+    EXPECT_EQ(ReadBytes(dir / "PARTS.cdx"), b) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
