@@ -1,0 +1,237 @@
+// The table handler's index files and tags: index lists, names and tag
+// numbering, the selected tag, index creation, removal and rebuilding.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db_handler_fixtures.h"
+#include "xbase/ndx.h"
+#include "xbase/ntx.h"
+
+namespace vantrel {
+namespace {
+
+using xbtest::OpenTable;
+using xbtest::Person;
+using xbtest::Raised;
+using xbtest::ReadBytes;
+using xbtest::ScratchDir;
+using xbtest::TestHandler;
+using xbtest::Walk;
+using xbtest::WritePeople;
+
+std::vector<Person> Five() {
+  return {{"ANN", "ROME", 5}, {"BOB", "OSLO", 3}, {"CAT", "ROME", 9}, {"DAN", "LIMA", 1}, {"EVE", "OSLO", 7}};
+}
+
+struct Table {
+  ScratchDir dir;
+  std::unique_ptr<TestHandler> h;
+  explicit Table(const std::vector<Person>& people = Five()) {
+    WritePeople(dir / "t.dbf", people);
+    h = OpenTable(dir / "t.dbf");
+  }
+  void Make(const std::string& file, const std::string& key, const std::string& forExpr = "",
+            XBsetSortStatus order = Ascending) {
+    h->XbIndexTo(file, "", key, forExpr, Duplicates, order);
+  }
+  int32_t OpenCount() const {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= INDEXESAVAIL; ++i) n += h->IndexStack[i] ? 1 : 0;
+    return n;
+  }
+};
+
+TEST(DbHandlerIndexList, NamesSeparatorsAndQuotes) {
+  const struct {
+    std::string list;
+    int32_t result;
+    int32_t open;
+    std::string error;  // "%s": the full name of the file named
+  } cases[] = {
+      {"a.ndx, b.ntx", 0, 2, ""},
+      {"\"x,y.ndx\"", 0, 1, ""},
+      {"a.ndx b.ndx", 0, 0, "File %s could not be found|a.ndx b.ndx"},
+      {"a.ndx; a.ndx", -1, 1, ""},
+      {", ;", 1, 0, ""},
+      {"   ", 1, 0, ""},
+      {"c.idx", 0, 0, "File %s could not be found|c.idx"},
+  };
+  for (const auto& c : cases) {
+    Table t;
+    t.Make("a.ndx", "NAME");
+    t.Make("b.ntx", "QTY");
+    t.Make("x,y.ndx", "CITY");
+    xbtest::WriteBytes(t.dir / "c.idx", {1, 2, 3});
+    int32_t r = 99;
+    const std::string err = Raised([&] { r = t.h->XbIndex(c.list, ""); });
+    if (c.error.empty()) {
+      EXPECT_EQ(err, "") << c.list;
+      EXPECT_EQ(r, c.result) << c.list;
+    } else {
+      const auto bar = c.error.find('|');
+      std::string want = c.error.substr(0, bar);
+      want.replace(want.find("%s"), 2, t.dir / c.error.substr(bar + 1));
+      EXPECT_EQ(err, want) << c.list;
+    }
+    EXPECT_EQ(t.OpenCount(), c.open) << c.list;
+    EXPECT_EQ(t.h->IndexMaster, nullptr) << c.list;
+  }
+  {
+    // A list longer than any fixed buffer.
+    Table t;
+    std::string list;
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = std::string(90, static_cast<char>('a' + i)) + ".ndx";
+      t.Make(name, "NAME");
+      list += name + ";";
+    }
+    ASSERT_GT(list.size(), 259u);
+    EXPECT_EQ(t.h->XbIndex(list, std::string(90, 'd')), 0);
+    EXPECT_EQ(t.OpenCount(), 4);
+    EXPECT_EQ(t.h->PrimaryTagName, std::string(90, 'D'));
+  }
+}
+
+TEST(DbHandlerIndexList, NamesNumbersAndLookups) {
+  {
+    XBO_dBHandler h("/data/t.dbf", "", false, false);
+    EXPECT_EQ(h.XbIndexFileExtend("CUST"), "/data/CUST.ndx");
+    EXPECT_EQ(h.XbIndexFileExtend("/x/CUST.cdx"), "/x/CUST.cdx");
+  }
+  Table t;
+  t.Make("a.ndx", "NAME");
+  t.Make("b.ntx", "QTY", "QTY > 2");
+  t.Make("c.ntx", "NAME");
+  ASSERT_EQ(t.h->XbIndex("a.ndx,b.ntx,c.ntx", ""), 0);
+  EXPECT_EQ(t.h->XbIndexPointer(0), nullptr);
+  EXPECT_EQ(t.h->XbIndexPointer(2), t.h->IndexStack[2]->TagByNumber(0));
+  EXPECT_EQ(t.h->XbIndexPointer(3), t.h->IndexStack[3]->TagByNumber(0));
+  EXPECT_EQ(t.h->XbIndexPointer(4), nullptr);
+  // Two objects of one name: the highest place.
+  ASSERT_EQ(mkdir((t.dir / "sub").c_str(), 0755), 0);
+  xbtest::WriteBytes(t.dir / "sub/a.ndx", ReadBytes(t.dir / "a.ndx"));
+  std::unique_ptr<XBobjIndexFile> again =
+      std::make_unique<XBobjNDXFile>(t.h.get(), t.dir / "sub/a.ndx", true, false, false, false);
+  ASSERT_EQ(t.h->XbIndexInsert(again), 4);
+  EXPECT_EQ(t.h->XbIndexFileIsOpen("A.NDX"), 4);
+  EXPECT_EQ(t.h->XbIndexFileIsOpen("zz.ndx"), 0);
+  t.h->XbIndexFileRemove("a.ndx");  // the highest goes first
+  EXPECT_EQ(t.h->XbIndexFileIsOpen("a.ndx"), 1);
+  // Order by number keeps the record.
+  t.h->XbGetRec(3);
+  t.h->XbIndexOrder(3);
+  EXPECT_EQ(t.h->PrimaryTagName, "C");
+  EXPECT_EQ(t.h->RECNUMBER, 3);
+  t.h->XbIndexOrder(9);
+  EXPECT_EQ(t.h->IndexMaster, nullptr);
+  // Expression lookup: exact text, partial, FOR tags, the master first.
+  EXPECT_EQ(t.h->XbIndexExpressionFind("NAME", false, false), t.h->XbIndexPointer(1));
+  EXPECT_EQ(t.h->XbIndexExpressionFind("name", false, false), nullptr);
+  EXPECT_EQ(t.h->XbIndexExpressionFind("NA", false, false), nullptr);
+  EXPECT_EQ(t.h->XbIndexExpressionFind("NA", true, false), t.h->XbIndexPointer(1));
+  EXPECT_EQ(t.h->XbIndexExpressionFind("QTY", false, false), nullptr);
+  EXPECT_EQ(t.h->XbIndexExpressionFind("QTY", false, true), t.h->XbIndexPointer(2));
+  t.h->XbSetTagTo("c", true);
+  EXPECT_EQ(t.h->XbIndexExpressionFind("NAME", false, false), t.h->XbIndexPointer(3));
+}
+
+TEST(DbHandlerTags, SelectingATag) {
+  Table t;
+  t.Make("CUST.ndx", "NAME");
+  t.Make("abcdefghijklmnopqrst.ndx", "QTY");
+  ASSERT_EQ(t.h->XbIndex("CUST.ndx,abcdefghijklmnopqrst.ndx", ""), 0);
+  t.h->XbSetDBFCache(true);
+  t.h->XbGetRec(4);
+  EXPECT_EQ(t.h->XbSetTagTo("cust", true), 1);
+  EXPECT_EQ(t.h->PrimaryTagName, "CUST");
+  EXPECT_FALSE(t.h->CacheRead);
+  EXPECT_EQ(t.h->RECNUMBER, 4);
+  t.h->XbGetRec(NEXT_RECORD);
+  EXPECT_EQ(t.h->XbStringGet("NAME"), "EVE");
+  ASSERT_TRUE(t.h->XbSetRange("B", "C", false, false, true));
+  EXPECT_EQ(t.h->XbSetTagTo("ABCDEFGHIJKLMNOPQRST", false), 2);
+  EXPECT_EQ(t.h->XbStringGet("NAME"), "DAN");
+  t.h->XbSetTagTo("cust", false);
+  EXPECT_EQ(Walk(*t.h).size(), 5u);  // the range went with the former tag
+  t.h->XbGetRec(3);
+  EXPECT_EQ(t.h->XbSetTagTo("", true), 0);
+  EXPECT_EQ(t.h->RECNUMBER, 3);
+  EXPECT_TRUE(t.h->CacheRead);
+  t.h->XbSetTagTo("", false);
+  EXPECT_EQ(t.h->RECNUMBER, 1);
+  EXPECT_EQ(Raised([&] { t.h->XbSetTagTo("nope", false); }), "Cannot find index tag nope");
+}
+
+TEST(DbHandlerTags, CreatingIndexes) {
+  {
+    Table t({{"B"}, {"A", "", 0, false, true}, {"C"}});
+    t.h->XbSetDBFCache(true);
+    t.Make("up.ntx", "NAME", "", SortUp);
+    t.Make("asc.ntx", "NAME", "", Ascending);
+    t.Make("n.ndx", "NAME");
+    EXPECT_EQ(ReadBytes(t.dir / "up.ntx")[279], 1);
+    EXPECT_EQ(ReadBytes(t.dir / "asc.ntx")[279], 0);
+    EXPECT_EQ(t.OpenCount(), 0);
+    EXPECT_EQ(t.h->DSTATE, DBBROWSE);
+    EXPECT_TRUE(t.h->CacheRead);
+    ASSERT_EQ(t.h->XbIndex("up.ntx,n.ndx", "UP"), 0);
+    EXPECT_EQ(t.h->IndexStack[1]->TagByNumber(0)->TagName, "up");
+    EXPECT_EQ(Walk(*t.h), (std::vector<std::string>{"C", "B", "A"}));  // deleted ones too
+    t.h->XbSetTagTo("n", false);
+    EXPECT_EQ(Walk(*t.h), (std::vector<std::string>{"A", "B", "C"}));
+  }
+  {
+    // A key no index can hold: nothing is left behind.
+    Table t;
+    std::string key = "NAME";
+    for (int i = 0; i < 25; ++i) key += "+NAME";
+    t.h->XbSetDBFCache(false);
+    EXPECT_EQ(Raised([&] { t.Make("big.ndx", key); }), "No index key has been created");
+    EXPECT_NE(access((t.dir / "big.ndx").c_str(), F_OK), 0);
+    EXPECT_EQ(t.h->DSTATE, DBBROWSE);
+    EXPECT_FALSE(t.h->CacheRead);
+  }
+  {
+    Table t;
+    EXPECT_EQ(Raised([&] { t.h->XbMemoryIndexAdd(" ", "NAME", "", Duplicates, Ascending); }), "Tag field is empty");
+    EXPECT_EQ(Raised([&] { t.h->XbMemoryIndexAdd("m", " ", "", Duplicates, Ascending); }),
+              "No index key has been created");
+  }
+}
+
+TEST(DbHandlerTags, RemovingAndRebuilding) {
+  Table t;
+  t.Make("a.ndx", "NAME");
+  t.Make("b.ntx", "QTY");
+  ASSERT_EQ(t.h->XbIndex("a.ndx,b.ntx", "a"), 0);
+  EXPECT_EQ(t.h->XbIndexFileRemove(""), 1);
+  EXPECT_EQ(t.h->XbIndexFileRemove("zz.ndx"), 1);
+  EXPECT_EQ(t.h->XbIndexTagRemove("", "zz"), 1);
+  EXPECT_EQ(t.h->XbIndexTagRemove("", "b"), -1);
+  t.h->XbGetRec(2);
+  EXPECT_EQ(t.h->XbIndexFileRemove("a.ndx"), 0);
+  EXPECT_EQ(t.h->IndexMaster, nullptr);
+  EXPECT_EQ(t.h->RECNUMBER, 2);
+  EXPECT_EQ(t.h->XbIndexFileKill("missing.ndx"), 1);
+  EXPECT_EQ(t.h->XbIndexFileKill("b.ntx"), 0);
+  EXPECT_EQ(t.OpenCount(), 0);
+  EXPECT_NE(access((t.dir / "b.ntx").c_str(), F_OK), 0);
+  // Rebuilding: every open file, ending on the first of the order.
+  t.h->XbGetRec(3);
+  t.h->XbStringPut("NAME", "AAA");
+  t.h->XbPutRec(3);  // no index open: a.ndx does not follow
+  ASSERT_EQ(t.h->XbIndex("a.ndx", "a"), 0);
+  const auto before = ReadBytes(t.dir / "a.ndx");
+  t.h->XbReindex();
+  EXPECT_NE(ReadBytes(t.dir / "a.ndx"), before);
+  EXPECT_EQ(t.h->XbStringGet("NAME"), "AAA");
+  EXPECT_EQ(Walk(*t.h), (std::vector<std::string>{"AAA", "ANN", "BOB", "DAN", "EVE"}));
+}
+
+}  // namespace
+}  // namespace vantrel
