@@ -500,6 +500,10 @@ void XBobjCDXTag::IntNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK) {
       len = std::min(len, 8);
       while (len > 0 && key[len - 1] == 0) --len;
     }
+    // Two entries of one node never share a child: a walk would revisit it
+    // through the cached page without loading anything.
+    for (int32_t j = 0; j < PIK->Count(); ++j)
+      if (PIK->Entry(j)->Tag == child) Damaged();
     auto k = std::make_unique<XBobjIndexKeyData>(0);
     k->PutBinary(key, len);
     if (text && !general) k->TypeOfVar = xbvtText;

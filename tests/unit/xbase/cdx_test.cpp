@@ -972,5 +972,106 @@ TEST(CdxTagHeader, LoadChecks) {
   }
 }
 
+
+// Damaged files: every read either finds the file corrupted when it opens
+// or raises the corruption error, and neither the table nor the index file
+// changes.
+TEST(CdxDamage, RefusedWithoutCrashOrWrite) {
+  ScratchDir dir;
+  auto t = Parts(dir, Names(3000));
+  {
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+  }
+  t.reset();
+  const auto table = ReadBytes(dir / "PARTS.DBF");
+  const auto good = ReadBytes(dir / "PARTS.cdx");
+  const size_t root = static_cast<size_t>(I32(good, 1536));
+  const Node r = Decode(good, root, 10);
+  ASSERT_EQ(r.atr, 1);
+  const size_t inner = static_cast<size_t>(r.children[0]);
+  const Node in = Decode(good, inner, 10);
+  ASSERT_EQ(in.atr, 0);
+  const size_t leaf = static_cast<size_t>(in.children[0]);
+  const Node lf = Decode(good, leaf, 10);
+  ASSERT_EQ(lf.atr, 2);
+  ASSERT_EQ(lf.shortBytes, 3);
+  const size_t dirRoot = 1024;
+  auto putBE = [](Bytes& b, size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (24 - 8 * i));
+  };
+  auto counts = [&](Bytes& b, size_t node, int i, int d, int tr) {
+    b[node + 24 + static_cast<size_t>(3 * i) + 2] = static_cast<uint8_t>((tr << 4) | d);
+  };
+  auto fanOut = [&](Bytes& b, size_t node, int n) {
+    b[node + 2] = static_cast<uint8_t>(n);
+    for (int i = 1; i < n; ++i)
+      std::copy(b.begin() + static_cast<long>(node + 12), b.begin() + static_cast<long>(node + 30),
+                b.begin() + static_cast<long>(node + 12 + 18 * static_cast<size_t>(i)));
+  };
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+  } cases[] = {
+      {"NODE_ATR above 3", [&](Bytes& b) { b[root] = 4; }},
+      {"directory NODE_ATR above 3", [&](Bytes& b) { b[dirRoot] = 7; }},
+      {"leaf ENTRY_CT too large", [&](Bytes& b) { b[leaf + 2] = 200; }},
+      {"interior ENTRY_CT too large", [&](Bytes& b) { b[inner + 2] = 28; }},
+      {"SHORTBYTES 0", [&](Bytes& b) { b[leaf + 23] = 0; }},
+      {"SHORTBYTES 9", [&](Bytes& b) { b[leaf + 23] = 9; }},
+      {"bit counts over the entry", [&](Bytes& b) { b[leaf + 20] = 20; }},
+      {"duplicate count over the previous key", [&](Bytes& b) { counts(b, leaf, 0, 1, lf.trails[0]); }},
+      {"trailing count over KEY_LGTH", [&](Bytes& b) { counts(b, leaf, 1, 0, 11); }},
+      {"key bytes into the entries",
+       [&](Bytes& b) {
+         for (int i = 0; i < lf.count; ++i) counts(b, leaf, i, 0, 0);
+       }},
+      {"child off a page", [&](Bytes& b) { putBE(b, inner + 12 + 14, 2561); }},
+      {"child beyond the end", [&](Bytes& b) { putBE(b, inner + 12 + 14, 0x7FFFFE00); }},
+      {"child is an ancestor", [&](Bytes& b) { putBE(b, inner + 12 + 14, static_cast<int32_t>(root)); }},
+      {"shared children",
+       [&](Bytes& b) {
+         fanOut(b, root, 27);
+         fanOut(b, inner, 27);
+       }},
+      {"cut in a page", [&](Bytes& b) { b.resize(b.size() - 256); }},
+      {"cut in the root", [&](Bytes& b) { b.resize(root + 100); }},
+  };
+  for (const auto& c : cases) {
+    auto bad = good;
+    c.damage(bad);
+    xbtest::WriteBytes(dir / "PARTS.cdx", bad);
+    bool refused = false;
+    try {
+      auto tt = OpenTable(dir / "PARTS.DBF");
+      XBobjCDXFile f(tt.get(), "PARTS", true, false, false, false);
+      if (f.Corrupted) {
+        refused = !f.CreateOK;
+      } else {
+        XBobjIndexTag* tag = f.TagByNumber(0);
+        ASSERT_NE(tag, nullptr) << c.what;
+        tag->TagOpen(0);
+        int steps = 0;
+        for (int32_t rec = tag->KeyRead(TOP_RECORD); rec != 0 && steps < 5000; rec = tag->KeyRead(NEXT_RECORD)) ++steps;
+        for (int32_t rec = tag->KeyRead(BTTM_RECORD); rec != 0 && steps < 10000; rec = tag->KeyRead(PREV_RECORD)) ++steps;
+        for (const char* k : {"K00001", "K01500", "K03000", "ZZZ"}) {
+          XBobjIndexKeyData key(0);
+          key.PutString(k);
+          key.Tag = IgnoreRecNum;
+          tag->KeyFind(&key);
+        }
+      }
+    } catch (const EZivazadError& e) {
+      refused = true;
+      const std::string m = e.what();
+      EXPECT_TRUE(m == "Index file PARTS.cdx->NAME is corrupted" || m == "Index file PARTS.cdx->PARTS is corrupted")
+          << c.what << ": " << m;
+    }
+    EXPECT_TRUE(refused) << c.what;
+    EXPECT_EQ(ReadBytes(dir / "PARTS.cdx"), bad) << c.what;
+    EXPECT_EQ(ReadBytes(dir / "PARTS.DBF"), table) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
