@@ -10,7 +10,11 @@
 #include "util/xbase_os.h"
 #include "xbase/db_handler.h"
 #include "xbase/db_handler_guards.h"
+#include "xbase/cdx_file.h"
+#include "xbase/cdx_tag.h"
 #include "xbase/expr_handler.h"
+#include "xbase/mdx.h"
+#include "xbase/memory_index.h"
 #include "xbase/ndx.h"
 #include "xbase/ntx.h"
 #include "xbase/xb_errors.h"
@@ -61,16 +65,14 @@ IndexKind KindOf(const std::string& Ext) {
   return IndexKind::None;
 }
 
-// A new index file object of the kind; nullptr for kinds this build does
-// not read.
+// A new index file object of the kind; nullptr for any other extension.
 std::unique_ptr<XBobjIndexFile> MakeIndexFile(IndexKind Kind, XBO_dBaseFld* PDB, const std::string& Name,
                                               bool ReadWrite, bool Shared, bool Create, bool Overwrite) {
   switch (Kind) {
     case IndexKind::NDX: return std::make_unique<XBobjNDXFile>(PDB, Name, ReadWrite, Shared, Create, Overwrite);
     case IndexKind::NTX: return std::make_unique<XBobjNTXFile>(PDB, Name, ReadWrite, Shared, Create, Overwrite);
-    case IndexKind::MDX:
-    case IndexKind::CDX:
-      XbRaiseText("Index format of file %s is not available", {Name});
+    case IndexKind::MDX: return std::make_unique<XBobjMDXFile>(PDB, Name, ReadWrite, Shared, Create, Overwrite);
+    case IndexKind::CDX: return std::make_unique<XBobjCDXFile>(PDB, Name, ReadWrite, Shared, Create, Overwrite);
     default: return nullptr;
   }
 }
@@ -297,6 +299,8 @@ int32_t XBO_dBHandler::XbIndexTo(const std::string& IName, const std::string& Ta
   bool built = false;
   {
     TableState state(this, DBINDEX, DBBROWSE);
+    // The collation of a new CDX tag is taken on this thread, right here.
+    if (kind == IndexKind::CDX) XBBYTCDXCOLLATEINFO = general ? GENERAL : MACHINE;
     built = f->AddTag(tagName, KeyExpr, ForExpr, ascending, Uniq == Unique);
   }
   f.reset();
@@ -308,12 +312,23 @@ int32_t XBO_dBHandler::XbIndexTo(const std::string& IName, const std::string& Ta
   return 0;
 }
 
-bool XBO_dBHandler::XbMemoryIndexAdd(const std::string& Tag, const std::string& KeyExpr, const std::string&,
-                                     XBsetIndexUnique, XBsetSortStatus) {
+bool XBO_dBHandler::XbMemoryIndexAdd(const std::string& Tag, const std::string& KeyExpr, const std::string& ForExpr,
+                                     XBsetIndexUnique Uniq, XBsetSortStatus Ascnd) {
   const std::string name = Upper(Trim(Tag));
   if (name.empty()) XbRaise(XBERRINDEXTAGEMPTY);
-  if (Trim(KeyExpr).empty()) XbRaise(XBERRINDEXKEY);
-  XbRaise(XBERRINDEXCORRUPTED, {name + "(Memory)"});
+  const std::string key = Trim(KeyExpr);
+  if (key.empty()) XbRaise(XBERRINDEXKEY);
+  XbIndexFileRemove(name);
+  std::unique_ptr<XBobjIndexFile> f = std::make_unique<XBobjMIXFile>(this, name);
+  if (!f->CreateOK) XbRaise(XBERRINDEXCORRUPTED, {name + "(Memory)"});
+  const bool general = Ascnd == AscendingGeneral || Ascnd == DescendingGeneral;
+  XBBYTCDXCOLLATEINFO = general ? GENERAL : MACHINE;
+  f->Dictionary = general;
+  const bool ascending = Ascnd == Ascending || Ascnd == AscendingGeneral;
+  if (!f->AddTag(name, key, Trim(ForExpr), ascending, Uniq == Unique)) XbRaise(XBERRINDEXKEY);
+  if (XbIndexInsert(f) < 0) XbRaiseText("Too many index files open for table %s", {DFFILENAME});
+  XbSetTagTo(name, false);
+  return true;
 }
 
 void XBO_dBHandler::XbReindex() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db_handler_fixtures.h"
+#include "xbase/cdx_tag.h"
 #include "xbase/ndx.h"
 #include "xbase/ntx.h"
 
@@ -55,6 +56,7 @@ TEST(DbHandlerIndexList, NamesSeparatorsAndQuotes) {
   } cases[] = {
       {"a.ndx, b.ntx", 0, 2, ""},
       {"\"x,y.ndx\"", 0, 1, ""},
+      {"\"x,y.cdx\"", 0, 1, ""},
       {"a.ndx b.ndx", 0, 0, "File %s could not be found|a.ndx b.ndx"},
       {"a.ndx; a.ndx", -1, 1, ""},
       {", ;", 1, 0, ""},
@@ -66,6 +68,7 @@ TEST(DbHandlerIndexList, NamesSeparatorsAndQuotes) {
     t.Make("a.ndx", "NAME");
     t.Make("b.ntx", "QTY");
     t.Make("x,y.ndx", "CITY");
+    t.h->XbIndexTo("x,y.cdx", "C1", "CITY", "", Duplicates, Ascending);
     xbtest::WriteBytes(t.dir / "c.idx", {1, 2, 3});
     int32_t r = 99;
     const std::string err = Raised([&] { r = t.h->XbIndex(c.list, ""); });
@@ -231,6 +234,74 @@ TEST(DbHandlerTags, RemovingAndRebuilding) {
   EXPECT_NE(ReadBytes(t.dir / "a.ndx"), before);
   EXPECT_EQ(t.h->XbStringGet("NAME"), "AAA");
   EXPECT_EQ(Walk(*t.h), (std::vector<std::string>{"AAA", "ANN", "BOB", "DAN", "EVE"}));
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(DbHandlerTags, CompoundFilesAndMemoryIndexes) {
+  Table t({{"b", "", 2}, {"A", "", 1, false, true}, {"c", "", 3}});
+  // Two files of two tags each.
+  t.h->XbIndexTo("one.cdx", "NAME1", "NAME", "", Duplicates, AscendingGeneral);
+  t.h->XbIndexTo("one.cdx", "QTY1", "QTY", "", Duplicates, DescendingGeneral);
+  t.h->XbIndexTo("two.mdx", "NAME2", "NAME", "", Duplicates, Ascending);
+  t.h->XbIndexTo("two.mdx", "QTY2", "QTY", "", Duplicates, Ascending);
+  EXPECT_EQ(Raised([&] { t.h->XbIndexTo("one.cdx", "", "NAME", "", Duplicates, Ascending); }),
+            "Cannot find index tag ");
+  EXPECT_EQ(Raised([&] { t.h->XbIndexTo("two.mdx", " ", "NAME", "", Duplicates, Ascending); }),
+            "Cannot find index tag ");
+  ASSERT_EQ(t.h->XbIndex("one.cdx,two.mdx", "name1"), 0);
+  EXPECT_EQ(t.h->XbIndexPointer(3), t.h->IndexStack[2]->TagByNumber(0));
+  EXPECT_EQ(t.h->XbIndexPointer(5), nullptr);
+  auto* n1 = static_cast<XBobjCDXTag*>(t.h->XbIndexPointer(1));
+  auto* q1 = static_cast<XBobjCDXTag*>(t.h->XbIndexPointer(2));
+  EXPECT_TRUE(n1->AscendKey);
+  EXPECT_TRUE(n1->IsGeneral());
+  EXPECT_FALSE(q1->AscendKey);
+  EXPECT_EQ(Walk(*t.h), (std::vector<std::string>{"A", "b", "c"}));  // GENERAL ignores case
+  t.h->XbSetTagTo("qty1", false);
+  EXPECT_EQ(Walk(*t.h), (std::vector<std::string>{"c", "b", "A"}));
+  // Removal of tags from a compound file.
+  EXPECT_EQ(t.h->XbIndexTagRemove("", "qty1"), 0);
+  EXPECT_EQ(t.h->IndexMaster, nullptr);
+  EXPECT_NE(t.h->XbIndexFileIsOpen("one.cdx"), 0);
+  EXPECT_EQ(t.h->XbIndexTagRemove("", "NAME1"), 0);
+  EXPECT_EQ(t.h->XbIndexFileIsOpen("one.cdx"), 0);
+  // A memory index shows what navigation shows; a second one of the same
+  // name replaces the first.
+  t.h->USEDELETEDREC = false;
+  t.h->XbSetFilterActive(true);
+  t.h->XbSetFilterExpr("QTY < 3", false, false, false);
+  ASSERT_TRUE(t.h->XbMemoryIndexAdd("mem", "NAME", "", Duplicates, Ascending));
+  EXPECT_EQ(t.h->PrimaryTagName, "MEM");
+  EXPECT_EQ(t.h->XbStringGet("NAME"), "b");
+  t.h->XbSetFilterActive(false);
+  t.h->USEDELETEDREC = true;
+  EXPECT_EQ(Walk(*t.h), (std::vector<std::string>{"b"}));
+  ASSERT_TRUE(t.h->XbMemoryIndexAdd("MEM", "QTY", "", Duplicates, Descending));
+  EXPECT_EQ(Walk(*t.h), (std::vector<std::string>{"c", "b", "A"}));
+  int32_t places = 0;
+  for (int32_t i = 1; i <= INDEXESAVAIL; ++i) places += t.h->IndexStack[i] ? 1 : 0;
+  EXPECT_EQ(places, 2);
+}
+
+TEST(DbHandlerTags, TooManyFiles) {
+  Table t;
+  t.Make("a.ndx", "NAME");
+  t.Make("b.ndx", "QTY");
+  t.Make("c.ndx", "QTY");
+  for (int i = 0; i < INDEXESAVAIL; ++i) {
+    std::unique_ptr<XBobjIndexFile> f = std::make_unique<XBobjNDXFile>(t.h.get(), t.dir / "a.ndx", false, true,
+                                                                        false, false);
+    if (i == 0) f->IndexName = "other.ndx";
+    ASSERT_GT(t.h->XbIndexInsert(f), 0);
+  }
+  t.h->XbIndexFileRemove("other.ndx");
+  EXPECT_EQ(t.h->XbIndexRoute("b.ndx"), 0);
+  EXPECT_EQ(Raised([&] { t.h->XbIndexRoute("c.ndx"); }), "Too many index files open for table " + t.dir / "t.dbf");
 }
 
 }  // namespace
