@@ -1,5 +1,5 @@
-// NDX and NTX index builds, seeks and inserts, and the key sorter alone,
-// beside the sqlite3 shell on the same rows (make bench only).
+// NDX, NTX and MDX index builds, seeks and inserts, and the key sorter
+// alone, beside the sqlite3 shell on the same rows (make bench only).
 //   xbase_index_bench [FOLDER [RECORDS]]
 #include <chrono>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "xbase/dbf_fields.h"
+#include "xbase/mdx.h"
 #include "xbase/ndx.h"
 #include "xbase/ntx.h"
 #include "xbase/sorter.h"
@@ -161,12 +162,36 @@ int main(int argc, char** argv) {
          f.AddTag("bqty", "QTY", "", true, false);
        }),
        0);
-  for (int kind = 0; kind < 2; ++kind) {
-    std::unique_ptr<XBobjIndexFile> f;
-    if (kind == 0)
-      f = std::make_unique<XBobjNDXFile>(&t, "bname", true, false, false, false);
-    else
-      f = std::make_unique<XBobjNTXFile>(&t, "bname", true, false, false, false);
+  // MDX: both tags in one file.
+  Line("MDX build on NAME", Time([&] {
+         XBobjMDXFile f(&t, "bmdx", true, false, true, true);
+         f.AddTag("NAME", "NAME", "", true, false);
+       }),
+       at(0));
+  Line("MDX build on QTY (vs index on name)", Time([&] {
+         XBobjMDXFile f(&t, "bmdx", true, false, false, false);
+         f.AddTag("QTY", "QTY", "", true, false);
+       }),
+       at(0));
+  // The files the seek and insert rows go through, each searched by its
+  // tag NAME (or its only tag).
+  struct Kind {
+    const char* label;
+    std::function<std::unique_ptr<XBobjIndexFile>()> open;
+  };
+  const std::vector<Kind> kinds = {
+      {"NDX", [&] { return std::make_unique<XBobjNDXFile>(&t, "bname", true, false, false, false); }},
+      {"NTX", [&] { return std::make_unique<XBobjNTXFile>(&t, "bname", true, false, false, false); }},
+      {"MDX", [&] { return std::make_unique<XBobjMDXFile>(&t, "bmdx", true, false, false, false); }},
+  };
+  auto nameTag = [](XBobjIndexFile& f) {
+    XBobjIndexTag* tag = f.TagByName("NAME");
+    return tag ? tag : f.TagByNumber(0);
+  };
+  char label[64];
+  for (const Kind& kind : kinds) {
+    std::unique_ptr<XBobjIndexFile> f = kind.open();
+    XBobjIndexTag* tag = nameTag(*f);
     long long found = 0, sum = 0;
     t.XBVEXACTMATCH = true;
     const double s = Time([&] {
@@ -174,22 +199,19 @@ int main(int argc, char** argv) {
       for (int p : probe) {
         k.PutString(names[static_cast<size_t>(p)]);
         k.Tag = IgnoreRecNum;
-        const int32_t r = f->TagByNumber(0)->KeyFind(&k);
+        const int32_t r = tag->KeyFind(&k);
         if (r) {
           ++found;
           sum += r;
         }
       }
     });
-    std::printf("  (%s found %lld, record sum %lld)\n", kind ? "NTX" : "NDX", found, sum);
-    Line(kind ? "100,000 seeks through NTX" : "100,000 seeks through NDX", s, at(1));
+    std::printf("  (%s found %lld, record sum %lld)\n", kind.label, found, sum);
+    std::snprintf(label, sizeof label, "100,000 seeks through %s", kind.label);
+    Line(label, s, at(1));
   }
-  for (int kind = 0; kind < 2; ++kind) {
-    std::unique_ptr<XBobjIndexFile> f;
-    if (kind == 0)
-      f = std::make_unique<XBobjNDXFile>(&t, "bname", true, false, false, false);
-    else
-      f = std::make_unique<XBobjNTXFile>(&t, "bname", true, false, false, false);
+  for (const Kind& kind : kinds) {
+    std::unique_ptr<XBobjIndexFile> f = kind.open();
     std::mt19937 r2(7);
     t.ix = f.get();
     const double s = Time([&] {
@@ -201,13 +223,14 @@ int main(int argc, char** argv) {
     });
     t.ix = nullptr;
     // Both sides must hold every row: count the keys after the inserts.
-    XBobjIndexTag* tag = f->TagByNumber(0);
+    XBobjIndexTag* tag = nameTag(*f);
     long long keys = 0;
     tag->TagOpen(0);
     for (int32_t r = tag->KeyRead(TOP_RECORD); r != 0; r = tag->KeyRead(NEXT_RECORD)) ++keys;
     tag->TagClose();
-    std::printf("  (%s keys after the inserts %lld)\n", kind ? "NTX" : "NDX", keys);
-    Line(kind ? "100,000 inserts with NTX" : "100,000 inserts with NDX", s, insertSql);
+    std::printf("  (%s keys after the inserts %lld)\n", kind.label, keys);
+    std::snprintf(label, sizeof label, "100,000 inserts with %s", kind.label);
+    Line(label, s, insertSql);
   }
   Line("sorter: 1,000,000 keys", Time([&] {
          TxbSort s(21, false, true);

@@ -374,7 +374,8 @@ bool XBobjMDXTag::TagStore() {
 
 bool XBobjMDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   std::vector<uint8_t> b(static_cast<size_t>(PAGSIZE), 0);
-  if (PN == TagBlock || !File()->PageInFile(PN) || !Owner->PageRead(PN, b.data(), PAGSIZE))
+  const int64_t blocks = File()->BlockCount();
+  if (PN == TagBlock || !File()->PageInFile(PN, blocks) || !Owner->PageRead(PN, b.data(), PAGSIZE))
     Owner->RaiseCorrupted(this);
   PIK->IsRoot = PN == RootBlock;
   PIK->Left = GetI32(b.data() + mdxblk::LASTUSED);
@@ -388,7 +389,7 @@ bool XBobjMDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
     const uint8_t* e = entry(i);
     auto k = std::make_unique<XBobjIndexKeyData>(0);
     k->Tag = GetI32(e + mdxblk::BLOCK_AX);
-    if (!leaf && (k->Tag == TagBlock || !File()->PageInFile(k->Tag))) Owner->RaiseCorrupted(this);
+    if (!leaf && (k->Tag == TagBlock || !File()->PageInFile(k->Tag, blocks))) Owner->RaiseCorrupted(this);
     const uint8_t* f = e + mdxblk::CHAR_FLD;
     if (!leaf && i == n - 1) {
       // The pointer-only entry stands above (below, descending) every key.
@@ -662,8 +663,9 @@ int64_t XBobjMDXFile::BlockCount() { return DiskFile ? DiskFile->XbFileSize() / 
 
 int64_t XBobjMDXFile::PageCount() { return DiskFile ? DiskFile->XbFileSize() / MDXPAGESIZE : 0; }
 
-bool XBobjMDXFile::PageInFile(int64_t Block) {
-  return Block >= MDXHEADSIZE / MDXBLOKSIZE && Block + MDXCHUNKS <= BlockCount();
+bool XBobjMDXFile::PageInFile(int64_t Block, int64_t Blocks) {
+  if (Blocks < 0) Blocks = BlockCount();
+  return Block >= MDXHEADSIZE / MDXBLOKSIZE && Block + MDXCHUNKS <= Blocks;
 }
 
 int32_t XBobjMDXFile::GetAvailPage() {

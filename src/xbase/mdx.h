@@ -187,8 +187,9 @@ class XBobjMDXFile : public XBobjIndexFile {
   int32_t DirectorySlots() const;
   // Blocks the file holds (its size over 512).
   int64_t BlockCount();
-  // Block is the first of a whole page past the header area and inside the file.
-  bool PageInFile(int64_t Block);
+  // Block is the first of a whole page past the header area and inside a
+  // file of Blocks blocks (the file's own size for -1).
+  bool PageInFile(int64_t Block, int64_t Blocks = -1);
 
  private:
   void WriteDirectory(bool ZeroFirst);
