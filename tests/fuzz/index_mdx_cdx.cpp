@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "index_fuzz_harness.h"
+#include "xbase/cdx_file.h"
 #include "xbase/mdx.h"
 
 namespace vantrel::fuzz {
@@ -94,8 +95,7 @@ inline std::unique_ptr<XBobjIndexFile> OpenMultiTag(MultiTagFormat format, XBO_d
     case MultiTagFormat::Mdx:
       return std::make_unique<XBobjMDXFile>(t, name, true, false, create, create);
     case MultiTagFormat::Cdx:
-      // The CDX file opens here.
-      return nullptr;
+      return std::make_unique<XBobjCDXFile>(t, name, true, false, create, create);
   }
   return nullptr;
 }
