@@ -110,6 +110,7 @@ class TDBTransaction : public TComponent {
   virtual void CloseDataSets() {}
 
  protected:
+  friend class TDatabase;
   virtual bool GetActive() { return false; }
   TDatabase* FDatabase = nullptr;
 };

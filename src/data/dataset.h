@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ class TDataSet : public TComponent {
   VANTREL_RTL_CLASS(TDataSet, TComponent)
  public:
   explicit TDataSet(TComponent* AOwner);
+  // A descendant closes the data set in its own destructor (the base cannot
+  // reach the descendant's cursor operations any more).
   ~TDataSet() override;
 
   // ---- Opening and state ----
@@ -202,11 +205,20 @@ class TDataSet : public TComponent {
   // The data sources attached to this data set.
   const std::vector<TDataSource*>& DataSources() const { return FDataSources; }
   void SetState(TDataSetState Value);
+  // Field change notice (modified flag, OnChange, data links).
+  void FieldChanged(TField* Field);
+  // EDatabaseError "Dataset not in edit or insert mode" (or "Field '%s'
+  // cannot be modified") unless the field may be written in this state.
+  void CheckFieldWritable(TField* Field);
 
  protected:
   friend class TField;
   friend class TDataSource;
   friend class TDataLink;
+
+  // Set while a descendant loads records: field writes skip the state and
+  // read-only checks.
+  bool FLoadingRecords = false;
 
   // ---- To be supplied by descendants (the base raises EAbstractError) ----
   virtual TRecordBuffer AllocRecordBuffer();
@@ -292,16 +304,11 @@ class TDataSet : public TComponent {
   // OnFilterRecord; runs in dsFilter with Buffer as the filter buffer.
   bool RecordFilterAccepted(TRecordBuffer Buffer);
   // Whether a filter (text or event) is to be applied while fetching.
-  bool FilterActive() const { return FFiltered; }
+  bool FilterActive() const { return FFiltered || FFindFilter || FLocatePredicate != nullptr; }
   // A buffer for temporary use (Lookup, the filter test of a descendant).
   TRecordBuffer TempBuffer() const { return FTempBuffer; }
   TRecordBuffer CalcBuffer() const { return FCalcBuffer; }
   TRecordBuffer FilterBuffer() const { return FFilterBuffer; }
-  // Field change notice (modified flag, OnChange, data links).
-  void FieldChanged(TField* Field);
-  // EDatabaseError "Dataset not in edit or insert mode" unless a field may
-  // be written in the current state.
-  void CheckFieldWritable(TField* Field);
   // The buffers are cleared (no records held).
   void ClearBuffers();
   // Reads the first records after the ring is cleared (from the cursor).
@@ -360,6 +367,9 @@ class TDataSet : public TComponent {
   TFilterOptions FFilterOptions;
   std::unique_ptr<TFilterExpression> FFilterExpr;
   bool FFindFilter = false;
+  // While a Locate or Lookup searches: the key test the fetches apply.
+  const std::function<bool()>* FLocatePredicate = nullptr;
+  TDataSetState FEnableState = dsInactive;
   std::vector<TDataSource*> FDataSources;
 };
 

@@ -33,6 +33,8 @@ inline constexpr const char* STransactionNotActive = "Transaction not active";
 inline constexpr const char* SDuplicateFieldName = "Duplicate field name '%s'";
 inline constexpr const char* SNotABlobField = "Field '%s' is not a blob field";
 inline constexpr const char* SInvalidFieldSize = "Invalid field size %s for field '%s'";
+inline constexpr const char* SNoDataSet = "Field '%s' has no dataset";
+inline constexpr const char* SParamNotFound = "Parameter \"%s\" not found";
 inline constexpr const char* SRecordTooLarge = "Record layout of %s bytes is too large";
 
 // Fills each "%s" (or "%d") of Fmt with the next argument, in order.

@@ -30,6 +30,7 @@
 namespace vantrel {
 
 class TStream;
+struct TDataPacket;
 
 class TCustomBufDataset : public TDataSet {
   VANTREL_RTL_CLASS(TCustomBufDataset, TDataSet)
@@ -54,6 +55,7 @@ class TCustomBufDataset : public TDataSet {
   // Name is the file name used in the message.
   void LoadFromStream(TStream& Stream, const std::string& Name = "");
 
+  using TDataSet::BookmarkValid;
   bool BookmarkValid(const void* ABookmark) override;
   int32_t CompareBookmarks(const void* Bookmark1, const void* Bookmark2) override;
   bool GetFieldData(TField* Field, void* Buffer) override;
@@ -78,6 +80,9 @@ class TCustomBufDataset : public TDataSet {
   // (read-only fields and read-only data sets included).  Usable while
   // loading and in browse state.
   void AppendLoadedRecord(const std::function<void()>& Fill);
+  // Removes stored record Index without any cursor work (the ring then
+  // holds a record that is gone until the next Resync).
+  void DeleteStoredRecord(int32_t Index);
 
   TRecordBuffer AllocRecordBuffer() override;
   void FreeRecordBuffer(TRecordBuffer& Buffer) override;
@@ -116,6 +121,8 @@ class TCustomBufDataset : public TDataSet {
   void RecordToBuffer(int32_t Index, TRecordBuffer Buffer);
   std::string* BlobOf(TRecordBuffer Buffer, TField* Field, bool ForWrite);
   void ClearEditBlobs();
+  TRecordBuffer FieldBuffer();
+  void LoadPendingPacket();
 
   std::vector<std::unique_ptr<TMemRecord>> FRecords;
   // Field offsets in the data part, by field index.
@@ -133,6 +140,13 @@ class TCustomBufDataset : public TDataSet {
   // (a field absent here still has its stored contents).
   std::vector<std::unique_ptr<std::string>> FEditBlobs;
   int32_t FSelected = -1;
+  std::vector<uint8_t> FSelectBuf;
+  int32_t FBlobCount = 0;
+  // The record a loading Fill writes.
+  TRecordBuffer FLoadBuffer = nullptr;
+  // InternalSetToRecord met a record that is gone: gmCurrent fails.
+  bool FCursorLost = false;
+  std::unique_ptr<TDataPacket> FPending;
 };
 
 class TMemDataset : public TCustomBufDataset {

@@ -1,0 +1,274 @@
+// Navigation and editing over the record ring of a memory data set.
+#include <gtest/gtest.h>
+
+#include "data/db_messages.h"
+#include "data_test_util.h"
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+namespace {
+
+using testing_data::MakeNames;
+using testing_data::Names;
+
+struct Where {
+  std::string name;
+  int32_t recno;
+  bool bof, eof;
+};
+
+void ExpectAt(TDataSet& ds, const Where& w, const char* step) {
+  SCOPED_TRACE(step);
+  EXPECT_EQ(ds.FieldByName("NAME")->AsString(), w.name);
+  EXPECT_EQ(ds.RecNo(), w.recno);
+  EXPECT_EQ(ds.Bof(), w.bof);
+  EXPECT_EQ(ds.Eof(), w.eof);
+}
+
+TEST(Navigation, StepsOverThreeRecords) {
+  struct Step {
+    const char* what;
+    std::function<void(TDataSet&)> act;
+    Where at;
+  } steps[] = {
+      {"Open", [](TDataSet&) {}, {"A", 1, true, false}},
+      {"Next, Next", [](TDataSet& d) { d.Next(); d.Next(); }, {"C", 3, false, false}},
+      {"Next", [](TDataSet& d) { d.Next(); }, {"C", 3, false, true}},
+      {"Prior", [](TDataSet& d) { d.Prior(); }, {"B", 2, false, false}},
+      {"First, Prior", [](TDataSet& d) { d.First(); d.Prior(); }, {"A", 1, true, false}},
+      {"Last", [](TDataSet& d) { d.Last(); }, {"C", 3, false, true}},
+      {"First, MoveBy(5)", [](TDataSet& d) { d.First(); EXPECT_EQ(d.MoveBy(5), 2); }, {"C", 3, false, true}},
+      {"MoveBy(-5)", [](TDataSet& d) { EXPECT_EQ(d.MoveBy(-5), -2); }, {"A", 1, true, false}},
+      {"RecNo := 2", [](TDataSet& d) { d.SetRecNo(2); }, {"B", 2, false, false}},
+  };
+  for (int32_t ring : {1, 2, 3, 10}) {
+    SCOPED_TRACE("ring " + std::to_string(ring));
+    auto d = std::make_unique<TMemDataset>(nullptr);
+    d->SetBufferCount(ring);
+    d->FieldDefs()->Add("ID", ftInteger, 0, true);
+    d->FieldDefs()->Add("NAME", ftString, 20);
+    d->CreateDataset();
+    for (const char* n : {"A", "B", "C"}) {
+      d->Append();
+      d->FieldByName("NAME")->SetAsString(n);
+      d->FieldByName("ID")->SetAsInteger(1);
+      d->Post();
+    }
+    d->First();
+    for (const Step& s : steps) {
+      s.act(*d);
+      ExpectAt(*d, s.at, s.what);
+    }
+    EXPECT_EQ(d->RecordCount(), 3);
+    EXPECT_FALSE(d->IsEmpty());
+  }
+}
+
+TEST(Navigation, EmptySetIsAtBothEnds) {
+  auto ds = MakeNames({});
+  EXPECT_TRUE(ds->Bof());
+  EXPECT_TRUE(ds->Eof());
+  EXPECT_EQ(ds->RecNo(), 0);
+  EXPECT_EQ(ds->RecordCount(), 0);
+  EXPECT_TRUE(ds->IsEmpty());
+  EXPECT_EQ(ds->MoveBy(3), 0);
+  EXPECT_TRUE(ds->FieldByName("NAME")->IsNull());
+}
+
+TEST(Navigation, RefreshAndResync) {
+  auto ds = MakeNames({"A", "B", "C", "D", "E"});
+  ds->SetRecNo(3);
+  ds->Refresh();
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "C");
+  ds->CursorPosChanged();
+  ds->UpdateCursorPos();
+  ds->Resync(TResyncMode{rmExact, rmCenter});
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "C");
+  ds->CheckBrowseMode();
+  EXPECT_EQ(ds->State(), dsBrowse);
+}
+
+// A memory data set that can lose a record behind the ring's back.
+class TLosingDataset : public TMemDataset {
+ public:
+  using TMemDataset::TMemDataset;
+  void Lose(int32_t Index) { DeleteStoredRecord(Index); }
+};
+
+TEST(Navigation, ResyncExactFailsWhenTheRecordIsGone) {
+  TLosingDataset ds(nullptr);
+  ds.FieldDefs()->Add("NAME", ftString, 20);
+  ds.CreateDataset();
+  for (const char* n : {"A", "B", "C"}) {
+    ds.Append();
+    ds.FieldByName("NAME")->SetAsString(n);
+    ds.Post();
+  }
+  ds.SetRecNo(2);
+  ds.Lose(1);
+  ds.UpdateCursorPos();
+  try {
+    ds.Resync(TResyncMode{rmExact});
+    FAIL() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Record not found");
+  }
+  ds.Resync(TResyncMode{});
+  EXPECT_EQ(testing_data::Names(ds), "A,C");
+}
+
+TEST(Navigation, CenterPutsTheActiveRecordInTheMiddleOfTheRing) {
+  TMemDataset ds(nullptr);
+  ds.SetBufferCount(5);
+  ds.FieldDefs()->Add("N", ftInteger);
+  ds.CreateDataset();
+  for (int i = 1; i <= 20; ++i) {
+    ds.Append();
+    ds.FieldByName("N")->SetAsInteger(i);
+    ds.Post();
+  }
+  ds.SetRecNo(10);
+  ds.UpdateCursorPos();
+  ds.Resync(TResyncMode{rmCenter});
+  EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 10);
+  // Two records before the active one are in the ring: moving back two
+  // needs no fetch, the records are there.
+  ds.MoveBy(-2);
+  EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 8);
+  ds.MoveBy(4);
+  EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 12);
+}
+
+void ExpectError(const std::function<void()>& f, const std::string& message) {
+  try {
+    f();
+    ADD_FAILURE() << "expected " << message;
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()), message);
+  }
+}
+
+TEST(Editing, EditCancelAndPostOnMove) {
+  auto ds = MakeNames({"A", "B", "C"});
+  ds->Next();
+  ds->Edit();
+  ds->FieldByName("NAME")->SetAsString("X");
+  EXPECT_TRUE(ds->Modified());
+  ds->Cancel();
+  EXPECT_FALSE(ds->Modified());
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "B");
+
+  ds->Edit();
+  ds->FieldByName("NAME")->SetAsString("X");
+  ds->Next();
+  EXPECT_EQ(ds->State(), dsBrowse);
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "C");
+  ds->Prior();
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "X");
+}
+
+TEST(Editing, InsertAppendAndRequired) {
+  auto ds = MakeNames({"A", "B", "C"});
+  ds->Next();
+  ds->Insert();
+  ds->FieldByName("NAME")->SetAsString("N");
+  ExpectError([&] { ds->Post(); }, "Field 'ID' must have a value");
+  EXPECT_EQ(ds->State(), dsInsert);
+  ds->FieldByName("ID")->SetAsInteger(9);
+  ds->Post();
+  EXPECT_EQ(ds->RecordCount(), 4);
+  EXPECT_EQ(ds->RecNo(), 2);
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "N");
+  EXPECT_EQ(ds->UpdateStatus(), usInserted);
+  ds->Append();
+  ds->FieldByName("ID")->SetAsInteger(10);
+  ds->FieldByName("NAME")->SetAsString("Z");
+  ds->Post();
+  EXPECT_EQ(ds->RecNo(), 5);
+  EXPECT_EQ(Names(*ds), "A,N,B,C,Z");
+  // Cancel of an insert and of an append leaves the records as they were.
+  ds->SetRecNo(3);
+  ds->Insert();
+  ds->Cancel();
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "B");
+  ds->Append();
+  ds->Cancel();
+  EXPECT_EQ(Names(*ds), "A,N,B,C,Z");
+}
+
+TEST(Editing, ErrorsOfStateAndReadOnly) {
+  auto ds = MakeNames({"A", "B", "C"});
+  ExpectError([&] { ds->FieldByName("NAME")->SetAsString("x"); }, "Dataset not in edit or insert mode");
+  ds->FieldByName("NAME")->SetReadOnly(true);
+  ds->Edit();
+  ExpectError([&] { ds->FieldByName("NAME")->SetAsString("x"); }, "Field 'NAME' cannot be modified");
+  ds->Cancel();
+  ExpectError([&] { ds->ClearFields(); }, "Dataset not in edit or insert mode");
+  ExpectError([&] { ds->UpdateRecord(); }, "Dataset not in edit or insert mode");
+  auto empty = MakeNames({});
+  ExpectError([&] { empty->Edit(); }, "Cannot perform this operation on an empty dataset");
+  ExpectError([&] { empty->Delete(); }, "Cannot perform this operation on an empty dataset");
+  ds->SetReadOnly(true);
+  ExpectError([&] { ds->Edit(); }, "Cannot modify a read-only dataset");
+  ExpectError([&] { ds->Append(); }, "Cannot modify a read-only dataset");
+  TMemDataset closed(nullptr);
+  ExpectError([&] { closed.Next(); }, "Cannot perform this operation on a closed dataset");
+  ExpectError([&] { closed.Open(); }, "No fields defined");
+}
+
+TEST(Editing, DeleteMovesToTheNextOrNewLast) {
+  auto ds = MakeNames({"A", "B", "C"});
+  ds->Next();
+  ds->Delete();
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "C");
+  ds->Delete();
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "A");
+  EXPECT_EQ(ds->RecordCount(), 1);
+  ds->Delete();
+  EXPECT_TRUE(ds->IsEmpty());
+  EXPECT_TRUE(ds->Eof());
+}
+
+TEST(Editing, ClearFieldsAndUpdateRecord) {
+  auto ds = MakeNames({"A"});
+  ds->Edit();
+  ds->ClearFields();
+  EXPECT_TRUE(ds->FieldByName("NAME")->IsNull());
+  ds->UpdateRecord();
+  ds->Cancel();
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "A");
+}
+
+TEST(Bookmarks, FindTheirRecordsAgain) {
+  auto ds = MakeNames({"A", "B", "C"});
+  TBookmark none;
+  EXPECT_TRUE(MakeNames({})->GetBookmark().IsEmpty());
+  ds->SetRecNo(3);
+  TBookmark c = ds->GetBookmark();
+  ASSERT_FALSE(c.IsEmpty());
+  EXPECT_EQ(c.Length(), ds->BookmarkSize());
+  ds->First();
+  TBookmark a = ds->GetBookmark();
+  ds->Insert();
+  ds->FieldByName("ID")->SetAsInteger(7);
+  ds->Post();
+  ds->SetRecNo(3);
+  ds->Delete();  // B
+  ds->GotoBookmark(c);
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "C");
+  EXPECT_EQ(ds->CompareBookmarks(a.Block(), c.Block()), -1);
+  EXPECT_EQ(ds->CompareBookmarks(c.Block(), a.Block()), 1);
+  EXPECT_EQ(ds->CompareBookmarks(c.Block(), c.Block()), 0);
+  EXPECT_EQ(ds->CompareBookmarks(nullptr, c.Block()), -1);
+  EXPECT_EQ(ds->CompareBookmarks(nullptr, nullptr), 0);
+  EXPECT_TRUE(ds->BookmarkValid(c));
+  EXPECT_FALSE(ds->BookmarkValid(none));
+  ds->Delete();  // C
+  EXPECT_FALSE(ds->BookmarkValid(c));
+  ExpectError([&] { ds->GotoBookmark(c); }, "Record not found");
+  ds->FreeBookmark(c);
+  EXPECT_TRUE(c.IsEmpty());
+}
+
+}  // namespace
+}  // namespace vantrel
