@@ -22,18 +22,15 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "data/db_types.h"
 #include "docs/export/export_file.h"
 #include "rtl/charset.h"
 
 namespace vantrel {
-
-class TDataSet;
-class TField;
 
 enum TAtributCell : uint8_t {
   acHidden,
@@ -49,15 +46,7 @@ enum TAtributCell : uint8_t {
   acFill
 };
 
-// A set of TAtributCell: bit n for the member of ordinal n.
-struct TSetOfAtribut {
-  uint16_t Bits = 0;
-  constexpr TSetOfAtribut() = default;
-  constexpr TSetOfAtribut(std::initializer_list<TAtributCell> Members) {
-    for (TAtributCell m : Members) Bits |= static_cast<uint16_t>(1u << m);
-  }
-  constexpr bool Has(TAtributCell m) const { return (Bits >> m) & 1u; }
-};
+using TSetOfAtribut = TSmallSet<TAtributCell>;
 
 // The three attribute bytes of a cell record: hidden $80 and locked $40 in
 // byte 0; shaded $80 and the bottom, top, right and left borders $40, $20,

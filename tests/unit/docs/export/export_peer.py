@@ -5,6 +5,10 @@
   export_peer.py xls FILE   xlrd 1.2: "biff V cp N rows R cols C log HEX", then
                             "cell R C t HEX" (text), "cell R C n VALUE" (number)
                             or "cell R C e -" (empty) for every cell
+  export_peer.py xls-tall FILE
+                            the same for a sheet of more than 16,384 rows: xlrd
+                            refuses those in BIFF2-7 files (the row count of the
+                            old formats), so its ceiling is raised to 65,536
   export_peer.py cp1250 HEX the bytes of that UTF-8 text in Python's cp1250 codec
                             (errors="replace"), as HEX
 """
@@ -29,9 +33,17 @@ def dump_xml(path):
         print("R" + attrs(row))
 
 
-def dump_xls(path):
+def dump_xls(path, tall=False):
     import xlrd
 
+    if tall:
+        init = xlrd.sheet.Sheet.__init__
+
+        def tall_init(self, *args, **kwargs):
+            init(self, *args, **kwargs)
+            self.utter_max_rows = 65536
+
+        xlrd.sheet.Sheet.__init__ = tall_init
     log = io.StringIO()
     book = xlrd.open_workbook(path, logfile=log, verbosity=0)
     sheet = book.sheet_by_index(0)
@@ -54,8 +66,8 @@ def main():
     mode, arg = sys.argv[1], sys.argv[2]
     if mode == "xml":
         dump_xml(arg)
-    elif mode == "xls":
-        dump_xls(arg)
+    elif mode in ("xls", "xls-tall"):
+        dump_xls(arg, mode == "xls-tall")
     elif mode == "cp1250":
         print(bytes.fromhex(arg).decode("utf-8", errors="surrogateescape")
               .encode("cp1250", errors="replace").hex().upper())

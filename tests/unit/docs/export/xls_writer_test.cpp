@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "data/dataset.h"
+#include "export_fixture.h"
 #include "export_test_util.h"
 #include "rtl/exceptions.h"
 
@@ -84,7 +87,7 @@ TEST(XLSWriter, SetCellAtribut) {
   for (const auto& c : cases) {
     std::array<uint8_t, 3> b = {0xAA, 0xAA, 0xAA};
     SetCellAtribut(c.set, b);
-    EXPECT_EQ(Hex(std::string(b.begin(), b.end())), c.bytes) << c.set.Bits;
+    EXPECT_EQ(Hex(std::string(b.begin(), b.end())), c.bytes) << c.set.Mask;
   }
   // Cell records carry them.
   TempDir dir;
@@ -177,6 +180,206 @@ TEST(XLSWriter, LabelTextInWindows1250) {
   EXPECT_EQ(Hex(body.substr(7, 2)), "FF E9 ");
   EXPECT_EQ(body.substr(8), std::string(255, '\xE9'));
   EXPECT_EQ(lines.back(), "cell " + std::to_string(n - 1) + " 0 t " + PeerHex(e255_utf8));
+}
+
+// Expected cell records, as hex text.
+std::string LE(uint16_t w) { return std::string{static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)}; }
+std::string LabelRec(uint16_t row, uint16_t col, const std::string& text) {
+  return Hex("\x04" + std::string(1, '\0') + LE(static_cast<uint16_t>(8 + text.size())) + LE(row) + LE(col) +
+             std::string(3, '\0') + std::string(1, static_cast<char>(text.size())) + text);
+}
+std::string IntRec(uint16_t row, uint16_t col, uint16_t v) {
+  return Hex("\x02" + std::string(1, '\0') + LE(9) + LE(row) + LE(col) + std::string(3, '\0') + LE(v));
+}
+std::string NumRec(uint16_t row, uint16_t col, double v) {
+  std::string d(8, '\0');
+  std::memcpy(d.data(), &v, 8);
+  return Hex("\x03" + std::string(1, '\0') + LE(15) + LE(row) + LE(col) + std::string(3, '\0') + d);
+}
+
+// Every spreadsheet the tests write: xlrd opens it without a warning, as
+// BIFF2 in code page 1250 with one sheet of ROWS x COLS.
+std::vector<std::string> CheckedXls(const std::string& path, int rows, int cols) {
+  int status = -1;
+  auto lines = Peer(rows > 16384 ? "xls-tall" : "xls", path, &status);
+  EXPECT_EQ(status, 0) << (lines.empty() ? "" : lines.back());
+  EXPECT_FALSE(lines.empty());
+  if (!lines.empty()) {
+    EXPECT_EQ(lines[0], "biff 20 cp 1250 rows " + std::to_string(rows) + " cols " + std::to_string(cols) +
+                            " log - sheets 1");
+  }
+  return lines;
+}
+
+TEST(DataSetToXLS, ExactBytes) {
+  auto ds = TypesDataSet();
+  TempDir dir;
+  const std::string path = dir.File("types.xls");
+  DataSetToXLS(*ds, path);
+  EXPECT_TRUE(ds->Eof());
+  const auto recs = Records(ReadFile(path));
+  std::vector<std::string> expected = {
+      "09 08 06 00 00 00 10 00 00 00 ",
+      "42 00 02 00 E2 04 ",
+      "00 00 08 00 00 00 FF FF 00 00 64 00 ",
+  };
+  const char* names[] = {"NAME", "AGE", "PRICE", "OK", "BORN", "AT", "STAMP", "ID", "PAID", "NOTE"};
+  for (uint16_t c = 0; c < 10; ++c) expected.push_back(LabelRec(0, c, names[c]));
+  expected.insert(expected.end(), {
+                                      LabelRec(1, 0, "Bob"),
+                                      IntRec(1, 1, 42),
+                                      NumRec(1, 2, 1.5),
+                                      LabelRec(1, 3, "True"),
+                                      LabelRec(1, 4, "2024-01-31"),
+                                      LabelRec(1, 5, "13:05:07"),
+                                      LabelRec(1, 6, "2024-01-31 13:05:07.042"),
+                                      IntRec(1, 7, 1),
+                                      LabelRec(1, 8, ""),
+                                      LabelRec(1, 9, ""),
+                                  });
+  for (uint16_t c = 0; c < 10; ++c) expected.push_back(LabelRec(2, c, ""));
+  expected.push_back("0A 00 00 00 ");
+  ASSERT_EQ(recs.size(), expected.size());
+  for (std::size_t i = 0; i < recs.size(); ++i) EXPECT_EQ(RecordHex(recs[i]), expected[i]) << "record " << i;
+  // The examples spelled out.
+  EXPECT_EQ(expected[3], "04 00 0C 00 00 00 00 00 00 00 00 04 4E 41 4D 45 ");
+  EXPECT_EQ(expected[13], "04 00 0B 00 01 00 00 00 00 00 00 03 42 6F 62 ");
+  EXPECT_EQ(expected[14], "02 00 09 00 01 00 01 00 00 00 00 2A 00 ");
+  EXPECT_EQ(expected[15], "03 00 0F 00 01 00 02 00 00 00 00 00 00 00 00 00 00 F8 3F ");
+  EXPECT_EQ(expected[21], "04 00 08 00 01 00 08 00 00 00 00 00 ");
+
+  const auto lines = CheckedXls(path, 3, 10);
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[11], "cell 1 0 t " + PeerHex("Bob"));
+  EXPECT_EQ(lines[12], "cell 1 1 n 42.0");
+  EXPECT_EQ(lines[13], "cell 1 2 n 1.5");
+  EXPECT_EQ(lines[14], "cell 1 3 t " + PeerHex("True"));
+  EXPECT_EQ(lines[19], "cell 1 8 t -");
+  for (int c = 0; c < 10; ++c) EXPECT_EQ(lines[21 + c], "cell 2 " + std::to_string(c) + " t -");
+}
+
+// The cell each field type gives, read back by xlrd.
+TEST(DataSetToXLS, CellKindByFieldType) {
+  auto ds = MakeDataSet({{"SMALL", ftSmallint},
+                         {"INT", ftInteger},
+                         {"WORD", ftWord},
+                         {"AUTO", ftAutoInc},
+                         {"FLOAT", ftFloat},
+                         {"BCD", ftBCD},
+                         {"CUR", ftCurrency},
+                         {"BIG", ftLargeint},
+                         {"FIX", ftFixedChar, 4},
+                         {"WIDE", ftWideString, 4},
+                         {"BLOB", ftBlob}});
+  TMemDataset& d = *ds;
+  AddRow(d, [&] {
+    F(d, 0).SetAsInteger(-5);
+    F(d, 1).SetAsInteger(70000);
+    F(d, 2).SetAsInteger(65535);
+    F(d, 3).SetAsInteger(65536);
+    F(d, 4).SetAsFloat(-0.25);
+    F(d, 5).SetAsFloat(12.5);
+    F(d, 6).SetAsFloat(3.5);
+    F(d, 7).SetAsLargeint(7);
+    F(d, 8).SetAsString("abcd");
+    F(d, 9).SetAsString("\xC3\xA9t\xC3\xA9");
+    F(d, 10).SetAsString("xyz");
+  });
+  AddRow(d, [&] {
+    F(d, 0).SetAsInteger(0);
+    F(d, 1).SetAsInteger(-1);
+  });
+  TempDir dir;
+  const std::string path = dir.File("kinds.xls");
+  DataSetToXLS(d, path);
+  const auto recs = Records(ReadFile(path));
+  ASSERT_EQ(recs.size(), 3 + 11 * 3 + 1u);
+  const std::vector<std::string> row1 = {
+      NumRec(1, 0, -5),   NumRec(1, 1, 70000), IntRec(1, 2, 65535), NumRec(1, 3, 65536),
+      NumRec(1, 4, -0.25), NumRec(1, 5, 12.5), LabelRec(1, 6, ""),   LabelRec(1, 7, ""),
+      LabelRec(1, 8, ""), LabelRec(1, 9, "\xE9t\xE9"), LabelRec(1, 10, ""),
+  };
+  const std::vector<std::string> row2 = {
+      IntRec(2, 0, 0),    NumRec(2, 1, -1),   LabelRec(2, 2, ""), LabelRec(2, 3, ""),
+      LabelRec(2, 4, ""), LabelRec(2, 5, ""), LabelRec(2, 6, ""), LabelRec(2, 7, ""),
+      LabelRec(2, 8, ""), LabelRec(2, 9, ""), LabelRec(2, 10, ""),
+  };
+  for (std::size_t c = 0; c < 11; ++c) {
+    EXPECT_EQ(RecordHex(recs[14 + c]), row1[c]) << "row 1 column " << c;
+    EXPECT_EQ(RecordHex(recs[25 + c]), row2[c]) << "row 2 column " << c;
+  }
+  const auto lines = CheckedXls(path, 3, 11);
+  ASSERT_EQ(lines.size(), 1 + 3 * 11u);
+  const std::vector<std::string> cells1 = {"n -5.0", "n 70000.0", "n 65535.0", "n 65536.0", "n -0.25", "n 12.5",
+                                           "t -",    "t -",       "t -",       "t " + PeerHex("\xC3\xA9t\xC3\xA9"),
+                                           "t -"};
+  for (std::size_t c = 0; c < 11; ++c) EXPECT_EQ(lines[12 + c], "cell 1 " + std::to_string(c) + " " + cells1[c]);
+  EXPECT_EQ(lines[23], "cell 2 0 n 0.0");
+  EXPECT_EQ(lines[24], "cell 2 1 n -1.0");
+}
+
+TEST(DataSetToXLS, ColumnCountAndLongText) {
+  TempDir dir;
+  for (int count : {20, 100, 101, 150}) {
+    std::vector<FieldSpec> specs;
+    for (int i = 0; i < count; ++i) specs.push_back({"F" + std::to_string(i), ftInteger});
+    auto ds = MakeDataSet(specs);
+    const std::string path = dir.File("cols.xls");
+    DataSetToXLS(*ds, path);
+    const auto recs = Records(ReadFile(path));
+    ASSERT_GE(recs.size(), 3u);
+    const uint16_t cols = count > 100 ? count + 1 : 100;
+    EXPECT_EQ(RecordHex(recs[2]), "00 00 08 00 00 00 FF FF 00 00 " + Hex(LE(cols))) << count;
+    CheckedXls(path, 1, count);
+  }
+  auto ds = MakeDataSet({{"S", ftString, 300}});
+  AddRow(*ds, [&] { F(*ds, 0).SetAsString(std::string(300, 'w')); });
+  const std::string path = dir.File("long.xls");
+  DataSetToXLS(*ds, path);
+  const auto recs = Records(ReadFile(path));
+  ASSERT_EQ(recs.size(), 6u);
+  EXPECT_EQ(RecordHex(recs[4]), LabelRec(1, 0, std::string(255, 'w')));
+  EXPECT_EQ(static_cast<unsigned char>(recs[4].body[7]), 0xFF);
+  const auto lines = CheckedXls(path, 2, 1);
+  EXPECT_EQ(lines.back(), "cell 1 0 t " + PeerHex(std::string(255, 'w')));
+}
+
+// 65,536 records give 65,535 data rows: the row number never wraps to the
+// header row.  (xlrd reads more than 16,384 rows of BIFF2 only with its
+// ceiling raised: see export_peer.py.)
+TEST(DataSetToXLS, RowLimit) {
+  auto ds = MakeDataSet({{"N", ftInteger}});
+  for (int i = 1; i <= 65536; ++i) AddRow(*ds, [&] { F(*ds, 0).SetAsInteger(i); });
+  TempDir dir;
+  const std::string path = dir.File("rows.xls");
+  DataSetToXLS(*ds, path);
+  const auto recs = Records(ReadFile(path));
+  ASSERT_EQ(recs.size(), 3 + 1 + 65535 + 1u);
+  int row0 = 0;
+  for (std::size_t i = 3; i + 1 < recs.size(); ++i)
+    if (Word(recs[i].body, 0) == 0) ++row0;
+  EXPECT_EQ(row0, 1);
+  EXPECT_EQ(RecordHex(recs[recs.size() - 2]), IntRec(0xFFFF, 0, 65535));
+  EXPECT_EQ(RecordHex(recs.back()), "0A 00 00 00 ");
+  EXPECT_EQ(ds->RecNo(), 65536);  // where the loop ended
+  const auto lines = CheckedXls(path, 65536, 1);
+  EXPECT_EQ(lines.back(), "cell 65535 0 n 65535.0");
+}
+
+TEST(DataSetToXLS, AnErrorClosesTheFile) {
+  auto ds = FailingDataSet();
+  TempDir dir;
+  const std::string path = dir.File("broken.xls");
+  const int before = OpenDescriptors();
+  FailingField::armed = true;
+  EXPECT_THROW(DataSetToXLS(*ds, path), EDatabaseError);
+  FailingField::armed = false;
+  EXPECT_EQ(OpenDescriptors(), before);
+  const auto recs = Records(ReadFile(path));
+  ASSERT_EQ(recs.size(), 5u);  // BOF, CODEPAGE, DIMENSIONS, the header and row 1
+  EXPECT_EQ(RecordHex(recs[4]), LabelRec(1, 0, "x"));
+  EXPECT_EQ(std::remove(path.c_str()), 0);
+  EXPECT_THROW(DataSetToXLS(*ds, dir.File("no/such/folder.xls")), EFCreateError);
 }
 
 }  // namespace
