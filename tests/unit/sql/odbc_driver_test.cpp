@@ -3,6 +3,8 @@
 // are checked with the sqlite3 shell.
 #include "sql/odbc_driver.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,14 @@
 
 #include "../rtl/temp_folder.h"
 #include "rtl/exceptions.h"
+
+// unixODBC's configuration library keeps blocks of every connection (isql
+// shows the same); they are not ours: our handles are all freed.
+// The driver manager loads that library while connecting and unloads it
+// after; held loaded for the whole test program (every ODBC test of it),
+// the leak checker can name it and the suppression applies.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libodbcinst.so\n"; }
+static void* const kHeldOdbcInst = ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
 
 namespace vantrel::sql {
 namespace {
