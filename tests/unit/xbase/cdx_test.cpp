@@ -1073,5 +1073,197 @@ TEST(CdxDamage, RefusedWithoutCrashOrWrite) {
   }
 }
 
+
+// Record numbers the Perl XBase reader lists for one tag, in file order.
+std::vector<int32_t> PeerRecords(const std::string& file, const char* type, const std::string& tag) {
+  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TEST_DATA + "/../tools/index_keys.pl '" + file +
+                          "' " + type + " '" + tag + "'";
+  std::vector<int32_t> r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char line[600];
+  while (fgets(line, sizeof line, p)) {
+    std::string s(line);
+    const auto bar = s.rfind('|');
+    if (bar != std::string::npos) r.push_back(std::stoi(s.substr(bar + 1)));
+  }
+  EXPECT_EQ(pclose(p), 0) << cmd;
+  return r;
+}
+
+std::vector<int32_t> Records(const Walked& w) {
+  std::vector<int32_t> r;
+  for (auto& x : w) r.push_back(x.second);
+  return r;
+}
+
+// Our walk backwards, as record numbers in key order.
+std::vector<int32_t> WalkBack(XBobjIndexTag* tag) {
+  std::vector<int32_t> r;
+  tag->TagOpen(0);
+  for (int32_t rec = tag->KeyRead(BTTM_RECORD); rec != 0 && r.size() < 100000; rec = tag->KeyRead(PREV_RECORD))
+    r.push_back(rec);
+  tag->TagClose();
+  std::reverse(r.begin(), r.end());
+  return r;
+}
+
+void Generate(const char* kind, const std::string& out) {
+  const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TEST_DATA + "/../tools/mkindex.py " + kind + " '" +
+                          out + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+std::vector<int32_t> Seq(int32_t from, int32_t to) {
+  std::vector<int32_t> r;
+  for (int32_t i = from; i <= to; ++i) r.push_back(i);
+  return r;
+}
+
+// The generator's 120 records: NAME K0001.. (odd ones in lower case for the
+// GENERAL file), QTY (n - 30) * 0.5.
+std::unique_ptr<XBO_dBaseFld> GeneratorTable(const ScratchDir& dir, bool mixed) {
+  std::vector<std::string> recs;
+  char b[16];
+  for (int n = 1; n <= 120; ++n) {
+    std::snprintf(b, sizeof b, mixed && n % 2 ? "k%04d" : "K%04d", n);
+    recs.push_back(PartsRecord(b, (n - 30) * 0.5));
+  }
+  return Parts(dir, recs);
+}
+
+TEST(CdxPeers, BothLeafLayoutsFromTheGenerator) {
+  for (const char* kind : {"cdxcontig", "cdxspaced"}) {
+    ScratchDir dir;
+    auto t = GeneratorTable(dir, false);
+    Generate(kind, dir / "G.CDX");
+    XBobjCDXFile f(t.get(), "G.CDX", true, false, false, false);
+    ASSERT_TRUE(f.CreateOK) << kind;
+    XBobjIndexTag* tag = f.TagByName("NAME");
+    ASSERT_NE(tag, nullptr);
+    const auto w = Walk(tag);
+    EXPECT_EQ(Records(w), Seq(1, 120)) << kind;
+    EXPECT_EQ(w.front().first, "K0001");
+    EXPECT_EQ(w.back().first, "K0120");
+    EXPECT_EQ(WalkBack(tag), Seq(1, 120)) << kind;
+    for (int n = 1; n <= 120; n += 7) {
+      char b[16];
+      std::snprintf(b, sizeof b, "K%04d", n);
+      XBobjIndexKeyData k(0);
+      k.PutString(b);
+      k.Tag = IgnoreRecNum;
+      EXPECT_EQ(tag->KeyFind(&k), n) << kind;
+    }
+    if (std::string(kind) == "cdxcontig") EXPECT_EQ(PeerRecords(dir / "G.CDX", "C", "NAME"), Seq(1, 120));
+  }
+}
+
+TEST(CdxPeers, NegativeKeysOfTheOldRule) {
+  ScratchDir dir;
+  auto t = GeneratorTable(dir, false);
+  Generate("cdxneg", dir / "G.CDX");
+  XBobjCDXFile f(t.get(), "G.CDX", true, false, false, false);
+  ASSERT_TRUE(f.CreateOK);
+  ASSERT_NE(f.TagByName("QTY"), nullptr);
+  EXPECT_EQ(Records(Walk(f.TagByName("QTY"))), Seq(1, 63));
+  EXPECT_EQ(WalkBack(f.TagByName("QTY")), Seq(1, 63));
+  EXPECT_EQ(PeerRecords(dir / "G.CDX", "N", "QTY"), Seq(1, 63));
+  f.Reindex();
+  const auto after = Records(Walk(f.TagByName("QTY")));
+  EXPECT_EQ(after, Seq(1, 120));
+  EXPECT_EQ(PeerRecords(dir / "G.CDX", "N", "QTY"), Seq(1, 120));
+  XBobjIndexKeyData k(0);
+  k.PutFloat(-2.0);
+  k.Tag = IgnoreRecNum;
+  EXPECT_EQ(f.TagByName("QTY")->KeyFind(&k), 26);
+}
+
+TEST(CdxPeers, GeneralTagFromTheGenerator) {
+  ScratchDir dir;
+  auto t = GeneratorTable(dir, true);
+  Generate("cdxgeneral", dir / "G.CDX");
+  std::vector<int32_t> ours;
+  {
+    XBBYTCDXCOLLATEINFO = GENERAL;
+    XBobjCDXFile mine(t.get(), "MINE", true, false, true, true);
+    XBBYTCDXCOLLATEINFO = GENERAL;
+    ASSERT_TRUE(mine.AddTag("GEN", "NAME", "", true, false));
+    XBBYTCDXCOLLATEINFO = MACHINE;
+    ours = Records(Walk(mine.TagByNumber(0)));
+  }
+  EXPECT_EQ(ours, Seq(1, 120));  // the weights fold the case
+  XBobjCDXFile f(t.get(), "G.CDX", true, false, false, false);
+  ASSERT_TRUE(f.CreateOK);
+  XBobjIndexTag* gen = f.TagByName("GEN");
+  ASSERT_NE(gen, nullptr);
+  EXPECT_EQ(static_cast<XBobjCDXTag*>(gen)->COLLATETYPE, GENERAL);
+  EXPECT_EQ(Records(Walk(gen)), ours);
+  EXPECT_EQ(WalkBack(gen), ours);
+  for (int n = 1; n <= 120; n += 11) {
+    t->XbGetRec(n);
+    XBobjIndexKeyData k(0);
+    k.PutString(t->XbStringGetN(1));
+    k.Tag = IgnoreRecNum;
+    EXPECT_EQ(gen->KeyFind(&k), n);
+  }
+  // The generator's MACHINE tag beside it.
+  EXPECT_EQ(PeerRecords(dir / "G.CDX", "C", "NAME"), Seq(1, 120));
+}
+
+// The Perl reader lists what our files hold, in file order (ascending keys
+// even for a descending tag).
+TEST(CdxPeers, PerlReaderReadsOurFiles) {
+  ScratchDir dir;
+  std::vector<std::string> recs;
+  std::mt19937 rng(3);
+  for (int n = 1; n <= 1500; ++n) {
+    char name[16], date[16];
+    std::snprintf(name, sizeof name, "N%05u", static_cast<unsigned>(rng() % 100000));
+    std::snprintf(date, sizeof date, "20%02d%02d%02d", static_cast<int>(rng() % 30), 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28));
+    recs.push_back(PartsRecord(name, static_cast<double>(static_cast<int>(rng() % 20000)) / 4 - 2500, date));
+  }
+  xbtest::WriteBytes(dir / "PARTS.DBF", xbtest::MakeDbf(0x03, kParts, recs));
+  auto t = std::make_unique<IndexedTable>(dir / "PARTS.DBF", "", true, false);
+  t->XbOpen();
+  {
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    ASSERT_TRUE(f.AddTag("QTY", "QTY", "", true, false));
+    ASSERT_TRUE(f.AddTag("SOLD", "SOLD", "", false, false));
+    ASSERT_TRUE(f.AddTag("FEW", "NAME", "QTY > 2000", true, false));
+    t->ix = &f;
+    // Edits and appends through the page store: splits and deletes.
+    for (int i = 0; i < 300; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "M%05u", static_cast<unsigned>(rng() % 100000));
+      if (i % 3 == 0) {
+        t->XbBlank();
+        t->XbStringPutN(1, name);
+        t->XbStringPutN(2, std::to_string(static_cast<int>(rng() % 5000) - 2500));
+        t->XbStringPutN(3, "20240101");
+        t->XbAppend();
+      } else {
+        Edit(t.get(), 1 + static_cast<int32_t>(rng() % 1500), 1, name);
+      }
+    }
+    t->ix = nullptr;
+  }
+  XBobjCDXFile f(t.get(), "PARTS", true, false, false, false);
+  ASSERT_EQ(f.TagCount(), 4);
+  const struct {
+    const char* tag;
+    const char* type;
+    bool descending;
+  } cases[] = {{"NAME", "C", false}, {"QTY", "N", false}, {"SOLD", "N", true}, {"FEW", "C", false}};
+  for (const auto& c : cases) {
+    auto ours = Records(Walk(f.TagByName(c.tag)));
+    ASSERT_FALSE(ours.empty());
+    EXPECT_EQ(WalkBack(f.TagByName(c.tag)), ours) << c.tag;
+    if (c.descending) std::reverse(ours.begin(), ours.end());
+    // Equal keys lie in record order in the file, whatever the direction.
+    EXPECT_EQ(PeerRecords(dir / "PARTS.cdx", c.type, c.tag), ours) << c.tag;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
