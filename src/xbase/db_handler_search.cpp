@@ -290,6 +290,7 @@ uint16_t XBO_dBHandler::XbSearchDBF(const std::string& S, uint16_t& FNum, int32_
 
   XbStatusUpdate(StatusStart, StatusSearch, NUMRECS);
   const int32_t remembered = RECNUMBER;
+  dbh::RecordBack back(this, remembered);
   int32_t n = 1;
   int32_t found = 0;
   int32_t field = f1;
@@ -356,10 +357,13 @@ uint16_t XBO_dBHandler::XbSearchDBF(const std::string& S, uint16_t& FNum, int32_
   XbStatusUpdate(StatusStop, n, 0);
   FNum = static_cast<uint16_t>(field);
   if (found) {
+    back.Dismiss();
     FromRec = RECNUMBER;
     XbGetRec(RECNUMBER);
   } else if (remembered > 0) {
-    XbGetRec(remembered);
+    back.Restore();
+  } else {
+    back.Dismiss();
   }
   return static_cast<uint16_t>(found);
 }
