@@ -306,3 +306,57 @@ TEST(DbHandlerTags, TooManyFiles) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Damaged index files: the damage is reported, nothing is written, and the
+// table goes on in natural order.
+TEST(DbHandlerTags, DamagedIndexFiles) {
+  std::vector<Person> people;
+  for (int i = 0; i < 300; ++i) people.push_back({"N" + std::to_string(1000 + i * 7 % 300), "C", i});
+  const struct {
+    const char* file;
+    const char* tag;
+  } formats[] = {{"d.ndx", "d"}, {"d.ntx", "d"}, {"d.mdx", "DT"}, {"d.cdx", "DT"}};
+  const struct {
+    const char* name;
+    void (*damage)(std::vector<uint8_t>&);
+  } damages[] = {
+      {"cut after the header", [](std::vector<uint8_t>& b) { b.resize(std::min<size_t>(b.size(), 1100)); }},
+      {"pages overwritten", [](std::vector<uint8_t>& b) {
+         for (size_t i = 1024; i < b.size(); ++i) b[i] = static_cast<uint8_t>(0xFF - i % 7);
+       }},
+      {"header zeroed", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.begin() + 512, 0); }},
+  };
+  for (const auto& f : formats) {
+    for (const auto& d : damages) {
+      SCOPED_TRACE(std::string(f.file) + ": " + d.name);
+      Table t(people);
+      t.h->XbIndexTo(f.file, f.tag, "NAME", "", Duplicates, Ascending);
+      auto bytes = ReadBytes(t.dir / f.file);
+      ASSERT_GT(bytes.size(), 1100u);
+      d.damage(bytes);
+      xbtest::WriteBytes(t.dir / f.file, bytes);
+      const auto table = ReadBytes(t.dir / "t.dbf");
+      const std::string err = Raised([&] {
+        if (t.h->XbIndex(f.file, "") != 0) return;
+        t.h->XbSetTagTo(f.tag, false);
+        Walk(*t.h);
+      });
+      // At the open under the full name, or at the read that meets it.
+      const std::string at = err.substr(0, err.find(" is corrupted"));
+      EXPECT_TRUE(at == "Index file " + t.dir / f.file ||
+                  at == "Index file " + std::string(f.file) + "->" + f.tag)
+          << err;
+      t.h->XbSetTagTo("", false);
+      t.h->XbIndexClear();
+      EXPECT_EQ(Walk(*t.h).size(), 300u);
+      EXPECT_EQ(ReadBytes(t.dir / f.file), bytes);
+      EXPECT_EQ(ReadBytes(t.dir / "t.dbf"), table);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
