@@ -94,13 +94,13 @@ void TCustomBufDataset::ClearEditBlobs() {
 // ---- Opening and closing ---------------------------------------------------------------
 
 void TCustomBufDataset::InternalOpen() {
+  InternalInitFieldDefs();
   if (FieldDefs()->Count() == 0) {
     // Fields made by hand describe the records themselves.
     for (TField* f : *Fields())
       if (f->FieldKind() == fkData) FieldDefs()->Add(f->FieldName(), f->DataType(), f->Size(), f->Required());
   }
   if (FieldDefs()->Count() == 0) DatabaseError(SNoFieldsDefined);
-  InternalInitFieldDefs();
   CreateFields();
   try {
     BindFields(true);
@@ -537,8 +537,9 @@ void TCustomBufDataset::SaveToStream(TStream& Stream) {
     fields.push_back(f != nullptr && f->FieldKind() == fkData ? f : nullptr);
   }
   for (const auto& rec : FRecords) {
+    // A saved record is a baseline: it loads (and saves again) unmodified.
     TPacketRecord pr;
-    pr.Status = rec->Status;
+    pr.Status = usUnmodified;
     pr.Values.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
       TField* f = fields[i];

@@ -7,7 +7,8 @@
 //   F times:  u16 name length, name bytes, i32 field type, i32 size,
 //             u8 flags (bit 0 required)
 //   u32       record count R
-//   R times:  u8 update status, then per field:
+//   R times:  u8 update status (the data sets save 0, unmodified), then
+//             per field:
 //             u8 null flag (1 = has a value); when set, the value:
 //               blob types: u32 length, then the bytes
 //               others: the native form (the field's DataSize bytes)
