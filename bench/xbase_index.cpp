@@ -1,16 +1,19 @@
-// NDX, NTX and MDX index builds, seeks and inserts, and the key sorter
-// alone, beside the sqlite3 shell on the same rows (make bench only).
+// NDX, NTX and MDX index builds, seeks and inserts, the key sorter alone,
+// and the table handler's seeks, indexed appends, filter build and sort to
+// a new table, beside the sqlite3 shell on the same rows (make bench only).
 //   xbase_index_bench [FOLDER [RECORDS]]
 #include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "xbase/db_handler.h"
 #include "xbase/dbf_fields.h"
 #include "xbase/mdx.h"
 #include "xbase/ndx.h"
@@ -70,6 +73,58 @@ void Line(const char* what, double ours, double theirs) {
     std::printf("%-34s %9.3f s %9s   %8s\n", what, ours, "-", "-");
 }
 
+// The table handler on its copy of the rows, opened shared so that every
+// write takes the index locks.
+void HandlerRows(const std::string& dir, const std::vector<std::string>& names, const std::vector<int>& probe,
+                 int inserts, double seekSql, double insertSql, double filterSql, double sortSql) {
+  auto h = XbOpenTable<XBO_dBHandler>(dir + "/handler.dbf", "", true, true);
+  h->XbIndexTo("hname.ndx", "", "NAME", "", Duplicates, Ascending);
+  h->XbIndexTo("hname.cdx", "NAME", "NAME", "", Duplicates, Ascending);
+  h->XbIndexTo("hqty.cdx", "QTY", "QTY", "", Duplicates, Ascending);
+  h->XBVEXACTMATCH = true;
+  for (const char* file : {"hname.ndx", "hname.cdx"}) {
+    h->XbIndex(file, "");
+    h->XbSetTagTo(std::string(file) == "hname.ndx" ? "hname" : "NAME", false);
+    long long found = 0, sum = 0;
+    const double s = Time([&] {
+      for (int p : probe) {
+        if (h->XbFind(names[static_cast<size_t>(p)])) {
+          ++found;
+          sum += h->RECNUMBER;
+        }
+      }
+    });
+    char label[64];
+    std::printf("  (handler, %s: found %lld, record sum %lld)\n", file, found, sum);
+    std::snprintf(label, sizeof label, "handler: 100,000 XbFind, %s", file);
+    Line(label, s, seekSql);
+  }
+  h->XbIndex("hname.ndx,hqty.cdx", "");
+  std::mt19937 r2(7);
+  const double appends = Time([&] {
+    for (int i = 0; i < inserts; ++i) {
+      h->XbBlank();
+      h->XbStringPutN(1, RandomName(r2));
+      h->XbNumberPutN(2, 1.0);
+      h->XbAppend();
+    }
+  });
+  Line("handler: 100,000 XbAppend, NDX+CDX", appends, insertSql);
+  h->XbIndexClear();
+  h->XbSetFilterActive(true);
+  const double filter = Time([&] { h->XbSetFilterExpr("QTY > 500", false, false, false); });
+  long long passed = 0;
+  for (int32_t r = 1; r <= h->NUMRECS; ++r) passed += h->FFilterSet->BitValue(r) ? 1 : 0;
+  std::printf("  (handler filter: %lld records pass, the table now holding %d)\n", passed, h->NUMRECS);
+  Line("handler: XbSetFilterExpr QTY > 500", filter, filterSql);
+  h->XbSetFilterExpr("", false, false, false);
+  h.reset();
+  // The sort reads the original rows, as the sqlite3 shell does.
+  h = XbOpenTable<XBO_dBHandler>(dir + "/hsort.dbf", "", true, false);
+  Line("handler: XbSortFile on NAME", Time([&] { h->XbSortFile(dir + "/hsorted.dbf", "", "NAME", SortUp); }),
+       sortSql);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +170,9 @@ int main(int argc, char** argv) {
     std::fputc(0x1A, dbf);
     std::fclose(dbf);
     std::fclose(csv);
+    // The handler's rows run on their own copy of the same rows.
+    for (const char* copy : {"/handler.dbf", "/hsort.dbf"})
+      std::filesystem::copy_file(dir + "/bench.dbf", dir + copy, std::filesystem::copy_options::overwrite_existing);
   }
   std::vector<int> probe(static_cast<size_t>(probes));
   for (auto& p : probe) p = static_cast<int>(rng() % static_cast<uint32_t>(n));
@@ -134,6 +192,8 @@ int main(int argc, char** argv) {
                  ".import '%s/bench.csv' t\n.import '%s/probe.csv' probe\n.timer on\n"
                  "CREATE INDEX ix ON t(name);\n"
                  "SELECT count(*), sum(t.rowid) FROM probe JOIN t ON t.name = probe.name;\n"
+                 "SELECT count(*) FROM t WHERE qty > 500;\n"
+                 "CREATE TABLE s AS SELECT * FROM t ORDER BY name;\n"
                  ".read '%s/insert.sql'\n",
                  dir.c_str(), dir.c_str(), dir.c_str());
     std::fclose(s);
@@ -141,7 +201,7 @@ int main(int argc, char** argv) {
   const std::vector<double> sq = Sqlite(dir + "/bench.sql");
   auto at = [&](size_t i) { return i < sq.size() ? sq[i] : 0.0; };
   double insertSql = 0;
-  for (size_t i = 2; i < sq.size(); ++i) insertSql += sq[i];
+  for (size_t i = 4; i < sq.size(); ++i) insertSql += sq[i];
 
   std::printf("sqlite3 probe join: count,rowid sum = %s", gSqliteFound.empty() ? "?\n" : gSqliteFound.c_str());
   std::printf("%-34s %11s %11s %8s\n", "operation", "ours", "sqlite3", "ratio");
@@ -232,6 +292,7 @@ int main(int argc, char** argv) {
     std::snprintf(label, sizeof label, "100,000 inserts with %s", kind.label);
     Line(label, s, insertSql);
   }
+  HandlerRows(dir, names, probe, inserts, at(1), insertSql, at(2), at(3));
   Line("sorter: 1,000,000 keys", Time([&] {
          TxbSort s(21, false, true);
          TxbVariant v(0);
