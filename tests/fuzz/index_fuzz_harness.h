@@ -7,6 +7,7 @@
 // to the caller (the fuzzer reports it, the mutation test fails).
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -56,11 +57,21 @@ inline std::vector<uint8_t> IndexFuzzTable() {
   return b;
 }
 
+// Writes over the file in place and cuts it to size: emptying a file
+// before rewriting it makes some file systems flush it on close, which
+// made each run wait for the disk.
 inline void IndexWriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  }
+  ::close(fd);
 }
 
 // Walks the tag both ways under a step bound, then finds, positions by

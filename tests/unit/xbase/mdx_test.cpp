@@ -574,6 +574,31 @@ TEST(MdxFile, ReindexRebuildsEveryTag) {
   ExpectPeerAgrees(dir / "PARTS.MDX", f);
 }
 
+TEST(MdxFile, EncipheredTableEnciphersTheFile) {
+  ScratchDir dir;
+  auto bytes = xbtest::MakeDbf(0x03, {{"NAME", 'C', 10, 0}, {"QTY", 'N', 8, 2}, {"SOLD", 'D', 8, 0}},
+                               PartRecords(Numbered(70)));
+  xbtest::EncipherDbf(bytes, "pw");
+  xbtest::WriteBytes(dir / "PARTS.DBF", bytes);
+  XBO_dBaseFld t(dir / "PARTS.DBF", "pw", true, false);
+  t.XbOpen();
+  ASSERT_TRUE(t.XBVISENCRYPTED);
+  Keys built;
+  {
+    XBobjMDXFile f(&t, "PARTS.MDX", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("QTY", "QTY", "", false, false));
+    built = Walk(f.TagByNumber(0));
+  }
+  const auto b = ReadBytes(dir / "PARTS.MDX");
+  EXPECT_NE(Bytes(b, 0, 9), std::string("\2", 1) + Bytes(b, 1, 3) + "PARTS");
+  XBobjMDXFile f(&t, "PARTS.MDX", true, false, false, false);
+  ASSERT_EQ(f.TagCount(), 1);
+  const Keys w = Walk(f.TagByNumber(0));
+  EXPECT_EQ(w, built);
+  ASSERT_EQ(w.size(), 70u);
+  for (int i = 0; i < 70; ++i) EXPECT_EQ(w[static_cast<size_t>(i)].second, 70 - i);
+}
+
 // ---------------------------------------------------------------- maintenance
 
 TEST(MdxFile, InsertsSplitsAndDeletesAgreeWithPeer) {
