@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db_handler_fixtures.h"
+#include "util/environment.h"
 #include "util/xbase_os.h"
 #include "xbase/ndx.h"
 
@@ -290,6 +291,21 @@ TEST(DbHandlerFilter, BuildEditRefreshAndRejections) {
   }
 }
 
+TimeOfDay fakeNow{1000, 0};
+TimeOfDay FakeClock() {
+  fakeNow.tv_usec += 7000;
+  return fakeNow;
+}
+
+TEST(DbHandlerFilter, BuildTimeIsTheScansMilliseconds) {
+  Table t(Five());
+  t.h->XbSetFilterActive(true);
+  SetClockSource(&FakeClock);
+  t.h->XbSetFilterExpr("QTY > 4", false, false, false);
+  SetClockSource(nullptr);
+  EXPECT_EQ(t.h->xbFilterTime, 7);
+}
+
 TEST(DbHandlerRange, SetAndReset) {
   Table t(Five());
   EXPECT_FALSE(t.h->XbSetRange("A", "B", false, false, false));
@@ -452,6 +468,38 @@ TEST(DbHandlerLocks, ReadLocksAndTheRecordLockWithIndexes) {
   EXPECT_TRUE(p.locked);
   EXPECT_EQ(p.start, 0x7FFFFFFE - 2);
   s.h->XbLockOff();
+}
+
+TEST(DbHandlerLocks, ACopyWaitsForAnotherProcesssTableLock) {
+  ScratchDir dir;
+  WritePeople(dir / "t.dbf", Five());
+  auto h = OpenTable(dir / "t.dbf", true);
+  LockHolder holder(dir / "t.dbf", 0x40000000, 1);
+  const pid_t releaser = fork();
+  if (releaser == 0) {
+    usleep(200000);
+    const char c = 'x';
+    _exit(write(holder.go[1], &c, 1) == 1 ? 0 : 1);
+  }
+  h->XbCopyFile(dir / "c.dbf", "");
+  int status = 0;
+  waitpid(releaser, &status, 0);
+  holder.Release();
+  auto c = OpenTable(dir / "c.dbf");
+  EXPECT_EQ(Walk(*c).size(), 5u);
+  EXPECT_FALSE(xbtest::ChildProbe(dir / "t.dbf", 0, 0).locked);
+}
+
+TEST(DbHandlerLocks, OneObjectsCloseKeepsAnothersLock) {
+  SharedThree s;
+  auto other = OpenTable(s.dir / "t.dbf", true);
+  ASSERT_EQ(other->XbIndex("a.ndx", ""), 0);
+  ASSERT_TRUE(s.h->XbLockIndexes());
+  EXPECT_EQ(other->XbIndexFileRemove("a.ndx"), 0);
+  other.reset();
+  EXPECT_TRUE(xbtest::ChildProbe(s.dir / "a.ndx", 0, 0).locked);
+  s.h->XbUnLockIndexes();
+  EXPECT_FALSE(xbtest::ChildProbe(s.dir / "a.ndx", 0, 0).locked);
 }
 
 // ---------------------------------------------------------------- write events
