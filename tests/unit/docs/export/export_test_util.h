@@ -19,28 +19,22 @@ using test::kPython;
 using test::ReadFile;
 using test::TempDir;
 
-// "41 42 " style.
-inline std::string Hex(std::string_view bytes) {
+// Two upper-case hex digits a byte, each followed by AFTER.
+inline std::string HexText(std::string_view bytes, const char* after) {
   std::string out;
-  char buf[4];
+  char buf[8];
   for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, "%02X ", c);
+    std::snprintf(buf, sizeof buf, "%02X%s", c, after);
     out += buf;
   }
   return out;
 }
 
-// Upper-case hex without blanks, "-" for nothing (the peer's form).
-inline std::string PeerHex(std::string_view bytes) {
-  if (bytes.empty()) return "-";
-  std::string out;
-  char buf[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, "%02X", c);
-    out += buf;
-  }
-  return out;
-}
+// "41 42 " style.
+inline std::string Hex(std::string_view bytes) { return HexText(bytes, " "); }
+
+// Without blanks, "-" for nothing (the peer's form).
+inline std::string PeerHex(std::string_view bytes) { return bytes.empty() ? "-" : HexText(bytes, ""); }
 
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
