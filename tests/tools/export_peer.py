@@ -33,10 +33,12 @@ def dump_xml(path):
         print("R" + attrs(row))
 
 
-def dump_xls(path, tall=False):
+def open_workbook(path, log, tall=False):
+    """xlrd's book of PATH, its messages written to LOG; TALL raises the
+    row ceiling of the old formats from 16,384 to 65,536."""
     import xlrd
 
-    if tall:
+    if tall and not getattr(xlrd.sheet.Sheet, "_tall", False):
         init = xlrd.sheet.Sheet.__init__
 
         def tall_init(self, *args, **kwargs):
@@ -44,8 +46,15 @@ def dump_xls(path, tall=False):
             self.utter_max_rows = 65536
 
         xlrd.sheet.Sheet.__init__ = tall_init
+        xlrd.sheet.Sheet._tall = True
+    return xlrd.open_workbook(path, logfile=log, verbosity=0)
+
+
+def dump_xls(path, tall=False):
+    import xlrd
+
     log = io.StringIO()
-    book = xlrd.open_workbook(path, logfile=log, verbosity=0)
+    book = open_workbook(path, log, tall)
     sheet = book.sheet_by_index(0)
     print("biff %d cp %s rows %d cols %d log %s sheets %d"
           % (book.biff_version, book.codepage, sheet.nrows, sheet.ncols, hexof(log.getvalue()), book.nsheets))
@@ -73,4 +82,5 @@ def main():
               .encode("cp1250", errors="replace").hex().upper())
 
 
-main()
+if __name__ == "__main__":
+    main()
