@@ -1,0 +1,399 @@
+#include "data/text_dataset.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "data/db_messages.h"
+#include "data/fields.h"
+#include "rtl/atomic_file.h"
+#include "rtl/convert.h"
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The lines of Text (LF, CR LF or CR); no record after a final line end.
+std::vector<std::string_view> SplitLines(std::string_view Text) {
+  std::vector<std::string_view> lines;
+  std::size_t i = 0;
+  while (i < Text.size()) {
+    std::size_t j = i;
+    while (j < Text.size() && Text[j] != '\n' && Text[j] != '\r') ++j;
+    lines.push_back(Text.substr(i, j - i));
+    if (j < Text.size() && Text[j] == '\r') {
+      ++j;
+      if (j < Text.size() && Text[j] == '\n') ++j;
+    } else if (j < Text.size()) {
+      ++j;
+    }
+    i = j;
+  }
+  return lines;
+}
+
+// Whole file; false when it does not exist.
+bool ReadWholeFile(const std::string& Name, std::string& Out) {
+  std::ifstream in(Name, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT) return false;
+    throw EInOutError("Cannot open file " + Name + ": " + std::strerror(errno));
+  }
+  Out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EInOutError("Cannot read file " + Name);
+  return true;
+}
+
+// Name, or Name_1, Name_2 ... when the definitions hold it already.
+std::string UniqueName(TFieldDefs* Defs, const std::string& Name) {
+  std::string n = Name;
+  for (int k = 1; Defs->Find(n) != nullptr; ++k) n = Name + "_" + std::to_string(k);
+  return n;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- delimited text
+
+std::vector<std::vector<std::string>> ParseDelimitedText(const std::string& Text, char Delimiter,
+                                                         bool AllowMultiline) {
+  std::vector<std::vector<std::string>> records;
+  const std::size_t n = Text.size();
+  std::size_t i = 0;
+  auto lineEnd = [&](std::size_t k) { return Text[k] == '\n' || Text[k] == '\r'; };
+  while (i < n) {
+    std::vector<std::string> rec;
+    for (;;) {
+      std::string val;
+      if (i < n && Text[i] == '"') {
+        ++i;
+        while (i < n) {
+          const char c = Text[i];
+          if (c == '"') {
+            if (i + 1 < n && Text[i + 1] == '"') {
+              val += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (!AllowMultiline && lineEnd(i)) break;  // the record ends at the line end
+          val += c;
+          ++i;
+        }
+      }
+      while (i < n && Text[i] != Delimiter && !lineEnd(i)) val += Text[i++];
+      rec.push_back(std::move(val));
+      if (i < n && Text[i] == Delimiter) {
+        ++i;
+        continue;
+      }
+      if (i < n && Text[i] == '\r') ++i;
+      if (i < n && Text[i] == '\n') ++i;
+      break;
+    }
+    records.push_back(std::move(rec));
+  }
+  return records;
+}
+
+std::string FormatDelimitedLine(const std::vector<std::string>& Values, char Delimiter) {
+  std::string line;
+  for (std::size_t k = 0; k < Values.size(); ++k) {
+    if (k) line += Delimiter;
+    const std::string& v = Values[k];
+    const bool quote = v.find_first_of(std::string{Delimiter, '"', '\r', '\n'}) != std::string::npos;
+    if (!quote) {
+      line += v;
+      continue;
+    }
+    line += '"';
+    for (char c : v) {
+      if (c == '"') line += '"';
+      line += c;
+    }
+    line += '"';
+  }
+  return line;
+}
+
+// ---------------------------------------------------------------- fixed format
+
+TFixedFormatDataset::TFixedFormatDataset(TComponent* AOwner)
+    : TCustomBufDataset(AOwner), FSchema(std::make_unique<TStringList>()) {}
+
+TFixedFormatDataset::~TFixedFormatDataset() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+void TFixedFormatDataset::CheckInactiveSetting() { CheckInactive(); }
+
+void TFixedFormatDataset::SetFileName(const std::string& Value) {
+  CheckInactiveSetting();
+  FFileName = Value;
+}
+
+void TFixedFormatDataset::SetTrimSpace(bool Value) {
+  CheckInactiveSetting();
+  FTrimSpace = Value;
+}
+
+void TFixedFormatDataset::SetDefaultRecordLength(int64_t Value) {
+  if (Value < 0 || Value > INT32_MAX) throw ERangeError();
+  FDefaultRecordLength = static_cast<int32_t>(Value);
+}
+
+void TFixedFormatDataset::SetSchema(TStrings* Value) {
+  CheckInactiveSetting();
+  if (Value != FSchema.get()) FSchema->Assign(Value);
+}
+
+std::vector<std::pair<std::string, int32_t>> TFixedFormatDataset::SchemaFields() const {
+  std::vector<std::pair<std::string, int32_t>> out;
+  for (int32_t i = 0; i < FSchema->Count(); ++i) {
+    const std::string line = FSchema->Get(i);
+    if (TrimBlanks(line).empty()) continue;
+    const std::size_t eq = line.find('=');
+    std::string name(TrimBlanks(std::string_view(line).substr(0, eq)));
+    int32_t width = FDefaultRecordLength;
+    if (eq != std::string::npos) {
+      const std::string_view w = TrimBlanks(std::string_view(line).substr(eq + 1));
+      int64_t v = 0;
+      if (!w.empty() && (!TryStrToInt64(w, v) || v <= 0 || v > INT32_MAX))
+        DatabaseErrorFmtRaise(SInvalidFieldSize, {w, name});
+      if (!w.empty()) width = static_cast<int32_t>(v);
+    }
+    out.emplace_back(std::move(name), width);
+  }
+  return out;
+}
+
+std::vector<std::vector<std::string>> TFixedFormatDataset::ParseRecords(const std::string& Text) {
+  std::vector<int32_t> widths;
+  for (const auto& f : SchemaFields()) widths.push_back(f.second);
+  if (widths.empty()) widths.push_back(FDefaultRecordLength);
+  std::vector<std::vector<std::string>> records;
+  for (std::string_view line : SplitLines(Text)) {
+    std::vector<std::string> rec;
+    std::size_t pos = 0;
+    for (int32_t w : widths) {
+      std::string_view v = pos < line.size() ? line.substr(pos, static_cast<std::size_t>(w)) : std::string_view();
+      pos += static_cast<std::size_t>(w);
+      if (FTrimSpace) v = TrimBlanks(v);
+      rec.emplace_back(v);
+    }
+    records.push_back(std::move(rec));
+  }
+  return records;
+}
+
+std::string TFixedFormatDataset::FormatRecords(const std::vector<std::vector<std::string>>& Records) {
+  std::string text;
+  for (const auto& rec : Records) {
+    for (std::size_t k = 0; k < rec.size(); ++k) {
+      const std::size_t w = static_cast<std::size_t>(Fields()->Fields(static_cast<int64_t>(k))->Size());
+      std::string v = rec[k].substr(0, w);
+      v.resize(w, ' ');
+      text += v;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::vector<std::string> TFixedFormatDataset::DefaultFieldNames(const std::vector<std::vector<std::string>>&) {
+  return {"Line"};
+}
+
+void TFixedFormatDataset::InternalOpen() {
+  std::string text;
+  FChanged = false;
+  FFileExisted = false;
+  FHeaderNames.clear();
+  if (!FFileName.empty()) {
+    FFileExisted = ReadWholeFile(FFileName, text);
+    if (!FFileExisted && FFileMustExist) DatabaseErrorFmtRaise(SFileNotFound, {FFileName});
+  } else if (FFileMustExist) {
+    DatabaseErrorFmtRaise(SFileNotFound, {FFileName});
+  }
+  std::vector<std::vector<std::string>> records = ParseRecords(text);
+  auto fields = SchemaFields();
+  if (fields.empty()) {
+    const std::vector<std::string> names = FHeaderNames.empty() ? DefaultFieldNames(records) : FHeaderNames;
+    for (const std::string& n : names) fields.emplace_back(n, FDefaultRecordLength);
+  }
+  FieldDefs()->Clear();
+  for (const auto& [name, width] : fields) FieldDefs()->Add(UniqueName(FieldDefs(), name), ftString, width);
+  FSchemaFieldCount = static_cast<int32_t>(fields.size());
+  std::size_t widest = 0;
+  for (const auto& rec : records) widest = std::max(widest, rec.size());
+  if (!FRemoveExtra)
+    for (std::size_t k = fields.size(); k < widest; ++k)
+      FieldDefs()->Add(UniqueName(FieldDefs(), "Field" + std::to_string(k + 1)), ftString, FDefaultRecordLength);
+  FLoading = std::move(records);
+  try {
+    TCustomBufDataset::InternalOpen();
+  } catch (...) {
+    FLoading.clear();
+    throw;
+  }
+  FLoading.clear();
+}
+
+void TFixedFormatDataset::InternalLoadRecords() {
+  const int64_t count = FieldCount();
+  for (const auto& rec : FLoading)
+    AppendLoadedRecord([&] {
+      const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(rec.size()));
+      for (int64_t k = 0; k < n; ++k) Fields()->Fields(k)->SetAsString(rec[static_cast<std::size_t>(k)]);
+    });
+}
+
+void TFixedFormatDataset::InternalPost() {
+  TCustomBufDataset::InternalPost();
+  FChanged = true;
+}
+
+void TFixedFormatDataset::InternalDelete() {
+  TCustomBufDataset::InternalDelete();
+  FChanged = true;
+}
+
+void TFixedFormatDataset::InternalAddRecord(TRecordBuffer Buffer, bool DoAppend) {
+  TCustomBufDataset::InternalAddRecord(Buffer, DoAppend);
+  FChanged = true;
+}
+
+void TFixedFormatDataset::DoBeforeClose() {
+  TCustomBufDataset::DoBeforeClose();
+  WriteBack();
+}
+
+void TFixedFormatDataset::InternalClose() {
+  TCustomBufDataset::InternalClose();
+  FRemoveExtra = false;
+  FChanged = false;
+}
+
+void TFixedFormatDataset::WriteBack() {
+  if (ReadOnly() || FFileName.empty() || (!FChanged && FFileExisted)) return;
+  if (State() == dsEdit || State() == dsInsert) Cancel();
+  const int32_t n = FRemoveExtra ? std::min(FSchemaFieldCount, FieldCount()) : FieldCount();
+  std::vector<std::vector<std::string>> records;
+  const int32_t count = StoredRecordCount();
+  records.reserve(static_cast<std::size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    SelectStoredRecord(i);
+    std::vector<std::string> rec;
+    rec.reserve(static_cast<std::size_t>(n));
+    for (int32_t k = 0; k < n; ++k) rec.push_back(Fields()->Fields(k)->AsString());
+    records.push_back(std::move(rec));
+  }
+  CursorPosChanged();
+  SaveFileAtomic(FFileName, FormatRecords(records));
+  FChanged = false;
+  FFileExisted = true;
+}
+
+void TFixedFormatDataset::RemoveBlankRecords() {
+  CheckActive();
+  if (!CanModify()) DatabaseError(SDatasetReadOnly);
+  CheckBrowseMode();
+  DisableControls();
+  try {
+    First();
+    while (!Eof()) {
+      bool blank = true;
+      for (TField* f : *Fields())
+        if (!TrimBlanks(f->AsString()).empty()) {
+          blank = false;
+          break;
+        }
+      if (blank) {
+        Delete();
+        if (IsEmpty()) break;
+      } else {
+        Next();
+      }
+    }
+    First();
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}
+
+void TFixedFormatDataset::RemoveExtraColumns() {
+  FRemoveExtra = true;
+  if (Active() && FieldCount() > FSchemaFieldCount) FChanged = true;
+}
+
+// ---------------------------------------------------------------- delimited
+
+TSDFDataset::TSDFDataset(TComponent* AOwner) : TFixedFormatDataset(AOwner) {}
+
+void TSDFDataset::SetDelimiter(char Value) {
+  CheckInactiveSetting();
+  FDelimiter = Value;
+}
+
+void TSDFDataset::SetAllowMultiline(bool Value) {
+  CheckInactiveSetting();
+  FAllowMultiline = Value;
+}
+
+void TSDFDataset::SetFirstLineAsSchema(bool Value) {
+  CheckInactiveSetting();
+  FFirstLineAsSchema = Value;
+}
+
+std::vector<std::vector<std::string>> TSDFDataset::ParseRecords(const std::string& Text) {
+  std::vector<std::vector<std::string>> records = ParseDelimitedText(Text, FDelimiter, FAllowMultiline);
+  if (FFirstLineAsSchema && !records.empty()) {
+    FHeaderNames = std::move(records.front());
+    records.erase(records.begin());
+    for (std::size_t k = 0; k < FHeaderNames.size(); ++k)
+      if (TrimBlanks(FHeaderNames[k]).empty()) FHeaderNames[k] = "Field" + std::to_string(k + 1);
+  }
+  return records;
+}
+
+std::string TSDFDataset::FormatRecords(const std::vector<std::vector<std::string>>& Records) {
+  std::string text;
+  if (FFirstLineAsSchema) {
+    std::vector<std::string> names;
+    for (int32_t k = 0; k < FSchemaFieldCount && k < FieldCount(); ++k)
+      names.push_back(Fields()->Fields(k)->FieldName());
+    text += FormatDelimitedLine(names, FDelimiter);
+    text += '\n';
+  }
+  for (const auto& rec : Records) {
+    text += FormatDelimitedLine(rec, FDelimiter);
+    text += '\n';
+  }
+  return text;
+}
+
+std::vector<std::string> TSDFDataset::DefaultFieldNames(const std::vector<std::vector<std::string>>& Records) {
+  std::vector<std::string> names;
+  const std::size_t n = Records.empty() ? 0 : Records.front().size();
+  for (std::size_t k = 0; k < n; ++k) names.push_back("Field" + std::to_string(k + 1));
+  return names;
+}
+
+}  // namespace vantrel

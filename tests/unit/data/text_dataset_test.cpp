@@ -1,0 +1,271 @@
+// The fixed-width and delimited text-file data sets; delimited files are
+// checked with Python's csv module.
+#include "data/text_dataset.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../rtl/temp_folder.h"
+#include "data/fields.h"
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+namespace {
+
+using testing::ShellOutput;
+using testing::TempFolder;
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return std::string(e.ClassName()) + ": " + e.Message();
+  }
+  return "(no error)";
+}
+
+Rows ReadAll(TDataSet& d) {
+  Rows rows;
+  d.First();
+  while (!d.Eof()) {
+    std::vector<std::string> r;
+    for (TField* f : *d.Fields()) r.push_back(f->AsString());
+    rows.push_back(r);
+    d.Next();
+  }
+  return rows;
+}
+
+std::vector<std::string> Names(TDataSet& d) {
+  std::vector<std::string> n;
+  for (TField* f : *d.Fields()) n.push_back(f->FieldName());
+  return n;
+}
+
+// The rows Python's csv module reads from a file, one line per row with
+// the values' repr joined by "|".
+std::string PythonRows(const std::string& path) {
+  return ShellOutput("/usr/bin/python3 -c 'import csv,sys\n"
+                     "for r in csv.reader(open(sys.argv[1], newline=\"\")): print(\"|\".join(map(repr, r)))' '" +
+                     path + "'");
+}
+
+TEST(FixedFormatDataset, ReadsAndWritesFixedWidthLines) {
+  TempFolder t;
+  t.Write("p.txt", "Ann  030\nBob  017\n");
+  for (bool trim : {true, false}) {
+    TFixedFormatDataset d(nullptr);
+    d.SetFileName(t / "p.txt");
+    d.Schema()->Add("NAME=5");
+    d.Schema()->Add("AGE=3");
+    d.SetTrimSpace(trim);
+    d.Open();
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"NAME", "AGE"}));
+    EXPECT_EQ(d.Fields()->Fields(0)->Size(), 5);
+    EXPECT_EQ(ReadAll(d), trim ? (Rows{{"Ann", "030"}, {"Bob", "017"}}) : (Rows{{"Ann  ", "030"}, {"Bob  ", "017"}}));
+    d.Close();
+  }
+  EXPECT_EQ(t.Read("p.txt"), "Ann  030\nBob  017\n");  // unchanged: not written
+  TFixedFormatDataset d(nullptr);
+  d.SetFileName(t / "p.txt");
+  d.Schema()->SetText("NAME=5\nAGE=3\n");
+  d.Open();
+  d.Append();
+  d.FieldByName("NAME")->SetAsString("Cy");
+  d.FieldByName("AGE")->SetAsString("5");
+  d.Post();
+  d.Close();
+  EXPECT_EQ(t.Read("p.txt"), "Ann  030\nBob  017\nCy   5  \n");
+  for (const char* name : {"p.txt"}) {
+    // no stray temporary file is left beside it
+    EXPECT_EQ(ShellOutput("ls '" + t.Path() + "'"), std::string(name) + "\n");
+  }
+}
+
+TEST(FixedFormatDataset, WithoutSchemaOneLineField) {
+  TempFolder t;
+  t.Write("l.txt", "first line\r\n\r\nthird\n");
+  TFixedFormatDataset d(nullptr);
+  d.SetFileName(t / "l.txt");
+  d.SetDefaultRecordLength(8);
+  d.Open();
+  EXPECT_EQ(Names(d), (std::vector<std::string>{"Line"}));
+  EXPECT_EQ(d.Fields()->Fields(0)->Size(), 8);
+  EXPECT_EQ(ReadAll(d), (Rows{{"first li"}, {""}, {"third"}}));
+}
+
+TEST(FixedFormatDataset, Settings) {
+  TFixedFormatDataset d(nullptr);
+  EXPECT_EQ(d.DefaultRecordLength(), 250);
+  EXPECT_TRUE(d.TrimSpace());
+  EXPECT_EQ(Message([&] { d.SetDefaultRecordLength(-1); }), "ERangeError: Range check error");
+  EXPECT_EQ(d.DefaultRecordLength(), 250);
+  TStringList s;
+  s.Add("A=3");
+  s.Add("B");
+  d.SetSchema(&s);
+  EXPECT_EQ(d.Schema()->Text(), "A=3\nB\n");
+  TempFolder t;
+  t.Write("x.txt", "abcdef\n");
+  d.SetFileName(t / "x.txt");
+  d.Open();
+  EXPECT_EQ(d.Fields()->Fields(1)->Size(), 250);
+  EXPECT_EQ(ReadAll(d), (Rows{{"abc", "def"}}));
+  EXPECT_EQ(Message([&] { d.SetFileName("y"); }), "EDatabaseError: Cannot perform this operation on an open dataset");
+  d.Close();
+  d.Schema()->SetText("A=x\n");
+  EXPECT_EQ(Message([&] { d.Open(); }), "EDatabaseError: Invalid field size x for field 'A'");
+  EXPECT_FALSE(d.Active());
+}
+
+TEST(SDFDataset, ReadsQuotedValuesAndWritesWhatPythonReads) {
+  TempFolder t;
+  t.Write("p.csv", "NAME,AGE\nAnn,30\n\"B,ob\",\"1\"\"7\"\n");
+  TCSVDataset d(nullptr);
+  d.SetFileName(t / "p.csv");
+  d.SetFirstLineAsSchema(true);
+  d.Open();
+  EXPECT_EQ(Names(d), (std::vector<std::string>{"NAME", "AGE"}));
+  EXPECT_EQ(ReadAll(d), (Rows{{"Ann", "30"}, {"B,ob", "1\"7"}}));
+  d.Append();
+  d.FieldByName("NAME")->SetAsString("line\r\nbreak");
+  d.FieldByName("AGE")->SetAsString(" \"q\" ");
+  d.Post();
+  d.Close();
+  EXPECT_EQ(PythonRows(t / "p.csv"),
+            "'NAME'|'AGE'\n'Ann'|'30'\n'B,ob'|'1\"7'\n'line\\r\\nbreak'|' \"q\" '\n");
+}
+
+TEST(SDFDataset, ReadsWhatPythonWrites) {
+  TempFolder t;
+  ShellOutput("/usr/bin/python3 -c 'import csv,sys\n"
+              "w = csv.writer(open(sys.argv[1], \"w\", newline=\"\"))\n"
+              "w.writerows([[\"id\", \"text\"], [\"1\", \"a,b\"], [\"2\", \"say \\\"hi\\\"\"], [\"3\", \"two\\nlines\"], "
+              "[\"4\", \"\"]])' '" +
+              (t / "py.csv") + "'");
+  TSDFDataset d(nullptr);
+  d.SetFileName(t / "py.csv");
+  d.SetFirstLineAsSchema(true);
+  d.SetAllowMultiline(true);
+  d.Open();
+  EXPECT_EQ(ReadAll(d), (Rows{{"1", "a,b"}, {"2", "say \"hi\""}, {"3", "two\nlines"}, {"4", ""}}));
+  // Written back after a change, Python reads the same rows.
+  const std::string before = PythonRows(t / "py.csv");
+  d.First();
+  d.Edit();
+  d.FieldByName("id")->SetAsString("1");
+  d.Post();
+  d.Close();
+  EXPECT_EQ(PythonRows(t / "py.csv"), before);
+}
+
+TEST(SDFDataset, MultilineValues) {
+  TempFolder t;
+  t.Write("m.csv", "a,\"two\nlines\",c\nd,e,f\n");
+  for (bool multi : {true, false}) {
+    TSDFDataset d(nullptr);
+    d.SetFileName(t / "m.csv");
+    d.SetAllowMultiline(multi);
+    d.SetReadOnly(true);
+    d.Open();
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"Field1", "Field2", "Field3"}));
+    if (multi) EXPECT_EQ(ReadAll(d), (Rows{{"a", "two\nlines", "c"}, {"d", "e", "f"}}));
+    else EXPECT_EQ(ReadAll(d), (Rows{{"a", "two", ""}, {"lines\"", "c", ""}, {"d", "e", "f"}}));
+  }
+}
+
+TEST(SDFDataset, ExtraValuesAreKeptUnlessRemoved) {
+  TempFolder t;
+  t.Write("x.csv", "A,B\n1,2,3\n4,5\n");
+  {
+    TSDFDataset d(nullptr);
+    d.SetFileName(t / "x.csv");
+    d.SetFirstLineAsSchema(true);
+    d.Open();
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"A", "B", "Field3"}));
+    EXPECT_EQ(ReadAll(d), (Rows{{"1", "2", "3"}, {"4", "5", ""}}));
+    d.Edit();
+    d.FieldByName("A")->SetAsString("7");
+    d.Post();
+    d.Close();
+    EXPECT_EQ(t.Read("x.csv"), "A,B\n1,2,3\n7,5,\n");
+  }
+  TSDFDataset d(nullptr);
+  d.SetFileName(t / "x.csv");
+  d.SetFirstLineAsSchema(true);
+  d.Open();
+  d.RemoveExtraColumns();
+  d.Close();
+  EXPECT_EQ(t.Read("x.csv"), "A,B\n1,2\n7,5\n");
+}
+
+TEST(SDFDataset, RemoveBlankRecords) {
+  TempFolder t;
+  t.Write("b.csv", "a,b\n\n , \nc,\n,\n");
+  TSDFDataset d(nullptr);
+  d.SetFileName(t / "b.csv");
+  d.Open();
+  EXPECT_EQ(d.RecordCount(), 5);
+  d.RemoveBlankRecords();
+  EXPECT_EQ(ReadAll(d), (Rows{{"a", "b"}, {"c", ""}}));
+  d.Close();
+  EXPECT_EQ(t.Read("b.csv"), "a,b\nc,\n");
+}
+
+TEST(SDFDataset, MissingFilesAndReadOnly) {
+  TempFolder t;
+  {
+    TSDFDataset d(nullptr);
+    d.SetFileName(t / "new.csv");
+    d.SetFileMustExist(true);
+    EXPECT_EQ(Message([&] { d.Open(); }), "EDatabaseError: File " + (t / "new.csv") + " not found");
+    EXPECT_FALSE(d.Active());
+    d.SetFileMustExist(false);
+    d.Schema()->SetText("A=5\nB=5\n");
+    d.Open();
+    EXPECT_TRUE(d.IsEmpty());
+    EXPECT_FALSE(t.Exists("new.csv"));
+    d.Close();
+    EXPECT_TRUE(t.Exists("new.csv"));
+    EXPECT_EQ(t.Read("new.csv"), "");
+  }
+  t.Write("r.csv", "x,y\n");
+  TSDFDataset d(nullptr);
+  d.SetFileName(t / "r.csv");
+  d.SetReadOnly(true);
+  d.Open();
+  EXPECT_EQ(Message([&] { d.Edit(); }), "EDatabaseError: Cannot modify a read-only dataset");
+  EXPECT_EQ(Message([&] { d.Append(); }), "EDatabaseError: Cannot modify a read-only dataset");
+  EXPECT_EQ(Message([&] { d.RemoveBlankRecords(); }), "EDatabaseError: Cannot modify a read-only dataset");
+  d.RemoveExtraColumns();
+  d.Close();
+  EXPECT_EQ(t.Read("r.csv"), "x,y\n");
+}
+
+TEST(SDFDataset, ParserEdges) {
+  struct Case {
+    std::string text;
+    bool multi;
+    Rows rows;
+  } cases[] = {
+      {"", false, {}},
+      {"a", false, {{"a"}}},
+      {"a,b\r\nc,d\r\n", false, {{"a", "b"}, {"c", "d"}}},
+      {"a\rb", false, {{"a"}, {"b"}}},
+      {",\n", false, {{"", ""}}},
+      {"\"a\"x,b", false, {{"ax", "b"}}},
+      {"\"unterminated", true, {{"unterminated"}}},
+      {"\"\"\"\"", false, {{"\""}}},
+      {"\"a\r\nb\"", true, {{"a\r\nb"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseDelimitedText(c.text, ',', c.multi), c.rows) << c.text;
+  EXPECT_EQ(FormatDelimitedLine({"a", "b,c", "d\"e", "", "f\ng"}, ','), "a,\"b,c\",\"d\"\"e\",,\"f\ng\"");
+  EXPECT_EQ(FormatDelimitedLine({"a;b", "c,d"}, ';'), "\"a;b\";c,d");
+}
+
+}  // namespace
+}  // namespace vantrel
