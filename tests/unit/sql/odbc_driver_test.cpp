@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../rtl/temp_folder.h"
+#include "odbc_scratch.h"
 #include "rtl/exceptions.h"
 
 // unixODBC's configuration library keeps blocks of every connection (isql
@@ -24,9 +24,6 @@ static void* const kHeldOdbcInst = ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_
 
 namespace vantrel::sql {
 namespace {
-
-using testing::ShellOutput;
-using testing::TempFolder;
 
 std::string Message(const std::function<void()>& f) {
   try {
@@ -77,43 +74,16 @@ TEST(ODBCConnectionString, RefusesValuesThatAddAttributes) {
   EXPECT_FALSE(d.Connected());
 }
 
-// One scratch folder with the driver and data source files for the suite.
 class ODBCDriverTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new TempFolder;
-    const std::string lib = ShellOutput("dpkg -L libsqliteodbc | grep '/libsqlite3odbc.so$' | head -n1");
-    driver_ = lib.substr(0, lib.find('\n'));
-    folder_->Write("odbcinst.ini", "[SQLite3T]\nDescription=test\nDriver=" + driver_ + "\n");
-    folder_->Write("odbc.ini", "[testdsn]\nDriver=SQLite3T\nDatabase=" + (*folder_ / "f.db") + "\n");
-    ::setenv("ODBCSYSINI", folder_->Path().c_str(), 1);
-    ::setenv("ODBCINI", (*folder_ / "odbc.ini").c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_FALSE(driver_.empty()) << "libsqliteodbc is missing";
-    std::remove((*folder_ / "f.db").c_str());
-    Shell("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), note TEXT, price REAL, qty NUMERIC, born DATE, "
-          "seen DATETIME, ok BOOLEAN, pic BLOB);"
-          "INSERT INTO t VALUES (1,'Ann','x',1.5,3,'2024-01-05','2024-01-05 13:05:07',1,x'0102');"
-          "INSERT INTO t (id) VALUES (2);");
-  }
-  static std::string Shell(const std::string& sql) {
-    return ShellOutput("sqlite3 -separator '|' '" + (*folder_ / "f.db") + "' \"" + sql + "\" 2>&1");
-  }
-  static TempFolder* folder_;
-  static std::string driver_;
+  void SetUp() override { testing::MakePeople(); }
+  static std::string Shell(const std::string& sql) { return testing::OdbcShell(sql); }
 };
-TempFolder* ODBCDriverTest::folder_ = nullptr;
-std::string ODBCDriverTest::driver_;
 
 TEST_F(ODBCDriverTest, ReadsColumnsAndRowsThroughADataSourceOrADriver) {
   const TDriverConnectParams ways[] = {
       {"testdsn", "", "", {}},
-      {"", "", "", {"Driver=SQLite3T", "Database=" + (*folder_ / "f.db")}},
+      {"", "", "", {"Driver=SQLite3T", "Database=" + (testing::OdbcScratch() / "f.db")}},
   };
   for (const TDriverConnectParams& p : ways) {
     TODBCDriver d;

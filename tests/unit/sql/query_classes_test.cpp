@@ -1,0 +1,289 @@
+// The ODBC and SQLite query classes against the real libraries, a database
+// built with the sqlite3 shell, and unixODBC's isql as the second reader.
+#include "sql/query_classes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "odbc_scratch.h"
+#include "data/fields.h"
+#include "rtl/exceptions.h"
+
+namespace vantrel::sql {
+namespace {
+
+using testing::ShellOutput;
+using testing::TempFolder;
+
+const char kQuery[] = "  select id,name,note,price,qty,born,seen from t";
+
+std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return std::string(e.ClassName()) + ": " + e.Message();
+  }
+  return "(no error)";
+}
+
+// The rows of an open result, values joined by "|", one line each.
+std::string Lines(TDataSet* d) {
+  std::string out;
+  d->First();
+  while (!d->Eof()) {
+    for (int32_t i = 0; i < d->FieldCount(); ++i) out += (i ? "|" : "") + d->Fields()->Fields(i)->AsString();
+    out += "\n";
+    d->Next();
+  }
+  return out;
+}
+
+std::vector<int> Types(TDataSet* d) {
+  std::vector<int> t;
+  for (TField* f : *d->Fields()) t.push_back(static_cast<int>(f->DataType()));
+  return t;
+}
+
+// SQLite tests work in a folder of their own with f.db; ODBC tests in the
+// program's ODBC scratch folder, whose f.db is rebuilt for each test.
+class QueryClassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::MakePeople();
+    Shell("f.db",
+          "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), note TEXT, price REAL, qty NUMERIC, born DATE, "
+          "seen DATETIME, ok BOOLEAN, pic BLOB);"
+          "INSERT INTO t VALUES (1,'Ann','x',1.5,3,'2024-01-05','2024-01-05 13:05:07',1,x'0102');"
+          "INSERT INTO t (id) VALUES (2);");
+  }
+  std::string Shell(const std::string& db, const std::string& sql) {
+    return ShellOutput("sqlite3 -separator '|' '" + (t / db) + "' \"" + sql + "\" 2>&1");
+  }
+  template <typename Q>
+  void Capture(Q& q) {
+    q.WriteLine = [this](std::string_view l) { printed += std::string(l) + "\n"; };
+  }
+  TempFolder t;
+  std::string printed;
+};
+
+TEST_F(QueryClassTest, SQLiteResultsMatchTheShell) {
+  TSQL3Query q;
+  Capture(q);
+  q.ExecSQL();
+  q.SQL()->SetText("   \n  ");
+  q.ExecSQL();
+  EXPECT_FALSE(q.GetConnected());
+  q.FDatabaseName = t / "f.db";
+  q.SetConnected(true);
+  q.SQL()->SetText(kQuery);
+  q.ExecSQL();
+  EXPECT_EQ(Lines(q.GetDataSet()), Shell("f.db", kQuery));
+  EXPECT_EQ(Lines(q.GetDataSet()), "1|Ann|x|1.5|3|2024-01-05|2024-01-05 13:05:07\n2||||||\n");
+  q.SQL()->SetText("SELECT * FROM t");
+  q.ExecSQL();
+  EXPECT_EQ(Types(q.GetDataSet()), (std::vector<int>{25, 1, 16, 6, 6, 9, 11, 5, 15}));
+  EXPECT_EQ(q.GetDataSet()->FieldByName("name")->Size(), 20);
+  q.GetDataSet()->First();
+  EXPECT_TRUE(q.GetDataSet()->FieldByName("ok")->AsBoolean());
+  EXPECT_EQ(q.GetDataSet()->FieldByName("pic")->AsString(), std::string("\x01\x02", 2));
+  q.SQL()->SetText("WITH x AS (SELECT 1) SELECT * FROM x");
+  q.ExecSQL();
+  EXPECT_FALSE(q.GetDataSet()->Active());
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(q.LastError(), "");
+}
+
+TEST_F(QueryClassTest, SQLiteStatementErrorsArePrinted) {
+  t.Write("text.db", "no database\n");
+  struct Case {
+    std::string db, sql, line;
+  } cases[] = {
+      {"f.db", "SELEKT 1", "near \"SELEKT\": syntax error"},
+      {"f.db", "SHOW x", "near \"SHOW\": syntax error"},
+      {"f.db", "select 1; select 2", "Only one statement can return rows"},
+      {"text.db", "INSERT INTO t VALUES (1)", "file is not a database"},
+  };
+  for (const Case& c : cases) {
+    printed.clear();
+    TSQL3Query q;
+    Capture(q);
+    q.FDatabaseName = t / c.db;
+    q.SetConnected(true);
+    q.SQL()->SetText(c.sql);
+    q.ExecSQL();
+    EXPECT_EQ(printed, c.line + "\n");
+    EXPECT_EQ(q.LastError(), c.line);
+    q.SQL()->SetText("select 1");
+    q.ExecSQL();
+    if (c.db == "f.db") EXPECT_EQ(q.LastError(), "");
+  }
+  EXPECT_EQ(t.Read("text.db"), "no database\n");
+  printed.clear();
+  TSQL3Query q;
+  Capture(q);
+  EXPECT_EQ(Message([&] { q.SetConnected(true); }), "EDatabaseError: Database name is empty");
+  q.FDatabaseName = t / "no/such/f.db";
+  EXPECT_EQ(Message([&] { q.SetConnected(true); }), "EDatabaseError: unable to open database file");
+  EXPECT_EQ(Message([&] { q.Commit(); }), "EDatabaseError: Transaction not active");
+  q.FDatabaseName = t / "f.db";
+  q.StartTransaction();
+  EXPECT_EQ(Message([&] { q.StartTransaction(); }), "EDatabaseError: Transaction already active");
+  EXPECT_EQ(printed, "");
+  EXPECT_FALSE(t.Exists("no"));
+}
+
+TEST_F(QueryClassTest, SQLiteTransactionsAndSwitchingFiles) {
+  {
+    TSQL3Query q;
+    q.FDatabaseName = t / "f.db";
+    q.SetConnected(true);
+    q.SQL()->SetText("INSERT INTO t(name) VALUES ('new')");
+    q.ExecSQL();
+    const int64_t id = q.GetInsertID();
+    q.Commit();
+    EXPECT_EQ(std::to_string(id) + "\n", Shell("f.db", "select id from t where name='new'"));
+    q.SQL()->SetText("CREATE TABLE u(a); INSERT INTO u VALUES (1); INSERT INTO u VALUES (2)");
+    q.ExecSQL();
+    q.Commit();
+    q.SQL()->SetText("INSERT INTO t(name) VALUES ('lost')");
+    q.ExecSQL();
+  }  // freed without Commit
+  EXPECT_EQ(Shell("f.db", "select count(*) from u; select count(*) from t where name='lost'"), "2\n0\n");
+  TSQL3Query q;
+  q.FDatabaseName = t / "f.db";
+  q.SetConnected(true);
+  q.FDatabaseName = t / "g.db";
+  q.SetConnected(true);
+  q.SQL()->SetText("INSERT INTO u VALUES (3)");
+  q.ExecSQL();
+  q.Commit();
+  EXPECT_EQ(Shell("f.db", "select count(*) from u"), "3\n");
+  q.SetConnected(false);
+  q.SetConnected(true);
+  q.SQL()->SetText("CREATE TABLE v(a)");
+  q.ExecSQL();
+  q.Commit();
+  EXPECT_EQ(Shell("g.db", "select name from sqlite_master"), "v\n");
+}
+
+TEST_F(QueryClassTest, ODBCResultsMatchIsqlAndTheSQLiteClass) {
+  const std::string isql = ShellOutput("echo '" + std::string(kQuery) + "' | isql -b -d'|' testdsn");
+  ASSERT_EQ(isql, "1|Ann|x|1.5|3|2024-01-05|2024-01-05 13:05:07\n2||||||\n");
+  for (int way = 0; way < 2; ++way) {
+    TODBCQuery q;
+    Capture(q);
+    if (way == 0) {
+      q.FDatabaseName = "testdsn";
+    } else {
+      q.FDriver = "SQLite3T";
+      q.FDatabase = testing::OdbcScratch() / "f.db";
+    }
+    q.SQL()->SetText(kQuery);
+    q.ExecSQL();
+    EXPECT_TRUE(q.GetConnected());
+    EXPECT_EQ(Lines(q.GetDataSet()), isql);
+    q.SQL()->SetText("select * from t");
+    q.ExecSQL();
+    EXPECT_EQ(Types(q.GetDataSet()), (std::vector<int>{3, 1, 16, 6, 6, 9, 11, 5, 15}));
+    EXPECT_EQ(q.GetDataSet()->FieldByName("name")->Size(), 20);
+    EXPECT_EQ(printed, "");
+  }
+}
+
+TEST_F(QueryClassTest, ODBCErrors) {
+  TODBCQuery q;
+  Capture(q);
+  q.FDatabaseName = "nosuch";
+  q.SQL()->SetText("select 1");
+  const std::string dm =
+      "ODBC error IM002: [unixODBC][Driver Manager]Data source name not found and no default driver specified";
+  EXPECT_EQ(Message([&] { q.ExecSQL(); }), "EDatabaseError: " + dm);
+  EXPECT_EQ(printed, dm + "\n");
+  EXPECT_EQ(q.LastError(), dm);
+  q.FDatabaseName = "testdsn";
+  printed.clear();
+  q.SetConnected(true);
+  EXPECT_EQ(q.LastError(), "");
+  q.SQL()->SetText("select * from nosuch");
+  EXPECT_EQ(Message([&] { q.ExecSQL(); }), "EDatabaseError: ODBC error HY000: [SQLite]no such table: nosuch (1)");
+  EXPECT_EQ(printed, "");
+}
+
+TEST_F(QueryClassTest, ODBCSettingsAndThePassword) {
+  struct Case {
+    std::function<void(TODBCQuery&)> set;
+    const char* name;
+  } cases[] = {
+      {[](TODBCQuery& q) { q.SetPassword("a;b"); }, "Password"},
+      {[](TODBCQuery& q) { q.FDatabase = "x;DSN=other"; }, "Database"},
+      {[](TODBCQuery& q) { q.FDriver = "{a}b}"; }, "Driver"},
+      {[](TODBCQuery& q) { q.FServer = std::string("h\0x", 3); }, "Server"},
+  };
+  for (const Case& c : cases) {
+    printed.clear();
+    TODBCQuery q;
+    Capture(q);
+    q.FDatabaseName = "testdsn";
+    c.set(q);
+    q.SetConnected(true);
+    EXPECT_EQ(printed, std::string("Connection setting ") + c.name + " holds a character that is not allowed\n");
+    EXPECT_FALSE(q.GetConnected());
+  }
+  printed.clear();
+  TODBCQuery q;
+  Capture(q);
+  q.SetPassword("S3cret-Xy");
+  EXPECT_EQ(q.Password(), "");
+  q.FDatabaseName = "testdsn";
+  q.SQL()->SetText("select * from \"S3cret-Xy\"");
+  const std::string m = Message([&] { q.ExecSQL(); });
+  EXPECT_EQ(m, "EDatabaseError: ODBC error HY000: [SQLite]no such table: *** (1)");
+  q.SetConnected(false);
+  q.FDatabaseName = "S3cret-Xy";
+  q.SetConnected(true);
+  EXPECT_EQ(printed.find("S3cret-Xy"), std::string::npos) << printed;
+  EXPECT_NE(printed, "");
+  // Connected twice connects once; a changed setting waits for a reconnect.
+  q.FDatabaseName = "testdsn";
+  q.SetConnected(true);
+  q.FDatabaseName = "nosuch";
+  printed.clear();
+  q.SetConnected(true);
+  EXPECT_EQ(printed, "");
+  EXPECT_TRUE(q.GetConnected());
+}
+
+TEST_F(QueryClassTest, ODBCCommitAndFree) {
+  {
+    TODBCQuery q;
+    q.FDatabaseName = "testdsn";
+    q.SQL()->SetText("INSERT INTO t(name) VALUES ('kept')");
+    q.ExecSQL();
+    q.Commit();
+    q.SQL()->SetText("INSERT INTO t(name) VALUES ('dropped')");
+    q.ExecSQL();
+  }
+  EXPECT_EQ(testing::OdbcShell("select name from t where id > 2"), "kept\n");
+}
+
+TEST_F(QueryClassTest, TheSQLSetterCopiesTheLines) {
+  TSQL3Query q;
+  {
+    TStringList given;
+    given.Add("select 1 as a");
+    q.SetSQL(&given);
+  }
+  q.FDatabaseName = t / "f.db";
+  q.SetConnected(true);
+  q.ExecSQL();
+  EXPECT_EQ(q.SQL()->Text(), "select 1 as a\n");
+  EXPECT_EQ(Lines(q.GetDataSet()), "1\n");
+}
+
+}  // namespace
+}  // namespace vantrel::sql
