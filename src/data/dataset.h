@@ -309,6 +309,19 @@ class TDataSet : public TComponent {
   TRecordBuffer TempBuffer() const { return FTempBuffer; }
   TRecordBuffer CalcBuffer() const { return FCalcBuffer; }
   TRecordBuffer FilterBuffer() const { return FFilterBuffer; }
+  // Enters a state without notices (filter and calculation states) and
+  // returns the one it left; RestoreState goes back to it.
+  TDataSetState SetTempState(TDataSetState Value) {
+    const TDataSetState old = FState;
+    FState = Value;
+    return old;
+  }
+  void RestoreState(TDataSetState Value) { FState = Value; }
+  // Stores the filter settings without applying them (for descendants that
+  // filter by themselves).
+  void StoreFilterText(const std::string& Value) { FFilterText = Value; }
+  void StoreFilterOptions(TFilterOptions Value) { FFilterOptions = Value; }
+  void StoreFiltered(bool Value) { FFiltered = Value; }
   // The buffers are cleared (no records held).
   void ClearBuffers();
   // Reads the first records after the ring is cleared (from the cursor).

@@ -77,8 +77,14 @@ void TCustomBufDataset::LayoutRecord() {
   FEditBlobs.resize(static_cast<std::size_t>(blobs));
 }
 
-TRecInfo* TCustomBufDataset::RecInfoOf(TRecordBuffer Buffer) const {
-  return reinterpret_cast<TRecInfo*>(Buffer + FRecInfoOfs);
+TRecInfo TCustomBufDataset::RecInfoOf(TRecordBuffer Buffer) const {
+  TRecInfo info;
+  std::memcpy(&info, Buffer + FRecInfoOfs, sizeof info);
+  return info;
+}
+
+void TCustomBufDataset::PutRecInfo(TRecordBuffer Buffer, const TRecInfo& Info) const {
+  std::memcpy(Buffer + FRecInfoOfs, &Info, sizeof Info);
 }
 
 int32_t TCustomBufDataset::IndexOfId(int32_t Id) const {
@@ -223,7 +229,7 @@ void TCustomBufDataset::InternalLast() {
 }
 
 void TCustomBufDataset::InternalSetToRecord(TRecordBuffer Buffer) {
-  const int32_t i = IndexOfId(RecInfoOf(Buffer)->RecordNumber);
+  const int32_t i = IndexOfId(RecInfoOf(Buffer).RecordNumber);
   if (i >= 0) {
     FCursor = i;
     FCursorLost = false;
@@ -242,19 +248,24 @@ void TCustomBufDataset::InternalGotoBookmark(const void* ABookmark) {
 }
 
 void TCustomBufDataset::GetBookmarkData(TRecordBuffer Buffer, void* Data) {
-  std::memcpy(Data, &RecInfoOf(Buffer)->RecordNumber, sizeof(int32_t));
+  const int32_t id = RecInfoOf(Buffer).RecordNumber;
+  std::memcpy(Data, &id, sizeof id);
 }
 
 void TCustomBufDataset::SetBookmarkData(TRecordBuffer Buffer, const void* Data) {
-  std::memcpy(&RecInfoOf(Buffer)->RecordNumber, Data, sizeof(int32_t));
+  TRecInfo info = RecInfoOf(Buffer);
+  std::memcpy(&info.RecordNumber, Data, sizeof info.RecordNumber);
+  PutRecInfo(Buffer, info);
 }
 
 TBookmarkFlag TCustomBufDataset::GetBookmarkFlag(TRecordBuffer Buffer) {
-  return static_cast<TBookmarkFlag>(RecInfoOf(Buffer)->BookmarkFlag);
+  return static_cast<TBookmarkFlag>(RecInfoOf(Buffer).BookmarkFlag);
 }
 
 void TCustomBufDataset::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
-  RecInfoOf(Buffer)->BookmarkFlag = Value;
+  TRecInfo info = RecInfoOf(Buffer);
+  info.BookmarkFlag = Value;
+  PutRecInfo(Buffer, info);
 }
 
 bool TCustomBufDataset::BookmarkValid(const void* ABookmark) {
@@ -296,7 +307,7 @@ void TCustomBufDataset::InternalPost() {
   TRecordBuffer b = ActiveBuffer();
   if (b == nullptr) return;
   if (State() == dsEdit) {
-    const int32_t i = IndexOfId(RecInfoOf(b)->RecordNumber);
+    const int32_t i = IndexOfId(RecInfoOf(b).RecordNumber);
     if (i < 0) DatabaseError(SRecordNotFound);
     TMemRecord& r = *FRecords[static_cast<std::size_t>(i)];
     std::memcpy(r.Data.data(), b, static_cast<std::size_t>(FDataSize));
@@ -331,7 +342,7 @@ void TCustomBufDataset::InternalAddRecord(TRecordBuffer Buffer, bool DoAppend) {
 void TCustomBufDataset::InternalDelete() {
   TRecordBuffer b = ActiveBuffer();
   if (b == nullptr) return;
-  const int32_t i = IndexOfId(RecInfoOf(b)->RecordNumber);
+  const int32_t i = IndexOfId(RecInfoOf(b).RecordNumber);
   if (i < 0) DatabaseError(SRecordNotFound);
   FRecords.erase(FRecords.begin() + i);
   FCursor = i;
@@ -349,7 +360,7 @@ TUpdateStatus TCustomBufDataset::UpdateStatus() {
   if (State() == dsInsert) return usInserted;
   TRecordBuffer b = ActiveBuffer();
   if (b == nullptr) return usUnmodified;
-  return static_cast<TUpdateStatus>(RecInfoOf(b)->UpdateStatus);
+  return static_cast<TUpdateStatus>(RecInfoOf(b).UpdateStatus);
 }
 
 bool TCustomBufDataset::GetCurrentRecord(TRecordBuffer Buffer) {
@@ -375,7 +386,7 @@ int32_t TCustomBufDataset::GetRecNo() {
   CheckActive();
   TRecordBuffer b = GetActiveRecBuf();
   if (b == nullptr || State() == dsInsert) return 0;
-  const int32_t i = IndexOfId(RecInfoOf(b)->RecordNumber);
+  const int32_t i = IndexOfId(RecInfoOf(b).RecordNumber);
   if (i < 0) return 0;
   if (!Filtered()) return i + 1;
   int32_t no = 0;
@@ -469,7 +480,7 @@ std::string* TCustomBufDataset::BlobOf(TRecordBuffer Buffer, TField* Field, bool
   } else if (ForWrite) {
     return nullptr;
   }
-  const int32_t i = IndexOfId(RecInfoOf(Buffer)->RecordNumber);
+  const int32_t i = IndexOfId(RecInfoOf(Buffer).RecordNumber);
   if (i < 0) {
     empty.clear();
     return &empty;

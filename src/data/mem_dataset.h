@@ -115,7 +115,9 @@ class TCustomBufDataset : public TDataSet {
  private:
   friend class TBufBlobStream;
   void LayoutRecord();
-  TRecInfo* RecInfoOf(TRecordBuffer Buffer) const;
+  // The record information block, read and written with memcpy.
+  TRecInfo RecInfoOf(TRecordBuffer Buffer) const;
+  void PutRecInfo(TRecordBuffer Buffer, const TRecInfo& Info) const;
   int32_t IndexOfId(int32_t Id) const;
   bool Accepts(int32_t Index);
   void RecordToBuffer(int32_t Index, TRecordBuffer Buffer);
