@@ -156,6 +156,14 @@ TZaroType_OverloadedMethod* ZaroAddToString(TZaroCompiler* C) {
     m->AddMethod(v.get(), false);
     v.release();
   }
+  // The guard the generated overloads of typed pointers call.
+  TZaroType* ptr[] = {C->GetBaseType(ltPointer)};
+  const std::vector<EZaroParameterType> byValue = {zrtNormal};
+  const std::vector<TZaroGlobalVar*> noDefault = {nullptr};
+  C->AddGlobalFunc(ptr, byValue, noDefault, C->GetBaseType(ltLongBool),
+                   reinterpret_cast<void*>(&_ZaroPointerTextOpen), "_PointerTextOpen");
+  C->AddGlobalFunc(ptr, byValue, noDefault, nullptr, reinterpret_cast<void*>(&_ZaroPointerTextClose),
+                   "_PointerTextClose");
   DeclareMagicMethod(C, m, "ToString");
   return m;
 }

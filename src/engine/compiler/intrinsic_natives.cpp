@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/base/exceptions.h"
+#include "engine/vm/interpreter.h"
 #include "rtl/dynarray.h"
 #include "rtl/exceptions.h"
 #include "rtl/io_result.h"
@@ -221,6 +222,11 @@ void _ZaroHigh(PParamArray Params, void* Result) { Put<int64_t>(Result, DynArray
 void _ZaroLength(PParamArray Params, void* Result) {
   Put<int64_t>(Result, DynArrayLength(DynArraySlotGet(Params[0])));
 }
+void _ZaroPointerTextOpen(PParamArray Params, void* Result) {
+  PutBool(Result, OpenPointerText(Arg<const void*>(Params, 0)));
+}
+void _ZaroPointerTextClose(PParamArray Params) { ClosePointerText(Arg<const void*>(Params, 0)); }
+
 void _ZaroAStr_GetLen(PParamArray Params, void* Result) { Put<int64_t>(Result, AStrLength(Params[0])); }
 void _ZaroWStr_GetLen(PParamArray Params, void* Result) { Put<int64_t>(Result, UStrLength(Params[0])); }
 void _ZaroUStr_GetLen(PParamArray Params, void* Result) { Put<int64_t>(Result, UStrLength(Params[0])); }

@@ -79,6 +79,12 @@ void _ZaroAStr_GetLen(PParamArray Params, void* Result);  // "!astr_getlen"
 void _ZaroWStr_GetLen(PParamArray Params, void* Result);  // "!wstr_getlen"
 void _ZaroUStr_GetLen(PParamArray Params, void* Result);  // "!ustr_getlen"
 
+// ---- Display texts of pointer targets ---------------------------------------------
+// The guard of the generated ToString of a typed pointer (see OpenPointerText):
+// "_PointerTextOpen" gives False for a target already being shown further out.
+void _ZaroPointerTextOpen(PParamArray Params, void* Result);  // "_PointerTextOpen(p: Pointer): EvalBool"
+void _ZaroPointerTextClose(PParamArray Params);               // "_PointerTextClose(p: Pointer)"
+
 // ---- String operations ----------------------------------------------------------
 void _ZaroSStr_SetLen(PParamArray Params);  // "_SStr_SetLen(var s; l, m: UInt8);"
 void _ZaroAStr_SetLen(PParamArray Params);  // "_AStr_SetLen(var s: AnsiString; l: SizeInt);"

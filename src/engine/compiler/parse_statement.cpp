@@ -94,7 +94,7 @@ EParserTokenSet With(EParserTokenSet S, EParserToken T) {
 }  // namespace
 
 template <class TNode>
-TNode* TZaroParser::ParseGuarded(EParserToken AKeyword, const EParserTokenSet& ExprEnd) {
+TNode* TZaroParser::ParseGuarded(EParserToken AKeyword, const EParserTokenSet& ExprEnd, bool TakeElse) {
   TDocPos at = CurrentPos();
   TOwned<TNode> n(new TNode(FCompiler, &at));
   n->SetCondition(ParseExpression(EParserTokenSet{}, true, true));
@@ -105,12 +105,27 @@ TNode* TZaroParser::ParseGuarded(EParserToken AKeyword, const EParserTokenSet& E
     FInput.Expect(AKeyword, false, false);
     n->SetBody(ParseStatement(true, With(ExprEnd, tk_kw_Else)));
   }
-  if (LastTok() == tk_kw_Else) n->SetElse(ParseStatement(false, ExprEnd));
+  if (TakeElse && LastTok() == tk_kw_Else) n->SetElse(ParseStatement(false, ExprEnd));
   return n.release();
 }
 
+// An "else if" chain is one statement, not a nesting: its links are parsed
+// one after another and hang from each other's else parts, so that a chain
+// of any length stays within the nesting limit (the tree compiles and frees
+// such a chain link by link as well).
 TZaroTree_If* TZaroParser::ParseIf(const EParserTokenSet& ExprEnd) {
-  return ParseGuarded<TZaroTree_If>(tk_kw_Then, ExprEnd);
+  TOwned<TZaroTree_If> head(ParseGuarded<TZaroTree_If>(tk_kw_Then, ExprEnd, false));
+  TZaroTree_If* tail = head.get();
+  while (LastTok() == tk_kw_Else) {
+    if (FInput.Tok() != tk_kw_If) {
+      tail->SetElse(ParseStatement(false, ExprEnd));
+      break;
+    }
+    TZaroTree_If* next = ParseGuarded<TZaroTree_If>(tk_kw_Then, ExprEnd, false);
+    tail->SetElse(next);
+    tail = next;
+  }
+  return head.release();
 }
 
 TZaroTree_While* TZaroParser::ParseWhile(const EParserTokenSet& ExprEnd) {

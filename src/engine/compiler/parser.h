@@ -106,9 +106,9 @@ class TZaroParser {
 
  private:
   // The shared form of if and while: condition, the keyword (optional under
-  // loose syntax), body, and an else part.
+  // loose syntax), body, and with TakeElse an else part.
   template <class TNode>
-  TNode* ParseGuarded(EParserToken AKeyword, const EParserTokenSet& ExprEnd);
+  TNode* ParseGuarded(EParserToken AKeyword, const EParserTokenSet& ExprEnd, bool TakeElse = true);
 
   friend class TZaroExpressionParse;
   TZaroCompilerBase* FCompiler;

@@ -1,6 +1,7 @@
 #include "engine/tree/tree_control.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/exceptions.h"
@@ -66,9 +67,30 @@ TZaroTree_If::TZaroTree_If(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
 
 TZaroTree_If::TZaroTree_If(const TZaroTree_Base* ASource) : TZaroTree_Base(ASource) {}
 
+namespace {
+
+// The next link of an else-if chain: a plain if (no loop, no multi-if)
+// owned as the else part of Node.
+TZaroTree_If* ElseIfLink(const TZaroTree_Base* Node, TZaroTree_Base* Else) {
+  if (Else == nullptr || Else->Parent() != Node || typeid(*Else) != typeid(TZaroTree_If)) return nullptr;
+  return static_cast<TZaroTree_If*>(Else);
+}
+
+}  // namespace
+
 TZaroTree_If::~TZaroTree_If() {
   FreeChild(FCondition);
   FreeChild(FBody);
+  // An else-if chain is freed link by link: each link hands its own else
+  // part to this node before it goes, so no destructor recurses.
+  while (TZaroTree_If* link = ElseIfLink(this, FElse)) {
+    TZaroTree_Base* rest = link->FElse;
+    link->FElse = nullptr;
+    if (rest != nullptr && rest->Parent() == link) rest->SetParentDirect(this);
+    link->SetParentDirect(nullptr);
+    FElse = rest;
+    delete link;
+  }
   FreeChild(FElse);
 }
 
@@ -97,33 +119,60 @@ TResVar TZaroTree_If::CompileCondition(int32_t& Offset) {
   return c;
 }
 
+// An else-if chain compiles link by link (its links are plain ifs in the
+// else parts): each link's condition and body, then, from the innermost link
+// out, the jumps to the end patched and the conditions released, which is
+// the code and the order of the nested form.
 TResVar TZaroTree_If::Compile(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
+  struct TLink {
+    TZaroTree_If* Node;
+    TResVar Cond;
+    int32_t CondJump;
+    int32_t ExitJump;
+  };
+  std::vector<TLink> links;
+  auto release = [&links] {
+    for (auto l = links.rbegin(); l != links.rend(); ++l) l->Cond.Spill(1);
+  };
   TResVar r = NULLRESVAR;
-  FStartBodyOffset = 0;
-  TResVar cond = CompileCondition(Offset);
   try {
-    const int32_t p =
-        WithoutFullEmit(c, [&] { return c->Emitter()->_JmpRIfNot(0, cond, Offset, &_DocPos); });
-    int32_t e = -1;
-    if (FBody != nullptr || FElse == nullptr) {
-      r = CompileBody(Offset);
-      if (FElse != nullptr) e = c->Emitter()->_JmpR(0, Offset, &_DocPos);
-      PatchCond(c, true, cond, p, CodePos(Offset), &_DocPos);
+    for (TZaroTree_If* n = this; n != nullptr;) {
+      n->FStartBodyOffset = 0;
+      links.push_back({n, n->CompileCondition(Offset), 0, -1});
+      TLink& l = links.back();
+      l.CondJump = WithoutFullEmit(c, [&] { return c->Emitter()->_JmpRIfNot(0, l.Cond, Offset, &n->_DocPos); });
+      if (n->FBody != nullptr || n->FElse == nullptr) {
+        r = n->CompileBody(Offset);
+        if (n->FElse != nullptr) l.ExitJump = c->Emitter()->_JmpR(0, Offset, &n->_DocPos);
+        PatchCond(c, true, l.Cond, l.CondJump, CodePos(Offset), &n->_DocPos);
+      }
+      TZaroTree_If* next = nullptr;
+      if (n->FElse != nullptr) {
+        r.Spill(1);
+        next = ElseIfLink(n, n->FElse);
+        if (next != nullptr)
+          r = NULLRESVAR;
+        else
+          n->FElse->CompileToTempVar(Offset, r, 0);
+      }
+      n = next;
     }
-    if (FElse != nullptr) {
-      r.Spill(1);
-      FElse->CompileToTempVar(Offset, r, 0);
-      if (FBody != nullptr)
-        PatchJmp(c, e, CodePos(Offset), &_DocPos);
-      else
-        PatchCond(c, false, cond, p, CodePos(Offset), &_DocPos);
+    for (auto l = links.rbegin(); l != links.rend(); ++l) {
+      TZaroTree_If* n = l->Node;
+      if (n->FElse != nullptr) {
+        if (n->FBody != nullptr)
+          PatchJmp(c, l->ExitJump, CodePos(Offset), &n->_DocPos);
+        else
+          PatchCond(c, false, l->Cond, l->CondJump, CodePos(Offset), &n->_DocPos);
+      }
+      l->Cond.Spill(1);
+      l->Cond = NULLRESVAR;
     }
   } catch (...) {
-    cond.Spill(1);
+    release();
     throw;
   }
-  cond.Spill(1);
   return r;
 }
 

@@ -162,8 +162,13 @@ std::string TZaroType_Pointer::VarToStringBody(TZaroType_OverloadedMethod* AToSt
   std::string s = "begin Result := ToString(Pointer(Param0));";
   if (PType != nullptr && AToStr != nullptr) {
     TZaroType* params[] = {PType};
+    // A target already being shown further out (a structure that reaches
+    // itself through its pointers) is shown by its address alone, so that
+    // the text stays finite and is made in linear time.
     if (AToStr->GetMethod(params, nullptr) != nullptr)
-      s += "if (Param0 <> nil) then try  Result := Result + ' (' + ToString(Param0^) + ')';except end;";
+      s += "if (Param0 <> nil) then if _PointerTextOpen(Pointer(Param0)) then try "
+           "try Result := Result + ' (' + ToString(Param0^) + ')';except end;"
+           "finally _PointerTextClose(Pointer(Param0)); end;";
   }
   return s + "end;";
 }

@@ -1,7 +1,10 @@
 #include "engine/vm/interpreter.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "engine/base/exceptions.h"
@@ -318,7 +321,7 @@ void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize Param
   if (TRYSTACK.size() <= TRYSTACKPOS) TRYSTACK.resize(TRYSTACKPOS + kTryStackGrowth);
   const uint8_t* body = nullptr;
   const uint32_t locals = FrameLocals(Target, body);
-  const bool overflow = CALLSTACKPOS >= kMaxCallDepth;
+  const bool overflow = CALLSTACKPOS >= kMaxCallDepth - BASEDEPTH;
   // A routine that does not open as routines do is refused before the call.
   if (overflow && body == nullptr) [[unlikely]]
     throw EStackOverflow("Stack overflow");
@@ -431,9 +434,43 @@ void RunCodeSwitchDispatch(TZaroRunContext& COMPILER, const void* CODE, std::siz
   RunGuarded(m, &TZaroMachine::RunSwitch);
 }
 
+namespace {
+
+// What a run started from native code must find left of the thread's stack:
+// the machine, its loop and the native routines it calls in turn.
+constexpr std::size_t kNestedRunStackRoom = 512 * 1024;
+
+// Bytes of the calling thread's stack below the caller's frame (the stack
+// grows down); SIZE_MAX when the thread's stack cannot be told.
+std::size_t StackRoomLeft() {
+  thread_local const uintptr_t low = [] {
+    uintptr_t l = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* addr = nullptr;
+      std::size_t size = 0;
+      if (pthread_attr_getstack(&attr, &addr, &size) == 0) l = reinterpret_cast<uintptr_t>(addr);
+      pthread_attr_destroy(&attr);
+    }
+    return l;
+  }();
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (low == 0) return SIZE_MAX;
+  return here > low ? here - low : 0;
+}
+
+}  // namespace
+
 void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result) {
   TZaroMachine* m = TZaroMachine::Current();
   if (m == nullptr) throw ENotImplemented("A routine value is called outside a run");
+  // A routine that reaches itself again through native code is bounded as
+  // a script's own recursion is: its calls count towards the call depth
+  // limit, and the nested runs are bounded by their number and by the
+  // thread's stack.
+  const uint64_t depth = uint64_t{m->BASEDEPTH} + m->CALLSTACKPOS + 1;
+  if (depth >= kMaxCallDepth || m->NESTING + 1 >= kMaxNestedRuns || StackRoomLeft() < kNestedRunStackRoom)
+    throw EStackOverflow("Stack overflow");
   const bool script = Routine < m->CODELEN && m->CODELEN - Routine >= 4 &&
                       VmLoad<uint32_t>(m->CODEBASE + Routine) == ocIncTry;
   if (!script) {
@@ -465,7 +502,18 @@ void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void*
   RunResources::Scope resources(m->COMPILER.RUNRESOURCES);
   TZaroMachine nested(m->COMPILER, m->CODEBASE, m->CODELEN, frame, static_cast<TCodePos>(Routine));
   nested.NESTEDCALL = true;
+  nested.BASEDEPTH = static_cast<uint32_t>(depth);
+  nested.NESTING = m->NESTING + 1;
   RunGuarded(nested, &TZaroMachine::RunGoto);
+}
+
+bool OpenPointerText(const void* Target) {
+  TZaroMachine* m = TZaroMachine::Current();
+  return m == nullptr || m->POINTERTEXTS.insert(Target).second;
+}
+
+void ClosePointerText(const void* Target) {
+  if (TZaroMachine* m = TZaroMachine::Current()) m->POINTERTEXTS.erase(Target);
 }
 
 bool SnapshotRunningMachine(TZaroMachineSnapshot& Out) {

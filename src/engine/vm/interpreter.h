@@ -26,6 +26,10 @@ inline constexpr uint32_t kVarStackStackGrowth = 16;
 // "Stack overflow" at the call, a run-time error of the script, before a
 // routine that calls itself without end exhausts the process's memory.
 inline constexpr uint32_t kMaxCallDepth = 1000000;
+// Runs a native routine may start inside one another through
+// CallRoutineValue (each holds a native frame and a machine on the thread's
+// stack): one more raises the same EStackOverflow.
+inline constexpr uint32_t kMaxNestedRuns = 1000;
 
 // Runs the code at CODE (CODELEN bytes, as the emitter's CodeLen) from
 // INITIALJUMP with INITIALVARSTACK as the first frame, until an ocNone, a
@@ -60,6 +64,14 @@ struct TRoutineArg {
 // Result is the address of the function result (nil for a procedure).  An
 // exception that the routine does not handle leaves as itself.
 void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result);
+
+// The display text of a pointer's target (the generated ToString of a
+// typed pointer) is made only once per target along one chain of pointers:
+// OpenPointerText gives false when the target at Target is already being
+// shown further out (a structure that reaches itself), else records it until
+// ClosePointerText.  Outside a run every target may be shown.
+bool OpenPointerText(const void* Target);
+void ClosePointerText(const void* Target);
 
 // Ends the innermost RunCode active on the calling thread as a chain request
 // does (its frames are released, no finally part runs) and records Code as

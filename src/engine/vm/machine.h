@@ -8,6 +8,7 @@
 #include <exception>
 #include <new>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/types.h"
@@ -132,6 +133,14 @@ class TZaroMachine {
   // A routine called from native code (CallRoutineValue): an exception no
   // try block takes leaves as itself, for the native caller.
   bool NESTEDCALL = false;
+  // Script calls open below this run: those of the runs whose native
+  // routines called into this one (CallRoutineValue), so that the call depth
+  // limit counts them too.  NESTING counts those runs.
+  uint32_t BASEDEPTH = 0;
+  uint32_t NESTING = 0;
+  // The pointer targets whose display text is being made (OpenPointerText):
+  // a target reached again through its own fields is shown by address only.
+  std::unordered_set<const void*> POINTERTEXTS;
   // The argument block of the native call under way, when the operand stack
   // holds it off pointer alignment (see AlignedParams).
   std::vector<void*> ALIGNEDPARAMS;

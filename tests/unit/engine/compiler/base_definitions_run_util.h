@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,13 +37,16 @@ struct TRunResult {
 };
 
 // Compiles and runs Src; the output and the engine error that ended it.
-inline TRunResult CompileRun(const std::string& Src, std::optional<ECompilerOptionsSet> Options = std::nullopt) {
+// Declare adds what the host would declare before the compile.
+inline TRunResult CompileRun(const std::string& Src, std::optional<ECompilerOptionsSet> Options = std::nullopt,
+                             const std::function<void(TZaroCompiler&)>& Declare = {}) {
   TRunResult r;
   std::unique_ptr<TZaroCompiler> c;
   std::fflush(stdout);
   testing::internal::CaptureStdout();
   try {
     c = NewBaseCompiler(Src, Options);
+    if (Declare) Declare(*c);
     c->Compile(false);
     c->SetDoContinue(bTrue);
     RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));

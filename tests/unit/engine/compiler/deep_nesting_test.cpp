@@ -5,6 +5,8 @@
 // catchable run-time error EStackOverflow at the machine's call depth limit.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base_definitions_run_util.h"
@@ -103,6 +105,9 @@ TEST(DeepNesting, EveryFormOfNestingIsRefusedWithTheLocatedError) {
       f + "var a: Int32;\nbegin a := " + Rep("F(", 200) + "1" + Rep(Rep("+1", 100) + ")", 200) + "; end.",
       "var a: Int32;\nbegin a := " + Rep("(", 200) + "1" + Rep(Rep("+1", 100) + ")", 200) + "; end.",
       "begin WriteLn([1" + Rep("+1", 5000) + "]); end.",
+      // Statements nested inside the links of an else-if chain still nest.
+      "begin if False then " + Rep("else begin if False then ", n) + "WriteLn(1)" + Rep(" end", n) + "; end.",
+      "var f: Boolean;\nbegin if f then " + Rep("else if f then if f then ", n) + "WriteLn(1); end.",
   };
   for (const std::string& src : cases) {
     TRunResult r = CompileRun(src);
@@ -142,6 +147,47 @@ TEST(DeepNesting, LongListsAndRightNestingCompileAndRun) {
     EXPECT_EQ(r.Error, "") << c.Src.substr(0, 200);
     EXPECT_EQ(r.Out, c.Out) << c.Src.substr(0, 200);
   }
+}
+
+// An else-if chain is one statement however long: it parses, compiles, runs
+// and is freed link by link, with each link's own nesting counted afresh.
+TEST(DeepNesting, ElseIfChainsOfAnyLengthCompileAndRun) {
+  std::string arms;
+  for (int i = 1; i < 3000; ++i) arms += "else if a = " + std::to_string(i) + " then WriteLn('arm ', a)\n";
+  struct TCase {
+    std::string Src;
+    const char* Out;
+  } cases[] = {
+      {"var a: Int32;\nbegin for a in [0, 300, 2999, 3000] do\nif a = 0 then WriteLn('first')\n" + arms +
+           "else WriteLn('none ', a); end.",
+       "first\narm 300\narm 2999\nnone 3000\n"},
+      // Links without a body of their own, and no final else.
+      {"var a: Int32;\nbegin for a := 0 to 2 do\nif a = 0 then " + Rep("else if a = 0 then ", 2000) +
+           "else if a = 2 then WriteLn('two'); end.",
+       "two\n"},
+      // Break and continue from deep inside the chain reach the loop.
+      {"var a, n: Int32;\nbegin n := 0; for a := 0 to 9 do\nif a = 100 then n := -1 " +
+           Rep("else if a = 100 then n := -1 ", 2000) + "else if a = 3 then continue else if a = 6 then break "
+           "else Inc(n);\nWriteLn(n); end.",
+       "5\n"},
+      // 50,000 links, each with a condition and a body.
+      {"var f: Boolean; i: Int32;\nbegin f := False; i := 0;\nif f then Inc(i) " + Rep("else if f then Inc(i) ", 50000) +
+           "else WriteLn('last ', i); end.",
+       "last 0\n"},
+      // Each link may nest up to the limit again.
+      {"var f: Boolean;\nbegin f := True;\nif not f then " +
+           Rep("else if not f then begin " + Rep("if f then ", 200) + "WriteLn(0); end ", 50) + "else WriteLn('end'); end.",
+       "end\n"},
+  };
+  for (const TCase& c : cases) {
+    TRunResult r = CompileRun(c.Src);
+    EXPECT_EQ(r.Error, "") << c.Src.substr(0, 200);
+    EXPECT_EQ(r.Out, c.Out) << c.Src.substr(0, 200);
+  }
+  // A chain that fails to compile deep inside is freed with the located error.
+  TRunResult bad = CompileRun("type TR = record a: Int32; end;\nvar f: Boolean; x: TR;\nbegin\nif f then " +
+                              Rep("else if f then ", 5000) + "\nelse if x then;\nend.");
+  EXPECT_EQ(bad.Error.rfind("Invalid condition at line 5, column 9", 0), 0u) << bad.Error;
 }
 
 // A routine that calls itself without end: the run-time error at the limit,
@@ -190,6 +236,63 @@ TEST(RunAwayRecursion, MutualRecursionReachesTheSameLimit) {
       "begin try A; except WriteLn('caught at ', n); end; end.");
   EXPECT_EQ(r.Error, "");
   EXPECT_EQ(r.Out, "caught at 1000000\n");
+}
+
+// A native routine that calls the script routine value it is given, as an
+// event or a compare routine of a unit's class is called.
+void CallBackNative(PParamArray Params) {
+  uint64_t routine = 0;
+  std::memcpy(&routine, Params[0], sizeof routine);
+  CallRoutineValue(routine, {}, nullptr);
+}
+
+void DeclareCallBack(TZaroCompiler& C) {
+  C.AddGlobalProcedure("CallBack(P: Pointer)", reinterpret_cast<void*>(&CallBackNative));
+}
+
+// Recursion through native code ends in the same catchable EStackOverflow:
+// a handler that calls itself again through the native routine stops at the
+// bound on nested runs (or on the thread's stack, whichever comes first),
+// and the script calls made inside the nested runs count towards the one
+// call depth limit.
+TEST(RunAwayRecursion, ThroughNativeCallbacksEndsInTheSameError) {
+  TRunResult direct = CompileRun(
+      "var n: Int32;\n"
+      "procedure Handler; begin Inc(n); CallBack(@Handler); end;\n"
+      "begin\n"
+      "  try CallBack(@Handler); except WriteLn('caught'); end;\n"
+      "  WriteLn(n >= 100, ' ', n < 1000);\n"
+      "  n := 0;\n"
+      "  try CallBack(@Handler); except WriteLn('again'); end;\n"
+      "  WriteLn('goes on');\n"
+      "end.",
+      std::nullopt, DeclareCallBack);
+  EXPECT_EQ(direct.Error, "");
+  EXPECT_EQ(direct.Out, "caught\nTrue True\nagain\ngoes on\n");
+
+  // Each handler recurses 400,000 calls deep before it calls back: the third
+  // one reaches the limit inside its own recursion.
+  TRunResult deep = CompileRun(
+      "var n: Int32;\n"
+      "procedure Handler; forward;\n"
+      "procedure Down(d: Int32); begin if d > 0 then Down(d - 1) else CallBack(@Handler); end;\n"
+      "procedure Handler; begin Inc(n); Down(400000); end;\n"
+      "begin\n"
+      "  try CallBack(@Handler); except WriteLn('caught in handler ', n); end;\n"
+      "end.",
+      std::nullopt, DeclareCallBack);
+  EXPECT_EQ(deep.Error, "");
+  EXPECT_EQ(deep.Out, "caught in handler 3\n");
+
+  // Uncaught, it ends the run with the run-time error of the script.
+  for (const char* Loop : {"Handler", "Down(400000)"}) {
+    TRunResult uncaught = CompileRun(
+        std::string("procedure Handler; forward;\n"
+                    "procedure Down(d: Int32); begin if d > 0 then Down(d - 1) else CallBack(@Handler); end;\n"
+                    "procedure Handler; begin ") + Loop + "; end;\nbegin\n  CallBack(@Handler);\nend.",
+        std::nullopt, DeclareCallBack);
+    EXPECT_EQ(uncaught.Error.rfind("Runtime error: \"Stack overflow\"", 0), 0u) << Loop << ": " << uncaught.Error;
+  }
 }
 
 }  // namespace

@@ -237,8 +237,9 @@ TEST_F(PointerTest, ToStringBodies) {
   set->AddMethod(m->NewGlobalVar(uint64_t{1}, "", nullptr), false);
   EXPECT_EQ(Ptr(nullptr, false)->VarToStringBody(set), "begin Result := ToString(Pointer(Param0));end;");
   EXPECT_EQ(Ptr(T(ltInt32), false)->VarToStringBody(set),
-            "begin Result := ToString(Pointer(Param0));if (Param0 <> nil) then try  Result := Result + ' (' + "
-            "ToString(Param0^) + ')';except end;end;");
+            "begin Result := ToString(Pointer(Param0));if (Param0 <> nil) then if _PointerTextOpen(Pointer(Param0)) "
+            "then try try Result := Result + ' (' + ToString(Param0^) + ')';except end;"
+            "finally _PointerTextClose(Pointer(Param0)); end;end;");
   // No overload for the target: the address alone.
   EXPECT_EQ(Ptr(T(ltDouble), false)->VarToStringBody(set), "begin Result := ToString(Pointer(Param0));end;");
   EXPECT_EQ(Ptr(T(ltInt32), false)->VarToStringBody(nullptr), "begin Result := ToString(Pointer(Param0));end;");
