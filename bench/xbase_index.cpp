@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "xbase/cdx_file.h"
 #include "xbase/db_handler.h"
 #include "xbase/dbf_fields.h"
 #include "xbase/mdx.h"
+#include "xbase/memory_index.h"
 #include "xbase/ndx.h"
 #include "xbase/ntx.h"
 #include "xbase/sorter.h"
@@ -233,6 +235,22 @@ int main(int argc, char** argv) {
          f.AddTag("QTY", "QTY", "", true, false);
        }),
        at(0));
+  // CDX: both tags in one file.
+  Line("CDX build on NAME", Time([&] {
+         XBobjCDXFile f(&t, "bcdx", true, false, true, true);
+         f.AddTag("NAME", "NAME", "", true, false);
+       }),
+       at(0));
+  Line("CDX build on QTY (vs index on name)", Time([&] {
+         XBobjCDXFile f(&t, "bcdx", true, false, false, false);
+         f.AddTag("QTY", "QTY", "", true, false);
+       }),
+       at(0));
+  Line("memory index build on NAME", Time([&] {
+         XBobjMIXFile m(&t, "bmix");
+         m.AddTag("NAME", "NAME", "", true, false);
+       }),
+       at(0));
   // The files the seek and insert rows go through, each searched by its
   // tag NAME (or its only tag).
   struct Kind {
@@ -242,6 +260,7 @@ int main(int argc, char** argv) {
   const std::vector<Kind> kinds = {
       {"NDX", [&] { return std::make_unique<XBobjNDXFile>(&t, "bname", true, false, false, false); }},
       {"NTX", [&] { return std::make_unique<XBobjNTXFile>(&t, "bname", true, false, false, false); }},
+      {"CDX", [&] { return std::make_unique<XBobjCDXFile>(&t, "bcdx", true, false, false, false); }},
       {"MDX", [&] { return std::make_unique<XBobjMDXFile>(&t, "bmdx", true, false, false, false); }},
   };
   auto nameTag = [](XBobjIndexFile& f) {

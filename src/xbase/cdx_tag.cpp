@@ -245,10 +245,15 @@ void XBobjCDXTag::Damaged() {
   XbRaise(XBERRINDEXCORRUPTED, {CorruptName()});
 }
 
-bool XBobjCDXTag::ValidPage(int64_t PN) const {
+int64_t XBobjCDXTag::PageLimit() const {
+  if (!Owner) return 0;
+  return Owner->DiskFile ? Owner->DiskFile->XbFileSize() : Owner->PageCount();
+}
+
+bool XBobjCDXTag::ValidPage(int64_t PN, int64_t Limit) const {
   if (!Owner) return false;
-  if (!Owner->DiskFile) return PN >= 0 && PN < Owner->PageCount();
-  return PN >= CDXBLOKSIZE && PN % CDXBLOKSIZE == 0 && PN + CDXBLOKSIZE <= Owner->DiskFile->XbFileSize();
+  if (!Owner->DiskFile) return PN >= 0 && PN < Limit;
+  return PN >= CDXBLOKSIZE && PN % CDXBLOKSIZE == 0 && PN + CDXBLOKSIZE <= Limit;
 }
 
 void XBobjCDXTag::AdjustValue(TxbVariant* AKey, bool DoTrim) {
@@ -340,7 +345,7 @@ bool XBobjCDXTag::TagLoad() {
   if (TagBlock < 0 || !Owner->PageRead(TagBlock, h, CDXHEADERSIZE)) return false;
   const int32_t root = GetI32(h + cdxhdr::ROOT);
   const int32_t keyLen = XbGetLE16(h + cdxhdr::KEY_LGTH);
-  if (root == 0 || !ValidPage(root) || keyLen > CDXMAXKEYLEN || keyLen < 1) return false;
+  if (root == 0 || !ValidPage(root, PageLimit()) || keyLen > CDXMAXKEYLEN || keyLen < 1) return false;
   const uint8_t opts = h[cdxhdr::INDEXOPTS];
   const char* pool = reinterpret_cast<const char*>(h + cdxhdr::KEYPOOL);
   const size_t keyExprLen = strnlen(pool, cdxhdr::KEYPOOLSIZE);
@@ -409,7 +414,8 @@ bool XBobjCDXTag::TagStore() {
 
 bool XBobjCDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   uint8_t b[CDXBLOKSIZE];
-  if (!ValidPage(PN) || !Owner->PageRead(PN, b, CDXBLOKSIZE)) Damaged();
+  const int64_t limit = PageLimit();
+  if (!ValidPage(PN, limit) || !Owner->PageRead(PN, b, CDXBLOKSIZE)) Damaged();
   const int32_t atr = XbGetLE16(b + cdxblk::NODE_ATR);
   if (atr > 3) Damaged();
   const bool leaf = (atr & 2) != 0;
@@ -420,7 +426,7 @@ bool XBobjCDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   if (leaf)
     ExtNodeBuild(b, PIK);
   else
-    IntNodeBuild(b, PIK);
+    IntNodeBuild(b, PIK, limit);
   return true;
 }
 
@@ -478,7 +484,7 @@ void XBobjCDXTag::ExtNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK) {
   }
 }
 
-void XBobjCDXTag::IntNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK) {
+void XBobjCDXTag::IntNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK, int64_t Limit) {
   const int32_t ct = XbGetLE16(Node + cdxblk::ENTRY_CT);
   if (ct > MaxKeys || ct * EntryLength > cdxblk::INTSPACE) Damaged();
   const int32_t kl = KeyLength;
@@ -490,7 +496,7 @@ void XBobjCDXTag::IntNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK) {
     std::memcpy(key, e, static_cast<size_t>(kl));
     const int32_t rec = MakeLongInt(e + kl);
     const int32_t child = MakeLongInt(e + kl + 4);
-    if (!ValidPage(child)) Damaged();
+    if (!ValidPage(child, Limit)) Damaged();
     int32_t len = kl;
     if (text) {
       while (len > 0 && key[len - 1] == ' ') --len;
@@ -530,7 +536,7 @@ void XBobjCDXTag::WriteNode(int32_t PN, const uint8_t* Node) { Owner->PageWrite(
 void XBobjCDXTag::LinkLeftNeighbour(int32_t Left, int32_t NewRight) {
   if (Left == -1) return;
   uint8_t b[CDXBLOKSIZE];
-  if (!ValidPage(Left) || !Owner->PageRead(Left, b, CDXBLOKSIZE)) Damaged();
+  if (!ValidPage(Left, PageLimit()) || !Owner->PageRead(Left, b, CDXBLOKSIZE)) Damaged();
   PutI32(b + cdxblk::RGHT_PTR, NewRight);
   WriteNode(Left, b);
 }

@@ -156,10 +156,12 @@ class XBobjCDXTag : public XBobjIndexTag {
 
  private:
   void ExtNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK);
-  void IntNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK);
+  void IntNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK, int64_t Limit);
   void ExtNodeWrite(uint8_t* Node, XBobjIndexKey* PIK, int32_t From, int32_t To, const CdxLeafParams& P);
   void IntNodeWrite(uint8_t* Node, XBobjIndexKey* PIK, int32_t From, int32_t To);
-  bool ValidPage(int64_t PN) const;
+  // Bytes of the file (pages of a memory index) a node must lie within.
+  int64_t PageLimit() const;
+  bool ValidPage(int64_t PN, int64_t Limit) const;
   void WriteNode(int32_t PN, const uint8_t* Node);
   void LinkLeftNeighbour(int32_t Left, int32_t NewRight);
   [[noreturn]] void Damaged();
