@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../data/scripted_driver.h"
 #include "odbc_scratch.h"
 #include "data/fields.h"
 #include "rtl/exceptions.h"
@@ -269,6 +270,49 @@ TEST_F(QueryClassTest, ODBCCommitAndFree) {
     q.ExecSQL();
   }
   EXPECT_EQ(testing::OdbcShell("select name from t where id > 2"), "kept\n");
+}
+
+// The ODBC class over the recording driver: what SetConnected hands over.
+class TRecordedODBCQuery : public TDriverQueryBase {
+ public:
+  explicit TRecordedODBCQuery(std::shared_ptr<testing::TScriptedLog> Log)
+      : TDriverQueryBase(TKind::ODBC,
+                         std::make_unique<TSQLConnection>(nullptr, std::make_unique<testing::TScriptedDriver>(Log))) {}
+};
+
+TEST(QueryClassSettings, ParameterLinesInOrderAndOnlyWhenConnecting) {
+  struct Case {
+    std::string server, port, driver, database;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"h", "5432", "D", "db", {"Server=h", "Port=5432", "Driver=D", "Database=db"}},
+      {"h", "", "", "", {"Server=h"}},
+      {"", "", "SQLite3T", "/tmp/f.db", {"Driver=SQLite3T", "Database=/tmp/f.db"}},
+      {"", "", "", "", {}},
+  };
+  for (const Case& c : cases) {
+    auto log = std::make_shared<testing::TScriptedLog>();
+    TRecordedODBCQuery q(log);
+    q.FDatabaseName = "dsn";
+    q.FUserName = "u";
+    q.SetPassword("p");
+    q.FServer = c.server;
+    q.FPort = c.port;
+    q.FDriver = c.driver;
+    q.FDatabase = c.database;
+    q.SetConnected(true);
+    EXPECT_EQ(log->LastConnect.Params, c.lines);
+    EXPECT_EQ(log->LastConnect.DatabaseName, "dsn");
+    EXPECT_EQ(log->LastConnect.UserName, "u");
+    EXPECT_EQ(log->LastConnect.Password, "p");
+    // A setting changed while connected waits for the next connect.
+    q.FServer = "other";
+    q.SetConnected(true);
+    EXPECT_EQ(log->Calls, (std::vector<std::string>{"Connect"}));
+    q.SetConnected(false);
+    q.SetConnected(true);
+    EXPECT_EQ(log->LastConnect.Params.front(), "Server=other");
+  }
 }
 
 TEST_F(QueryClassTest, TheSQLSetterCopiesTheLines) {
