@@ -245,12 +245,39 @@ void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
   try {
     TDataSetStateGuard guard(FState, dsCalcFields);
     ClearCalcFields(Buffer);
-    if (FAutoCalcFields) DoOnCalcFields();
+    if (FAutoCalcFields) {
+      CalcLookupFields();
+      DoOnCalcFields();
+    }
   } catch (...) {
     FCalcBuffer = saved;
     throw;
   }
   FCalcBuffer = saved;
+}
+
+void TDataSet::CalcLookupFields() {
+  for (TField* f : *FFields) {
+    if (f->FieldKind() != fkLookup) continue;
+    TDataSet* other = f->LookupDataSet();
+    if (other == nullptr || other == this || !other->Active() || f->KeyFields().empty() ||
+        f->LookupKeyFields().empty() || f->LookupResultField().empty())
+      continue;
+    // The key values of this record, one or a variant array.
+    const std::vector<std::string> names = SplitFieldNames(f->KeyFields());
+    ScopedVariant key;
+    if (names.size() == 1) {
+      key = FieldByName(names[0])->AsVariant();
+    } else {
+      std::vector<ScopedVariant> vals;
+      for (const std::string& n : names) vals.push_back(FieldByName(n)->AsVariant());
+      std::vector<Variant> raw;
+      for (auto& v : vals) raw.push_back(*v.get());
+      VarArrayOfValues(key.get(), raw.data(), raw.size());
+    }
+    ScopedVariant value = other->Lookup(f->LookupKeyFields(), key.get(), f->LookupResultField());
+    f->SetAsVariant(value.get());
+  }
 }
 
 bool TDataSet::GetCalcFieldData(TField* Field, void* Buffer, TRecordBuffer RecBuf) {

@@ -337,6 +337,8 @@ class TDataSet : public TComponent {
     if (E) E(this);
   }
   void AllocateBuffers();
+  // Fills the lookup fields that have their settings (in dsCalcFields).
+  void CalcLookupFields();
   void FreeBuffers();
   bool FetchNext();
   bool FetchPrior();

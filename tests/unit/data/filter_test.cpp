@@ -197,3 +197,43 @@ TEST(Lookup, ReadsWithoutMoving) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(Lookup, LookupFieldsReadFromTheirDataSet) {
+  auto people = People();
+  TMemDataset orders(nullptr);
+  orders.FieldDefs()->Add("WHO", ftString, 10);
+  auto* who = new TStringField(&orders);
+  who->SetFieldName("WHO");
+  who->SetSize(10);
+  who->SetDataSet(&orders);
+  auto* age = new TIntegerField(&orders);
+  age->SetFieldName("WHO_AGE");
+  age->SetFieldKind(fkLookup);
+  age->SetDataSet(&orders);
+  auto* bare = new TIntegerField(&orders);
+  bare->SetFieldName("BARE");
+  bare->SetFieldKind(fkLookup);
+  bare->SetDataSet(&orders);
+  age->SetLookupDataSet(people.get());
+  age->SetKeyFields("WHO");
+  age->SetLookupKeyFields("NAME");
+  age->SetLookupResultField("AGE");
+  orders.CreateDataset();
+  for (const char* n : {"bob", "Ann", "zed"}) {
+    orders.Append();
+    who->SetAsString(n);
+    orders.Post();
+  }
+  std::string seen;
+  for (orders.First(); !orders.Eof(); orders.Next()) {
+    seen += age->IsNull() ? "null" : age->AsString();
+    seen += bare->IsNull() ? "," : "!,";
+  }
+  EXPECT_EQ(seen, "17,30,null,");
+}
+
+}  // namespace
+}  // namespace vantrel
