@@ -540,6 +540,35 @@ int32_t XBobjIndexTag::SetKeyPercent(double APct, bool Exact) {
   return RootPage->ReadPercentile(APct);
 }
 
+void XBobjIndexTag::PlaceHeader(int32_t TagHdr) {
+  TagBlock = TagHdr;
+  if (TagHdr < 0) {
+    TagBlock = Owner->GetAvailPage();
+    TagChanged = true;
+  } else {
+    TagLoad();
+  }
+}
+
+void XBobjIndexTag::CloseQuietly() noexcept {
+  try {
+    TagClose();
+  } catch (...) {
+  }
+}
+
+void XBobjIndexTag::AdjustDateKey(TxbVariant* AKey) {
+  const int32_t j = AKey->GetDate();
+  AKey->PutFloat(j < 0.1 ? 1E100 : static_cast<double>(j));
+}
+
+void XBobjIndexTag::AdjustTextKey(TxbVariant* AKey, bool DoTrim) {
+  std::string s = AKey->GetString();
+  if (DoTrim)
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+  AKey->PutString(s);
+}
+
 std::string XBobjIndexTag::CorruptName() const { return (Owner ? Owner->IndexName : std::string()) + "->" + TagName; }
 
 }  // namespace vantrel

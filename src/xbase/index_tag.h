@@ -107,6 +107,20 @@ class XBobjIndexTag {
   // "FILE->TAG", the argument of the corruption message.
   std::string CorruptName() const;
 
+ protected:
+  // For a format's constructor: TagHdr -1 gives a new tag the next free
+  // page for its header (written when the tag is stored); any other
+  // address loads the header found there.
+  void PlaceHeader(int32_t TagHdr);
+  // For a format's destructor: writes the changed pages and the header; a
+  // failure while the tag goes has nowhere to report to.
+  void CloseQuietly() noexcept;
+  // Key forms several formats share: a date as its day number in a double,
+  // an empty date as 1E100 (after every real date); text, its trailing
+  // blanks dropped when DoTrim.
+  static void AdjustDateKey(TxbVariant* AKey);
+  static void AdjustTextKey(TxbVariant* AKey, bool DoTrim);
+
  private:
   void RangeTest();
   bool RangeActive() const { return RangeLo.SizeOfVar > 0 || RangeHi.SizeOfVar > 0; }

@@ -25,7 +25,6 @@ void PutI16(uint8_t* p, int32_t v) { XbPutLE16(p, static_cast<uint16_t>(v)); }
 
 constexpr double kHighNumber = 1.7E308;
 constexpr double kLowNumber = 1.7E-308;
-constexpr double kEmptyDate = 1E100;
 constexpr int kMaxDigits = 16;
 constexpr int kMaxDecimals = 15;
 constexpr int kMaxExponent = 15;
@@ -164,45 +163,29 @@ XBobjMDXTag::XBobjMDXTag(XBobjMDXFile* PIF, const std::string& ITN, int32_t TagH
   DefaultLen = 1;
   TagName = ITN;
   PAGSIZE = PIF->MDXPAGESIZE;
-  TagBlock = TagHdr;
-  if (TagHdr < 0) {
-    TagBlock = PIF->GetAvailPage();
-    TagChanged = true;
-  } else {
-    TagLoad();
-  }
+  PlaceHeader(TagHdr);
 }
 
 XBobjMDXTag::~XBobjMDXTag() {
-  try {
-    TagClose();
-  } catch (...) {
-    // A write that fails while the tag goes has nowhere to report to.
-  }
+  CloseQuietly();
 }
 
 XBobjMDXFile* XBobjMDXTag::File() const { return static_cast<XBobjMDXFile*>(Owner); }
 
 void XBobjMDXTag::AdjustValue(TxbVariant* AKey, bool DoTrim) {
   switch (KeyType) {
-    case 'D': {
-      const int32_t j = AKey->GetDate();
-      AKey->PutFloat(j < 0.1 ? kEmptyDate : static_cast<double>(j));
+    case 'D':
+      AdjustDateKey(AKey);
       break;
-    }
     case 'N': {
       XBFLTBCD b;
       FLT2BCD(AKey->GetFloat(), b);
       AKey->PutFloat(BCD2FLT(b));
       break;
     }
-    default: {
-      std::string s = AKey->GetString();
-      if (DoTrim)
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-      AKey->PutString(s);
+    default:
+      AdjustTextKey(AKey, DoTrim);
       break;
-    }
   }
 }
 

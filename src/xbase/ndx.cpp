@@ -26,42 +26,26 @@ XBobjNDXTag::XBobjNDXTag(XBobjNDXFile* PIF, const std::string& ITN, int32_t TagH
   TagSig = "ndx";
   DefaultLen = 1;
   TagName = ITN;
-  TagBlock = TagHdr;
-  if (TagHdr < 0) {
-    TagBlock = PIF->GetAvailPage();
-    TagChanged = true;
-  } else {
-    TagLoad();
-  }
+  PlaceHeader(TagHdr);
 }
 
 XBobjNDXTag::~XBobjNDXTag() {
-  try {
-    TagClose();
-  } catch (...) {
-    // A write that fails while the tag goes has nowhere to report to.
-  }
+  CloseQuietly();
 }
 
 XBobjNDXFile* XBobjNDXTag::File() const { return static_cast<XBobjNDXFile*>(Owner); }
 
 void XBobjNDXTag::AdjustValue(TxbVariant* AKey, bool DoTrim) {
   switch (KeyType) {
-    case 'D': {
-      const int32_t j = AKey->GetDate();
-      AKey->PutFloat(j < 0.1 ? 1E100 : static_cast<double>(j));
+    case 'D':
+      AdjustDateKey(AKey);
       break;
-    }
     case 'N':
       AKey->PutFloat(AKey->GetFloat());
       break;
-    default: {
-      std::string s = AKey->GetString();
-      if (DoTrim)
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-      AKey->PutString(s);
+    default:
+      AdjustTextKey(AKey, DoTrim);
       break;
-    }
   }
 }
 

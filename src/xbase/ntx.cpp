@@ -27,21 +27,11 @@ XBobjNTXTag::XBobjNTXTag(XBobjNTXFile* PIF, const std::string& ITN, int32_t TagH
   TagSig = "ntx";
   DefaultLen = -1;
   TagName = ITN;
-  TagBlock = TagHdr;
-  if (TagHdr < 0) {
-    TagBlock = PIF->GetAvailPage();
-    TagChanged = true;
-  } else {
-    TagLoad();
-  }
+  PlaceHeader(TagHdr);
 }
 
 XBobjNTXTag::~XBobjNTXTag() {
-  try {
-    TagClose();
-  } catch (...) {
-    // A write that fails while the tag goes has nowhere to report to.
-  }
+  CloseQuietly();
 }
 
 XBobjNTXFile* XBobjNTXTag::File() const { return static_cast<XBobjNTXFile*>(Owner); }

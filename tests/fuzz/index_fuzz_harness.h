@@ -74,6 +74,17 @@ inline void IndexWriteFile(const std::string& path, const uint8_t* data, size_t 
   ::close(fd);
 }
 
+// The file's bytes (none when it cannot be read).
+inline std::vector<uint8_t> IndexReadFile(const std::string& path) {
+  std::vector<uint8_t> out;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return out;
+  int c;
+  while ((c = std::fgetc(in)) != EOF) out.push_back(static_cast<uint8_t>(c));
+  std::fclose(in);
+  return out;
+}
+
 // Walks the tag both ways under a step bound, then finds, positions by
 // percent and filters with the keys Fill puts into a search value (finds
 // with 0..3, filters with 4).
@@ -129,13 +140,7 @@ inline std::vector<uint8_t> IndexFuzzSeed(bool ntx) {
       f = std::make_unique<XBobjNDXFile>(&t, "m", true, false, true, true);
     f->AddTag("m", "NAME", "", true, false);
   }
-  std::vector<uint8_t> out;
-  std::FILE* in = std::fopen((dir + (ntx ? "/m.ntx" : "/m.ndx")).c_str(), "rb");
-  if (!in) return out;
-  int c;
-  while ((c = std::fgetc(in)) != EOF) out.push_back(static_cast<uint8_t>(c));
-  std::fclose(in);
-  return out;
+  return IndexReadFile(dir + (ntx ? "/m.ntx" : "/m.ndx"));
 }
 
 inline void RunIndexInput(const uint8_t* data, size_t size) {

@@ -118,12 +118,7 @@ inline void ExerciseMultiTag(XBobjIndexFile& f, XBO_dBaseFld& t) {
 // A copy of the file gets a tag added and its first tag deleted.
 inline void ChangeMultiTagCopy(MultiTagFormat format, XBO_dBaseFld& t, const std::string& dir) {
   const std::string ext = MultiTagExt(format);
-  std::vector<uint8_t> bytes;
-  if (std::FILE* in = std::fopen((dir + "/m" + ext).c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(in)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(in);
-  }
+  const std::vector<uint8_t> bytes = IndexReadFile(dir + "/m" + ext);
   IndexWriteFile(dir + "/c" + ext, bytes.data(), bytes.size());
   auto f = OpenMultiTag(format, &t, "c", false);
   if (!f) return;
@@ -147,11 +142,8 @@ inline std::vector<uint8_t> MultiTagSeed(MultiTagFormat format) {
     f->AddTag("SOLD", "SOLD", "QTY > 0", true, true);
   }
   std::vector<uint8_t> out(1, static_cast<uint8_t>(format));
-  if (std::FILE* in = std::fopen((dir + "/m" + MultiTagExt(format)).c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(in)) != EOF) out.push_back(static_cast<uint8_t>(c));
-    std::fclose(in);
-  }
+  const std::vector<uint8_t> file = IndexReadFile(dir + "/m" + MultiTagExt(format));
+  out.insert(out.end(), file.begin(), file.end());
   return out;
 }
 

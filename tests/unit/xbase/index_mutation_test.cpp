@@ -100,49 +100,19 @@ TEST(IndexMutation, DamagedFilesOnlyRaiseTheEngineError) {
 }  // namespace vantrel
 
 
-namespace vantrel {
-namespace {
-
-// The fuzz target's input handler over its committed seeds (sound files
-// and saved findings), mutated from a fixed seed.
-TEST(IndexMutation, FuzzHandlerOverSeeds) {
-  std::vector<std::vector<uint8_t>> seeds;
-  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/index_seeds";
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      seeds.push_back(xbtest::ReadBytes(dir + "/" + e->d_name));
-    }
-    closedir(d);
-  }
-  ASSERT_GE(seeds.size(), 2u);
-  std::sort(seeds.begin(), seeds.end());
-  for (const auto& s : seeds) ASSERT_NO_THROW(fuzz::RunIndexInput(s.data(), s.size()));
-  std::mt19937 rng(123);
-  const char* env = std::getenv("XB_INDEX_MUTATIONS");
-  const int iters = env ? std::atoi(env) : 300;
-  for (int i = 0; i < iters; ++i) {
-    auto in = seeds[rng() % seeds.size()];
-    const int flips = 1 + static_cast<int>(rng() % 4);
-    for (int k = 0; k < flips && in.size() > 1; ++k) in[1 + rng() % (in.size() - 1)] = static_cast<uint8_t>(rng());
-    ASSERT_NO_THROW(fuzz::RunIndexInput(in.data(), in.size())) << "iteration " << i;
-  }
-}
-
-}  // namespace
-}  // namespace vantrel
-
 #define VANTREL_FUZZ_NO_ENTRY
 #include "../../fuzz/index_mdx_cdx.cpp"
 
 namespace vantrel {
 namespace {
 
-// The multi-tag fuzz target's input handler over its committed seeds (our
-// files, the generator's and saved findings), mutated from a fixed seed.
-TEST(IndexMutation, MultiTagHandlerOverSeeds) {
+// Runs a fuzz target's input handler over its committed seeds (sound files
+// and saved findings) in the folder, then over them mutated from a fixed
+// seed; Cut also cuts one input in 16 short.
+void HandlerOverSeeds(const std::string& folder, uint32_t seed, bool cut, size_t least,
+                      void (*run)(const uint8_t*, size_t)) {
   std::vector<std::vector<uint8_t>> seeds;
-  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/index_mdx_cdx_seeds";
+  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/" + folder;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       if (e->d_name[0] == '.') continue;
@@ -150,19 +120,26 @@ TEST(IndexMutation, MultiTagHandlerOverSeeds) {
     }
     closedir(d);
   }
-  ASSERT_GE(seeds.size(), 1u);
+  ASSERT_GE(seeds.size(), least);
   std::sort(seeds.begin(), seeds.end());
-  for (const auto& s : seeds) ASSERT_NO_THROW(fuzz::RunMultiTagInput(s.data(), s.size()));
-  std::mt19937 rng(321);
+  for (const auto& s : seeds) ASSERT_NO_THROW(run(s.data(), s.size()));
+  std::mt19937 rng(seed);
   const char* env = std::getenv("XB_INDEX_MUTATIONS");
   const int iters = env ? std::atoi(env) : 300;
   for (int i = 0; i < iters; ++i) {
     auto in = seeds[rng() % seeds.size()];
     const int flips = 1 + static_cast<int>(rng() % 4);
     for (int k = 0; k < flips && in.size() > 1; ++k) in[1 + rng() % (in.size() - 1)] = static_cast<uint8_t>(rng());
-    if (rng() % 16 == 0) in.resize(1 + rng() % in.size());
-    ASSERT_NO_THROW(fuzz::RunMultiTagInput(in.data(), in.size())) << "iteration " << i;
+    if (cut && rng() % 16 == 0) in.resize(1 + rng() % in.size());
+    ASSERT_NO_THROW(run(in.data(), in.size())) << "iteration " << i;
   }
+}
+
+TEST(IndexMutation, FuzzHandlerOverSeeds) { HandlerOverSeeds("index_seeds", 123, false, 2, fuzz::RunIndexInput); }
+
+// The multi-tag target: our files and the independent writer's.
+TEST(IndexMutation, MultiTagHandlerOverSeeds) {
+  HandlerOverSeeds("index_mdx_cdx_seeds", 321, true, 1, fuzz::RunMultiTagInput);
 }
 
 }  // namespace
