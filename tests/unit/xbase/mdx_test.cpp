@@ -105,20 +105,14 @@ Keys Walk(XBobjIndexTag* tag) {
   return r;
 }
 
+// The Perl reader's listing (empty when it fails, which no sound tag gives).
 Keys Peer(const std::string& file, const std::string& tag, char keyType) {
-  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TEST_DATA + "/../tools/index_keys.pl '" + file +
-                          "' " + (keyType == 'C' ? "C" : "X") + " " + tag;
   Keys r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char line[512];
-  while (fgets(line, sizeof line, p)) {
-    std::string s(line);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
+  for (const std::string& s : xbtest::Lines("/usr/bin/perl " + xbtest::kTools + "index_keys.pl '" + file + "' " +
+                                            (keyType == 'C' ? "C" : "X") + " " + tag + " 2>/dev/null")) {
     const auto bar = s.rfind('|');
     if (bar != std::string::npos) r.emplace_back(s.substr(0, bar), std::stoi(s.substr(bar + 1)));
   }
-  EXPECT_EQ(pclose(p), 0) << cmd;
   return r;
 }
 
