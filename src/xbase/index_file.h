@@ -16,6 +16,24 @@ namespace vantrel {
 class XBO_dBaseFld;
 class XBobjIndexTag;
 
+// Holds the whole-file lock of an index file for a scope (truncating a
+// shared file needs it); released on every way out.
+class XbIndexFileLock {
+ public:
+  explicit XbIndexFileLock(XBO_DiskFile* F) : f_(F) { f_->XbLockFile(); }
+  ~XbIndexFileLock() {
+    try {
+      f_->XbUnlock();
+    } catch (...) {
+    }
+  }
+  XbIndexFileLock(const XbIndexFileLock&) = delete;
+  XbIndexFileLock& operator=(const XbIndexFileLock&) = delete;
+
+ private:
+  XBO_DiskFile* f_;
+};
+
 class XBobjIndexFile {
  public:
   explicit XBobjIndexFile(XBO_dBaseFld* PDB = nullptr);

@@ -734,6 +734,7 @@ bool XBobjMDXFile::DeleteTag(const std::string& ITN) {
 
 void XBobjMDXFile::Reindex() {
   if (!DiskFile) return;
+  XbIndexFileLock lock(DiskFile.get());
   for (int32_t i = 0; i < TagCount(); ++i) TagByNumber(i)->TagClose();
   DiskFile->XbTruncate(MDXHEADSIZE);
   NextAvail = MDXHEADSIZE / MDXBLOKSIZE;

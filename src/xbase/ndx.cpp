@@ -410,16 +410,7 @@ bool XBobjNDXFile::PageWrite(int64_t Blok, const void* Page, int32_t Size) {
 void XBobjNDXFile::Zap() {
   XBobjIndexTag* tag = TagByNumber(0);
   if (!tag || !DiskFile) return;
-  DiskFile->XbLockFile();
-  struct Unlock {
-    XBO_DiskFile* f;
-    ~Unlock() {
-      try {
-        f->XbUnlock();
-      } catch (...) {
-      }
-    }
-  } unlock{DiskFile.get()};
+  XbIndexFileLock lock(DiskFile.get());
   tag->TagClose();
   DiskFile->XbTruncate(2 * NDXBLOCK);
   tag->TagChanged = true;

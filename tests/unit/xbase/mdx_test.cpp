@@ -593,6 +593,23 @@ TEST(MdxFile, EncipheredTableEnciphersTheFile) {
   for (int i = 0; i < 70; ++i) EXPECT_EQ(w[static_cast<size_t>(i)].second, 70 - i);
 }
 
+TEST(MdxFile, SharedFileRebuildsUnderTheFileLock) {
+  ScratchDir dir;
+  auto t = Parts(dir, Numbered(70));
+  {
+    XBobjMDXFile f(t.get(), "PARTS.MDX", true, false, true, true);
+    ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+    ASSERT_TRUE(f.AddTag("QTY", "QTY", "", true, false));
+  }
+  XBobjMDXFile f(t.get(), "PARTS.MDX", true, true, false, false);
+  const Keys before = Walk(f.TagByName("NAME"));
+  f.Reindex();
+  EXPECT_EQ(Walk(f.TagByName("NAME")), before);
+  EXPECT_TRUE(f.DeleteTag("NAME"));
+  EXPECT_TRUE(f.DeleteTag("QTY"));
+  EXPECT_EQ(ReadBytes(dir / "PARTS.MDX").size(), 2048u);
+}
+
 // ---------------------------------------------------------------- maintenance
 
 TEST(MdxFile, InsertsSplitsAndDeletesAgreeWithPeer) {
