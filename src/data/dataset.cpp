@@ -256,6 +256,18 @@ void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
   FCalcBuffer = saved;
 }
 
+ScopedVariant TDataSet::FieldValues(const std::string& Names) {
+  const std::vector<std::string> names = SplitFieldNames(Names);
+  ScopedVariant result;
+  if (names.size() == 1) return FieldByName(names[0])->AsVariant();
+  std::vector<ScopedVariant> vals;
+  for (const std::string& n : names) vals.push_back(FieldByName(n)->AsVariant());
+  std::vector<Variant> raw;
+  for (auto& v : vals) raw.push_back(*v.get());
+  VarArrayOfValues(result.get(), raw.data(), raw.size());
+  return result;
+}
+
 void TDataSet::CalcLookupFields() {
   for (TField* f : *FFields) {
     if (f->FieldKind() != fkLookup) continue;
@@ -263,40 +275,33 @@ void TDataSet::CalcLookupFields() {
     if (other == nullptr || other == this || !other->Active() || f->KeyFields().empty() ||
         f->LookupKeyFields().empty() || f->LookupResultField().empty())
       continue;
-    // The key values of this record, one or a variant array.
-    const std::vector<std::string> names = SplitFieldNames(f->KeyFields());
-    ScopedVariant key;
-    if (names.size() == 1) {
-      key = FieldByName(names[0])->AsVariant();
-    } else {
-      std::vector<ScopedVariant> vals;
-      for (const std::string& n : names) vals.push_back(FieldByName(n)->AsVariant());
-      std::vector<Variant> raw;
-      for (auto& v : vals) raw.push_back(*v.get());
-      VarArrayOfValues(key.get(), raw.data(), raw.size());
-    }
+    ScopedVariant key = FieldValues(f->KeyFields());
     ScopedVariant value = other->Lookup(f->LookupKeyFields(), key.get(), f->LookupResultField());
     f->SetAsVariant(value.get());
   }
 }
 
-bool TDataSet::GetCalcFieldData(TField* Field, void* Buffer, TRecordBuffer RecBuf) {
-  if (RecBuf == nullptr) return false;
-  const uint8_t* p = RecBuf + CalcFieldsOffset() + Field->Offset();
-  if (p[0] == 0) return false;
-  if (Buffer != nullptr) std::memcpy(Buffer, p + 1, static_cast<std::size_t>(Field->DataSize()));
+bool TDataSet::GetFlaggedData(const uint8_t* Slot, void* Buffer, int32_t Size) {
+  if (Slot[0] == 0) return false;
+  if (Buffer != nullptr) std::memcpy(Buffer, Slot + 1, static_cast<std::size_t>(Size));
   return true;
 }
 
-void TDataSet::SetCalcFieldData(TField* Field, const void* Buffer, TRecordBuffer RecBuf) {
-  if (RecBuf == nullptr) return;
-  uint8_t* p = RecBuf + CalcFieldsOffset() + Field->Offset();
-  const auto n = static_cast<std::size_t>(Field->DataSize());
-  p[0] = Buffer != nullptr ? 1 : 0;
+void TDataSet::SetFlaggedData(uint8_t* Slot, const void* Buffer, int32_t Size) {
+  Slot[0] = Buffer != nullptr ? 1 : 0;
   if (Buffer != nullptr)
-    std::memcpy(p + 1, Buffer, n);
+    std::memcpy(Slot + 1, Buffer, static_cast<std::size_t>(Size));
   else
-    std::memset(p + 1, 0, n);
+    std::memset(Slot + 1, 0, static_cast<std::size_t>(Size));
+}
+
+bool TDataSet::GetCalcFieldData(TField* Field, void* Buffer, TRecordBuffer RecBuf) {
+  if (RecBuf == nullptr) return false;
+  return GetFlaggedData(RecBuf + CalcFieldsOffset() + Field->Offset(), Buffer, Field->DataSize());
+}
+
+void TDataSet::SetCalcFieldData(TField* Field, const void* Buffer, TRecordBuffer RecBuf) {
+  if (RecBuf != nullptr) SetFlaggedData(RecBuf + CalcFieldsOffset() + Field->Offset(), Buffer, Field->DataSize());
 }
 
 // ---- The descendant's operations (abstract in the base) ---------------------------------
@@ -422,22 +427,26 @@ void TDataSet::UpdateCursorPos() {
   if (FRecordCount > 0 && FActiveRecord < FRecordCount) SetCurrentRecord(FActiveRecord);
 }
 
-bool TDataSet::FetchNext() {
-  if (FRecordCount > 0) SetCurrentRecord(FRecordCount - 1);
+TRecordBuffer TDataSet::FetchSpare(TGetMode GetMode, bool DoCheck) {
   TRecordBuffer b = TakeSpare();
   TGetResult r;
   try {
-    r = GetRecord(b, gmNext, true);
+    r = GetRecord(b, GetMode, DoCheck);
   } catch (...) {
     PutSpare(b);
     CursorPosChanged();
     throw;
   }
-  if (r != grOK) {
-    PutSpare(b);
-    CursorPosChanged();
-    return false;
-  }
+  if (r == grOK) return b;
+  PutSpare(b);
+  CursorPosChanged();
+  return nullptr;
+}
+
+bool TDataSet::FetchNext() {
+  if (FRecordCount > 0) SetCurrentRecord(FRecordCount - 1);
+  TRecordBuffer b = FetchSpare(gmNext, true);
+  if (b == nullptr) return false;
   if (FRecordCount >= FBufferCount) {
     PutSpare(FBuffers.front());
     FBuffers.erase(FBuffers.begin());
@@ -451,20 +460,8 @@ bool TDataSet::FetchNext() {
 
 bool TDataSet::FetchPrior() {
   if (FRecordCount > 0) SetCurrentRecord(0);
-  TRecordBuffer b = TakeSpare();
-  TGetResult r;
-  try {
-    r = GetRecord(b, gmPrior, true);
-  } catch (...) {
-    PutSpare(b);
-    CursorPosChanged();
-    throw;
-  }
-  if (r != grOK) {
-    PutSpare(b);
-    CursorPosChanged();
-    return false;
-  }
+  TRecordBuffer b = FetchSpare(gmPrior, true);
+  if (b == nullptr) return false;
   const bool wasEmpty = FBuffers.empty();
   FBuffers.insert(FBuffers.begin(), b);
   if (!wasEmpty) ++FActiveRecord;
@@ -1044,16 +1041,7 @@ ScopedVariant TDataSet::Lookup(const std::string& KeyFields, const void* KeyValu
       FCalcBuffer = FTempBuffer;
       try {
         TDataSetStateGuard guard(FState, dsCalcFields);
-        const std::vector<std::string> names = SplitFieldNames(ResultFields);
-        if (names.size() == 1) {
-          result = FieldByName(names[0])->AsVariant();
-        } else {
-          std::vector<ScopedVariant> vals;
-          for (const std::string& n : names) vals.push_back(FieldByName(n)->AsVariant());
-          std::vector<Variant> raw;
-          for (auto& v : vals) raw.push_back(*v.get());
-          VarArrayOfValues(result.get(), raw.data(), raw.size());
-        }
+        result = FieldValues(ResultFields);
       } catch (...) {
         FCalcBuffer = saved;
         throw;

@@ -300,6 +300,9 @@ class TDataSet : public TComponent {
   // The calculated field's value in RecBuf (flag byte and native value).
   bool GetCalcFieldData(TField* Field, void* Buffer, TRecordBuffer RecBuf);
   void SetCalcFieldData(TField* Field, const void* Buffer, TRecordBuffer RecBuf);
+  // A value slot of one flag byte (1 = has a value) and Size value bytes.
+  static bool GetFlaggedData(const uint8_t* Slot, void* Buffer, int32_t Size);
+  static void SetFlaggedData(uint8_t* Slot, const void* Buffer, int32_t Size);
   // True when Buffer passes the filter text (when Filtered is set) and
   // OnFilterRecord; runs in dsFilter with Buffer as the filter buffer.
   bool RecordFilterAccepted(TRecordBuffer Buffer);
@@ -339,7 +342,13 @@ class TDataSet : public TComponent {
   void AllocateBuffers();
   // Fills the lookup fields that have their settings (in dsCalcFields).
   void CalcLookupFields();
+  // The values of the fields named (";" between names) in the record the
+  // fields read now: one value, or a variant array of them.
+  ScopedVariant FieldValues(const std::string& Names);
   void FreeBuffers();
+  // GetRecord into a spare buffer: the buffer, or nil (returned to the
+  // spares) when nothing was fetched.
+  TRecordBuffer FetchSpare(TGetMode GetMode, bool DoCheck);
   bool FetchNext();
   bool FetchPrior();
   TRecordBuffer TakeSpare();

@@ -318,6 +318,18 @@ void TField::Assign(TPersistent* Source) {
   TComponent::Assign(Source);
 }
 
+bool TField::SetNullOrText(const void* V) {
+  if (IsNullOrEmpty(V)) {
+    SetData(nullptr);
+    return true;
+  }
+  if (IsStringVarType(VarType(V))) {
+    SetAsStringImpl(VarToUtf8(V));
+    return true;
+  }
+  return false;
+}
+
 void TField::RangeError(std::string_view ValueText) const {
   DatabaseErrorFmtRaise(SRangeError, {ValueText, FFieldName});
 }
@@ -429,12 +441,7 @@ void TStringField::SetAsStringImpl(std::string_view V) {
 }
 
 ScopedVariant TStringField::GetAsVariant() const {
-  ScopedVariant v;
-  if (IsNull())
-    VarSetNull(v.get());
-  else
-    VarFromText(v.get(), GetAsString());
-  return v;
+  return VariantOrNull([&](Variant* v) { VarFromText(v, GetAsString()); });
 }
 
 void TStringField::SetAsVariantImpl(const void* V) {
@@ -487,12 +494,7 @@ std::string TWideStringField::GetAsString() const { return Utf16ToUtf8String(Get
 void TWideStringField::SetAsStringImpl(std::string_view V) { SetAsWideStringImpl(Utf8ToUtf16String(V)); }
 
 ScopedVariant TWideStringField::GetAsVariant() const {
-  ScopedVariant v;
-  if (IsNull())
-    VarSetNull(v.get());
-  else
-    VarFromUtf16(v.get(), GetAsWideString());
-  return v;
+  return VariantOrNull([&](Variant* v) { VarFromUtf16(v, GetAsWideString()); });
 }
 
 // ---- TIntegerField and its kin ------------------------------------------------------
@@ -587,14 +589,7 @@ ScopedVariant TIntegerField::GetAsVariant() const {
 }
 
 void TIntegerField::SetAsVariantImpl(const void* V) {
-  if (IsNullOrEmpty(V)) {
-    SetData(nullptr);
-    return;
-  }
-  if (IsStringVarType(VarType(V))) {
-    SetAsStringImpl(VarToUtf8(V));
-    return;
-  }
+  if (SetNullOrText(V)) return;
   SetAsLargeintImpl(VarToInt64(V));
 }
 
@@ -625,23 +620,11 @@ void TFloatField::SetAsStringImpl(std::string_view V) {
 }
 
 ScopedVariant TFloatField::GetAsVariant() const {
-  ScopedVariant v;
-  if (IsNull())
-    VarSetNull(v.get());
-  else
-    VarFromDouble(v.get(), GetAsFloat());
-  return v;
+  return VariantOrNull([&](Variant* v) { VarFromDouble(v, GetAsFloat()); });
 }
 
 void TFloatField::SetAsVariantImpl(const void* V) {
-  if (IsNullOrEmpty(V)) {
-    SetData(nullptr);
-    return;
-  }
-  if (IsStringVarType(VarType(V))) {
-    SetAsStringImpl(VarToUtf8(V));
-    return;
-  }
+  if (SetNullOrText(V)) return;
   SetAsFloatImpl(VarToDouble(V));
 }
 
@@ -674,23 +657,11 @@ void TBCDField::SetAsStringImpl(std::string_view V) {
 }
 
 ScopedVariant TBCDField::GetAsVariant() const {
-  ScopedVariant v;
-  if (IsNull())
-    VarSetNull(v.get());
-  else
-    VarFromCurrency(v.get(), GetAsCurrency());
-  return v;
+  return VariantOrNull([&](Variant* v) { VarFromCurrency(v, GetAsCurrency()); });
 }
 
 void TBCDField::SetAsVariantImpl(const void* V) {
-  if (IsNullOrEmpty(V)) {
-    SetData(nullptr);
-    return;
-  }
-  if (IsStringVarType(VarType(V))) {
-    SetAsStringImpl(VarToUtf8(V));
-    return;
-  }
+  if (SetNullOrText(V)) return;
   SetAsCurrencyImpl(VarToCurrency(V));
 }
 
@@ -725,23 +696,11 @@ void TBooleanField::SetAsStringImpl(std::string_view V) {
 }
 
 ScopedVariant TBooleanField::GetAsVariant() const {
-  ScopedVariant v;
-  if (IsNull())
-    VarSetNull(v.get());
-  else
-    VarFromBool(v.get(), GetAsBoolean());
-  return v;
+  return VariantOrNull([&](Variant* v) { VarFromBool(v, GetAsBoolean()); });
 }
 
 void TBooleanField::SetAsVariantImpl(const void* V) {
-  if (IsNullOrEmpty(V)) {
-    SetData(nullptr);
-    return;
-  }
-  if (IsStringVarType(VarType(V))) {
-    SetAsStringImpl(VarToUtf8(V));
-    return;
-  }
+  if (SetNullOrText(V)) return;
   SetAsBooleanImpl(VarToBool(V));
 }
 
@@ -797,23 +756,11 @@ void TDateTimeField::SetAsStringImpl(std::string_view V) {
 }
 
 ScopedVariant TDateTimeField::GetAsVariant() const {
-  ScopedVariant v;
-  if (IsNull())
-    VarSetNull(v.get());
-  else
-    VarFromDate(v.get(), GetAsDateTime());
-  return v;
+  return VariantOrNull([&](Variant* v) { VarFromDate(v, GetAsDateTime()); });
 }
 
 void TDateTimeField::SetAsVariantImpl(const void* V) {
-  if (IsNullOrEmpty(V)) {
-    SetData(nullptr);
-    return;
-  }
-  if (IsStringVarType(VarType(V))) {
-    SetAsStringImpl(VarToUtf8(V));
-    return;
-  }
+  if (SetNullOrText(V)) return;
   SetAsDateTimeImpl(VarToDate(V));
 }
 
@@ -873,12 +820,7 @@ void TBlobField::SetAsWideStringImpl(std::u16string_view V) {
 }
 
 ScopedVariant TBlobField::GetAsVariant() const {
-  ScopedVariant v;
-  if (IsNull())
-    VarSetNull(v.get());
-  else
-    VarFromText(v.get(), GetAsString());
-  return v;
+  return VariantOrNull([&](Variant* v) { VarFromText(v, GetAsString()); });
 }
 
 void TBlobField::SetAsVariantImpl(const void* V) {

@@ -163,6 +163,19 @@ class TField : public TComponent {
   friend class TFields;
   void SetDataType(TFieldType Value) { FDataType = Value; }
   virtual int32_t DefaultDisplayWidth() const { return 10; }
+  // Null and Empty clear the field and text goes through SetAsStringImpl:
+  // True when V was one of those.
+  bool SetNullOrText(const void* V);
+  // Null for a null field, else the value Make writes into the variant.
+  template <typename Make>
+  ScopedVariant VariantOrNull(Make make) const {
+    ScopedVariant v;
+    if (IsNull())
+      VarSetNull(v.get());
+    else
+      make(v.get());
+    return v;
+  }
   // The native form is read into a scratch buffer of DataSize bytes.
   bool ReadNative(void* Buffer) const { return GetData(Buffer); }
   // Null: Null variant; otherwise the field's value.

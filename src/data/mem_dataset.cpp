@@ -439,10 +439,7 @@ bool TCustomBufDataset::GetFieldData(TField* Field, void* Buffer) {
     const std::string* s = BlobOf(b, Field, false);
     return s != nullptr && !s->empty();
   }
-  const uint8_t* p = b + Field->Offset();
-  if (p[0] == 0) return false;
-  if (Buffer != nullptr) std::memcpy(Buffer, p + 1, static_cast<std::size_t>(Field->DataSize()));
-  return true;
+  return GetFlaggedData(b + Field->Offset(), Buffer, Field->DataSize());
 }
 
 void TCustomBufDataset::SetFieldData(TField* Field, const void* Buffer) {
@@ -456,13 +453,7 @@ void TCustomBufDataset::SetFieldData(TField* Field, const void* Buffer) {
     if (std::string* s = BlobOf(b, Field, true)) s->clear();
     return;
   }
-  uint8_t* p = b + Field->Offset();
-  const auto n = static_cast<std::size_t>(Field->DataSize());
-  p[0] = Buffer != nullptr ? 1 : 0;
-  if (Buffer != nullptr)
-    std::memcpy(p + 1, Buffer, n);
-  else
-    std::memset(p + 1, 0, n);
+  SetFlaggedData(b + Field->Offset(), Buffer, Field->DataSize());
 }
 
 std::string* TCustomBufDataset::BlobOf(TRecordBuffer Buffer, TField* Field, bool ForWrite) {
