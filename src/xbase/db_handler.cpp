@@ -267,30 +267,14 @@ int32_t XBO_dBHandler::XbRecordCount(bool Exact) {
 
 void XBO_dBHandler::XbPutRec(int32_t RecNum) {
   ResyncIndex = false;
-  if (!XbLockIndexes()) return;
-  struct Release {
-    XBO_dBHandler* h;
-    ~Release() {
-      try {
-        h->XbUnLockIndexes();
-      } catch (...) {
-      }
-    }
-  } release{this};
+  IndexLocks locks(this, true);
+  if (!locks.Held()) return;
   XBO_dBaseFld::XbPutRec(RecNum);
 }
 
 void XBO_dBHandler::XbAppend() {
-  if (!XbLockIndexes()) return;
-  struct Release {
-    XBO_dBHandler* h;
-    ~Release() {
-      try {
-        h->XbUnLockIndexes();
-      } catch (...) {
-      }
-    }
-  } release{this};
+  IndexLocks locks(this, true);
+  if (!locks.Held()) return;
   postWriteFlags_ = false;
   XBO_dBaseFld::XbAppend();
   // The table's append clears the end marks after its write event; the

@@ -180,8 +180,6 @@ class XBO_dBHandler : public XBO_dBaseFld {
   bool EvalFilter();
   [[noreturn]] void RaiseNoFullAccess(const char* What, const std::string& Name) const;
   void RequireExclusive(const char* What) const;
-  // Opens a handler on FilName for writing (exclusive).
-  std::unique_ptr<XBO_dBHandler> OpenTarget(const std::string& FilName, const std::string& APassword);
   // The visible records copied to FilName (PreCreated: an empty file this
   // object has just made exclusively, written without following links).
   void CopyVisible(const std::string& FilName, const std::string& APassword, bool PreCreated);

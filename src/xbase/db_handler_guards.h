@@ -100,6 +100,27 @@ class IndexLocks {
   bool held_ = false;
 };
 
+// The master tag's file locked (when When is set) and released at the end.
+class ActiveIndexLock {
+ public:
+  ActiveIndexLock(XBO_dBHandler* H, bool When) : h_(H), on_(When) {
+    if (on_) h_->XbLockActiveIndex();
+  }
+  ~ActiveIndexLock() {
+    if (!on_) return;
+    try {
+      h_->XbUnLockActiveIndex();
+    } catch (...) {
+    }
+  }
+  ActiveIndexLock(const ActiveIndexLock&) = delete;
+  ActiveIndexLock& operator=(const ActiveIndexLock&) = delete;
+
+ private:
+  XBO_dBHandler* h_;
+  bool on_;
+};
+
 // The remembered record read again at the end (or the first record when
 // none was current).  Dismiss() keeps the position the operation reached.
 class RecordBack {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "util/string_util.h"
 #include "util/xbase_os.h"
 #include "xbase/db_handler.h"
 #include "xbase/db_handler_guards.h"
@@ -27,23 +28,6 @@ using dbh::TableState;
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return s.substr(a, b - a);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Whether an error text is the index-corruption message.
 bool IsCorruptionText(const std::string& Text) {
   const std::string& fmt = XbMessage(XBERRINDEXCORRUPTED);
@@ -57,7 +41,7 @@ bool IsCorruptionText(const std::string& Text) {
 enum class IndexKind { None, NDX, NTX, MDX, CDX };
 
 IndexKind KindOf(const std::string& Ext) {
-  const std::string e = Lower(Ext);
+  const std::string e = LowerAscii(Ext);
   if (e == ".ndx") return IndexKind::NDX;
   if (e == ".ntx") return IndexKind::NTX;
   if (e == ".mdx") return IndexKind::MDX;
@@ -125,7 +109,7 @@ int32_t XBO_dBHandler::XbIndex(const std::string& INames, const std::string& Tag
     }
     const size_t start = i;
     while (i < n && list[i] != '"' && (quoted || (list[i] != ',' && list[i] != ';'))) ++i;
-    const std::string name = Trim(list.substr(start, i - start));
+    const std::string name = TRIM(list.substr(start, i - start));
     if (!name.empty()) {
       result = XbIndexRoute(name);
       if (result != 0) break;
@@ -226,7 +210,7 @@ XBobjIndexTag* XBO_dBHandler::XbIndexExpressionFind(const std::string& Value, bo
 }
 
 int32_t XBO_dBHandler::XbSetTagTo(const std::string& TName, bool SameRec) {
-  const std::string name = Upper(Trim(TName));
+  const std::string name = UpperAscii(TRIM(TName));
   if (!name.empty()) {
     int32_t place = 0;
     XBobjIndexTag* tag = FindTag(name, &place);
@@ -256,7 +240,7 @@ int32_t XBO_dBHandler::XbSetTagTo(const std::string& TName, bool SameRec) {
 }
 
 int32_t XBO_dBHandler::XbIndexTagRemove(const std::string&, const std::string& Tag) {
-  const std::string name = Trim(Tag);
+  const std::string name = TRIM(Tag);
   if (name.empty()) return 1;
   int32_t place = 0;
   XBobjIndexTag* tag = FindTag(name, &place);
@@ -283,7 +267,7 @@ int32_t XBO_dBHandler::XbIndexTo(const std::string& IName, const std::string& Ta
   std::string tagName = Tag;
   std::unique_ptr<XBobjIndexFile> f;
   if (kind == IndexKind::CDX || kind == IndexKind::MDX) {
-    if (Trim(Tag).empty()) XbRaise(XBERRINDEXTAGMISSING, {std::string()});
+    if (TRIM(Tag).empty()) XbRaise(XBERRINDEXTAGMISSING, {std::string()});
     f = MakeIndexFile(kind, this, full, DFREADWRITE, DFFILESHRD, true, false);
   } else if (kind == IndexKind::NDX || kind == IndexKind::NTX) {
     tagName = EXTRACTFILENAMEONLY(full);
@@ -314,9 +298,9 @@ int32_t XBO_dBHandler::XbIndexTo(const std::string& IName, const std::string& Ta
 
 bool XBO_dBHandler::XbMemoryIndexAdd(const std::string& Tag, const std::string& KeyExpr, const std::string& ForExpr,
                                      XBsetIndexUnique Uniq, XBsetSortStatus Ascnd) {
-  const std::string name = Upper(Trim(Tag));
+  const std::string name = UpperAscii(TRIM(Tag));
   if (name.empty()) XbRaise(XBERRINDEXTAGEMPTY);
-  const std::string key = Trim(KeyExpr);
+  const std::string key = TRIM(KeyExpr);
   if (key.empty()) XbRaise(XBERRINDEXKEY);
   XbIndexFileRemove(name);
   std::unique_ptr<XBobjIndexFile> f = std::make_unique<XBobjMIXFile>(this, name);
@@ -325,7 +309,7 @@ bool XBO_dBHandler::XbMemoryIndexAdd(const std::string& Tag, const std::string& 
   XBBYTCDXCOLLATEINFO = general ? GENERAL : MACHINE;
   f->Dictionary = general;
   const bool ascending = Ascnd == Ascending || Ascnd == AscendingGeneral;
-  if (!f->AddTag(name, key, Trim(ForExpr), ascending, Uniq == Unique)) XbRaise(XBERRINDEXKEY);
+  if (!f->AddTag(name, key, TRIM(ForExpr), ascending, Uniq == Unique)) XbRaise(XBERRINDEXKEY);
   if (XbIndexInsert(f) < 0) XbRaiseText("Too many index files open for table %s", {DFFILENAME});
   XbSetTagTo(name, false);
   return true;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "util/string_util.h"
 #include "xbase/db_handler.h"
 #include "xbase/db_handler_guards.h"
 #include "xbase/expr_handler.h"
@@ -32,18 +33,6 @@ XbRenameFn renameHook = nullptr;
 int DoRename(const char* From, const char* To) { return renameHook ? renameHook(From, To) : ::rename(From, To); }
 
 bool IsMemoType(char T) { return T == 'B' || T == 'G' || T == 'M'; }
-
-std::string Trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return s.substr(a, b - a);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string Folder(const std::string& Path) {
   const auto slash = Path.find_last_of('/');
@@ -150,16 +139,26 @@ void XBO_dBHandler::XbSetPassword(const std::string& APassword) {
   back.Restore();
 }
 
+namespace {
+
+// The memo at block Blk of Memo (CB: its size in bytes).
+std::vector<uint8_t> ReadMemo(XBobjMemo* Memo, int32_t Blk, int32_t& CB) {
+  const int32_t size = Memo->moMemoSize(Blk);
+  std::vector<uint8_t> buf(static_cast<size_t>(size < 0 ? 0 : size) + 16);
+  CB = size;
+  Memo->moMemoRead(buf.data(), Blk, CB);
+  return buf;
+}
+
+}  // namespace
+
 void XBO_dBHandler::XbRewriteMemoRecord() {
   for (int32_t n = 1; n <= NUMFIELDS; ++n) {
     XBobjMemo* memo = XbMemoFieldCheck(n);
-    if (!memo) continue;
-    const int32_t blk = MemoBlock(n);
+    const int32_t blk = memo ? MemoBlock(n) : 0;
     if (blk == 0) continue;
-    const int32_t size = memo->moMemoSize(blk);
-    std::vector<uint8_t> buf(static_cast<size_t>(size < 0 ? 0 : size) + 16);
-    int32_t cb = size;
-    memo->moMemoRead(buf.data(), blk, cb);
+    int32_t cb = 0;
+    const std::vector<uint8_t> buf = ReadMemo(memo, blk, cb);
     int32_t at = blk;
     memo->moMemoWrite(buf.data(), at, cb);
     if (at != blk) XbNumberPutN(n, at);
@@ -169,15 +168,11 @@ void XBO_dBHandler::XbRewriteMemoRecord() {
 void XBO_dBHandler::XbCopyMemoRecord(XBO_dBHandler* DF) {
   for (int32_t n = 1; n <= NUMFIELDS; ++n) {
     XBobjMemo* memo = XbMemoFieldCheck(n);
-    if (!memo) continue;
-    const int32_t blk = MemoBlock(n);
-    if (blk == 0) continue;
-    const int32_t size = memo->moMemoSize(blk);
-    std::vector<uint8_t> buf(static_cast<size_t>(size < 0 ? 0 : size) + 16);
-    int32_t cb = size;
-    memo->moMemoRead(buf.data(), blk, cb);
-    XBobjMemo* target = DF->XbMemoFieldCheck(n);
+    const int32_t blk = memo ? MemoBlock(n) : 0;
+    XBobjMemo* target = blk != 0 ? DF->XbMemoFieldCheck(n) : nullptr;
     if (!target) continue;
+    int32_t cb = 0;
+    const std::vector<uint8_t> buf = ReadMemo(memo, blk, cb);
     int32_t at = 0;
     target->moMemoWrite(buf.data(), at, cb);
     DF->XbNumberPutN(n, at);
@@ -251,26 +246,36 @@ void XBO_dBHandler::RefuseSelfTarget(const char* What, const std::string& FilNam
   if (same) RaiseNoFullAccess(What, name);
 }
 
-std::unique_ptr<XBO_dBHandler> XBO_dBHandler::OpenTarget(const std::string& FilName, const std::string& APassword) {
-  auto target = XbOpenTable<XBO_dBHandler>(FilName, "", true, false);
-  target->XbSetPassword(APassword);
-  return target;
-}
-
 namespace {
 
-// Ends a copy target: unlocked, header due, freed (which writes it).
-struct TargetEnd {
-  std::unique_ptr<XBO_dBHandler>& t;
-  ~TargetEnd() {
-    if (!t) return;
-    t->FILEISLOCKED = false;
-    t->DSTATUS = UPDATED;
+// A copy or sort target: a new handler over FilName with the password,
+// written without locks (FILEISLOCKED), both memo files open; at the end it
+// is unlocked, its header due, and freed (which writes the header).
+class CopyTarget {
+ public:
+  CopyTarget(XBO_dBHandler* Source, const std::string& FilName, const std::string& APassword)
+      : t_(XbOpenTable<XBO_dBHandler>(FilName, "", true, false)) {
+    t_->XbSetPassword(APassword);
+    t_->FILEISLOCKED = true;
+    if (Source->WITHMEMO) {
+      Source->XbMemo();
+      t_->XbMemo();
+    }
+  }
+  ~CopyTarget() {
+    t_->FILEISLOCKED = false;
+    t_->DSTATUS = UPDATED;
     try {
-      t.reset();
+      t_.reset();
     } catch (...) {
     }
   }
+  XBO_dBHandler* get() const { return t_.get(); }
+  CopyTarget(const CopyTarget&) = delete;
+  CopyTarget& operator=(const CopyTarget&) = delete;
+
+ private:
+  std::unique_ptr<XBO_dBHandler> t_;
 };
 
 }  // namespace
@@ -302,13 +307,7 @@ void XBO_dBHandler::CopyVisible(const std::string& FilName, const std::string& A
   XbStatusUpdate(StatusStart, StatusCopy, NUMRECS);
   RecordBack back(this);
   WriteStructure(this, FilName, PreCreated);
-  std::unique_ptr<XBO_dBHandler> target = OpenTarget(FilName, APassword);
-  TargetEnd end{target};
-  target->FILEISLOCKED = true;
-  if (WITHMEMO) {
-    XbMemo();
-    target->XbMemo();
-  }
+  CopyTarget target(this, FilName, APassword);
   XbGetRec(TOP_RECORD);
   while (!FILE_EOF) {
     XbStatusUpdate(StatusCopy, RECNUMBER, 0);
@@ -347,7 +346,7 @@ void XBO_dBHandler::XbPack() {
         (FILETARGET == VFP3FILE || FILETARGET == FXPWITHMEMO) ? std::string(".fpt") : std::string(".dbt");
     std::string temp, tempMemo;
     for (int attempt = 0;; ++attempt) {
-      temp = folder + Lower(UNIQUE_FIELD()) + ".dbf";
+      temp = folder + LowerAscii(UNIQUE_FIELD()) + ".dbf";
       if (!CreateExclusive(temp)) {
         if (attempt > 1000) XbRaise(XBERRREWRITEFAILED, {temp});
         continue;
@@ -374,7 +373,7 @@ void XBO_dBHandler::XbPack() {
     std::string keptTable, keptMemo;
     auto setAside = [&](const std::string& From, std::string& Kept) {
       for (int attempt = 0;; ++attempt) {
-        Kept = folder + Lower(UNIQUE_FIELD()) + ".bak";
+        Kept = folder + LowerAscii(UNIQUE_FIELD()) + ".bak";
         if (::link(From.c_str(), Kept.c_str()) == 0) return true;
         if (errno != EEXIST || attempt > 1000) return false;
       }
@@ -523,13 +522,7 @@ void XBO_dBHandler::XbCopyFromIndex(XBobjSortDB& IxColl, const std::string& FilN
   XbStatusUpdate(StatusStart, StatusCopy, IxColl.Count());
   IxColl.KeyCnt = 0;
   XbCopyStructure(FilName);
-  std::unique_ptr<XBO_dBHandler> target = OpenTarget(FilName, APassword);
-  TargetEnd end{target};
-  target->FILEISLOCKED = true;
-  if (WITHMEMO) {
-    XbMemo();
-    target->XbMemo();
-  }
+  CopyTarget target(this, FilName, APassword);
   IxColl.CurFile = this;
   IxColl.NewFile = target.get();
   IxColl.OutputWord();
@@ -538,10 +531,10 @@ void XBO_dBHandler::XbCopyFromIndex(XBobjSortDB& IxColl, const std::string& FilN
 
 void XBO_dBHandler::XbSortFile(const std::string& FilName, const std::string& APassword, const std::string& ZFld,
                                XBsetSortStatus IsAscend) {
-  const std::string key = Trim(ZFld);
+  const std::string key = TRIM(ZFld);
   if (key.empty() || static_cast<int32_t>(key.size()) > MaxSortSize)
     XbRaise(XBERRSORTLENGTH, {MaxSortSize, static_cast<int32_t>(key.size())});
-  const std::string name = CHANGEFILEEXTEMPTY(Trim(FilName), ".dbf");
+  const std::string name = CHANGEFILEEXTEMPTY(TRIM(FilName), ".dbf");
   if (::access(name.c_str(), F_OK) == 0) {
     try {
       XBO_DiskFile probe(name, true, false);

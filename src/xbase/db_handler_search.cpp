@@ -9,6 +9,7 @@
 #include "rtl/shortstring.h"
 #include "rtl/strings.h"
 #include "rtl/variant.h"
+#include "util/string_util.h"
 #include "xbase/db_handler.h"
 #include "xbase/db_handler_guards.h"
 #include "xbase/dbf_date.h"
@@ -25,18 +26,6 @@ using dbh::RecordPointer;
 using dbh::TableState;
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return s.substr(a, b - a);
-}
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -148,12 +137,12 @@ bool XBO_dBHandler::XbLocateRecord(const std::string& KeyFields,
   const bool rangeActive = MasterRangeActive();
   if (!rangeActive) {
     std::string wanted;
-    for (char c : Upper(KeyFields))
+    for (char c : UpperAscii(KeyFields))
       if (c != ' ') wanted += c;
     if (wanted.empty() || wanted.back() != ';') wanted += ';';
     auto fits = [&](XBobjIndexTag* t) {
       if (!t || !t->ExprHandlr) return false;
-      std::string list = Upper(t->ExprHandlr->EnumerateType(XBSQLTYPEVARDBF));
+      std::string list = UpperAscii(t->ExprHandlr->EnumerateType(XBSQLTYPEVARDBF));
       if (list.empty()) list = ";";
       for (char& c : list)
         if (c == '+' || c == '-') c = ';';
@@ -189,7 +178,7 @@ bool XBO_dBHandler::XbLocateRecord(const std::string& KeyFields,
     for (int32_t pos = 1; pos <= static_cast<int32_t>(KeyFields.size());) {
       names.push_back(XBEXTRACTFIELDNAME(KeyFields, pos));
       const std::string v = XbStringGet(names.back());
-      values.push_back(IsInsensitive ? Upper(v) : v);
+      values.push_back(IsInsensitive ? UpperAscii(v) : v);
     }
     if (RecNum != 0) {
       XbGetRec(RecNum);
@@ -201,7 +190,7 @@ bool XBO_dBHandler::XbLocateRecord(const std::string& KeyFields,
       bool all = true;
       for (size_t i = 0; i < names.size() && all; ++i) {
         std::string f = XbStringGet(names[i]);
-        if (IsInsensitive) f = Upper(f);
+        if (IsInsensitive) f = UpperAscii(f);
         if (IsPartial && i + 1 == names.size() && f.size() > values[i].size()) f.resize(values[i].size());
         all = f == values[i];
       }
@@ -251,7 +240,7 @@ uint16_t XBO_dBHandler::XbSearchDBF(const std::string& S, uint16_t& FNum, int32_
   const bool selectedOrder = SearchMode & 16;
   const bool startOnly = SearchMode & 32;
   const int32_t f1 = FNum ? FNum : 1, f2 = FNum ? FNum : NUMFIELDS;
-  std::string pat = insensitive ? Upper(S) : S;
+  std::string pat = insensitive ? UpperAscii(S) : S;
   bool beginsAny = false, endsAny = false, marks = false;
   if (wild) {
     if (!pat.empty() && pat.front() == '*') {
@@ -271,11 +260,11 @@ uint16_t XBO_dBHandler::XbSearchDBF(const std::string& S, uint16_t& FNum, int32_
   // Values of the pattern, computed once.
   std::optional<int32_t> dateValue;
   Extended numberValue = 0;
-  const bool numberOk = TryStrToFloat(Trim(S), numberValue);
+  const bool numberOk = TryStrToFloat(TRIM(S), numberValue);
   const bool logicValue = LOGICALTRUE.find(S[0]) != std::string_view::npos;
 
   auto matchText = [&](std::string value) -> int32_t {
-    if (insensitive) value = Upper(value);
+    if (insensitive) value = UpperAscii(value);
     if (value.size() < pat.size() || pat.empty()) return 0;
     if (marks)
       for (size_t i = 0; i < pat.size(); ++i)
@@ -371,38 +360,14 @@ uint16_t XBO_dBHandler::XbSearchDBF(const std::string& S, uint16_t& FNum, int32_
 double XBO_dBHandler::XbGetIndexPercent(int32_t RecN, bool Exact) {
   if (RecN != RECNUMBER) XbGetRec(RecN);
   if (!IndexMaster) return 0;
-  if (Exact) XbLockActiveIndex();
-  struct Unlock {
-    XBO_dBHandler* h;
-    bool on;
-    ~Unlock() {
-      if (on) {
-        try {
-          h->XbUnLockActiveIndex();
-        } catch (...) {
-        }
-      }
-    }
-  } unlock{this, Exact};
+  dbh::ActiveIndexLock lock(this, Exact);
   return IndexMaster->GetKeyPercent(RecN, Exact);
 }
 
 void XBO_dBHandler::XbSetIndexPercent(double APct, bool Exact) {
   if (!IndexMaster) return;
   {
-    if (Exact) XbLockActiveIndex();
-    struct Unlock {
-      XBO_dBHandler* h;
-      bool on;
-      ~Unlock() {
-        if (on) {
-          try {
-            h->XbUnLockActiveIndex();
-          } catch (...) {
-          }
-        }
-      }
-    } unlock{this, Exact};
+    dbh::ActiveIndexLock lock(this, Exact);
     const int32_t rec = IndexMaster->SetKeyPercent(APct, Exact);
     if (rec > 0) XbGetRec(rec);
   }

@@ -3,6 +3,8 @@
 // report, and small tables of people built byte by byte.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -90,6 +92,40 @@ inline std::vector<std::string> Walk(vantrel::XBO_dBHandler& h) {
     h.XbGetRec(vantrel::NEXT_RECORD);
   }
   return out;
+}
+
+inline std::vector<Person> FivePeople() {
+  return {{"ANN", "ROME", 5}, {"BOB", "OSLO", 3}, {"CAT", "ROME", 9}, {"DAN", "LIMA", 1}, {"EVE", "OSLO", 7}};
+}
+
+// A table of people in a scratch folder, open in a test handler.
+struct PeopleTable {
+  ScratchDir dir;
+  std::unique_ptr<TestHandler> h;
+  explicit PeopleTable(const std::vector<Person>& people = FivePeople(), bool shared = false) {
+    WritePeople(dir / "t.dbf", people);
+    h = OpenTable(dir / "t.dbf", shared);
+  }
+  // Builds an index file on KEY (closing every open one).
+  void Make(const std::string& file, const std::string& key, const std::string& forExpr = "",
+            vantrel::XBsetSortStatus order = vantrel::Ascending) {
+    h->XbIndexTo(file, "", key, forExpr, vantrel::Duplicates, order);
+  }
+  // Builds it and opens it.
+  void Index(const std::string& file, const std::string& key, const std::string& forExpr = "") {
+    Make(file, key, forExpr);
+    ASSERT_EQ(h->XbIndexRoute(file), 0);
+  }
+  int32_t OpenCount() const {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= vantrel::INDEXESAVAIL; ++i) n += h->IndexStack[i] ? 1 : 0;
+    return n;
+  }
+};
+
+// The Perl reader's "key|record" lines of a single-tag NDX or NTX file.
+inline std::vector<std::string> IndexKeys(const std::string& file) {
+  return Lines("/usr/bin/perl " + kTools + "index_keys.pl '" + file + "' C");
 }
 
 // The python3-dbfread peer's lines for a table.

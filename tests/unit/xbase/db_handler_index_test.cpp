@@ -25,27 +25,7 @@ using xbtest::TestHandler;
 using xbtest::Walk;
 using xbtest::WritePeople;
 
-std::vector<Person> Five() {
-  return {{"ANN", "ROME", 5}, {"BOB", "OSLO", 3}, {"CAT", "ROME", 9}, {"DAN", "LIMA", 1}, {"EVE", "OSLO", 7}};
-}
-
-struct Table {
-  ScratchDir dir;
-  std::unique_ptr<TestHandler> h;
-  explicit Table(const std::vector<Person>& people = Five()) {
-    WritePeople(dir / "t.dbf", people);
-    h = OpenTable(dir / "t.dbf");
-  }
-  void Make(const std::string& file, const std::string& key, const std::string& forExpr = "",
-            XBsetSortStatus order = Ascending) {
-    h->XbIndexTo(file, "", key, forExpr, Duplicates, order);
-  }
-  int32_t OpenCount() const {
-    int32_t n = 0;
-    for (int32_t i = 1; i <= INDEXESAVAIL; ++i) n += h->IndexStack[i] ? 1 : 0;
-    return n;
-  }
-};
+using Table = xbtest::PeopleTable;
 
 TEST(DbHandlerIndexList, NamesSeparatorsAndQuotes) {
   const struct {

@@ -73,9 +73,7 @@ std::vector<std::string> Notes(const std::string& table) {
   return Lines("/usr/bin/python3 " + xbtest::kTools + "xbase_memo_peer.py read '" + table + "'");
 }
 
-std::vector<Person> Five() {
-  return {{"ANN", "ROME", 5}, {"BOB", "OSLO", 3}, {"CAT", "ROME", 9}, {"DAN", "LIMA", 1}, {"EVE", "OSLO", 7}};
-}
+std::vector<Person> Five() { return xbtest::FivePeople(); }
 
 TEST(DbHandlerMaint, SharedTablesAreRefused) {
   ScratchDir dir;
@@ -143,7 +141,7 @@ TEST(DbHandlerMaint, PasswordChange) {
   }
   EXPECT_EQ(ReadBytes(p / "p3.dbf")[15], 0);
   EXPECT_EQ(Notes(p / "p3.dbf"), Lines("/usr/bin/python3 -c \"print(''); print('hello'.encode().hex()); print(('x'*510).encode().hex()); print(''.join(chr(65 + i % 26) for i in range(1500)).encode().hex())\""));
-  EXPECT_EQ(Lines("/usr/bin/perl " + xbtest::kTools + "index_keys.pl '" + (p / "n.ndx") + "' C"),
+  EXPECT_EQ(xbtest::IndexKeys(p / "n.ndx"),
             (std::vector<std::string>{"|1", "ABC|4", "hel|2", "xxx|3"}));
 }
 
@@ -255,7 +253,7 @@ TEST(DbHandlerMaint, PackByCopy) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], " |NAME=|NOTE=");
   EXPECT_EQ(lines[1], " |NAME=xxx|NOTE=" + Hex(std::string(510, 'x')));
-  EXPECT_EQ(Lines("/usr/bin/perl " + xbtest::kTools + "index_keys.pl '" + (p / "n.ndx") + "' C"),
+  EXPECT_EQ(xbtest::IndexKeys(p / "n.ndx"),
             (std::vector<std::string>{"|1", "ABC|3", "xxx|2"}));
 }
 
@@ -371,7 +369,7 @@ TEST(DbHandlerMaint, PackInPlaceAndZap) {
       EXPECT_EQ(m[0], 1);
     EXPECT_TRUE(Walk(*h).empty()) << name;
     h.reset();
-    EXPECT_TRUE(Lines("/usr/bin/perl " + xbtest::kTools + "index_keys.pl '" + (p / "z.ndx") + "' C").empty());
+    EXPECT_TRUE(xbtest::IndexKeys(p / "z.ndx").empty());
     EXPECT_TRUE(PeerRead(p / (std::string(name) + ".dbf")).empty());
   }
 }

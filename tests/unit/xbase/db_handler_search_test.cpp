@@ -21,18 +21,7 @@ using xbtest::TestHandler;
 using xbtest::Walk;
 using xbtest::WritePeople;
 
-struct Table {
-  ScratchDir dir;
-  std::unique_ptr<TestHandler> h;
-  explicit Table(const std::vector<Person>& people) {
-    WritePeople(dir / "t.dbf", people);
-    h = OpenTable(dir / "t.dbf");
-  }
-  void Index(const std::string& file, const std::string& key, const std::string& forExpr = "") {
-    h->XbIndexTo(file, "", key, forExpr, Duplicates, Ascending);
-    ASSERT_EQ(h->XbIndexRoute(file), 0);
-  }
-};
+using Table = xbtest::PeopleTable;
 
 std::vector<Person> Names() {
   return {{"ADAMS", "OSLO"}, {"SMITH", "ROME"}, {"JONES", "LIMA"}, {"SMITH", "OSLO"}, {"TAYLOR", "ROME"}};
@@ -69,7 +58,7 @@ TEST(DbHandlerFind, SeekCases) {
   {
     Table t(Names());
     EXPECT_FALSE(t.h->XbFind("SMITH"));
-    Table e({});
+    Table e(std::vector<Person>{});
     e.Index("n.ndx", "NAME");
     e.h->XbSetTagTo("n", false);
     EXPECT_FALSE(e.h->XbFind("SMITH"));

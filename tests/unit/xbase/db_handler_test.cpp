@@ -27,23 +27,9 @@ using xbtest::TestHandler;
 using xbtest::Walk;
 using xbtest::WritePeople;
 
-std::vector<Person> Five() {
-  return {{"ANN", "ROME", 5}, {"BOB", "OSLO", 3}, {"CAT", "ROME", 9}, {"DAN", "LIMA", 1}, {"EVE", "OSLO", 7}};
-}
+std::vector<Person> Five() { return xbtest::FivePeople(); }
 
-struct Table {
-  ScratchDir dir;
-  std::unique_ptr<TestHandler> h;
-  explicit Table(const std::vector<Person>& people, bool shared = false) {
-    WritePeople(dir / "t.dbf", people);
-    h = OpenTable(dir / "t.dbf", shared);
-  }
-  // Builds an index file on KEY and opens it.
-  void Index(const std::string& file, const std::string& key, const std::string& forExpr = "") {
-    h->XbIndexTo(file, "", key, forExpr, Duplicates, Ascending);
-    ASSERT_EQ(h->XbIndexRoute(file), 0);
-  }
-};
+using Table = xbtest::PeopleTable;
 
 TEST(DbHandlerRecords, GetRecCases) {
   {
@@ -327,6 +313,7 @@ TEST(DbHandlerRange, SetAndReset) {
 // A child that holds a byte range of a file until told to let go.
 struct LockHolder {
   pid_t pid = -1;
+  pid_t helper = -1;
   int go[2] = {-1, -1};
   LockHolder(const std::string& path, off_t start, off_t len) {
     int ready[2];
@@ -351,7 +338,21 @@ struct LockHolder {
     close(ready[0]);
     close(ready[1]);
   }
+  // A helper process tells the holder to let go after a moment.
+  void ReleaseLater() {
+    helper = fork();
+    if (helper == 0) {
+      usleep(200000);
+      const char c = 'x';
+      _exit(write(go[1], &c, 1) == 1 ? 0 : 1);
+    }
+  }
   void Release() {
+    if (helper > 0) {
+      int status = 0;
+      waitpid(helper, &status, 0);
+      helper = -1;
+    }
     if (pid <= 0) return;
     const char c = 'x';
     if (write(go[1], &c, 1) != 1) kill(pid, SIGTERM);
@@ -381,15 +382,19 @@ struct SharedThree {
   }
 };
 
-int refusedFd = -1;
-bool RefuseOneFile(int32_t handle, int64_t position, int64_t length) {
-  if (handle == refusedFd) return false;
+// The system's waiting lock, as the OS layer places it.
+bool SystemLock(int32_t handle, int64_t position, int64_t length) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = position;
   fl.l_len = length;
   return fcntl(handle, F_SETLKW, &fl) == 0;
+}
+
+int refusedFd = -1;
+bool RefuseOneFile(int32_t handle, int64_t position, int64_t length) {
+  return handle != refusedFd && SystemLock(handle, position, length);
 }
 
 TEST(DbHandlerLocks, WritesWaitForAndReleaseIndexLocks) {
@@ -399,15 +404,8 @@ TEST(DbHandlerLocks, WritesWaitForAndReleaseIndexLocks) {
     s.h->XbStringPut("NAME", "ZED");
     // The child holds the third file's lock byte; the write waits for it.
     LockHolder holder(s.dir / "c.ndx", 0x7FFFFFFE, 1);
-    const pid_t releaser = fork();
-    if (releaser == 0) {
-      usleep(200000);
-      const char c = 'x';
-      _exit(write(holder.go[1], &c, 1) == 1 ? 0 : 1);
-    }
+    holder.ReleaseLater();
     s.h->XbPutRec(2);
-    int status = 0;
-    waitpid(releaser, &status, 0);
     holder.Release();
     EXPECT_EQ(Walk(*s.h)[1], "ZED");
   }
@@ -443,12 +441,7 @@ TEST(DbHandlerLocks, WritesWaitForAndReleaseIndexLocks) {
 int lockCalls = 0;
 bool CountLocks(int32_t handle, int64_t position, int64_t length) {
   ++lockCalls;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = position;
-  fl.l_len = length;
-  return fcntl(handle, F_SETLKW, &fl) == 0;
+  return SystemLock(handle, position, length);
 }
 
 TEST(DbHandlerLocks, ReadLocksAndTheRecordLockWithIndexes) {
@@ -475,15 +468,8 @@ TEST(DbHandlerLocks, ACopyWaitsForAnotherProcesssTableLock) {
   WritePeople(dir / "t.dbf", Five());
   auto h = OpenTable(dir / "t.dbf", true);
   LockHolder holder(dir / "t.dbf", 0x40000000, 1);
-  const pid_t releaser = fork();
-  if (releaser == 0) {
-    usleep(200000);
-    const char c = 'x';
-    _exit(write(holder.go[1], &c, 1) == 1 ? 0 : 1);
-  }
+  holder.ReleaseLater();
   h->XbCopyFile(dir / "c.dbf", "");
-  int status = 0;
-  waitpid(releaser, &status, 0);
   holder.Release();
   auto c = OpenTable(dir / "c.dbf");
   EXPECT_EQ(Walk(*c).size(), 5u);
