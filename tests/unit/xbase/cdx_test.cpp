@@ -158,6 +158,23 @@ Walked Walk(XBobjIndexTag* tag, bool hex = false) {
   return r;
 }
 
+std::vector<int32_t> Records(const Walked& w) {
+  std::vector<int32_t> r;
+  for (auto& x : w) r.push_back(x.second);
+  return r;
+}
+
+// Our walk backwards, as record numbers in key order.
+std::vector<int32_t> WalkBack(XBobjIndexTag* tag) {
+  std::vector<int32_t> r;
+  tag->TagOpen(0);
+  for (int32_t rec = tag->KeyRead(BTTM_RECORD); rec != 0 && r.size() < 100000; rec = tag->KeyRead(PREV_RECORD))
+    r.push_back(rec);
+  tag->TagClose();
+  std::reverse(r.begin(), r.end());
+  return r;
+}
+
 TEST(CdxFile, NewFileLayout) {
   ScratchDir dir;
   auto t = Parts(dir, Names(3));
@@ -603,6 +620,67 @@ TEST(CdxBuild, SiblingLinksAfterBuildAndSplits) {
   }
 }
 
+TEST(CdxBuild, LongKeySplitKeepsBothPartsInTheirNodes) {
+  // A leaf holding entries of 7, 243, 238 and 243 bytes (3-byte entries):
+  // split after the first key, the rest would need 724 bytes once its first
+  // key loses its front compression; the split moves to the largest leading
+  // part that fits.
+  ScratchDir dir;
+  const std::string k1 = "AAAA", k2 = "B" + std::string(239, 'x'), k3 = "Bxxxx" + std::string(235, 'y'),
+                    k4 = "C" + std::string(239, 'z');
+  xbtest::WriteBytes(dir / "L.DBF", xbtest::MakeDbf(0x03, {{"NAME", 'C', 240, 0}}, {" " + k1}));
+  auto t = OpenTable(dir / "L.DBF");
+  XBobjCDXFile f(t.get(), "L", true, false, true, true);
+  ASSERT_TRUE(f.AddTag("NAME", "NAME", "RECNO() > 1", true, false));
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  tag->TagOpen(2);
+  int32_t rec = 2;  // counts of 8 bits each: 3-byte entries
+  for (const std::string* k : {&k1, &k2, &k3, &k4}) {
+    auto* e = new XBobjIndexKeyData(0);
+    e->PutString(*k);
+    e->Tag = e->Xtra = rec++;
+    tag->RootPage->InsertAt(tag->RootPage->Count(), e);
+  }
+  tag->RootPage->Changed = true;
+  tag->TagClose();
+  EXPECT_EQ(Records(Walk(tag)), (std::vector<int32_t>{2, 3, 4, 5}));
+  EXPECT_EQ(WalkBack(tag), (std::vector<int32_t>{2, 3, 4, 5}));
+  const auto b = ReadBytes(dir / "L.cdx");
+  const Node root = Decode(b, static_cast<size_t>(tag->RootBlock), 240);
+  ASSERT_EQ(root.atr, 1);
+  ASSERT_EQ(root.children.size(), 2u);
+  const Node left = Decode(b, static_cast<size_t>(root.children[0]), 240);
+  const Node right = Decode(b, static_cast<size_t>(root.children[1]), 240);
+  EXPECT_EQ(left.shortBytes, 3);
+  EXPECT_EQ(left.keys, (std::vector<std::string>{k1, k2, k3}));
+  EXPECT_EQ(right.keys, (std::vector<std::string>{k4}));
+  EXPECT_EQ(left.free, 0);
+  CheckSiblingLinks(b, tag->RootBlock, 240);
+}
+
+TEST(CdxBuild, GeneralKeysLongerThanTheKeyAreCut) {
+  // Each Æ gives two weights and two marks: four bytes for one character.
+  ScratchDir dir;
+  xbtest::WriteBytes(dir / "G.DBF", xbtest::MakeDbf(0x03, {{"NAME", 'C', 3, 0}}, {" \xC6\xC6\xC6", " ab", " \xC6b"}));
+  auto t = std::make_unique<IndexedTable>(dir / "G.DBF", "", true, false);
+  t->XbOpen();
+  XBobjCDXFile f(t.get(), "G", true, false, true, true);
+  XBBYTCDXCOLLATEINFO = GENERAL;
+  ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
+  XBBYTCDXCOLLATEINFO = MACHINE;
+  XBobjIndexTag* tag = f.TagByNumber(0);
+  ASSERT_EQ(tag->KeyLength, 6);
+  t->ix = &f;
+  Edit(t.get(), 2, 1, "\xC6\xC6a");
+  t->XbBlank();
+  t->XbStringPutN(1, "\xC6\xC6\xC6");
+  t->XbAppend();
+  t->ix = nullptr;
+  const auto w = Walk(tag, true);
+  ASSERT_EQ(w.size(), 4u);
+  for (const auto& e : w) EXPECT_LE(e.first.size(), 6u * 3 - 1) << e.first;
+}
+
 TEST(CdxBuild, LongKeysSplitInsideTheNode) {
   ScratchDir dir;
   xbtest::WriteBytes(dir / "L.DBF", xbtest::MakeDbf(0x03, {{"NAME", 'C', 240, 0}}, {" x"}));
@@ -835,12 +913,18 @@ TEST(CdxFile, RefusedTagsLeaveNoEntry) {
       }
       EXPECT_EQ(ReadBytes(dir / "PARTS.cdx"), before);
     }
-    EXPECT_ANY_THROW(f.AddTag("BAD", "NOSUCHFIELD", "", true, false));
+    EXPECT_THROW(f.AddTag("BAD", "NOSUCHFIELD", "", true, false), EZivazadExpression);
     // A GENERAL key of 2 x 121 bytes is longer than any key may be.
     XBBYTCDXCOLLATEINFO = GENERAL;
-    xbtest::WriteBytes(dir / "W.DBF", xbtest::MakeDbf(0x03, {{"W", 'C', 121, 0}}, {" w"}));
-    EXPECT_ANY_THROW(f.AddTag("WIDE", "NAME+SPACE(111)", "", true, false));
+    try {
+      f.AddTag("WIDE", "NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+\"x\"", "", true, false);
+      ADD_FAILURE() << "a 242-byte key was accepted";
+    } catch (const EZivazadError& e) {
+      EXPECT_STREQ(e.what(), "Sort key length must be 1-240 bytes, is 242");
+    }
     XBBYTCDXCOLLATEINFO = MACHINE;
+    // An expression without a value gives no tag.
+    EXPECT_FALSE(f.AddTag("EMPTY", "TRIM(\"\")", "", true, false));
     EXPECT_EQ(f.TagCount(), 1);
   }
   XBobjCDXFile f(t.get(), "PARTS", true, false, false, false);
@@ -1091,23 +1175,6 @@ std::vector<int32_t> PeerRecords(const std::string& file, const char* type, cons
   return r;
 }
 
-std::vector<int32_t> Records(const Walked& w) {
-  std::vector<int32_t> r;
-  for (auto& x : w) r.push_back(x.second);
-  return r;
-}
-
-// Our walk backwards, as record numbers in key order.
-std::vector<int32_t> WalkBack(XBobjIndexTag* tag) {
-  std::vector<int32_t> r;
-  tag->TagOpen(0);
-  for (int32_t rec = tag->KeyRead(BTTM_RECORD); rec != 0 && r.size() < 100000; rec = tag->KeyRead(PREV_RECORD))
-    r.push_back(rec);
-  tag->TagClose();
-  std::reverse(r.begin(), r.end());
-  return r;
-}
-
 void Generate(const char* kind, const std::string& out) {
   const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TEST_DATA + "/../tools/mkindex.py " + kind + " '" +
                           out + "'";
@@ -1230,7 +1297,7 @@ TEST(CdxPeers, PerlReaderReadsOurFiles) {
     ASSERT_TRUE(f.AddTag("NAME", "NAME", "", true, false));
     ASSERT_TRUE(f.AddTag("QTY", "QTY", "", true, false));
     ASSERT_TRUE(f.AddTag("SOLD", "SOLD", "", false, false));
-    ASSERT_TRUE(f.AddTag("FEW", "NAME", "QTY > 2000", true, false));
+    ASSERT_TRUE(f.AddTag("FEW", "NAME", "QTY > 2450", true, false));
     t->ix = &f;
     // Edits and appends through the page store: splits and deletes.
     for (int i = 0; i < 300; ++i) {
