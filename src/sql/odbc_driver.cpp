@@ -17,21 +17,15 @@ static_assert(sizeof(SQLWCHAR) == 2, "unixODBC's wide characters are UTF-16");
 
 namespace {
 
+// The library's entry points (SQL<name>); the headers give only their types.
+#define VANTREL_ODBC_API(X)                                                                            \
+  X(AllocHandle) X(FreeHandle) X(SetEnvAttr) X(SetConnectAttr) X(DriverConnect) X(Disconnect) X(EndTran) \
+  X(ExecDirect) X(NumResultCols) X(DescribeCol) X(Fetch) X(GetData) X(GetDiagRec)
+
 struct TODBCApi {
-  decltype(&SQLAllocHandle) AllocHandle;
-  decltype(&SQLFreeHandle) FreeHandle;
-  decltype(&SQLSetEnvAttr) SetEnvAttr;
-  decltype(&SQLSetConnectAttr) SetConnectAttr;
-  decltype(&SQLDriverConnect) DriverConnect;
-  decltype(&SQLDisconnect) Disconnect;
-  decltype(&SQLEndTran) EndTran;
-  decltype(&SQLExecDirect) ExecDirect;
-  decltype(&SQLNumResultCols) NumResultCols;
-  decltype(&SQLDescribeCol) DescribeCol;
-  decltype(&SQLFetch) Fetch;
-  decltype(&SQLGetData) GetData;
-  decltype(&SQLGetDiagRec) GetDiagRec;
-  decltype(&SQLMoreResults) MoreResults;
+#define VANTREL_ODBC_FIELD(name) decltype(&SQL##name) name;
+  VANTREL_ODBC_API(VANTREL_ODBC_FIELD)
+#undef VANTREL_ODBC_FIELD
 };
 
 TClientLibrary gLibrary("libodbc.so.2");
@@ -40,21 +34,8 @@ TODBCApi gApi;
 const TODBCApi& Api() {
   gLibrary.Load([](TClientLibrary& lib, void* h) {
     TODBCApi a;
-#define VANTREL_ODBC_BIND(field) a.field = reinterpret_cast<decltype(a.field)>(lib.Symbol(h, "SQL" #field))
-    VANTREL_ODBC_BIND(AllocHandle);
-    VANTREL_ODBC_BIND(FreeHandle);
-    VANTREL_ODBC_BIND(SetEnvAttr);
-    VANTREL_ODBC_BIND(SetConnectAttr);
-    VANTREL_ODBC_BIND(DriverConnect);
-    VANTREL_ODBC_BIND(Disconnect);
-    VANTREL_ODBC_BIND(EndTran);
-    VANTREL_ODBC_BIND(ExecDirect);
-    VANTREL_ODBC_BIND(NumResultCols);
-    VANTREL_ODBC_BIND(DescribeCol);
-    VANTREL_ODBC_BIND(Fetch);
-    VANTREL_ODBC_BIND(GetData);
-    VANTREL_ODBC_BIND(GetDiagRec);
-    VANTREL_ODBC_BIND(MoreResults);
+#define VANTREL_ODBC_BIND(name) a.name = reinterpret_cast<decltype(a.name)>(lib.Symbol(h, "SQL" #name));
+    VANTREL_ODBC_API(VANTREL_ODBC_BIND)
 #undef VANTREL_ODBC_BIND
     gApi = a;
   });

@@ -12,25 +12,17 @@ namespace vantrel::sql {
 
 namespace {
 
-// The library's entry points; the header gives only their types.
+// The library's entry points (sqlite3_<name>); the header gives only their
+// types.
+#define VANTREL_SQLITE_API(X)                                                                      \
+  X(open_v2) X(busy_timeout) X(prepare_v2) X(step) X(column_count) X(column_name) X(column_decltype) \
+  X(column_type) X(column_int64) X(column_double) X(column_text) X(column_blob) X(column_bytes)       \
+  X(finalize) X(errmsg) X(last_insert_rowid) X(close_v2)
+
 struct TSQLiteApi {
-  decltype(&sqlite3_open_v2) open_v2;
-  decltype(&sqlite3_busy_timeout) busy_timeout;
-  decltype(&sqlite3_prepare_v2) prepare_v2;
-  decltype(&sqlite3_step) step;
-  decltype(&sqlite3_column_count) column_count;
-  decltype(&sqlite3_column_name) column_name;
-  decltype(&sqlite3_column_decltype) column_decltype;
-  decltype(&sqlite3_column_type) column_type;
-  decltype(&sqlite3_column_int64) column_int64;
-  decltype(&sqlite3_column_double) column_double;
-  decltype(&sqlite3_column_text) column_text;
-  decltype(&sqlite3_column_blob) column_blob;
-  decltype(&sqlite3_column_bytes) column_bytes;
-  decltype(&sqlite3_finalize) finalize;
-  decltype(&sqlite3_errmsg) errmsg;
-  decltype(&sqlite3_last_insert_rowid) last_insert_rowid;
-  decltype(&sqlite3_close_v2) close_v2;
+#define VANTREL_SQLITE_FIELD(name) decltype(&sqlite3_##name) name;
+  VANTREL_SQLITE_API(VANTREL_SQLITE_FIELD)
+#undef VANTREL_SQLITE_FIELD
 };
 
 TClientLibrary gLibrary("libsqlite3.so.0");
@@ -39,24 +31,8 @@ TSQLiteApi gApi;
 const TSQLiteApi& Api() {
   gLibrary.Load([](TClientLibrary& lib, void* h) {
     TSQLiteApi a;
-#define VANTREL_SQLITE_BIND(field, name) a.field = reinterpret_cast<decltype(a.field)>(lib.Symbol(h, #name))
-    VANTREL_SQLITE_BIND(open_v2, sqlite3_open_v2);
-    VANTREL_SQLITE_BIND(busy_timeout, sqlite3_busy_timeout);
-    VANTREL_SQLITE_BIND(prepare_v2, sqlite3_prepare_v2);
-    VANTREL_SQLITE_BIND(step, sqlite3_step);
-    VANTREL_SQLITE_BIND(column_count, sqlite3_column_count);
-    VANTREL_SQLITE_BIND(column_name, sqlite3_column_name);
-    VANTREL_SQLITE_BIND(column_decltype, sqlite3_column_decltype);
-    VANTREL_SQLITE_BIND(column_type, sqlite3_column_type);
-    VANTREL_SQLITE_BIND(column_int64, sqlite3_column_int64);
-    VANTREL_SQLITE_BIND(column_double, sqlite3_column_double);
-    VANTREL_SQLITE_BIND(column_text, sqlite3_column_text);
-    VANTREL_SQLITE_BIND(column_blob, sqlite3_column_blob);
-    VANTREL_SQLITE_BIND(column_bytes, sqlite3_column_bytes);
-    VANTREL_SQLITE_BIND(finalize, sqlite3_finalize);
-    VANTREL_SQLITE_BIND(errmsg, sqlite3_errmsg);
-    VANTREL_SQLITE_BIND(last_insert_rowid, sqlite3_last_insert_rowid);
-    VANTREL_SQLITE_BIND(close_v2, sqlite3_close_v2);
+#define VANTREL_SQLITE_BIND(name) a.name = reinterpret_cast<decltype(a.name)>(lib.Symbol(h, "sqlite3_" #name));
+    VANTREL_SQLITE_API(VANTREL_SQLITE_BIND)
 #undef VANTREL_SQLITE_BIND
     gApi = a;
   });

@@ -9,41 +9,35 @@
 #include <vector>
 
 #include "data/fields.h"
+#include "error_text.h"
 #include "rtl/exceptions.h"
 #include "scripted_driver.h"
 
 namespace vantrel {
 namespace {
 
+using testing::ErrorText;
 using testing::MakeResult;
 using testing::TScriptedDriver;
 using testing::TScriptedLog;
-using Calls = std::vector<std::string>;
+using SqlCalls = std::vector<std::string>;
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return std::string(e.ClassName()) + ": " + e.Message();
-  }
-  return "(no error)";
-}
 
 // A connection over a scripted driver with its default transaction and
 // one query on both.
-struct Rig {
+struct SqlRig {
   std::shared_ptr<TScriptedLog> log = std::make_shared<TScriptedLog>();
   std::unique_ptr<TSQLConnection> conn =
       std::make_unique<TSQLConnection>(nullptr, std::make_unique<TScriptedDriver>(log));
   std::unique_ptr<TSQLTransaction> tx = std::make_unique<TSQLTransaction>(nullptr);
   std::unique_ptr<TSQLQuery> q = std::make_unique<TSQLQuery>(nullptr);
-  Rig() {
+  SqlRig() {
     tx->SetDatabase(conn.get());
     conn->SetTransaction(tx.get());
     q->SetDatabase(conn.get());
     q->SetTransaction(tx.get());
   }
-  ~Rig() {
+  ~SqlRig() {
     q.reset();
     tx.reset();
     conn.reset();
@@ -54,7 +48,7 @@ struct Rig {
 };
 
 TEST(SQLConnection, ConnectsOnceAndRunsItsEventsOnce) {
-  Rig r;
+  SqlRig r;
   int before = 0, after = 0;
   r.conn->BeforeConnect = [&](TObject*) { ++before; };
   r.conn->AfterConnect = [&](TObject*) { ++after; };
@@ -64,7 +58,7 @@ TEST(SQLConnection, ConnectsOnceAndRunsItsEventsOnce) {
   r.conn->Params()->Add("Server=h");
   r.conn->SetConnected(true);
   r.conn->SetConnected(true);
-  EXPECT_EQ(r.log->Calls, (Calls{"Connect"}));
+  EXPECT_EQ(r.log->Calls, (SqlCalls{"Connect"}));
   EXPECT_EQ(before, 1);
   EXPECT_EQ(after, 1);
   EXPECT_TRUE(r.conn->Connected());
@@ -77,14 +71,14 @@ TEST(SQLConnection, ConnectsOnceAndRunsItsEventsOnce) {
 }
 
 TEST(SQLConnection, AQueryConnectsStartsItsTransactionAndRunsTheTextOnce) {
-  Rig r;
+  SqlRig r;
   r.Answer({{"ID", ftLargeint, 0}, {"NAME", ftString, 20}, {"NOTE", ftMemo, 0}},
            {{TDriverValue::MakeInteger(1), TDriverValue::MakeText("Ann"), TDriverValue::MakeText("x")},
             {TDriverValue::MakeInteger(2), TDriverValue{}, TDriverValue{}}});
   r.q->SQL()->Add("  select *");
   r.q->SQL()->Add("from t;");
   r.q->Open();
-  EXPECT_EQ(r.log->Calls, (Calls{"Connect", "StartTransaction", "Open:   select *\nfrom t;\n"}));
+  EXPECT_EQ(r.log->Calls, (SqlCalls{"Connect", "StartTransaction", "Open:   select *\nfrom t;\n"}));
   ASSERT_EQ(r.q->FieldCount(), 3);
   struct Want {
     const char* name;
@@ -103,8 +97,8 @@ TEST(SQLConnection, AQueryConnectsStartsItsTransactionAndRunsTheTextOnce) {
   r.q->Next();
   EXPECT_EQ(r.q->FieldByName("ID")->AsLargeint(), 2);
   EXPECT_TRUE(r.q->FieldByName("NAME")->IsNull());
-  EXPECT_EQ(Message([&] { r.q->Edit(); }), "EDatabaseError: Cannot modify a read-only dataset");
-  EXPECT_EQ(Message([&] { r.q->Append(); }), "EDatabaseError: Cannot modify a read-only dataset");
+  EXPECT_EQ(ErrorText([&] { r.q->Edit(); }), "EDatabaseError: Cannot modify a read-only dataset");
+  EXPECT_EQ(ErrorText([&] { r.q->Append(); }), "EDatabaseError: Cannot modify a read-only dataset");
   // Commit leaves the result readable.
   r.tx->Commit();
   EXPECT_TRUE(r.q->Active());
@@ -113,7 +107,7 @@ TEST(SQLConnection, AQueryConnectsStartsItsTransactionAndRunsTheTextOnce) {
 }
 
 TEST(SQLConnection, TransactionStates) {
-  Rig r;
+  SqlRig r;
   struct Case {
     std::function<void()> step;
     std::string error;
@@ -132,52 +126,52 @@ TEST(SQLConnection, TransactionStates) {
       {[&] { r.tx->Commit(); }, ""},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const std::string m = Message(cases[i].step);
+    const std::string m = ErrorText(cases[i].step);
     EXPECT_EQ(m, cases[i].error.empty() ? "(no error)" : cases[i].error) << i;
   }
-  EXPECT_EQ(r.log->Calls, (Calls{"Connect", "StartTransaction", "Rollback", "StartTransaction", "Commit"}));
+  EXPECT_EQ(r.log->Calls, (SqlCalls{"Connect", "StartTransaction", "Rollback", "StartTransaction", "Commit"}));
   EXPECT_FALSE(r.tx->Active());
 }
 
 TEST(SQLConnection, DriverErrorsKeepTheTransactionsState) {
-  Rig r;
+  SqlRig r;
   r.conn->Open();
   r.tx->StartTransaction();
   r.log->FailCall = "Commit";
   r.log->FailMessage = "disk I/O error";
-  EXPECT_EQ(Message([&] { r.tx->Commit(); }), "EDatabaseError: disk I/O error");
+  EXPECT_EQ(ErrorText([&] { r.tx->Commit(); }), "EDatabaseError: disk I/O error");
   EXPECT_TRUE(r.tx->Active());
   r.log->FailCall = "Execute";
   r.log->FailMessage = "near \"SELEKT\": syntax error";
   r.q->SQL()->SetText("SELEKT 1");
-  EXPECT_EQ(Message([&] { r.q->Open(); }), "EDatabaseError: near \"SELEKT\": syntax error");
+  EXPECT_EQ(ErrorText([&] { r.q->Open(); }), "EDatabaseError: near \"SELEKT\": syntax error");
   EXPECT_FALSE(r.q->Active());
   EXPECT_TRUE(r.tx->Active());
   r.log->FailCall = "StartTransaction";
   r.log->FailMessage = "busy";
   r.tx->Rollback();
-  EXPECT_EQ(Message([&] { r.tx->StartTransaction(); }), "EDatabaseError: busy");
+  EXPECT_EQ(ErrorText([&] { r.tx->StartTransaction(); }), "EDatabaseError: busy");
   EXPECT_FALSE(r.tx->Active());
   r.log->FailCall = "Connect";
   r.log->FailMessage = "unable to open database file";
   r.conn->Close();
-  EXPECT_EQ(Message([&] { r.conn->Open(); }), "EDatabaseError: unable to open database file");
+  EXPECT_EQ(ErrorText([&] { r.conn->Open(); }), "EDatabaseError: unable to open database file");
   EXPECT_FALSE(r.conn->Connected());
 }
 
 TEST(SQLConnection, FreeingAndClosing) {
   {
-    Rig r;
+    SqlRig r;
     r.conn->Open();
     r.tx->StartTransaction();
     r.tx.reset();  // freed while active
-    EXPECT_EQ(r.log->Calls, (Calls{"Connect", "StartTransaction", "Rollback"}));
+    EXPECT_EQ(r.log->Calls, (SqlCalls{"Connect", "StartTransaction", "Rollback"}));
     EXPECT_EQ(r.conn->TransactionCount(), 0);
     EXPECT_EQ(r.conn->Transaction(), nullptr);
     EXPECT_EQ(r.q->Transaction(), nullptr);
   }
   {
-    Rig r;
+    SqlRig r;
     r.Answer({{"A", ftLargeint, 0}}, {{TDriverValue::MakeInteger(1)}});
     r.q->SQL()->SetText("select 1");
     r.q->Open();
@@ -185,22 +179,22 @@ TEST(SQLConnection, FreeingAndClosing) {
     EXPECT_FALSE(r.q->Active());
     EXPECT_FALSE(r.tx->Active());
     EXPECT_FALSE(r.conn->Connected());
-    EXPECT_EQ(r.log->Calls, (Calls{"Connect", "StartTransaction", "Open: select 1\n", "Disconnect"}));
+    EXPECT_EQ(r.log->Calls, (SqlCalls{"Connect", "StartTransaction", "Open: select 1\n", "Disconnect"}));
   }
   {
-    Rig r;  // the connection freed before what is attached to it
+    SqlRig r;  // the connection freed before what is attached to it
     r.q->SQL()->SetText("insert");
     r.q->ExecSQL();
     r.conn.reset();
     EXPECT_EQ(r.q->Database(), nullptr);
     EXPECT_EQ(r.tx->Database(), nullptr);
     EXPECT_FALSE(r.tx->Active());
-    EXPECT_EQ(Message([&] { r.q->ExecSQL(); }), "EDatabaseError: Database not assigned");
+    EXPECT_EQ(ErrorText([&] { r.q->ExecSQL(); }), "EDatabaseError: Database not assigned");
   }
 }
 
 TEST(SQLConnection, QueriesCloseBeforeANewTextOrExecSQL) {
-  Rig r;
+  SqlRig r;
   r.Answer({{"A", ftLargeint, 0}}, {{TDriverValue::MakeInteger(1)}});
   r.q->SQL()->SetText("select 1");
   r.q->Open();
@@ -210,7 +204,7 @@ TEST(SQLConnection, QueriesCloseBeforeANewTextOrExecSQL) {
   r.q->Open();
   EXPECT_TRUE(r.q->IsEmpty());
   r.q->SQL()->SetText("update t set a = 1");
-  EXPECT_EQ(Message([&] { r.q->Open(); }), "EDatabaseError: No fields defined");  // a text without rows
+  EXPECT_EQ(ErrorText([&] { r.q->Open(); }), "EDatabaseError: No fields defined");  // a text without rows
   EXPECT_FALSE(r.q->Active());
   r.Answer({{"A", ftLargeint, 0}}, {});
   r.q->Open();
@@ -222,27 +216,27 @@ TEST(SQLConnection, QueriesCloseBeforeANewTextOrExecSQL) {
 TEST(SQLConnection, MissingDatabaseOrTransaction) {
   TSQLQuery q(nullptr);
   q.SQL()->SetText("select 1");
-  EXPECT_EQ(Message([&] { q.Open(); }), "EDatabaseError: Database not assigned");
-  EXPECT_EQ(Message([&] { q.ExecSQL(); }), "EDatabaseError: Database not assigned");
+  EXPECT_EQ(ErrorText([&] { q.Open(); }), "EDatabaseError: Database not assigned");
+  EXPECT_EQ(ErrorText([&] { q.ExecSQL(); }), "EDatabaseError: Database not assigned");
   auto log = std::make_shared<TScriptedLog>();
   TSQLConnection c(nullptr, std::make_unique<TScriptedDriver>(log));
   q.SetDatabase(&c);
-  EXPECT_EQ(Message([&] { q.Open(); }), "EDatabaseError: Transaction not assigned");
-  EXPECT_EQ(Message([&] { c.StartTransaction(); }), "EDatabaseError: Transaction not assigned");
+  EXPECT_EQ(ErrorText([&] { q.Open(); }), "EDatabaseError: Transaction not assigned");
+  EXPECT_EQ(ErrorText([&] { c.StartTransaction(); }), "EDatabaseError: Transaction not assigned");
   EXPECT_TRUE(log->Calls.empty());
   TSQLConnection bare(nullptr);
-  EXPECT_EQ(Message([&] { bare.Open(); }), "EDatabaseError: No database driver assigned");
+  EXPECT_EQ(ErrorText([&] { bare.Open(); }), "EDatabaseError: No database driver assigned");
   q.SetDatabase(nullptr);
 }
 
 TEST(SQLConnection, AttachedDataSetsAndTransactions) {
-  Rig r;
+  SqlRig r;
   TSQLQuery q2(nullptr);
   q2.SetDatabase(r.conn.get());
   EXPECT_EQ(r.conn->DataSetCount(), 2);
   EXPECT_EQ(r.conn->GetDataSet(0), r.q.get());
   EXPECT_EQ(r.conn->GetDataSet(1), &q2);
-  EXPECT_EQ(Message([&] { r.conn->GetDataSet(2); }), "EListError: List index 2 out of range");
+  EXPECT_EQ(ErrorText([&] { r.conn->GetDataSet(2); }), "EListError: List index 2 out of range");
   EXPECT_EQ(r.conn->TransactionCount(), 1);
   q2.SetDatabase(nullptr);
   EXPECT_EQ(r.conn->DataSetCount(), 1);
@@ -250,7 +244,7 @@ TEST(SQLConnection, AttachedDataSetsAndTransactions) {
 }
 
 TEST(SQLConnection, DriverValuesIntoFields) {
-  Rig r;
+  SqlRig r;
   r.Answer({{"I", ftLargeint, 0}, {"F", ftFloat, 0}, {"B", ftBoolean, 0}, {"D", ftDate, 0}, {"T", ftDateTime, 0},
             {"S", ftString, 5}, {"M", ftMemo, 0}, {"X", ftBlob, 0}, {"I", ftInteger, 0}},
            {{TDriverValue::MakeInteger(7), TDriverValue::MakeInteger(3), TDriverValue::MakeInteger(1),
@@ -280,7 +274,7 @@ TEST(SQLConnection, DriverValuesIntoFields) {
   for (const Bad& b : bad) {
     r.q->Close();
     r.Answer({b.col}, {{b.value}});
-    EXPECT_EQ(Message([&] { r.q->Open(); }), "EDatabaseError: Invalid value in column " + b.col.Name) << b.col.Name;
+    EXPECT_EQ(ErrorText([&] { r.q->Open(); }), "EDatabaseError: Invalid value in column " + b.col.Name) << b.col.Name;
     EXPECT_FALSE(r.q->Active());
   }
 }

@@ -10,26 +10,20 @@
 
 #include "../rtl/temp_folder.h"
 #include "data/fields.h"
+#include "error_text.h"
 #include "rtl/exceptions.h"
 
 namespace vantrel {
 namespace {
 
+using testing::ErrorText;
 using testing::ShellOutput;
 using testing::TempFolder;
-using Rows = std::vector<std::vector<std::string>>;
+using TextRows = std::vector<std::vector<std::string>>;
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return std::string(e.ClassName()) + ": " + e.Message();
-  }
-  return "(no error)";
-}
 
-Rows ReadAll(TDataSet& d) {
-  Rows rows;
+TextRows ReadTextRows(TDataSet& d) {
+  TextRows rows;
   d.First();
   while (!d.Eof()) {
     std::vector<std::string> r;
@@ -40,7 +34,7 @@ Rows ReadAll(TDataSet& d) {
   return rows;
 }
 
-std::vector<std::string> Names(TDataSet& d) {
+std::vector<std::string> TextFieldNames(TDataSet& d) {
   std::vector<std::string> n;
   for (TField* f : *d.Fields()) n.push_back(f->FieldName());
   return n;
@@ -48,7 +42,7 @@ std::vector<std::string> Names(TDataSet& d) {
 
 // The rows Python's csv module reads from a file, one line per row with
 // the values' repr joined by "|".
-std::string PythonRows(const std::string& path) {
+std::string PythonCsvRows(const std::string& path) {
   return ShellOutput("/usr/bin/python3 -c 'import csv,sys\n"
                      "for r in csv.reader(open(sys.argv[1], newline=\"\")): print(\"|\".join(map(repr, r)))' '" +
                      path + "'");
@@ -64,9 +58,9 @@ TEST(FixedFormatDataset, ReadsAndWritesFixedWidthLines) {
     d.Schema()->Add("AGE=3");
     d.SetTrimSpace(trim);
     d.Open();
-    EXPECT_EQ(Names(d), (std::vector<std::string>{"NAME", "AGE"}));
+    EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"NAME", "AGE"}));
     EXPECT_EQ(d.Fields()->Fields(0)->Size(), 5);
-    EXPECT_EQ(ReadAll(d), trim ? (Rows{{"Ann", "030"}, {"Bob", "017"}}) : (Rows{{"Ann  ", "030"}, {"Bob  ", "017"}}));
+    EXPECT_EQ(ReadTextRows(d), trim ? (TextRows{{"Ann", "030"}, {"Bob", "017"}}) : (TextRows{{"Ann  ", "030"}, {"Bob  ", "017"}}));
     d.Close();
   }
   EXPECT_EQ(t.Read("p.txt"), "Ann  030\nBob  017\n");  // unchanged: not written
@@ -93,16 +87,16 @@ TEST(FixedFormatDataset, WithoutSchemaOneLineField) {
   d.SetFileName(t / "l.txt");
   d.SetDefaultRecordLength(8);
   d.Open();
-  EXPECT_EQ(Names(d), (std::vector<std::string>{"Line"}));
+  EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"Line"}));
   EXPECT_EQ(d.Fields()->Fields(0)->Size(), 8);
-  EXPECT_EQ(ReadAll(d), (Rows{{"first li"}, {""}, {"third"}}));
+  EXPECT_EQ(ReadTextRows(d), (TextRows{{"first li"}, {""}, {"third"}}));
 }
 
 TEST(FixedFormatDataset, Settings) {
   TFixedFormatDataset d(nullptr);
   EXPECT_EQ(d.DefaultRecordLength(), 250);
   EXPECT_TRUE(d.TrimSpace());
-  EXPECT_EQ(Message([&] { d.SetDefaultRecordLength(-1); }), "ERangeError: Range check error");
+  EXPECT_EQ(ErrorText([&] { d.SetDefaultRecordLength(-1); }), "ERangeError: Range check error");
   EXPECT_EQ(d.DefaultRecordLength(), 250);
   TStringList s;
   s.Add("A=3");
@@ -114,11 +108,11 @@ TEST(FixedFormatDataset, Settings) {
   d.SetFileName(t / "x.txt");
   d.Open();
   EXPECT_EQ(d.Fields()->Fields(1)->Size(), 250);
-  EXPECT_EQ(ReadAll(d), (Rows{{"abc", "def"}}));
-  EXPECT_EQ(Message([&] { d.SetFileName("y"); }), "EDatabaseError: Cannot perform this operation on an open dataset");
+  EXPECT_EQ(ReadTextRows(d), (TextRows{{"abc", "def"}}));
+  EXPECT_EQ(ErrorText([&] { d.SetFileName("y"); }), "EDatabaseError: Cannot perform this operation on an open dataset");
   d.Close();
   d.Schema()->SetText("A=x\n");
-  EXPECT_EQ(Message([&] { d.Open(); }), "EDatabaseError: Invalid field size x for field 'A'");
+  EXPECT_EQ(ErrorText([&] { d.Open(); }), "EDatabaseError: Invalid field size x for field 'A'");
   EXPECT_FALSE(d.Active());
 }
 
@@ -129,14 +123,14 @@ TEST(SDFDataset, ReadsQuotedValuesAndWritesWhatPythonReads) {
   d.SetFileName(t / "p.csv");
   d.SetFirstLineAsSchema(true);
   d.Open();
-  EXPECT_EQ(Names(d), (std::vector<std::string>{"NAME", "AGE"}));
-  EXPECT_EQ(ReadAll(d), (Rows{{"Ann", "30"}, {"B,ob", "1\"7"}}));
+  EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"NAME", "AGE"}));
+  EXPECT_EQ(ReadTextRows(d), (TextRows{{"Ann", "30"}, {"B,ob", "1\"7"}}));
   d.Append();
   d.FieldByName("NAME")->SetAsString("line\r\nbreak");
   d.FieldByName("AGE")->SetAsString(" \"q\" ");
   d.Post();
   d.Close();
-  EXPECT_EQ(PythonRows(t / "p.csv"),
+  EXPECT_EQ(PythonCsvRows(t / "p.csv"),
             "'NAME'|'AGE'\n'Ann'|'30'\n'B,ob'|'1\"7'\n'line\\r\\nbreak'|' \"q\" '\n");
 }
 
@@ -152,15 +146,15 @@ TEST(SDFDataset, ReadsWhatPythonWrites) {
   d.SetFirstLineAsSchema(true);
   d.SetAllowMultiline(true);
   d.Open();
-  EXPECT_EQ(ReadAll(d), (Rows{{"1", "a,b"}, {"2", "say \"hi\""}, {"3", "two\nlines"}, {"4", ""}}));
+  EXPECT_EQ(ReadTextRows(d), (TextRows{{"1", "a,b"}, {"2", "say \"hi\""}, {"3", "two\nlines"}, {"4", ""}}));
   // Written back after a change, Python reads the same rows.
-  const std::string before = PythonRows(t / "py.csv");
+  const std::string before = PythonCsvRows(t / "py.csv");
   d.First();
   d.Edit();
   d.FieldByName("id")->SetAsString("1");
   d.Post();
   d.Close();
-  EXPECT_EQ(PythonRows(t / "py.csv"), before);
+  EXPECT_EQ(PythonCsvRows(t / "py.csv"), before);
 }
 
 TEST(SDFDataset, MultilineValues) {
@@ -172,9 +166,9 @@ TEST(SDFDataset, MultilineValues) {
     d.SetAllowMultiline(multi);
     d.SetReadOnly(true);
     d.Open();
-    EXPECT_EQ(Names(d), (std::vector<std::string>{"Field1", "Field2", "Field3"}));
-    if (multi) EXPECT_EQ(ReadAll(d), (Rows{{"a", "two\nlines", "c"}, {"d", "e", "f"}}));
-    else EXPECT_EQ(ReadAll(d), (Rows{{"a", "two", ""}, {"lines\"", "c", ""}, {"d", "e", "f"}}));
+    EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"Field1", "Field2", "Field3"}));
+    if (multi) EXPECT_EQ(ReadTextRows(d), (TextRows{{"a", "two\nlines", "c"}, {"d", "e", "f"}}));
+    else EXPECT_EQ(ReadTextRows(d), (TextRows{{"a", "two", ""}, {"lines\"", "c", ""}, {"d", "e", "f"}}));
   }
 }
 
@@ -186,8 +180,8 @@ TEST(SDFDataset, ExtraValuesAreKeptUnlessRemoved) {
     d.SetFileName(t / "x.csv");
     d.SetFirstLineAsSchema(true);
     d.Open();
-    EXPECT_EQ(Names(d), (std::vector<std::string>{"A", "B", "Field3"}));
-    EXPECT_EQ(ReadAll(d), (Rows{{"1", "2", "3"}, {"4", "5", ""}}));
+    EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"A", "B", "Field3"}));
+    EXPECT_EQ(ReadTextRows(d), (TextRows{{"1", "2", "3"}, {"4", "5", ""}}));
     d.Edit();
     d.FieldByName("A")->SetAsString("7");
     d.Post();
@@ -211,7 +205,7 @@ TEST(SDFDataset, RemoveBlankRecords) {
   d.Open();
   EXPECT_EQ(d.RecordCount(), 5);
   d.RemoveBlankRecords();
-  EXPECT_EQ(ReadAll(d), (Rows{{"a", "b"}, {"c", ""}}));
+  EXPECT_EQ(ReadTextRows(d), (TextRows{{"a", "b"}, {"c", ""}}));
   d.Close();
   EXPECT_EQ(t.Read("b.csv"), "a,b\nc,\n");
 }
@@ -222,7 +216,7 @@ TEST(SDFDataset, MissingFilesAndReadOnly) {
     TSDFDataset d(nullptr);
     d.SetFileName(t / "new.csv");
     d.SetFileMustExist(true);
-    EXPECT_EQ(Message([&] { d.Open(); }), "EDatabaseError: File " + (t / "new.csv") + " not found");
+    EXPECT_EQ(ErrorText([&] { d.Open(); }), "EDatabaseError: File " + (t / "new.csv") + " not found");
     EXPECT_FALSE(d.Active());
     d.SetFileMustExist(false);
     d.Schema()->SetText("A=5\nB=5\n");
@@ -238,9 +232,9 @@ TEST(SDFDataset, MissingFilesAndReadOnly) {
   d.SetFileName(t / "r.csv");
   d.SetReadOnly(true);
   d.Open();
-  EXPECT_EQ(Message([&] { d.Edit(); }), "EDatabaseError: Cannot modify a read-only dataset");
-  EXPECT_EQ(Message([&] { d.Append(); }), "EDatabaseError: Cannot modify a read-only dataset");
-  EXPECT_EQ(Message([&] { d.RemoveBlankRecords(); }), "EDatabaseError: Cannot modify a read-only dataset");
+  EXPECT_EQ(ErrorText([&] { d.Edit(); }), "EDatabaseError: Cannot modify a read-only dataset");
+  EXPECT_EQ(ErrorText([&] { d.Append(); }), "EDatabaseError: Cannot modify a read-only dataset");
+  EXPECT_EQ(ErrorText([&] { d.RemoveBlankRecords(); }), "EDatabaseError: Cannot modify a read-only dataset");
   d.RemoveExtraColumns();
   d.Close();
   EXPECT_EQ(t.Read("r.csv"), "x,y\n");
@@ -250,7 +244,7 @@ TEST(SDFDataset, ParserEdges) {
   struct Case {
     std::string text;
     bool multi;
-    Rows rows;
+    TextRows rows;
   } cases[] = {
       {"", false, {}},
       {"a", false, {{"a"}}},

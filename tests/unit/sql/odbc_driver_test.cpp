@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "odbc_scratch.h"
+#include "people_db.h"
 #include "rtl/exceptions.h"
 
 // unixODBC's configuration library keeps blocks of every connection (isql
@@ -25,14 +25,8 @@ static void* const kHeldOdbcInst = ::dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_
 namespace vantrel::sql {
 namespace {
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDatabaseError& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
+using vantrel::testing::DbErrorText;
+
 
 TEST(ODBCConnectionString, BuiltFromTheSettings) {
   struct Case {
@@ -64,47 +58,33 @@ TEST(ODBCConnectionString, RefusesValuesThatAddAttributes) {
       {{"d", nul, "", {}}, "UserName"},
   };
   for (const Case& c : cases) {
-    const std::string m = Message([&] { BuildODBCConnectionString(c.p); });
+    const std::string m = DbErrorText([&] { BuildODBCConnectionString(c.p); });
     EXPECT_EQ(m, std::string("Connection setting ") + c.name + " holds a character that is not allowed");
   }
   // The refusal happens before anything reaches the driver manager.
   TODBCDriver d;
-  EXPECT_EQ(Message([&] { d.Connect({"d", "", "a;b", {}}); }),
+  EXPECT_EQ(DbErrorText([&] { d.Connect({"d", "", "a;b", {}}); }),
             "Connection setting Password holds a character that is not allowed");
   EXPECT_FALSE(d.Connected());
 }
 
 class ODBCDriverTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::MakePeople(); }
-  static std::string Shell(const std::string& sql) { return testing::OdbcShell(sql); }
+  void SetUp() override { vantrel::testing::MakePeople(); }
+  static std::string Shell(const std::string& sql) { return vantrel::testing::OdbcShell(sql); }
 };
 
 TEST_F(ODBCDriverTest, ReadsColumnsAndRowsThroughADataSourceOrADriver) {
   const TDriverConnectParams ways[] = {
       {"testdsn", "", "", {}},
-      {"", "", "", {"Driver=SQLite3T", "Database=" + (testing::OdbcScratch() / "f.db")}},
+      {"", "", "", {"Driver=SQLite3T", "Database=" + (vantrel::testing::OdbcScratch() / "f.db")}},
   };
   for (const TDriverConnectParams& p : ways) {
     TODBCDriver d;
     d.Connect(p);
     EXPECT_TRUE(ODBCLibraryLoaded());
     auto r = d.Execute("select * from t order by id", true);
-    ASSERT_TRUE(r);
-    const std::vector<TDriverColumn> want = {
-        {"id", ftInteger, 0}, {"name", ftString, 20}, {"note", ftMemo, 0},     {"price", ftFloat, 0},
-        {"qty", ftFloat, 0},  {"born", ftDate, 0},    {"seen", ftDateTime, 0}, {"ok", ftBoolean, 0},
-        {"pic", ftBlob, 0}};
-    EXPECT_EQ(r->Columns, want);
-    ASSERT_EQ(r->Rows.size(), 2u);
-    const std::vector<TDriverValue> row1 = {
-        TDriverValue::MakeInteger(1),          TDriverValue::MakeText("Ann"),
-        TDriverValue::MakeText("x"),           TDriverValue::MakeFloat(1.5),
-        TDriverValue::MakeFloat(3),            TDriverValue::MakeText("2024-01-05"),
-        TDriverValue::MakeText("2024-01-05 13:05:07.000"), TDriverValue::MakeInteger(1),
-        TDriverValue::MakeBlob(std::string("\x01\x02", 2))};
-    EXPECT_EQ(r->Rows[0], row1);
-    for (std::size_t c = 1; c < 9; ++c) EXPECT_EQ(r->Rows[1][c].kind, TDriverValue::Null) << c;
+    vantrel::testing::ExpectPeopleResult(r.get(), ftInteger, TDriverValue::MakeFloat(3), "2024-01-05 13:05:07.000");
   }
 }
 
@@ -136,15 +116,15 @@ TEST_F(ODBCDriverTest, CommitRollbackAndDisconnect) {
 
 TEST_F(ODBCDriverTest, ErrorsCarryTheDiagnostic) {
   TODBCDriver d;
-  EXPECT_EQ(Message([&] { d.Connect({"nosuch", "", "S3cret", {}}); }),
+  EXPECT_EQ(DbErrorText([&] { d.Connect({"nosuch", "", "S3cret", {}}); }),
             "ODBC error IM002: [unixODBC][Driver Manager]Data source name not found and no default driver specified");
   EXPECT_FALSE(d.Connected());
   d.Connect({"testdsn", "", "", {}});
-  EXPECT_EQ(Message([&] { d.Execute("select * from nosuch", true); }),
+  EXPECT_EQ(DbErrorText([&] { d.Execute("select * from nosuch", true); }),
             "ODBC error HY000: [SQLite]no such table: nosuch (1)");
   EXPECT_TRUE(d.Connected());
   d.Disconnect();
-  EXPECT_EQ(Message([&] { d.Execute("select 1", true); }), "Database not connected");
+  EXPECT_EQ(DbErrorText([&] { d.Execute("select 1", true); }), "Database not connected");
 }
 
 }  // namespace

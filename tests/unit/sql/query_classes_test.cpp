@@ -10,29 +10,22 @@
 #include <vector>
 
 #include "../data/scripted_driver.h"
-#include "odbc_scratch.h"
+#include "people_db.h"
 #include "data/fields.h"
 #include "rtl/exceptions.h"
 
 namespace vantrel::sql {
 namespace {
 
-using testing::ShellOutput;
-using testing::TempFolder;
+using vantrel::testing::ErrorText;
+using vantrel::testing::ShellOutput;
+using vantrel::testing::TempFolder;
 
-const char kQuery[] = "  select id,name,note,price,qty,born,seen from t";
+const char kPeopleQuery[] = "  select id,name,note,price,qty,born,seen from t";
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return std::string(e.ClassName()) + ": " + e.Message();
-  }
-  return "(no error)";
-}
 
 // The rows of an open result, values joined by "|", one line each.
-std::string Lines(TDataSet* d) {
+std::string QueryLines(TDataSet* d) {
   std::string out;
   d->First();
   while (!d->Eof()) {
@@ -43,7 +36,7 @@ std::string Lines(TDataSet* d) {
   return out;
 }
 
-std::vector<int> Types(TDataSet* d) {
+std::vector<int> QueryTypes(TDataSet* d) {
   std::vector<int> t;
   for (TField* f : *d->Fields()) t.push_back(static_cast<int>(f->DataType()));
   return t;
@@ -54,15 +47,11 @@ std::vector<int> Types(TDataSet* d) {
 class QueryClassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::MakePeople();
-    Shell("f.db",
-          "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), note TEXT, price REAL, qty NUMERIC, born DATE, "
-          "seen DATETIME, ok BOOLEAN, pic BLOB);"
-          "INSERT INTO t VALUES (1,'Ann','x',1.5,3,'2024-01-05','2024-01-05 13:05:07',1,x'0102');"
-          "INSERT INTO t (id) VALUES (2);");
+    vantrel::testing::MakePeople();
+    vantrel::testing::MakePeopleDb(t / "f.db");
   }
   std::string Shell(const std::string& db, const std::string& sql) {
-    return ShellOutput("sqlite3 -separator '|' '" + (t / db) + "' \"" + sql + "\" 2>&1");
+    return vantrel::testing::SqliteShell(t / db, sql);
   }
   template <typename Q>
   void Capture(Q& q) {
@@ -81,13 +70,13 @@ TEST_F(QueryClassTest, SQLiteResultsMatchTheShell) {
   EXPECT_FALSE(q.GetConnected());
   q.FDatabaseName = t / "f.db";
   q.SetConnected(true);
-  q.SQL()->SetText(kQuery);
+  q.SQL()->SetText(kPeopleQuery);
   q.ExecSQL();
-  EXPECT_EQ(Lines(q.GetDataSet()), Shell("f.db", kQuery));
-  EXPECT_EQ(Lines(q.GetDataSet()), "1|Ann|x|1.5|3|2024-01-05|2024-01-05 13:05:07\n2||||||\n");
+  EXPECT_EQ(QueryLines(q.GetDataSet()), Shell("f.db", kPeopleQuery));
+  EXPECT_EQ(QueryLines(q.GetDataSet()), "1|Ann|x|1.5|3|2024-01-05|2024-01-05 13:05:07\n2||||||\n");
   q.SQL()->SetText("SELECT * FROM t");
   q.ExecSQL();
-  EXPECT_EQ(Types(q.GetDataSet()), (std::vector<int>{25, 1, 16, 6, 6, 9, 11, 5, 15}));
+  EXPECT_EQ(QueryTypes(q.GetDataSet()), (std::vector<int>{25, 1, 16, 6, 6, 9, 11, 5, 15}));
   EXPECT_EQ(q.GetDataSet()->FieldByName("name")->Size(), 20);
   q.GetDataSet()->First();
   EXPECT_TRUE(q.GetDataSet()->FieldByName("ok")->AsBoolean());
@@ -127,13 +116,13 @@ TEST_F(QueryClassTest, SQLiteStatementErrorsArePrinted) {
   printed.clear();
   TSQL3Query q;
   Capture(q);
-  EXPECT_EQ(Message([&] { q.SetConnected(true); }), "EDatabaseError: Database name is empty");
+  EXPECT_EQ(ErrorText([&] { q.SetConnected(true); }), "EDatabaseError: Database name is empty");
   q.FDatabaseName = t / "no/such/f.db";
-  EXPECT_EQ(Message([&] { q.SetConnected(true); }), "EDatabaseError: unable to open database file");
-  EXPECT_EQ(Message([&] { q.Commit(); }), "EDatabaseError: Transaction not active");
+  EXPECT_EQ(ErrorText([&] { q.SetConnected(true); }), "EDatabaseError: unable to open database file");
+  EXPECT_EQ(ErrorText([&] { q.Commit(); }), "EDatabaseError: Transaction not active");
   q.FDatabaseName = t / "f.db";
   q.StartTransaction();
-  EXPECT_EQ(Message([&] { q.StartTransaction(); }), "EDatabaseError: Transaction already active");
+  EXPECT_EQ(ErrorText([&] { q.StartTransaction(); }), "EDatabaseError: Transaction already active");
   EXPECT_EQ(printed, "");
   EXPECT_FALSE(t.Exists("no"));
 }
@@ -173,7 +162,7 @@ TEST_F(QueryClassTest, SQLiteTransactionsAndSwitchingFiles) {
 }
 
 TEST_F(QueryClassTest, ODBCResultsMatchIsqlAndTheSQLiteClass) {
-  const std::string isql = ShellOutput("echo '" + std::string(kQuery) + "' | isql -b -d'|' testdsn");
+  const std::string isql = ShellOutput("echo '" + std::string(kPeopleQuery) + "' | isql -b -d'|' testdsn");
   ASSERT_EQ(isql, "1|Ann|x|1.5|3|2024-01-05|2024-01-05 13:05:07\n2||||||\n");
   for (int way = 0; way < 2; ++way) {
     TODBCQuery q;
@@ -182,15 +171,15 @@ TEST_F(QueryClassTest, ODBCResultsMatchIsqlAndTheSQLiteClass) {
       q.FDatabaseName = "testdsn";
     } else {
       q.FDriver = "SQLite3T";
-      q.FDatabase = testing::OdbcScratch() / "f.db";
+      q.FDatabase = vantrel::testing::OdbcScratch() / "f.db";
     }
-    q.SQL()->SetText(kQuery);
+    q.SQL()->SetText(kPeopleQuery);
     q.ExecSQL();
     EXPECT_TRUE(q.GetConnected());
-    EXPECT_EQ(Lines(q.GetDataSet()), isql);
+    EXPECT_EQ(QueryLines(q.GetDataSet()), isql);
     q.SQL()->SetText("select * from t");
     q.ExecSQL();
-    EXPECT_EQ(Types(q.GetDataSet()), (std::vector<int>{3, 1, 16, 6, 6, 9, 11, 5, 15}));
+    EXPECT_EQ(QueryTypes(q.GetDataSet()), (std::vector<int>{3, 1, 16, 6, 6, 9, 11, 5, 15}));
     EXPECT_EQ(q.GetDataSet()->FieldByName("name")->Size(), 20);
     EXPECT_EQ(printed, "");
   }
@@ -203,7 +192,7 @@ TEST_F(QueryClassTest, ODBCErrors) {
   q.SQL()->SetText("select 1");
   const std::string dm =
       "ODBC error IM002: [unixODBC][Driver Manager]Data source name not found and no default driver specified";
-  EXPECT_EQ(Message([&] { q.ExecSQL(); }), "EDatabaseError: " + dm);
+  EXPECT_EQ(ErrorText([&] { q.ExecSQL(); }), "EDatabaseError: " + dm);
   EXPECT_EQ(printed, dm + "\n");
   EXPECT_EQ(q.LastError(), dm);
   q.FDatabaseName = "testdsn";
@@ -211,7 +200,7 @@ TEST_F(QueryClassTest, ODBCErrors) {
   q.SetConnected(true);
   EXPECT_EQ(q.LastError(), "");
   q.SQL()->SetText("select * from nosuch");
-  EXPECT_EQ(Message([&] { q.ExecSQL(); }), "EDatabaseError: ODBC error HY000: [SQLite]no such table: nosuch (1)");
+  EXPECT_EQ(ErrorText([&] { q.ExecSQL(); }), "EDatabaseError: ODBC error HY000: [SQLite]no such table: nosuch (1)");
   EXPECT_EQ(printed, "");
 }
 
@@ -242,7 +231,7 @@ TEST_F(QueryClassTest, ODBCSettingsAndThePassword) {
   EXPECT_EQ(q.Password(), "");
   q.FDatabaseName = "testdsn";
   q.SQL()->SetText("select * from \"S3cret-Xy\"");
-  const std::string m = Message([&] { q.ExecSQL(); });
+  const std::string m = ErrorText([&] { q.ExecSQL(); });
   EXPECT_EQ(m, "EDatabaseError: ODBC error HY000: [SQLite]no such table: *** (1)");
   q.SetConnected(false);
   q.FDatabaseName = "S3cret-Xy";
@@ -269,15 +258,15 @@ TEST_F(QueryClassTest, ODBCCommitAndFree) {
     q.SQL()->SetText("INSERT INTO t(name) VALUES ('dropped')");
     q.ExecSQL();
   }
-  EXPECT_EQ(testing::OdbcShell("select name from t where id > 2"), "kept\n");
+  EXPECT_EQ(vantrel::testing::OdbcShell("select name from t where id > 2"), "kept\n");
 }
 
 // The ODBC class over the recording driver: what SetConnected hands over.
 class TRecordedODBCQuery : public TDriverQueryBase {
  public:
-  explicit TRecordedODBCQuery(std::shared_ptr<testing::TScriptedLog> Log)
+  explicit TRecordedODBCQuery(std::shared_ptr<vantrel::testing::TScriptedLog> Log)
       : TDriverQueryBase(TKind::ODBC,
-                         std::make_unique<TSQLConnection>(nullptr, std::make_unique<testing::TScriptedDriver>(Log))) {}
+                         std::make_unique<TSQLConnection>(nullptr, std::make_unique<vantrel::testing::TScriptedDriver>(Log))) {}
 };
 
 TEST(QueryClassSettings, ParameterLinesInOrderAndOnlyWhenConnecting) {
@@ -291,7 +280,7 @@ TEST(QueryClassSettings, ParameterLinesInOrderAndOnlyWhenConnecting) {
       {"", "", "", "", {}},
   };
   for (const Case& c : cases) {
-    auto log = std::make_shared<testing::TScriptedLog>();
+    auto log = std::make_shared<vantrel::testing::TScriptedLog>();
     TRecordedODBCQuery q(log);
     q.FDatabaseName = "dsn";
     q.FUserName = "u";
@@ -326,7 +315,7 @@ TEST_F(QueryClassTest, TheSQLSetterCopiesTheLines) {
   q.SetConnected(true);
   q.ExecSQL();
   EXPECT_EQ(q.SQL()->Text(), "select 1 as a\n");
-  EXPECT_EQ(Lines(q.GetDataSet()), "1\n");
+  EXPECT_EQ(QueryLines(q.GetDataSet()), "1\n");
 }
 
 }  // namespace

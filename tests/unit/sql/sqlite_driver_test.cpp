@@ -8,40 +8,22 @@
 #include <thread>
 #include <vector>
 
-#include "../rtl/temp_folder.h"
+#include "people_db.h"
 #include "rtl/exceptions.h"
 #include "sql/client_library.h"
 
 namespace vantrel::sql {
 namespace {
 
-using testing::ShellOutput;
-using testing::TempFolder;
+using vantrel::testing::DbErrorText;
+using vantrel::testing::TempFolder;
 
-std::string Shell(const TempFolder& t, const std::string& db, const std::string& sql) {
-  return ShellOutput("sqlite3 -separator '|' '" + (t / db) + "' \"" + sql + "\" 2>&1");
+std::string SqliteDriverShell(const TempFolder& t, const std::string& db, const std::string& sql) {
+  return vantrel::testing::SqliteShell(t / db, sql);
 }
 
-// The fixture the script tests use as well: every column kind, one full
-// row and one row of nulls.
-void MakePeople(const TempFolder& t) {
-  Shell(t, "f.db",
-        "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), note TEXT, price REAL, qty NUMERIC, born DATE, "
-        "seen DATETIME, ok BOOLEAN, pic BLOB);"
-        "INSERT INTO t VALUES (1,'Ann','x',1.5,3,'2024-01-05','2024-01-05 13:05:07',1,x'0102');"
-        "INSERT INTO t (id) VALUES (2);");
-}
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDatabaseError& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
-
-TDriverConnectParams File(const std::string& path) { return TDriverConnectParams{path, "", "", {}}; }
+TDriverConnectParams SqliteFile(const std::string& path) { return TDriverConnectParams{path, "", "", {}}; }
 
 TEST(SQLiteDriver, DeclaredTypesGiveFieldTypes) {
   struct Case {
@@ -66,34 +48,19 @@ TEST(SQLiteDriver, DeclaredTypesGiveFieldTypes) {
 
 TEST(SQLiteDriver, ReadsColumnsAndRowsAsTheShellDoes) {
   TempFolder t;
-  MakePeople(t);
+  vantrel::testing::MakePeopleDb(t / "f.db");
   TSQLiteDriver d;
-  d.Connect(File(t / "f.db"));
+  d.Connect(SqliteFile(t / "f.db"));
   ASSERT_TRUE(SQLiteLibraryLoaded());
   auto r = d.Execute("select * from t order by id", true);
-  ASSERT_TRUE(r);
-  const std::vector<TDriverColumn> want = {
-      {"id", ftLargeint, 0}, {"name", ftString, 20}, {"note", ftMemo, 0},     {"price", ftFloat, 0},
-      {"qty", ftFloat, 0},   {"born", ftDate, 0},    {"seen", ftDateTime, 0}, {"ok", ftBoolean, 0},
-      {"pic", ftBlob, 0}};
-  EXPECT_EQ(r->Columns, want);
-  ASSERT_EQ(r->Rows.size(), 2u);
-  const std::vector<TDriverValue> row1 = {
-      TDriverValue::MakeInteger(1),          TDriverValue::MakeText("Ann"),
-      TDriverValue::MakeText("x"),           TDriverValue::MakeFloat(1.5),
-      TDriverValue::MakeInteger(3),          TDriverValue::MakeText("2024-01-05"),
-      TDriverValue::MakeText("2024-01-05 13:05:07"), TDriverValue::MakeInteger(1),
-      TDriverValue::MakeBlob(std::string("\x01\x02", 2))};
-  EXPECT_EQ(r->Rows[0], row1);
-  EXPECT_EQ(r->Rows[1][0], TDriverValue::MakeInteger(2));
-  for (std::size_t c = 1; c < 9; ++c) EXPECT_EQ(r->Rows[1][c].kind, TDriverValue::Null) << c;
-  EXPECT_EQ(Shell(t, "f.db", "select id, name, hex(pic) from t order by id"), "1|Ann|0102\n2||\n");
+  vantrel::testing::ExpectPeopleResult(r.get(), ftLargeint, TDriverValue::MakeInteger(3), "2024-01-05 13:05:07");
+  EXPECT_EQ(SqliteDriverShell(t, "f.db", "select id, name, hex(pic) from t order by id"), "1|Ann|0102\n2||\n");
 }
 
 TEST(SQLiteDriver, UndeclaredColumnsTakeTheFirstRowsStorageClass) {
   TempFolder t;
   TSQLiteDriver d;
-  d.Connect(File(t / "g.db"));
+  d.Connect(SqliteFile(t / "g.db"));
   auto r = d.Execute("select 1 as a, 2.5 as b, 'x' as c, x'00' as d, null as e", true);
   ASSERT_TRUE(r);
   const TFieldType want[] = {ftLargeint, ftFloat, ftMemo, ftBlob, ftMemo};
@@ -108,13 +75,13 @@ TEST(SQLiteDriver, UndeclaredColumnsTakeTheFirstRowsStorageClass) {
 TEST(SQLiteDriver, EveryStatementOfATextRunsAndOnlyOneReturnsRows) {
   TempFolder t;
   TSQLiteDriver d;
-  d.Connect(File(t / "f.db"));
+  d.Connect(SqliteFile(t / "f.db"));
   d.StartTransaction();
   EXPECT_EQ(d.Execute("CREATE TABLE u(a); INSERT INTO u VALUES (1);\n INSERT INTO u VALUES (2); -- done", false),
             nullptr);
   d.Commit();
-  EXPECT_EQ(Shell(t, "f.db", "select count(*) from u"), "2\n");
-  EXPECT_EQ(Message([&] { d.Execute("select 1; select 2", true); }), "Only one statement can return rows");
+  EXPECT_EQ(SqliteDriverShell(t, "f.db", "select count(*) from u"), "2\n");
+  EXPECT_EQ(DbErrorText([&] { d.Execute("select 1; select 2", true); }), "Only one statement can return rows");
   // Rows of a statement run without a result are read and dropped.
   EXPECT_EQ(d.Execute("WITH x AS (SELECT 1) SELECT * FROM x", false), nullptr);
   auto r = d.Execute("insert into u values (3); select count(*) as n from u", true);
@@ -137,25 +104,25 @@ TEST(SQLiteDriver, ErrorsCarryTheLibrarysText) {
   };
   for (const Case& c : cases) {
     TSQLiteDriver d;
-    d.Connect(File(c.file));
-    EXPECT_EQ(Message([&] { d.Execute(c.sql, true); }), c.message) << c.sql;
+    d.Connect(SqliteFile(c.file));
+    EXPECT_EQ(DbErrorText([&] { d.Execute(c.sql, true); }), c.message) << c.sql;
     EXPECT_TRUE(d.Connected());
   }
   EXPECT_EQ(t.Read("text.db"), "this is no database\n");
   TSQLiteDriver d;
-  EXPECT_EQ(Message([&] { d.Connect(File("")); }), "Database name is empty");
-  EXPECT_EQ(Message([&] { d.Connect(File(t / "no/such/f.db")); }), "unable to open database file");
+  EXPECT_EQ(DbErrorText([&] { d.Connect(SqliteFile("")); }), "Database name is empty");
+  EXPECT_EQ(DbErrorText([&] { d.Connect(SqliteFile(t / "no/such/f.db")); }), "unable to open database file");
   EXPECT_FALSE(d.Connected());
   EXPECT_FALSE(t.Exists("no"));
-  EXPECT_EQ(Message([&] { d.Execute("select 1", true); }), "Database not connected");
+  EXPECT_EQ(DbErrorText([&] { d.Execute("select 1", true); }), "Database not connected");
 }
 
 TEST(SQLiteDriver, TransactionsAndInsertIds) {
   TempFolder t;
-  MakePeople(t);
+  vantrel::testing::MakePeopleDb(t / "f.db");
   {
     TSQLiteDriver d;
-    d.Connect(File(t / "f.db"));
+    d.Connect(SqliteFile(t / "f.db"));
     d.StartTransaction();
     d.Execute("INSERT INTO t(name) VALUES ('new')", false);
     EXPECT_EQ(d.LastInsertId(), 3);
@@ -166,8 +133,8 @@ TEST(SQLiteDriver, TransactionsAndInsertIds) {
     d.StartTransaction();
     d.Execute("INSERT INTO t(name) VALUES ('open')", false);
   }  // closed with a transaction open
-  EXPECT_EQ(Shell(t, "f.db", "select id from t where name='new'"), "3\n");
-  EXPECT_EQ(Shell(t, "f.db", "select count(*) from t"), "3\n");
+  EXPECT_EQ(SqliteDriverShell(t, "f.db", "select id from t where name='new'"), "3\n");
+  EXPECT_EQ(SqliteDriverShell(t, "f.db", "select count(*) from t"), "3\n");
 }
 
 TEST(SQLiteDriver, ThreadsWithTheirOwnFiles) {
@@ -178,7 +145,7 @@ TEST(SQLiteDriver, ThreadsWithTheirOwnFiles) {
     threads.emplace_back([&, i] {
       try {
         TSQLiteDriver d;
-        d.Connect(File(t / ("t" + std::to_string(i) + ".db")));
+        d.Connect(SqliteFile(t / ("t" + std::to_string(i) + ".db")));
         d.StartTransaction();
         d.Execute("create table r(a)", false);
         for (int k = 0; k < 200; ++k) d.Execute("insert into r values (" + std::to_string(k) + ")", false);
@@ -190,19 +157,19 @@ TEST(SQLiteDriver, ThreadsWithTheirOwnFiles) {
   for (auto& th : threads) th.join();
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(errors[i], "");
-    EXPECT_EQ(Shell(t, "t" + std::to_string(i) + ".db", "select count(*) from r"), "200\n");
+    EXPECT_EQ(SqliteDriverShell(t, "t" + std::to_string(i) + ".db", "select count(*) from r"), "200\n");
   }
 }
 
 TEST(ClientLibrary, MissingFileOrSymbolNamesTheLibrary) {
   TClientLibrary missing("/no/such/libsqlite3.so.0");
-  const std::string m = Message([&] { missing.Load([](TClientLibrary&, void*) {}); });
+  const std::string m = DbErrorText([&] { missing.Load([](TClientLibrary&, void*) {}); });
   EXPECT_EQ(m.rfind("Cannot load /no/such/libsqlite3.so.0: /no/such/libsqlite3.so.0: cannot open shared object", 0),
             0u)
       << m;
   EXPECT_FALSE(missing.Loaded());
   TClientLibrary lib("libsqlite3.so.0");
-  const std::string s = Message([&] { lib.Load([](TClientLibrary& l, void* h) { l.Symbol(h, "sqlite3_nosuch"); }); });
+  const std::string s = DbErrorText([&] { lib.Load([](TClientLibrary& l, void* h) { l.Symbol(h, "sqlite3_nosuch"); }); });
   EXPECT_EQ(s.rfind("Cannot load libsqlite3.so.0: ", 0), 0u) << s;
   EXPECT_NE(s.find("sqlite3_nosuch"), std::string::npos) << s;
   EXPECT_FALSE(lib.Loaded());
