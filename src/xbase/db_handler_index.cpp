@@ -280,19 +280,26 @@ int32_t XBO_dBHandler::XbIndexTo(const std::string& IName, const std::string& Ta
   }
   f->Dictionary = general;
   const bool ascending = Ascnd == Ascending || Ascnd == AscendingGeneral;
+  // A single-tag file without its tag is no index: it goes.
+  auto dropFile = [&] {
+    f.reset();
+    if (kind == IndexKind::NDX || kind == IndexKind::NTX) ::unlink(full.c_str());
+  };
   bool built = false;
-  {
+  try {
     TableState state(this, DBINDEX, DBBROWSE);
     // The collation of a new CDX tag is taken on this thread, right here.
     if (kind == IndexKind::CDX) XBBYTCDXCOLLATEINFO = general ? GENERAL : MACHINE;
     built = f->AddTag(tagName, KeyExpr, ForExpr, ascending, Uniq == Unique);
+  } catch (...) {
+    dropFile();
+    throw;
   }
-  f.reset();
   if (!built) {
-    // A single-tag file without its tag is no index: it goes.
-    if (kind == IndexKind::NDX || kind == IndexKind::NTX) ::unlink(full.c_str());
+    dropFile();
     XbRaise(XBERRINDEXKEY);
   }
+  f.reset();
   return 0;
 }
 
@@ -318,12 +325,19 @@ bool XBO_dBHandler::XbMemoryIndexAdd(const std::string& Tag, const std::string& 
 void XBO_dBHandler::XbReindex() {
   const std::string name = IndexMaster ? IndexMaster->TagName : std::string();
   XbSetTagTo("", true);
-  {
+  try {
     CacheState cache(this);
     TableState state(this, DBINDEX, DBBROWSE);
     XbSetDBFCache(true);
     for (int32_t i = 1; i <= INDEXESAVAIL; ++i)
       if (IndexStack[i]) IndexStack[i]->Reindex();
+  } catch (...) {
+    // The order that was selected comes back as far as the files allow.
+    try {
+      XbSetTagTo(name, true);
+    } catch (...) {
+    }
+    throw;
   }
   XbSetTagTo(name, false);
 }

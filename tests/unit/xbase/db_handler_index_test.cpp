@@ -95,6 +95,11 @@ TEST(DbHandlerIndexList, NamesNumbersAndLookups) {
   EXPECT_EQ(t.h->XbIndexPointer(2), t.h->IndexStack[2]->TagByNumber(0));
   EXPECT_EQ(t.h->XbIndexPointer(3), t.h->IndexStack[3]->TagByNumber(0));
   EXPECT_EQ(t.h->XbIndexPointer(4), nullptr);
+  t.h->XbGetRec(2);
+  TxbVariant v(256);
+  EXPECT_TRUE(t.h->XbIndexKeyValue(2, v));
+  EXPECT_EQ(v.GetFloat(), 3.0);
+  EXPECT_FALSE(t.h->XbIndexKeyValue(4, v));
   // Two objects of one name: the highest place.
   ASSERT_EQ(mkdir((t.dir / "sub").c_str(), 0755), 0);
   xbtest::WriteBytes(t.dir / "sub/a.ndx", ReadBytes(t.dir / "a.ndx"));

@@ -416,19 +416,26 @@ TEST(DbHandlerMaint, StateAfterAFailureInTheMiddle) {
   h->XbGetRec(2);
   h->XbGetRec(4);
   XBobjIndexTag* master = h->IndexMaster;
+  h->XbGetRec(1);
+  h->XbDeleteRec();
+  h->XbGetRec(4);
   const struct {
     const char* what;
     std::function<void()> run;
+    bool keepsRecord;
   } ops[] = {
-      {"copy", [&] { h->XbCopyFile(p / "c.dbf", ""); }},
-      {"sort", [&] { h->XbSortFile(p / "s.dbf", "", "NAME", SortUp); }},
+      {"copy", [&] { h->XbCopyFile(p / "c.dbf", ""); }, true},
+      {"sort", [&] { h->XbSortFile(p / "s.dbf", "", "NAME", SortUp); }, true},
       {"search", [&] {
          uint16_t f = 0;
          int32_t from = 0;
          h->XbSearchDBF("nothing", f, from, 0);
-       }},
+       }, true},
+      {"pack", [&] { h->XbPack(); }, false},
+      {"reindex", [&] { h->XbReindex(); }, false},
   };
   for (const auto& op : ops) {
+    h->XbGetRec(4);
     h->progress.clear();
     h->failAt = 3;
     EXPECT_EQ(Raised(op.run), "injected failure") << op.what;
@@ -439,8 +446,18 @@ TEST(DbHandlerMaint, StateAfterAFailureInTheMiddle) {
     EXPECT_FALSE(h->CacheRead) << op.what;
     EXPECT_EQ(h->CURRECORD, h->CURRECHOLD) << op.what;
     EXPECT_EQ(h->LOCKCOUNT(), 0) << op.what;
-    EXPECT_EQ(h->RECNUMBER, 4) << op.what;
+    if (op.keepsRecord) EXPECT_EQ(h->RECNUMBER, 4) << op.what;
   }
+  // No temporary file of the pack stays (the copy's target does).
+  EXPECT_EQ(Files(p.dir.path()), (std::vector<std::string>{"c.dbf", "c.dbt", "n.ndx", "p3.dbf", "p3.dbt", "pf.dbf", "pf.fpt", "x3.dbf",
+                                                           "x3.dbt", "x4.dbf", "x4.dbt"}));
+  // A failed index build leaves no file behind.
+  h->progress.clear();
+  h->failAt = 2;
+  EXPECT_EQ(Raised([&] { h->XbIndexTo("f.ndx", "", "NAME", "", Duplicates, Ascending); }), "injected failure");
+  h->failAt = 0;
+  EXPECT_NE(access((p / "f.ndx").c_str(), F_OK), 0);
+  EXPECT_EQ(h->DSTATE, DBBROWSE);
 }
 
 }  // namespace
