@@ -732,6 +732,7 @@ TEST(MdxFile, DamagedFilesAreRefused) {
       {"BYTESINPAGE below 1024", [](std::vector<uint8_t>& b) { b[20] = 1; b[22] = 0; b[23] = 2; }},
       {"TAGSUSED above 48", [](std::vector<uint8_t>& b) { b[28] = 49; }},
       {"TAGHEADER beyond the end", [](std::vector<uint8_t>& b) { b[544] = 200; }},
+      {"TYPEKEY that the key expression does not give", [](std::vector<uint8_t>& b) { b[4 * 512 + 9] = 'D'; }},
       {"ENTRY_CT above KEYSMAX", [](std::vector<uint8_t>& b) { b[6 * 512] = 63; }},
       {"BCD with more than 10 digit bytes", [](std::vector<uint8_t>& b) { b[14 * 512 + 8 + 4 + 1] = 0x59; }},
       {"child beyond the end", [](std::vector<uint8_t>& b) { b[10 * 512 + 8] = 90; }},
