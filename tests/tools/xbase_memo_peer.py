@@ -3,7 +3,9 @@
 
   xbase_memo_peer.py make DIR       python3-dbf writes p3.dbf/.dbt (dBase III)
                                     and pf.dbf/.fpt (FoxPro), each with a memo
-                                    field NOTE holding the test texts
+                                    field NOTE holding the test texts, and
+                                    pn.dbf (dBase III, no memo: NAME C(10),
+                                    QTY N(5,0), four rows)
   xbase_memo_peer.py read TABLE     python3-dbfread prints every record's NOTE
                                     as hex, one line per record
 """
@@ -23,6 +25,11 @@ def make(folder):
         for text in texts(fill):
             t.append((text[:3], text))
         t.close()
+    t = dbf.Table(f'{folder}/pn.dbf', 'name C(10); qty N(5,0)', dbf_type='db3')
+    t.open(dbf.READ_WRITE)
+    for qty, name in enumerate(('delta', 'alpha', 'charlie', 'bravo')):
+        t.append((name, qty))
+    t.close()
 
 
 def read(table):

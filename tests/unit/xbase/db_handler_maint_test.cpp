@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db_handler_fixtures.h"
+#include "util/string_util.h"
 #include "util/xbase_os.h"
 #include "xbase/table_cipher.h"
 
@@ -57,7 +58,8 @@ std::string Hex(const std::string& s) {
 
 // The memo tables of the peers: p3 (dBase III) and pf (FoxPro) from
 // python3-dbf, x4 (dBase IV) from the Perl module; NAME C(10), NOTE M,
-// rows '', 'hello', 510 or 120 x's and 1500 letters.
+// rows '', 'hello', 510 or 120 x's and 1500 letters.  pn (python3-dbf,
+// dBase III without memo): NAME, QTY; delta 0, alpha 1, charlie 2, bravo 3.
 struct PeerTables {
   ScratchDir dir;
   bool ok = false;
@@ -103,6 +105,31 @@ TEST(DbHandlerMaint, SharedTablesAreRefused) {
   EXPECT_EQ(Raised([&] { e->XbSortFile(dir / "link.dbf", "", "NAME", SortUp); }),
             "SortFile requires full access to file " + dir / "link.dbf");
   EXPECT_EQ(ReadBytes(dir / "t.dbf"), before);
+}
+
+TEST(DbHandlerMaint, PeerTablesOpenAndNavigate) {
+  PeerTables p;
+  if (!p.ok) GTEST_SKIP() << "peers missing";
+  for (const char* name : {"pn.dbf", "pf.dbf"}) {
+    SCOPED_TRACE(name);
+    auto h = OpenTable(p / name);
+    h->XbIndexTo("k.ntx", "", "UPPER(NAME)", "", Duplicates, Ascending);
+    ASSERT_EQ(h->XbIndex("k.ntx", "k"), 0);
+    const auto names = Walk(*h);
+    EXPECT_EQ(names.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return UpperAscii(a) < UpperAscii(b);
+    }));
+    h->XbGetRec(TOP_RECORD);
+    h->XbSkip(2);
+    EXPECT_EQ(h->XbStringGet("NAME"), names[2]);
+    EXPECT_TRUE(h->XbFind(UpperAscii(names[3])));
+    EXPECT_EQ(h->XbStringGet("NAME"), names[3]);
+  }
+  auto h = OpenTable(p / "pn.dbf");
+  EXPECT_EQ(Walk(*h), (std::vector<std::string>{"delta", "alpha", "charlie", "bravo"}));
+  h->XbGetRec(3);
+  EXPECT_EQ(h->XbNumberGet("QTY"), 2);
 }
 
 TEST(DbHandlerMaint, PasswordChange) {
@@ -449,7 +476,7 @@ TEST(DbHandlerMaint, StateAfterAFailureInTheMiddle) {
     if (op.keepsRecord) EXPECT_EQ(h->RECNUMBER, 4) << op.what;
   }
   // No temporary file of the pack stays (the copy's target does).
-  EXPECT_EQ(Files(p.dir.path()), (std::vector<std::string>{"c.dbf", "c.dbt", "n.ndx", "p3.dbf", "p3.dbt", "pf.dbf", "pf.fpt", "x3.dbf",
+  EXPECT_EQ(Files(p.dir.path()), (std::vector<std::string>{"c.dbf", "c.dbt", "n.ndx", "p3.dbf", "p3.dbt", "pf.dbf", "pf.fpt", "pn.dbf", "x3.dbf",
                                                            "x3.dbt", "x4.dbf", "x4.dbt"}));
   // A failed index build leaves no file behind.
   h->progress.clear();
