@@ -60,11 +60,10 @@ TField* TFieldDef::CreateField(TComponent* AOwner) {
   if (f == nullptr) DatabaseErrorFmtRaise(SUnsupportedFieldType, {FieldTypeName(FDataType), FName});
   try {
     f->SetFieldName(FName);
-    if (f->DataType() == ftString || f->DataType() == ftFixedChar || f->DataType() == ftWideString) {
-      f->FSize = FSize > 0 ? FSize : 20;
-    } else {
-      f->FSize = FSize;
-    }
+    if (f->DataType() == ftString || f->DataType() == ftFixedChar || f->DataType() == ftWideString)
+      f->SetSize(FSize > 0 ? FSize : 20);
+    else
+      f->SetSize(FSize);
     f->SetRequired(Required());
     f->SetReadOnly(FAttributes.Contains(faIsReadOnly));
     f->SetFieldNo(FieldNo());

@@ -246,7 +246,7 @@ void TField::SetFieldKind(TFieldKind Value) {
 
 void TField::SetSize(int32_t Value) {
   if (FDataSet != nullptr && FDataSet->Active()) DatabaseError(SActiveDataset);
-  if (Value < 0) DatabaseErrorFmtRaise(SInvalidFieldSize, {IntToStr(Value), FFieldName});
+  if (Value < 0 || Value > kMaxFieldSize) DatabaseErrorFmtRaise(SInvalidFieldSize, {IntToStr(Value), FFieldName});
   FSize = Value;
 }
 

@@ -44,6 +44,10 @@ namespace vantrel {
 class TStream;
 class TFields;
 
+// The largest Size of a string field (characters); larger sizes are refused
+// with "Invalid field size %s for field '%s'".
+inline constexpr int32_t kMaxFieldSize = 1 << 20;
+
 class TField : public TComponent {
   VANTREL_RTL_CLASS(TField, TComponent)
  public:
@@ -70,7 +74,8 @@ class TField : public TComponent {
   // Data fields count from 1 in field order; calculated fields have 0.
   int32_t FieldNo() const { return FFieldNo; }
   void SetFieldNo(int32_t Value) { FFieldNo = Value; }
-  // Characters of a string field.  EDatabaseError on an open data set.
+  // Characters of a string field (0 .. kMaxFieldSize).  EDatabaseError on
+  // an open data set.
   int32_t Size() const { return FSize; }
   virtual void SetSize(int32_t Value);
   // Bytes of the native form.

@@ -291,8 +291,14 @@ int32_t TCustomBufDataset::CompareBookmarks(const void* Bookmark1, const void* B
 
 void TCustomBufDataset::InternalInitRecord(TRecordBuffer Buffer) {
   if (FDataSize > 0) std::memset(Buffer, 0, static_cast<std::size_t>(FDataSize));
-  TRecInfo info{0, usInserted, bfInserted};
-  std::memcpy(Buffer + FRecInfoOfs, &info, sizeof info);
+  // A record being edited keeps its number; the bookmark flag is the
+  // framework's.
+  if (State() != dsEdit) {
+    TRecInfo info = RecInfoOf(Buffer);
+    info.RecordNumber = 0;
+    info.UpdateStatus = usInserted;
+    PutRecInfo(Buffer, info);
+  }
   for (auto& b : FEditBlobs) b = std::make_unique<std::string>();
 }
 

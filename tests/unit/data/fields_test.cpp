@@ -279,6 +279,16 @@ TEST(FieldsFree, UnsupportedTypeAndFreeStandingField) {
     EXPECT_STREQ(e.what(), "Unsupported field type ftADT for field 'X'");
   }
   EXPECT_FALSE(ds.Active());
+  TMemDataset huge(nullptr);
+  huge.FieldDefs()->Add("S", ftString, kMaxFieldSize + 1);
+  try {
+    huge.Open();
+    ADD_FAILURE();
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Invalid field size 1048577 for field 'S'");
+  }
+  EXPECT_FALSE(huge.Active());
+  EXPECT_EQ(huge.FieldCount(), 0);
   TField plain(nullptr);
   EXPECT_TRUE(plain.IsNull());
   plain.SetFieldType(ftString);

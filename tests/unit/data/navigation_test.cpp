@@ -237,6 +237,20 @@ TEST(Editing, ClearFieldsAndUpdateRecord) {
   ds->UpdateRecord();
   ds->Cancel();
   EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "A");
+  // Cleared and posted, in an edit and in an append.
+  ds->Edit();
+  ds->ClearFields();
+  ds->FieldByName("ID")->SetAsInteger(5);
+  ds->Post();
+  EXPECT_TRUE(ds->FieldByName("NAME")->IsNull());
+  ds->First();
+  ds->Append();
+  ds->FieldByName("NAME")->SetAsString("B");
+  ds->ClearFields();
+  ds->FieldByName("ID")->SetAsInteger(6);
+  ds->FieldByName("NAME")->SetAsString("Z");
+  ds->Post();
+  EXPECT_EQ(testing_data::Names(*ds, "ID"), "5,6");
 }
 
 TEST(Bookmarks, FindTheirRecordsAgain) {
