@@ -372,13 +372,7 @@ bool XBobjCDXTag::TagLoad() {
   }
   PostTagExpression();
   if (Conditional) PostTagFilter();
-  KeyType = 'C';
-  if (ExprHandlr) {
-    TxbVariant v(256);
-    bool chg = false;
-    SolveExpression(&v, chg);
-    KeyType = v.TypeOfVar == xbvtFloat ? 'N' : (v.TypeOfVar == xbvtDate ? 'D' : 'C');
-  }
+  KeyType = EvaluatedKeyType('C');
   TagChanged = false;
   return true;
 }

@@ -15,6 +15,14 @@ XBobjIndexTag::~XBobjIndexTag() = default;
 
 XBO_dBaseFld* XBobjIndexTag::Table() const { return Owner ? Owner->Owner : nullptr; }
 
+char XBobjIndexTag::EvaluatedKeyType(char Default) {
+  if (!ExprHandlr) return Default;
+  TxbVariant v(256);
+  bool chg = false;
+  SolveExpression(&v, chg);
+  return v.TypeOfVar == xbvtFloat ? 'N' : (v.TypeOfVar == xbvtDate ? 'D' : 'C');
+}
+
 void XBobjIndexTag::AdjustValue(TxbVariant*, bool) {}
 
 bool XBobjIndexTag::IndexTagNew(const std::string&, const std::string& KeyExp, const std::string& ForExp, bool Ascnd,

@@ -82,6 +82,9 @@ class XBobjIndexTag {
   virtual bool SolveFilter();
 
   XBO_dBaseFld* Table() const;
+  // The key type the compiled key expression gives on the current record
+  // ('C', 'N' or 'D'); Default without a compiled expression.
+  char EvaluatedKeyType(char Default);
 
   // Puts a new root page above the splitting root PIK: the new root keeps
   // the old root's address, PIK moves to a fresh page.

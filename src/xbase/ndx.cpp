@@ -125,13 +125,7 @@ bool XBobjNDXTag::TagLoad() {
   const char* form = reinterpret_cast<const char*>(h + ndxhdr::KEY_FORM);
   KeyExpr.assign(form, strnlen(form, ndxhdr::KEY_FORM_MAX + 1));
   PostTagExpression();
-  KeyType = h[ndxhdr::DATA_TYP] ? 'N' : 'C';
-  if (ExprHandlr) {
-    TxbVariant v(256);
-    bool chg = false;
-    SolveExpression(&v, chg);
-    KeyType = v.TypeOfVar == xbvtFloat ? 'N' : (v.TypeOfVar == xbvtDate ? 'D' : 'C');
-  }
+  KeyType = EvaluatedKeyType(h[ndxhdr::DATA_TYP] ? 'N' : 'C');
   TagChanged = false;
   return true;
 }

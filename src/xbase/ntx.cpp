@@ -170,13 +170,7 @@ bool XBobjNTXTag::TagLoad() {
     ForExpr.assign(f, strnlen(f, ntxhdr::FORM_MAX));
     PostTagFilter();
   }
-  KeyType = 'C';
-  if (ExprHandlr) {
-    TxbVariant v(256);
-    bool chg = false;
-    SolveExpression(&v, chg);
-    KeyType = v.TypeOfVar == xbvtFloat ? 'N' : (v.TypeOfVar == xbvtDate ? 'D' : 'C');
-  }
+  KeyType = EvaluatedKeyType('C');
   TagChanged = false;
   return true;
 }
