@@ -730,8 +730,11 @@ void TDataSet::ClearFields() {
 }
 
 void TDataSet::Post() {
-  UpdateRecord();
+  // Nothing to post in browse state; the set-key state is ended by the
+  // descendant that has one.
+  if (FState == dsSetKey) UpdateRecord();
   if (FState != dsEdit && FState != dsInsert) return;
+  UpdateRecord();
   DoBeforePost();
   CheckRequiredFields();
   if (FState == dsEdit) UpdateCursorPos();

@@ -536,6 +536,7 @@ void TCustomBufDataset::AppendLoadedRecord(const std::function<void()>& Fill) {
 
 void TCustomBufDataset::SaveToStream(TStream& Stream) {
   if (Active()) CheckBrowseMode();
+  if (FieldDefs()->Count() == 0) DatabaseError(SNoFieldsDefined);
   TDataPacket packet;
   std::vector<TField*> fields;
   for (int32_t i = 0; i < FieldDefs()->Count(); ++i) {

@@ -69,6 +69,13 @@ TEST(MemDataset, TablesFromDefinitions) {
   EXPECT_TRUE(buf.IsEmpty());
   TBufDataset none(nullptr);
   ExpectDbError([&] { none.CreateDataset(); }, "No fields defined");
+  TempDir dir;
+  ExpectDbError([&] { none.SaveToFile(dir / "none.pkt"); }, "No fields defined");
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.pkt"));
+  // Post and Cancel in browse state change nothing.
+  buf.Post();
+  buf.Cancel();
+  EXPECT_EQ(buf.State(), dsBrowse);
 }
 
 // (1,'a'), (2,null), (3,'c'), the third with a memo holding every byte.
