@@ -91,16 +91,8 @@ void XBobjSortCDX::AddToNode(int32_t L, int32_t RecNo, int32_t Link, const std::
     XbPutLE16(b + cdxblk::ENTRY_CT, static_cast<uint16_t>(n.count));
     XbPutLE16(b + cdxblk::FREESPACE, static_cast<uint16_t>(n.free));
     n.prev.assign(Key, 0, static_cast<size_t>(len));
-    if (Params.ShortBytes + tag_->EntryLength > n.free) {
-      const int32_t right = KeyCnt < KeyTot ? tag_->Owner->GetAvailPage() : -1;
-      XbPutLE16(b + cdxblk::NODE_ATR, 2);
-      const int32_t page = n.page;
-      Write(n, right);
-      XbPutLE32(b + cdxblk::LEFT_PTR, static_cast<uint32_t>(page));
-      n.page = right;
-      n.count = 0;
-      AddToNode(1, RecNo, page, Key);
-    }
+    if (Params.ShortBytes + tag_->EntryLength > n.free)
+      Spill(L, 2, KeyCnt < KeyTot ? tag_->Owner->GetAvailPage() : -1, RecNo, Key);
     return;
   }
   if (n.count == 0) std::memset(b + cdxblk::INTDATA, 0, cdxblk::INTSPACE);
@@ -111,16 +103,18 @@ void XBobjSortCDX::AddToNode(int32_t L, int32_t RecNo, int32_t Link, const std::
   MakeLeft2RightInt(Link, e + kl + 4);
   ++n.count;
   XbPutLE16(b + cdxblk::ENTRY_CT, static_cast<uint16_t>(n.count));
-  if (n.count >= tag_->MaxKeys) {
-    const int32_t right = Closing ? -1 : tag_->Owner->GetAvailPage();
-    XbPutLE16(b + cdxblk::NODE_ATR, 0);
-    const int32_t page = n.page;
-    Write(n, right);
-    XbPutLE32(b + cdxblk::LEFT_PTR, static_cast<uint32_t>(page));
-    n.page = right;
-    n.count = 0;
-    AddToNode(L + 1, RecNo, page, Key);
-  }
+  if (n.count >= tag_->MaxKeys) Spill(L, 0, Closing ? -1 : tag_->Owner->GetAvailPage(), RecNo, Key);
+}
+
+void XBobjSortCDX::Spill(int32_t L, uint16_t Attr, int32_t Right, int32_t RecNo, const std::string& Key) {
+  Node& n = *nodes_[static_cast<size_t>(L)];
+  XbPutLE16(n.buf.data() + cdxblk::NODE_ATR, Attr);
+  const int32_t page = n.page;
+  Write(n, Right);
+  XbPutLE32(n.buf.data() + cdxblk::LEFT_PTR, static_cast<uint32_t>(page));
+  n.page = Right;
+  n.count = 0;
+  AddToNode(L + 1, RecNo, page, Key);
 }
 
 void XBobjSortCDX::Finish() {

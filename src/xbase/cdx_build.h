@@ -48,7 +48,10 @@ class XBobjSortCDX : public TxbSort {
     int32_t writtenPage = -1;
   };
   Node& Level(int32_t L);
-  void Write(Node& N, int32_t Page);
+  void Write(Node& N, int32_t Right);
+  // Writes level L's full node (NODE_ATR Attr, right link Right), starts
+  // its successor at Right and hands (Key, RecNo, the node's page) up.
+  void Spill(int32_t L, uint16_t Attr, int32_t Right, int32_t RecNo, const std::string& Key);
 
   XBobjCDXTag* tag_;
   std::array<std::unique_ptr<Node>, 32> nodes_;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dbf_fixtures.h"
+#include "indexed_table.h"
 #include "xb_test_env.h"
 #include "xbase/dbf_date.h"
 #include "xbase/dbf_fields.h"
@@ -221,16 +222,7 @@ TEST(CdxFile, FirstTagAndDirectory) {
 }
 
 
-// Updates its index file on the record write event, as the table handler does.
-class IndexedTable : public XBO_dBaseFld {
- public:
-  using XBO_dBaseFld::XBO_dBaseFld;
-  XBobjIndexFile* ix = nullptr;
-  bool XbDBFEvent(DBFILEEVENT Event, int32_t Action) override {
-    if (Event == DBPOSTWRITE && ix) ix->TagUpdate(RECNUMBER, Action == 0);
-    return XBO_dBaseFld::XbDBFEvent(Event, Action);
-  }
-};
+using xbtest::IndexedTable;
 
 void Edit(XBO_dBaseFld* t, int32_t rec, int field, const std::string& value) {
   t->XbGetRec(rec);

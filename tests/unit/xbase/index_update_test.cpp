@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dbf_fixtures.h"
+#include "indexed_table.h"
 #include "xb_test_env.h"
 #include "xbase/dbf_fields.h"
 #include "xbase/ndx.h"
@@ -24,17 +25,7 @@ namespace {
 using xbtest::ReadBytes;
 using xbtest::ScratchDir;
 
-// A table that updates one index file after each record write, as the
-// table handler does on the write events.
-class IndexedTable : public XBO_dBaseFld {
- public:
-  using XBO_dBaseFld::XBO_dBaseFld;
-  XBobjIndexFile* ix = nullptr;
-  bool XbDBFEvent(DBFILEEVENT Event, int32_t Action) override {
-    if (Event == DBPOSTWRITE && ix) ix->TagUpdate(RECNUMBER, Action == 0);
-    return XBO_dBaseFld::XbDBFEvent(Event, Action);
-  }
-};
+using xbtest::IndexedTable;
 
 struct Fixture {
   ScratchDir dir;
