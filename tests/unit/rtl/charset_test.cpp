@@ -160,7 +160,9 @@ TEST(Charset, DecodeUtf8Char) {
     const Utf8Char r = DecodeUtf8Char(c.in);
     EXPECT_EQ(r.valid, c.valid) << Hex(c.in);
     EXPECT_EQ(r.size, c.size) << Hex(c.in);
-    if (c.valid) EXPECT_EQ(r.code_point, c.cp) << Hex(c.in);
+    if (c.valid) {
+      EXPECT_EQ(r.code_point, c.cp) << Hex(c.in);
+    }
   }
 }
 
