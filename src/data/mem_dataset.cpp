@@ -88,8 +88,12 @@ void TCustomBufDataset::PutRecInfo(TRecordBuffer Buffer, const TRecInfo& Info) c
 }
 
 int32_t TCustomBufDataset::IndexOfId(int32_t Id) const {
-  for (std::size_t i = 0; i < FRecords.size(); ++i)
-    if (FRecords[i]->Id == Id) return static_cast<int32_t>(i);
+  // Walks usually ask for the record at the cursor or beside it.
+  const auto n = static_cast<int32_t>(FRecords.size());
+  for (int32_t i : {FCursor, FCursor + 1, FCursor - 1})
+    if (i >= 0 && i < n && FRecords[static_cast<std::size_t>(i)]->Id == Id) return i;
+  for (int32_t i = 0; i < n; ++i)
+    if (FRecords[static_cast<std::size_t>(i)]->Id == Id) return i;
   return -1;
 }
 
@@ -172,9 +176,9 @@ void TCustomBufDataset::RecordToBuffer(int32_t Index, TRecordBuffer Buffer) {
 
 bool TCustomBufDataset::Accepts(int32_t Index) {
   if (!FilterActive()) return true;
-  std::vector<uint8_t> buf(static_cast<std::size_t>(FBufSize));
-  RecordToBuffer(Index, buf.data());
-  return RecordFilterAccepted(buf.data());
+  FScratch.resize(static_cast<std::size_t>(FBufSize));
+  RecordToBuffer(Index, FScratch.data());
+  return RecordFilterAccepted(FScratch.data());
 }
 
 TGetResult TCustomBufDataset::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {

@@ -143,6 +143,8 @@ class TCustomBufDataset : public TDataSet {
   std::vector<std::unique_ptr<std::string>> FEditBlobs;
   int32_t FSelected = -1;
   std::vector<uint8_t> FSelectBuf;
+  // The filter test's buffer for records outside the ring.
+  std::vector<uint8_t> FScratch;
   int32_t FBlobCount = 0;
   // The record a loading Fill writes.
   TRecordBuffer FLoadBuffer = nullptr;

@@ -286,3 +286,39 @@ TEST(Bookmarks, FindTheirRecordsAgain) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// A walk over many records stays linear (each step finds its record
+// beside the cursor); a quadratic walk would take far longer than the
+// test's time-out.
+TEST(Navigation, LongWalksAndFilteredCounts) {
+  TBufDataset ds(nullptr);
+  ds.FieldDefs()->Add("N", ftInteger);
+  ds.CreateDataset();
+  const int n = 50000;
+  for (int i = 0; i < n; ++i) {
+    ds.Append();
+    ds.FieldByName("N")->SetAsInteger(i);
+    ds.Post();
+  }
+  int64_t sum = 0;
+  int count = 0;
+  for (ds.First(); !ds.Eof(); ds.Next()) {
+    sum += ds.FieldByName("N")->AsInteger();
+    ++count;
+  }
+  EXPECT_EQ(count, n);
+  EXPECT_EQ(sum, int64_t{n} * (n - 1) / 2);
+  EXPECT_EQ(ds.RecNo(), n);
+  ds.SetFilter("N < 100");
+  ds.SetFilteredProp(true);
+  EXPECT_EQ(ds.RecordCount(), 100);
+  ds.Last();
+  EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 99);
+  EXPECT_EQ(ds.RecNo(), 100);
+}
+
+}  // namespace
+}  // namespace vantrel
