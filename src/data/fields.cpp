@@ -307,12 +307,16 @@ void TField::Assign(TPersistent* Source) {
     return;
   }
   if (auto* src = dynamic_cast<TField*>(Source)) {
+    // The value (a write into the active record), then the display settings.
     if (src->IsNull()) {
       Clear();
     } else {
       ScopedVariant v = src->GetAsVariant();
       SetAsVariantImpl(v.get());
     }
+    FDisplayLabel = src->FDisplayLabel;
+    FDisplayWidth = src->FDisplayWidth;
+    FVisible = src->FVisible;
     return;
   }
   TComponent::Assign(Source);

@@ -457,6 +457,8 @@ void TCustomBufDataset::SetFieldData(TField* Field, const void* Buffer) {
     TDataSet::SetFieldData(Field, Buffer);
     return;
   }
+  // Raw writes from outside the field objects get the same checks.
+  CheckFieldWritable(Field);
   TRecordBuffer b = FieldBuffer();
   if (b == nullptr) return;
   if (Field->IsBlob()) {

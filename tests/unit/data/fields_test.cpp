@@ -269,6 +269,29 @@ TEST_F(FieldsTest, DataConvertMovesDatesAndCopiesTheRest) {
   EXPECT_EQ(j, 77);
 }
 
+TEST_F(FieldsTest, AssignTakesValueAndSettings) {
+  F("S")->SetAsString("abc");
+  F("I")->SetDisplayLabel("Label");
+  F("I")->SetVisible(false);
+  F("I")->SetAsInteger(12);
+  F("S")->Assign(F("I"));
+  EXPECT_EQ(F("S")->AsString(), "12");
+  EXPECT_EQ(F("S")->DisplayName(), "Label");
+  EXPECT_FALSE(F("S")->Visible());
+  F("I")->Clear();
+  F("F")->Assign(F("I"));
+  EXPECT_TRUE(F("F")->IsNull());
+  ds.Post();
+  // A raw write outside edit state is refused as the field's is.
+  const int32_t x = 5;
+  try {
+    ds.SetFieldData(F("I"), &x);
+    ADD_FAILURE();
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Dataset not in edit or insert mode");
+  }
+}
+
 TEST(FieldsFree, UnsupportedTypeAndFreeStandingField) {
   TMemDataset ds(nullptr);
   ds.FieldDefs()->Add("X", ftADT);
