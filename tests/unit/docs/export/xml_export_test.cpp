@@ -181,6 +181,9 @@ TEST(DataSetToXML, ValueTexts) {
        "<ROW DT=\"19991205T00:00:00001\"/>"},
       {[&] { F(d, 0).SetAsDateTime(EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 59, 0)); },
        "<ROW DT=\"20240229T23:59:59000\"/>"},
+      // Before 1899-12-30 the value is negative and its time of day counts away from 0.
+      {[&] { F(d, 0).SetAsDateTime(EncodeDate(1850, 6, 15) - EncodeTime(6, 30, 0, 0)); },
+       "<ROW DT=\"18500615T06:30:00000\"/>"},
       {[&] { F(d, 1).SetAsDateTime(EncodeTime(0, 0, 0, 0)); }, "<ROW TM=\"000000\"/>"},
       {[&] { F(d, 1).SetAsDateTime(EncodeTime(9, 8, 7, 500)); }, "<ROW TM=\"090807\"/>"},
       {[&] { F(d, 2).SetAsBoolean(false); }, "<ROW OK=\"FALSE\"/>"},
