@@ -215,6 +215,7 @@ void XBobjCDXFile::Reindex() {
   DiskFile->XbTruncate(0);
   NextAvail = 0;
   NewDirectory();
+  Corrupted = false;  // a fresh file, whatever the old one held
   for (auto& t : old) AddTag(t->TagName, t->KeyExpr, t->ForExpr, t->AscendKey, t->UniqueKey);
 }
 

@@ -1324,5 +1324,45 @@ TEST(CdxPeers, PerlReaderReadsOurFiles) {
   }
 }
 
+
+TEST(CdxFile, ManyTagsSplitTheDirectory) {
+  ScratchDir dir;
+  auto t = Parts(dir, {PartsRecord("b", 2), PartsRecord("a", 1), PartsRecord("b", 3)});
+  std::vector<std::string> names;
+  {
+    XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+    // Names of ten letters that share little: no front compression.
+    std::mt19937 rng(17);
+    for (int i = 0; i < 60; ++i) {
+      std::string n(10, 'A');
+      for (auto& c : n) c = static_cast<char>('A' + rng() % 26);
+      names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    for (int i = 59; i >= 0; --i)
+      ASSERT_TRUE(f.AddTag(names[static_cast<size_t>(i)], i % 2 ? "NAME" : "QTY", "", true, i % 3 == 0)) << i;
+  }
+  const auto b = ReadBytes(dir / "PARTS.cdx");
+  EXPECT_EQ(Decode(b, static_cast<size_t>(I32(b, 0)), 10).atr, 1);  // the directory has more than one leaf
+  XBobjCDXFile f(t.get(), "PARTS", true, false, false, false);
+  ASSERT_TRUE(f.CreateOK);
+  ASSERT_EQ(f.TagCount(), 60);
+  for (int i = 0; i < 60; ++i) {
+    XBobjIndexTag* tag = f.TagByNumber(i);
+    EXPECT_EQ(tag->TagName, names[static_cast<size_t>(i)]);
+    EXPECT_EQ(tag->UniqueKey, i % 3 == 0);
+    // Unique tags keep one entry per value, the lowest record.
+    const auto recs = Records(Walk(tag));
+    if (i % 2)
+      EXPECT_EQ(recs, i % 3 == 0 ? (std::vector<int32_t>{2, 1}) : (std::vector<int32_t>{2, 1, 3})) << i;
+    else
+      EXPECT_EQ(recs, (std::vector<int32_t>{2, 1, 3})) << i;
+  }
+  // A rebuild keeps them all.
+  f.Reindex();
+  EXPECT_EQ(f.TagCount(), 60);
+  EXPECT_EQ(f.TagByNumber(59)->TagName, names[59]);
+}
+
 }  // namespace
 }  // namespace vantrel
