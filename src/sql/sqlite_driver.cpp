@@ -142,6 +142,10 @@ void TSQLiteDriver::Fail() const { throw EDatabaseError(Api().errmsg(FDb)); }
 void TSQLiteDriver::Connect(const TDriverConnectParams& Params) {
   if (FDb) return;
   if (Params.DatabaseName.empty()) throw EDatabaseError("Database name is empty");
+  // The library reads the name up to its first NUL: a name holding one
+  // would open another file than the one named.
+  if (Params.DatabaseName.find('\0') != std::string::npos)
+    throw EDatabaseError("Connection setting DatabaseName holds a character that is not allowed");
   const TSQLiteApi& api = Api();
   sqlite3* db = nullptr;
   const int rc = api.open_v2(Params.DatabaseName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

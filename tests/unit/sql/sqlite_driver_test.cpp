@@ -111,6 +111,8 @@ TEST(SQLiteDriver, ErrorsCarryTheLibrarysText) {
   EXPECT_EQ(t.Read("text.db"), "this is no database\n");
   TSQLiteDriver d;
   EXPECT_EQ(DbErrorText([&] { d.Connect(SqliteFile("")); }), "Database name is empty");
+  EXPECT_EQ(DbErrorText([&] { d.Connect(SqliteFile(std::string("a.db\0b", 6))); }),
+            "Connection setting DatabaseName holds a character that is not allowed");
   EXPECT_EQ(DbErrorText([&] { d.Connect(SqliteFile(t / "no/such/f.db")); }), "unable to open database file");
   EXPECT_FALSE(d.Connected());
   EXPECT_FALSE(t.Exists("no"));
