@@ -75,11 +75,11 @@ std::vector<std::string> Notes(const std::string& table) {
   return Lines("/usr/bin/python3 " + xbtest::kTools + "xbase_memo_peer.py read '" + table + "'");
 }
 
-std::vector<Person> Five() { return xbtest::FivePeople(); }
+using xbtest::FivePeople;
 
 TEST(DbHandlerMaint, SharedTablesAreRefused) {
   ScratchDir dir;
-  WritePeople(dir / "t.dbf", Five());
+  WritePeople(dir / "t.dbf", FivePeople());
   auto h = OpenTable(dir / "t.dbf", true);
   const std::string tail = " requires full access to file " + dir / "t.dbf";
   EXPECT_EQ(Raised([&] { h->XbSetPassword("pw"); }), "SetPassword" + tail);

@@ -27,7 +27,7 @@ using xbtest::TestHandler;
 using xbtest::Walk;
 using xbtest::WritePeople;
 
-std::vector<Person> Five() { return xbtest::FivePeople(); }
+using xbtest::FivePeople;
 
 using Table = xbtest::PeopleTable;
 
@@ -85,7 +85,7 @@ TEST(DbHandlerRecords, GetRecCases) {
   }
   {
     // Under a tag whose FOR condition excludes record 3.
-    Table t(Five());
+    Table t(FivePeople());
     t.Index("n.ntx", "NAME", "NAME <> 'CAT'");
     t.h->XbSetTagTo("n", false);
     t.h->XbGetRec(2);
@@ -103,7 +103,7 @@ TEST(DbHandlerRecords, SkipJumpsAndSteps) {
     bool eof, tof;
   } cases[] = {{10, 5, true, false}, {-10, 1, false, true}, {0, 2, false, false}, {2, 4, false, false}};
   for (const auto& c : cases) {
-    Table t(Five());
+    Table t(FivePeople());
     t.h->XbGetRec(2);
     t.h->XbSkip(c.count);
     EXPECT_EQ(t.h->RECNUMBER, c.rec) << c.count;
@@ -113,7 +113,7 @@ TEST(DbHandlerRecords, SkipJumpsAndSteps) {
   {
     // Under a tag the target is read by number, the tag detached: the
     // filter hook sees no record on the way.
-    Table t(Five());
+    Table t(FivePeople());
     t.Index("q.ndx", "QTY");
     t.h->XbSetTagTo("q", false);  // 1 DAN, 3 BOB, 5 ANN, 7 EVE, 9 CAT
     ASSERT_EQ(t.h->XbStringGet("NAME"), "DAN");
@@ -128,7 +128,7 @@ TEST(DbHandlerRecords, SkipJumpsAndSteps) {
   }
   {
     // A requested filter makes the skip step record by record.
-    Table t(Five());
+    Table t(FivePeople());
     t.h->XbSetFilterActive(true);
     t.h->XbSetFilterExpr("CITY <> 'ROME'", false, false, false);
     t.h->XbGetRec(TOP_RECORD);
@@ -226,7 +226,7 @@ TEST(DbHandlerWindow, WritesShowAndShortRecordsFail) {
 
 TEST(DbHandlerFilter, BuildEditRefreshAndRejections) {
   {
-    Table t(Five());
+    Table t(FivePeople());
     t.h->XbSetFilterActive(true);
     EXPECT_EQ(Raised([&] { t.h->XbSetFilterExpr("QTY + 1", false, false, false); }),
               "Filter expression must return boolean result");
@@ -239,7 +239,7 @@ TEST(DbHandlerFilter, BuildEditRefreshAndRejections) {
     EXPECT_EQ(t.h->XbStringGet("NAME"), "BOB");
   }
   {
-    Table t(Five());
+    Table t(FivePeople());
     t.h->XbSetFilterActive(true);
     t.h->XbGetRec(3);
     t.h->XbSetFilterExpr("QTY > 4", false, false, false);
@@ -265,7 +265,7 @@ TEST(DbHandlerFilter, BuildEditRefreshAndRejections) {
   }
   {
     // With an active range the scan reads only the range.
-    Table t(Five());
+    Table t(FivePeople());
     t.Index("n.ndx", "NAME");
     t.h->XbSetTagTo("n", false);
     ASSERT_TRUE(t.h->XbSetRange("BOB", "DAN", false, false, false));
@@ -284,7 +284,7 @@ TimeOfDay FakeClock() {
 }
 
 TEST(DbHandlerFilter, BuildTimeIsTheScansMilliseconds) {
-  Table t(Five());
+  Table t(FivePeople());
   t.h->XbSetFilterActive(true);
   SetClockSource(&FakeClock);
   t.h->XbSetFilterExpr("QTY > 4", false, false, false);
@@ -293,7 +293,7 @@ TEST(DbHandlerFilter, BuildTimeIsTheScansMilliseconds) {
 }
 
 TEST(DbHandlerRange, SetAndReset) {
-  Table t(Five());
+  Table t(FivePeople());
   EXPECT_FALSE(t.h->XbSetRange("A", "B", false, false, false));
   t.Index("n.ndx", "NAME");
   t.h->XbSetTagTo("n", false);
@@ -372,7 +372,7 @@ struct SharedThree {
   ScratchDir dir;
   std::unique_ptr<TestHandler> h;
   SharedThree() {
-    WritePeople(dir / "t.dbf", Five());
+    WritePeople(dir / "t.dbf", FivePeople());
     {
       auto b = OpenTable(dir / "t.dbf");
       for (const char* f : {"a.ndx", "b.ndx", "c.ndx"}) b->XbIndexTo(f, "", "NAME", "", Duplicates, Ascending);
@@ -465,7 +465,7 @@ TEST(DbHandlerLocks, ReadLocksAndTheRecordLockWithIndexes) {
 
 TEST(DbHandlerLocks, ACopyWaitsForAnotherProcesssTableLock) {
   ScratchDir dir;
-  WritePeople(dir / "t.dbf", Five());
+  WritePeople(dir / "t.dbf", FivePeople());
   auto h = OpenTable(dir / "t.dbf", true);
   LockHolder holder(dir / "t.dbf", 0x40000000, 1);
   holder.ReleaseLater();
@@ -501,7 +501,7 @@ class UpdateCounter : public XBobjNDXFile {
 };
 
 TEST(DbHandlerEvents, WritesUpdateEveryIndexAndTheFilter) {
-  Table t(Five());
+  Table t(FivePeople());
   t.h->XbIndexTo("n.ndx", "", "NAME", "", Duplicates, Ascending);
   t.h->XbIndexTo("q.ndx", "", "QTY", "", Duplicates, Ascending);
   std::vector<std::pair<int32_t, bool>> calls;
@@ -539,7 +539,7 @@ TEST(DbHandlerEvents, WritesUpdateEveryIndexAndTheFilter) {
 }
 
 TEST(DbHandlerEvents, RenameTakesTheIndexesOfTheTablesName) {
-  Table t(Five());
+  Table t(FivePeople());
   t.h->XbIndexTo("T.ndx", "", "NAME", "", Duplicates, Ascending);
   t.h->XbIndexTo("other.ndx", "", "QTY", "", Duplicates, Ascending);
   ASSERT_EQ(t.h->XbIndex("T.ndx,other.ndx", "T"), 0);
