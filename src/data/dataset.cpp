@@ -669,7 +669,9 @@ void TDataSet::DoInsertAppend(bool DoAppend) {
   DoBeforeInsert();
   DoBeforeScroll();
   TRecordBuffer b = nullptr;
+  FInsertOrigin = TBookmark();
   if (!DoAppend) {
+    FInsertOrigin = GetBookmark();
     UpdateCursorPos();
     b = TakeSpare();
     if (FRecordCount >= FBufferCount) {
@@ -739,6 +741,7 @@ void TDataSet::Post() {
   CheckRequiredFields();
   if (FState == dsEdit) UpdateCursorPos();
   InternalPost();
+  FInsertOrigin = TBookmark();
   for (TField* f : *FFields)
     if (auto* bf = dynamic_cast<TBlobField*>(f)) bf->SetModified(false);
   SetState(dsBrowse);
@@ -765,14 +768,21 @@ void TDataSet::Cancel() {
     CursorPosChanged();
   }
   SetState(dsBrowse);
-  if (FRecordCount > 0) {
-    UpdateCursorPos();
-    Resync(TResyncMode{});
-  } else {
-    ClearBuffers();
-    FBOF = FEOF = true;
-    DataEvent(deDataSetChange, 0);
+  // Back on the record where an insert began (the ring may have dropped
+  // it to make room), else on the active record.
+  TBookmark origin = std::move(FInsertOrigin);
+  FInsertOrigin = TBookmark();
+  bool placed = false;
+  if (wasInsert && !origin.IsEmpty() && BookmarkValid(origin.Block())) {
+    try {
+      InternalGotoBookmark(origin.Block());
+      CursorPosChanged();
+      placed = true;
+    } catch (const Exception&) {
+    }
   }
+  if (!placed) UpdateCursorPos();
+  Resync(TResyncMode{});
   DoAfterCancel();
 }
 

@@ -394,6 +394,8 @@ class TDataSet : public TComponent {
   // While a Locate or Lookup searches: the key test the fetches apply.
   const std::function<bool()>* FLocatePredicate = nullptr;
   TDataSetState FEnableState = dsInactive;
+  // The record that was active when an insert began (nil for an append).
+  TBookmark FInsertOrigin;
   std::vector<TDataSource*> FDataSources;
 };
 

@@ -1,6 +1,9 @@
 // Navigation and editing over the record ring of a memory data set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "data/db_messages.h"
 #include "data_test_util.h"
 #include "rtl/exceptions.h"
@@ -318,6 +321,145 @@ TEST(Navigation, LongWalksAndFilteredCounts) {
   ds.Last();
   EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 99);
   EXPECT_EQ(ds.RecNo(), 100);
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Inserts, appends, deletes and cancels with rings smaller than the data.
+TEST(Editing, SmallRings) {
+  for (int32_t ring : {1, 2, 3}) {
+    SCOPED_TRACE("ring " + std::to_string(ring));
+    TMemDataset ds(nullptr);
+    ds.SetBufferCount(ring);
+    ds.FieldDefs()->Add("NAME", ftString, 5);
+    ds.CreateDataset();
+    for (const char* n : {"A", "B", "C", "D"}) {
+      ds.Append();
+      ds.FieldByName("NAME")->SetAsString(n);
+      ds.Post();
+    }
+    EXPECT_EQ(testing_data::Names(ds), "A,B,C,D");
+    ds.SetRecNo(3);
+    ds.Insert();
+    ds.FieldByName("NAME")->SetAsString("x");
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 3);
+    ds.Last();
+    ds.Insert();
+    ds.FieldByName("NAME")->SetAsString("y");
+    ds.Post();
+    EXPECT_EQ(testing_data::Names(ds), "A,B,x,C,y,D");
+    ds.SetRecNo(2);
+    ds.Insert();
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "B");
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "x");
+    ds.Last();
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "y");
+    ds.Edit();
+    ds.FieldByName("NAME")->SetAsString("z");
+    ds.Prior();
+    EXPECT_EQ(testing_data::Names(ds), "A,x,C,z");
+    ds.Last();
+    EXPECT_EQ(ds.MoveBy(-10), -3);
+    EXPECT_TRUE(ds.Bof());
+  }
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Random operations against a plain list model, for several ring sizes:
+// after every step the active record and, now and then, the whole order
+// must agree.
+TEST(Editing, RandomOperationsFollowAListModel) {
+  for (int32_t ring : {1, 2, 3, 4, 7}) {
+    SCOPED_TRACE("ring " + std::to_string(ring));
+    std::mt19937 rng(static_cast<unsigned>(ring) * 7919u);
+    TMemDataset ds(nullptr);
+    ds.SetBufferCount(ring);
+    ds.FieldDefs()->Add("NAME", ftString, 8);
+    ds.CreateDataset();
+    std::vector<std::string> model;
+    int cur = 0;
+    int serial = 0;
+    std::string trail;
+    for (int step = 0; step < 1500; ++step) {
+      const std::string name = "r" + std::to_string(serial++);
+      const int n = static_cast<int>(model.size());
+      const unsigned op = rng() % 10;
+      trail += " " + std::to_string(op);
+      switch (op) {
+        case 0: ds.First(); cur = 0; break;
+        case 1: ds.Last(); cur = n > 0 ? n - 1 : 0; break;
+        case 2: ds.Next(); if (cur < n - 1) ++cur; break;
+        case 3: ds.Prior(); if (cur > 0) --cur; break;
+        case 4: {
+          const int k = static_cast<int>(rng() % 7) - 3;
+          ds.MoveBy(k);
+          cur = n == 0 ? 0 : std::clamp(cur + k, 0, n - 1);
+          break;
+        }
+        case 5:
+          ds.Insert();
+          ds.FieldByName("NAME")->SetAsString(name);
+          if (rng() % 4 == 0) {
+            ds.Cancel();
+          } else {
+            ds.Post();
+            model.insert(model.begin() + std::min(cur, n), name);
+            cur = std::min(cur, n);
+          }
+          break;
+        case 6:
+          ds.Append();
+          ds.FieldByName("NAME")->SetAsString(name);
+          ds.Post();
+          model.push_back(name);
+          cur = static_cast<int>(model.size()) - 1;
+          break;
+        case 7:
+          if (n == 0) break;
+          ds.Delete();
+          model.erase(model.begin() + cur);
+          if (cur >= static_cast<int>(model.size()) && cur > 0) --cur;
+          break;
+        default:
+          if (n == 0) break;
+          ds.Edit();
+          ds.FieldByName("NAME")->SetAsString(name);
+          if (rng() % 3 == 0) {
+            ds.Cancel();
+          } else {
+            ds.Post();
+            model[static_cast<std::size_t>(cur)] = name;
+          }
+          break;
+      }
+      ASSERT_EQ(ds.RecordCount(), static_cast<int32_t>(model.size())) << "step " << step;
+      if (!model.empty()) {
+        ASSERT_EQ(ds.FieldByName("NAME")->AsString(), model[static_cast<std::size_t>(cur)])
+            << "step " << step << trail.substr(trail.size() > 60 ? trail.size() - 60 : 0);
+        ASSERT_EQ(ds.RecNo(), cur + 1) << "step " << step;
+      }
+      if (step % 50 == 49) {
+        std::string all;
+        for (const std::string& m : model) all += (all.empty() ? "" : ",") + m;
+        ASSERT_EQ(testing_data::Names(ds), all) << "step " << step;
+        ds.First();
+        cur = 0;
+      }
+    }
+  }
 }
 
 }  // namespace
