@@ -382,13 +382,24 @@ namespace {
 // after every step the active record and, now and then, the whole order
 // must agree.
 TEST(Editing, RandomOperationsFollowAListModel) {
+  // With the filter on, hidden records lie between the visible ones.
+  for (bool filtered : {false, true})
   for (int32_t ring : {1, 2, 3, 4, 7}) {
-    SCOPED_TRACE("ring " + std::to_string(ring));
+    SCOPED_TRACE("ring " + std::to_string(ring) + (filtered ? " filtered" : ""));
     std::mt19937 rng(static_cast<unsigned>(ring) * 7919u);
     TMemDataset ds(nullptr);
     ds.SetBufferCount(ring);
     ds.FieldDefs()->Add("NAME", ftString, 8);
     ds.CreateDataset();
+    if (filtered) {
+      for (int i = 0; i < 20; ++i) {
+        ds.Append();
+        ds.FieldByName("NAME")->SetAsString("hidden");
+        ds.Post();
+      }
+      ds.SetFilter("NAME <> 'hidden'");
+      ds.SetFilteredProp(true);
+    }
     std::vector<std::string> model;
     int cur = 0;
     int serial = 0;
