@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,13 +58,17 @@ void PutToday(uint8_t* p) {
 // A = 0.d1d2... x 10^e.  The digits are exact when Exact, else the 31
 // correctly rounded ones.
 void DecimalDigits(double A, bool Exact, std::string& Digits, int& E) {
-  std::vector<char> buf(Exact ? 1100 : 64);
-  std::snprintf(buf.data(), buf.size(), Exact ? "%.1074e" : "%.30e", A);
-  const char* s = buf.data();
-  const char* ep = std::strchr(s, 'e');
-  Digits.assign(1, s[0]);
-  Digits.append(s + 2, static_cast<size_t>(ep - (s + 2)));
-  E = std::atoi(ep + 1) + 1;
+  char small[64];
+  std::vector<char> large(Exact ? 1100 : 0);
+  char* first = Exact ? large.data() : small;
+  char* last = first + (Exact ? large.size() : sizeof small);
+  const auto r = std::to_chars(first, last, A, std::chars_format::scientific, Exact ? 1074 : 30);
+  const char* ep = std::find(static_cast<const char*>(first), static_cast<const char*>(r.ptr), 'e');
+  Digits.assign(1, first[0]);
+  Digits.append(first + 2, static_cast<size_t>(ep - (first + 2)));
+  int x = 0;
+  std::from_chars(ep + (ep[1] == '+' ? 2 : 1), r.ptr, x);
+  E = x + 1;
 }
 
 // Powers of ten that long double holds exactly.
