@@ -196,6 +196,8 @@ std::vector<std::vector<std::string>> TFixedFormatDataset::ParseRecords(const st
       if (FTrimSpace) v = TrimBlanks(v);
       rec.emplace_back(v);
     }
+    // What lies beyond the last field is kept as one more value.
+    if (pos < line.size()) rec.emplace_back(line.substr(pos));
     records.push_back(std::move(rec));
   }
   return records;
@@ -205,6 +207,10 @@ std::string TFixedFormatDataset::FormatRecords(const std::vector<std::vector<std
   std::string text;
   for (const auto& rec : Records) {
     for (std::size_t k = 0; k < rec.size(); ++k) {
+      if (static_cast<int32_t>(k) >= FSchemaFieldCount) {  // the rest of the line, as it was
+        text += rec[k];
+        continue;
+      }
       const std::size_t w = static_cast<std::size_t>(Fields()->Fields(static_cast<int64_t>(k))->Size());
       std::string v = rec[k].substr(0, w);
       v.resize(w, ' ');
@@ -231,19 +237,29 @@ void TFixedFormatDataset::InternalOpen() {
     DatabaseErrorFmtRaise(SFileNotFound, {FFileName});
   }
   std::vector<std::vector<std::string>> records = ParseRecords(text);
+  // The longest value of every column: fields that no schema sizes take at
+  // least that width, so that writing the file back loses nothing.
+  std::vector<std::size_t> longest;
+  for (const auto& rec : records) {
+    if (rec.size() > longest.size()) longest.resize(rec.size(), 0);
+    for (std::size_t k = 0; k < rec.size(); ++k) longest[k] = std::max(longest[k], rec[k].size());
+  }
+  auto fitted = [&](std::size_t k) {
+    const std::size_t w = std::max<std::size_t>(static_cast<std::size_t>(FDefaultRecordLength), longest[k]);
+    return static_cast<int32_t>(std::min<std::size_t>(w, INT32_MAX));
+  };
   auto fields = SchemaFields();
   if (fields.empty()) {
     const std::vector<std::string> names = FHeaderNames.empty() ? DefaultFieldNames(records) : FHeaderNames;
-    for (const std::string& n : names) fields.emplace_back(n, FDefaultRecordLength);
+    for (std::size_t k = 0; k < names.size(); ++k)
+      fields.emplace_back(names[k], FitNamedFields() && k < longest.size() ? fitted(k) : FDefaultRecordLength);
   }
   FieldDefs()->Clear();
   for (const auto& [name, width] : fields) FieldDefs()->Add(UniqueName(FieldDefs(), name), ftString, width);
   FSchemaFieldCount = static_cast<int32_t>(fields.size());
-  std::size_t widest = 0;
-  for (const auto& rec : records) widest = std::max(widest, rec.size());
   if (!FRemoveExtra)
-    for (std::size_t k = fields.size(); k < widest; ++k)
-      FieldDefs()->Add(UniqueName(FieldDefs(), "Field" + std::to_string(k + 1)), ftString, FDefaultRecordLength);
+    for (std::size_t k = fields.size(); k < longest.size(); ++k)
+      FieldDefs()->Add(UniqueName(FieldDefs(), "Field" + std::to_string(k + 1)), ftString, fitted(k));
   FLoading = std::move(records);
   try {
     TCustomBufDataset::InternalOpen();

@@ -4,18 +4,20 @@
 //
 // TFixedFormatDataset reads fixed-width lines: each field takes its width
 // of characters in schema order (without a schema, one field "Line" of
-// DefaultRecordLength characters).  With TrimSpace (the default) the
-// blanks around a value are dropped; written lines pad every value with
-// blanks to its width.
+// DefaultRecordLength characters), and what lies beyond the last field
+// becomes one more field, Field<N+1>, written back as it was.  With
+// TrimSpace (the default) the blanks around a value are dropped; written
+// lines pad every value with blanks to its width.
 //
 // TSDFDataset (also TCSVDataset) reads delimited lines: values separated by
 // the delimiter (","), a value in double quotes may hold the delimiter and
 // "" for a quote, and with AllowMultiline also line breaks (without it the
 // record ends at the line end).  The fields come from the Schema, else
 // from the first line when FirstLineAsSchema is set, else they are named
-// Field1 ... FieldN after the first line's values.  Values beyond the
-// fields become further fields Field<N+1> ... and are written back;
-// RemoveExtraColumns drops them.  Written values holding the delimiter, a
+// Field1 ... FieldN after the first line's values; fields named by the
+// file or numbered are at least as wide as their longest value.  Values
+// beyond the fields become further fields Field<N+1> ... (as wide as their
+// longest value) and are written back; RemoveExtraColumns drops them.  Written values holding the delimiter, a
 // quote, CR or LF are quoted, with inner quotes doubled.
 //
 // The whole file is read when the data set opens.  Changes are written
@@ -77,6 +79,9 @@ class TFixedFormatDataset : public TCustomBufDataset {
   // Field names for a file without schema, after its records.
   virtual std::vector<std::string> DefaultFieldNames(const std::vector<std::vector<std::string>>& Records);
 
+  // Fields named by the file or numbered (no schema) are made wide enough
+  // for their longest value.
+  virtual bool FitNamedFields() const { return false; }
   // Schema fields as (name, width).
   std::vector<std::pair<std::string, int32_t>> SchemaFields() const;
   void CheckInactiveSetting();
@@ -116,6 +121,7 @@ class TSDFDataset : public TFixedFormatDataset {
   std::vector<std::vector<std::string>> ParseRecords(const std::string& Text) override;
   std::string FormatRecords(const std::vector<std::vector<std::string>>& Records) override;
   std::vector<std::string> DefaultFieldNames(const std::vector<std::vector<std::string>>& Records) override;
+  bool FitNamedFields() const override { return true; }
 
  private:
   char FDelimiter = ',';

@@ -87,9 +87,33 @@ TEST(FixedFormatDataset, WithoutSchemaOneLineField) {
   d.SetFileName(t / "l.txt");
   d.SetDefaultRecordLength(8);
   d.Open();
-  EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"Line"}));
+  // A line longer than the field keeps its rest in a second field.
+  EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"Line", "Field2"}));
   EXPECT_EQ(d.Fields()->Fields(0)->Size(), 8);
-  EXPECT_EQ(ReadTextRows(d), (TextRows{{"first li"}, {""}, {"third"}}));
+  EXPECT_EQ(ReadTextRows(d), (TextRows{{"first li", "ne"}, {"", ""}, {"third", ""}}));
+  d.Close();
+  d.SetDefaultRecordLength(250);
+  d.Open();
+  EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"Line"}));
+  EXPECT_EQ(d.Fields()->Fields(0)->Size(), 250);
+  EXPECT_EQ(ReadTextRows(d), (TextRows{{"first line"}, {""}, {"third"}}));
+}
+
+TEST(FixedFormatDataset, TheRestOfALongLineIsKept) {
+  TempFolder t;
+  t.Write("r.txt", "Ann  030 tail, as it was  \nBob  017\n");
+  TFixedFormatDataset d(nullptr);
+  d.SetFileName(t / "r.txt");
+  d.Schema()->SetText("NAME=5\nAGE=3\n");
+  d.Open();
+  EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"NAME", "AGE", "Field3"}));
+  EXPECT_EQ(ReadTextRows(d), (TextRows{{"Ann", "030", " tail, as it was  "}, {"Bob", "017", ""}}));
+  d.Last();
+  d.Edit();
+  d.FieldByName("AGE")->SetAsString("18");
+  d.Post();
+  d.Close();
+  EXPECT_EQ(t.Read("r.txt"), "Ann  030 tail, as it was  \nBob  18 \n");
 }
 
 TEST(FixedFormatDataset, Settings) {
@@ -155,6 +179,24 @@ TEST(SDFDataset, ReadsWhatPythonWrites) {
   d.Post();
   d.Close();
   EXPECT_EQ(PythonCsvRows(t / "py.csv"), before);
+}
+
+TEST(SDFDataset, LongValuesOfUnsizedFieldsSurvive) {
+  TempFolder t;
+  const std::string longText(300, 'v');
+  t.Write("l.csv", "A,B\n" + longText + ",x\nshort,y," + longText + "\n");
+  TSDFDataset d(nullptr);
+  d.SetFileName(t / "l.csv");
+  d.SetFirstLineAsSchema(true);
+  d.Open();
+  EXPECT_EQ(ReadTextRows(d), (TextRows{{longText, "x", ""}, {"short", "y", longText}}));
+  EXPECT_EQ(d.FieldByName("B")->Size(), 250);
+  d.First();
+  d.Edit();
+  d.FieldByName("B")->SetAsString("z");
+  d.Post();
+  d.Close();
+  EXPECT_EQ(t.Read("l.csv"), "A,B\n" + longText + ",z,\nshort,y," + longText + "\n");
 }
 
 TEST(SDFDataset, MultilineValues) {
