@@ -1,12 +1,16 @@
 // Small helpers shared by the data-access tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/dataset.h"
 #include "data/mem_dataset.h"
+#include "rtl/exceptions.h"
 
 namespace vantrel::testing_data {
 
@@ -39,6 +43,16 @@ inline std::string Names(TDataSet& ds, const char* Field = "NAME") {
     ds.Next();
   }
   return out;
+}
+
+// F raises EDatabaseError with exactly Message.
+inline void ExpectDbError(const std::function<void()>& F, const std::string& Message) {
+  try {
+    F();
+    ADD_FAILURE() << "expected " << Message;
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(std::string(e.what()), Message);
+  }
 }
 
 }  // namespace vantrel::testing_data

@@ -12,6 +12,7 @@
 #include "data/blob_stream.h"
 #include "data/db_messages.h"
 #include "data/packet_format.h"
+#include "data_test_util.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 
@@ -39,14 +40,7 @@ void WriteFile(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
 }
 
-void ExpectDbError(const std::function<void()>& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "expected " << message;
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
+using testing_data::ExpectDbError;
 
 TEST(MemDataset, TablesFromDefinitions) {
   TMemDataset ds(nullptr);

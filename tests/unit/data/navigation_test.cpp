@@ -142,14 +142,7 @@ TEST(Navigation, CenterPutsTheActiveRecordInTheMiddleOfTheRing) {
   EXPECT_EQ(ds.FieldByName("N")->AsInteger(), 12);
 }
 
-void ExpectError(const std::function<void()>& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "expected " << message;
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
+using testing_data::ExpectDbError;
 
 TEST(Editing, EditCancelAndPostOnMove) {
   auto ds = MakeNames({"A", "B", "C"});
@@ -175,7 +168,7 @@ TEST(Editing, InsertAppendAndRequired) {
   ds->Next();
   ds->Insert();
   ds->FieldByName("NAME")->SetAsString("N");
-  ExpectError([&] { ds->Post(); }, "Field 'ID' must have a value");
+  ExpectDbError([&] { ds->Post(); }, "Field 'ID' must have a value");
   EXPECT_EQ(ds->State(), dsInsert);
   ds->FieldByName("ID")->SetAsInteger(9);
   ds->Post();
@@ -201,22 +194,22 @@ TEST(Editing, InsertAppendAndRequired) {
 
 TEST(Editing, ErrorsOfStateAndReadOnly) {
   auto ds = MakeNames({"A", "B", "C"});
-  ExpectError([&] { ds->FieldByName("NAME")->SetAsString("x"); }, "Dataset not in edit or insert mode");
+  ExpectDbError([&] { ds->FieldByName("NAME")->SetAsString("x"); }, "Dataset not in edit or insert mode");
   ds->FieldByName("NAME")->SetReadOnly(true);
   ds->Edit();
-  ExpectError([&] { ds->FieldByName("NAME")->SetAsString("x"); }, "Field 'NAME' cannot be modified");
+  ExpectDbError([&] { ds->FieldByName("NAME")->SetAsString("x"); }, "Field 'NAME' cannot be modified");
   ds->Cancel();
-  ExpectError([&] { ds->ClearFields(); }, "Dataset not in edit or insert mode");
-  ExpectError([&] { ds->UpdateRecord(); }, "Dataset not in edit or insert mode");
+  ExpectDbError([&] { ds->ClearFields(); }, "Dataset not in edit or insert mode");
+  ExpectDbError([&] { ds->UpdateRecord(); }, "Dataset not in edit or insert mode");
   auto empty = MakeNames({});
-  ExpectError([&] { empty->Edit(); }, "Cannot perform this operation on an empty dataset");
-  ExpectError([&] { empty->Delete(); }, "Cannot perform this operation on an empty dataset");
+  ExpectDbError([&] { empty->Edit(); }, "Cannot perform this operation on an empty dataset");
+  ExpectDbError([&] { empty->Delete(); }, "Cannot perform this operation on an empty dataset");
   ds->SetReadOnly(true);
-  ExpectError([&] { ds->Edit(); }, "Cannot modify a read-only dataset");
-  ExpectError([&] { ds->Append(); }, "Cannot modify a read-only dataset");
+  ExpectDbError([&] { ds->Edit(); }, "Cannot modify a read-only dataset");
+  ExpectDbError([&] { ds->Append(); }, "Cannot modify a read-only dataset");
   TMemDataset closed(nullptr);
-  ExpectError([&] { closed.Next(); }, "Cannot perform this operation on a closed dataset");
-  ExpectError([&] { closed.Open(); }, "No fields defined");
+  ExpectDbError([&] { closed.Next(); }, "Cannot perform this operation on a closed dataset");
+  ExpectDbError([&] { closed.Open(); }, "No fields defined");
 }
 
 TEST(Editing, DeleteMovesToTheNextOrNewLast) {
@@ -282,7 +275,7 @@ TEST(Bookmarks, FindTheirRecordsAgain) {
   EXPECT_FALSE(ds->BookmarkValid(none));
   ds->Delete();  // C
   EXPECT_FALSE(ds->BookmarkValid(c));
-  ExpectError([&] { ds->GotoBookmark(c); }, "Record not found");
+  ExpectDbError([&] { ds->GotoBookmark(c); }, "Record not found");
   ds->FreeBookmark(c);
   EXPECT_TRUE(c.IsEmpty());
 }
