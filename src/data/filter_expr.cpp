@@ -188,7 +188,12 @@ class TFilterParser {
     }
   }
 
+  // Bounds that keep the parser's and the evaluator's recursion shallow.
+  static constexpr std::size_t kMaxNodes = 4096;
+  static constexpr int kMaxDepth = 200;
+
   int32_t NewNode(TFilterExpression::Node::Kind K, int32_t L, int32_t R) {
+    if (FNodes.size() >= kMaxNodes) Invalid();
     TFilterExpression::Node n;
     n.K = K;
     n.Left = L;
@@ -220,7 +225,9 @@ class TFilterParser {
   int32_t ParseNot() {
     if (FTok.K == TToken::Kind::Not) {
       Advance();
+      if (++FDepth > kMaxDepth) Invalid();
       const int32_t inner = ParseNot();
+      --FDepth;
       return NewNode(TFilterExpression::Node::Kind::Not, inner, -1);
     }
     return ParsePrimary();
@@ -229,7 +236,9 @@ class TFilterParser {
   int32_t ParsePrimary() {
     if (FTok.K == TToken::Kind::LParen) {
       Advance();
+      if (++FDepth > kMaxDepth) Invalid();
       const int32_t inner = ParseOr();
+      --FDepth;
       if (FTok.K != TToken::Kind::RParen) Invalid();
       Advance();
       return inner;
@@ -281,6 +290,7 @@ class TFilterParser {
   const TFields& FFields;
   std::vector<TFilterExpression::Node>& FNodes;
   std::size_t FPos = 0;
+  int FDepth = 0;
   TToken FTok;
 };
 

@@ -93,6 +93,24 @@ TEST(Filter, InvalidTextsAndUnknownFields) {
   }
 }
 
+TEST(Filter, DeepOrLongTextsAreRefusedNotOverflowed) {
+  auto ds = People();
+  std::string deep(100000, '(');
+  std::string nots;
+  for (int i = 0; i < 100000; ++i) nots += "NOT ";
+  std::string chain = "AGE = 1";
+  for (int i = 0; i < 5000; ++i) chain += " OR AGE = 1";
+  for (const std::string& text : {deep + "AGE = 1", nots + "AGE = 1", chain}) {
+    ds->SetFilter(text);
+    EXPECT_THROW(ds->SetFilteredProp(true), EDatabaseError);
+    EXPECT_FALSE(ds->Filtered());
+  }
+  // Within the bounds, nesting works.
+  ds->SetFilter(std::string(50, '(') + "AGE = 30" + std::string(50, ')'));
+  ds->SetFilteredProp(true);
+  EXPECT_EQ(Names(*ds), "Ann");
+}
+
 TEST(Filter, CountsEventAndSwitching) {
   auto ds = People();
   ds->SetFilter("NAME = 'bob'");
