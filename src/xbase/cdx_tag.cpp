@@ -555,7 +555,7 @@ void XBobjCDXTag::ExtNodeWrite(uint8_t* Node, XBobjIndexKey* PIK, int32_t From, 
     keyPos -= n;
     // The split chose parts that fit; nothing is written past the entries.
     if (keyPos < cdxblk::EXTDATA + (i - From + 1) * P.ShortBytes) Damaged();
-    std::memcpy(Node + keyPos, k->Memory + d, static_cast<size_t>(n));
+    if (n > 0) std::memcpy(Node + keyPos, k->Memory + d, static_cast<size_t>(n));
     if (general)
       for (int32_t q = keyPos + n - 1; q >= keyPos && Node[q] >= 240; --q) Node[q] = static_cast<uint8_t>(Node[q] & 0x0F);
     space -= P.ShortBytes + kl - d - t;
@@ -574,7 +574,7 @@ void XBobjCDXTag::IntNodeWrite(uint8_t* Node, XBobjIndexKey* PIK, int32_t From, 
     uint8_t* e = Node + cdxblk::INTDATA + (i - From) * EntryLength;
     const int32_t len = KeyBytes(k, kl);
     std::memset(e, text ? ' ' : 0, static_cast<size_t>(kl));
-    std::memcpy(e, k->Memory, static_cast<size_t>(len));
+    if (len > 0) std::memcpy(e, k->Memory, static_cast<size_t>(len));
     if (IsGeneral())
       for (int32_t q = len - 1; q >= 0 && e[q] >= 240; --q) e[q] = static_cast<uint8_t>(e[q] & 0x0F);
     MakeLeft2RightInt(k->Xtra, e + kl);
