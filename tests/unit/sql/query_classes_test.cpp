@@ -2,9 +2,13 @@
 // built with the sqlite3 shell, and unixODBC's isql as the second reader.
 #include "sql/query_classes.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +17,8 @@
 #include "people_db.h"
 #include "data/fields.h"
 #include "rtl/exceptions.h"
+#include "sql/odbc_driver.h"
+#include "sql/sqlite_driver.h"
 
 namespace vantrel::sql {
 namespace {
@@ -60,6 +66,38 @@ class QueryClassTest : public ::testing::Test {
   TempFolder t;
   std::string printed;
 };
+
+// Run alone (as ctest runs every case), the process has loaded neither
+// client library before its first connection; and no program of ours links
+// them.
+TEST(QueryClassLibraries, LoadedOnlyByTheFirstConnection) {
+  EXPECT_EQ(ShellOutput("ldd /proc/" + std::to_string(::getpid()) + "/exe | grep -c -E 'libsqlite3|libodbc'"), "0\n");
+  if (SQLiteLibraryLoaded() || ODBCLibraryLoaded()) GTEST_SKIP() << "an earlier case of this process connected";
+  auto mapped = [](const char* lib) {
+    std::ifstream in("/proc/self/maps");
+    const std::string m((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return m.find(lib) != std::string::npos;
+  };
+  {
+    TSQL3Query a;
+    TODBCQuery b;
+    a.SQL()->SetText("  ");
+    a.ExecSQL();
+    b.ExecSQL();
+  }
+  EXPECT_FALSE(SQLiteLibraryLoaded());
+  EXPECT_FALSE(ODBCLibraryLoaded());
+  EXPECT_FALSE(mapped("/libsqlite3.so"));
+  EXPECT_FALSE(mapped("/libodbc.so"));
+  TempFolder t;
+  TSQL3Query q;
+  q.FDatabaseName = t / "x.db";
+  q.SetConnected(true);
+  EXPECT_TRUE(SQLiteLibraryLoaded());
+  EXPECT_FALSE(ODBCLibraryLoaded());
+  EXPECT_TRUE(mapped("/libsqlite3.so"));
+  EXPECT_FALSE(mapped("/libodbc.so"));
+}
 
 TEST_F(QueryClassTest, SQLiteResultsMatchTheShell) {
   TSQL3Query q;
