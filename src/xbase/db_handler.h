@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "rtl/format.h"
+#include "rtl/variant.h"
 #include "xbase/dbf_fields.h"
 #include "xbase/huge_set.h"
 #include "xbase/index_file.h"
@@ -150,6 +151,10 @@ class XBO_dBHandler : public XBO_dBaseFld {
   // KeyValues: one value per listed field (nullopt is the script's Null).
   bool XbLocateRecord(const std::string& KeyFields, const std::vector<std::optional<std::string>>& KeyValues,
                       bool IsInsensitive, bool IsPartial, int32_t RecNum);
+  // KeyValues as a script value: one value, or an array of values in the
+  // order of the fields (Null and Empty elements as the empty text).
+  bool XbLocateRecord(const std::string& KeyFields, const Variant& KeyValues, bool IsInsensitive, bool IsPartial,
+                      int32_t RecNum);
   std::string XbBuildKey(const TVarRec* KeyValues, size_t Count, TxbExpHandler* ExprHandler);
   std::string XbBuildKey(std::initializer_list<FormatArg> KeyValues, TxbExpHandler* ExprHandler);
   uint16_t XbSearchDBF(const std::string& S, uint16_t& FNum, int32_t& FromRec, int32_t ToRec);

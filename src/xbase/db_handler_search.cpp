@@ -9,6 +9,7 @@
 #include "rtl/shortstring.h"
 #include "rtl/strings.h"
 #include "rtl/variant.h"
+#include "rtl/variant_array.h"
 #include "util/string_util.h"
 #include "xbase/db_handler.h"
 #include "xbase/db_handler_guards.h"
@@ -201,6 +202,29 @@ bool XBO_dBHandler::XbLocateRecord(const std::string& KeyFields,
   IndexMaster = master.Kept();
   if (result) XbGetRec(RECNUMBER);
   return result;
+}
+
+bool XBO_dBHandler::XbLocateRecord(const std::string& KeyFields, const Variant& KeyValues, bool IsInsensitive,
+                                   bool IsPartial, int32_t RecNum) {
+  auto text = [](const void* v) -> std::optional<std::string> {
+    const uint16_t t = VarType(v) & VarTypeMask;
+    if (t == VarNull || t == VarEmpty) return std::nullopt;
+    return VarToUtf8(v);
+  };
+  std::vector<std::optional<std::string>> values;
+  if (VarType(&KeyValues) & VarArray) {
+    if (VarArrayDimCount(&KeyValues) == 1) {
+      for (int64_t i = VarArrayLowBound(&KeyValues, 1), hi = VarArrayHighBound(&KeyValues, 1); i <= hi; ++i) {
+        ScopedVariant element;
+        const int64_t at[1] = {i};
+        VarArrayGetElement(element.get(), &KeyValues, at);
+        values.push_back(text(element.get()));
+      }
+    }
+  } else {
+    values.push_back(text(&KeyValues));
+  }
+  return XbLocateRecord(KeyFields, values, IsInsensitive, IsPartial, RecNum);
 }
 
 std::string XBO_dBHandler::XbBuildKey(const TVarRec* KeyValues, size_t Count, TxbExpHandler* ExprHandler) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "db_handler_fixtures.h"
+#include "rtl/variant.h"
+#include "rtl/variant_array.h"
 #include "xbase/expr_handler.h"
 
 namespace vantrel {
@@ -117,6 +119,21 @@ TEST(DbHandlerLocate, SeekOrScan) {
     EXPECT_EQ(t.h->RECNUMBER, 32);
     EXPECT_FALSE(t.h->XbLocateRecord("NAME;CITY", Values{"SMI", "ROME"}, false, true, 0));
     EXPECT_FALSE(t.h->XbLocateRecord("NAME", Values{"NOBODY"}, false, false, 0));
+  }
+  {
+    // The values as a script value: one, or an array in field order.
+    Table t(Many());
+    ScopedVariant one, pair;
+    VarFromText(one.get(), "SMITH");
+    Variant items[2];
+    VarFromText(&items[0], "SMITH");
+    VarFromText(&items[1], "ROME");
+    VarArrayOfValues(pair.get(), items, 2);
+    for (Variant& v : items) VarClear(&v);
+    EXPECT_TRUE(t.h->XbLocateRecord("NAME", *one.get(), false, false, 0));
+    EXPECT_EQ(t.h->RECNUMBER, 32);
+    EXPECT_TRUE(t.h->XbLocateRecord("NAME;CITY", *pair.get(), false, false, 0));
+    EXPECT_EQ(t.h->RECNUMBER, 33);
   }
 }
 
