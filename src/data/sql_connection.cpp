@@ -100,12 +100,12 @@ TSQLConnection::~TSQLConnection() {
   // What is still attached forgets this connection.
   while (DataSetCount() > 0) {
     TDataSet* d = GetDataSet(DataSetCount() - 1);
-    if (auto* q = dynamic_cast<TSQLQuery*>(d)) q->FDatabase = nullptr;
+    if (auto* q = TObject::IsLive(d) ? dynamic_cast<TSQLQuery*>(d) : nullptr) q->FDatabase = nullptr;
     DetachDataSet(d);
   }
   while (TransactionCount() > 0) {
     TDBTransaction* t = GetTransaction(TransactionCount() - 1);
-    if (auto* st = dynamic_cast<TSQLTransaction*>(t)) {
+    if (auto* st = TObject::IsLive(t) ? dynamic_cast<TSQLTransaction*>(t) : nullptr) {
       st->FActive = false;
       st->FDatabase = nullptr;
     }
@@ -290,7 +290,5 @@ void TSQLQuery::LoadRow(const std::vector<TDriverValue>& Row) {
   const int32_t n = std::min<int32_t>(FieldCount(), static_cast<int32_t>(Row.size()));
   for (int32_t i = 0; i < n; ++i) AssignDriverValue(Fields()->Fields(i), Row[static_cast<std::size_t>(i)]);
 }
-
-void TSQLQuery::InternalClose() { TCustomBufDataset::InternalClose(); }
 
 }  // namespace vantrel

@@ -121,7 +121,6 @@ class TSQLQuery : public TCustomBufDataset {
 
  protected:
   void InternalOpen() override;
-  void InternalClose() override;
   void InternalLoadRecords() override;
 
  private:
