@@ -231,8 +231,11 @@ void TDataSource::RemoveLink(TDataLink* Link) {
 }
 
 void TDataSource::NotifyLinks(TDataEvent Event, intptr_t Info) {
-  for (TDataLink* link : std::vector<TDataLink*>(FDataLinks))
+  // A link's handler may free other links or this source.
+  for (TDataLink* link : std::vector<TDataLink*>(FDataLinks)) {
+    if (!TObject::IsLive(this)) return;
     if (std::find(FDataLinks.begin(), FDataLinks.end(), link) != FDataLinks.end()) link->DataEvent(Event, Info);
+  }
 }
 
 void TDataSource::DataEvent(TDataEvent Event, intptr_t Info) {

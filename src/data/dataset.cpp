@@ -1092,7 +1092,12 @@ void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
     FChangedWhileDisabled = true;
     return;
   }
-  for (TDataSource* src : std::vector<TDataSource*>(FDataSources)) src->DataEvent(Event, Info);
+  // A handler may free a source (or this data set) while the notices run.
+  for (TDataSource* src : std::vector<TDataSource*>(FDataSources)) {
+    if (!TObject::IsLive(this)) return;
+    if (TObject::IsLive(src) && std::find(FDataSources.begin(), FDataSources.end(), src) != FDataSources.end())
+      src->DataEvent(Event, Info);
+  }
 }
 
 void TDataSet::AddDataSource(TDataSource* Source) {

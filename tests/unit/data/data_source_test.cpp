@@ -170,6 +170,36 @@ TEST(DataSource, FreeingEitherSideDetaches) {
   EXPECT_EQ(src2.State(), dsInactive);
 }
 
+// A link that frees its source when it hears a scroll.
+class TFreeingLink : public TDataLink {
+ public:
+  TDataSource* Victim = nullptr;
+  int Heard = 0;
+
+ protected:
+  void DataSetScrolled(int32_t) override {
+    ++Heard;
+    delete Victim;
+    Victim = nullptr;
+  }
+};
+
+TEST(DataSource, HandlersMayFreeSourcesWhileNoticesRun) {
+  auto ds = MakeNames({"A", "B"});
+  auto* src = new TDataSource(nullptr);
+  src->SetDataSet(ds.get());
+  TFreeingLink first, second;
+  first.SetDataSource(src);
+  second.SetDataSource(src);
+  first.Victim = src;
+  ds->Next();
+  EXPECT_EQ(first.Heard, 1);
+  EXPECT_EQ(second.Heard, 0);
+  EXPECT_EQ(second.DataSource(), nullptr);
+  EXPECT_TRUE(ds->DataSources().empty());
+  ds->Next();
+}
+
 TEST(CalcFields, AreaFlagsAndEvent) {
   TMemDataset ds(nullptr);
   ds.FieldDefs()->Add("A", ftInteger);
