@@ -141,6 +141,9 @@ class TDataSet : public TComponent {
   virtual int32_t CompareBookmarks(const void* Bookmark1, const void* Bookmark2);
 
   // ---- Filters, Find, Locate and Lookup ----
+  // The property setters go through the overridable SetFilterText,
+  // SetFiltered and SetFilterOptions (an open data set applies the change
+  // and moves to its first record; a bad text raises and changes nothing).
   const std::string& Filter() const { return FFilterText; }
   void SetFilter(const std::string& Value) { SetFilterText(Value); }
   bool Filtered() const { return FFiltered; }
