@@ -501,7 +501,13 @@ bool XBO_dBHandler::XbDBFEvent(DBFILEEVENT Event, int32_t Action) {
       ResyncIndex = IndexMaster->KeySync(RECNUMBER) != RECNUMBER;
     }
   }
-  return XBO_dBaseFld::XbDBFEvent(Event, Action);
+  // The table's hook returns an edit to browsing after a read or write;
+  // index builds and plain scans keep their physical-order state through
+  // the reads they make.
+  const DBFILESTATE state = DSTATE;
+  const bool result = XBO_dBaseFld::XbDBFEvent(Event, Action);
+  if (state == DBINDEX) DSTATE = DBINDEX;
+  return result;
 }
 
 // ---------------------------------------------------------------- shared helpers

@@ -157,7 +157,12 @@ TEST(DbHandlerTags, SelectingATag) {
 
 TEST(DbHandlerTags, CreatingIndexes) {
   {
+    // Deleted records hidden and a filter in force: the build reads every
+    // record all the same.
     Table t({{"B"}, {"A", "", 0, false, true}, {"C"}});
+    t.h->USEDELETEDREC = false;
+    t.h->XbSetFilterActive(true);
+    t.h->XbSetFilterExpr("NAME <> 'C'", false, false, false);
     t.h->XbSetDBFCache(true);
     t.Make("up.ntx", "NAME", "", SortUp);
     t.Make("asc.ntx", "NAME", "", Ascending);
@@ -167,6 +172,8 @@ TEST(DbHandlerTags, CreatingIndexes) {
     EXPECT_EQ(t.OpenCount(), 0);
     EXPECT_EQ(t.h->DSTATE, DBBROWSE);
     EXPECT_TRUE(t.h->CacheRead);
+    t.h->XbSetFilterExpr("", false, false, false);
+    t.h->USEDELETEDREC = true;
     ASSERT_EQ(t.h->XbIndex("up.ntx,n.ndx", "UP"), 0);
     EXPECT_EQ(t.h->IndexStack[1]->TagByNumber(0)->TagName, "up");
     EXPECT_EQ(Walk(*t.h), (std::vector<std::string>{"C", "B", "A"}));  // deleted ones too
