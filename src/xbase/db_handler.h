@@ -7,7 +7,8 @@
 // Every override of the table layer still performs the inherited
 // behaviour.  Operations that change the handler's state (selected tag,
 // window, table state, filter switch, the record pointer) put it back
-// before an exception leaves them, through the guards of db_handler.cpp.
+// before an exception leaves them, through the guards of
+// db_handler_guards.h.
 #pragma once
 
 #include <array>
@@ -190,7 +191,8 @@ class XBO_dBHandler : public XBO_dBaseFld {
   void CopyVisible(const std::string& FilName, const std::string& APassword, bool PreCreated);
   // Refuses a target that is this table's own file or memo file.
   void RefuseSelfTarget(const char* What, const std::string& FilName) const;
-  // The file of place I holds a tag named Name.
+  // The tag named Name in the first open file that holds one (its place
+  // into *Place); nullptr when none does.
   XBobjIndexTag* FindTag(const std::string& Name, int32_t* Place = nullptr) const;
 
  private:
