@@ -488,6 +488,20 @@ TEST(DbHandlerLocks, OneObjectsCloseKeepsAnothersLock) {
   EXPECT_FALSE(xbtest::ChildProbe(s.dir / "a.ndx", 0, 0).locked);
 }
 
+TEST(DbHandlerLocks, ARenameKeepsAnotherObjectsRecordLock) {
+  ScratchDir dir;
+  WritePeople(dir / "t.dbf", FivePeople());
+  auto a = OpenTable(dir / "t.dbf", true);
+  auto b = OpenTable(dir / "t.dbf", true);
+  a->XbGetRec(2);
+  ASSERT_TRUE(a->XbRLock());
+  ASSERT_TRUE(b->XbRename(dir / "u.dbf"));
+  EXPECT_TRUE(xbtest::ChildProbe(dir / "u.dbf", 0, 0).locked);
+  a->XbLockOff();
+  EXPECT_FALSE(xbtest::ChildProbe(dir / "u.dbf", 0, 0).locked);
+  EXPECT_EQ(Walk(*b).size(), 5u);
+}
+
 // ---------------------------------------------------------------- write events
 
 class UpdateCounter : public XBobjNDXFile {
