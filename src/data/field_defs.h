@@ -68,8 +68,10 @@ class TFieldDef : public TNamedItem {
   // layer has no field class for it.
   const char* FieldClassName() const;
   // A new field object for this definition, owned by AOwner and bound to
-  // the collection's data set; EDatabaseError "Unsupported field type %s
-  // for field '%s'" for a type without a field class.
+  // the collection's data set (a string field of size 0 gets 20);
+  // EDatabaseError "Unsupported field type %s for field '%s'" for a type
+  // without a field class, "Invalid field size %s for field '%s'" for a
+  // size outside 0 .. kMaxFieldSize.
   TField* CreateField(TComponent* AOwner);
   void Assign(TPersistent* Source) override;
 
