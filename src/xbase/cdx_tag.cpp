@@ -325,6 +325,8 @@ bool XBobjCDXTag::IndexTagNew(const std::string& ITN, const std::string& KeyExp,
     }
   }
   if (KeyLength < 1) return base;  // an expression without a value has no key
+  // Refused before anything is written for the tag.
+  if (KeyLength > CDXMAXKEYLEN) XbRaise(XBERRSORTLENGTH, {MaxSortSize, static_cast<int32_t>(KeyLength)});
   EntryLength = static_cast<uint16_t>(KeyLength + 8);
   MaxKeys = static_cast<uint16_t>(cdxblk::INTSPACE / EntryLength);
   uint8_t zero[CDXHEADERSIZE] = {};

@@ -914,6 +914,7 @@ TEST(CdxFile, RefusedTagsLeaveNoEntry) {
     } catch (const EZivazadError& e) {
       EXPECT_STREQ(e.what(), "Sort key length must be 1-240 bytes, is 242");
     }
+    EXPECT_EQ(ReadBytes(dir / "PARTS.cdx"), before);
     XBBYTCDXCOLLATEINFO = MACHINE;
     // An expression without a value gives no tag.
     EXPECT_FALSE(f.AddTag("EMPTY", "TRIM(\"\")", "", true, false));
