@@ -1365,5 +1365,47 @@ TEST(CdxFile, ManyTagsSplitTheDirectory) {
   EXPECT_EQ(f.TagByNumber(59)->TagName, names[59]);
 }
 
+
+TEST(CdxBuild, RangesAndFiltersOverNumericKeys) {
+  ScratchDir dir;
+  std::vector<std::string> recs;
+  for (int n = 1; n <= 400; ++n) recs.push_back(PartsRecord("x", (n - 200) * 0.25));  // -49.75 .. 50
+  auto t = Parts(dir, recs);
+  XBobjCDXFile f(t.get(), "PARTS", true, false, true, true);
+  ASSERT_TRUE(f.AddTag("UP", "QTY", "", true, false));
+  ASSERT_TRUE(f.AddTag("DOWN", "QTY", "", false, false));
+  for (const char* name : {"UP", "DOWN"}) {
+    XBobjIndexTag* tag = f.TagByName(name);
+    const bool up = std::string(name) == "UP";
+    TxbVariant lo(0), hi(0);
+    lo.PutFloat(-2.0);
+    hi.PutFloat(3.0);
+    tag->TagOpen(0);
+    ASSERT_TRUE(tag->SetRange(&lo, true, &hi, true, false));
+    std::vector<int32_t> got;
+    for (int32_t r = tag->KeyRead(TOP_RECORD); r != 0 && got.size() < 500; r = tag->KeyRead(NEXT_RECORD)) got.push_back(r);
+    std::vector<int32_t> want = Seq(192, 212);  // -2.0 .. 3.0
+    if (!up) std::reverse(want.begin(), want.end());
+    EXPECT_EQ(got, want) << name;
+    tag->SetRange(nullptr, false, nullptr, false, false);
+    const struct {
+      int op;
+      double value;
+      int count;
+    } filters[] = {{129, -1.0, 1}, {131, -1.0, 204}, {132, -1.0, 195}, {133, -1.0, 205}, {134, -1.0, 196}};
+    for (const auto& c : filters) {
+      XBobjIndexKeyData k(0);
+      k.PutFloat(c.value);
+      TxbHugeSet set;
+      EXPECT_EQ(tag->KeyFilter(std::string(1, static_cast<char>(c.op)), &k, &set), 0);
+      int marked = 0;
+      for (int32_t r = 1; r <= 400; ++r) marked += set.BitValue(r) ? 1 : 0;
+      EXPECT_EQ(marked, c.count) << name << " op " << c.op;
+    }
+    EXPECT_EQ(tag->SetKeyPercent(0.0005, false), up ? 1 : 400);
+    EXPECT_EQ(tag->SetKeyPercent(0.9995, false), up ? 400 : 1);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
