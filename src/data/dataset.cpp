@@ -1048,24 +1048,28 @@ ScopedVariant TDataSet::Lookup(const std::string& KeyFields, const void* KeyValu
   bool found = false;
   try {
     found = LocateRecord(KeyFields, KeyValues, TLocateOptions{});
-    if (found) {
-      GetCalcFields(FTempBuffer);
-      TRecordBuffer saved = FCalcBuffer;
-      FCalcBuffer = FTempBuffer;
-      try {
-        TDataSetStateGuard guard(FState, dsCalcFields);
-        result = FieldValues(ResultFields);
-      } catch (...) {
-        FCalcBuffer = saved;
-        throw;
-      }
-      FCalcBuffer = saved;
-    }
+    if (found) result = ReadRecordValues(FTempBuffer, ResultFields);
   } catch (...) {
     UpdateCursorPos();
     throw;
   }
   UpdateCursorPos();
+  return result;
+}
+
+ScopedVariant TDataSet::ReadRecordValues(TRecordBuffer Buffer, const std::string& Names) {
+  GetCalcFields(Buffer);
+  TRecordBuffer saved = FCalcBuffer;
+  FCalcBuffer = Buffer;
+  ScopedVariant result;
+  try {
+    TDataSetStateGuard guard(FState, dsCalcFields);
+    result = FieldValues(Names);
+  } catch (...) {
+    FCalcBuffer = saved;
+    throw;
+  }
+  FCalcBuffer = saved;
   return result;
 }
 

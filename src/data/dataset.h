@@ -328,6 +328,10 @@ class TDataSet : public TComponent {
   void StoreFilterText(const std::string& Value) { FFilterText = Value; }
   void StoreFilterOptions(TFilterOptions Value) { FFilterOptions = Value; }
   void StoreFiltered(bool Value) { FFiltered = Value; }
+  // The values of the fields named in Names (";" between names; one value
+  // or a variant array) read from Buffer in dsCalcFields, after its
+  // calculated fields are computed.
+  ScopedVariant ReadRecordValues(TRecordBuffer Buffer, const std::string& Names);
   // The buffers are cleared (no records held).
   void ClearBuffers();
   // Reads the first records after the ring is cleared (from the cursor).

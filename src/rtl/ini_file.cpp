@@ -61,6 +61,7 @@ void TIniFile::Parse(std::string_view Text) {
       }
       continue;
     }
+    if (current != nullptr) current->Lines.emplace_back(line);
     const size_t eq = line.find('=');
     if (current == nullptr || eq == std::string_view::npos) continue;
     const std::string_view key = TrimBlanks(line.substr(0, eq));
@@ -78,6 +79,13 @@ const std::string* TIniFile::Find(std::string_view Section, std::string_view Ide
       if (SameName(kv.first, Ident)) return &kv.second;
   }
   return nullptr;
+}
+
+std::vector<std::string> TIniFile::ReadSectionLines(std::string_view Section) const {
+  std::vector<std::string> out;
+  for (const TSection& s : FSections)
+    if (SameName(s.Name, Section)) out.insert(out.end(), s.Lines.begin(), s.Lines.end());
+  return out;
 }
 
 bool TIniFile::SectionExists(std::string_view Section) const {

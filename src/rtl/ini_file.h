@@ -27,6 +27,10 @@ class TIniFile {
   // A decimal integer (an optional sign, or "$" and hexadecimal digits) in
   // the 32-bit range, else Default.
   int32_t ReadInteger(std::string_view Section, std::string_view Ident, int32_t Default) const;
+  // The section's lines as written (blanks around them dropped), lines
+  // without "=" included, comments and blank lines left out; empty for a
+  // missing section.
+  std::vector<std::string> ReadSectionLines(std::string_view Section) const;
 
  private:
   TIniFile() = default;
@@ -36,6 +40,7 @@ class TIniFile {
   struct TSection {
     std::string Name;
     std::vector<std::pair<std::string, std::string>> Values;
+    std::vector<std::string> Lines;
   };
   std::string FFileName;
   std::vector<TSection> FSections;

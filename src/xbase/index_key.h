@@ -33,7 +33,12 @@ class XBobjIndexKeyData : public TxbVariant {
   void AssignRead(const XBobjIndexKeyData* Entry);
 };
 
+// The page kinds have a namespace of their own: the data layer's parameter
+// kinds share the name ptUnknown, and the xBase data set sees both.
+namespace xbpage {
 enum XBsetPageType : uint8_t { ptUnknown = 0, ptRoot = 1, ptNode = 2, ptLeaf = 3, ptRootLeaf = 4 };
+}  // namespace xbpage
+using namespace xbpage;
 
 class XBobjIndexKey : public TxbCollection<XBobjIndexKeyData> {
  public:
@@ -43,7 +48,7 @@ class XBobjIndexKey : public TxbCollection<XBobjIndexKeyData> {
   XBobjIndexKey* Owner = nullptr;        // parent page (not owned)
   std::unique_ptr<XBobjIndexKey> Child;  // cached child page (owned)
   XBobjIndexTag* TagParent = nullptr;
-  XBsetPageType PageType = ptUnknown;
+  XBsetPageType PageType = xbpage::ptUnknown;
   int32_t CurKey = -9;
   bool Changed = false;
   bool NewRoot = false;

@@ -1,0 +1,118 @@
+// THCBlobStream: the contents of one memo field of a table data set's
+// record, read when the stream is made and written back to the memo file
+// (with the block number into the record buffer) when a modified stream
+// is freed while the data set edits or inserts.  The record reaches the
+// table when it is posted.  Also the data set's direct memo operations.
+#include "xbase/hc_blob_stream.h"
+
+#include <cstring>
+
+#include "data/db_messages.h"
+#include "data/fields.h"
+#include "rtl/exceptions.h"
+#include "xbase/xb_errors.h"
+
+namespace vantrel {
+
+THCBlobStream::THCBlobStream(TField* Field, TBlobStreamMode Mode)
+    : TBlobContentStream(true), FField(Field), FDataSet(dynamic_cast<TZivazadDataSet*>(Field->DataSet())) {
+  FFieldNo = Field->FieldNo();
+  if (FDataSet == nullptr) return;
+  FBuffer = FDataSet->GetActiveRecBuf();
+  if (FBuffer == nullptr) return;
+  if (Mode == bmWrite || Mode == bmReadWrite) {
+    if (Field->ReadOnly()) DatabaseErrorFmtRaise(SReadOnlyField, {Field->DisplayName()});
+    const TDataSetState st = FDataSet->State();
+    if (st != dsEdit && st != dsInsert) DatabaseErrorFmtRaise(XbMessage(XBERRNOTEDITING), {});
+  }
+  if (Mode == bmWrite)
+    Truncate();
+  else
+    ReadBlobData();
+}
+
+void THCBlobStream::ReadBlobData() {
+  DBFObject* h = FDataSet->DBFHandle();
+  if (h == nullptr) return;
+  TZivazadDataSet::CurRecordSwap swap(FDataSet, FBuffer);
+  const int32_t size = h->XbMemoSizeN(FFieldNo);
+  if (size <= 0) return;
+  std::string data(static_cast<size_t>(size), '\0');
+  int32_t count = size;
+  h->XbMemoLoadN(FFieldNo, data.data(), count);
+  data.resize(static_cast<size_t>(std::max<int32_t>(0, std::min(count, size))));
+  if (FDataSet->TransliterateField(FField)) FDataSet->Translate(data.c_str(), data.data(), false);
+  SetContents(std::move(data));
+}
+
+THCBlobStream::~THCBlobStream() {
+  try {
+    WriteBack();
+  } catch (...) {
+    // A destructor cannot pass the error on; the contents go with the stream.
+  }
+}
+
+void THCBlobStream::WriteBack() {
+  if (!Modified() || FDataSet == nullptr) return;
+  const TDataSetState st = FDataSet->State();
+  if (st != dsEdit && st != dsInsert) return;
+  DBFObject* h = FDataSet->DBFHandle();
+  if (h == nullptr) return;
+  std::string data = FData;
+  if (!data.empty() && FDataSet->TransliterateField(FField)) FDataSet->Translate(data.c_str(), data.data(), true);
+  {
+    TZivazadDataSet::CurRecordSwap swap(FDataSet, FDataSet->ActiveBuffer());
+    int32_t count = static_cast<int32_t>(data.size());
+    h->XbMemoSaveN(FFieldNo, data.data(), count);
+  }
+  FDataSet->SetModified(true);
+  if (auto* bf = dynamic_cast<TBlobField*>(FField)) bf->SetModified(true);
+}
+
+// ---- The data set's memo operations --------------------------------------------------------------
+
+TStream* TZivazadDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
+  if (Field == nullptr || !IsBlobFieldType(Field->DataType())) throw EInvalidCast("Invalid type cast");
+  return new THCBlobStream(Field, Mode);
+}
+
+namespace {
+
+uint8_t* MemoBuffer(TZivazadDataSet* DS) {
+  uint8_t* b = DS->GetActiveRecBuf();
+  return b != nullptr ? b : DS->ActiveBuffer();
+}
+
+}  // namespace
+
+uint32_t TZivazadDataSet::GetBlobSize(TField* F) {
+  CheckActive();
+  CurRecordSwap swap(this, MemoBuffer(this));
+  const int32_t n = FDBFHandle->XbMemoSizeN(F->FieldNo());
+  return n > 0 ? static_cast<uint32_t>(n) : 0;
+}
+
+int32_t TZivazadDataSet::GetBlob(TField* F, void* Buf, size_t BufLen) {
+  CheckActive();
+  CurRecordSwap swap(this, MemoBuffer(this));
+  const int32_t size = FDBFHandle->XbMemoSizeN(F->FieldNo());
+  if (size <= 0 || Buf == nullptr || BufLen == 0) return 0;
+  // The memo is loaded whole, then at most BufLen bytes of it are copied.
+  std::string data(static_cast<size_t>(size), '\0');
+  int32_t count = size;
+  if (!FDBFHandle->XbMemoLoadN(F->FieldNo(), data.data(), count)) return 0;
+  const size_t n = std::min({static_cast<size_t>(std::max<int32_t>(count, 0)), data.size(), BufLen});
+  std::memcpy(Buf, data.data(), n);
+  return static_cast<int32_t>(n);
+}
+
+void TZivazadDataSet::SetBlob(TField* F, const void* Buf, int32_t Cb) {
+  CheckActive();
+  ConfirmEdit();
+  CurRecordSwap swap(this, MemoBuffer(this));
+  int32_t count = Buf != nullptr && Cb > 0 ? Cb : 0;
+  FDBFHandle->XbMemoSaveN(F->FieldNo(), Buf, count);
+}
+
+}  // namespace vantrel
