@@ -5,6 +5,7 @@
 
 #include "xbase/dbf_fields.h"
 #include "xbase/expr_handler.h"
+#include "xbase/sorter.h"
 #include "xbase/xb_errors.h"
 
 namespace vantrel {
@@ -575,6 +576,56 @@ void XBobjIndexTag::AdjustTextKey(TxbVariant* AKey, bool DoTrim) {
   if (DoTrim)
     while (!s.empty() && s.back() == ' ') s.pop_back();
   AKey->PutString(s);
+}
+
+bool XBobjIndexTag::KeyFormFromValue(int16_t NumLength, int16_t DateLength) {
+  TxbVariant v(256);
+  try {
+    bool chg = false;
+    if (!SolveExpression(&v, chg)) return false;
+  } catch (const Exception&) {
+    return false;
+  }
+  switch (v.TypeOfVar) {
+    case xbvtText:
+    case xbvtBoolean:
+      KeyType = 'C';
+      KeyLength = static_cast<int16_t>(v.TypeOfVar == xbvtBoolean ? 1 : v.SizeOfVar);
+      break;
+    case xbvtFloat:
+      KeyType = 'N';
+      KeyLength = NumLength;
+      break;
+    case xbvtDate:
+      KeyType = 'D';
+      KeyLength = DateLength;
+      break;
+    default:
+      KeyType = 'C';
+      KeyLength = 0;
+      break;
+  }
+  return true;
+}
+
+void XBobjIndexTag::AddTableKeys(TxbSort& Sorter, bool ApplyFor) {
+  XBO_dBaseFld* t = Table();
+  if (!t) return;
+  XBobjIndexKeyData key(256);
+  t->XbStatusUpdate(StatusStart, StatusIndexTo, t->NUMRECS);
+  t->XbGetRec(TOP_RECORD);
+  while (!t->FILE_EOF) {
+    if (!ApplyFor || SolveFilter()) {
+      bool chg = false;
+      SolveExpression(&key, chg);
+      AdjustValue(&key, true);
+      if (key.TypeOfVar == xbvtText && key.SizeOfVar > KeyLength) key.SizeOfVar = KeyLength;
+      Sorter.AddKey(&key, t->RECNUMBER);
+    }
+    t->XbStatusUpdate(StatusIndexTo, t->RECNUMBER, 0);
+    t->XbGetRec(NEXT_RECORD);
+  }
+  t->XbStatusUpdate(StatusStop, 0, 0);
 }
 
 std::string XBobjIndexTag::CorruptName() const { return (Owner ? Owner->IndexName : std::string()) + "->" + TagName; }

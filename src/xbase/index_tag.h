@@ -16,6 +16,7 @@
 namespace vantrel {
 
 class TxbExpHandler;
+class TxbSort;
 class XBO_dBaseFld;
 
 class XBobjIndexTag {
@@ -123,6 +124,15 @@ class XBobjIndexTag {
   // blanks dropped when DoTrim.
   static void AdjustDateKey(TxbVariant* AKey);
   static void AdjustTextKey(TxbVariant* AKey, bool DoTrim);
+  // Evaluates the key on the table's current record and takes its type and
+  // length: text C (its length, a logical 1), a number N (NumLength), a
+  // date D (DateLength), anything else C of length 0.  False when the key
+  // cannot be evaluated.
+  bool KeyFormFromValue(int16_t NumLength, int16_t DateLength);
+  // Adds the key of every record the table's navigation yields to Sorter
+  // (with ApplyFor only those that pass the FOR condition), reporting the
+  // reading progress to the table; text keys are cut to KeyLength.
+  void AddTableKeys(TxbSort& Sorter, bool ApplyFor);
 
  private:
   void RangeTest();

@@ -240,30 +240,7 @@ bool XBobjMDXTag::IndexTagNew(const std::string& ITN, const std::string& KeyExp,
                               bool Ascnd, bool Uniq) {
   XBobjIndexTag::IndexTagNew(ITN, KeyExp, ForExp, Ascnd, Uniq);
   InvertCmpr = !AscendKey;
-  TxbVariant v(256);
-  try {
-    bool chg = false;
-    if (!SolveExpression(&v, chg)) return false;
-  } catch (const Exception&) {
-    return false;
-  }
-  switch (v.TypeOfVar) {
-    case xbvtText:
-    case xbvtBoolean:
-      KeyType = 'C';
-      KeyLength = static_cast<int16_t>(v.TypeOfVar == xbvtBoolean ? 1 : v.SizeOfVar);
-      break;
-    case xbvtFloat:
-      KeyType = 'N';
-      KeyLength = 12;
-      break;
-    case xbvtDate:
-      KeyType = 'D';
-      KeyLength = 8;
-      break;
-    default:
-      return false;
-  }
+  if (!KeyFormFromValue(12, 8)) return false;
   if (KeyLength + 1 > MaxSortSize) return false;  // the builder could not sort it
   EntryLength = static_cast<uint16_t>((KeyLength + mdxblk::CHAR_FLD + 3) / 4 * 4);
   MaxKeys = static_cast<uint16_t>((PAGSIZE - mdxblk::DATA_ARY) / EntryLength - 1);
@@ -455,23 +432,8 @@ bool XBobjMDXTag::PageStore(XBobjIndexKey* PIK) {
 void XBobjMDXTag::DoIndex() {
   XBO_dBaseFld* t = Table();
   XBobjSortMDX sorter(this, UniqueKey, AscendKey, nullptr);
-  const bool withFor = Conditional && !ForExpr.empty();
   if (t) {
-    XBobjIndexKeyData key(256);
-    t->XbStatusUpdate(StatusStart, StatusIndexTo, t->NUMRECS);
-    t->XbGetRec(TOP_RECORD);
-    while (!t->FILE_EOF) {
-      if (!withFor || SolveFilter()) {
-        bool chg = false;
-        SolveExpression(&key, chg);
-        AdjustValue(&key, true);
-        if (key.TypeOfVar == xbvtText && key.SizeOfVar > KeyLength) key.SizeOfVar = KeyLength;
-        sorter.AddKey(&key, t->RECNUMBER);
-      }
-      t->XbStatusUpdate(StatusIndexTo, t->RECNUMBER, 0);
-      t->XbGetRec(NEXT_RECORD);
-    }
-    t->XbStatusUpdate(StatusStop, 0, 0);
+    AddTableKeys(sorter, Conditional && !ForExpr.empty());
     t->XbStatusUpdate(StatusStart, StatusIndexWr, sorter.KeyTot);
   }
   sorter.OutputWord();

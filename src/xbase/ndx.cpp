@@ -52,32 +52,7 @@ void XBobjNDXTag::AdjustValue(TxbVariant* AKey, bool DoTrim) {
 bool XBobjNDXTag::IndexTagNew(const std::string& ITN, const std::string& KeyExp, const std::string& ForExp,
                               bool Ascnd, bool Uniq) {
   XBobjIndexTag::IndexTagNew(ITN, KeyExp, ForExp, Ascnd, Uniq);
-  TxbVariant v(256);
-  try {
-    bool chg = false;
-    if (!SolveExpression(&v, chg)) return false;
-  } catch (const Exception&) {
-    return false;
-  }
-  switch (v.TypeOfVar) {
-    case xbvtText:
-    case xbvtBoolean:
-      KeyType = 'C';
-      KeyLength = static_cast<int16_t>(v.TypeOfVar == xbvtBoolean ? 1 : v.SizeOfVar);
-      break;
-    case xbvtFloat:
-      KeyType = 'N';
-      KeyLength = 12;
-      break;
-    case xbvtDate:
-      KeyType = 'D';
-      KeyLength = 8;
-      break;
-    default:
-      KeyType = 'C';
-      KeyLength = 0;
-      break;
-  }
+  if (!KeyFormFromValue(12, 8)) return false;
   if (KeyLength > 255) return false;  // no entry of a block could hold it
   EntryLength = static_cast<uint16_t>((KeyLength + 8 + 3) / 4 * 4);
   MaxKeys = static_cast<uint16_t>(504 / EntryLength);
@@ -242,19 +217,7 @@ void XBobjNDXTag::DoIndex(bool AfterZap) {
   XBO_dBaseFld* t = Table();
   XBobjSortNdx sorter(this, UniqueKey, AscendKey, nullptr);
   if (t) {
-    XBobjIndexKeyData key(256);
-    t->XbStatusUpdate(StatusStart, StatusIndexTo, t->NUMRECS);
-    t->XbGetRec(TOP_RECORD);
-    while (!t->FILE_EOF) {
-      bool chg = false;
-      SolveExpression(&key, chg);
-      AdjustValue(&key, true);
-      if (key.TypeOfVar == xbvtText && key.SizeOfVar > KeyLength) key.SizeOfVar = KeyLength;
-      sorter.AddKey(&key, t->RECNUMBER);
-      t->XbStatusUpdate(StatusIndexTo, t->RECNUMBER, 0);
-      t->XbGetRec(NEXT_RECORD);
-    }
-    t->XbStatusUpdate(StatusStop, 0, 0);
+    AddTableKeys(sorter, false);
     t->XbStatusUpdate(StatusStart, StatusIndexWr, sorter.KeyTot);
   }
   const bool any = sorter.Count() > 0;

@@ -307,23 +307,8 @@ bool XBobjNTXTag::PageStore(XBobjIndexKey* PIK) {
 void XBobjNTXTag::DoIndex() {
   XBO_dBaseFld* t = Table();
   XBobjSortNTX sorter(this, UniqueKey, AscendKey, nullptr);
-  const bool withFor = Conditional && !ForExpr.empty();
   if (t) {
-    XBobjIndexKeyData key(256);
-    t->XbStatusUpdate(StatusStart, StatusIndexTo, t->NUMRECS);
-    t->XbGetRec(TOP_RECORD);
-    while (!t->FILE_EOF) {
-      if (!withFor || SolveFilter()) {
-        bool chg = false;
-        SolveExpression(&key, chg);
-        AdjustValue(&key, true);
-        if (key.SizeOfVar > KeyLength) key.SizeOfVar = KeyLength;
-        sorter.AddKey(&key, t->RECNUMBER);
-      }
-      t->XbStatusUpdate(StatusIndexTo, t->RECNUMBER, 0);
-      t->XbGetRec(NEXT_RECORD);
-    }
-    t->XbStatusUpdate(StatusStop, 0, 0);
+    AddTableKeys(sorter, Conditional && !ForExpr.empty());
     t->XbStatusUpdate(StatusStart, StatusIndexWr, t->NUMRECS);
   }
   const int32_t c = sorter.Count();
