@@ -32,29 +32,48 @@ inline const std::string& IndexScratch() {
   return dir;
 }
 
-// A dBase III table of 20 records with one C(100) field NAME.
-inline std::vector<uint8_t> IndexFuzzTable() {
-  const size_t headLen = 32 * 2 + 1, recLen = 101;
+struct IndexFuzzField {
+  const char* name;
+  char type;
+  uint8_t length, decimals;
+};
+
+// A dBase III table of the fields and records (each record its deletion
+// byte and fields, padded with blanks).
+inline std::vector<uint8_t> IndexFuzzDbf(const std::vector<IndexFuzzField>& fields,
+                                         const std::vector<std::string>& records) {
+  const size_t headLen = 32 * (fields.size() + 1) + 1;
+  size_t recLen = 1;
+  for (const auto& f : fields) recLen += f.length;
   std::vector<uint8_t> b(headLen, 0);
   b[0] = 0x03;
   b[1] = 124;
   b[2] = 1;
   b[3] = 1;
-  b[4] = 20;
+  b[4] = static_cast<uint8_t>(records.size());
   b[8] = static_cast<uint8_t>(headLen);
   b[10] = static_cast<uint8_t>(recLen);
-  const char name[] = "NAME";
-  for (int i = 0; i < 4; ++i) b[32 + i] = static_cast<uint8_t>(name[i]);
-  b[32 + 11] = 'C';
-  b[32 + 16] = 100;
-  b[64] = 0x0D;
-  for (int i = 0; i < 20; ++i) {
-    std::string rec = " NAME" + std::to_string((i * 7) % 20);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    uint8_t* d = &b[32 + 32 * i];
+    for (size_t k = 0; fields[i].name[k]; ++k) d[k] = static_cast<uint8_t>(fields[i].name[k]);
+    d[11] = static_cast<uint8_t>(fields[i].type);
+    d[16] = fields[i].length;
+    d[17] = fields[i].decimals;
+  }
+  b[headLen - 1] = 0x0D;
+  for (std::string rec : records) {
     rec.resize(recLen, ' ');
     b.insert(b.end(), rec.begin(), rec.end());
   }
   b.push_back(0x1A);
   return b;
+}
+
+// A dBase III table of 20 records with one C(100) field NAME.
+inline std::vector<uint8_t> IndexFuzzTable() {
+  std::vector<std::string> records;
+  for (int i = 0; i < 20; ++i) records.push_back(" NAME" + std::to_string((i * 7) % 20));
+  return IndexFuzzDbf({{"NAME", 'C', 100, 0}}, records);
 }
 
 // Writes over the file in place and cuts it to size: emptying a file

@@ -28,28 +28,7 @@ inline constexpr int kMultiTagFormats = 2;
 // The fixed table: 20 records of NAME C(10), QTY N(8,2), SOLD D (every
 // fifth date empty).
 inline std::vector<uint8_t> MultiTagFuzzTable() {
-  const size_t fields = 3, headLen = 32 * (fields + 1) + 1, recLen = 1 + 10 + 8 + 8;
-  std::vector<uint8_t> b(headLen, 0);
-  b[0] = 0x03;
-  b[1] = 124;
-  b[2] = 1;
-  b[3] = 1;
-  b[4] = 20;
-  b[8] = static_cast<uint8_t>(headLen);
-  b[10] = static_cast<uint8_t>(recLen);
-  const struct {
-    const char* name;
-    char type;
-    uint8_t len, dec;
-  } defs[] = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 8, 2}, {"SOLD", 'D', 8, 0}};
-  for (size_t i = 0; i < fields; ++i) {
-    uint8_t* d = &b[32 + 32 * i];
-    for (size_t k = 0; defs[i].name[k]; ++k) d[k] = static_cast<uint8_t>(defs[i].name[k]);
-    d[11] = static_cast<uint8_t>(defs[i].type);
-    d[16] = defs[i].len;
-    d[17] = defs[i].dec;
-  }
-  b[32 * (fields + 1)] = 0x0D;
+  std::vector<std::string> records;
   for (int i = 0; i < 20; ++i) {
     char rec[64];
     const int n = (i * 7) % 20;
@@ -60,10 +39,9 @@ inline std::vector<uint8_t> MultiTagFuzzTable() {
     else
       std::snprintf(date, sizeof date, "2024%02d%02d", 1 + n % 12, 1 + n);
     std::snprintf(rec, sizeof rec, " %-10s%8.2f%s", ("NAME" + std::to_string(n)).c_str(), qty, date);
-    b.insert(b.end(), rec, rec + recLen);
+    records.push_back(rec);
   }
-  b.push_back(0x1A);
-  return b;
+  return IndexFuzzDbf({{"NAME", 'C', 10, 0}, {"QTY", 'N', 8, 2}, {"SOLD", 'D', 8, 0}}, records);
 }
 
 // A search value of the tag's key type: finds 0..3, filter 4.
