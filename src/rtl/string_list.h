@@ -34,12 +34,11 @@
 #include <vector>
 
 #include "rtl/component.h"
+#include "rtl/line_break_style.h"
 
 namespace vantrel {
 
 class TStream;
-
-enum TTextLineBreakStyle : int { tlbsLF = 0, tlbsCRLF = 1, tlbsCR = 2 };
 
 class TStrings : public TPersistent {
   VANTREL_RTL_CLASS(TStrings, TPersistent)

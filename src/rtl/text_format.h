@@ -10,6 +10,7 @@
 
 #include "rtl/currency.h"
 #include "rtl/extended.h"
+#include "rtl/line_break_style.h"
 
 namespace vantrel {
 
@@ -28,7 +29,6 @@ inline std::string QuotedStr(std::string_view s) { return AnsiQuotedStr(s, '\'')
 // The inverse: S when it does not begin with QUOTE or has no closing QUOTE.
 std::string AnsiDequotedStr(std::string_view s, char quote);
 
-enum class TTextLineBreakStyle : uint8_t { tlbsLF, tlbsCRLF, tlbsCR };
 // Every CR LF, lone CR and lone LF becomes the style's line break.
 std::string AdjustLineBreaks(std::string_view s, TTextLineBreakStyle style);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "rtl/datetime.h"
+#include "rtl/guid.h"
 
 namespace vantrel {
 
@@ -75,13 +76,6 @@ bool ISRUNNINGINSTANCE(const std::string& MutexName);
 bool REDUCEWORKINGSIZE();
 
 // UUIDs.
-struct TGUID {
-  uint32_t D1;
-  uint16_t D2;
-  uint16_t D3;
-  uint8_t D4[8];
-};
-static_assert(sizeof(TGUID) == 16);
 // A new time-based (version 1) UUID; returns 1.
 int32_t COCREATEGUID(TGUID& GUID);
 std::string MAKEUUID();        // 8-4-4-4-12 upper-case hex digits

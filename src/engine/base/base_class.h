@@ -7,17 +7,10 @@
 #include <cstdint>
 
 #include "engine/base/types.h"
+#include "rtl/guid.h"
 
 namespace vantrel {
 
-struct TGUID {
-  uint32_t D1;
-  uint16_t D2;
-  uint16_t D3;
-  uint8_t D4[8];
-  friend constexpr bool operator==(const TGUID&, const TGUID&) = default;
-};
-static_assert(sizeof(TGUID) == 16);
 
 using HRESULT = int32_t;
 inline constexpr HRESULT S_OK = 0;

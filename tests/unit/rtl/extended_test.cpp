@@ -46,7 +46,7 @@ const StoredCase kStored[] = {
 
 TEST(Extended, StoreWritesExactlyTenBytes) {
   for (const auto& c : kStored) {
-    SCOPED_TRACE(testing::Message() << "value " << static_cast<double>(c.value));
+    SCOPED_TRACE(::testing::Message() << "value " << static_cast<double>(c.value));
     uint8_t buf[16];
     std::memset(buf, 0xAA, sizeof buf);
     StoreExtended(buf, c.value);
@@ -64,7 +64,7 @@ TEST(Extended, StoreWritesExactlyTenBytes) {
 
 TEST(Extended, LoadReadsExactlyTenBytes) {
   for (const auto& c : kStored) {
-    SCOPED_TRACE(testing::Message() << "value " << static_cast<double>(c.value));
+    SCOPED_TRACE(::testing::Message() << "value " << static_cast<double>(c.value));
     uint8_t buf[17];
     std::memset(buf, 0xAA, sizeof buf);  // garbage after the value must not matter
     std::memcpy(buf + 1, c.bytes.data(), 10);

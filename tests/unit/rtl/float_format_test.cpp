@@ -57,7 +57,7 @@ TEST(FloatToStrF, FixedAndNumberFormats) {
       {1.5, 15, -3, "2", "2"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.value << " " << c.precision << " " << c.digits);
+    SCOPED_TRACE(::testing::Message() << c.value << " " << c.precision << " " << c.digits);
     EXPECT_EQ(FloatToStrF(c.value, ffFixed, c.precision, c.digits), c.fixed);
     EXPECT_EQ(FloatToStrF(c.value, ffNumber, c.precision, c.digits), c.number);
   }

@@ -44,7 +44,7 @@ extern "C" void FailOnSigfpe(int) {
   _exit(70);
 }
 
-class SigfpeFails : public testing::Test {
+class SigfpeFails : public ::testing::Test {
  protected:
   void SetUp() override {
     struct sigaction sa;

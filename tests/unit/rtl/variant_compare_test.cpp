@@ -15,12 +15,12 @@ namespace {
 using namespace testing_variants;
 
 // Every pair is checked with all six relations against the expected order.
-struct Case {
+struct CompareCase {
   ScopedVariant left, right;
   int order;  // -1 left below right, 0 equal, 1 above
 };
 
-void CheckAll(const Case& c) {
+void CheckAll(const CompareCase& c) {
   const Variant *l = c.left.get(), *r = c.right.get();
   std::string what = Describe(*l) + " vs " + Describe(*r);
   EXPECT_EQ(VarCompare(l, r), c.order) << what;
@@ -35,7 +35,7 @@ void CheckAll(const Case& c) {
 }
 
 TEST(VariantCompare, Orders) {
-  const Case cases[] = {
+  const CompareCase cases[] = {
       {VInt(2), VDbl(2.5), -1},
       {VStr("10"), VInt(9), 1},          // read as a number, not as text
       {VStr("B"), VStr("a"), -1},        // ordinal
@@ -73,7 +73,7 @@ TEST(VariantCompare, Orders) {
       {VSgl(0.1f), VDbl(0.1), 1},
       {VDbl(std::numeric_limits<double>::infinity()), VU64(UINT64_MAX), 1},
   };
-  for (const Case& c : cases) CheckAll(c);
+  for (const CompareCase& c : cases) CheckAll(c);
 }
 
 TEST(VariantCompare, Failures) {

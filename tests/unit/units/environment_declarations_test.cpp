@@ -10,31 +10,10 @@
 #include "units/environment_unit.h"
 #include "units/process_binding.h"
 #include "units/regexpr_binding.h"
+#include "declaration_rows.h"
 
 namespace vantrel {
 namespace {
-
-std::string RowText(const TClassDeclaration& d) {
-  switch (d.DeclKind) {
-    case TClassDeclaration::Class: return "class " + d.Name + "(" + d.Text + ")";
-    case TClassDeclaration::Type: return "type " + d.Name + "=" + d.Text;
-    case TClassDeclaration::StringType: return "string " + d.Name;
-    case TClassDeclaration::Procedure: return "procedure " + d.Text;
-    case TClassDeclaration::Function: return "function " + d.Text;
-    case TClassDeclaration::Constant: return "const " + d.Name;
-  }
-  return "?";
-}
-
-std::vector<std::string> Texts(const TClassDeclarations& decls) {
-  std::vector<std::string> out;
-  for (const TClassDeclaration& d : decls) {
-    out.push_back(RowText(d));
-    const bool routine = d.DeclKind == TClassDeclaration::Procedure || d.DeclKind == TClassDeclaration::Function;
-    EXPECT_EQ(routine, d.Address != nullptr) << RowText(d);
-  }
-  return out;
-}
 
 TEST(EnvironmentDeclarations, ConstantsThenRoutinesInOrder) {
   const std::vector<std::string> constants = {
@@ -175,7 +154,7 @@ TEST(EnvironmentDeclarations, FindAndBinaryFileClasses) {
                               {"Ctime", "longword"},       {"FMode", "longword"}};
   for (const auto& g : getters) want.push_back(std::string("function TFindClass.get") + g[0] + "():" + g[1]);
   want.push_back("procedure TFindClass.Free");
-  EXPECT_EQ(Texts(TFindClassDeclarations()), want);
+  EXPECT_EQ(test::Texts(TFindClassDeclarations(), false), want);
 
   const std::vector<std::string> binary = {
       "class TBinaryFileClass(Pointer)",
@@ -190,7 +169,7 @@ TEST(EnvironmentDeclarations, FindAndBinaryFileClasses) {
       "procedure TBinaryFileClass.setBufferSize(const Value:word)",
       "function TBinaryFileClass.getPosition():longword",
       "procedure TBinaryFileClass.Free"};
-  EXPECT_EQ(Texts(TBinaryFileClassDeclarations()), binary);
+  EXPECT_EQ(test::Texts(TBinaryFileClassDeclarations(), false), binary);
 }
 
 TEST(EnvironmentDeclarations, ProcessClass) {
@@ -220,7 +199,7 @@ TEST(EnvironmentDeclarations, ProcessClass) {
       "function TProcess.getOptions():TProcessOptions",
       "procedure TProcess.setOptions(const Value:TProcessOptions)",
       "procedure TProcess.Free()"};
-  EXPECT_EQ(Texts(TProcessDeclarations()), want);
+  EXPECT_EQ(test::Texts(TProcessDeclarations(), false), want);
 }
 
 TEST(EnvironmentDeclarations, RegExprClass) {
@@ -242,7 +221,7 @@ TEST(EnvironmentDeclarations, RegExprClass) {
       "function TRegExpr.getMatchLen(const Index:UInt32):PtrInt",
       "function TRegExpr.getMatch(const Index:UInt32):String",
       "procedure TRegExpr.Free()"};
-  EXPECT_EQ(Texts(TRegExprDeclarations()), want);
+  EXPECT_EQ(test::Texts(TRegExprDeclarations(), false), want);
 }
 
 }  // namespace

@@ -8,33 +8,14 @@
 #include <vector>
 
 #include "units/net/net_units.h"
+#include "declaration_rows.h"
 
 namespace vantrel {
 namespace {
 
-using Rows = std::vector<std::string>;
+using test::Rows;
+using test::Texts;
 
-std::string RowText(const TClassDeclaration& d) {
-  switch (d.DeclKind) {
-    case TClassDeclaration::Class: return "class " + d.Name + "(" + d.Text + ")";
-    case TClassDeclaration::Type: return "type " + d.Name + "=" + d.Text;
-    case TClassDeclaration::StringType: return "string " + d.Name;
-    case TClassDeclaration::Procedure: return "procedure " + d.Text;
-    case TClassDeclaration::Function: return "function " + d.Text;
-    case TClassDeclaration::Constant: return "const " + d.Name + ":" + d.Text + "=" + std::to_string(d.Value);
-  }
-  return "?";
-}
-
-Rows Texts(const TClassDeclarations& decls) {
-  Rows r;
-  for (const TClassDeclaration& d : decls) {
-    r.push_back(RowText(d));
-    const bool routine = d.DeclKind == TClassDeclaration::Procedure || d.DeclKind == TClassDeclaration::Function;
-    EXPECT_EQ(routine, d.Address != nullptr) << RowText(d);
-  }
-  return r;
-}
 
 // The native of the routine named Class.Name (the text before "(" or ":").
 void* NativeOf(const TClassDeclarations& decls, const std::string& Name) {

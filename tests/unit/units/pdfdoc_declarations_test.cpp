@@ -8,21 +8,10 @@
 #include <vector>
 
 #include "units/pdfdoc_unit.h"
+#include "declaration_rows.h"
 
 namespace vantrel {
 namespace {
-
-std::string RowText(const TClassDeclaration& d) {
-  switch (d.DeclKind) {
-    case TClassDeclaration::Class: return "class " + d.Name + "(" + d.Text + ")";
-    case TClassDeclaration::Type: return "type " + d.Name + "=" + d.Text;
-    case TClassDeclaration::StringType: return "string " + d.Name;
-    case TClassDeclaration::Procedure: return "procedure " + d.Text;
-    case TClassDeclaration::Function: return "function " + d.Text;
-    case TClassDeclaration::Constant: return "const " + d.Name;
-  }
-  return "?";
-}
 
 TEST(PdfDocDeclarations, RowsInOrder) {
   std::vector<std::string> want = {
@@ -67,12 +56,10 @@ TEST(PdfDocDeclarations, RowsInOrder) {
       "procedure TPDFDoc.Free()",
   };
   want.insert(want.end(), rest.begin(), rest.end());
-  std::vector<std::string> got;
+  const TClassDeclarations decls = PdfDocDeclarations();
+  const std::vector<std::string> got = test::Texts(decls, false);
   int procs = 0;
-  for (const TClassDeclaration& d : PdfDocDeclarations()) {
-    got.push_back(RowText(d));
-    const bool routine = d.DeclKind == TClassDeclaration::Procedure || d.DeclKind == TClassDeclaration::Function;
-    EXPECT_EQ(routine, d.Address != nullptr) << RowText(d);
+  for (const TClassDeclaration& d : decls) {
     if (d.DeclKind == TClassDeclaration::Procedure && d.Text.rfind("TPDFCanvas.", 0) == 0 &&
         d.Text.find(".set") == std::string::npos)
       ++procs;

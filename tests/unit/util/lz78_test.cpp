@@ -15,8 +15,8 @@ namespace {
 using test::Hex;
 using test::Unhex;
 
-const auto Pack = test::Through<LZ_COMPRESS>;
-const auto Unpack = test::Through<LZ_DECOMPRESS>;
+const auto Lz78Pack = test::Through<LZ_COMPRESS>;
+const auto Lz78Unpack = test::Through<LZ_DECOMPRESS>;
 
 TEST(Lz78Vectors, KnownStreams) {
   struct Case {
@@ -29,19 +29,19 @@ TEST(Lz78Vectors, KnownStreams) {
       {"ab", "00 00 b1 b0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(Pack(c.input)), c.stream) << c.input;
-    EXPECT_EQ(Unpack(Unhex(c.stream)), c.input) << c.input;
+    EXPECT_EQ(Hex(Lz78Pack(c.input)), c.stream) << c.input;
+    EXPECT_EQ(Lz78Unpack(Unhex(c.stream)), c.input) << c.input;
   }
-  for (const char* s : {"", "aaa", "ab"}) EXPECT_EQ(Unpack(Pack(s)), s);
+  for (const char* s : {"", "aaa", "ab"}) EXPECT_EQ(Lz78Unpack(Lz78Pack(s)), s);
 }
 
 TEST(Lz78RoundTrip, Corpus) {
-  test::ExpectCorpusRoundTrips(Pack, Unpack);
+  test::ExpectCorpusRoundTrips(Lz78Pack, Lz78Unpack);
 }
 
 TEST(Lz78Streams, CompressSeeksToZeroDecompressReadsFromThePosition) {
   const std::string text = "abracadabra abracadabra";
-  const std::string packed = Pack(text);
+  const std::string packed = Lz78Pack(text);
   TMemoryStream src, dst;
   src.Write(text.data(), static_cast<int64_t>(text.size()));
   src.Seek(5, TStream::soFromBeginning);
@@ -69,12 +69,12 @@ TEST(Lz78Damage, RefusedWithOutputUnchanged) {
   // 1 00000000 00000000 0 1 100000001 -> 1000 0000 0000 0000 0011 0000 0001 0000
   EXPECT_THROW(LZ_DECOMPRESS(Unhex("10 30 00 80"), out), EListError);
   // The same with code 1: the phrase of byte 1.
-  EXPECT_EQ(Unpack(Unhex("10 20 00 80")), std::string("\0\0\x01", 3));
+  EXPECT_EQ(Lz78Unpack(Unhex("10 20 00 80")), std::string("\0\0\x01", 3));
   EXPECT_EQ(out, "unchanged");
 }
 
 TEST(Lz78Damage, RandomAndCutStreamsAlwaysReturn) {
-  test::ExpectDamagedStreamsReturn(78, Pack, LZ_DECOMPRESS);
+  test::ExpectDamagedStreamsReturn(78, Lz78Pack, LZ_DECOMPRESS);
 }
 
 }  // namespace

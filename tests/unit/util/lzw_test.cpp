@@ -16,8 +16,8 @@ namespace {
 using test::Hex;
 using test::Unhex;
 
-const auto Pack = test::Through<LZWCOMPRESS>;
-const auto Unpack = test::Through<LZWDECOMPRESS>;
+const auto LzwPack = test::Through<LZWCOMPRESS>;
+const auto LzwUnpack = test::Through<LZWDECOMPRESS>;
 
 // A stream of the given codes, each in its width.
 std::string Codes(std::initializer_list<std::pair<uint32_t, unsigned>> codes) {
@@ -29,16 +29,16 @@ std::string Codes(std::initializer_list<std::pair<uint32_t, unsigned>> codes) {
 }
 
 TEST(LzwVectors, KnownStreams) {
-  EXPECT_EQ(Hex(Pack("")), "00 00 00 00");
+  EXPECT_EQ(Hex(LzwPack("")), "00 00 00 00");
   // Codes 99, 258 and 0 in 9 bits each.
-  EXPECT_EQ(Hex(Pack("aaa")), "00 80 c0 31");
-  EXPECT_EQ(Pack("aaa"), Codes({{99, 9}, {258, 9}, {0, 9}}));
+  EXPECT_EQ(Hex(LzwPack("aaa")), "00 80 c0 31");
+  EXPECT_EQ(LzwPack("aaa"), Codes({{99, 9}, {258, 9}, {0, 9}}));
   // The second code is the one being defined: its phrase is 'aa'.
-  EXPECT_EQ(Unpack(Unhex("00 80 c0 31")), "aaa");
-  EXPECT_EQ(Unpack(Unhex("00 00 00 00")), "");
+  EXPECT_EQ(LzwUnpack(Unhex("00 80 c0 31")), "aaa");
+  EXPECT_EQ(LzwUnpack(Unhex("00 00 00 00")), "");
   // Bits past the end read as 0: a stream cut after its last data code ends.
-  EXPECT_EQ(Unpack(Codes({{99, 9}})), "a");
-  EXPECT_EQ(Unpack(""), "");
+  EXPECT_EQ(LzwUnpack(Codes({{99, 9}})), "a");
+  EXPECT_EQ(LzwUnpack(""), "");
 }
 
 TEST(LzwVectors, ResetWritesCodeOneIn17Bits) {
@@ -47,8 +47,8 @@ TEST(LzwVectors, ResetWritesCodeOneIn17Bits) {
   int resets = 0;
   const std::string packed = compress_detail::LzwCompressBytes(data, &resets);
   EXPECT_GE(resets, 1);
-  EXPECT_EQ(packed, Pack(data));
-  EXPECT_TRUE(Unpack(packed) == data);
+  EXPECT_EQ(packed, LzwPack(data));
+  EXPECT_TRUE(LzwUnpack(packed) == data);
   // Follow the codes with the decoder's width rule: the first reset comes
   // after 65,279 added phrases, in 17 bits, and the width is 9 again.
   compress_detail::BitReader r(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
@@ -74,12 +74,12 @@ TEST(LzwVectors, EndCodeAtEveryWidthBoundary) {
   const std::string data = test::RandomBytes(2600, 33);
   for (size_t n = 1; n <= data.size(); ++n) {
     const std::string s = data.substr(0, n);
-    ASSERT_EQ(Unpack(Pack(s)), s) << n;
+    ASSERT_EQ(LzwUnpack(LzwPack(s)), s) << n;
   }
 }
 
 TEST(LzwRoundTrip, Corpus) {
-  test::ExpectCorpusRoundTrips(Pack, Unpack);
+  test::ExpectCorpusRoundTrips(LzwPack, LzwUnpack);
 }
 
 TEST(LzwStreams, BothReadFromThePosition) {
@@ -90,7 +90,7 @@ TEST(LzwStreams, BothReadFromThePosition) {
   src.Seek(4, TStream::soFromBeginning);
   dst.Write("KEEP", 4);
   LZW_COMPRESSE(src, dst);
-  EXPECT_EQ(dst.DataString(), "KEEP" + Pack(text));
+  EXPECT_EQ(dst.DataString(), "KEEP" + LzwPack(text));
   dst.Seek(4, TStream::soFromBeginning);
   TMemoryStream out;
   out.Write("xy", 2);
@@ -113,7 +113,7 @@ TEST(LzwDamage, RefusedWithOutputUnchanged) {
     EXPECT_EQ(out, "unchanged") << c.what;
   }
   // A reset then valid codes decodes.
-  EXPECT_EQ(Unpack(Codes({{99, 9}, {1, 9}, {100, 9}, {0, 9}})), "ab");
+  EXPECT_EQ(LzwUnpack(Codes({{99, 9}, {1, 9}, {100, 9}, {0, 9}})), "ab");
 }
 
 TEST(LzwDamage, Width17OnlyTakesResetAndEnd) {
@@ -148,7 +148,7 @@ TEST(LzwDamage, Width17OnlyTakesResetAndEnd) {
 }
 
 TEST(LzwDamage, RandomAndCutStreamsAlwaysReturn) {
-  test::ExpectDamagedStreamsReturn(79, Pack, LZWDECOMPRESS);
+  test::ExpectDamagedStreamsReturn(79, LzwPack, LZWDECOMPRESS);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rtl/strings.h"
+#include "raised.h"
 
 namespace vantrel {
 namespace {
@@ -61,16 +62,6 @@ std::vector<int> Indices(const TZaroList<T>& l) {
     r.push_back(found);
   }
   return r;
-}
-
-template <typename F>
-std::string Raised(F f) {
-  try {
-    f();
-  } catch (const zrException& e) {
-    return e.Message();
-  }
-  return "<nothing raised>";
 }
 
 template <typename T>

@@ -6,19 +6,10 @@
 #include <vector>
 
 #include "rtl/strings.h"
+#include "raised.h"
 
 namespace vantrel {
 namespace {
-
-template <typename F>
-std::string Raised(F f) {
-  try {
-    f();
-  } catch (const zrException& e) {
-    return e.Message();
-  }
-  return "<nothing raised>";
-}
 
 TEST(ZaroStack, StartLengths) {
   struct Case {

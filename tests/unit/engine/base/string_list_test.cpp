@@ -5,19 +5,10 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "raised.h"
 
 namespace vantrel {
 namespace {
-
-template <typename F>
-std::string Raised(F f) {
-  try {
-    f();
-  } catch (const zrException& e) {
-    return e.Message();
-  }
-  return "<nothing raised>";
-}
 
 // Both lists agree: equal lengths and the hash of each stored string.
 void CheckHashes(const TZaroStringList& l) {

@@ -11,6 +11,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/base/token_dump.h"
 #include "rtl/exceptions.h"
+#include "raised.h"
 
 namespace vantrel {
 namespace {
@@ -26,16 +27,6 @@ std::string Kinds(const std::string& text, bool loose) {
     if (k == tk_NULL) break;
   }
   return r;
-}
-
-template <typename F>
-std::string Raised(F f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "<nothing raised>";
 }
 
 TEST(ZaroTokenizer, TokenSequences) {
@@ -217,11 +208,11 @@ TEST(ZaroTokenizer, ValuesThatDoNotFitAreLocatedErrors) {
   for (const Case& c : cases) {
     TZaroTokenizerString t(c.text);
     t.Next();
-    EXPECT_EQ(Raised([&] { t.GetTokUInt64(); }), c.message);
+    EXPECT_EQ(Raised<Exception>([&] { t.GetTokUInt64(); }), c.message);
   }
   TZaroTokenizerString f("  1.0e5000", "f.p");
   f.NextNoJunk();
-  EXPECT_EQ(Raised([&] { f.GetTokFloat(); }), "\"1.0e5000\" is an invalid float at line 1, column 3 in file \"f.p\"");
+  EXPECT_EQ(Raised<Exception>([&] { f.GetTokFloat(); }), "\"1.0e5000\" is an invalid float at line 1, column 3 in file \"f.p\"");
 }
 
 TEST(ZaroTokenizer, ZeroByteInsideTheDocument) {
@@ -239,15 +230,15 @@ TEST(ZaroTokenizer, ZeroByteInsideTheDocument) {
 }
 
 TEST(ZaroTokenizer, StringErrors) {
-  EXPECT_EQ(Raised([] { TZaroTokenizerString("'abc\nx'").Next(); }), "EOL while scanning string literal at line 1, column 1");
-  EXPECT_EQ(Raised([] { TZaroTokenizerString("x 'abc").NextNoJunk(); }), "<nothing raised>");
-  EXPECT_EQ(Raised([] {
+  EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("'abc\nx'").Next(); }), "EOL while scanning string literal at line 1, column 1");
+  EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("x 'abc").NextNoJunk(); }), "<nothing raised>");
+  EXPECT_EQ(Raised<Exception>([] {
               TZaroTokenizerString t("x 'abc");
               t.NextNoJunk();
               t.NextNoJunk();
             }),
             "EOL while scanning string literal at line 1, column 3");
-  EXPECT_EQ(Raised([] { TZaroTokenizerString("\"abc\n").Next(); }), "EOF while scanning string literal at line 1, column 1");
+  EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("\"abc\n").Next(); }), "EOF while scanning string literal at line 1, column 1");
 }
 
 TEST(ZaroTokenizer, Comments) {
@@ -270,8 +261,8 @@ struct RecordedDirective {
 };
 
 TEST(ZaroTokenizer, Directives) {
-  EXPECT_EQ(Raised([] { TZaroTokenizerString("{$X}").Next(); }), "Unknown compiler directive at line 1, column 1");
-  EXPECT_EQ(Raised([] { TZaroTokenizerString("(*$X*)").Next(); }), "Unknown compiler directive at line 1, column 1");
+  EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("{$X}").Next(); }), "Unknown compiler directive at line 1, column 1");
+  EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("(*$X*)").Next(); }), "Unknown compiler directive at line 1, column 1");
   struct Case {
     const char* text;
     const char* name;
@@ -304,7 +295,7 @@ TEST(ZaroTokenizer, Directives) {
     seen.push_back({n, a});
     return true;
   };
-  EXPECT_EQ(Raised([&] { t.Next(); }), "Found unexpected token \"Identifier\", expected \"}\" at line 1, column 10");
+  EXPECT_EQ(Raised<Exception>([&] { t.Next(); }), "Found unexpected token \"Identifier\", expected \"}\" at line 1, column 10");
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].argument, "A(1");
   // A handler that refuses, a handler that raises, a bad name.
@@ -312,20 +303,20 @@ TEST(ZaroTokenizer, Directives) {
   r.OnHandleDirective = [](TZaroTokenizerBase*, const std::string&, const std::string&) { return false; };
   r.Next();
   r.Next();
-  EXPECT_EQ(Raised([&] { r.Next(); }), "Unknown compiler directive at line 1, column 10");
+  EXPECT_EQ(Raised<Exception>([&] { r.Next(); }), "Unknown compiler directive at line 1, column 10");
   TZaroTokenizerString h("{$X 1}");
   h.OnHandleDirective = [](TZaroTokenizerBase*, const std::string&, const std::string&) -> bool {
     throw EConvertError("handler says no");
   };
-  EXPECT_EQ(Raised([&] { h.Next(); }), "handler says no");
+  EXPECT_EQ(Raised<Exception>([&] { h.Next(); }), "handler says no");
   TZaroTokenizerString h2("{$X (1)}");
   h2.OnHandleDirective = [](TZaroTokenizerBase*, const std::string&, const std::string&) -> bool {
     throw EConvertError("handler says no");
   };
-  EXPECT_EQ(Raised([&] { h2.Next(); }), "Found unexpected token \"ParenthesisOpen\", expected \"}\" at line 1, column 5");
+  EXPECT_EQ(Raised<Exception>([&] { h2.Next(); }), "Found unexpected token \"ParenthesisOpen\", expected \"}\" at line 1, column 5");
   TZaroTokenizerString bad("{$and}");
   bad.OnHandleDirective = [](TZaroTokenizerBase*, const std::string&, const std::string&) { return true; };
-  EXPECT_EQ(Raised([&] { bad.Next(); }), "Found unexpected token \"op_AND\" at line 1, column 3");
+  EXPECT_EQ(Raised<Exception>([&] { bad.Next(); }), "Found unexpected token \"op_AND\" at line 1, column 3");
   // A first-chance parser that consumes the directive.
   TZaroTokenizerString p("{$ZZ}x");
   p.OnParseDirective = [](TZaroTokenizerBase* s) { return s->Compare("$ZZ}") || s->Compare("$ZZ"); };
@@ -338,15 +329,15 @@ TEST(ZaroTokenizer, DeeplyNestedDirectivesAreRefused) {
   for (int i = 0; i < 10000; ++i) text += "{$X ";
   TZaroTokenizerString t(text);
   t.OnHandleDirective = [](TZaroTokenizerBase*, const std::string&, const std::string&) { return true; };
-  EXPECT_NE(Raised([&] { t.Next(); }), "<nothing raised>");
+  EXPECT_NE(Raised<Exception>([&] { t.Next(); }), "<nothing raised>");
 }
 
 TEST(ZaroTokenizer, Expect) {
   TZaroTokenizerString t("x");
-  EXPECT_EQ(Raised([&] { t.Expect(tk_sym_SemiColon, true, false); }),
+  EXPECT_EQ(Raised<Exception>([&] { t.Expect(tk_sym_SemiColon, true, false); }),
             "Found unexpected token \"x\", expected \"SemiColon\" at line 1, column 1");
   TZaroTokenizerString u("x");
-  EXPECT_EQ(Raised([&] { u.Expect(EParserTokenSet{tk_sym_SemiColon, tk_sym_Comma}, true, false); }),
+  EXPECT_EQ(Raised<Exception>([&] { u.Expect(EParserTokenSet{tk_sym_SemiColon, tk_sym_Comma}, true, false); }),
             "Found unexpected token \"Identifier\" at line 1, column 1");
   TZaroTokenizerString v("a ; b");
   EXPECT_EQ(v.Expect(tk_Identifier, true, true), tk_Identifier);

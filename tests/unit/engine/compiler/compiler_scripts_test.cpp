@@ -30,15 +30,15 @@ std::unique_ptr<TZaroCompiler> NewKq2Compiler(const std::string& Src) {
   return c;
 }
 
-struct TRun {
+struct TKq2Run {
   std::string Out;
   std::string Error;
 };
 
 // Compiles C's script and runs it; the output and the engine error that
 // ended either step.
-TRun CompileRun(TZaroCompiler& C) {
-  TRun r;
+TKq2Run Kq2CompileRun(TZaroCompiler& C) {
+  TKq2Run r;
   std::fflush(stdout);
   testing::internal::CaptureStdout();
   try {
@@ -53,23 +53,23 @@ TRun CompileRun(TZaroCompiler& C) {
   return r;
 }
 
-TRun CompileRun(const std::string& Src) {
+TKq2Run Kq2CompileRun(const std::string& Src) {
   auto c = NewKq2Compiler(Src);
-  return CompileRun(*c);
+  return Kq2CompileRun(*c);
 }
 
-struct TCase {
+struct TScriptCase {
   const char* Name;
   const char* Source;
   const char* Out;    // the output when Error is empty
   const char* Error;  // the message's start when not empty
 };
 
-class ScriptCase : public ::testing::TestWithParam<TCase> {};
+class ScriptCase : public ::testing::TestWithParam<TScriptCase> {};
 
 TEST_P(ScriptCase, CompilesAndRuns) {
-  const TCase& t = GetParam();
-  TRun r = CompileRun(t.Source);
+  const TScriptCase& t = GetParam();
+  TKq2Run r = Kq2CompileRun(t.Source);
   if (*t.Error == '\0') {
     EXPECT_EQ(r.Error, "") << t.Name;
     EXPECT_EQ(r.Out, t.Out) << t.Name;
@@ -78,7 +78,7 @@ TEST_P(ScriptCase, CompilesAndRuns) {
   }
 }
 
-const TCase kScripts[] = {
+const TScriptCase kScripts[] = {
     {"program header with only a routine", "program p;\nprocedure P; begin end;\n", "", ""},
     {"dotted program name and skipped parameters", "program a.b.c2(x, y); begin WriteLn(1) end.", "1\n", ""},
     {"ifdecl sees the intrinsic names", "begin {$ifdecl Write}WriteLn('yes');{$endif} end.", "yes\n", ""},
@@ -129,7 +129,7 @@ const TCase kScripts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptCase, ::testing::ValuesIn(kScripts),
-                         [](const testing::TestParamInfo<TCase>& i) { return std::to_string(i.index); });
+                         [](const testing::TestParamInfo<TScriptCase>& i) { return std::to_string(i.index); });
 
 // ---------------------------------------------------------------------------
 // Host registrations
@@ -138,12 +138,12 @@ TEST(CompilerScripts, HostConstantAndScriptVariableOfTheSameName) {
   {
     auto c = NewKq2Compiler("var X: Int32;\nbegin end.");
     c->AddGlobalVar(int32_t{5}, "X")->SetConstant(true);
-    EXPECT_EQ(CompileRun(*c).Error.rfind("Duplicate declaration \"X\"", 0), 0u);
+    EXPECT_EQ(Kq2CompileRun(*c).Error.rfind("Duplicate declaration \"X\"", 0), 0u);
   }
   auto c = NewKq2Compiler(
       "procedure P; var X: Int32; begin X := 2; WriteLn(X) end;\nbegin P; WriteLn(X) end.");
   c->AddGlobalVar(int32_t{5}, "X")->SetConstant(true);
-  TRun r = CompileRun(*c);
+  TKq2Run r = Kq2CompileRun(*c);
   EXPECT_EQ(r.Error, "");
   EXPECT_EQ(r.Out, "2\n5\n");
 }
@@ -162,7 +162,7 @@ TEST(CompilerScripts, HeaderTextOfOnlyTheKeyword) {
             "\"!addGlobalFuncHdr (function)\"");
   // The compiler goes on with the next registration and the script.
   EXPECT_NE(c->AddGlobalFunction("Get: Int32", &marker), nullptr);
-  EXPECT_EQ(CompileRun(*c).Error, "");
+  EXPECT_EQ(Kq2CompileRun(*c).Error, "");
 }
 
 // Lookups seen from inside a with statement and after it: {$probe} records
@@ -190,7 +190,7 @@ TEST(CompilerScripts, WithScopesHoldOnlyWhileTheBodyIsParsed) {
     seen.push_back(r);
     return true;
   };
-  EXPECT_EQ(CompileRun(*c).Error, "");
+  EXPECT_EQ(Kq2CompileRun(*c).Error, "");
   EXPECT_EQ(seen, (std::vector<std::string>{"+-+-", "----"}));
 }
 
@@ -210,7 +210,7 @@ TEST(CompilerScripts, RoutineFromTypeObjectsTakesTheCombinedPath) {
       c->AddGlobalFunc(params, kinds, defaults, c->GetBaseType(ltInt32), reinterpret_cast<void*>(&Twice), "G");
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->VarType->BaseType(), ltPointer);
-  TRun r = CompileRun(*c);
+  TKq2Run r = Kq2CompileRun(*c);
   EXPECT_EQ(r.Error, "");
   EXPECT_EQ(r.Out, "42\n");
 }
@@ -219,12 +219,12 @@ TEST(CompilerScripts, ExternalRoutinesGoToTheHost) {
   const std::string src = "procedure P; external 'lib';\nbegin end.";
   {
     auto c = NewKq2Compiler(src);
-    EXPECT_EQ(CompileRun(*c).Error.rfind("Block expected", 0), 0u);
+    EXPECT_EQ(Kq2CompileRun(*c).Error.rfind("Block expected", 0), 0u);
   }
   {
     auto c = NewKq2Compiler(src);
     c->OnHandleExternal = [](TZaroCompiler*, TZaroGlobalVar*) { return false; };
-    EXPECT_EQ(CompileRun(*c).Error.rfind("Cannot find parent declaration", 0), 0u);
+    EXPECT_EQ(Kq2CompileRun(*c).Error.rfind("Cannot find parent declaration", 0), 0u);
   }
   // A handler that takes the routine reads the rest of the declaration.
   auto c = NewKq2Compiler(src);
@@ -235,7 +235,7 @@ TEST(CompilerScripts, ExternalRoutinesGoToTheHost) {
     Sender->Expect(tk_typ_String, true, false);
     return true;
   };
-  EXPECT_EQ(CompileRun(*c).Error, "");
+  EXPECT_EQ(Kq2CompileRun(*c).Error, "");
   EXPECT_EQ(calls, 1);
 }
 
@@ -251,7 +251,7 @@ TEST(CompilerScripts, UsesHandlerDeclaresWhileParsing) {
     if (Name == "u") Sender->AddGlobalFunction("FromU: Int32", reinterpret_cast<void*>(&FromU));
     return Name == "u";
   };
-  TRun r = CompileRun(*c);
+  TKq2Run r = Kq2CompileRun(*c);
   EXPECT_EQ(r.Error, "");
   EXPECT_EQ(r.Out, "42\n");
   EXPECT_EQ(asked, std::vector<std::string>{"u"});
@@ -262,7 +262,7 @@ TEST(CompilerScripts, DelayedCodeKeepsItsPseudoFileAndSurvivesResetWhenGlobal) {
     // Registered before the base definitions exist: the body uses none.
     auto c = NewKq2Compiler("var v: Int32;\nbegin Q(v); WriteLn(v) end.");
     c->AddDelayedCode("procedure Q(var x: Int32); begin x := 7 end;", "", true, true);
-    TRun r = CompileRun(*c);
+    TKq2Run r = Kq2CompileRun(*c);
     EXPECT_EQ(r.Error, "");
     EXPECT_EQ(r.Out, "7\n");
   }
@@ -272,7 +272,7 @@ TEST(CompilerScripts, DelayedCodeKeepsItsPseudoFileAndSurvivesResetWhenGlobal) {
     // run-time error (not a jump into nowhere).
     auto c = NewKq2Compiler("begin R end.");
     c->AddDelayedCode("procedure R; begin end;", "", true, false);
-    EXPECT_EQ(CompileRun(*c).Error.rfind("Runtime error: \"Invalid jump\"", 0), 0u);
+    EXPECT_EQ(Kq2CompileRun(*c).Error.rfind("Runtime error: \"Invalid jump\"", 0), 0u);
   }
   auto c = NewKq2Compiler("begin end.");
   std::string msg;
@@ -282,7 +282,7 @@ TEST(CompilerScripts, DelayedCodeKeepsItsPseudoFileAndSurvivesResetWhenGlobal) {
     msg = e.Message();
   }
   EXPECT_NE(msg.find("in file \"!addDelayedCode"), std::string::npos) << msg;
-  EXPECT_EQ(CompileRun(*c).Error, "");
+  EXPECT_EQ(Kq2CompileRun(*c).Error, "");
 }
 
 // A host method of an object (the object word arrives as argument 0) that a
@@ -300,14 +300,14 @@ TEST(CompilerScripts, HostMethodOfAnObject) {
   {
     auto c = NewKq2Compiler("begin WriteLn(Get()) end.");
     c->AddGlobalMethod("function Get(): Int32", reinterpret_cast<void*>(&HostGet), &obj);
-    TRun r = CompileRun(*c);
+    TKq2Run r = Kq2CompileRun(*c);
     EXPECT_EQ(r.Error, "");
     EXPECT_EQ(r.Out, "20\n");
   }
   auto c = NewKq2Compiler(
       "function Get(): Int32; override;\nbegin Result := inherited + 1 end;\nbegin WriteLn(Get()) end.");
   c->AddGlobalMethod("function Get(): Int32", reinterpret_cast<void*>(&HostGet), &obj);
-  TRun r = CompileRun(*c);
+  TKq2Run r = Kq2CompileRun(*c);
   EXPECT_EQ(r.Error, "");
   EXPECT_EQ(r.Out, "21\n");
 }

@@ -22,8 +22,6 @@ namespace {
 
 constexpr EOperator kComparisons[] = {op_cmp_Equal, op_cmp_NotEqual, op_cmp_LessThan, op_cmp_GreaterThan,
                                       op_cmp_LessThanOrEqual, op_cmp_GreaterThanOrEqual};
-constexpr const char* kInvalid = "Invalid floating point operation";
-constexpr const char* kOverflow = "Floating point overflow";
 
 // The EvalBool an operator gives for an order code of the fixture.
 int32_t Expected(EOperator op, char order) {

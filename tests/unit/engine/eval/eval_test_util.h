@@ -22,6 +22,10 @@
 
 namespace vantrel::evaltest {
 
+// The messages of the real-domain faults.
+inline constexpr const char* kInvalid = "Invalid floating point operation";
+inline constexpr const char* kOverflow = "Floating point overflow";
+
 using Bytes = std::vector<uint8_t>;
 
 template <typename T>

@@ -19,9 +19,7 @@ EOperator OpOf(const std::string& s) {
 
 bool IsError(const std::string& s) { return s.find(' ') != std::string::npos; }
 
-constexpr const char* kInvalid = "Invalid floating point operation";
 constexpr const char* kZeroDiv = "Division by zero";
-constexpr const char* kOverflow = "Floating point overflow";
 
 // The class a real-domain fault is raised with.
 std::string FaultClass(const std::string& message) {

@@ -15,6 +15,7 @@
 #include "engine/types/pointer_type.h"
 #include "engine/types/record_types.h"
 #include "engine/types/types_unit.h"
+#include "value_types_test_util.h"
 
 namespace vantrel {
 namespace {
@@ -46,15 +47,7 @@ class TNamedType : public TZaroType {
   std::string GetAsString() const override { return Name(); }
 };
 
-template <typename F>
-std::string MessageOf(F&& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return std::string();
-}
+using valuetypestest::MessageOf;
 
 class Types2 : public ::testing::Test {
  protected:

@@ -180,20 +180,20 @@ TEST_F(TypeBaseTest, Members) {
 }
 
 EZaroBaseType CountingRes(EOperator Op, EZaroBaseType L, EZaroBaseType R);
-int g_resCalls = 0;
+int g_baseResCalls = 0;
 EZaroBaseType CountingRes(EOperator Op, EZaroBaseType L, EZaroBaseType R) {
-  ++g_resCalls;
+  ++g_baseResCalls;
   return ZAROEVAL_GETRES(Op, L, R);
 }
 
 TEST_F(TypeBaseTest, HasChildWithoutMembersAsksNothing) {
   THookGuard guard;
   GETEVALRES = &CountingRes;
-  g_resCalls = 0;
+  g_baseResCalls = 0;
   EXPECT_FALSE(C.T(ltInt32)->HasChild("x"));
   TZaroType noCompiler(ltRecord, nullptr, "", nullptr);
   EXPECT_FALSE(noCompiler.HasChild("x"));
-  EXPECT_EQ(g_resCalls, 0);
+  EXPECT_EQ(g_baseResCalls, 0);
 }
 
 TEST_F(TypeBaseTest, BaseTypeTable) {
