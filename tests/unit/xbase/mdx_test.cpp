@@ -720,6 +720,21 @@ TEST(MdxFile, RefusedTagsWriteNothing) {
   EXPECT_EQ(Walk(again.TagByNumber(0)).size(), 3u);
 }
 
+TEST(MdxFile, PageAddressesStayBelowTwoGigabytes) {
+  ScratchDir dir;
+  auto t = Parts(dir, Numbered(3));
+  XBobjMDXFile f(t.get(), "PARTS.MDX", true, false, true, true);
+  f.NextAvail = 0x7FFFFFFF / 512 - 3;  // the last whole page below 2^31
+  EXPECT_EQ(f.GetAvailPage(), 0x7FFFFFFF / 512 - 3);
+  try {
+    f.GetAvailPage();
+    ADD_FAILURE() << "no error";
+  } catch (const EZivazadError& e) {
+    EXPECT_STREQ(e.what(), "Index file PARTS.MDX is full");
+  }
+  f.NextAvail = -1;
+}
+
 // ---------------------------------------------------------------- damage
 
 TEST(MdxFile, DamagedFilesAreRefused) {
