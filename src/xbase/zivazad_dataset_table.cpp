@@ -166,6 +166,8 @@ void TZivazadDataSet::Index(const std::string& IName, const std::string& Tag) {
     }
   }
   flush();
+  // The new tag is the one the reopened files select.
+  FIndexName = Tag;
   FIndexFiles->Assign(&names);
   SetIndexName(Tag);
 }
@@ -266,7 +268,9 @@ int32_t TZivazadDataSet::SetPrimaryTag(const std::string& TName, bool SameRec) {
   if (FDBFHandle == nullptr) return 0;
   RestoreCurRecord();
   // With no index file open there is no tag to select.
-  if (!Trimmed(TName).empty() && IndexCount() == 0) return 0;
+  bool anyFile = false;
+  for (int32_t i = 1; i <= INDEXESAVAIL && !anyFile; ++i) anyFile = FDBFHandle->IndexStack[i] != nullptr;
+  if (!Trimmed(TName).empty() && !anyFile) return 0;
   const int32_t r = FDBFHandle->XbSetTagTo(TName, false);
   if (SameRec && Active() && !FDBFHandle->FILE_EOF && !FDBFHandle->FILE_TOF) {
     const int32_t rec = GetRecNo();
@@ -683,12 +687,11 @@ ScopedVariant TZivazadDataSet::Lookup(const std::string& KeyFields, const void* 
   TRecordBuffer temp = TempBuffer();
   const auto values = VariantTexts(KeyValues, 0);
   try {
-    bool found = false;
-    {
-      CurRecordSwap swap(this, temp);
-      FAfterEOF = false;
-      found = FDBFHandle->XbLocateRecord(KeyFields, values, false, false, 0);
-    }
+    RestoreCurRecord();
+    FAfterEOF = false;
+    const bool found = FDBFHandle->XbLocateRecord(KeyFields, values, false, false, 0);
+    // The record found is in the handler's own area.
+    if (found) std::memcpy(temp, FDBFHandle->CURRECHOLD, FRecordSize);
     if (found) result = ReadRecordValues(temp, ResultFields);
   } catch (...) {
     RestoreCurRecord();
@@ -761,7 +764,8 @@ void TZivazadDataSet::MasterDisabled() {
 }
 
 void TZivazadDataSet::CheckMasterRange() {
-  if (FDBFHandle == nullptr || !MasterReady(FMasterLink.get())) return;
+  // Without a master order there is no range to set.
+  if (FDBFHandle == nullptr || FDBFHandle->IndexMaster == nullptr || !MasterReady(FMasterLink.get())) return;
   const std::string key = GetMasterKey();
   if (key == std::string(1, '\x01')) return;
   RestoreCurRecord();
@@ -927,13 +931,8 @@ void TZivazadDataSet::RenameTable(const std::string& NewTableName) {
           const std::string ext = XbExtractFileExt(e);
           const size_t slash = e.rfind('/');
           const std::string folder = slash == std::string::npos ? "" : e.substr(0, slash + 1);
-          const std::string next = folder + newStem + (ext.empty() ? std::string(INDEXEXT) : ext);
-          // The index file follows its table.
-          const std::string from = slash == std::string::npos ? ConvertDatabaseNameAlias() + CHANGEFILEEXTEMPTY(e, INDEXEXT) : CHANGEFILEEXTEMPTY(e, INDEXEXT);
-          const std::string to = slash == std::string::npos ? ConvertDatabaseNameAlias() + next : next;
-          FDBFHandle->XbIndexFileRemove(from);
-          if (::rename(from.c_str(), to.c_str()) != 0) XbRaise(XBERRRENAMEFAILED, {from});
-          renamed.push_back(next);
+          // The handler renamed the open index file with its table.
+          renamed.push_back(folder + newStem + (ext.empty() ? std::string(INDEXEXT) : ext));
         } else {
           renamed.push_back(e);
         }
@@ -943,6 +942,8 @@ void TZivazadDataSet::RenameTable(const std::string& NewTableName) {
       throw;
     }
     Close();
+    // A tag named after the table (an NDX or NTX file's) is renamed with it.
+    if (SameText(FIndexName, oldStem)) FIndexName = EXTRACTFILENAMEONLY(NewTableName);
     const std::string target = CHANGEFILEEXTEMPTY(NewTableName, ".dbf");
     const size_t slash = target.rfind('/');
     if (slash != std::string::npos) SetDatabaseName(target.substr(0, slash + 1));

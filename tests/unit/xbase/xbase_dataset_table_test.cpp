@@ -1,0 +1,318 @@
+// The table data set's table API: index files and tags, key searches,
+// locate and lookup, master-detail, maintenance (read back with
+// python3-dbfread) and name lists.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/data_source.h"
+#include "data/fields.h"
+#include "rtl/exceptions.h"
+#include "rtl/variant_array.h"
+#include "xbase_dataset_fixtures.h"
+
+namespace vantrel {
+namespace {
+
+using xbtest::DataSetOver;
+using xbtest::PeopleDataSet;
+using xbtest::Person;
+using xbtest::Raised;
+using xbtest::ScratchDir;
+
+bool Exists(const std::string& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+ScopedVariant Text(const std::string& s) {
+  ScopedVariant v;
+  VarFromText(v.get(), s);
+  return v;
+}
+
+TEST(XbaseDataSetTable, IndexNamesAndFiles) {
+  PeopleDataSet p;
+  TZivazadDataSet& ds = *p.ds;
+  ds.IndexOn(p.dir / "a.ndx", "", "NAME", "", Duplicates, Ascending);
+  ds.IndexOn(p.dir / "b.ndx", "", "CITY", "", Duplicates, Ascending);
+  ds.IndexOn(p.dir / "x,y.ndx", "", "QTY", "", Duplicates, Ascending);
+  ds.Index("a.ndx; b.ndx", "b");
+  EXPECT_EQ(ds.IndexFiles()->Count(), 2);
+  EXPECT_EQ(ds.IndexCount(), 2);
+  EXPECT_EQ(ds.IndexName(), "b");
+  EXPECT_EQ(ds.IndexCurrent(), "b");
+  EXPECT_EQ(p.Names(), (std::vector<std::string>{"DAN", "BOB", "EVE", "ANN", "CAT"}));
+  ds.Index("\"x,y.ndx\"", "");
+  ASSERT_EQ(ds.IndexFiles()->Count(), 1);
+  EXPECT_EQ(ds.IndexFiles()->Get(0), "x,y.ndx");
+  EXPECT_EQ(ds.IndexCount(), 1);
+  ds.Index(" ,; ", "A");
+  EXPECT_EQ(ds.IndexFiles()->Count(), 0);
+  EXPECT_EQ(ds.IndexCount(), 0);
+  EXPECT_EQ(ds.IndexName(), "A");
+  EXPECT_EQ(Raised([&] { ds.Index("a.ndx;a.ndx", ""); }), "Index file " + p.dir / "a.ndx" + " already open");
+  EXPECT_EQ(Raised([&] { ds.Index("nope", ""); }), "Cannot find file " + p.dir / "nope.ndx");
+  EXPECT_TRUE(ds.HandlerPointerHome());
+
+  // An IndexFiles entry without extension, opened with the table.
+  auto other = DataSetOver(p.dir, "t.dbf");
+  other->IndexFiles()->Add("a");
+  other->Open();
+  EXPECT_EQ(other->IndexCount(), 1);
+  EXPECT_EQ(other->IndexTagName(1), "a");
+}
+
+TEST(XbaseDataSetTable, FindAndKeySearches) {
+  PeopleDataSet p;
+  TZivazadDataSet& ds = *p.ds;
+  EXPECT_EQ(Raised([&] { ds.Find("BOB", true, false); }), "No index is assigned for Find operation");
+  ds.IndexOn(p.dir / "n.ndx", "", "NAME", "", Duplicates, Ascending);
+  ds.Index("n.ndx", "N");
+  EXPECT_TRUE(ds.Find("CAT", true, false));
+  EXPECT_EQ(p.Name(), "CAT");
+  EXPECT_FALSE(ds.Find("COW", true, false));
+  EXPECT_EQ(p.Name(), "EVE");
+  EXPECT_FALSE(ds.Find("COW", true, true));
+  EXPECT_EQ(p.Name(), "DAN");
+  EXPECT_EQ(Raised([&] { ds.Find(std::string(256, 'A'), true, false); }), "Key text is longer than 255 characters");
+
+  ds.First();
+  ds.Next();
+  const std::string zoe = "ZOE";
+  const FormatArg missing(zoe);
+  const TVarRec rec = missing.Rec();
+  EXPECT_FALSE(ds.FindKey(&rec, 1));
+  EXPECT_EQ(p.Name(), "BOB");
+
+  EXPECT_EQ(Raised([&] { ds.GotoKey(); }), "No index key has been created");
+  ds.SetKey();
+  EXPECT_EQ(Raised([&] { ds.FieldByName("CITY")->SetAsString("ROME"); }),
+            "Field is not indexed and cannot be modified");
+  ds.FieldByName("NAME")->SetAsString("DAN");
+  EXPECT_TRUE(ds.GotoKey());
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(p.Name(), "DAN");
+  EXPECT_TRUE(ds.HandlerPointerHome());
+}
+
+TEST(XbaseDataSetTable, LocateAndLookup) {
+  PeopleDataSet p;
+  TZivazadDataSet& ds = *p.ds;
+  ScopedVariant rome = Text("ROME");
+  EXPECT_TRUE(ds.Locate("CITY", rome.get(), {}));
+  EXPECT_EQ(p.Name(), "ANN");
+  EXPECT_TRUE(ds.Locate("CITY", rome.get(), {}));
+  EXPECT_EQ(p.Name(), "ANN");
+  EXPECT_TRUE(ds.LocateNext("CITY", rome.get(), {}, -1));
+  EXPECT_EQ(p.Name(), "CAT");
+  ScopedVariant ro = Text("ro");
+  EXPECT_FALSE(ds.Locate("CITY", ro.get(), {}));
+  EXPECT_EQ(p.Name(), "CAT");
+  EXPECT_TRUE(ds.Locate("CITY", ro.get(), {loCaseInsensitive, loPartialKey}));
+  EXPECT_EQ(p.Name(), "ANN");
+
+  ds.SetRecNo(4);
+  ScopedVariant eve = Text("EVE");
+  ScopedVariant v = ds.Lookup("NAME", eve.get(), "CITY");
+  EXPECT_EQ(VarToUtf8(v.get()), "OSLO");
+  EXPECT_EQ(ds.RecNo(), 4);
+  EXPECT_EQ(p.Name(), "DAN");
+  ScopedVariant zoe = Text("ZOE");
+  ScopedVariant none = ds.Lookup("NAME", zoe.get(), "CITY");
+  EXPECT_EQ(VarType(none.get()), VarNull);
+  EXPECT_EQ(ds.RecNo(), 4);
+  EXPECT_EQ(Raised([&] { ds.Locate("NOSUCH", eve.get(), {}); }), "Field 'NOSUCH' not found");
+  EXPECT_TRUE(ds.HandlerPointerHome());
+}
+
+TEST(XbaseDataSetTable, TagInformationAndIndexDefinitions) {
+  PeopleDataSet p;
+  TZivazadDataSet& ds = *p.ds;
+  ds.IndexOn(p.dir / "n.ndx", "", "NAME + CITY", "", Duplicates, Ascending);
+  ds.IndexOn(p.dir / "c.cdx", "CITY", "CITY", "", Duplicates, Ascending);
+  ds.IndexOn(p.dir / "c.cdx", "ZIP", "UPPER(NAME)", "", Duplicates, Ascending);
+  ds.Index("n.ndx;c.cdx", "CITY");
+  EXPECT_EQ(ds.IndexCount(), 3);
+  EXPECT_EQ(ds.IndexTagName(2), "CITY");
+  EXPECT_EQ(ds.IndexCurrentOrder(), 2);
+  ds.SetTagTo("ZIP");
+  EXPECT_EQ(ds.IndexCurrentOrder(), 3);
+  EXPECT_TRUE(ds.IndexAscending(9));
+  EXPECT_FALSE(ds.IndexUnique(9));
+  EXPECT_EQ(ds.IndexKeyLength(9), 0);
+  EXPECT_EQ(ds.IndexExpression(9), "");
+  EXPECT_EQ(ds.IndexFileName(2), "c.cdx");
+  ds.UpdateIndexDefs();
+  ASSERT_EQ(ds.IndexDefs()->Count(), 3);
+  EXPECT_EQ(ds.IndexDefs()->Items(0)->Fields(), "NAME;CITY");
+  EXPECT_TRUE(ds.IndexDefs()->Items(2)->Options().Contains(ixExpression));
+  EXPECT_EQ(ds.IndexDefs()->Items(2)->Expression(), "UPPER(NAME)");
+  EXPECT_EQ(ds.IndexKeyValue(2).substr(0, 4), "ROME");
+}
+
+// Orders of the five people: detail rows (NAME, ITEM).
+struct MasterDetail {
+  PeopleDataSet master;
+  std::unique_ptr<TZivazadDataSet> detail;
+  std::unique_ptr<TDataSource> source;
+  MasterDetail() {
+    std::vector<Person> orders = {{"BOB", "pen"}, {"ANN", "cup"}, {"BOB", "ink"}, {"BOBBY", "hat"}, {"EVE", "box"}};
+    xbtest::WritePeople(master.dir / "o.dbf", orders);
+    detail = DataSetOver(master.dir, "o.dbf");
+    detail->Open();
+    detail->IndexOn(master.dir / "on.ndx", "", "NAME", "", Duplicates, Ascending);
+    detail->Index("on.ndx", "on");
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(master.ds.get());
+  }
+  std::vector<std::string> Items() {
+    std::vector<std::string> out;
+    detail->First();
+    while (!detail->Eof()) {
+      out.push_back(detail->FieldByName("CITY")->AsString());
+      detail->Next();
+    }
+    return out;
+  }
+};
+
+TEST(XbaseDataSetTable, MasterDetailRanges) {
+  MasterDetail md;
+  md.detail->SetExactDetail(true);
+  md.detail->SetMasterFields("NAME");
+  md.detail->SetDataSource(md.source.get());
+  md.master.ds->SetRecNo(2);
+  EXPECT_EQ(md.Items(), (std::vector<std::string>{"pen", "ink"}));
+  EXPECT_EQ(md.detail->DBFHandle()->IndexMaster->RangeExtent, MATCHISEXACT);
+  // Opening the detail sets a partial range.
+  md.detail->Close();
+  md.detail->IndexFiles()->Add("on.ndx");
+  md.detail->Open();
+  md.detail->SetIndexName("on");
+  EXPECT_EQ(md.Items(), (std::vector<std::string>{"pen", "ink"}));
+  EXPECT_EQ(md.detail->DBFHandle()->IndexMaster->RangeExtent, MATCHISPARTIAL);
+  md.master.ds->Insert();
+  EXPECT_EQ(md.detail->GetMasterKey(), std::string(1, '\x01'));
+  md.master.ds->Cancel();
+  md.detail->SetMasterFields("NAME;CITY");
+  EXPECT_EQ(Raised([&] { md.detail->GetMasterKey(); }), "Master/Detail relation failed, field missmatch for o.dbf");
+  md.detail->SetIndexName("");
+  EXPECT_EQ(Raised([&] { md.detail->GetMasterKey(); }), "Master/Detail relation failed, no index open for o.dbf");
+  TDataSource self(nullptr);
+  self.SetDataSet(md.detail.get());
+  EXPECT_EQ(Raised([&] { md.detail->SetDataSource(&self); }), "Circular datalinks are not allowed");
+  md.detail->SetDataSource(nullptr);
+}
+
+TEST(XbaseDataSetTable, PackZapAndCopies) {
+  std::vector<Person> people = xbtest::FivePeople();
+  people[1].deleted = people[3].deleted = true;
+  PeopleDataSet p(people, false);
+  TZivazadDataSet& ds = *p.ds;
+  ds.SetExclusive(true);
+  ds.Open();
+  ds.IndexOn(p.dir / "n.ndx", "", "NAME", "", Duplicates, Descending);
+  ds.Index("n.ndx", "N");
+  ds.SetFilter("QTY > 0");
+  ds.SetFilteredProp(true);
+  ds.Pack();
+  EXPECT_EQ(ds.IndexName(), "N");
+  EXPECT_TRUE(ds.Filtered());
+  EXPECT_EQ(ds.DBFHandle()->NUMRECS, 3);
+  EXPECT_TRUE(ds.Bof());
+  EXPECT_EQ(p.Name(), "ANN");
+  const auto peer = p.PeerNames();
+  if (!peer.empty()) EXPECT_EQ(peer, (std::vector<std::string>{" ANN", " CAT", " EVE"}));
+
+  ds.SetFilter("QTY > 6");
+  ds.CopyTo(p.dir / "big.dbf", "");
+  const auto big = xbtest::PeerRead(p.dir / "big.dbf");
+  if (!big.empty()) {
+    ASSERT_EQ(big.size(), 2u);
+    EXPECT_EQ(big[0].substr(0, 10), " |NAME=CAT");
+    EXPECT_EQ(big[1].substr(0, 10), " |NAME=EVE");
+  }
+  ds.CopyStructure(p.dir / "s.dbf", "pw");
+  auto s = DataSetOver(p.dir, "s.dbf");
+  EXPECT_NE(Raised([&] { s->Open(); }), "");
+  s->SetEncrypted("pw");
+  s->Open();
+  EXPECT_TRUE(s->IsEmpty());
+  EXPECT_EQ(s->FieldCount(), 4);
+  s->Close();
+  s->SetEncrypted("");
+  xbtest::WritePeople(p.dir / "s.dbf", {});
+  s->Open();
+  ds.SetFilteredProp(false);
+  ds.First();
+  ds.CopyRecordTo(s.get());
+  EXPECT_EQ(s->RecNo(), 1);
+  EXPECT_EQ(s->FieldByName("NAME")->AsString(), p.Name());
+  ds.Zap();
+  EXPECT_TRUE(ds.IsEmpty());
+  ds.Close();
+  EXPECT_TRUE(p.PeerNames().empty());
+}
+
+TEST(XbaseDataSetTable, RenameCreateEncryptAndNameLists) {
+  PeopleDataSet p;
+  TZivazadDataSet& ds = *p.ds;
+  ds.IndexOn(p.dir / "t.ndx", "", "NAME", "", Duplicates, Ascending);
+  ds.Index("t.ndx", "t");
+  ds.Close();
+  ds.RenameTable("new.dbf");
+  EXPECT_TRUE(Exists(p.dir / "new.dbf"));
+  EXPECT_TRUE(Exists(p.dir / "new.ndx"));
+  EXPECT_FALSE(Exists(p.dir / "t.dbf"));
+  EXPECT_EQ(ds.FileName(), "new.dbf");
+  ASSERT_EQ(ds.IndexFiles()->Count(), 1);
+  EXPECT_EQ(ds.IndexFiles()->Get(0), "new.ndx");
+  ds.Open();
+  EXPECT_EQ(ds.IndexCount(), 1);
+
+  TStringList schema;
+  schema.Add("NAME,C,20,0");
+  EXPECT_TRUE(ds.CreateDBF(p.dir / "fox.dbf", "", TXBASEDBFType::FoxPro, &schema));
+  EXPECT_TRUE(Exists(p.dir / "fox.dbf"));
+  EXPECT_FALSE(ds.CreateDBF(p.dir / "bad.dbf", "", static_cast<TXBASEDBFType>(7), &schema));
+  EXPECT_FALSE(Exists(p.dir / "bad.dbf"));
+
+  ds.Close();
+  ds.SetExclusive(true);
+  ds.Open();
+  ds.EncryptFile("k");
+  ds.Close();
+  ds.SetEncrypted("");
+  EXPECT_NE(Raised([&] { ds.Open(); }), "");
+  ds.SetEncrypted("k");
+  ds.Open();
+  EXPECT_EQ(p.Name(), "ANN");
+
+  ScratchDir names;
+  for (const char* f : {"c.dbf", "a.dbf", "B.dbf", "x.ntx", "y.ndx", "z.cdx", "w.mdx", "note.txt"})
+    xbtest::WriteBytes(names / f, {});
+  auto n = DataSetOver(names, "a.dbf");
+  TStringList list;
+  n->GetTableNames(&list);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Get(0), "a.dbf");
+  EXPECT_EQ(list.Get(1), "B.dbf");
+  EXPECT_EQ(list.Get(2), "c.dbf");
+  list.Clear();
+  n->GetIndexNames(&list);
+  ASSERT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Get(0), "z.cdx");
+  EXPECT_EQ(list.Get(1), "w.mdx");
+  EXPECT_EQ(list.Get(2), "y.ndx");
+  EXPECT_EQ(list.Get(3), "x.ntx");
+  n->SetTempDirectory("/tmp/x");
+  EXPECT_EQ(n->TempDirectory(), "/tmp/x/");
+  EXPECT_EQ(Raised([&] { n->SetTempDirectory(std::string(260, 'a')); }), "Temporary folder name is too long");
+}
+
+}  // namespace
+}  // namespace vantrel
