@@ -28,6 +28,7 @@
 #include "rtl/object.h"
 #include "util/environment.h"
 #include "util/string_util.h"
+#include "xbase/console_prompts.h"
 #include "xbase/disk_file.h"
 #include "xbase/expr_nodes.h"
 
@@ -334,6 +335,8 @@ int BrelvoxMain(int argc, char** argv) {
   ZaroSetProgramArguments(args);
   ZaroSetCleanStrRoutine(&CLEANSTR);
   RtlStartup();
+  // The console belongs to the server's stop keys: no script asks on it.
+  SetConsolePromptsAllowed(false);
   int status = kServerExitFatal;
   try {
     status = ServerMainUnguarded(args[0]);

@@ -14,6 +14,7 @@
 #include "data/db_messages.h"
 #include "rtl/datetime.h"
 #include "rtl/exceptions.h"
+#include "xbase/db_handler_guards.h"
 #include "xbase/xb_errors.h"
 #include "xbase/xb_tools.h"
 
@@ -603,8 +604,18 @@ void TZivazadDataSet::InternalInitRecord(TRecordBuffer Buffer) {
 void TZivazadDataSet::InternalEdit() {
   TRecordBuffer b = ActiveBuffer();
   CurRecordSwap swap(this, b);
-  FDBFHandle->XbGetRec(RecInfoOf(b).RecordNumber);
+  const int32_t rec = RecInfoOf(b).RecordNumber;
+  FDBFHandle->XbGetRec(rec);
   if (!FDBFHandle->XbRLock()) XbDatabaseError(XBERRRECORDLOCKALREADY);
+  // Read again under the lock: a lock that had to wait for another
+  // program's edit starts from what that program stored.
+  try {
+    dbh::CacheState uncached(FDBFHandle.get(), false);
+    FDBFHandle->XbGetRec(rec);
+  } catch (...) {
+    FDBFHandle->XbUnlock();
+    throw;
+  }
   FDoingEdit = true;
 }
 

@@ -23,8 +23,8 @@
 
 #include "data/dataset.h"
 #include "data/field_defs.h"
-#include "rtl/const_args.h"
 #include "rtl/string_list.h"
+#include "xbase/console_prompts.h"
 #include "xbase/db_handler.h"
 
 namespace vantrel {
@@ -364,11 +364,5 @@ class TCreateZivazadDataSet : public TComponent {
   TZivazadDataSet* FTable = nullptr;
   TXBASEDBFType FType = TXBASEDBFType::Clipper;
 };
-
-// Whether a program may ask its operator on the console (the overwrite
-// question of TCreateZivazadDataSet).  On by default; a server turns it off,
-// and the question is then answered "no" without asking.
-void SetConsolePromptsAllowed(bool Value);
-bool ConsolePromptsAllowed();
 
 }  // namespace vantrel

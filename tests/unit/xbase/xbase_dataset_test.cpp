@@ -16,6 +16,7 @@
 #include "data/fields.h"
 #include "memo_fixtures.h"
 #include "rtl/exceptions.h"
+#include "util/xbase_os.h"
 #include "xbase_dataset_fixtures.h"
 
 namespace vantrel {
@@ -435,6 +436,53 @@ TEST(XbaseDataSet, LocksSeenFromAnotherProcess) {
   waitpid(pid, &status, 0);
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ds.ExternalChange(), 2);
+}
+
+bool RefuseLock(int32_t, int64_t, int64_t) { return false; }
+
+TEST(XbaseDataSet, EditWaitsForAnotherProcessAndRefusedLocks) {
+  PeopleDataSet p(xbtest::FivePeople(), false);
+  p.ds->Open();
+  TZivazadDataSet& ds = *p.ds;
+  // A lock the system refuses.
+  SetXbLockFileSource(&RefuseLock);
+  const std::string refused = Raised([&] { ds.Edit(); });
+  SetXbLockFileSource(nullptr);
+  EXPECT_EQ(refused, "Record is locked by another user");
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_TRUE(ds.HandlerPointerHome());
+
+  // Another process edits record 1 and holds its lock for a while; Edit
+  // here waits for it and starts from the record as it was then stored.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    try {
+      auto other = DataSetOver(p.dir, "t.dbf");
+      other->Open();
+      other->Edit();
+      other->FieldByName("NAME")->SetAsString("HELD");
+      if (write(ready[1], "x", 1) != 1) _exit(2);
+      usleep(200000);
+      other->Post();
+      other->Close();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  ds.Edit();
+  EXPECT_EQ(p.Name(), "HELD");
+  ds.Cancel();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
