@@ -28,6 +28,13 @@ bool Exists(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+// dbview's records of a dBase III table: deleted flag, then the fields, "|"
+// after each; nothing when dbview is missing.
+std::vector<std::string> DbView(const std::string& table) {
+  if (!Exists("/usr/bin/dbview")) return {};
+  return xbtest::Lines("/usr/bin/dbview -D -b -t -d '|' '" + table + "'");
+}
+
 ScopedVariant Text(const std::string& s) {
   ScopedVariant v;
   VarFromText(v.get(), s);
@@ -225,6 +232,9 @@ TEST(XbaseDataSetTable, PackZapAndCopies) {
   EXPECT_EQ(ds.DBFHandle()->NUMRECS, 3);
   EXPECT_TRUE(ds.Bof());
   EXPECT_EQ(p.Name(), "ANN");
+  if (Exists("/usr/bin/dbview"))
+    EXPECT_EQ(DbView(p.dir / "t.dbf"),
+              (std::vector<std::string>{" |ANN|ROME|5|F|", " |CAT|ROME|9|F|", " |EVE|OSLO|7|F|"}));
   const auto peer = p.PeerNames();
   if (!peer.empty()) EXPECT_EQ(peer, (std::vector<std::string>{" ANN", " CAT", " EVE"}));
 
@@ -236,6 +246,8 @@ TEST(XbaseDataSetTable, PackZapAndCopies) {
     EXPECT_EQ(big[0].substr(0, 10), " |NAME=CAT");
     EXPECT_EQ(big[1].substr(0, 10), " |NAME=EVE");
   }
+  if (Exists("/usr/bin/dbview"))
+    EXPECT_EQ(DbView(p.dir / "big.dbf"), (std::vector<std::string>{" |CAT|ROME|9|F|", " |EVE|OSLO|7|F|"}));
   ds.CopyStructure(p.dir / "s.dbf", "pw");
   auto s = DataSetOver(p.dir, "s.dbf");
   EXPECT_NE(Raised([&] { s->Open(); }), "");
@@ -256,6 +268,7 @@ TEST(XbaseDataSetTable, PackZapAndCopies) {
   EXPECT_TRUE(ds.IsEmpty());
   ds.Close();
   EXPECT_TRUE(p.PeerNames().empty());
+  EXPECT_TRUE(DbView(p.dir / "t.dbf").empty());
 }
 
 TEST(XbaseDataSetTable, RenameCreateEncryptAndNameLists) {
@@ -278,6 +291,12 @@ TEST(XbaseDataSetTable, RenameCreateEncryptAndNameLists) {
   schema.Add("NAME,C,20,0");
   EXPECT_TRUE(ds.CreateDBF(p.dir / "fox.dbf", "", TXBASEDBFType::FoxPro, &schema));
   EXPECT_TRUE(Exists(p.dir / "fox.dbf"));
+  EXPECT_TRUE(ds.CreateDBF(p.dir / "sec.dbf", "pw", TXBASEDBFType::DBase3, &schema));
+  auto sec = DataSetOver(p.dir, "sec.dbf");
+  EXPECT_NE(Raised([&] { sec->Open(); }), "");
+  sec->SetEncrypted("pw");
+  sec->Open();
+  EXPECT_EQ(sec->GetSchema(), "NAME,C,20,0\r\n");
   EXPECT_FALSE(ds.CreateDBF(p.dir / "bad.dbf", "", static_cast<TXBASEDBFType>(7), &schema));
   EXPECT_FALSE(Exists(p.dir / "bad.dbf"));
 

@@ -438,6 +438,21 @@ TEST(XbaseDataSet, LocksSeenFromAnotherProcess) {
   EXPECT_EQ(ds.ExternalChange(), 2);
 }
 
+TEST(XbaseDataSet, FailedFetchWithTheCheckIsAnError) {
+  PeopleDataSet p(xbtest::FivePeople(), false);
+  TZivazadDataSet& ds = *p.ds;
+  ds.SetBufferCount(1);
+  ds.SetDBFCache(false);
+  ds.Open();
+  // The file loses its last three records behind the header's back.
+  ASSERT_EQ(::truncate((p.dir / "t.dbf").c_str(), static_cast<off_t>(ds.DBFHandle()->RecordOffset(3))), 0);
+  ds.First();
+  ds.Next();
+  const std::string msg = Raised([&] { ds.Next(); });
+  EXPECT_EQ(msg, "Record request beyond range of table") << ds.RecNo() << " " << ds.Eof();
+  EXPECT_TRUE(ds.HandlerPointerHome());
+}
+
 bool RefuseLock(int32_t, int64_t, int64_t) { return false; }
 
 TEST(XbaseDataSet, EditWaitsForAnotherProcessAndRefusedLocks) {
