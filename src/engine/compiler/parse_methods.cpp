@@ -350,8 +350,11 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
           relocate([&] { set->AddMethod(m, false); });
         }
       }
-      TZaroGlobalVar* g = set->NewGlobalVar(FuncName, &pos);
+      // An inherited routine stays visible through the type: the new set
+      // hides it here instead of clashing with it.
+      TZaroGlobalVar* g = set->NewGlobalVar(localDecl ? FuncName : std::string(), &pos);
       DeclareLocal(this, g, encl);
+      if (!localDecl) g->SetName(FuncName);
       ovlType = set;
     } else if (ovlType == nullptr || ovlType->GetMethod(header) != nullptr) {
       ZaroException("Cannot overload function", GetDocPos());
