@@ -1,5 +1,8 @@
 #include "units/class_binding.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "engine/compiler/compiler.h"
 #include "rtl/variant.h"
 
@@ -38,6 +41,11 @@ TDeclarationList& TDeclarationList::Property(const std::string& Item, const std:
   return *this;
 }
 
+TDeclarationList& TDeclarationList::Heading(const std::string& Text, void* Native) {
+  FRows.push_back({TClassDeclaration::Heading, Text, {}, Native});
+  return *this;
+}
+
 TDeclarationList& TDeclarationList::Constant(const std::string& Name, const std::string& Typ, int64_t Value) {
   TClassDeclaration d{TClassDeclaration::Constant, Typ, Name};
   d.Value = Value;
@@ -55,6 +63,7 @@ void RegisterDeclarations(TZaroCompiler& C, const TClassDeclarations& Decls) {
         break;
       case TClassDeclaration::Procedure: C.AddGlobalProcedure(d.Text, d.Address); break;
       case TClassDeclaration::Function: C.AddGlobalFunction(d.Text, d.Address); break;
+      case TClassDeclaration::Heading: C.AddGlobalFunc(d.Text, d.Address); break;
       case TClassDeclaration::Constant: {
         TZaroGlobalVar* v;
         if (d.Text == "Variant") {
@@ -73,10 +82,43 @@ void RegisterDeclarations(TZaroCompiler& C, const TClassDeclarations& Decls) {
   }
 }
 
+namespace {
+
+// Part address -> owner address.  An entry whose owner is gone is stale
+// (the part went with it, and the address may since hold a new object).
+struct TPartRegistry {
+  std::mutex Lock;
+  std::unordered_map<const TObject*, const TObject*> Owners;
+};
+TPartRegistry& Parts() {
+  static TPartRegistry r;
+  return r;
+}
+
+}  // namespace
+
+void MarkPart(const TObject* Part, const TObject* Owner) {
+  if (Part == nullptr) return;
+  TPartRegistry& r = Parts();
+  std::lock_guard<std::mutex> g(r.Lock);
+  r.Owners[Part] = Owner;
+}
+
+bool IsOwnedPart(const TObject* Obj) {
+  TPartRegistry& r = Parts();
+  std::lock_guard<std::mutex> g(r.Lock);
+  auto it = r.Owners.find(Obj);
+  if (it == r.Owners.end()) return false;
+  if (TObject::IsLive(it->second)) return true;
+  r.Owners.erase(it);
+  return false;
+}
+
 void FreeHandle(PParamArray P) {
   TObject* o = HandleAt(P[0]);
   if (o == nullptr) return;
   if (!TObject::IsLive(o)) throw EAccessViolation();
+  if (IsOwnedPart(o)) throw EInvalidPointer();
   delete o;
 }
 

@@ -34,6 +34,7 @@ struct TClassDeclaration {
     Procedure,  // header Text (without "procedure"), native Address
     Function,   // header Text (without "function"), native Address
     Constant,   // Name of script type Text ("Variant", "Cardinal" or "Longint") holding Value
+    Heading,    // a complete heading Text ("procedure X.Free();"), native Address
   } DeclKind;
   std::string Text;
   std::string Name;
@@ -59,6 +60,9 @@ class TDeclarationList {
                              TZaroImportedProc Set, const std::string& IndexType = {});
   TDeclarationList& Constant(const std::string& Name, const std::string& Typ, int64_t Value);
   TDeclarationList& StringType(const std::string& Name);
+  // A routine from a heading that already begins with "procedure " or
+  // "function ".
+  TDeclarationList& Heading(const std::string& Text, void* Native);
   TClassDeclarations Take() { return std::move(FRows); }
 
  private:
@@ -112,9 +116,18 @@ T* OptionalArg(PParamArray P, int I) {
   return t;
 }
 
+// Parts: an object that another native object keeps as its own and hands
+// out (a query's data set, a data set's fields).  Free of a part raises
+// EInvalidPointer "Invalid pointer operation" while its owner lives; the
+// owner frees it.
+void MarkPart(const TObject* Part, const TObject* Owner);
+// True while Obj is a part of a live owner.
+bool IsOwnedPart(const TObject* Obj);
+
 // Init: stores Obj into the handle variable (its old value is not freed).
 inline void InitHandle(PParamArray P, TObject* Obj) { StoreHandle(P[0], Obj); }
-// Free: nil does nothing; a freed or foreign address raises EAccessViolation.
+// Free: nil does nothing; a freed or foreign address raises EAccessViolation;
+// a part raises EInvalidPointer and frees nothing.
 void FreeHandle(PParamArray P);
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "units/bbs_unit.h"
 #include "units/class_units.h"
 
+#include "units/databases/db_binding.h"
 #include "units/datetime_unit.h"
 #include "units/environment_unit.h"
 #include "units/hashes_unit.h"
@@ -71,6 +72,9 @@ constexpr TUnitRegistration kRegistrations[] = {
     {"REGISTER_SORTS", &REGISTER_SORTS},
     {"REGISTER_VARIANTS", &REGISTER_VARIANTS},
     {"REGISTER_ASPELL", &REGISTER_ASPELL},
+    {"REGISTER_DB", &REGISTER_DB},
+    {"REGISTER_TODBCQUERY", &REGISTER_TODBCQUERY},
+    {"REGISTER_TSQL3QUERY", &REGISTER_TSQL3QUERY},
 };
 
 }  // namespace
