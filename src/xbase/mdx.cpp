@@ -303,14 +303,8 @@ bool XBobjMDXTag::TagLoad() {
   const char* form = reinterpret_cast<const char*>(p + mdxtag::KEYEXPR);
   KeyExpr.assign(form, strnlen(form, mdxtag::EXPR_MAX));
   PostTagExpression();
-  if (ExprHandlr) {
-    // The key type the header names must be the one the expression gives.
-    TxbVariant v(256);
-    bool chg = false;
-    SolveExpression(&v, chg);
-    const char got = v.TypeOfVar == xbvtFloat ? 'N' : (v.TypeOfVar == xbvtDate ? 'D' : 'C');
-    if (got != KeyType) Owner->RaiseCorrupted(this);
-  }
+  // The key type the header names must be the one the expression gives.
+  if (EvaluatedKeyType(KeyType) != KeyType) Owner->RaiseCorrupted(this);
   if (p[mdxtag::FOREXISTS]) {
     const char* f = reinterpret_cast<const char*>(p + mdxtag::FOREXPR);
     ForExpr.assign(f, strnlen(f, mdxtag::EXPR_MAX));
