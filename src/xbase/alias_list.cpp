@@ -11,6 +11,7 @@
 
 #include "data/db_messages.h"
 #include "rtl/ini_file.h"
+#include "util/string_util.h"
 #include "xbase/xb_errors.h"
 #include "xbase/zivazad_dataset.h"
 
@@ -30,18 +31,6 @@ AliasStore& Store() {
 
 std::once_flag gLoaded;
 
-std::string Upper(std::string S) {
-  for (char& c : S) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return S;
-}
-
-std::string Trim(const std::string& S) {
-  size_t a = 0, b = S.size();
-  while (a < b && S[a] == ' ') ++a;
-  while (b > a && S[b - 1] == ' ') --b;
-  return S.substr(a, b - a);
-}
-
 std::string NameOf(const std::string& Entry) {
   const size_t eq = Entry.find('=');
   return eq == std::string::npos ? Entry : Entry.substr(0, eq);
@@ -50,10 +39,10 @@ std::string NameOf(const std::string& Entry) {
 // The entry index of Name (letter case ignored); -1 when none.  The lock
 // is held by the caller.
 int64_t FindLocked(const std::vector<std::string>& Entries, const std::string& Name) {
-  const std::string key = Upper(Name);
+  const std::string key = UpperAscii(Name);
   for (size_t i = 0; i < Entries.size(); ++i) {
     const size_t eq = Entries[i].find('=');
-    if (eq != std::string::npos && Upper(Entries[i].substr(0, eq)) == key) return static_cast<int64_t>(i);
+    if (eq != std::string::npos && UpperAscii(Entries[i].substr(0, eq)) == key) return static_cast<int64_t>(i);
   }
   return -1;
 }
@@ -62,7 +51,7 @@ void EnsureLoaded() {
   std::call_once(gLoaded, [] { LoadConfiguration(); });
 }
 
-bool IsDefaultDirectory(const std::string& S) { return Upper(S) == "DEFAULT DIRECTORY"; }
+bool IsDefaultDirectory(const std::string& S) { return UpperAscii(S) == "DEFAULT DIRECTORY"; }
 
 }  // namespace
 
@@ -117,8 +106,8 @@ std::string ProgramFolder() {
 // ---- The data set's side ----------------------------------------------------------------------
 
 void TZivazadDataSet::AddAlias(const std::string& AliasValue, const std::string& PathValue) {
-  const std::string name = Upper(Trim(AliasValue));
-  if (!AliasAddIfMissing(name, Trim(PathValue))) DatabaseErrorFmtRaise(XbMessage(XBERRALIASASSIGNED), {name});
+  const std::string name = UpperAscii(TRIM(AliasValue));
+  if (!AliasAddIfMissing(name, TRIM(PathValue))) DatabaseErrorFmtRaise(XbMessage(XBERRALIASASSIGNED), {name});
 }
 
 void TZivazadDataSet::SetDatabaseName(const std::string& Value) {

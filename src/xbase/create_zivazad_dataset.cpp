@@ -11,6 +11,7 @@
 #include <set>
 
 #include "data/db_messages.h"
+#include "util/string_util.h"
 #include "xbase/dbf_build.h"
 #include "xbase/xb_errors.h"
 #include "xbase/zivazad_dataset.h"
@@ -62,11 +63,6 @@ bool ParseLine(const std::string& Line, FieldLine& F) {
   return ParseNumber(rest2.substr(s3 + 1, 3), F.Decimals);
 }
 
-std::string Upper(std::string S) {
-  for (char& c : S) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return S;
-}
-
 bool AskOverwrite() {
   if (!ConsolePromptsAllowed()) return false;
   std::cout << XbMessage(XBERROVERWRITETABLE) << "\n" << std::flush;
@@ -102,7 +98,7 @@ bool TCreateZivazadDataSet::Execute() {
     if (line.empty()) continue;
     FieldLine f;
     if (!ParseLine(line, f)) Invalid();
-    if (!seen.insert(Upper(f.Name)).second) Invalid();
+    if (!seen.insert(UpperAscii(f.Name)).second) Invalid();
     fields.push_back(f);
   }
   if (fields.empty()) Invalid();

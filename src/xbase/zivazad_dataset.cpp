@@ -683,31 +683,25 @@ class DeletedVisible {
 
 }  // namespace
 
-void TZivazadDataSet::InternalDelete() {
+void TZivazadDataSet::MarkActiveRecord(bool Deleted) {
   {
     CurRecordSwap swap(this, ActiveBuffer());
     DeletedVisible visible(FDBFHandle.get(), FUseDeleted);
     try {
-      FDBFHandle->XbDeleteRec();
+      if (Deleted)
+        FDBFHandle->XbDeleteRec();
+      else
+        FDBFHandle->XbUndelete();
     } catch (const Exception&) {
-      XbDatabaseError(XBERRDELETERECORD);
+      XbDatabaseError(Deleted ? XBERRDELETERECORD : XBERRUNDELETERECORD);
     }
   }
   HandlerAtEndFixup();
 }
 
-void TZivazadDataSet::InternalRecall() {
-  {
-    CurRecordSwap swap(this, ActiveBuffer());
-    DeletedVisible visible(FDBFHandle.get(), FUseDeleted);
-    try {
-      FDBFHandle->XbUndelete();
-    } catch (const Exception&) {
-      XbDatabaseError(XBERRUNDELETERECORD);
-    }
-  }
-  HandlerAtEndFixup();
-}
+void TZivazadDataSet::InternalDelete() { MarkActiveRecord(true); }
+
+void TZivazadDataSet::InternalRecall() { MarkActiveRecord(false); }
 
 void TZivazadDataSet::HandlerAtEndFixup() {
   RestoreCurRecord();

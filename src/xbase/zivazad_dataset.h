@@ -307,6 +307,12 @@ class TZivazadDataSet : public TDataSet {
   TRecInfo RecInfoOf(TRecordBuffer Buffer) const;
   void PutRecInfo(TRecordBuffer Buffer, const TRecInfo& Info) const;
   void FetchPhysical(int32_t RecNum);
+  // Marks the active record deleted (or not) with deleted records visible.
+  void MarkActiveRecord(bool Deleted);
+  // Runs a long operation under the activity mark with controls disabled,
+  // then moves to the first record.
+  template <class Work>
+  void RunBusy(TxbDBFActivity Activity, Work&& W);
 
   std::string FDatabaseName;
   std::unique_ptr<DBFObject> FDBFHandle;

@@ -11,6 +11,7 @@
 #include "data/db_messages.h"
 #include "rtl/exceptions.h"
 #include "rtl/variant_array.h"
+#include "util/string_util.h"
 #include "xbase/dbf_build.h"
 #include "xbase/expr_handler.h"
 #include "xbase/xb_errors.h"
@@ -26,19 +27,7 @@ namespace {
   DatabaseErrorFmtRaise(XbMessage(Id), Args);
 }
 
-std::string Trimmed(const std::string& S) {
-  size_t a = 0, b = S.size();
-  while (a < b && S[a] == ' ') ++a;
-  while (b > a && S[b - 1] == ' ') --b;
-  return S.substr(a, b - a);
-}
-
-bool SameText(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(A[i])) != std::toupper(static_cast<unsigned char>(B[i]))) return false;
-  return true;
-}
+bool SameText(const std::string& A, const std::string& B) { return UpperAscii(A) == UpperAscii(B); }
 
 // A flag set for a scope.
 class FlagScope {
@@ -96,7 +85,7 @@ TStringList* TZivazadDataSet::IndexFiles() { return FIndexFiles.get(); }
 void TZivazadDataSet::OpenIndexList(bool Strict) {
   DBFObject* h = FDBFHandle.get();
   for (int32_t i = 0; i < FIndexFiles->Count(); ++i) {
-    const std::string entry = Trimmed(FIndexFiles->Get(i));
+    const std::string entry = TRIM(FIndexFiles->Get(i));
     if (entry.empty()) continue;
     const std::string name = CHANGEFILEEXTEMPTY(entry, INDEXEXT);
     const size_t slash = name.rfind('/');
@@ -148,7 +137,7 @@ void TZivazadDataSet::Index(const std::string& IName, const std::string& Tag) {
   std::string cur;
   bool quoted = false;
   auto flush = [&] {
-    const std::string n = Trimmed(cur);
+    const std::string n = TRIM(cur);
     if (!n.empty()) names.Add(n);
     cur.clear();
   };
@@ -193,38 +182,23 @@ void TZivazadDataSet::IndexTagRemove(const std::string& IName, const std::string
   FDBFHandle->XbIndexTagRemove(IName, Tag);
 }
 
-namespace {
-
-// A long operation's frame: the activity mark and disabled controls, both
-// undone at the end, then the first record.
-class ActivityScope {
- public:
-  ActivityScope(TZivazadDataSet* DS, TxbDBFActivity& Slot, TxbDBFActivity Now) : ds_(DS), slot_(Slot) {
-    slot_ = Now;
-    ds_->DisableControls();
-  }
-  ~ActivityScope() {
-    slot_ = TxbDBFActivity::aNormal;
-    ds_->EnableControls();
-  }
-  ActivityScope(const ActivityScope&) = delete;
-  ActivityScope& operator=(const ActivityScope&) = delete;
-
- private:
-  TZivazadDataSet* ds_;
-  TxbDBFActivity& slot_;
-};
-
-}  // namespace
-
-void TZivazadDataSet::IndexOn(const std::string& IName, const std::string& Tag, const std::string& KeyExp,
-                              const std::string& ForExp, TxbIndexUnique Uniq, TxbSortStatus Ascnd) {
-  CheckBrowseMode();
-  FIndexDefs->Clear();
+template <class Work>
+void TZivazadDataSet::RunBusy(TxbDBFActivity Activity, Work&& W) {
+  // The activity mark and disabled controls last for the work only; the
+  // data set then moves to its first record, also when the work failed.
   try {
-    ActivityScope busy(this, FActivity, TxbDBFActivity::aIndexing);
-    RestoreCurRecord();
-    FDBFHandle->XbIndexTo(IName, Tag, KeyExp, ForExp, Uniq, Ascnd);
+    FActivity = Activity;
+    DisableControls();
+    try {
+      RestoreCurRecord();
+      W();
+    } catch (...) {
+      FActivity = TxbDBFActivity::aNormal;
+      EnableControls();
+      throw;
+    }
+    FActivity = TxbDBFActivity::aNormal;
+    EnableControls();
   } catch (...) {
     try {
       First();
@@ -235,24 +209,22 @@ void TZivazadDataSet::IndexOn(const std::string& IName, const std::string& Tag, 
   First();
 }
 
+void TZivazadDataSet::IndexOn(const std::string& IName, const std::string& Tag, const std::string& KeyExp,
+                              const std::string& ForExp, TxbIndexUnique Uniq, TxbSortStatus Ascnd) {
+  CheckBrowseMode();
+  FIndexDefs->Clear();
+  RunBusy(TxbDBFActivity::aIndexing, [&] { FDBFHandle->XbIndexTo(IName, Tag, KeyExp, ForExp, Uniq, Ascnd); });
+}
+
 bool TZivazadDataSet::MemoryIndexAdd(const std::string& Tag, const std::string& KeyExpr, const std::string& ForExpr,
                                      TxbIndexUnique Uniq, TxbSortStatus Ascnd) {
   CheckBrowseMode();
   FIndexDefs->Clear();
   bool ok = false;
-  try {
-    ActivityScope busy(this, FActivity, TxbDBFActivity::aIndexing);
-    RestoreCurRecord();
+  RunBusy(TxbDBFActivity::aIndexing, [&] {
     ok = FDBFHandle->XbMemoryIndexAdd(Tag, KeyExpr, ForExpr, Uniq, Ascnd);
-  } catch (...) {
-    try {
-      First();
-    } catch (...) {
-    }
-    throw;
-  }
-  if (ok) FIndexName = FDBFHandle->PrimaryTagName;
-  First();
+    if (ok) FIndexName = FDBFHandle->PrimaryTagName;
+  });
   return ok;
 }
 
@@ -270,7 +242,7 @@ int32_t TZivazadDataSet::SetPrimaryTag(const std::string& TName, bool SameRec) {
   // With no index file open there is no tag to select.
   bool anyFile = false;
   for (int32_t i = 1; i <= INDEXESAVAIL && !anyFile; ++i) anyFile = FDBFHandle->IndexStack[i] != nullptr;
-  if (!Trimmed(TName).empty() && !anyFile) return 0;
+  if (!TRIM(TName).empty() && !anyFile) return 0;
   const int32_t r = FDBFHandle->XbSetTagTo(TName, false);
   if (SameRec && Active() && !FDBFHandle->FILE_EOF && !FDBFHandle->FILE_TOF) {
     const int32_t rec = GetRecNo();
@@ -845,35 +817,13 @@ void TZivazadDataSet::Zap() {
 
 void TZivazadDataSet::CopyTo(const std::string& FilName, const std::string& APassword) {
   CheckBrowseMode();
-  try {
-    ActivityScope busy(this, FActivity, TxbDBFActivity::aCopying);
-    RestoreCurRecord();
-    FDBFHandle->XbCopyFile(FilName, APassword);
-  } catch (...) {
-    try {
-      First();
-    } catch (...) {
-    }
-    throw;
-  }
-  First();
+  RunBusy(TxbDBFActivity::aCopying, [&] { FDBFHandle->XbCopyFile(FilName, APassword); });
 }
 
 void TZivazadDataSet::SortTo(const std::string& FilName, const std::string& APassword, const std::string& Formla,
                              TxbSortStatus SortSeq) {
   CheckBrowseMode();
-  try {
-    ActivityScope busy(this, FActivity, TxbDBFActivity::aCopying);
-    RestoreCurRecord();
-    FDBFHandle->XbSortFile(FilName, APassword, Formla, SortSeq);
-  } catch (...) {
-    try {
-      First();
-    } catch (...) {
-    }
-    throw;
-  }
-  First();
+  RunBusy(TxbDBFActivity::aCopying, [&] { FDBFHandle->XbSortFile(FilName, APassword, Formla, SortSeq); });
   CheckBrowseMode();
 }
 
