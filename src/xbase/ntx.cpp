@@ -76,45 +76,22 @@ bool XBobjNTXTag::IndexTagNew(const std::string& ITN, const std::string& KeyExp,
                               bool Ascnd, bool Uniq) {
   XBobjIndexTag::IndexTagNew(ITN, KeyExp, ForExp, Ascnd, Uniq);
   InvertCmpr = !AscendKey;
-  TxbVariant v(256);
-  try {
-    bool chg = false;
-    if (!SolveExpression(&v, chg)) return false;
-  } catch (const Exception&) {
-    return false;
-  }
+  if (!KeyFormFromValue(18, 8)) return false;
   KeyDecimals = 0;
-  switch (v.TypeOfVar) {
-    case xbvtText:
-    case xbvtBoolean:
-      KeyType = 'C';
-      KeyLength = static_cast<int16_t>(v.TypeOfVar == xbvtBoolean ? 1 : v.SizeOfVar);
-      break;
-    case xbvtFloat: {
-      KeyType = 'N';
-      KeyLength = 18;
-      KeyDecimals = 4;
-      XBO_dBaseFld* t = Table();
-      if (t) {
-        try {
-          const int32_t n = t->XbFieldNo(KeyExp.substr(0, KeyExp.find(' ')));
-          if (n > 0) {
-            KeyLength = static_cast<int16_t>(t->XbFieldLength(n));
-            KeyDecimals = t->XbFieldDecimals(n);
-          }
-        } catch (const Exception&) {
+  if (KeyType == 'N') {
+    // A numeric key keeps the width and decimals of the field it names.
+    KeyDecimals = 4;
+    XBO_dBaseFld* t = Table();
+    if (t) {
+      try {
+        const int32_t n = t->XbFieldNo(KeyExp.substr(0, KeyExp.find(' ')));
+        if (n > 0) {
+          KeyLength = static_cast<int16_t>(t->XbFieldLength(n));
+          KeyDecimals = t->XbFieldDecimals(n);
         }
+      } catch (const Exception&) {
       }
-      break;
     }
-    case xbvtDate:
-      KeyType = 'D';
-      KeyLength = 8;
-      break;
-    default:
-      KeyType = 'C';
-      KeyLength = 0;
-      break;
   }
   EntryLength = static_cast<uint16_t>(KeyLength + 8);
   const int32_t mk = 2 * (((1020 / (EntryLength + 2)) - 1) / 2);
