@@ -111,19 +111,27 @@ class Peer:
             threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True).start()
 
     def run(self):
+        # Echo steps ahead of any other step are in force before the first
+        # accept: a reader started meanwhile (this connection's, or a later
+        # connection's) must not take bytes that arrive before this thread
+        # reaches its steps and drop them unechoed.
+        echo_flag = [False]
+        first = 0
+        while first < len(self.steps) and self.steps[first][0] == "echo":
+            echo_flag[0] = True
+            first += 1
         self.listener.settimeout(RUN_LIMIT)
         try:
             conn, _ = self.listener.accept()
         except OSError:
             return
-        echo_flag = [False]
         reader = threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True)
         reader.start()
         # Later connections are read (and echoed in echo mode) alike.
         later = threading.Thread(target=self.accept_more, args=(echo_flag,), daemon=True)
         later.start()
         try:
-            for kind, arg in self.steps:
+            for kind, arg in self.steps[first:]:
                 if kind == "send":
                     conn.sendall(arg)
                 elif kind == "pause":
