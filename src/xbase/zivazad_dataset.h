@@ -14,6 +14,7 @@
 // record number right-aligned in 10 characters and a zero byte).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -242,7 +243,10 @@ class TZivazadDataSet : public TDataSet {
   class CurRecordSwap {
    public:
     CurRecordSwap(TZivazadDataSet* DS, uint8_t* Buffer) : ds_(DS) { ds_->SetCurRecord(Buffer); }
-    ~CurRecordSwap() { ds_->RestoreCurRecord(); }
+    ~CurRecordSwap() {
+      ds_->RestoreCurRecord();
+      assert(ds_->State() == dsFilter || ds_->HandlerPointerHome());
+    }
     CurRecordSwap(const CurRecordSwap&) = delete;
     CurRecordSwap& operator=(const CurRecordSwap&) = delete;
 

@@ -123,7 +123,7 @@ TEST(XbaseDataSetBlob, StreamReadsWritesAndBounds) {
   t.Store("peer");
   t.ds->Close();
   const auto lines = xbtest::PeerRead(t.dir / "m.dbf");
-  if (!lines.empty()) EXPECT_EQ(lines[0], " |NAME=R1|NOTE=70656572");
+  EXPECT_EQ(lines, (std::vector<std::string>{" |NAME=R1|NOTE=70656572"}));
 }
 
 TEST(XbaseDataSetBlob, MemoPastItsFileIsRefusedWhenRead) {

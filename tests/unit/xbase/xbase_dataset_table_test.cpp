@@ -29,9 +29,8 @@ bool Exists(const std::string& p) {
 }
 
 // dbview's records of a dBase III table: deleted flag, then the fields, "|"
-// after each; nothing when dbview is missing.
+// after each.
 std::vector<std::string> DbView(const std::string& table) {
-  if (!Exists("/usr/bin/dbview")) return {};
   return xbtest::Lines("/usr/bin/dbview -D -b -t -d '|' '" + table + "'");
 }
 
@@ -232,22 +231,20 @@ TEST(XbaseDataSetTable, PackZapAndCopies) {
   EXPECT_EQ(ds.DBFHandle()->NUMRECS, 3);
   EXPECT_TRUE(ds.Bof());
   EXPECT_EQ(p.Name(), "ANN");
-  if (Exists("/usr/bin/dbview"))
-    EXPECT_EQ(DbView(p.dir / "t.dbf"),
+  EXPECT_EQ(DbView(p.dir / "t.dbf"),
               (std::vector<std::string>{" |ANN|ROME|5|F|", " |CAT|ROME|9|F|", " |EVE|OSLO|7|F|"}));
   const auto peer = p.PeerNames();
-  if (!peer.empty()) EXPECT_EQ(peer, (std::vector<std::string>{" ANN", " CAT", " EVE"}));
+  EXPECT_EQ(peer, (std::vector<std::string>{" ANN", " CAT", " EVE"}));
 
   ds.SetFilter("QTY > 6");
   ds.CopyTo(p.dir / "big.dbf", "");
   const auto big = xbtest::PeerRead(p.dir / "big.dbf");
-  if (!big.empty()) {
+  {
     ASSERT_EQ(big.size(), 2u);
     EXPECT_EQ(big[0].substr(0, 10), " |NAME=CAT");
     EXPECT_EQ(big[1].substr(0, 10), " |NAME=EVE");
   }
-  if (Exists("/usr/bin/dbview"))
-    EXPECT_EQ(DbView(p.dir / "big.dbf"), (std::vector<std::string>{" |CAT|ROME|9|F|", " |EVE|OSLO|7|F|"}));
+  EXPECT_EQ(DbView(p.dir / "big.dbf"), (std::vector<std::string>{" |CAT|ROME|9|F|", " |EVE|OSLO|7|F|"}));
   ds.CopyStructure(p.dir / "s.dbf", "pw");
   auto s = DataSetOver(p.dir, "s.dbf");
   EXPECT_NE(Raised([&] { s->Open(); }), "");

@@ -293,7 +293,7 @@ TEST(XbaseDataSet, FieldValuesWrittenToTheTable) {
   EXPECT_EQ(h->XbFieldGetN(5), "        ");
   ds.Close();
   const auto lines = PeerRead(t.dir / "c.dbf");
-  if (!lines.empty()) {
+  {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], " |NAME=xy|N9=1.0000|N4=12.0000|OK=T|D=");
   }
@@ -369,7 +369,8 @@ TEST(XbaseDataSet, InsertAppendsDeleteAndRecall) {
   ExpectHome(ds);
   ds.Close();
   auto names = p.PeerNames();
-  if (!names.empty()) EXPECT_EQ(names.back(), " NEW");
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), " NEW");
   PeopleDataSet e(std::vector<Person>{});
   EXPECT_EQ(Raised([&] { e.ds->Recall(); }), "Cannot perform this operation on an empty dataset");
 }
