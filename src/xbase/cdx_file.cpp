@@ -1,26 +1,17 @@
 // CDX compound index files.
 #include "xbase/cdx_file.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "xbase/dbf_fields.h"
 #include "xbase/xb_errors.h"
+#include "util/string_util.h"
 #include "xbase/xb_tools.h"
 
 namespace vantrel {
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
-std::string FilePart(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Frees a tag without writing anything of it: its pages stay in the file
 // unreferenced.
@@ -99,7 +90,7 @@ void XBobjCDXFile::LoadDirectory() {
 void XBobjCDXFile::SetProductionMark() {
   XBO_dBaseFld* t = Owner;
   if (!t || t->INDEXFLAG != 0) return;
-  const std::string table = FilePart(t->DFFILENAME);
+  const std::string table = std::filesystem::path(t->DFFILENAME).filename().string();
   if (XbChangeFileExt(IndexName, XbExtractFileExt(table)) != table) return;
   t->INDEXFLAG = 1;
   t->WITHINDEX = true;
@@ -108,16 +99,16 @@ void XBobjCDXFile::SetProductionMark() {
 }
 
 XBobjCDXTag* XBobjCDXFile::LastTagNamed(const std::string& ITN) const {
-  const std::string name = Upper(ITN);
+  const std::string name = UpperAscii(ITN);
   XBobjCDXTag* found = nullptr;
   for (int32_t i = 0; i < TagCount(); ++i)
-    if (Upper(TagByNumber(i)->TagName) == name) found = static_cast<XBobjCDXTag*>(TagByNumber(i));
+    if (UpperAscii(TagByNumber(i)->TagName) == name) found = static_cast<XBobjCDXTag*>(TagByNumber(i));
   return found;
 }
 
 void XBobjCDXFile::DropDirectoryKey(XBobjCDXTag* Tag) {
   XBobjIndexKeyData key(0);
-  key.PutString(Upper(Tag->TagName));
+  key.PutString(UpperAscii(Tag->TagName));
   key.Tag = Tag->TagBlock;
   const bool exact = Owner ? Owner->XBVEXACTMATCH : true;
   if (Owner) Owner->XBVEXACTMATCH = true;
@@ -141,7 +132,7 @@ bool XBobjCDXFile::AddTag(const std::string& ITN, const std::string& KeyExp, con
   if (KeyExp.size() + ForExp.size() + 2 > static_cast<size_t>(cdxhdr::KEYPOOLSIZE))
     XbRaiseText("Expression too long for index file %s", {IndexName});
   if (!COMPOUNDTAG || Corrupted) return false;
-  const std::string name = Upper(ITN);
+  const std::string name = UpperAscii(ITN);
   struct Close {
     XBobjCDXTag* dir;
     ~Close() {

@@ -9,6 +9,7 @@
 #include "xbase/dbf_fields.h"
 #include "xbase/table_cipher.h"
 #include "xbase/xb_errors.h"
+#include "util/string_util.h"
 #include "xbase/xb_tools.h"
 
 namespace vantrel {
@@ -88,12 +89,6 @@ int32_t FindDupLength(const uint8_t* A, int32_t LenA, const uint8_t* B, int32_t 
   int32_t i = 0;
   while (i < n && A[i] == B[i]) ++i;
   return i;
-}
-
-std::string Upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
 }
 
 int32_t KeyBytes(const XBobjIndexKeyData* k, int32_t KeyLen) { return std::clamp(k->SizeOfVar, 0, KeyLen); }
@@ -214,7 +209,7 @@ XBobjCDXTag::XBobjCDXTag(XBobjIndexFile* PIF, const std::string& ITN, int32_t Ta
     : XBobjIndexTag(PIF) {
   KeyLength = 10;
   TagSig = "cdx";
-  TagName = Upper(ITN);
+  TagName = UpperAscii(ITN);
   COLLATETYPE = Collate;
   if (TagHdr < 0) {
     TagBlock = PIF->GetAvailPage();
@@ -364,7 +359,7 @@ bool XBobjCDXTag::TagLoad() {
   InvertRead = !AscendKey;
   InvertCmpr = false;
   const char* kind = reinterpret_cast<const char*>(h + cdxhdr::COL8KIND);
-  const std::string k8 = Upper(std::string(kind, strnlen(kind, 8)));
+  const std::string k8 = UpperAscii(std::string(kind, strnlen(kind, 8)));
   COLLATETYPE = k8 == "GENERAL" ? GENERAL : (k8 == "MACHINE" ? MACHINE : NOCOLLATE);
   KeyExpr.assign(pool, keyExprLen);
   ForExpr.clear();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "util/string_util.h"
 #include "xbase/cdx_tag.h"
 #include "xbase/dbf_fields.h"
 
@@ -22,9 +23,7 @@ bool XBobjMemBufr::GETFROMBUFFER(void* Bytes, int32_t Count) const {
 }
 
 XBobjMIXFile::XBobjMIXFile(XBO_dBaseFld* PDB, const std::string& Name) : XBobjIndexFile(PDB) {
-  IndexName = Name;
-  for (auto& c : IndexName)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  IndexName = UpperAscii(Name);
   KeyWithRec = true;
   NextAvail = 0;
   CreateOK = true;
