@@ -23,6 +23,7 @@ inline std::string RowText(const TClassDeclaration& d, bool ConstantValues = tru
     case TClassDeclaration::StringType: return "string " + d.Name;
     case TClassDeclaration::Procedure: return "procedure " + d.Text;
     case TClassDeclaration::Function: return "function " + d.Text;
+    case TClassDeclaration::Heading: return d.Text;
     case TClassDeclaration::Constant:
       return ConstantValues ? "const " + d.Name + ":" + d.Text + "=" + std::to_string(d.Value) : "const " + d.Name;
   }
@@ -34,7 +35,8 @@ inline Rows Texts(const TClassDeclarations& decls, bool ConstantValues = true) {
   Rows r;
   for (const TClassDeclaration& d : decls) {
     r.push_back(RowText(d, ConstantValues));
-    const bool routine = d.DeclKind == TClassDeclaration::Procedure || d.DeclKind == TClassDeclaration::Function;
+    const bool routine = d.DeclKind == TClassDeclaration::Procedure || d.DeclKind == TClassDeclaration::Function ||
+                         d.DeclKind == TClassDeclaration::Heading;
     EXPECT_EQ(routine, d.Address != nullptr) << RowText(d, ConstantValues);
   }
   return r;
