@@ -295,29 +295,8 @@ bool XBobjCDXTag::IndexTagNew(const std::string& ITN, const std::string& KeyExp,
     KeyType = 'C';
     KeyLength = 10;
   } else {
-    TxbVariant v(256);
-    try {
-      bool chg = false;
-      if (!SolveExpression(&v, chg)) return base;
-    } catch (const Exception&) {
-      return base;
-    }
-    switch (v.TypeOfVar) {
-      case xbvtFloat:
-        KeyType = 'N';
-        KeyLength = 8;
-        break;
-      case xbvtDate:
-        KeyType = 'D';
-        KeyLength = 8;
-        break;
-      default: {
-        KeyType = 'C';
-        const int32_t len = v.TypeOfVar == xbvtBoolean ? 1 : v.SizeOfVar;
-        KeyLength = static_cast<int16_t>(std::min<int32_t>(COLLATETYPE == GENERAL ? 2 * len : len, 0x7FFF));
-        break;
-      }
-    }
+    if (!KeyFormFromValue(8, 8)) return base;
+    if (KeyType == 'C' && COLLATETYPE == GENERAL) KeyLength = static_cast<int16_t>(std::min(2 * KeyLength, 0x7FFF));
   }
   if (KeyLength < 1) return base;  // an expression without a value has no key
   // Refused before anything is written for the tag.
