@@ -502,7 +502,7 @@ void CheckSiblingLinks(const Bytes& f, int32_t root, int keyLen) {
     int32_t prev = -1;
     for (int32_t at = byTree[level].front(); at != -1 && chain.size() <= byTree[level].size();) {
       const Node n = Decode(f, static_cast<size_t>(at), keyLen);
-      EXPECT_EQ(n.left, prev) << "level " << level << " node " << at;
+      EXPECT_EQ(n.left, prev) << "level " << level << ", node " << at;
       chain.push_back(at);
       prev = at;
       at = n.right;
