@@ -314,5 +314,23 @@ TEST(CompilerUnitTable, BuiltRoutinesAreRowsOfTheTable) {
   EXPECT_EQ(FindUnitRegistration("REGISTER_NOSUCH"), nullptr);
 }
 
+// The server's loader serves the databases unit as kq2's does: its real
+// registrations run and the script sees the unit's classes.
+TEST_F(CompilerUnits, ServerVariantServesDatabases) {
+  for (bool server : {false, true}) {
+    SCOPED_TRACE(server);
+    NewCompiler("uses databases; var q: TSQL3Query; m: TMemDataset; begin m.Init(nil); q.Init; end.");
+    TUnitLoaderOptions o;
+    o.ServerVariant = server;
+    o.Folder = dir_;
+    o.WriteLine = [this](std::string_view l) { lines_.emplace_back(l); };
+    AttachUnitLoader(*c_, std::move(o));
+    ASSERT_EQ(Compiles(*c_), "");
+    EXPECT_TRUE(lines_.empty());
+    EXPECT_EQ(c_->LoadedUnits, (Strings{"databases", "collections", "classes", "strings", "streams"}));
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
+

@@ -16,6 +16,8 @@
 #include "declaration_rows.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
+#include "sql/odbc_driver.h"
+#include "sql/sqlite_driver.h"
 #include "units/databases/db_binding.h"
 
 namespace vantrel {
@@ -283,6 +285,9 @@ TEST_F(DatabasesWrappers, BookmarksHandedToScriptsAreReleased) {
   std::vector<void*> a{&handle};
   DataSetFree(a.data());
   EXPECT_EQ(ScriptBookmarkCount(), before);
+  // Memory data sets load no client library.
+  EXPECT_FALSE(sql::SQLiteLibraryLoaded());
+  EXPECT_FALSE(sql::ODBCLibraryLoaded());
 }
 
 TEST_F(DatabasesWrappers, HandlesAndParts) {
