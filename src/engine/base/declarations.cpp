@@ -1,5 +1,8 @@
 #include "engine/base/declarations.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace vantrel {
 
 namespace {
@@ -37,8 +40,10 @@ void TZaroDeclaration::SetList(TZaroDeclarationList* AList) {
 
 void TZaroDeclaration::SetName(std::string_view AName) {
   if (AName == FName) return;
+  const uint32_t old = FNameHash;
   FName.assign(AName.data(), AName.size());
   FNameHash = ZaroHashFolded(FName);
+  if (FList != nullptr && FList->Collection() != nullptr && FNameHash != old) FList->Collection()->NameChanged(this, old);
 }
 
 bool TZaroDeclaration::MatchesFolded(std::string_view Folded, uint32_t Hash) const {
@@ -46,6 +51,87 @@ bool TZaroDeclaration::MatchesFolded(std::string_view Folded, uint32_t Hash) con
   for (std::size_t i = 0; i < Folded.size(); ++i)
     if (ZaroCaseChar(FName[i]) != Folded[i]) return false;
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// TZaroDeclCollection
+
+void TZaroDeclCollection::EnableNameIndex() {
+  if (FIndex != nullptr) return;
+  FIndex = std::make_unique<TIndex>();
+  RebuildIndex();
+}
+
+void TZaroDeclCollection::RebuildIndex() {
+  if (FIndex == nullptr) return;
+  FIndex->clear();
+  FIndex->reserve(Items().size());
+  for (TZaroDeclaration* d : Items()) IndexAdd(d);
+}
+
+void TZaroDeclCollection::IndexAdd(TZaroDeclaration* D) {
+  if (D != nullptr) FIndex->emplace(D->NameHash(), D);
+}
+
+void TZaroDeclCollection::IndexRemove(TZaroDeclaration* D, uint32_t Hash) {
+  if (D == nullptr) return;
+  auto [b, e] = FIndex->equal_range(Hash);
+  for (auto it = b; it != e; ++it)
+    if (it->second == D) {
+      FIndex->erase(it);
+      return;
+    }
+  // Not under that hash: drop it wherever it stands, never leave it behind.
+  for (auto it = FIndex->begin(); it != FIndex->end(); ++it)
+    if (it->second == D) {
+      FIndex->erase(it);
+      return;
+    }
+}
+
+void TZaroDeclCollection::MembersWithHash(uint32_t Hash, TZaroDeclArray& Out) const {
+  auto [b, e] = FIndex->equal_range(Hash);
+  for (auto it = b; it != e; ++it) Out.push_back(it->second);
+}
+
+void TZaroDeclCollection::NameChanged(TZaroDeclaration* D, uint32_t OldHash) {
+  if (FIndex == nullptr || D == nullptr) return;
+  auto [b, e] = FIndex->equal_range(OldHash);
+  for (auto it = b; it != e; ++it)
+    if (it->second == D) {
+      FIndex->erase(it);
+      IndexAdd(D);
+      return;
+    }
+}
+
+void TZaroDeclCollection::Clear() {
+  Base::Clear();
+  if (FIndex != nullptr) FIndex->clear();
+}
+
+int32_t TZaroDeclCollection::Add(TZaroDeclaration* const& Item) {
+  TZaroDeclaration* d = Item;
+  const int32_t before = Count();
+  const int32_t r = Base::Add(d);
+  if (FIndex != nullptr && Count() > before) IndexAdd(d);
+  return r;
+}
+
+TZaroDeclaration* TZaroDeclCollection::Delete(int32_t Index) {
+  TZaroDeclaration* d = Base::Delete(Index);
+  if (FIndex != nullptr) IndexRemove(d, d != nullptr ? d->NameHash() : 0);
+  return d;
+}
+
+void TZaroDeclCollection::SetItem(int32_t Index, TZaroDeclaration* const& Item) {
+  Base::SetItem(Index, Item);
+  RebuildIndex();
+}
+
+void TZaroDeclCollection::ImportFromArray(TTArray Arr) {
+  Base::ImportFromArray(std::move(Arr));
+  RebuildIndex();
 }
 
 // ---------------------------------------------------------------------------
@@ -153,7 +239,18 @@ TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, ui
                                                      TZaroDeclarationClass AClass, TInitBool CheckParent,
                                                      bool FullClassMatch) const {
   TZaroDeclArray r;
-  if (FList != nullptr) {
+  if (FList != nullptr && FList->HasNameIndex() && FList->GetSorted()) {
+    // The members of that hash, in the collection's order (by address).
+    FList->MembersWithHash(Hash, r);
+    std::erase_if(r, [&](TZaroDeclaration* d) {
+      if (AClass != nullptr) {
+        TZaroDeclarationClass c = d->GetClass();
+        if (FullClassMatch ? c != AClass : !c->InheritsFrom(AClass)) return true;
+      }
+      return !d->MatchesFolded(Folded, Hash);
+    });
+    if (r.size() > 1) std::sort(r.begin(), r.end(), std::less<TZaroDeclaration*>());
+  } else if (FList != nullptr) {
     for (TZaroDeclaration* d : FList->Items()) {
       if (d == nullptr || d->NameHash() != Hash) continue;
       if (AClass != nullptr) {

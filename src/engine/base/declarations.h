@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/list.h"
@@ -31,6 +33,7 @@ using TZaroDeclarationClass = const TZaroClassInfo*;
 
 #define VANTREL_ZARO_DECL_CLASS(Name, ParentClass)                                       \
  public:                                                                                 \
+  using ZaroDeclSelf = Name;                                                             \
   static inline const ::vantrel::TZaroClassInfo kClassInfo{#Name, &ParentClass::kClassInfo}; \
   static ::vantrel::TZaroDeclarationClass ClassType() { return &kClassInfo; }           \
   ::vantrel::TZaroDeclarationClass GetClass() const override { return &kClassInfo; }
@@ -41,10 +44,42 @@ using enum EDeclarationUsed;
 class TZaroDeclaration;
 class TZaroDeclarationList;
 using TZaroDeclArray = std::vector<TZaroDeclaration*>;
-using TZaroDeclCollection = TZaroList<TZaroDeclaration*>;
+
+// The members of a declaration list: a list of references (sorted by
+// address in every list the engine makes) that can keep an index of its
+// members by name hash beside it.  With the index on, a name search looks
+// only at the members whose hash agrees; every change of membership, and a
+// member's rename (through its list link), keeps the index up to date.
+class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
+ public:
+  using Base = TZaroList<TZaroDeclaration*>;
+  using Base::Base;
+
+  // Builds the index over the present members; it is kept from then on.
+  void EnableNameIndex();
+  bool HasNameIndex() const { return FIndex != nullptr; }
+  // Appends the members whose name hash is Hash (as indexed) to Out.
+  void MembersWithHash(uint32_t Hash, TZaroDeclArray& Out) const;
+  // A member's name hash changed from OldHash.
+  void NameChanged(TZaroDeclaration* D, uint32_t OldHash);
+
+  void Clear() override;
+  int32_t Add(TZaroDeclaration* const& Item) override;
+  TZaroDeclaration* Delete(int32_t Index) override;
+  void SetItem(int32_t Index, TZaroDeclaration* const& Item) override;
+  void ImportFromArray(TTArray Arr) override;
+
+ private:
+  using TIndex = std::unordered_multimap<uint32_t, TZaroDeclaration*>;
+  void IndexAdd(TZaroDeclaration* D);
+  void IndexRemove(TZaroDeclaration* D, uint32_t Hash);
+  void RebuildIndex();
+  std::unique_ptr<TIndex> FIndex;
+};
 
 class TZaroDeclaration : public TZaroBaseDeclClass {
  public:
+  using ZaroDeclSelf = TZaroDeclaration;
   static inline const TZaroClassInfo kClassInfo{"TZaroDeclaration", nullptr};
   static TZaroDeclarationClass ClassType() { return &kClassInfo; }
   virtual TZaroDeclarationClass GetClass() const { return &kClassInfo; }
@@ -133,6 +168,20 @@ class TZaroDeclarationList : public TZaroBaseClass {
 
   TZaroDeclCollection* FList;
 };
+
+// D as a T (T or a descendant), or null: the class descriptor's parent walk
+// instead of dynamic_cast, for the compiler's hot look-ups.  T must declare
+// its own descriptor, or every object of its parent would pass as a T.
+template <typename T, typename D>
+T* DeclAs(D* Decl) {
+  static_assert(std::is_same_v<typename T::ZaroDeclSelf, T>, "T declares no class descriptor of its own");
+  if (Decl == nullptr || !Decl->GetClass()->InheritsFrom(T::ClassType())) return nullptr;
+  return static_cast<T*>(Decl);
+}
+template <typename T, typename D>
+const T* DeclAs(const D* Decl) {
+  return DeclAs<T>(const_cast<D*>(Decl));
+}
 
 class TZaroManagingDeclaration : public TZaroDeclaration {
   VANTREL_ZARO_DECL_CLASS(TZaroManagingDeclaration, TZaroDeclaration)

@@ -217,8 +217,8 @@ void _ZaroOrdEnum(PParamArray Params, void* Result) {
 
 void ZaroAddOrdOfEnumeration(TZaroCompiler* C) {
   for (TZaroDeclaration* d : C->GlobalDeclarations->GetByName("Ord", bFalse)) {
-    auto* v = dynamic_cast<TZaroGlobalVar*>(d);
-    auto* set = v != nullptr ? dynamic_cast<TZaroType_OverloadedMethod*>(v->VarType) : nullptr;
+    auto* v = DeclAs<TZaroGlobalVar>(d);
+    auto* set = v != nullptr ? DeclAs<TZaroType_OverloadedMethod>(v->VarType) : nullptr;
     if (set == nullptr || set->OnFunctionNotFound) continue;
     set->OnFunctionNotFound = [C](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                   std::span<TZaroType* const> AParams, TZaroType* AResult) {
@@ -396,7 +396,7 @@ TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* S
   std::vector<TZaroType*> params(AParams.begin(), AParams.end());
   GetMethod_FixupParams(AType, params, AResult, false);
   if (Sender == nullptr || params.size() != 1) return nullptr;
-  auto* e = dynamic_cast<TZaroType_Enum*>(params[0]);
+  auto* e = DeclAs<TZaroType_Enum>(params[0]);
   if (e == nullptr || e->GetSize() != 4) return nullptr;
   TZaroType* res = C->GetBaseType(e->GetBaseIntType());
   if (res == nullptr || (AResult != nullptr && AType != nullptr && !AResult->Equals(res, true))) return nullptr;
@@ -408,7 +408,7 @@ TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* S
   // the ordinal keeps its own type, a conversion follows where needed.
   const int32_t n = Sender->MemberCount();
   for (int32_t i = 0; i < n; ++i) {
-    auto* mt = dynamic_cast<TZaroType_Method*>(Sender->Member(i)->VarType);
+    auto* mt = DeclAs<TZaroType_Method>(Sender->Member(i)->VarType);
     if (mt != nullptr && mt->EqualParams(AType, true, false)) return Sender->Member(i);
   }
   std::unique_ptr<TZaroGlobalVar> result(

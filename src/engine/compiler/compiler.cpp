@@ -399,7 +399,7 @@ void TZaroCompiler::EmitCode(const std::string& ACode, int32_t& Offset, const TD
 TZaroTree_Base* TZaroCompiler::AddDelayedExpression(TZaroTree_Base* Node, bool AfterCompilation, bool IsGlobal) {
   if (Node == nullptr || FDelayedTree == nullptr) return Node;
   FDelayedTree->AddStatement(Node, AfterCompilation, IsGlobal);
-  if (auto* m = dynamic_cast<TZaroTree_Method*>(Node))
+  if (auto* m = ZaroCast<TZaroTree_Method>(Node))
     FTreeMethodMap.SetItem(std::to_string(reinterpret_cast<std::uintptr_t>(m->Method)), m);
   return Node;
 }

@@ -47,7 +47,7 @@ bool TZaroCompiler::HasDeclaration(const TZaroDeclaration* ADecl, TZaroStackInfo
 TZaroDeclaration* TZaroCompiler::GetDeclarationNoWith(std::string_view AName, TZaroStackInfo* AStackInfo,
                                                       bool LocalOnly) {
   TZaroDeclaration* result = GetDeclaration(AName, AStackInfo, LocalOnly, true);
-  auto* w = dynamic_cast<TZaroWithDeclaration*>(result);
+  auto* w = DeclAs<TZaroWithDeclaration>(result);
   if (w == nullptr) return result;
   std::unique_ptr<TZaroWithDeclaration> with(w);
   result = nullptr;
@@ -75,7 +75,7 @@ TZaroTree_ExprBase* TZaroCompiler::GetExpression(std::string_view AName, TZaroSt
     TZaroInternalMethodMaker make = InternalMethodMaker(AName);
     return make != nullptr ? make(this, Pos) : nullptr;
   }
-  if (auto* w = dynamic_cast<TZaroWithDeclaration*>(decl)) {
+  if (auto* w = DeclAs<TZaroWithDeclaration>(decl)) {
     std::unique_ptr<TZaroWithDeclaration> with(w);
     std::unique_ptr<TZaroTree_Operator> dot(new TZaroTree_Operator(op_Dot, this, Pos));
     dot->SetLeft(new TZaroTree_WithVar(with->WithDeclRec, this, Pos));
@@ -84,9 +84,9 @@ TZaroTree_ExprBase* TZaroCompiler::GetExpression(std::string_view AName, TZaroSt
     TZaroTree_Base* folded = dot.release()->FoldConstants(true);
     return static_cast<TZaroTree_ExprBase*>(folded);
   }
-  if (auto* g = dynamic_cast<TZaroGlobalVar*>(decl)) return new TZaroTree_GlobalVar(g, this, Pos);
-  if (auto* v = dynamic_cast<TZaroVar*>(decl)) return new TZaroTree_ResVar(TResVar::New(v), this, Pos);
-  if (auto* t = dynamic_cast<TZaroType*>(decl)) return new TZaroTree_VarType(t, this, Pos);
+  if (auto* g = DeclAs<TZaroGlobalVar>(decl)) return new TZaroTree_GlobalVar(g, this, Pos);
+  if (auto* v = DeclAs<TZaroVar>(decl)) return new TZaroTree_ResVar(TResVar::New(v), this, Pos);
+  if (auto* t = DeclAs<TZaroType>(decl)) return new TZaroTree_VarType(t, this, Pos);
   return nullptr;
 }
 

@@ -24,8 +24,8 @@ thread_local int32_t GDeclDepth = 0;
 using TExprNode = std::unique_ptr<TZaroTree_ExprBase, TZaroNodeDeleter>;
 
 bool IsRoutineType(const TZaroType* T) {
-  return dynamic_cast<const TZaroType_Method*>(T) != nullptr ||
-         dynamic_cast<const TZaroType_OverloadedMethod*>(T) != nullptr;
+  return DeclAs<TZaroType_Method>(T) != nullptr ||
+         DeclAs<TZaroType_OverloadedMethod>(T) != nullptr;
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
       TExprNode x(parser.ParseExpression(ValidEnd, true, true));
       if (x != nullptr && typ != nullptr) {
         TZaroTree_Base* n = x.release()->SetExpectedType(typ);
-        x.reset(dynamic_cast<TZaroTree_ExprBase*>(n));
+        x.reset(ZaroCast<TZaroTree_ExprBase>(n));
         if (x == nullptr) {
           delete n;
           ZaroException("Constant expression expected", GetDocPos());
@@ -168,7 +168,7 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
       v->_DocPos = pos;
       if (!Options.Contains(lcoHints)) v->Used = duIgnore;
       TZaroTree_ExprBase* def = nullptr;
-      auto* g = dynamic_cast<TZaroGlobalVar*>(v);
+      auto* g = DeclAs<TZaroGlobalVar>(v);
       if (runtime != nullptr) {
         def = runtime.release();
       } else if (value != nullptr) {

@@ -56,15 +56,15 @@ bool IsAssignOp(EOperator Op) { return IsAssignmentOp(Op); }
 
 bool MethodType(const TZaroType* Typ) {
   return Typ != nullptr &&
-         (dynamic_cast<const TZaroType_Method*>(Typ) != nullptr ||
-          dynamic_cast<const TZaroType_OverloadedMethod*>(Typ) != nullptr);
+         (DeclAs<TZaroType_Method>(Typ) != nullptr ||
+          DeclAs<TZaroType_OverloadedMethod>(Typ) != nullptr);
 }
 
 TZaroType* SafeResType(TZaroTree_ExprBase* N) { return N != nullptr ? N->ResType() : nullptr; }
 
 TZaroTree_ExprBase* AsExpr(TZaroTree_Base* N) {
   if (N == nullptr) return nullptr;
-  auto* e = dynamic_cast<TZaroTree_ExprBase*>(N);
+  auto* e = ZaroCast<TZaroTree_ExprBase>(N);
   if (e == nullptr) {
     TDocPos p = N->GetDocPos();
     delete N;
@@ -88,7 +88,7 @@ TZaroTree_ExprBase* Resolve(TZaroTree_ExprBase* Node, bool Top, bool Recurse, bo
       return r;
     }
   }
-  auto* op = dynamic_cast<TZaroTree_Operator*>(Node);
+  auto* op = ZaroCast<TZaroTree_Operator>(Node);
   if (op == nullptr) return Node;
   EOperator o = op->OperatorType();
   bool changedL = false, changedR = false;
@@ -114,7 +114,7 @@ TZaroTree_ExprBase* Resolve(TZaroTree_ExprBase* Node, bool Top, bool Recurse, bo
 }
 
 TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node) {
-  auto* op = dynamic_cast<TZaroTree_Operator*>(Node);
+  auto* op = ZaroCast<TZaroTree_Operator>(Node);
   EOperator o = op != nullptr ? op->OperatorType() : op_Unknown;
   // The address of a routine is the routine value itself.
   if (o == op_Addr && MethodType(SafeResType(op->Left()))) {
@@ -132,7 +132,7 @@ TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node) {
   if (!IsAssignOp(o) && MethodType(Node->ResType())) return new TZaroTree_Invoke(Node, Node);
   if (o == op_Assign && Node->HasOption(lcoAutoProperties) && MethodType(SafeResType(op->Left()))) {
     // An assignment of a routine's address stays an assignment.
-    auto* ra = dynamic_cast<TZaroTree_Operator*>(op->Right());
+    auto* ra = ZaroCast<TZaroTree_Operator>(op->Right());
     if (ra != nullptr && ra->OperatorType() == op_Addr && MethodType(SafeResType(ra->Left()))) return Node;
     auto* call = new TZaroTree_Invoke(op->Left(), Node);
     if (TZaroTree_ExprBase* v = op->Right(); v != nullptr) call->AddParam(v);
@@ -311,19 +311,19 @@ void TZaroExpressionParse::Identifier() {
   TDocPos at = Pos();
   TZaroTree_ExprBase* e = FP.GetExpression(name, &at, false);
   if (e == nullptr) ZaroExceptionFmt("Unknown declaration \"%s\"", {name}, at);
-  if (auto* rv = dynamic_cast<TZaroTree_ResVar*>(e)) {
+  if (auto* rv = ZaroCast<TZaroTree_ResVar>(e)) {
     if (TZaroStackVar* sv = rv->ResVar().StackVar()) {
       sv->Used = FUsed;
       // A nested routine's use of an enclosing routine's variable uses the
       // variable itself.
-      if (auto* iv = dynamic_cast<TZaroStackInheritedVar*>(sv); iv != nullptr && iv->Parent() != nullptr)
+      if (auto* iv = DeclAs<TZaroStackInheritedVar>(sv); iv != nullptr && iv->Parent() != nullptr)
         if (iv->Parent()->Used == duFalse) iv->Parent()->Used = FUsed;
     } else if (TZaroGlobalVar* gv = rv->ResVar().GlobalVar())
       gv->Used = FUsed;
-  } else if (auto* g = dynamic_cast<TZaroTree_GlobalVar*>(e)) {
+  } else if (auto* g = ZaroCast<TZaroTree_GlobalVar>(e)) {
     if (g->GlobalVar() != nullptr) g->GlobalVar()->Used = FUsed;
   }
-  if (auto* inv = dynamic_cast<TZaroTree_Invoke*>(e)) {
+  if (auto* inv = ZaroCast<TZaroTree_Invoke>(e)) {
     int32_t depth = 1;
     FMethod = inv;
     FDoNext = false;

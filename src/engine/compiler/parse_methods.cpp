@@ -79,9 +79,9 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
     std::string typeName = Name;
     Name = TokString();
     TZaroDeclaration* d = GetDeclaration(typeName, StackInfo, false, true);
-    TZaroType* objType = dynamic_cast<TZaroType*>(d);
-    if (auto* v = dynamic_cast<TZaroVar*>(d)) objType = v->VarType;
-    auto* unitType = dynamic_cast<TZaroType_SystemUnit*>(objType);
+    TZaroType* objType = DeclAs<TZaroType>(d);
+    if (auto* v = DeclAs<TZaroVar>(d)) objType = v->VarType;
+    auto* unitType = DeclAs<TZaroType_SystemUnit>(objType);
     if (unitType == nullptr) {
       if (objType == nullptr || objType->GetSize() < 1) ZaroException("Type expected", GetDocPos());
       if (AddToScope) {
@@ -123,13 +123,13 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
           TDocPos xp = x != nullptr ? x->GetDocPos() : GetDocPos();
           if (x != nullptr) {
             TZaroTree_Base* n = x.release()->SetExpectedType(par.VarType);
-            x.reset(dynamic_cast<TZaroTree_ExprBase*>(n));
+            x.reset(ZaroCast<TZaroTree_ExprBase>(n));
             if (x == nullptr) delete n;
           }
           TZaroGlobalVar* def = nullptr;
           if (par.ParType == zrtVar || par.ParType == zrtOut) {
             // By reference: the default is a writeable global variable.
-            auto* gv = dynamic_cast<TZaroTree_GlobalVar*>(x.get());
+            auto* gv = ZaroCast<TZaroTree_GlobalVar>(x.get());
             def = gv != nullptr ? gv->GlobalVar() : nullptr;
             if (def == nullptr || !def->GetWriteable()) ZaroException("Variable expected", xp);
           } else if (x != nullptr && x->IsConstant()) {
@@ -196,7 +196,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
   TZaroTree_Method* node = nullptr;
   try {
     if (FuncHeader != nullptr) {
-      if (auto* mt = dynamic_cast<TZaroType_MethodOfType*>(FuncHeader))
+      if (auto* mt = DeclAs<TZaroType_MethodOfType>(FuncHeader))
         StackInfo->AddSelfVar(mt->SelfParam == zrtNormal ? zrtVar : mt->SelfParam, mt->ObjectType);
       const auto& params = FuncHeader->Params();
       for (std::size_t i = 0; i < params.size(); ++i)
@@ -218,7 +218,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
   TZaroStackInfo* frame = StackInfo;
   TZaroStackInfo* outer = frame != nullptr ? frame->Owner : nullptr;
   TDocPos pos = FuncHeader->GetDocPos();
-  auto* ofType = dynamic_cast<TZaroType_MethodOfType*>(FuncHeader);
+  auto* ofType = DeclAs<TZaroType_MethodOfType>(FuncHeader);
   if (ofType != nullptr && !HasDeclaration(ofType->ObjectType, outer, true, false))
     ZaroException("Parent declaration is out of scope", GetDocPos());
 
@@ -226,7 +226,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
   // declarations between the routine's frame and the enclosing one.
   std::unique_ptr<TZaroDeclStack> typeFrame;
   if (ofType != nullptr) {
-    auto* managing = dynamic_cast<TZaroManagingDeclaration*>(ofType->ObjectType);
+    auto* managing = DeclAs<TZaroManagingDeclaration>(ofType->ObjectType);
     if (managing != nullptr) {
       typeFrame.reset(new TZaroDeclStack(managing, outer));
       frame->Owner = typeFrame.get();
@@ -284,7 +284,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     int32_t count = 0;
     for (int32_t i = 0; i < outer->GetVarCount(); ++i) {
       TZaroStackVar* v = outer->GetVar(i);
-      if (v == nullptr || v->Name().empty() || dynamic_cast<TZaroStackTempVar*>(v) != nullptr) continue;
+      if (v == nullptr || v->Name().empty() || DeclAs<TZaroStackTempVar>(v) != nullptr) continue;
       TZaroParameter p;
       p.ParType = v->GetConstant() ? zrtConstRef : zrtVar;
       p.VarType = v->VarType;
@@ -302,11 +302,11 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
   // the new routine is a method of an object too, with the object word as a
   // constref Self of type ConstPointer before the parameters.
   if (directive == tk_kw_Override && ofType == nullptr && !header->IsMethodOfObject()) {
-    auto* parent = dynamic_cast<TZaroGlobalVar*>(oldDecl);
+    auto* parent = DeclAs<TZaroGlobalVar>(oldDecl);
     if (parent != nullptr)
-      if (auto* ot = dynamic_cast<TZaroType_OverloadedMethod*>(parent->VarType)) parent = ot->GetMethod(header);
-    auto* ptype = parent != nullptr ? dynamic_cast<TZaroType_Method*>(parent->VarType) : nullptr;
-    if (ptype != nullptr && ptype->IsMethodOfObject() && dynamic_cast<TZaroType_MethodOfType*>(ptype) == nullptr) {
+      if (auto* ot = DeclAs<TZaroType_OverloadedMethod>(parent->VarType)) parent = ot->GetMethod(header);
+    auto* ptype = parent != nullptr ? DeclAs<TZaroType_Method>(parent->VarType) : nullptr;
+    if (ptype != nullptr && ptype->IsMethodOfObject() && DeclAs<TZaroType_MethodOfType>(ptype) == nullptr) {
       header = static_cast<TZaroType_Method*>(AddManagedType(new TZaroType_MethodOfObject(header)));
       TZaroType* selfType = GetGlobalType("ConstPointer");
       TZaroStackVar* self = frame->AddSelfVar(zrtConstRef, selfType != nullptr ? selfType : GetBaseType(ltPointer));
@@ -335,9 +335,9 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
   TZaroGlobalVar* resolved = nullptr;
   if (directive == tk_kw_Overload || (header->IsOperator && directive != tk_kw_Override)) {
     if (directive == tk_kw_Overload) ParseExpressionEnd(tk_sym_SemiColon, true, false);
-    auto* ovl = oldDecl != nullptr ? dynamic_cast<TZaroGlobalVar*>(oldDecl) : nullptr;
-    auto* ovlType = ovl != nullptr ? dynamic_cast<TZaroType_OverloadedMethod*>(ovl->VarType) : nullptr;
-    if (oldDecl == nullptr || !localDecl || (ovl != nullptr && dynamic_cast<TZaroType_Method*>(ovl->VarType))) {
+    auto* ovl = oldDecl != nullptr ? DeclAs<TZaroGlobalVar>(oldDecl) : nullptr;
+    auto* ovlType = ovl != nullptr ? DeclAs<TZaroType_OverloadedMethod>(ovl->VarType) : nullptr;
+    if (oldDecl == nullptr || !localDecl || (ovl != nullptr && DeclAs<TZaroType_Method>(ovl->VarType))) {
       auto* set = new TZaroType_OverloadedMethod(this, "", &pos);
       DeclareLocal(this, set, encl);
       if (ovl != nullptr && ovlType == nullptr) {
@@ -363,11 +363,11 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     directive = readDirective(EParserTokenSet{tk_kw_External, tk_kw_Forward});
   } else if (directive == tk_kw_Override) {
     ParseExpressionEnd(tk_sym_SemiColon, true, false);
-    TZaroGlobalVar* parent = dynamic_cast<TZaroGlobalVar*>(oldDecl);
+    TZaroGlobalVar* parent = DeclAs<TZaroGlobalVar>(oldDecl);
     if (parent != nullptr) {
-      if (auto* ot = dynamic_cast<TZaroType_OverloadedMethod*>(parent->VarType)) parent = ot->GetMethod(header);
+      if (auto* ot = DeclAs<TZaroType_OverloadedMethod>(parent->VarType)) parent = ot->GetMethod(header);
     }
-    auto* ptype = parent != nullptr ? dynamic_cast<TZaroType_Method*>(parent->VarType) : nullptr;
+    auto* ptype = parent != nullptr ? DeclAs<TZaroType_Method>(parent->VarType) : nullptr;
     if (parent == nullptr || parent->GetReadable() || parent->GetWriteable() || ptype == nullptr)
       ZaroException("Cannot find parent declaration", GetDocPos());
     if (!ptype->EqualParams(header, false, false) || ptype->IsMethodOfObject() != header->IsMethodOfObject())
@@ -410,13 +410,13 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     directive = readDirective(EParserTokenSet{tk_kw_External, tk_kw_Forward});
   } else {
     TZaroDeclaration* here = GetDeclarationNoWith(FuncName, encl, true);
-    if (auto* g = dynamic_cast<TZaroGlobalVar*>(here)) {
-      if (auto* ot = dynamic_cast<TZaroType_OverloadedMethod*>(g->VarType)) {
+    if (auto* g = DeclAs<TZaroGlobalVar>(here)) {
+      if (auto* ot = DeclAs<TZaroType_OverloadedMethod>(g->VarType)) {
         here = ot->GetMethod(header);
         if (here == nullptr) ZaroExceptionFmt("Duplicate declaration \"%s\"", {FuncName}, GetDocPos());
       }
     }
-    auto* fwd = dynamic_cast<TZaroGlobalVar*>(here);
+    auto* fwd = DeclAs<TZaroGlobalVar>(here);
     if (fwd != nullptr && FuncForwards != nullptr && FuncForwards->IndexOf(fwd) >= 0) {
       if (fwd->VarType == nullptr || !fwd->VarType->Equals(header, true))
         ZaroException("Forwarded declaration doesn't match", GetDocPos());
@@ -433,7 +433,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     }
   }
   var->SetReadWrite(false, false);
-  if (auto* mt = dynamic_cast<TZaroType_Method*>(var->VarType)) mt->SetImported(var, IsExternal);
+  if (auto* mt = DeclAs<TZaroType_Method>(var->VarType)) mt->SetImported(var, IsExternal);
 
   if (directive == tk_kw_External) {
     if (!OnHandleExternal) ZaroException("Block expected", GetDocPos());
@@ -459,7 +459,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
   TZaroTree_StatementList* body = ParseBlockList(true);
   node->SetStatements(body);
   if (body == nullptr || body->Count() == 0 ||
-      dynamic_cast<TZaroTree_StatementList*>(body->Statement(body->Count() - 1)) == nullptr)
+      ZaroCast<TZaroTree_StatementList>(body->Statement(body->Count() - 1)) == nullptr)
     Expect(tk_kw_Begin, false, false);
   node->FreeStackInfo = true;
   return node.release();

@@ -22,7 +22,7 @@ const EParserTokenSet kSemiColon{tk_sym_SemiColon};
 
 TZaroTree_ExprBase* AsExprOrFree(TZaroTree_Base* N) {
   if (N == nullptr) return nullptr;
-  if (auto* e = dynamic_cast<TZaroTree_ExprBase*>(N)) return e;
+  if (auto* e = ZaroCast<TZaroTree_ExprBase>(N)) return e;
   TDocPos p = N->GetDocPos();
   delete N;
   ZaroException("Invalid evaluation", p);
@@ -211,7 +211,7 @@ TZaroTree_For* TZaroParser::ParseFor(const EParserTokenSet& ExprEnd) {
   } else {
     TOwned<TZaroTree_ExprBase> x(ParseExpression(EParserTokenSet{}, true, true));
     EParserToken t = FInput.Tok();
-    auto* in = dynamic_cast<TZaroTree_Operator*>(x.get());
+    auto* in = ZaroCast<TZaroTree_Operator>(x.get());
     if (t == tk_kw_DownTo || t == tk_kw_To) {
       FInput.Next();
       n->SetCounter(x.release());

@@ -111,13 +111,13 @@ class TTypeParse {
     TNode n = TypeExpression(
         EParserTokenSet{tk_cmp_Equal, tk_op_Assign, tk_op_IN, tk_sym_ParenthesisClose, tk_sym_SemiColon});
     TZaroType* result = nullptr;
-    if (auto* r = dynamic_cast<TZaroTree_Range*>(n.get())) {
+    if (auto* r = ZaroCast<TZaroTree_Range>(n.get())) {
       TZaroType* hiType = nullptr;
       TZaroRange range = EnsureConstantRange(C, r, hiType, C->GetDocPos());
       TDocPos at = C->GetDocPos();
       result = C->AddManagedType(new TZaroType_SubRange(range, C, hiType, "", &at));
-    } else if (auto* op = dynamic_cast<TZaroTree_Operator*>(n.get()); op != nullptr && op->OperatorType() == op_Index) {
-      auto* left = dynamic_cast<TZaroTree_VarType*>(op->LeftNode());
+    } else if (auto* op = ZaroCast<TZaroTree_Operator>(n.get()); op != nullptr && op->OperatorType() == op_Index) {
+      auto* left = ZaroCast<TZaroTree_VarType>(op->LeftNode());
       if (left == nullptr || left->VarType() == nullptr || left->VarType()->BaseType() != ltAnsiString)
         RaiseAt("Out of type range", C);
       TZaroTree_ExprBase* right = op->Right();
@@ -127,10 +127,10 @@ class TTypeParse {
       if (len < 0 || len > 255) ZaroException("Expression is not a valid range", rp);
       TDocPos at = C->GetDocPos();
       result = C->AddManagedType(new TZaroType_ShortString(C, static_cast<uint8_t>(len), "", &at));
-    } else if (auto* tn = dynamic_cast<TZaroTree_VarType*>(n.get()); tn != nullptr && tn->VarType() != nullptr) {
+    } else if (auto* tn = ZaroCast<TZaroTree_VarType>(n.get()); tn != nullptr && tn->VarType() != nullptr) {
       result = tn->VarType();
     } else if (n != nullptr && TZaroParserHooks::IsInternalMethod != nullptr &&
-               dynamic_cast<TZaroTree_ExprBase*>(n.get()) != nullptr &&
+               ZaroCast<TZaroTree_ExprBase>(n.get()) != nullptr &&
                TZaroParserHooks::IsInternalMethod(static_cast<TZaroTree_ExprBase*>(n.get())) &&
                SameName(first, "label")) {
       result = C->GetGlobalType("!label");
@@ -149,7 +149,7 @@ class TTypeParse {
   TZaroType* ParseTypeType() {
     C->Next();
     TNode n = TypeExpression(EParserTokenSet{tk_cmp_Equal, tk_op_Assign, tk_sym_ParenthesisClose, tk_sym_SemiColon});
-    auto* tn = dynamic_cast<TZaroTree_VarType*>(n.get());
+    auto* tn = ZaroCast<TZaroTree_VarType>(n.get());
     if (tn == nullptr || tn->VarType() == nullptr) RaiseAt("Type expected", C);
     TZaroType* copy = tn->VarType()->CreateCopy(true);
     copy->SetName("");
@@ -229,7 +229,7 @@ class TTypeParse {
     if (isConst) C->Expect(tk_Identifier, true, false);
     std::string name = C->TokString();
     TZaroDeclaration* d = C->GetDeclarationNoWith(name, false);
-    auto* target = dynamic_cast<TZaroType*>(d);
+    auto* target = DeclAs<TZaroType>(d);
     if ((d == nullptr && FForwards == nullptr) || (d != nullptr && target == nullptr)) RaiseAt("Type expected", C);
     if (d == nullptr) {
       auto* p = new TZaroType_Pointer(C, nullptr, isConst, "", &at);
@@ -243,7 +243,7 @@ class TTypeParse {
   TZaroType* ParseSet() {
     C->Expect(tk_kw_Of, true, false);
     TZaroType* elem = Sub();
-    auto* range = dynamic_cast<TZaroType_SubRange*>(EnsureRange(C, elem));
+    auto* range = DeclAs<TZaroType_SubRange>(EnsureRange(C, elem));
     if (range == nullptr) RaiseAt("Expression is not a valid range", C);
     TDocPos at = C->GetDocPos();
     auto* s = Relocated(C, [&] { return new TZaroType_Set(range, C, "", &at); });
@@ -255,8 +255,8 @@ class TTypeParse {
     TZaroType_Record* r = nullptr;
     if (C->Next() == tk_sym_ParenthesisOpen) {
       TZaroType* parent = Sub();
-      auto* pr = dynamic_cast<TZaroType_Record*>(parent);
-      bool parentIsUnion = dynamic_cast<TZaroType_Union*>(parent) != nullptr;
+      auto* pr = DeclAs<TZaroType_Record>(parent);
+      bool parentIsUnion = DeclAs<TZaroType_Union>(parent) != nullptr;
       if (pr == nullptr || parentIsUnion == isRecord) RaiseAt("Cannot find parent declaration", C);
       C->Expect(tk_sym_ParenthesisClose, true, true);
       r = static_cast<TZaroType_Record*>(pr->CreateCopy(true));
@@ -335,7 +335,7 @@ void TZaroCompiler::ParseTypeBlock() {
     ParseExpressionEnd(tk_sym_SemiColon, true, true);
   } while (Tok() == tk_Identifier);
   for (const auto& [name, ptr] : forwards) {
-    auto* target = dynamic_cast<TZaroType*>(GetDeclarationNoWith(name, false));
+    auto* target = DeclAs<TZaroType>(GetDeclarationNoWith(name, false));
     ptr->PType = target;
     // A text asked for before the target was known said "Pointer".
     ptr->ClearCache();

@@ -69,11 +69,11 @@ TZaroTree_With* TZaroCompiler::ParseWith(const EParserTokenSet& ExprEnd) { retur
 namespace {
 
 bool HookIsInternalMethod(const TZaroTree_ExprBase* ANode) {
-  return dynamic_cast<const TZaroTree_InternalMethod*>(ANode) != nullptr;
+  return ZaroCast<const TZaroTree_InternalMethod>(ANode) != nullptr;
 }
 
 bool HookForcesParam(const TZaroTree_ExprBase* ANode) {
-  auto* m = dynamic_cast<const TZaroTree_InternalMethod*>(ANode);
+  auto* m = ZaroCast<const TZaroTree_InternalMethod>(ANode);
   return m != nullptr && m->ForceParam();
 }
 

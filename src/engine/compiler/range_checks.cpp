@@ -30,10 +30,10 @@ TZaroTree_Range* EnsureRange(TZaroCompilerBase* ACompiler, TZaroTree_Base* Node,
                              const TDocPos& CurPos) {
   VarType = nullptr;
   if (Node == nullptr) NotARange(CurPos);
-  TZaroTree_Range* range = dynamic_cast<TZaroTree_Range*>(Node);
+  TZaroTree_Range* range = ZaroCast<TZaroTree_Range>(Node);
   std::unique_ptr<TZaroTree_Range> built;
   if (range == nullptr) {
-    auto* typeNode = dynamic_cast<TZaroTree_VarType*>(Node);
+    auto* typeNode = ZaroCast<TZaroTree_VarType>(Node);
     if (typeNode == nullptr || typeNode->VarType() == nullptr) NotARange(Node->_DocPos);
     TZaroType* t = typeNode->VarType();
     TZaroGlobalVar* lo = t->VarLo();
@@ -60,7 +60,7 @@ TZaroTree_Range* EnsureRange(TZaroCompilerBase* ACompiler, TZaroTree_Base* Node,
 }
 
 TZaroType* EnsureRange(TZaroCompilerBase* ACompiler, TZaroType* VarType) {
-  if (VarType == nullptr || dynamic_cast<TZaroType_SubRange*>(VarType) != nullptr) return VarType;
+  if (VarType == nullptr || DeclAs<TZaroType_SubRange>(VarType) != nullptr) return VarType;
   TZaroTree_VarType node(VarType, ACompiler, nullptr);
   TZaroType* elem = VarType;
   TZaroRange r = EnsureConstantRange(ACompiler, &node, elem, TDocPos());

@@ -187,7 +187,7 @@ TZaroGlobalVar* TZaroCompiler::AddGlobalVar(std::u16string_view Value, const std
 }
 
 TZaroGlobalVar* TZaroCompiler::AddGlobalVar(const Variant& Value, const std::string& AName) {
-  auto* t = dynamic_cast<TZaroType_Variant*>(GetBaseType(ltVariant));
+  auto* t = DeclAs<TZaroType_Variant>(GetBaseType(ltVariant));
   if (t == nullptr) ZaroException("It's impossible!");
   TPendingVar v{t->NewGlobalVar(Value, AName, nullptr)};
   AddGlobalVar(v.v, AName);
@@ -281,7 +281,7 @@ TZaroGlobalVar* TZaroCompiler::AddGlobalFunc(std::span<TZaroType* const> AParams
 
 TZaroGlobalVar* TZaroCompiler::AddGlobalMethod(TZaroGlobalVar* AFunc, const TMethod& Value, bool FreeFunc) {
   if (AFunc == nullptr) return nullptr;
-  auto* mt = dynamic_cast<TZaroType_Method*>(AFunc->VarType);
+  auto* mt = DeclAs<TZaroType_Method>(AFunc->VarType);
   if (mt == nullptr) ZaroException("Invalid evaluation");
   auto* t = new TZaroType_MethodOfObject(mt);
   AddManagedType(t);

@@ -46,8 +46,8 @@ bool IsNameConstant(const TZaroGlobalVar* V) {
 TZaroType* TZaroType_SystemUnit::EvalRes(EOperator Op, TZaroGlobalVar* ARight, EZaroEvalFlags) {
   if (Op != op_Dot || !CanHaveChild() || !IsNameConstant(ARight)) return nullptr;
   TZaroDeclaration* d = Compiler()->GetDeclaration(FieldNameText(ARight), nullptr, false, true);
-  if (auto* v = dynamic_cast<TZaroVar*>(d)) return v->VarType;
-  if (auto* t = dynamic_cast<TZaroType*>(d)) return t;
+  if (auto* v = DeclAs<TZaroVar>(d)) return v->VarType;
+  if (auto* t = DeclAs<TZaroType>(d)) return t;
   return nullptr;
 }
 

@@ -78,8 +78,16 @@ void TZaroTree_Base::DeleteChild(TZaroTree_Base*) {}
 
 bool TZaroTree_Base::IsEmpty(const TZaroTree_Base* Node) {
   if (Node == nullptr) return true;
+  // The answer per dynamic type, remembered (comparing type names is slow).
+  struct TEntry {
+    const std::type_info* Type;
+    bool Empty;
+  };
+  static thread_local TEntry table[16] = {};
   const std::type_info& t = typeid(*Node);
-  return t == typeid(TZaroTree_Base) || t == typeid(TZaroTree_ExprBase);
+  TEntry& e = table[(reinterpret_cast<std::uintptr_t>(&t) >> 4) & 15];
+  if (e.Type != &t) e = {&t, t == typeid(TZaroTree_Base) || t == typeid(TZaroTree_ExprBase)};
+  return e.Empty;
 }
 
 TZaroTree_Base* TZaroTree_Base::FoldConstants(bool) { return this; }
@@ -179,13 +187,13 @@ TZaroTree_Base* TZaroTree_ExprBase::FoldConstants(bool DoFree) {
   }
   TZaroTree_Base* replacement;
   TZaroType* vt = value->VarType;
-  if (auto* tt = dynamic_cast<TZaroTreeType*>(vt)) {
+  if (auto* tt = DeclAs<TZaroTreeType>(vt)) {
     replacement = tt->GetDecl();
     // The carrier and the value go; a managed value leaves its list first.
     delete value;
     delete tt;
     if (replacement == nullptr) return this;
-  } else if (auto* typeType = dynamic_cast<TZaroType_Type*>(vt)) {
+  } else if (auto* typeType = DeclAs<TZaroType_Type>(vt)) {
     replacement = new TZaroTree_VarType(typeType->TType(), this);
   } else {
     replacement = new TZaroTree_GlobalVar(value, this);

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "engine/base/base_class.h"
+#include "engine/base/fast_cast.h"
 #include "engine/base/types.h"
 #include "engine/types/compiler_base.h"
 #include "engine/types/operands.h"
@@ -190,11 +191,11 @@ class TZaroTree_NoFold : public TZaroTree_ExprBase {
 // Cast helpers.
 template <typename T>
 T* TreeAs(TZaroTree_Base* N) {
-  return dynamic_cast<T*>(N);
+  return ZaroCast<T>(N);
 }
 template <typename T>
 bool TreeIs(const TZaroTree_Base* N) {
-  return dynamic_cast<const T*>(N) != nullptr;
+  return ZaroCast<const T>(N) != nullptr;
 }
 
 }  // namespace vantrel

@@ -235,7 +235,7 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
   };
   std::vector<TBorrowed> values;
   for (TZaroTree_Base* x : FValues.Items()) {
-    auto* rg = dynamic_cast<TZaroTree_Range*>(x);
+    auto* rg = ZaroCast<TZaroTree_Range>(x);
     values.push_back({x, rg ? rg->Lo() : nullptr, rg ? rg->Hi() : nullptr});
   }
   // The chain owns every test node; the tests borrow the value nodes.
@@ -261,7 +261,7 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
     FCondition = savedCondition;
     for (const TBorrowed& b : values) {
       if (b.Value == nullptr || b.Value->Parent() == this) continue;
-      if (auto* rg = dynamic_cast<TZaroTree_Range*>(b.Value)) {
+      if (auto* rg = ZaroCast<TZaroTree_Range>(b.Value)) {
         rg->SetLo(b.Lo);
         rg->SetHi(b.Hi);
       }
@@ -292,7 +292,7 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
     for (const TBorrowed& b : values) {
       if (b.Value == nullptr) continue;
       TZaroTree_ExprBase* test;
-      if (auto* rg = dynamic_cast<TZaroTree_Range*>(b.Value)) {
+      if (auto* rg = ZaroCast<TZaroTree_Range>(b.Value)) {
         if (b.Lo == nullptr || b.Hi == nullptr) ZaroException("Invalid evaluation", _DocPos);
         FValues.DeleteItem(rg);
         rg->SetParentDirect(nullptr);
@@ -301,7 +301,7 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
         pending->SetRight(compare(op_cmp_LessThanOrEqual, b.Hi));
         test = pending;
         pending = nullptr;
-      } else if (auto* e = dynamic_cast<TZaroTree_ExprBase*>(b.Value)) {
+      } else if (auto* e = ZaroCast<TZaroTree_ExprBase>(b.Value)) {
         test = compare(op_cmp_Equal, e);
       } else {
         ZaroException("Invalid evaluation", _DocPos);
@@ -394,7 +394,7 @@ void TZaroTree_Case::CompileContinue(TZaroTree_Callback*) {
 
 TZaroTree_Base* TZaroTree_Case::AddCallback(TZaroTree_Base* S, int32_t Arm) {
   if (S == nullptr) return nullptr;
-  auto* list = dynamic_cast<TZaroTree_StatementList*>(S);
+  auto* list = ZaroCast<TZaroTree_StatementList>(S);
   if (list == nullptr) {
     TZaroTree_Base* parent = S->Parent();
     list = new TZaroTree_StatementList(S);
@@ -428,7 +428,7 @@ TResVar TZaroTree_Case::Compile(int32_t& Offset) {
         // Every arm but a last one without else part jumps to the end.
         if (i + 1 < n || FElse != nullptr) {
           auto* exit = new TZaroTree_CaseArmExit(this, f);
-          if (auto* list = dynamic_cast<TZaroTree_StatementList*>(body))
+          if (auto* list = ZaroCast<TZaroTree_StatementList>(body))
             list->AddStatement(exit, false);
           else
             body = exit;
@@ -559,7 +559,7 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
       ZaroException("Invalid evaluation", FLimit ? FLimit->_DocPos : _DocPos);
     // The limit is read once: a variable is copied, so that the body
     // changing it does not move the end of the loop.
-    if (!FLim.GetConstant() && dynamic_cast<TZaroStackTempVar*>(FLim.StackVar()) == nullptr) {
+    if (!FLim.GetConstant() && DeclAs<TZaroStackTempVar>(FLim.StackVar()) == nullptr) {
       TResVar tv = TResVar::New(c->GetTempVar(FLim.VarType, 1));
       TResVar dest = NULLRESVAR;
       TResVar x = FLim.VarType->Eval(op_Assign, dest, tv, FLim, EZaroEvalFlags{}, Offset, &FLimit->_DocPos);
@@ -598,7 +598,7 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
   TResVar r = NULLRESVAR;
   TResVar e = NULLRESVAR;
   TResVar sv = NULLRESVAR;
-  auto* condOp = dynamic_cast<TZaroTree_Operator*>(FCondition);
+  auto* condOp = ZaroCast<TZaroTree_Operator>(FCondition);
   TZaroTree_ExprBase* index = condOp ? condOp->Left() : nullptr;
   try {
     if (LoopType == loopOver) {

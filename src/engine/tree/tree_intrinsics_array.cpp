@@ -125,7 +125,7 @@ const char* StringRoutine(EZaroBaseType B, std::string_view AOp) {
 }
 
 TZaroType* ElementOf(TZaroType* T) {
-  auto* a = dynamic_cast<TZaroType_DynArray*>(T);
+  auto* a = DeclAs<TZaroType_DynArray>(T);
   return a != nullptr ? a->ElementType() : nullptr;
 }
 

@@ -33,7 +33,7 @@ TZaroTree_InternalMethod::TZaroTree_InternalMethod(std::string_view ACallee, TZa
 void TZaroTree_InternalMethod::SetGlobalCallee(std::string_view AName) {
   TZaroGlobalVar* g = Compiler()->GetGlobalVar(AName);
   if (g != nullptr)
-    if (auto* om = dynamic_cast<TZaroType_OverloadedMethod*>(g->VarType))
+    if (auto* om = DeclAs<TZaroType_OverloadedMethod>(g->VarType))
       if (om->MemberCount() > 0) g = om->Member(0);
   SetExpr(new TZaroTree_GlobalVar(g, this));
 }
@@ -120,7 +120,7 @@ TResVar TZaroTree_InternalMethod_WriteLn::Compile(int32_t& Offset) {
   TResVar r = Params().empty() ? NULLRESVAR : CompileEach(Offset);
   TZaroGlobalVar* g = Compiler()->GetGlobalVar("_WriteLn");
   if (g != nullptr)
-    if (auto* om = dynamic_cast<TZaroType_OverloadedMethod*>(g->VarType))
+    if (auto* om = DeclAs<TZaroType_OverloadedMethod>(g->VarType))
       if (om->MemberCount() > 0) g = om->Member(0);
   std::unique_ptr<TZaroTree_Invoke> ln(new TZaroTree_Invoke(g, this));
   TResVar x = ln->Compile(Offset);
@@ -147,7 +147,7 @@ TResVar TZaroTree_InternalMethod_ToStr::Compile(int32_t& Offset) {
   if (args.size() == 1) {
     PutAll(this, args);
     TZaroTree_ExprBase* expr = Params()[0];
-    auto* d = dynamic_cast<TZaroTree_DestExprBase*>(expr);
+    auto* d = ZaroCast<TZaroTree_DestExprBase>(expr);
     if (d != nullptr)
       d->SetDest(FDest);
     else
@@ -227,7 +227,7 @@ TResVar TZaroTree_InternalMethod_IsScriptMethod::Compile(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   if (Params().size() != 1 || IsEmpty(Params()[0])) RaiseParamCount(1);
   TResVar m = Params()[0]->Compile(Offset);
-  if (dynamic_cast<TZaroType_Method*>(m.VarType) == nullptr) {
+  if (DeclAs<TZaroType_Method>(m.VarType) == nullptr) {
     m.Spill(1);
     ZaroException("Invalid condition", _DocPos);
   }
@@ -344,7 +344,7 @@ TResVar TZaroTree_InternalMethod_Exit::Compile(int32_t& Offset) {
   if (p.size() == 1) {
     if (IsEmpty(p[0])) ZaroExceptionFmt("No default value for parameter %d found", {1}, _DocPos);
     TZaroDeclaration* d = c->GetDeclaration("Result", false, true);
-    auto* rv = dynamic_cast<TZaroParameterVar*>(d);
+    auto* rv = DeclAs<TZaroParameterVar>(d);
     if (rv == nullptr) RaiseParamCount(0);
     rv->Used = duTrue;
     TResVar value = p[0]->Compile(Offset);
@@ -362,7 +362,7 @@ TResVar TZaroTree_InternalMethod_Exit::Compile(int32_t& Offset) {
     x.Spill(1);
   }
   for (TZaroTree_Base* n = Parent(); n != nullptr; n = n->Parent())
-    if (auto* owner = dynamic_cast<IZaroTree_CanExit*>(n); owner != nullptr && owner->CanExit()) {
+    if (auto* owner = ZaroCast<IZaroTree_CanExit>(n); owner != nullptr && owner->CanExit()) {
       owner->AddExitStatement(true, Offset, &_DocPos);
       return NULLRESVAR;
     }

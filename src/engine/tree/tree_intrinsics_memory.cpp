@@ -62,7 +62,7 @@ TResVar TZaroTree_InternalMethod_New::Compile(int32_t& Offset) {
     const bool isPointer = p.HasType() && p.VarType->BaseType() == ltPointer;
     TZaroType* target = p.VarType;
     if (isPointer) {
-      auto* pt = dynamic_cast<TZaroType_Pointer*>(p.VarType);
+      auto* pt = DeclAs<TZaroType_Pointer>(p.VarType);
       if (pt == nullptr) ZaroException("It's impossible!", _DocPos);
       if (pt->PConst) RaiseVariableExpected(this);
       target = pt->PType;
@@ -105,7 +105,7 @@ TResVar TZaroTree_InternalMethod_Dispose::Compile(int32_t& Offset) {
     const bool isPointer = !FunctionOnly && p.HasType() && p.VarType->BaseType() == ltPointer;
     TZaroType* varType = p.VarType;
     if (isPointer) {
-      auto* pt = dynamic_cast<TZaroType_Pointer*>(p.VarType);
+      auto* pt = DeclAs<TZaroType_Pointer>(p.VarType);
       if (pt == nullptr) ZaroException("It's impossible!", _DocPos);
       if (pt->PConst) RaiseVariableExpected(this);
       varType = pt->PType;
@@ -114,7 +114,7 @@ TResVar TZaroTree_InternalMethod_Dispose::Compile(int32_t& Offset) {
     TZaroGlobalVar* finalizer = nullptr;
     if (varType != nullptr)
       if (TZaroGlobalVar* d = c->GetGlobalVar("_Dispose"))
-        if (auto* om = dynamic_cast<TZaroType_OverloadedMethod*>(d->VarType)) {
+        if (auto* om = DeclAs<TZaroType_OverloadedMethod>(d->VarType)) {
           TZaroType* types[] = {varType};
           finalizer = om->GetMethod(std::span<TZaroType* const>(types), nullptr);
         }
@@ -159,7 +159,7 @@ bool TZaroTree_InternalMethod_Default::IsConstant() {
 TZaroType* TZaroTree_InternalMethod_Default::ResType() {
   if (FResType == nullptr && OneArg(this)) {
     FResType = Params()[0]->ResType();
-    if (auto* tt = dynamic_cast<TZaroType_Type*>(FResType)) FResType = tt->TType();
+    if (auto* tt = DeclAs<TZaroType_Type>(FResType)) FResType = tt->TType();
   }
   return FResType;
 }
@@ -167,7 +167,7 @@ TZaroType* TZaroTree_InternalMethod_Default::ResType() {
 TZaroGlobalVar* TZaroTree_InternalMethod_Default::Evaluate() {
   if (FRes == nullptr && IsConstant()) {
     CheckOneArg(this);
-    auto* tt = dynamic_cast<TZaroType_Type*>(Params()[0]->ResType());
+    auto* tt = DeclAs<TZaroType_Type>(Params()[0]->ResType());
     if (tt == nullptr || tt->TType() == nullptr) ZaroException("Type expected", _DocPos);
     auto* g = tt->TType()->NewGlobalVarP(nullptr, "", nullptr);
     g->SetConstant(true);
@@ -182,7 +182,7 @@ TResVar TZaroTree_InternalMethod_Default::Compile(int32_t& Offset) {
   CheckOneArg(this);
   TResVar r = Params()[0]->Compile(Offset);
   try {
-    if (!r.HasType() || dynamic_cast<TZaroType_Type*>(r.VarType) != nullptr)
+    if (!r.HasType() || DeclAs<TZaroType_Type>(r.VarType) != nullptr)
       ZaroException("Cannot be evaluated at runtime", _DocPos);
     if (!r.GetWriteable()) RaiseVariableExpected(this);
     auto* assign = new TZaroTree_Operator(op_Assign, this);
@@ -241,9 +241,9 @@ TResVar TZaroTree_InternalMethod_Label::Compile(int32_t& Offset) {
     ZaroException("Invalid label", {static_cast<const TZaroBaseDeclClass*>(arg)});
   };
   const int32_t here = c->Emitter()->CheckOffset(Offset, 0);
-  if (!l.HasType() || l.VarType->BaseType() != ltPointer || dynamic_cast<TZaroType_Pointer*>(l.VarType) == nullptr)
+  if (!l.HasType() || l.VarType->BaseType() != ltPointer || DeclAs<TZaroType_Pointer>(l.VarType) == nullptr)
     invalid();
-  if (dynamic_cast<TZaroType_Label*>(l.VarType) != nullptr) {
+  if (DeclAs<TZaroType_Label>(l.VarType) != nullptr) {
     TZaroGlobalVar* g = l.GlobalVar();
     if (l.MemPos() != mpMem || g == nullptr || g->GetReadable() || !g->IsNull() || l.VarPos.IsPointer) invalid();
     const auto pos = static_cast<TCodePos>(here);

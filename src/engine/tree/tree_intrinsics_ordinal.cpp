@@ -22,7 +22,7 @@ bool IsArrayKind(EZaroBaseType B) { return B == ltDynArray || B == ltStaticArray
 TZaroType* ArgType(TZaroTree_Invoke* N) {
   if (N->Params().empty() || TZaroTree_Base::IsEmpty(N->Params()[0])) return nullptr;
   TZaroType* t = N->Params()[0]->ResType();
-  if (auto* tt = dynamic_cast<TZaroType_Type*>(t)) return tt->TType();
+  if (auto* tt = DeclAs<TZaroType_Type>(t)) return tt->TType();
   return t;
 }
 
@@ -174,7 +174,7 @@ bool TZaroTree_InternalMethod_High::IsConstant() {
     FConstant = bTrue;
     if (OneArg(this)) {
       TZaroType* t = Params()[0]->ResType();
-      if (t != nullptr && dynamic_cast<TZaroType_Type*>(t) == nullptr &&
+      if (t != nullptr && DeclAs<TZaroType_Type>(t) == nullptr &&
           (IsStringKind(t->BaseType()) || t->BaseType() == ltDynArray))
         FConstant = bFalse;
     }
@@ -245,7 +245,7 @@ TZaroGlobalVar* TZaroTree_InternalMethod_Length::Evaluate() {
   if (FRes == nullptr) {
     if (!IsConstant()) ZaroException("Cannot be evaluated at runtime", _DocPos);
     CheckOneArg(this);
-    auto* sa = dynamic_cast<TZaroType_StaticArray*>(ArgType(this));
+    auto* sa = DeclAs<TZaroType_StaticArray>(ArgType(this));
     if (sa == nullptr) ZaroException("Invalid evaluation", _DocPos);
     FRes = Compiler()->GetConstant(sa->Range().Hi - sa->Range().Lo + 1, ltInt64, false, true);
   }

@@ -67,7 +67,7 @@ TZaroTree_Base* NewIncDecNode(bool ADec, TZaroTree_ExprBase* AVar, TZaroTree_Exp
 }
 
 TZaroTree_ExprBase* TakeIncDecStepOf(TZaroTree_Base* ANode) {
-  auto* n = dynamic_cast<TZaroTree_InternalMethod_Inc*>(ANode);
+  auto* n = ZaroCast<TZaroTree_InternalMethod_Inc>(ANode);
   if (n == nullptr || n->Params().size() < 2) return nullptr;
   return n->TakeParam(1);
 }

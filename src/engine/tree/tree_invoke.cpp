@@ -97,9 +97,9 @@ void TZaroTree_Invoke::SetExpr(TZaroTree_ExprBase* Node) {
   }
   FExpr = Node;
   if (Node != nullptr) Node->SetParent(this);
-  auto* g = dynamic_cast<TZaroTree_GlobalVar*>(Node);
-  if (g != nullptr && dynamic_cast<TZaroTree_VarType*>(Node) == nullptr && g->GlobalVar() != nullptr)
-    if (auto* tt = dynamic_cast<TZaroType_Type*>(g->GlobalVar()->VarType))
+  auto* g = ZaroCast<TZaroTree_GlobalVar>(Node);
+  if (g != nullptr && ZaroCast<TZaroTree_VarType>(Node) == nullptr && g->GlobalVar() != nullptr)
+    if (auto* tt = DeclAs<TZaroType_Type>(g->GlobalVar()->VarType))
       SetExpr(new TZaroTree_VarType(tt->TType(), Node));
 }
 
@@ -119,7 +119,7 @@ void TZaroTree_Invoke::SetRealIdent(TZaroTree_ExprBase* Node) {
 
 TZaroTree_ExprBase* TZaroTree_Invoke::getRealIdent(TZaroType* ExpectType) {
   if (FRealIdent == nullptr && !IsEmpty(FExpr) && !TreeIs<TZaroTree_VarType>(FExpr)) {
-    if (auto* om = dynamic_cast<TZaroType_OverloadedMethod*>(FExpr->ResType())) {
+    if (auto* om = DeclAs<TZaroType_OverloadedMethod>(FExpr->ResType())) {
       const TZaroTypeArray types = getParamTypes();
       const int32_t index = om->GetMethodIndex(std::span<TZaroType* const>(types), ExpectType);
       if (index >= 0) {
@@ -209,10 +209,10 @@ void TZaroTree_Invoke::ClearCache() {
   TZaroTree_DestExprBase::ClearCache();
 }
 
-bool TZaroTree_Invoke::IsCast() { return dynamic_cast<TZaroTree_VarType*>(getRealIdent()) != nullptr; }
+bool TZaroTree_Invoke::IsCast() { return ZaroCast<TZaroTree_VarType>(getRealIdent()) != nullptr; }
 
 TZaroType* TZaroTree_Invoke::CastType() {
-  auto* vt = dynamic_cast<TZaroTree_VarType*>(getRealIdent());
+  auto* vt = ZaroCast<TZaroTree_VarType>(getRealIdent());
   return vt ? vt->VarType() : nullptr;
 }
 
@@ -223,7 +223,7 @@ TZaroType* TZaroTree_Invoke::ResType() {
     } else {
       TZaroTree_ExprBase* r = getRealIdent();
       if (!IsEmpty(r))
-        if (auto* m = dynamic_cast<TZaroType_Method*>(r->ResType())) FResType = m->Res;
+        if (auto* m = DeclAs<TZaroType_Method>(r->ResType())) FResType = m->Res;
     }
   }
   return FResType;
@@ -330,7 +330,7 @@ TZaroGlobalVar* TZaroTree_Invoke::CallNative(TZaroGlobalVar* ACallee) {
     TZaroGlobalVar* v;
     const bool missing = i >= FParams.size() || IsEmpty(FParams[i]);
     if (missing) {
-      v = dynamic_cast<TZaroGlobalVar*>(par.Default);
+      v = DeclAs<TZaroGlobalVar>(par.Default);
       if (v == nullptr)
         ZaroExceptionFmt("No default value for parameter %d found",
                          {static_cast<int64_t>(i) + 1 - m->ImplicitParams}, {ArgOrNode(i)});
@@ -379,13 +379,13 @@ TZaroGlobalVar* TZaroTree_Invoke::Evaluate() {
         v = nullptr;
       }
       if (v == nullptr || !v->HasType() || v->Ptr() == nullptr || v->VarType->BaseType() != ltImportedMethod ||
-          dynamic_cast<TZaroType_Method*>(v->VarType) == nullptr) {
-        if (dynamic_cast<TZaroType_OverloadedMethod*>(callee->ResType()) != nullptr)
+          DeclAs<TZaroType_Method>(v->VarType) == nullptr) {
+        if (DeclAs<TZaroType_OverloadedMethod>(callee->ResType()) != nullptr)
           ZaroExceptionFmt("Don't know which overloaded method to call with params (%s)", {getParamTypesStr()},
                            {static_cast<const TZaroBaseDeclClass*>(callee)});
         ZaroException("Cannot invoke identifier2", _DocPos);
       }
-      if (auto* mt = dynamic_cast<TZaroType_MethodOfType*>(v->VarType))
+      if (auto* mt = DeclAs<TZaroType_MethodOfType>(v->VarType))
         if ((mt->SelfParam == zrtVar || mt->SelfParam == zrtOut) && !v->GetReadable())
           RaiseAt("Variable expected", callee);
       FRes = CallNative(v);
@@ -398,10 +398,10 @@ TZaroGlobalVar* TZaroTree_Invoke::Evaluate() {
 // Compiling
 
 TResVar TZaroTree_Invoke::GetStackVar(TZaroTree_ExprBase* Node, int32_t& Offset) {
-  if (auto* d = dynamic_cast<TZaroTree_DestExprBase*>(Node); d != nullptr && CanStack(Node->ResType()))
+  if (auto* d = ZaroCast<TZaroTree_DestExprBase>(Node); d != nullptr && CanStack(Node->ResType()))
     d->SetDest(STACKRESVAR);
   TResVar r = Node->Compile(Offset);
-  auto* t = dynamic_cast<TZaroStackTempVar*>(r.StackVar());
+  auto* t = DeclAs<TZaroStackTempVar>(r.StackVar());
   if (t != nullptr && !r.VarPos.IsPointer && t->GetLocked() && r.HasType() && !r.VarType->GetFinalization()) {
     t->DecLock(1);
     if (!t->GetLocked()) return Compiler()->PopVarToStack(r, Offset, &Node->_DocPos);
@@ -610,13 +610,13 @@ TResVar TZaroTree_Invoke::CompileCast(int32_t& Offset) {
   try {
     TZaroType* t = CastType();
     if (FParams.size() != 1 || IsEmpty(FParams[0]) || t == nullptr) ZaroException("Invalid cast");
-    auto* d = dynamic_cast<TZaroTree_DestExprBase*>(FParams[0]);
+    auto* d = ZaroCast<TZaroTree_DestExprBase>(FParams[0]);
     if (d != nullptr) d->SetDest(FDest);
     TZaroTree_Base* n = FParams[0]->SetExpectedType(t);
     if (n != FParams[0]) {
       FParams[0] = static_cast<TZaroTree_ExprBase*>(n);
       n->SetParentDirect(this);
-      d = dynamic_cast<TZaroTree_DestExprBase*>(FParams[0]);
+      d = ZaroCast<TZaroTree_DestExprBase>(FParams[0]);
     }
     TResVar r = FParams[0]->Compile(Offset);
     if (Reinterprets(t, r.VarType)) {
@@ -666,14 +666,14 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
     for (TResVar& x : p) x.Spill(1);
   };
   try {
-    auto* m = dynamic_cast<TZaroType_Method*>(identVar.VarType);
+    auto* m = DeclAs<TZaroType_Method>(identVar.VarType);
     if (m == nullptr) {
-      if (dynamic_cast<TZaroType_OverloadedMethod*>(identVar.VarType) != nullptr)
+      if (DeclAs<TZaroType_OverloadedMethod>(identVar.VarType) != nullptr)
         ZaroExceptionFmt("Don't know which overloaded method to call with params (%s)", {getParamTypesStr()},
                          {static_cast<const TZaroBaseDeclClass*>(callee)});
       RaiseAt("Cannot invoke identifier6", callee);
     }
-    if (auto* mt = dynamic_cast<TZaroType_MethodOfType*>(m))
+    if (auto* mt = DeclAs<TZaroType_MethodOfType>(m))
       if ((mt->SelfParam == zrtVar || mt->SelfParam == zrtOut) && !identVar.GetReadable())
         RaiseAt("Variable expected", callee);
     if (HasOption(lcoInitExternalResult)) SetDest(NULLRESVAR);

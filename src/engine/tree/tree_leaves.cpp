@@ -199,8 +199,8 @@ void TZaroTree_Range::DeleteChild(TZaroTree_Base* Node) {
 }
 
 int64_t TZaroTree_Range::GetDiff() {
-  auto* lo = dynamic_cast<TZaroTree_GlobalVar*>(FLo);
-  auto* hi = dynamic_cast<TZaroTree_GlobalVar*>(FHi);
+  auto* lo = ZaroCast<TZaroTree_GlobalVar>(FLo);
+  auto* hi = ZaroCast<TZaroTree_GlobalVar>(FHi);
   if (IsEmpty(FLo) || IsEmpty(FHi) || lo == nullptr || hi == nullptr) return -1;
   if (!lo->IsConstant() || !hi->IsConstant()) return -1;
   // Two's-complement count: wraps in 64 bits.
@@ -235,7 +235,7 @@ TResVar GetMagicMethodOrNil(TZaroCompilerBase* Compiler, std::string_view AName,
   if (Compiler == nullptr) return NULLRESVAR;
   TZaroGlobalVar* found = nullptr;
   if (TZaroGlobalVar* g = Compiler->GetGlobalVar(AName))
-    if (auto* om = dynamic_cast<TZaroType_OverloadedMethod*>(g->VarType)) found = om->GetMethod(AParams, AResult);
+    if (auto* om = DeclAs<TZaroType_OverloadedMethod>(g->VarType)) found = om->GetMethod(AParams, AResult);
   TZaroType* ptrType = Compiler->GetBaseType(ltPointer);
   if (found == nullptr) {
     found = ptrType->NewGlobalVarP(nullptr, "", nullptr);

@@ -17,13 +17,13 @@ namespace {
 
 // The element type a target takes; nil for a record.
 TZaroType* ElementTypeOf(TZaroType* T) {
-  if (auto* s = dynamic_cast<TZaroType_Set*>(T)) return s->Range();
-  if (auto* d = dynamic_cast<TZaroType_DynArray*>(T)) return d->ElementType();
+  if (auto* s = DeclAs<TZaroType_Set>(T)) return s->Range();
+  if (auto* d = DeclAs<TZaroType_DynArray>(T)) return d->ElementType();
   return nullptr;
 }
 
 TZaroGlobalVar* Evaluated(TZaroTree_Base* N) {
-  auto* e = dynamic_cast<TZaroTree_ExprBase*>(N);
+  auto* e = ZaroCast<TZaroTree_ExprBase>(N);
   return e ? e->Evaluate() : nullptr;
 }
 
@@ -101,10 +101,10 @@ TZaroType* TZaroTree_OpenArray::ResType() {
   for (TZaroTree_Base* v : FValues) {
     if (IsEmpty(v)) continue;
     TZaroType* t = nullptr;
-    if (auto* r = dynamic_cast<TZaroTree_Range*>(v)) {
+    if (auto* r = ZaroCast<TZaroTree_Range>(v)) {
       if (r->Hi() == nullptr) return nullptr;
       t = r->Hi()->ResType();
-      auto* sub = dynamic_cast<TZaroType_SubRange*>(t);
+      auto* sub = DeclAs<TZaroType_SubRange>(t);
       if (sub != nullptr && (e == nullptr || t->CompatibleWith(e)))
         return FResType = Managed(new TZaroType_Set(sub, c, "", nullptr));
       const int64_t d = r->GetDiff();
@@ -112,7 +112,7 @@ TZaroType* TZaroTree_OpenArray::ResType() {
         FRange.Hi += d;
       else
         FRange.Lo = -1;
-    } else if (auto* x = dynamic_cast<TZaroTree_ExprBase*>(v)) {
+    } else if (auto* x = ZaroCast<TZaroTree_ExprBase>(v)) {
       FRange.Hi += 1;
       t = x->ResType();
       if (t != nullptr && t->BaseType() >= ltUInt8 && t->BaseType() <= ltInt32) t = c->GetBaseType(ltInt32);
@@ -137,7 +137,7 @@ TZaroType* TZaroTree_OpenArray::ResType() {
     if (e == nullptr) return nullptr;
   }
   if (e == nullptr) return nullptr;
-  if (auto* en = dynamic_cast<TZaroType_Enum*>(e)) return FResType = Managed(new TZaroType_Set(en, c, "", nullptr));
+  if (auto* en = DeclAs<TZaroType_Enum>(e)) return FResType = Managed(new TZaroType_Set(en, c, "", nullptr));
   if (FRange.Lo < 0) return FResType = Managed(new TZaroType_DynArray(e, c, "", nullptr));
   return FResType = Managed(new TZaroType_StaticArray(TZaroRange{0, FRange.Hi}, e, c, "", nullptr));
 }
@@ -147,13 +147,13 @@ bool TZaroTree_OpenArray::ElementsConstant() {
   bool constant = true;
   for (TZaroTree_Base* v : FValues) {
     if (IsEmpty(v)) continue;
-    if (auto* r = dynamic_cast<TZaroTree_Range*>(v)) {
+    if (auto* r = ZaroCast<TZaroTree_Range>(v)) {
       const int64_t d = r->GetDiff();
       if (d >= 0) {
         FRange.Hi += d;
         continue;
       }
-    } else if (auto* x = dynamic_cast<TZaroTree_ExprBase*>(v); x != nullptr && x->IsConstant()) {
+    } else if (auto* x = ZaroCast<TZaroTree_ExprBase>(v); x != nullptr && x->IsConstant()) {
       FRange.Hi += 1;
       continue;
     }
@@ -171,7 +171,7 @@ bool TZaroTree_OpenArray::CanCast() {
   if (target == nullptr) target = ResType();
   FType = target;
   if (target == nullptr) return false;
-  auto* rec = dynamic_cast<TZaroType_Record*>(target);
+  auto* rec = DeclAs<TZaroType_Record>(target);
   TZaroType* elem = ElementTypeOf(target);
   if ((rec != nullptr) == (elem != nullptr)) return false;
   bool hasRange = false;
@@ -188,18 +188,18 @@ bool TZaroTree_OpenArray::CanCast() {
     }
     ++field;
     ReplaceValue(i, FValues[i]->SetExpectedType(expect));
-    if (auto* r = dynamic_cast<TZaroTree_Range*>(FValues[i])) {
+    if (auto* r = ZaroCast<TZaroTree_Range>(FValues[i])) {
       if (r->Lo() == nullptr || r->Hi() == nullptr || !expect->CompatibleWith(r->Lo()->ResType()) ||
           !expect->CompatibleWith(r->Hi()->ResType()))
         return false;
       hasRange = true;
-    } else if (auto* x = dynamic_cast<TZaroTree_ExprBase*>(FValues[i])) {
+    } else if (auto* x = ZaroCast<TZaroTree_ExprBase>(FValues[i])) {
       if (!expect->CompatibleWith(x->ResType())) return false;
     } else {
       return false;
     }
   }
-  if (auto* sa = dynamic_cast<TZaroType_StaticArray*>(target)) {
+  if (auto* sa = DeclAs<TZaroType_StaticArray>(target)) {
     // Constness from the elements (not IsConstant, which asks CanCast).
     if (ElementsConstant() && FRange.Lo == 0) {
       if (sa->Range().Hi - sa->Range().Lo != FRange.Hi) return false;
@@ -231,7 +231,7 @@ TZaroTree_Base* TZaroTree_OpenArray::SetExpectedType(TZaroType* ExpectType) {
     SetType(old);
     return this;
   }
-  if (target->BaseType() == ltDynArray && dynamic_cast<TZaroType_StaticArray*>(target) == nullptr && IsConstant() &&
+  if (target->BaseType() == ltDynArray && DeclAs<TZaroType_StaticArray>(target) == nullptr && IsConstant() &&
       FRange.Lo == 0 && FRange.Hi >= 0) {
     auto* sa = Managed(new TZaroType_StaticArray(TZaroRange{0, FRange.Hi}, ElementTypeOf(target), Compiler(), "",
                                                  nullptr));
@@ -259,7 +259,7 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
     }
     if (AView != v.get() && AView->DeclarationList() == nullptr) delete AView;
   };
-  if (auto* sa = dynamic_cast<TZaroType_StaticArray*>(t)) {
+  if (auto* sa = DeclAs<TZaroType_StaticArray>(t)) {
     int64_t counter = sa->Range().Lo;
     auto put = [&](TZaroGlobalVar* AValue, TZaroTree_Base* At) {
       TZaroGlobalVar* idx = c->GetConstant(counter, ltInt64, false, true);
@@ -275,21 +275,21 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
     };
     for (TZaroTree_Base* x : FValues) {
       if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
-      if (auto* r = dynamic_cast<TZaroTree_Range*>(x)) {
+      if (auto* r = ZaroCast<TZaroTree_Range>(x)) {
         const int64_t lo = Evaluated(r->Lo())->GetAsInt(), hi = Evaluated(r->Hi())->GetAsInt();
         // 64-bit values; the element assignment applies the element width.
         for (int64_t i = lo; i <= hi; ++i) {
           put(c->GetConstant(i, ltInt64, false, true), r);
           if (i == hi) break;
         }
-      } else if (dynamic_cast<TZaroTree_ExprBase*>(x) != nullptr) {
+      } else if (ZaroCast<TZaroTree_ExprBase>(x) != nullptr) {
         put(Evaluated(x), x);
       } else {
         ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
       }
     }
     if (counter != sa->Range().Hi + 1) ZaroException("Expression is not a valid range", _DocPos);
-  } else if (dynamic_cast<TZaroType_Set*>(t) != nullptr || dynamic_cast<TZaroType_DynArray*>(t) != nullptr) {
+  } else if (DeclAs<TZaroType_Set>(t) != nullptr || DeclAs<TZaroType_DynArray>(t) != nullptr) {
     auto add = [&](TZaroGlobalVar* AValue) {
       TZaroGlobalVar* n = t->EvalConst(op_Plus, v.get(), AValue, EZaroEvalFlags{});
       if (n != v.get()) {
@@ -299,25 +299,25 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
     };
     for (TZaroTree_Base* x : FValues) {
       if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
-      if (auto* r = dynamic_cast<TZaroTree_Range*>(x)) {
+      if (auto* r = ZaroCast<TZaroTree_Range>(x)) {
         const int64_t lo = Evaluated(r->Lo())->GetAsInt(), hi = Evaluated(r->Hi())->GetAsInt();
         for (int64_t i = lo; i <= hi; ++i) {
           add(c->GetConstant(i, ltInt64, false, true));
           if (i == hi) break;
         }
-      } else if (dynamic_cast<TZaroTree_ExprBase*>(x) != nullptr) {
+      } else if (ZaroCast<TZaroTree_ExprBase>(x) != nullptr) {
         add(Evaluated(x));
       } else {
         ZaroException("Invalid cast", _DocPos);
       }
     }
-  } else if (auto* rec = dynamic_cast<TZaroType_Record*>(t)) {
+  } else if (auto* rec = DeclAs<TZaroType_Record>(t)) {
     if (static_cast<int32_t>(FValues.size()) > rec->FieldMap().Count())
       ZaroException("Expression is not a valid range", _DocPos);
     for (std::size_t i = 0; i < FValues.size(); ++i) {
       TZaroTree_Base* x = FValues[i];
       if (IsEmpty(x)) continue;
-      if (dynamic_cast<TZaroTree_ExprBase*>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
+      if (ZaroCast<TZaroTree_ExprBase>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
       TZaroGlobalVar* name =
           c->GetConstant(rec->FieldMap().NameAt(static_cast<int32_t>(i)), ltAnsiString, false, true);
       TZaroGlobalVar* view;
@@ -343,7 +343,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
   if (!CanCast()) ZaroException("Invalid evaluation", _DocPos);
   TZaroType* t = FType;
   // A static array must be filled exactly (checked before any code).
-  if (auto* sa = dynamic_cast<TZaroType_StaticArray*>(t); sa != nullptr && sa->Count() != static_cast<int64_t>(FValues.size()))
+  if (auto* sa = DeclAs<TZaroType_StaticArray>(t); sa != nullptr && sa->Count() != static_cast<int64_t>(FValues.size()))
     ZaroException("Expression is not a valid range", _DocPos);
   SetDest(NULLRESVAR);
   TResVar tmp = TResVar::New(c->GetTempVar(t, 1));
@@ -382,11 +382,11 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
     return ANode;
   };
   try {
-    if (auto* sa = dynamic_cast<TZaroType_StaticArray*>(t)) {
+    if (auto* sa = DeclAs<TZaroType_StaticArray>(t)) {
       if (sa->Count() != static_cast<int64_t>(FValues.size())) ZaroException("Expression is not a valid range", _DocPos);
       for (std::size_t i = 0; i < FValues.size(); ++i) {
         TZaroTree_Base* x = FValues[i];
-        if (dynamic_cast<TZaroTree_ExprBase*>(x) == nullptr || IsEmpty(x))
+        if (ZaroCast<TZaroTree_ExprBase>(x) == nullptr || IsEmpty(x))
           ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
         auto* idx = new TZaroTree_Operator(op_Index, this);
         idx->SetLeft(at(tmp));
@@ -398,7 +398,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
         TResVar r = run(assign);
         r.Spill(1);
       }
-    } else if (auto* rec = dynamic_cast<TZaroType_Record*>(t)) {
+    } else if (auto* rec = DeclAs<TZaroType_Record>(t)) {
       if (static_cast<int32_t>(FValues.size()) > rec->FieldMap().Count())
         ZaroException("Expression is not a valid range", _DocPos);
       for (std::size_t i = 0; i < FValues.size(); ++i) {
@@ -418,7 +418,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
           }
           continue;
         }
-        if (dynamic_cast<TZaroTree_ExprBase*>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
+        if (ZaroCast<TZaroTree_ExprBase>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
         auto* assign = build(new TZaroTree_Operator(op_Assign, this), [&](TZaroTree_Operator* A) {
           A->SetLeft(dot());
           A->SetRight(element(x));
@@ -426,7 +426,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
         TResVar r = run(assign);
         r.Spill(1);
       }
-    } else if (dynamic_cast<TZaroType_Set*>(t) != nullptr || dynamic_cast<TZaroType_DynArray*>(t) != nullptr) {
+    } else if (DeclAs<TZaroType_Set>(t) != nullptr || DeclAs<TZaroType_DynArray>(t) != nullptr) {
       for (TZaroTree_Base* x : FValues) {
         if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
         auto plus = [&](TZaroTree_ExprBase* ARight) {
@@ -436,8 +436,8 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
           p->SetRight(ARight);
           return p;
         };
-        if (auto* r = dynamic_cast<TZaroTree_Range*>(x)) {
-          TZaroType* ct = dynamic_cast<TZaroType_Set*>(t) ? static_cast<TZaroType_Set*>(t)->Range()
+        if (auto* r = ZaroCast<TZaroTree_Range>(x)) {
+          TZaroType* ct = DeclAs<TZaroType_Set>(t) ? static_cast<TZaroType_Set*>(t)->Range()
                                                           : c->GetBaseType(ltInt64);
           TResVar counter = TResVar::New(c->GetTempVar(ct, 1));
           try {
@@ -460,7 +460,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
             throw;
           }
           counter.Spill(1);
-        } else if (auto* e = dynamic_cast<TZaroTree_ExprBase*>(x)) {
+        } else if (auto* e = ZaroCast<TZaroTree_ExprBase>(x)) {
           TResVar r = run(plus(element(e)));
           if (r.MemPos() != mpNone && !(r == tmp)) r.Spill(1);
         } else {

@@ -90,7 +90,7 @@ class TTreeOperations final : public TZaroTreeOperations {
       auto bound = [&](TZaroTree_InternalMethod* N) -> std::function<TZaroTree_ExprBase*()> {
         N->SetCompilerOptions(test->CompilerOptions());
         TZaroTree_ExprBase* b = BoundOf(N, AVar, test);
-        if (auto* g = dynamic_cast<TZaroTree_GlobalVar*>(b); g != nullptr && g->GlobalVar() != nullptr) {
+        if (auto* g = ZaroCast<TZaroTree_GlobalVar>(b); g != nullptr && g->GlobalVar() != nullptr) {
           TZaroGlobalVar* v = g->GlobalVar();
           delete b;
           return [v, test] { return static_cast<TZaroTree_ExprBase*>(new TZaroTree_GlobalVar(v, test)); };
@@ -147,7 +147,7 @@ class TTreeOperations final : public TZaroTreeOperations {
 
   void AssignFromStatic(TZaroCompilerBase* C, const TResVar& ALeft, const TResVar& ARight, int32_t& AOffset,
                         const TDocPos* APos) override {
-    auto* sa = dynamic_cast<TZaroType_StaticArray*>(ARight.VarType);
+    auto* sa = DeclAs<TZaroType_StaticArray>(ARight.VarType);
     if (sa == nullptr) ZaroException("It's impossible!");
     const int64_t count = sa->Count();
     {

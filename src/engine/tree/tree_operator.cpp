@@ -59,18 +59,18 @@ bool IsRefCountedString(const TZaroType* t) {
 // casts, and calls of native functions that take every argument by value.
 bool ChangesNothing(TZaroTree_Base* N) {
   if (N == nullptr) return true;
-  if (dynamic_cast<TZaroTree_GlobalVar*>(N) != nullptr || dynamic_cast<TZaroTree_ResVar*>(N) != nullptr ||
-      dynamic_cast<TZaroTree_WithVar*>(N) != nullptr)
+  if (ZaroCast<TZaroTree_GlobalVar>(N) != nullptr || ZaroCast<TZaroTree_ResVar>(N) != nullptr ||
+      ZaroCast<TZaroTree_WithVar>(N) != nullptr)
     return true;
-  if (auto* o = dynamic_cast<TZaroTree_Operator*>(N)) {
+  if (auto* o = ZaroCast<TZaroTree_Operator>(N)) {
     if (IsAssignmentOp(o->OperatorType()) || o->GetLeft() == nullptr) return false;
     if (o->ResType() == nullptr || o->OverloadOp()) return false;
     return ChangesNothing(o->GetLeft()) && ChangesNothing(o->Right());
   }
-  if (auto* call = dynamic_cast<TZaroTree_Invoke*>(N)) {
+  if (auto* call = ZaroCast<TZaroTree_Invoke>(N)) {
     if (!call->IsTypeCast()) {
       TZaroTree_ExprBase* callee = call->getRealIdent();
-      auto* m = callee != nullptr ? dynamic_cast<TZaroType_Method*>(callee->ResType()) : nullptr;
+      auto* m = callee != nullptr ? DeclAs<TZaroType_Method>(callee->ResType()) : nullptr;
       if (m == nullptr || m->BaseType() != ltImportedMethod || m->IsMethodOfObject() || m->ImplicitParams != 0)
         return false;
       for (const TZaroParameter& par : m->Params())
@@ -96,14 +96,14 @@ TZaroTree_Operator::~TZaroTree_Operator() {
   FreeChild(FRight);
 }
 
-TZaroTree_ExprBase* TZaroTree_Operator::GetLeft() const { return dynamic_cast<TZaroTree_ExprBase*>(FLeft); }
+TZaroTree_ExprBase* TZaroTree_Operator::GetLeft() const { return ZaroCast<TZaroTree_ExprBase>(FLeft); }
 
 void TZaroTree_Operator::SetLeft(TZaroTree_Base* Node) {
   if (Node != FLeft) {
     ClearCache();
     ReplaceChild(FLeft, Node);
   }
-  if (FRestructure == bUnknown && Node != nullptr && dynamic_cast<TZaroTree_ExprBase*>(Node) == nullptr)
+  if (FRestructure == bUnknown && Node != nullptr && ZaroCast<TZaroTree_ExprBase>(Node) == nullptr)
     FRestructure = bFalse;
 }
 
@@ -139,7 +139,7 @@ void TZaroTree_Operator::ClearCache() {
 bool TZaroTree_Operator::IsAssigning() {
   if (FAssigning == bUnknown) {
     bool r = false;
-    auto* p = dynamic_cast<TZaroTree_Operator*>(Parent());
+    auto* p = ZaroCast<TZaroTree_Operator>(Parent());
     if (p != nullptr && !IsEmpty(p)) {
       if (p->FLeft == this)
         r = IsAssignmentOp(p->FOperatorType);
@@ -158,7 +158,7 @@ bool TZaroTree_Operator::IsInvoking() {
     if (p != nullptr && !IsEmpty(p)) {
       if (p->IsCalledExpression(this))
         r = true;
-      else if (auto* op = dynamic_cast<TZaroTree_Operator*>(p))
+      else if (auto* op = ZaroCast<TZaroTree_Operator>(p))
         r = op->IsInvoking();
     }
     FInvoking = r ? bTrue : bFalse;
@@ -180,8 +180,8 @@ bool TZaroTree_Operator::IsConstant() {
     if (IsEmpty(l)) {
       r = false;
     } else {
-      auto* lg = dynamic_cast<TZaroTree_GlobalVar*>(l);
-      auto* rg = dynamic_cast<TZaroTree_GlobalVar*>(FRight);
+      auto* lg = ZaroCast<TZaroTree_GlobalVar>(l);
+      auto* rg = ZaroCast<TZaroTree_GlobalVar>(FRight);
       if (lg != nullptr && lg->GlobalVar() != nullptr && lg->GlobalVar()->HasType() &&
           (FRight == nullptr || rg != nullptr))
         r = lg->GlobalVar()->VarType->CanEvalConst(FOperatorType, lg->GlobalVar(), rg ? rg->GlobalVar() : nullptr);
@@ -202,7 +202,7 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
     TZaroType* leftType = nullptr;
     TZaroType* rightType = nullptr;
     try {
-      if (dynamic_cast<TZaroTree_If*>(FLeft) != nullptr) {
+      if (ZaroCast<TZaroTree_If>(FLeft) != nullptr) {
         FResType = c->GetBaseType(ltLongBool);
         return FResType;
       }
@@ -215,7 +215,7 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
       TZaroType* evalType = leftType;
       if (evalType == nullptr) evalType = c->AddManagedType(new TZaroType(ltUnknown, c, "", nullptr));
       const EZaroEvalFlags flags = EvalFlags();
-      if (auto* rg = dynamic_cast<TZaroTree_GlobalVar*>(FRight))
+      if (auto* rg = ZaroCast<TZaroTree_GlobalVar>(FRight))
         found = evalType->EvalRes(FOperatorType, rg->GlobalVar(), flags);
       else
         found = evalType->EvalRes(FOperatorType, rightType, flags);
@@ -269,7 +269,7 @@ void TZaroTree_Operator::Restructure() {
   TZaroType* resType = FResType;
   FRestructure = bFalse;
   TZaroTree_ExprBase* l = GetLeft();
-  TZaroTree_ExprBase* cond = l ? dynamic_cast<TZaroTree_ExprBase*>(l->FoldConstants(true)) : nullptr;
+  TZaroTree_ExprBase* cond = l ? ZaroCast<TZaroTree_ExprBase>(l->FoldConstants(true)) : nullptr;
   // The condition leaves this node without telling it.
   FLeft = nullptr;
   if (cond != nullptr) cond->SetParentDirect(nullptr);
@@ -292,7 +292,7 @@ void TZaroTree_Operator::Restructure() {
     auto* a = new TZaroTree_Operator(op_Assign, this);
     a->SetLeft(new TZaroTree_ResVar(tmp, this));
     if (AUseRight && FRight != nullptr)
-      a->SetRight(dynamic_cast<TZaroTree_ExprBase*>(FRight->FoldConstants(false)));
+      a->SetRight(ZaroCast<TZaroTree_ExprBase>(FRight->FoldConstants(false)));
     else
       a->SetRight(new TZaroTree_GlobalVar(AText, tmp.VarType->BaseType(), this));
     return a;
@@ -368,7 +368,7 @@ TZaroTree_Base* TZaroTree_Operator::SetExpectedType(TZaroType* ExpectType) {
   if (IsEmpty(this) || ExpectType == nullptr) return this;
   TZaroTree_ExprBase* l = GetLeft();
   if (!IsEmpty(l) && FOperatorType == op_Deref) {
-    auto* pt = dynamic_cast<TZaroType_Pointer*>(l->ResType());
+    auto* pt = DeclAs<TZaroType_Pointer>(l->ResType());
     if (pt != nullptr && pt->PType == nullptr) {
       TZaroType* target = Compiler()->GetPointerType(ExpectType, false);
       // The cast takes the left operand as its argument.
@@ -394,8 +394,8 @@ TZaroTree_Base* TZaroTree_Operator::SetExpectedType(TZaroType* ExpectType) {
 TResVar TZaroTree_Operator::CompileConditional(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   auto* ifNode = static_cast<TZaroTree_If*>(FLeft);
-  auto* bodyAssign = dynamic_cast<TZaroTree_Operator*>(ifNode->Body());
-  auto* elseAssign = dynamic_cast<TZaroTree_Operator*>(ifNode->ElseBody());
+  auto* bodyAssign = ZaroCast<TZaroTree_Operator>(ifNode->Body());
+  auto* elseAssign = ZaroCast<TZaroTree_Operator>(ifNode->ElseBody());
   TResVar r = NULLRESVAR;
   r.VarType = bodyAssign ? bodyAssign->ResType() : nullptr;
   c->GetDestVar(FDest, r, op_Unknown);
@@ -463,7 +463,7 @@ bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
   std::vector<TZaroTree_Operator*> chain;
   TZaroTree_ExprBase* n = FRight;
   for (;;) {
-    auto* o = dynamic_cast<TZaroTree_Operator*>(n);
+    auto* o = ZaroCast<TZaroTree_Operator>(n);
     if (o == nullptr || o->FOperatorType != op_Plus || o->FRight == nullptr || o->FDest.MemPos() != mpNone) break;
     TZaroType* t = o->ResType(true);
     if (t == nullptr || o->FOverloadOp || t->BaseType() != kind || o->GetLeft() == nullptr) return false;
@@ -472,7 +472,7 @@ bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
   }
   if (chain.empty()) return false;
   // The first operand must be T itself, read without code.
-  if (dynamic_cast<TZaroTree_GlobalVar*>(n) == nullptr && dynamic_cast<TZaroTree_ResVar*>(n) == nullptr) return false;
+  if (ZaroCast<TZaroTree_GlobalVar>(n) == nullptr && ZaroCast<TZaroTree_ResVar>(n) == nullptr) return false;
   {
     TResVar first = n->Compile(Offset);
     const bool same = first.VarPos == Target.VarPos && first.HasType() && first.VarType->BaseType() == kind;
@@ -497,7 +497,7 @@ bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
       TResVar r = o->FRight->Compile(Offset);
       parts.push_back(r);
       if (chain.size() == 1 || !r.HasType()) continue;
-      const bool fresh = dynamic_cast<TZaroStackTempVar*>(r.StackVar()) != nullptr ||
+      const bool fresh = DeclAs<TZaroStackTempVar>(r.StackVar()) != nullptr ||
                          (r.MemPos() == mpMem && r.GetConstant());
       if (fresh) continue;
       // Held as it is now: a later append must not see T's new value here.
@@ -538,7 +538,7 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
   try {
     if (FLeft != nullptr) {
       TZaroType* t = ResType(true);
-      if (t != nullptr && dynamic_cast<TZaroTree_If*>(FLeft) != nullptr) return CompileConditional(Offset);
+      if (t != nullptr && ZaroCast<TZaroTree_If>(FLeft) != nullptr) return CompileConditional(Offset);
       if (FOverloadOp) return CompileOverload(Offset);
       l = FLeft->Compile(Offset);
     }
@@ -549,7 +549,7 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
       StoreReplacement(this, FRight, FRight->SetExpectedType(l.VarType));
       if (FOperatorType == op_Index)
         StoreReplacement(this, FRight, FRight->SetExpectedType(Compiler()->GetBaseType(ltInt64)));
-      auto* d = dynamic_cast<TZaroTree_DestExprBase*>(FRight);
+      auto* d = ZaroCast<TZaroTree_DestExprBase>(FRight);
       bool asked = false;
       if (FOperatorType == op_Assign && FLeft != nullptr && l.GetWriteable() && d != nullptr &&
           d->Dest().MemPos() == mpNone) {

@@ -160,7 +160,7 @@ TResVar TZaroTree_DelayedStatementList::Compile(int32_t& Offset, bool AfterCompi
   for (int32_t i = 0; i < FStatements.Count(); ++i) {
     TZaroTree_Base* s = FStatements[i];
     if (s == nullptr || FDelay[static_cast<std::size_t>(i)] != AfterCompilation) continue;
-    const bool isMethod = dynamic_cast<TZaroTree_Method*>(s) != nullptr;
+    const bool isMethod = ZaroCast<TZaroTree_Method>(s) != nullptr;
     if ((Filter == ldfMethods && !isMethod) || (Filter == ldfStatements && isMethod)) continue;
     r.Spill(1);
     s->CompileToTempVar(Offset, r, 0);
@@ -264,7 +264,7 @@ void TZaroTree_Method::GiveHints() {
   for (int32_t i = 0; i < FStackInfo->GetVarCount(); ++i) {
     TZaroStackVar* v = FStackInfo->GetVar(i);
     if (v == nullptr || v->Used != duFalse || v->Name().empty() || v->Name()[0] == '!') continue;
-    if (dynamic_cast<TZaroParameterVar*>(v) == nullptr)
+    if (DeclAs<TZaroParameterVar>(v) == nullptr)
       c->Hint("Variable \"%s\" not used", {v->Name()}, v->_DocPos);
     else if (v->Name() == "Result")
       c->Hint("Result not set", {}, v->_DocPos);
@@ -378,7 +378,7 @@ TZaroWithDeclRec TZaroTree_With::AddWith(TZaroTree_ExprBase* Node) {
   FWithList.push_back(Node);
   if (Node != nullptr) {
     Node->SetParent(this);
-    auto* g = dynamic_cast<TZaroTree_GlobalVar*>(Node);
+    auto* g = ZaroCast<TZaroTree_GlobalVar>(Node);
     FVarList.push_back(g != nullptr && g->IsConstant() ? TResVar::New(g->GlobalVar()) : NULLRESVAR);
     r.WithVar = &FVarList.back();
     r.WithType = Node->ResType();
@@ -437,7 +437,7 @@ TResVar TZaroTree_Callback::Compile(int32_t&) {
 
 TZaroTree_StatementList* EnsureCompound(TZaroCompilerBase* Compiler, TZaroTree_Base* Statement, bool AllowNil) {
   if (Statement == nullptr) return AllowNil ? nullptr : new TZaroTree_StatementList(Compiler);
-  if (auto* l = dynamic_cast<TZaroTree_StatementList*>(Statement)) return l;
+  if (auto* l = ZaroCast<TZaroTree_StatementList>(Statement)) return l;
   auto* l = new TZaroTree_StatementList(Statement);
   l->SetParent(Statement->Parent());
   l->AddStatement(Statement);

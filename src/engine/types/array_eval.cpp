@@ -255,7 +255,7 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
     }
     // Element by element: the k-th element of the right to the k-th of the
     // left.
-    auto* rs = dynamic_cast<TZaroType_StaticArray*>(rt);
+    auto* rs = DeclAs<TZaroType_StaticArray>(rt);
     if (rs == nullptr || PType == nullptr) ZaroException("It's impossible!");
     const int64_t shift = rs->FRange.Lo - FRange.Lo;
     TZaroType* i64 = c.GetBaseType(ltInt64);
@@ -345,7 +345,7 @@ TResVar TZaroType_ShortString::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
       if (!VALIDEVALFUNCTION(proc)) ZaroException("Invalid evaluation");
       c.Emitter()->_Eval(proc, ALeft, ASrc, TResVar::New(VarHi(nullptr)), AOffset, APos);
     };
-    auto* rs = dynamic_cast<TZaroType_ShortString*>(rt);
+    auto* rs = DeclAs<TZaroType_ShortString>(rt);
     if (rs != nullptr && rs->Capacity() != Capacity()) {
       ADest = NULLRESVAR;
       copyInto(ARight);
@@ -362,7 +362,7 @@ TResVar TZaroType_ShortString::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
       TScopeExit release([&] { mid.Spill(1); });
       TResVar none = NULLRESVAR;
       TResVar res = base->Eval(op_Assign, none, mid, ARight, AFlags, AOffset, APos);
-      auto* ms = dynamic_cast<TZaroType_ShortString*>(res.VarType);
+      auto* ms = DeclAs<TZaroType_ShortString>(res.VarType);
       if (ms != nullptr && ms->Capacity() != Capacity()) copyInto(res);
       return ALeft;
     }

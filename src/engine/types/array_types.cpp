@@ -227,7 +227,7 @@ void TZaroType_DynArray::RangeCheck(const TResVar& AVar, TResVar& AIndex, EZaroE
 TZaroType* TZaroType_DynArray::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) {
   if (Op == op_Index) return PType;
   if (BaseType() == ltDynArray && PType != nullptr) {
-    auto* ra = dynamic_cast<TZaroType_DynArray*>(ARight);
+    auto* ra = DeclAs<TZaroType_DynArray>(ARight);
     if (Op == op_Assign && ra != nullptr && PType->Equals(ra->PType, true)) return this;
     if (Op == op_Plus && ARight != nullptr && PType->CompatibleWith(ARight)) return this;
     if (Op == op_Plus && ra != nullptr && PType->Equals(ra->PType, true)) return this;
@@ -270,7 +270,7 @@ TZaroGlobalVar* TZaroType_DynArray::EvalConst(EOperator Op, TZaroGlobalVar* ALef
       DynArraySlotPut(ALeft->Ptr(), block);
       return ALeft;
     }
-    if (auto* st = dynamic_cast<TZaroType_StaticArray*>(rt)) {
+    if (auto* st = DeclAs<TZaroType_StaticArray>(rt)) {
       VarSetLength(ALeft->Ptr(), st->Count());
       if (st->Count() > 0) {
         std::unique_ptr<TZaroGlobalVar> e(st->NewGlobalVarP(DynArraySlotGet(ALeft->Ptr()), "", nullptr));
@@ -363,7 +363,7 @@ TZaroGlobalVar* TZaroType_StaticArray::VarHi(const void*) {
 
 TZaroType* TZaroType_StaticArray::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) {
   if (Op == op_Assign && BaseType() == ltStaticArray && PType != nullptr) {
-    auto* rs = dynamic_cast<TZaroType_StaticArray*>(ARight);
+    auto* rs = DeclAs<TZaroType_StaticArray>(ARight);
     if (rs != nullptr && rs->Count() == Count() && PType->CompatibleWith(rs->PType)) return this;
   }
   return TZaroType_DynArray::EvalRes(Op, ARight, AFlags);
@@ -376,7 +376,7 @@ TZaroGlobalVar* TZaroType_StaticArray::EvalConst(EOperator Op, TZaroGlobalVar* A
     int64_t idx = ARight->GetAsInt();
     return ElementConst(ALeft, idx - FRange.Lo, idx);
   }
-  auto* rs = ARight ? dynamic_cast<TZaroType_StaticArray*>(ARight->VarType) : nullptr;
+  auto* rs = ARight ? DeclAs<TZaroType_StaticArray>(ARight->VarType) : nullptr;
   if (Op == op_Assign && BaseType() == ltStaticArray && ALeft && rs && ALeft->Ptr() && ARight->Ptr() &&
       CompatibleWith(rs)) {
     for (int64_t k = 0; k < Count(); ++k) {

@@ -28,6 +28,8 @@ TZaroCompilerBase::TZaroCompilerBase(TZaroCodeEmitter* AEmitter, bool ManageEmit
       FreeEmitter(ManageEmitter || AEmitter == nullptr),
       FEmitter(AEmitter ? AEmitter : new TZaroCodeEmitter()),
       FCachedDeclarations(new TZaroStringMap<TZaroGlobalVar*>(nullptr, dupIgnore, true, std::string(), true)) {
+  // Most names are looked up here: the global scope keeps a name index.
+  GlobalDeclarations->Collection()->EnableNameIndex();
   LOADBASETYPES(BaseTypes, this);
 }
 
@@ -178,15 +180,15 @@ TZaroStackInfo* TZaroCompilerBase::DecStackInfo(int32_t& Offset, bool InFunction
       for (int32_t i = 0; i < count; ++i) {
         TZaroStackVar* v = s->GetVar(i);
         if (v == nullptr) continue;
-        auto* pv = dynamic_cast<TZaroParameterVar*>(v);
+        auto* pv = DeclAs<TZaroParameterVar>(v);
         bool needs = s->FullDisposal ? !(pv != nullptr && pv->IsByRef()) : v->GetFinalization();
         if (!needs) continue;
         FinalizeVar(TResVar::New(v), Offset, Pos);
         // Not scratch space for the finalisation of the later variables.
-        if (auto* t = dynamic_cast<TZaroStackTempVar*>(v)) t->SetLocked(true);
+        if (auto* t = DeclAs<TZaroStackTempVar>(v)) t->SetLocked(true);
       }
       for (TZaroStackVar* v : s->VarStack->Items())
-        if (auto* t = dynamic_cast<TZaroStackTempVar*>(v)) t->SetLocked(false);
+        if (auto* t = DeclAs<TZaroStackTempVar>(v)) t->SetLocked(false);
       if (InFunction) {
         FEmitter->_DecCall_EndTry(Offset, Pos);
       } else {
@@ -306,9 +308,13 @@ void TZaroCompilerBase::EmitCode(const std::string& ACode, std::span<const std::
 // Declarations
 
 TZaroType* TZaroCompilerBase::GetBaseType(std::string_view AName) const {
-  std::string folded = ZaroCase(AName);
-  for (TZaroType* t : BaseTypes.Items)
-    if (t != nullptr && ZaroCase(t->Name()) == folded) return t;
+  for (TZaroType* t : BaseTypes.Items) {
+    if (t == nullptr || t->Name().size() != AName.size()) continue;
+    const std::string& n = t->Name();
+    std::size_t i = 0;
+    while (i < n.size() && ZaroCaseChar(n[i]) == ZaroCaseChar(AName[i])) ++i;
+    if (i == n.size()) return t;
+  }
   return nullptr;
 }
 
@@ -475,7 +481,7 @@ TZaroType_Pointer* TZaroCompilerBase::GetPointerType(TZaroType* PType, bool PCon
 TZaroGlobalVar* TZaroCompilerBase::GetTypeVar(EZaroBaseType ABaseType) { return GetTypeVar(GetBaseType(ABaseType)); }
 
 TZaroGlobalVar* TZaroCompilerBase::GetTypeVar(TZaroType* AType) {
-  TZaroType_Type* tt = dynamic_cast<TZaroType_Enum*>(AType) != nullptr
+  TZaroType_Type* tt = DeclAs<TZaroType_Enum>(AType) != nullptr
                            ? new TZaroType_TypeEnum(AType, this, "", nullptr)
                            : new TZaroType_Type(AType, this, "", nullptr);
   AddManagedType(tt);
@@ -505,7 +511,7 @@ TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZar
     for (TZaroStackInfo* s = AStackInfo; s != nullptr; s = s->Owner) {
       TZaroDeclaration* d = s->GetDeclaration(AName, LocalOnly ? bUnknown : bTrue, CheckWith);
       if (d != nullptr) {
-        auto* sv = dynamic_cast<TZaroStackVar*>(d);
+        auto* sv = DeclAs<TZaroStackVar>(d);
         if (sv != nullptr && sv->Stack() != AStackInfo->VarStack) {
           d = AStackInfo->GetInheritedVar(sv);
           if (d == nullptr) ZaroExceptionFmt("Declaration \"%s\" out of scope", {AName});

@@ -15,8 +15,8 @@ namespace {
 bool DefaultsMatch(const TZaroVar* A, const TZaroVar* B, bool AContextOnly, bool AIgnoreDefault) {
   if (AIgnoreDefault) return true;
   if (!AContextOnly && A != nullptr && B != nullptr && A != B) {
-    auto* ga = dynamic_cast<const TZaroGlobalVar*>(A);
-    auto* gb = dynamic_cast<const TZaroGlobalVar*>(B);
+    auto* ga = DeclAs<TZaroGlobalVar>(A);
+    auto* gb = DeclAs<TZaroGlobalVar>(B);
     if (ga == nullptr || gb == nullptr || !ga->GetConstant() || !gb->GetConstant()) return false;
     return ga->GetAsString() == gb->GetAsString();
   }
@@ -149,7 +149,7 @@ bool TZaroType_Method::EqualParams(const TZaroType_Method* AOther, bool AContext
 
 bool TZaroType_Method::Equals(const TZaroType* AOther, bool AContextOnly) const {
   if (AOther == nullptr || AOther->TypeId != TypeId || AOther->GetSize() != GetSize()) return false;
-  auto* m = dynamic_cast<const TZaroType_Method*>(AOther);
+  auto* m = DeclAs<TZaroType_Method>(AOther);
   if (m == nullptr || !EqualParams(m, false, AContextOnly)) return false;
   return AContextOnly || BaseType() == AOther->BaseType();
 }
@@ -189,12 +189,12 @@ TZaroGlobalVar* TZaroType_Method::NewGlobalVar(uint64_t ACodePos, std::string_vi
 
 TZaroGlobalVar* TZaroType_Method::ExactOverload(const TZaroGlobalVar* ARight) const {
   if (ARight == nullptr) return nullptr;
-  auto* set = dynamic_cast<TZaroType_OverloadedMethod*>(ARight->VarType);
+  auto* set = DeclAs<TZaroType_OverloadedMethod>(ARight->VarType);
   return set ? set->GetMethod(this) : nullptr;
 }
 
 TZaroType* TZaroType_Method::ExactOverloadType(TZaroType* ARight) const {
-  if (auto* set = dynamic_cast<TZaroType_OverloadedMethod*>(ARight)) {
+  if (auto* set = DeclAs<TZaroType_OverloadedMethod>(ARight)) {
     if (TZaroGlobalVar* m = set->GetMethod(this)) return m->VarType;
   }
   return ARight;
@@ -203,11 +203,11 @@ TZaroType* TZaroType_Method::ExactOverloadType(TZaroType* ARight) const {
 TZaroType* TZaroType_Method::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) {
   ARight = ExactOverloadType(ARight);
   if (Op == op_Assign && ARight != nullptr) {
-    if (dynamic_cast<TZaroType_Method*>(ARight) != nullptr) {
+    if (DeclAs<TZaroType_Method>(ARight) != nullptr) {
       if (Equals(ARight, true) && (BaseType() == ltPointer || BaseType() == ARight->BaseType())) return this;
       return nullptr;
     }
-    if (auto* p = dynamic_cast<TZaroType_Pointer*>(ARight)) return p->HasType() ? nullptr : this;
+    if (auto* p = DeclAs<TZaroType_Pointer>(ARight)) return p->HasType() ? nullptr : this;
   }
   return TZaroType::EvalRes(Op, ARight, AFlags);
 }
@@ -220,7 +220,7 @@ TZaroGlobalVar* TZaroType_Method::EvalConst(EOperator Op, TZaroGlobalVar* ALeft,
 
 TResVar TZaroType_Method::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
                                int32_t& AOffset, const TDocPos* APos) {
-  if (auto* set = dynamic_cast<TZaroType_OverloadedMethod*>(ARight.VarType)) {
+  if (auto* set = DeclAs<TZaroType_OverloadedMethod>(ARight.VarType)) {
     if (TZaroGlobalVar* m = set->GetMethod(this)) ARight = TResVar::New(m);
   }
   return TZaroType::Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
@@ -264,7 +264,7 @@ int64_t TZaroType_MethodOfObject::GetParamSize() const { return TZaroType_Method
 std::string TZaroType_MethodOfObject::GetAsString() const { return TZaroType_Method::GetAsString() + " of object"; }
 
 bool TZaroType_MethodOfObject::Equals(const TZaroType* AOther, bool AContextOnly) const {
-  return dynamic_cast<const TZaroType_MethodOfObject*>(AOther) != nullptr &&
+  return DeclAs<TZaroType_MethodOfObject>(AOther) != nullptr &&
          TZaroType_Method::Equals(AOther, AContextOnly);
 }
 
@@ -292,7 +292,7 @@ TZaroGlobalVar* TZaroType_MethodOfObject::EvalConst(EOperator Op, TZaroGlobalVar
   TVarTypeGuard leftType(FMethodRecord ? ALeft : nullptr, FMethodRecord);
   std::unique_ptr<TZaroGlobalVar> bound;
   if (ARight != nullptr) {
-    if (auto* set = dynamic_cast<TZaroType_OverloadedMethod*>(ARight->VarType)) {
+    if (auto* set = DeclAs<TZaroType_OverloadedMethod>(ARight->VarType)) {
       int32_t idx = set->GetMethodIndex(this);
       if (idx >= 0 && Compiler() != nullptr) {
         TZaroGlobalVar* r = set->EvalConst(op_Index, ARight, Compiler()->GetConstant(idx, ltInt64, false, true),
@@ -318,7 +318,7 @@ TZaroGlobalVar* TZaroType_MethodOfObject::EvalConst(EOperator Op, TZaroGlobalVar
 
 TResVar TZaroType_MethodOfObject::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight,
                                        EZaroEvalFlags AFlags, int32_t& AOffset, const TDocPos* APos) {
-  if (auto* set = dynamic_cast<TZaroType_OverloadedMethod*>(ARight.VarType)) {
+  if (auto* set = DeclAs<TZaroType_OverloadedMethod>(ARight.VarType)) {
     int32_t idx = set->GetMethodIndex(this);
     if (idx >= 0 && Compiler() != nullptr) {
       TResVar dest = NULLRESVAR;
@@ -367,7 +367,7 @@ std::string TZaroType_MethodOfType::GetAsString() const {
 }
 
 bool TZaroType_MethodOfType::Equals(const TZaroType* AOther, bool AContextOnly) const {
-  auto* o = dynamic_cast<const TZaroType_MethodOfType*>(AOther);
+  auto* o = DeclAs<TZaroType_MethodOfType>(AOther);
   if (o == nullptr || o->SelfParam != SelfParam) return false;
   if (!(ObjectType == o->ObjectType || (ObjectType != nullptr && ObjectType->Equals(o->ObjectType, AContextOnly))))
     return false;
@@ -378,7 +378,7 @@ bool TZaroType_MethodOfType::EqualParams(const TZaroType_Method* AOther, bool AC
                                          bool AIgnoreDefault) const {
   if (!TZaroType_Method::EqualParams(AOther, AContextOnly, AIgnoreDefault)) return false;
   if (!AContextOnly) {
-    if (auto* o = dynamic_cast<const TZaroType_MethodOfType*>(AOther)) return o->SelfParam == SelfParam;
+    if (auto* o = DeclAs<TZaroType_MethodOfType>(AOther)) return o->SelfParam == SelfParam;
   }
   return true;
 }

@@ -10,10 +10,10 @@ TResVar TResVar::New(TZaroVar* AVar) {
   TResVar r;
   if (AVar == nullptr) return r;
   r.VarType = AVar->VarType;
-  if (auto* sv = dynamic_cast<TZaroStackVar*>(AVar)) {
+  if (auto* sv = DeclAs<TZaroStackVar>(AVar)) {
     r.VarPos.SetVar(sv);
-    if (auto* pv = dynamic_cast<TZaroParameterVar*>(sv); pv != nullptr && pv->IsByRef()) r.VarPos.IsPointer = true;
-  } else if (auto* gv = dynamic_cast<TZaroGlobalVar*>(AVar)) {
+    if (auto* pv = DeclAs<TZaroParameterVar>(sv); pv != nullptr && pv->IsByRef()) r.VarPos.IsPointer = true;
+  } else if (auto* gv = DeclAs<TZaroGlobalVar>(AVar)) {
     r.VarPos.SetMem(gv);
   }
   return r;
@@ -88,13 +88,13 @@ void TResVar::CopyFlags(const TResVar& AOther) {
 
 TResVar TResVar::IncLock(int32_t ACount) const {
   if (ACount > 0)
-    if (auto* t = dynamic_cast<TZaroStackTempVar*>(VarPos.StackVar())) t->IncLock(ACount);
+    if (auto* t = DeclAs<TZaroStackTempVar>(VarPos.StackVar())) t->IncLock(ACount);
   return *this;
 }
 
 TResVar TResVar::DecLock(int32_t ACount) const {
   if (ACount > 0)
-    if (auto* t = dynamic_cast<TZaroStackTempVar*>(VarPos.StackVar())) t->DecLock(ACount);
+    if (auto* t = DeclAs<TZaroStackTempVar>(VarPos.StackVar())) t->DecLock(ACount);
   return *this;
 }
 

@@ -52,7 +52,7 @@ std::string Utf16ToNarrow(std::u16string_view s) { return Utf16ToUtf8String(s); 
 
 bool OrdinalBounds(const TZaroType* AType, int64_t& ALo, int64_t& AHi) {
   if (AType == nullptr) return false;
-  if (auto* s = dynamic_cast<const TZaroType_SubRange*>(AType)) {
+  if (auto* s = DeclAs<TZaroType_SubRange>(AType)) {
     ALo = s->Range().Lo;
     AHi = s->Range().Hi;
     return true;

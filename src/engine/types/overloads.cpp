@@ -34,7 +34,7 @@ bool IsOrdinalBase(EZaroBaseType t) {
 }
 bool IsSignedInt(EZaroBaseType t) { return t == ltInt8 || t == ltInt16 || t == ltInt32 || t == ltInt64; }
 bool ConstFlag(const TZaroType* t) {
-  auto* p = dynamic_cast<const TZaroType_Pointer*>(t);
+  auto* p = DeclAs<TZaroType_Pointer>(t);
   return p != nullptr && p->PConst;
 }
 
@@ -128,14 +128,14 @@ std::string TZaroType_OverloadedMethod::GetAsString() const {
 
 void TZaroType_OverloadedMethod::CheckMethodConst(const TZaroGlobalVar* AMethod) {
   if (AMethod == nullptr || AMethod->VarType == nullptr ||
-      (dynamic_cast<TZaroType_Method*>(AMethod->VarType) == nullptr &&
-       dynamic_cast<TZaroType_OverloadedMethod*>(AMethod->VarType) == nullptr))
+      (DeclAs<TZaroType_Method>(AMethod->VarType) == nullptr &&
+       DeclAs<TZaroType_OverloadedMethod>(AMethod->VarType) == nullptr))
     ZaroException("It's impossible!");
 }
 
 void TZaroType_OverloadedMethod::CheckKind(const TZaroGlobalVar* AMethod) {
-  bool ofObject = dynamic_cast<TZaroType_MethodOfObject*>(AMethod->VarType) != nullptr;
-  if (auto* set = dynamic_cast<TZaroType_OverloadedMethod*>(AMethod->VarType))
+  bool ofObject = DeclAs<TZaroType_MethodOfObject>(AMethod->VarType) != nullptr;
+  if (auto* set = DeclAs<TZaroType_OverloadedMethod>(AMethod->VarType))
     ofObject = set->MethodsOfObject != bFalse;
   if (ofObject) {
     if (MethodsOfObject == bFalse) ZaroException("Cannot mix static with non-static method overload");
@@ -150,7 +150,7 @@ void TZaroType_OverloadedMethod::AddMethod(TZaroGlobalVar* AMethod, bool ADoOver
   CheckMethodConst(AMethod);
   AMethod->SetReadWrite(false, false);
   CheckKind(AMethod);
-  if (auto* set = dynamic_cast<TZaroType_OverloadedMethod*>(AMethod->VarType)) {
+  if (auto* set = DeclAs<TZaroType_OverloadedMethod>(AMethod->VarType)) {
     int32_t n = set->MemberCount();
     for (int32_t i = 0; i < n; ++i) {
       std::unique_ptr<TZaroGlobalVar> c(set->Member(i)->CreateCopy(false));
@@ -163,7 +163,7 @@ void TZaroType_OverloadedMethod::AddMethod(TZaroGlobalVar* AMethod, bool ADoOver
     auto* t = static_cast<TZaroType_Method*>(AMethod->VarType);
     int32_t n = MemberCount();
     for (int32_t i = 0; i < n; ++i) {
-      auto* mt = dynamic_cast<TZaroType_Method*>(Member(i)->VarType);
+      auto* mt = DeclAs<TZaroType_Method>(Member(i)->VarType);
       if (mt != nullptr && mt->EqualParams(t, true, false))
         ZaroExceptionFmt("Duplicate declaration \"%s\"", {t->GetAsString()});
     }
@@ -177,7 +177,7 @@ void TZaroType_OverloadedMethod::AddMethod(TZaroGlobalVar* AMethod, bool ADoOver
 
 TZaroGlobalVar* TZaroType_OverloadedMethod::OverrideMethod(TZaroGlobalVar* AMethod) {
   CheckMethodConst(AMethod);
-  auto* t = dynamic_cast<TZaroType_Method*>(AMethod->VarType);
+  auto* t = DeclAs<TZaroType_Method>(AMethod->VarType);
   // Replacing by a whole set has no meaning of its own.
   if (t == nullptr) ZaroException("It's impossible!");
   AMethod->SetReadWrite(false, false);
@@ -185,7 +185,7 @@ TZaroGlobalVar* TZaroType_OverloadedMethod::OverrideMethod(TZaroGlobalVar* AMeth
   TZaroDeclarationList* own = ManagedDeclarations();
   for (int32_t i = 0; i < own->GetCount(); ++i) {
     auto* m = static_cast<TZaroGlobalVar*>(own->GetItem(i));
-    auto* mt = dynamic_cast<TZaroType_Method*>(m->VarType);
+    auto* mt = DeclAs<TZaroType_Method>(m->VarType);
     if (mt != nullptr && mt->EqualParams(t, true, false)) {
       own->Delete(i, false);
       replaced = m;
@@ -202,7 +202,7 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(const TZaroType_Method* AType
   if (AType == nullptr) return -1;
   int32_t n = MemberCount();
   for (int32_t i = 0; i < n; ++i) {
-    auto* mt = dynamic_cast<TZaroType_Method*>(Member(i)->VarType);
+    auto* mt = DeclAs<TZaroType_Method>(Member(i)->VarType);
     if (mt != nullptr && mt->EqualParams(AType, true, false)) return i;
   }
   if (OnFunctionNotFound)
@@ -220,7 +220,7 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> A
   bool tie = false;
   int32_t count = MemberCount();
   for (int32_t i = 0; i < count; ++i) {
-    auto* m = dynamic_cast<TZaroType_Method*>(Member(i)->VarType);
+    auto* m = DeclAs<TZaroType_Method>(Member(i)->VarType);
     if (m == nullptr) continue;
     int32_t n = m->ExplicitCount();
     if (static_cast<int32_t>(AParams.size()) > n) continue;
@@ -351,7 +351,7 @@ TResVar TZaroType_OverloadedMethod::Eval(EOperator Op, TResVar& ADest, TResVar A
     target = TResVar::New(Compiler()->GetTempVar(m->VarType, 1));
   } else {
     target = ALeft;
-    if (dynamic_cast<TZaroStackTempVar*>(ALeft.StackVar()) != nullptr) target.IncLock(1);
+    if (DeclAs<TZaroStackTempVar>(ALeft.StackVar()) != nullptr) target.IncLock(1);
   }
   Compiler()->Emitter()->_Eval(GetEvalProc(op_Index, ltUnknown, ltPointer), target, member, ALeft, AOffset, APos);
   target.VarType = m->VarType;

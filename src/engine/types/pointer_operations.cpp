@@ -74,11 +74,11 @@ bool TextFromOwnBytes(const TZaroType* AType) {
     case ltLargeEnum: case ltSmallSet: case ltLargeSet:
       return true;
     case ltStaticArray: {
-      auto* a = dynamic_cast<const TZaroType_StaticArray*>(AType);
+      auto* a = DeclAs<TZaroType_StaticArray>(AType);
       return a != nullptr && TextFromOwnBytes(a->PType);
     }
     case ltRecord: case ltUnion: {
-      auto* r = dynamic_cast<const TZaroType_Record*>(AType);
+      auto* r = DeclAs<TZaroType_Record>(AType);
       if (r == nullptr) return false;
       for (int32_t i = 0; i < r->FieldMap().Count(); ++i)
         if (!TextFromOwnBytes(r->FieldMap().FieldAt(i).FieldType)) return false;
@@ -97,16 +97,16 @@ namespace {
 // The types whose display texts a type's own text is made of.
 template <typename F>
 void ForEachComponentType(const TZaroType* AType, F&& AVisit) {
-  if (auto* rec = dynamic_cast<const TZaroType_Record*>(AType)) {
+  if (auto* rec = DeclAs<TZaroType_Record>(AType)) {
     const TZaroFieldMap& fields = rec->FieldMap();
     for (int32_t i = 0; i < fields.Count(); ++i) AVisit(fields.FieldAt(i).FieldType);
-  } else if (auto* ptr = dynamic_cast<const TZaroType_Pointer*>(AType)) {
+  } else if (auto* ptr = DeclAs<TZaroType_Pointer>(AType)) {
     AVisit(ptr->PType);
-  } else if (auto* m = dynamic_cast<const TZaroType_Method*>(AType)) {
+  } else if (auto* m = DeclAs<TZaroType_Method>(AType)) {
     for (const TZaroParameter& par : m->Params()) AVisit(par.VarType);
     AVisit(m->Res);
-    if (auto* mt = dynamic_cast<const TZaroType_MethodOfType*>(AType)) AVisit(mt->ObjectType);
-  } else if (auto* tt = dynamic_cast<const TZaroType_Type*>(AType)) {
+    if (auto* mt = DeclAs<TZaroType_MethodOfType>(AType)) AVisit(mt->ObjectType);
+  } else if (auto* tt = DeclAs<TZaroType_Type>(AType)) {
     AVisit(tt->TType());
   }
 }
@@ -122,7 +122,7 @@ bool TargetOfACycle(const TZaroType* ATarget) {
     const TZaroType* t = pending.back();
     pending.pop_back();
     if (t == nullptr || !seen.insert(t).second) continue;
-    if (auto* p = dynamic_cast<const TZaroType_Pointer*>(t); p != nullptr && p->PType == ATarget) return true;
+    if (auto* p = DeclAs<TZaroType_Pointer>(t); p != nullptr && p->PType == ATarget) return true;
     ForEachComponentType(t, [&](const TZaroType* AChild) {
       if (AChild != nullptr && seen.count(AChild) == 0) pending.push_back(AChild);
     });
@@ -224,7 +224,7 @@ TZaroType* TZaroType_Pointer::EvalRes(EOperator Op, TZaroType* ARight, EZaroEval
   // The assignment rule of pointers; the inline kinds that descend from
   // the pointer type (static arrays, short strings) keep their own rules.
   if (Op == op_Assign && BaseType() != ltStaticArray && BaseType() != ltShortString) {
-    auto* r = dynamic_cast<TZaroType_Pointer*>(ARight);
+    auto* r = DeclAs<TZaroType_Pointer>(ARight);
     if (r != nullptr && r->BaseType() == BaseType()) {
       if (PType != nullptr && r->PType != nullptr && !PType->Equals(r->PType, true)) return nullptr;
       if (!PConst && r->PConst) return nullptr;
@@ -234,7 +234,7 @@ TZaroType* TZaroType_Pointer::EvalRes(EOperator Op, TZaroType* ARight, EZaroEval
   TZaroType* res = TZaroType::EvalRes(Op, ARight, AFlags);
   // Pointer arithmetic keeps the target and the const flag.
   if (res != nullptr && res != this && res->BaseType() == ltPointer && Compiler() != nullptr) {
-    auto* p = dynamic_cast<TZaroType_Pointer*>(res);
+    auto* p = DeclAs<TZaroType_Pointer>(res);
     if (p != nullptr && p->PType == nullptr && (PType != nullptr || PConst != p->PConst))
       res = Compiler()->GetPointerType(PType, PConst);
   }
@@ -288,7 +288,7 @@ TResVar TZaroType_Pointer::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRe
       }
     }
     TResVar result = Eval(op_Plus, ADest, ALeft, index, EZaroEvalFlags{}, AOffset, APos);
-    if (TZaroStackVar* sv = index.StackVar(); sv != nullptr && dynamic_cast<TZaroStackTempVar*>(sv) != nullptr)
+    if (TZaroStackVar* sv = index.StackVar(); sv != nullptr && DeclAs<TZaroStackTempVar>(sv) != nullptr)
       index.DecLock(1);
     result.SetConstant(wasConstant, false);
     return result;

@@ -60,7 +60,7 @@ TResVar TZaroType_Record::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
     }
   }
 
-  auto* rt = dynamic_cast<TZaroType_Record*>(ARight.VarType);
+  auto* rt = DeclAs<TZaroType_Record>(ARight.VarType);
   const int64_t size = GetSize();
 
   // Assignment.

@@ -60,13 +60,13 @@ int64_t TZaroType_Record::NaturalAlignment(const TZaroType* AType, int64_t APack
       case ltExtended: a = 8; break;
       case ltShortString: a = 1; break;
       case ltStaticArray: {
-        auto* p = dynamic_cast<const TZaroType_Pointer*>(AType);
+        auto* p = DeclAs<TZaroType_Pointer>(AType);
         a = NaturalAlignment(p ? p->PType : nullptr, APack);
         break;
       }
       case ltLargeSet: a = 1; break;
       case ltRecord:
-        if (auto* r = dynamic_cast<const TZaroType_Record*>(AType)) a = r->FAlignment;
+        if (auto* r = DeclAs<TZaroType_Record>(AType)) a = r->FAlignment;
         break;
       default:
         if (AType->IsOrdinal(false)) a = AType->GetSize();
@@ -160,7 +160,7 @@ bool TZaroType_Record::HasChild(std::string_view AName) {
 }
 
 TZaroType* TZaroType_Record::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) {
-  auto* r = dynamic_cast<TZaroType_Record*>(ARight);
+  auto* r = DeclAs<TZaroType_Record>(ARight);
   if (r != nullptr && r->FFieldMap->Count() == FFieldMap->Count()) {
     int32_t n = FFieldMap->Count();
     if (Op == op_Assign) {
@@ -203,7 +203,7 @@ TZaroGlobalVar* TZaroType_Record::EvalConst(EOperator Op, TZaroGlobalVar* ALeft,
       if (ZaroCase(FFieldMap->NameAt(i)) == ZaroCase(name) && FFieldMap->FieldAt(i).FieldType)
         return FieldConst(ALeft, i);
   }
-  auto* rt = ARight ? dynamic_cast<TZaroType_Record*>(ARight->VarType) : nullptr;
+  auto* rt = ARight ? DeclAs<TZaroType_Record>(ARight->VarType) : nullptr;
   if (Op == op_Assign && ALeft != nullptr && rt != nullptr && CompatibleWith(rt) && ALeft->Ptr() && ARight->Ptr()) {
     for (int32_t i = 0; i < FFieldMap->Count(); ++i) {
       std::unique_ptr<TZaroGlobalVar> l(FieldConst(ALeft, i));

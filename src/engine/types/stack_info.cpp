@@ -82,14 +82,14 @@ int64_t TZaroStackInfo::GetTotalSize() const {
 int64_t TZaroStackInfo::GetTotalParamSize() const {
   int64_t n = 0;
   for (TZaroStackVar* v : VarStack->Items())
-    if (dynamic_cast<TZaroParameterVar*>(v) != nullptr) n += v->GetSize();
+    if (DeclAs<TZaroParameterVar>(v) != nullptr) n += v->GetSize();
   return n;
 }
 
 int64_t TZaroStackInfo::GetTotalNoParamSize() const {
   int64_t n = 0;
   for (TZaroStackVar* v : VarStack->Items())
-    if (dynamic_cast<TZaroParameterVar*>(v) == nullptr) n += v->GetSize();
+    if (DeclAs<TZaroParameterVar>(v) == nullptr) n += v->GetSize();
   return n;
 }
 
@@ -142,7 +142,7 @@ TZaroStackTempVar* TZaroStackInfo::GetTempVar(TZaroType* AVarType, int32_t ALock
   if (AVarType == nullptr) return nullptr;
   TZaroStackTempVar* temp = nullptr;
   for (TZaroStackVar* v : VarStack->Items()) {
-    auto* t = dynamic_cast<TZaroStackTempVar*>(v);
+    auto* t = DeclAs<TZaroStackTempVar>(v);
     if (t == nullptr || t->Lock() > 0 || t->VarType == nullptr || !t->VarType->Equals(AVarType, true)) continue;
     // A released temporary still holds its last value until it is reused
     // by a node of its own kind (which releases that value first) or the
@@ -209,7 +209,7 @@ TZaroStackVar* TZaroStackInfo::GetInheritedVar(TZaroStackVar* AStackVar) {
   if (AStackVar == nullptr) return nullptr;
   if (AStackVar->Stack() == VarStack) return AStackVar;
   for (TZaroStackVar* v : VarStack->Items())
-    if (auto* iv = dynamic_cast<TZaroStackInheritedVar*>(v); iv != nullptr && iv->Parent() == AStackVar) return iv;
+    if (auto* iv = DeclAs<TZaroStackInheritedVar>(v); iv != nullptr && iv->Parent() == AStackVar) return iv;
   return nullptr;
 }
 

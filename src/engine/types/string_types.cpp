@@ -189,7 +189,7 @@ TZaroGlobalVar* TZaroType_ShortString::EvalConst(EOperator Op, TZaroGlobalVar* A
       uint8_t cap = Capacity();
       proc(ALeft->Ptr(), ASrc->Ptr(), &cap);
     };
-    auto* rs = dynamic_cast<TZaroType_ShortString*>(rt);
+    auto* rs = DeclAs<TZaroType_ShortString>(rt);
     if (rs != nullptr && rs->Capacity() != Capacity()) {
       copyInto(ARight);
       return ALeft;
@@ -201,7 +201,7 @@ TZaroGlobalVar* TZaroType_ShortString::EvalConst(EOperator Op, TZaroGlobalVar* A
       mid->SetWriteable(true);
       TZaroGlobalVar* res = base->EvalConst(op_Assign, mid.get(), ARight, AFlags);
       std::unique_ptr<TZaroGlobalVar> own(res != mid.get() && res != ARight ? res : nullptr);
-      auto* ms = res ? dynamic_cast<TZaroType_ShortString*>(res->VarType) : nullptr;
+      auto* ms = res ? DeclAs<TZaroType_ShortString>(res->VarType) : nullptr;
       if (ms != nullptr && ms->Capacity() != Capacity()) {
         copyInto(res);
         return ALeft;

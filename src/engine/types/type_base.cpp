@@ -50,7 +50,7 @@ TZaroType::~TZaroType() {
 
 int32_t TZaroType::addSubDeclaration(TZaroDeclaration* ADecl) {
   if (ADecl != nullptr && !ADecl->Name().empty()) {
-    if (dynamic_cast<TZaroGlobalVar*>(ADecl) == nullptr) ZaroException("It's impossible!");
+    if (DeclAs<TZaroGlobalVar>(ADecl) == nullptr) ZaroException("It's impossible!");
     if (HasChild(ADecl->Name())) ZaroExceptionFmt("Duplicate declaration \"%s\"", {ADecl->Name()});
   }
   return TZaroManagingDeclaration::addSubDeclaration(ADecl);
@@ -350,24 +350,24 @@ TZaroType* TZaroType_TypeEnum::CreateSame() const {
 }
 
 bool TZaroType_TypeEnum::CanHaveChild() const {
-  return dynamic_cast<const TZaroType_Enum*>(TType()) != nullptr || TZaroType::CanHaveChild();
+  return DeclAs<TZaroType_Enum>(TType()) != nullptr || TZaroType::CanHaveChild();
 }
 
 bool TZaroType_TypeEnum::HasChild(std::string_view AName) {
   // The member test alone: the general constant-member test asks HasChild
   // again for a name that is no member, which would never end.
-  auto* e = dynamic_cast<TZaroType_Enum*>(TType());
+  auto* e = DeclAs<TZaroType_Enum>(TType());
   return (e != nullptr && e->HasMember(AName)) || TZaroType::HasChild(AName);
 }
 
 bool TZaroType_TypeEnum::HasConstantChild(const TZaroGlobalVar* ALeft, std::string_view AName) {
-  auto* e = dynamic_cast<TZaroType_Enum*>(TType());
+  auto* e = DeclAs<TZaroType_Enum>(TType());
   if (e != nullptr && e->HasMember(AName)) return true;
   return TZaroType_Type::HasConstantChild(ALeft, AName);
 }
 
 TZaroType_Enum* TZaroType_TypeEnum::EnumOfMember(const TZaroGlobalVar* ARight) const {
-  auto* e = dynamic_cast<TZaroType_Enum*>(TType());
+  auto* e = DeclAs<TZaroType_Enum>(TType());
   if (e == nullptr || !VALIDFIELDNAME(ARight)) return nullptr;
   return e->HasMember(FieldNameText(ARight)) ? e : nullptr;
 }

@@ -130,8 +130,8 @@ TZaroType* TZaroType::EvalRes(EOperator Op, TZaroGlobalVar* ARight, EZaroEvalFla
   if (r == nullptr && Op == op_Dot && CanHaveChild() && VALIDFIELDNAME(ARight) && ManagedDeclarations()) {
     TZaroDeclArray ds = ManagedDeclarations()->GetByName(FieldNameText(ARight), bTrue);
     if (ds.size() == 1) {
-      if (auto* t = dynamic_cast<TZaroType*>(ds.front())) return t;
-      if (auto* v = dynamic_cast<TZaroVar*>(ds.front())) return v->VarType;
+      if (auto* t = DeclAs<TZaroType>(ds.front())) return t;
+      if (auto* v = DeclAs<TZaroVar>(ds.front())) return v->VarType;
     }
   }
   return r;
@@ -154,8 +154,8 @@ TZaroGlobalVar* TZaroType::FirstMember(const std::string& AName) {
   if (ManagedDeclarations() == nullptr) return nullptr;
   TZaroDeclArray ds = ManagedDeclarations()->GetByName(AName, bTrue);
   if (ds.empty()) return nullptr;
-  if (auto* t = dynamic_cast<TZaroType*>(ds.front())) return FCompiler ? FCompiler->GetTypeVar(t) : nullptr;
-  return dynamic_cast<TZaroGlobalVar*>(ds.front());
+  if (auto* t = DeclAs<TZaroType>(ds.front())) return FCompiler ? FCompiler->GetTypeVar(t) : nullptr;
+  return DeclAs<TZaroGlobalVar>(ds.front());
 }
 
 TZaroGlobalVar* TZaroType::MemberConst(TZaroGlobalVar* ALeft, const std::string& AName, EZaroEvalFlags AFlags) {
@@ -165,7 +165,7 @@ TZaroGlobalVar* TZaroType::MemberConst(TZaroGlobalVar* ALeft, const std::string&
 
   // A method of an object, bound to the left constant.
   if (!AFlags.Contains(lefInvoking) && !ALeft->GetWriteable()) {
-    if (dynamic_cast<TZaroType_Type*>(this) != nullptr) return member;
+    if (DeclAs<TZaroType_Type>(this) != nullptr) return member;
     ZaroException("Variable expected");
   }
   TZaroType* method = NeedCompiler(FCompiler).GetGlobalType("TMethod");
@@ -428,7 +428,7 @@ TResVar TZaroType::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARi
   if (Op == op_Addr && !ALeft.GetWriteable()) {
     TZaroStackVar* sv = ALeft.StackVar();
     TZaroGlobalVar* gv = ALeft.GlobalVar();
-    bool frameVar = sv != nullptr && dynamic_cast<TZaroStackTempVar*>(sv) == nullptr;
+    bool frameVar = sv != nullptr && DeclAs<TZaroStackTempVar>(sv) == nullptr;
     bool namedGlobal = gv != nullptr && !gv->Name().empty();
     if (AFlags.Contains(lefConstAddress) && (frameVar || namedGlobal) && FCompiler != nullptr)
       resType = FCompiler->GetPointerType(this, true);

@@ -9,8 +9,8 @@ TZaroType_VarRefMap::~TZaroType_VarRefMap() {
   for (int32_t i = 0; i < VarMap.Count(); ++i) {
     TZaroVarRef ref = VarMap.GetItemI(i);
     if (ref.Lock == -1) continue;
-    TZaroStackTempVar* t = ref.RefVar ? dynamic_cast<TZaroStackTempVar*>(ref.RefVar)
-                                      : dynamic_cast<TZaroStackTempVar*>(ref.ResVar.StackVar());
+    TZaroStackTempVar* t = ref.RefVar ? DeclAs<TZaroStackTempVar>(ref.RefVar)
+                                      : DeclAs<TZaroStackTempVar>(ref.ResVar.StackVar());
     if (t != nullptr) t->SetLock(ref.Lock);
   }
 }
@@ -26,13 +26,13 @@ void TZaroType_VarRefMap::Bind(TZaroVarRef ARef, TZaroStackTempVar* ATemp, std::
 void TZaroType_VarRefMap::AddVar(TZaroVar* ARefVar, std::string_view AName) {
   TZaroVarRef ref = NULLVARREF;
   ref.RefVar = ARefVar;
-  Bind(ref, dynamic_cast<TZaroStackTempVar*>(ARefVar), AName);
+  Bind(ref, DeclAs<TZaroStackTempVar>(ARefVar), AName);
 }
 
 void TZaroType_VarRefMap::AddVar(const TResVar& ARefVar, std::string_view AName) {
   TZaroVarRef ref = NULLVARREF;
   ref.ResVar = ARefVar;
-  Bind(ref, dynamic_cast<TZaroStackTempVar*>(ARefVar.StackVar()), AName);
+  Bind(ref, DeclAs<TZaroStackTempVar>(ARefVar.StackVar()), AName);
 }
 
 bool TZaroType_VarRefMap::Lookup(const TZaroGlobalVar* ARight, TZaroVarRef& ARef) const {
@@ -58,14 +58,14 @@ TZaroType* TZaroType_VarRefMap::EvalRes(EOperator Op, TZaroGlobalVar* ARight, EZ
 bool TZaroType_VarRefMap::CanEvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight) {
   bool inherited = TZaroType::CanEvalConst(Op, ALeft, ARight);
   TZaroVarRef ref;
-  if (Op == op_Dot && Lookup(ARight, ref)) return inherited && dynamic_cast<TZaroGlobalVar*>(ref.RefVar) != nullptr;
+  if (Op == op_Dot && Lookup(ARight, ref)) return inherited && DeclAs<TZaroGlobalVar>(ref.RefVar) != nullptr;
   return inherited;
 }
 
 TZaroGlobalVar* TZaroType_VarRefMap::EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
                                                EZaroEvalFlags AFlags) {
   TZaroVarRef ref;
-  if (Op == op_Dot && Lookup(ARight, ref)) return dynamic_cast<TZaroGlobalVar*>(ref.RefVar);
+  if (Op == op_Dot && Lookup(ARight, ref)) return DeclAs<TZaroGlobalVar>(ref.RefVar);
   return TZaroType::EvalConst(Op, ALeft, ARight, AFlags);
 }
 

@@ -118,7 +118,7 @@ struct TInheritedOrigin {
 TInheritedOrigin InheritedOrigin(TZaroStackVar* AParent) {
   TZaroStackVar* p = AParent;
   std::size_t bangs = 1;
-  while (auto* iv = dynamic_cast<TZaroStackInheritedVar*>(p)) {
+  while (auto* iv = DeclAs<TZaroStackInheritedVar>(p)) {
     p = iv->Parent();
     ++bangs;
   }

@@ -128,8 +128,8 @@ void TZaroMachine::IncTry(const uint8_t* Instr) {
   if (TRYSTACK.size() <= TRYSTACKPOS) TRYSTACK.resize(TRYSTACKPOS + kTryStackGrowth);
   const uint8_t* o = Instr + OCSIZE;
   uintptr_t handler = reinterpret_cast<uintptr_t>(Instr) +
-                      static_cast<uintptr_t>(VmLoad<TCodeOffset>(o + TOC_IncTry.Offset("JMP")));
-  uint32_t fin = VmLoad<uint32_t>(o + TOC_IncTry.Offset("JMPFINALLY"));
+                      static_cast<uintptr_t>(VmLoad<TCodeOffset>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMP")));
+  uint32_t fin = VmLoad<uint32_t>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMPFINALLY"));
   bool frame = false;
   if (Instr == FRAMEENTRY) [[unlikely]] {
     FRAMEENTRY = nullptr;

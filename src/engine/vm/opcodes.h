@@ -119,6 +119,10 @@ struct TRecordLayout {
   }
 };
 
+// A field's byte offset in a record layout, fixed when compiling (the
+// machine's handlers must not search the field names at run time).
+#define VANTREL_FIELD_OFFSET(Layout, Field) (std::integral_constant<int, (Layout).Offset(Field)>::value)
+
 constexpr TRecordLayout MakeRecordLayout(const char* name, std::initializer_list<TFieldSpec> specs) {
   TRecordLayout r{name, 0, 0, {}};
   unsigned offset = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -190,6 +191,88 @@ TEST(ZaroManagingDeclaration, SubDeclarations) {
   gDestroyed = 0;
   scope.Clear();
   EXPECT_EQ(gDestroyed, 1);
+}
+
+// The name index must answer every look-up exactly as a walk of the
+// collection does: the matching members in collection order, through
+// additions, deletions, renames of members, moves between lists, class
+// deletes, clears and unsorted spells (where the walk takes over).
+TEST(ZaroDeclarationList, NameIndexAgreesWithAWalkThroughEveryChange) {
+  const char* const names[] = {"a", "B", "b", "cc", "Cc", "dd", ""};
+  auto walk = [](const TZaroDeclarationList& l, std::string_view n, TZaroDeclarationClass cls, bool full) {
+    TZaroDeclArray r;
+    const std::string f = ZaroCase(n);
+    for (TZaroDeclaration* d : l.Collection()->Items()) {
+      if (d == nullptr || d->NameHash() != ZaroHash(f) || ZaroCase(d->Name()) != f) continue;
+      if (cls != nullptr && (full ? d->GetClass() != cls : !d->GetClass()->InheritsFrom(cls))) continue;
+      r.push_back(d);
+    }
+    return r;
+  };
+  TZaroDeclarationList indexed(nullptr, true), other(nullptr, true);
+  indexed.Collection()->EnableNameIndex();
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto pick = [&]() -> TZaroDeclaration* {
+    int32_t n = indexed.GetCount();
+    return n == 0 ? nullptr : indexed.GetItem(static_cast<int32_t>(next(static_cast<uint32_t>(n))));
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const char* name = names[next(std::size(names))];
+    switch (next(10)) {
+      case 0: case 1: case 2:
+        if (next(2) == 0)
+          new TCounted(name, nullptr, &indexed);
+        else
+          new TCountedChild(name, nullptr, &indexed);
+        break;
+      case 3:
+        if (TZaroDeclaration* d = pick()) indexed.Delete(d, true);
+        break;
+      case 4:
+        if (TZaroDeclaration* d = pick()) d->SetName(name);
+        break;
+      case 5:  // out to the other list and back
+        if (TZaroDeclaration* d = pick()) {
+          d->SetList(&other);
+          if (next(2) == 0) d->SetList(&indexed);
+        }
+        break;
+      case 6:
+        if (next(20) == 0) indexed.Delete(TCountedChild::ClassType(), true);
+        if (next(50) == 0) indexed.Clear();
+        break;
+      case 7:
+        if (indexed.GetCount() > 0) indexed.Delete(static_cast<int32_t>(next(static_cast<uint32_t>(indexed.GetCount()))), next(2) == 0);
+        break;
+      case 8:
+        indexed.SetSorted(next(4) != 0);
+        break;
+      default:
+        if (TZaroDeclaration* d = pick()) d->SetName(std::string(name) + "x");
+        break;
+    }
+    for (const char* n : names) {
+      ASSERT_EQ(indexed.GetByName(n, bFalse), walk(indexed, n, nullptr, false)) << "step " << step << " " << n;
+      ASSERT_EQ(indexed.GetByClassAndName(n, TCounted::ClassType(), bFalse, true),
+                walk(indexed, n, TCounted::ClassType(), true)) << "step " << step << " " << n;
+      ASSERT_EQ(indexed.GetByClassAndName(n, TCounted::ClassType(), bFalse, false),
+                walk(indexed, n, TCounted::ClassType(), false)) << "step " << step << " " << n;
+    }
+  }
+  indexed.SetSorted(true);
+  // A parent that finds nothing hands the search on, with or without index.
+  TZaroDeclarationList child(nullptr, true);
+  child.Parent = &indexed;
+  new TCounted("zz", nullptr, &indexed);
+  EXPECT_EQ(Names(child.GetByName("ZZ", bTrue)), std::vector<std::string>{"zz"});
+  child.Collection()->EnableNameIndex();
+  new TCounted("zz", nullptr, &child);
+  EXPECT_EQ(child.GetByName("zz", bTrue).size(), 1u);
+  EXPECT_EQ(child.GetByName("zz", bTrue).front()->DeclarationList(), &child);
 }
 
 }  // namespace

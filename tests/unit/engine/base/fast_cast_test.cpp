@@ -1,0 +1,68 @@
+#include "engine/base/fast_cast.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+// A small hierarchy with a second base, so that the cast to it moves the
+// pointer, and a type that fails every cast but the root.
+struct TRoot {
+  virtual ~TRoot() = default;
+};
+struct TLeft : TRoot {};
+struct TOther {
+  virtual ~TOther() = default;
+  int Pad = 0;
+};
+struct TBoth : TLeft, TOther {};
+struct TDeep : TBoth {};
+struct TStranger : TRoot {};
+
+// Answers the same as dynamic_cast, every time, whatever order the types
+// come in (each call may meet a remembered answer or fill one).
+TEST(ZaroCast, AgreesWithDynamicCastForEveryTypeAndDirection) {
+  TLeft left;
+  TBoth both;
+  TDeep deep;
+  TStranger stranger;
+  TRoot root;
+  const std::vector<TRoot*> objects = {&left, &both, &deep, &stranger, &root, nullptr};
+  for (int round = 0; round < 3; ++round)
+    for (TRoot* o : objects) {
+      EXPECT_EQ(ZaroCast<TLeft>(o), dynamic_cast<TLeft*>(o));
+      EXPECT_EQ(ZaroCast<TBoth>(o), dynamic_cast<TBoth*>(o));
+      EXPECT_EQ(ZaroCast<TOther>(o), dynamic_cast<TOther*>(o));
+      EXPECT_EQ(ZaroCast<TDeep>(o), dynamic_cast<TDeep*>(o));
+      EXPECT_EQ(ZaroCast<const TOther>(static_cast<const TRoot*>(o)), dynamic_cast<const TOther*>(o));
+    }
+  // From the second base back to the whole object and across.
+  TOther* other = &deep;
+  EXPECT_EQ(ZaroCast<TDeep>(other), &deep);
+  EXPECT_EQ(ZaroCast<TLeft>(other), static_cast<TLeft*>(&deep));
+  EXPECT_NE(static_cast<void*>(ZaroCast<TOther>(static_cast<TRoot*>(&deep))), static_cast<void*>(&deep));
+}
+
+// Each thread remembers its own answers: casts on several threads at once
+// stay right (and clean under the thread sanitizer).
+TEST(ZaroCast, ThreadsCastAtOnce) {
+  TBoth both;
+  TStranger stranger;
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        TRoot* o = i % 2 ? static_cast<TRoot*>(&both) : &stranger;
+        if (ZaroCast<TOther>(o) != dynamic_cast<TOther*>(o)) ++wrong[t];
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+}  // namespace
+}  // namespace vantrel
