@@ -245,8 +245,14 @@ TEST(ZaroDeclarationList, NameIndexAgreesWithAWalkThroughEveryChange) {
         if (next(20) == 0) indexed.Delete(TCountedChild::ClassType(), true);
         if (next(50) == 0) indexed.Clear();
         break;
-      case 7:
-        if (indexed.GetCount() > 0) indexed.Delete(static_cast<int32_t>(next(static_cast<uint32_t>(indexed.GetCount()))), next(2) == 0);
+      case 7:  // by index, freed or detached (then kept by the other list)
+        if (indexed.GetCount() > 0) {
+          const int32_t i = static_cast<int32_t>(next(static_cast<uint32_t>(indexed.GetCount())));
+          TZaroDeclaration* d = indexed.GetItem(i);
+          const bool free = next(2) == 0;
+          indexed.Delete(i, free);
+          if (!free) d->SetList(&other);
+        }
         break;
       case 8:
         indexed.SetSorted(next(4) != 0);
