@@ -177,6 +177,7 @@ XBO_DiskFile::~XBO_DiskFile() { XBO_DiskFile::XbCloseFile(); }
 void XBO_DiskFile::XbReset() {
   if (!DFFILEEXST) XbRaise(XBERRNOSUCHFILE, {DFFILENAME});
   if (!DFCLOSED) XbCloseFile();  // reopening an open object must not leak its handle
+  knownSize_ = -1;
   FileKey key{};
   const int fd = OpenWithShare(DFFILENAME, DFREADWRITE ? O_RDWR : O_RDONLY, DFFILESHRD, key);
   if (fd < 0) XbRaise(XBERRRESETFAILED, {DFFILENAME});
@@ -247,6 +248,7 @@ void XBO_DiskFile::DropHandle() {
   }
   const FileKey key{dev_, ino_};
   ReleaseDescriptor(DFFILEHNDL, &key);
+  knownSize_ = -1;
   DFCLOSED = true;
   DFFILEPOSN = 0;
   DFFILEHNDL = 0;
@@ -309,8 +311,29 @@ void XBO_DiskFile::XbFlush() {
   DFHASWRITTEN = false;
 }
 
+namespace {
+
+// One positioned call (the descriptor's offset is not ours to rely on:
+// DFFILEPOSN says where the object stands); -1 when it fails, and the caller
+// goes the operating-system layer's seek-then-transfer way, which tells a
+// failed seek from a failed transfer.
+int32_t PositionedRead(int32_t Fd, int64_t BLK, void* DAT, uint32_t LEN) {
+  if (Fd < 0 || BLK < 0 || !DAT || LEN > 0x7FFFFFFFu) return -1;
+  const ssize_t n = ::pread(Fd, DAT, LEN, static_cast<off_t>(BLK));
+  return n < 0 ? -1 : static_cast<int32_t>(n);
+}
+
+int32_t PositionedWrite(int32_t Fd, int64_t BLK, const void* DAT, uint32_t LEN) {
+  if (Fd < 0 || BLK < 0 || !DAT || LEN > 0x7FFFFFFFu) return -1;
+  const ssize_t n = ::pwrite(Fd, DAT, LEN, static_cast<off_t>(BLK));
+  return n < 0 ? -1 : static_cast<int32_t>(n);
+}
+
+}  // namespace
+
 int32_t XBO_DiskFile::XbRead(int64_t BLK, void* DAT, uint32_t LEN) {
-  int32_t r = XBSYSREADFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
+  int32_t r = PositionedRead(Fd(), BLK, DAT, LEN);
+  if (r < 0) r = XBSYSREADFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
   for (int i = 0; r < 0 && i < DFDISKRETRIES; ++i) {
     XbRetrySleep(DFACCESSMSECDELAY);
     r = XBSYSREADFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
@@ -325,7 +348,8 @@ int32_t XBO_DiskFile::XbRead(int64_t BLK, void* DAT, uint32_t LEN) {
 
 void XBO_DiskFile::XbWrite(int64_t BLK, const void* DAT, uint32_t LEN) {
   DFHASWRITTEN = false;
-  int32_t r = XBSYSWRITEFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
+  int32_t r = PositionedWrite(Fd(), BLK, DAT, LEN);
+  if (r < 0) r = XBSYSWRITEFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
   for (int i = 0; r < 0 && i < DFDISKRETRIES; ++i) {
     XbRetrySleep(DFACCESSMSECDELAY);
     r = XBSYSWRITEFILE(Fd(), BLK, DAT, static_cast<int32_t>(LEN));
@@ -334,6 +358,7 @@ void XBO_DiskFile::XbWrite(int64_t BLK, const void* DAT, uint32_t LEN) {
     const int err = errno;
     XbRaiseText(r == -2 ? XbFmtSeekFailed : XbFmtWriteFailed, {err, DFFILENAME, BLK});
   }
+  if (r > 0 && BLK + r > knownSize_) knownSize_ = BLK + r;
   DFFILEPOSN = static_cast<int32_t>(static_cast<uint32_t>(BLK + LEN));
   DFHASWRITTEN = true;
 }
@@ -392,6 +417,7 @@ bool XBO_DiskFile::XbForceUnlock() {
 
 void XBO_DiskFile::XbTruncate(uint32_t LOC) {
   if (!DFREADWRITE || !FileFullyLocked()) XbRaise(XBERRNOFULLACCESS, {"Truncate", DFFILENAME});
+  knownSize_ = -1;
   if (XBSYSTRUNCATE(Fd(), LOC) != 0) XbRaise(XBERRTRUNCATEFAILED, {DFFILENAME});
 }
 

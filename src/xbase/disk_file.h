@@ -68,6 +68,14 @@ class XBO_DiskFile {
 
   virtual bool XbCloseFile();
   virtual int64_t XbFileSize();
+  // Whether the file holds at least End bytes.  The size last seen serves
+  // while it is large enough (files only grow between opens, truncations
+  // and our own writes); a smaller one is looked up again.
+  bool XbReaches(int64_t End) {
+    if (End <= knownSize_) return true;
+    knownSize_ = XbFileSize();
+    return End <= knownSize_;
+  }
   virtual void XbFlush();
   virtual bool XbForceUnlock();
   virtual bool XbLockFile();
@@ -115,6 +123,8 @@ class XBO_DiskFile {
   void DropHandle();
   dev_t dev_ = 0;
   ino_t ino_ = 0;
+  // A lower bound of the file's size (-1: not known).
+  int64_t knownSize_ = -1;
 };
 
 // "#name; name#" of every open object ("##" when none).

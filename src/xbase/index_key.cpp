@@ -108,9 +108,14 @@ XBobjIndexKeyData* XBobjIndexKey::TakeAt(int32_t i) {
 bool XBobjIndexKey::PageLoad() {
   FreeAll();
   XBobjIndexFile* f = TagParent->Owner;
-  if (f) {
+  if (f && ++TagParent->PageLoads > TagParent->PageLoadBound) {
     const int64_t pages = f->PageCount();
-    if (pages > 0 && ++TagParent->PageLoads > 2 * pages + 64) f->RaiseCorrupted(TagParent);
+    if (pages > 0) {
+      TagParent->PageLoadBound = 2 * pages + 64;
+      if (TagParent->PageLoads > TagParent->PageLoadBound) f->RaiseCorrupted(TagParent);
+    } else {
+      --TagParent->PageLoads;  // an empty file counts no loads
+    }
   }
   const bool r = TagParent->PageLoad(Page, this);
   Changed = false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "xbase/xb_variant.h"
@@ -31,6 +32,12 @@ class XBobjIndexKeyData : public TxbVariant {
   XBobjIndexKeyData* CloneLinks() const;
   // Copies value, length, type and Tag (not Xtra): what a read hands over.
   void AssignRead(const XBobjIndexKeyData* Entry);
+  // Text of Len bytes at P (what PutString does, without a string between).
+  void PutText(const void* P, int32_t Len) {
+    CheckBuffer(Len);
+    if (Len > 0) std::memcpy(Memory, P, static_cast<size_t>(Len));
+    TypeOfVar = xbvtText;
+  }
 };
 
 // The page kinds have a namespace of their own: the data layer's parameter

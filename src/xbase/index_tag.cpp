@@ -2,6 +2,7 @@
 #include "xbase/index_tag.h"
 
 #include <cmath>
+#include <utility>
 
 #include "xbase/dbf_fields.h"
 #include "xbase/expr_handler.h"
@@ -125,6 +126,7 @@ void XBobjIndexTag::LoadRoot() {
 void XBobjIndexTag::TagOpen(int32_t Posn) {
   TagClose();
   PageLoads = 0;
+  PageLoadBound = 0;
   // The reads that position the reopened tag must not reopen it again
   // while another program's change is still showing.
   struct Nest {
@@ -137,6 +139,8 @@ void XBobjIndexTag::TagOpen(int32_t Posn) {
   XBO_dBaseFld* t = Table();
   if (Posn == 0 || KeyExpr.empty() || !t || t->RECNUMBER == 0 || t->RECNUMBER > t->NUMRECS ||
       RootPage->Count() == 0) {
+    // The root was read just now: the top read need not read it again.
+    freshRoot_ = true;
     KeyRead(TOP_RECORD);
     return;
   }
@@ -170,6 +174,7 @@ void XBobjIndexTag::RangeTest() {
 }
 
 int32_t XBobjIndexTag::KeyRead(int32_t TypRead) {
+  const bool fresh = std::exchange(freshRoot_, false);
   CurKeyInfo.Tag = 0;
   if (!RootPage) return 0;
   if (InvertRead) {
@@ -194,7 +199,7 @@ int32_t XBobjIndexTag::KeyRead(int32_t TypRead) {
       RangeTest();
       break;
     case TOP_RECORD:
-      TagOpen(2);
+      if (!fresh) TagOpen(2);
       if (RangeLo.SizeOfVar > 0 && !TagUpdating) {
         TagEOF = RootPage->SeekKey(IgnoreRecNum, &RangeLo, MATCHISPARTIAL) == 1;
         if (!TagEOF) RootPage->RetrieveKey(&CurKeyInfo);
@@ -206,7 +211,7 @@ int32_t XBobjIndexTag::KeyRead(int32_t TypRead) {
       TagEOF = TagBOF;
       break;
     case BTTM_RECORD:
-      TagOpen(2);
+      if (!fresh) TagOpen(2);
       if (RangeHi.SizeOfVar == 0 || TagUpdating) {
         TagEOF = !RootPage->ReadBottomKey();
       } else {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "xbase/huge_set.h"
 #include "xbase/index_file.h"
@@ -64,6 +65,9 @@ class XBobjIndexTag {
   // Pages loaded since the tag was last opened; a sound tree never needs
   // many more than the file holds, so a walk past that bound is damage.
   int64_t PageLoads = 0;
+  // The bound PageLoads was last checked against: the file is measured
+  // again only when the loads pass it.
+  int64_t PageLoadBound = 0;
   // Depth of TagOpen calls under way.
   int Reopening = 0;
 
@@ -133,12 +137,16 @@ class XBobjIndexTag {
   // (with ApplyFor only those that pass the FOR condition), reporting the
   // reading progress to the table; text keys are cut to KeyLength.
   void AddTableKeys(TxbSort& Sorter, bool ApplyFor);
+  // A format's page read buffer, kept from load to load.
+  std::vector<uint8_t> loadBuf_;
 
  private:
   void RangeTest();
   bool RangeActive() const { return RangeLo.SizeOfVar > 0 || RangeHi.SizeOfVar > 0; }
   int32_t Cmp(const TxbVariant* A, const TxbVariant* B, int32_t IfPartial) const;
   void LoadRoot();
+  // Set by TagOpen right after it read the root, for the top read it makes.
+  bool freshRoot_ = false;
 };
 
 }  // namespace vantrel

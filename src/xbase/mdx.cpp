@@ -340,10 +340,16 @@ bool XBobjMDXTag::TagStore() {
 }
 
 bool XBobjMDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
-  std::vector<uint8_t> b(static_cast<size_t>(PAGSIZE), 0);
-  const int64_t blocks = File()->BlockCount();
-  if (PN == TagBlock || !File()->PageInFile(PN, blocks) || !Owner->PageRead(PN, b.data(), PAGSIZE))
-    Owner->RaiseCorrupted(this);
+  std::vector<uint8_t>& b = loadBuf_;
+  b.assign(static_cast<size_t>(PAGSIZE), 0);
+  XBO_DiskFile* disk = Owner->DiskFile.get();
+  // A page starts past the header and lies inside the file.
+  const XBobjMDXFile* mf = File();
+  auto inFile = [&](int64_t Block) {
+    return Block >= mf->MDXHEADSIZE / MDXBLOKSIZE && disk &&
+           disk->XbReaches((Block + mf->MDXCHUNKS) * static_cast<int64_t>(MDXBLOKSIZE));
+  };
+  if (PN == TagBlock || !inFile(PN) || !Owner->PageRead(PN, b.data(), PAGSIZE)) Owner->RaiseCorrupted(this);
   PIK->IsRoot = PN == RootBlock;
   PIK->Left = GetI32(b.data() + mdxblk::LASTUSED);
   const int32_t ct = GetI32(b.data() + mdxblk::ENTRY_CT);
@@ -356,12 +362,12 @@ bool XBobjMDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
     const uint8_t* e = entry(i);
     auto k = std::make_unique<XBobjIndexKeyData>(0);
     k->Tag = GetI32(e + mdxblk::BLOCK_AX);
-    if (!leaf && (k->Tag == TagBlock || !File()->PageInFile(k->Tag, blocks))) Owner->RaiseCorrupted(this);
+    if (!leaf && (k->Tag == TagBlock || !inFile(k->Tag))) Owner->RaiseCorrupted(this);
     const uint8_t* f = e + mdxblk::CHAR_FLD;
     if (!leaf && i == n - 1) {
       // The pointer-only entry stands above (below, descending) every key.
       if (KeyType == 'C')
-        k->PutString(AscendKey ? std::string(1, '\xFF') : std::string());
+        k->PutText("\xFF", AscendKey ? 1 : 0);
       else
         k->PutFloat(AscendKey ? kHighNumber : kLowNumber);
     } else if (KeyType == 'N') {
@@ -376,7 +382,7 @@ bool XBobjMDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
     } else {
       size_t len = static_cast<size_t>(KeyLength);
       while (len > 0 && f[len - 1] == ' ') --len;
-      k->PutString(std::string(reinterpret_cast<const char*>(f), len));
+      k->PutText(f, static_cast<int32_t>(len));
     }
     PIK->Add(k.release());
   }

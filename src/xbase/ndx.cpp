@@ -125,10 +125,13 @@ bool XBobjNDXTag::TagStore() {
 }
 
 bool XBobjNDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
-  std::vector<uint8_t> b(static_cast<size_t>(EntryLength) + NDXBLOCK, 0);
-  const int64_t blocks = Owner->DiskFile ? Owner->DiskFile->XbFileSize() / NDXBLOCK : 0;
+  std::vector<uint8_t>& b = loadBuf_;
+  b.assign(static_cast<size_t>(EntryLength) + NDXBLOCK, 0);
+  XBO_DiskFile* disk = Owner->DiskFile.get();
+  // Whether block N lies inside the file.
+  auto inFile = [&](int64_t N) { return disk && disk->XbReaches((N + 1) * NDXBLOCK); };
   // The header is no node block, and a block must lie inside the file.
-  if (PN <= 0 || PN == TagBlock || PN >= blocks || !Owner->PageRead(PN, b.data(), NDXBLOCK))
+  if (PN <= 0 || PN == TagBlock || !inFile(PN) || !Owner->PageRead(PN, b.data(), NDXBLOCK))
     Owner->RaiseCorrupted(this);
   PIK->IsRoot = PN == RootBlock;
   const int32_t ct = GetI16(b.data() + ndxblk::ENTRY_CT);
@@ -145,18 +148,18 @@ bool XBobjNDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
       k->Tag = GetI32(e + ndxblk::RECRD_AX);
     } else {
       k->Tag = GetI32(e + ndxblk::BLOCK_AX);
-      if (k->Tag <= 0 || k->Tag >= blocks || k->Tag == TagBlock) Owner->RaiseCorrupted(this);
+      if (k->Tag <= 0 || k->Tag == TagBlock || !inFile(k->Tag)) Owner->RaiseCorrupted(this);
     }
     if (!leaf && i == n - 1) {
       if (KeyType == 'C')
-        k->PutString(std::string(1, '\xFF'));
+        k->PutText("\xFF", 1);
       else
         k->PutFloat(kSentinelNumber);
     } else if (KeyType == 'C') {
       const char* s = reinterpret_cast<const char*>(e + ndxblk::CHAR_FLD);
       size_t len = strnlen(s, static_cast<size_t>(keyBytes));
       while (len > 0 && s[len - 1] == ' ') --len;
-      k->PutString(std::string(s, len));
+      k->PutText(s, static_cast<int32_t>(len));
     } else {
       k->PutBinary(e + ndxblk::CHAR_FLD, 8);
     }

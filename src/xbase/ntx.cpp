@@ -182,9 +182,10 @@ bool XBobjNTXTag::OnBottom(const XBobjIndexKey* PIK) {
 
 bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   uint8_t b[NTXPAGE];
-  const int64_t size = Owner->DiskFile ? Owner->DiskFile->XbFileSize() : 0;
-  if (PN < NTXPAGE || PN % NTXPAGE != 0 || PN + static_cast<int64_t>(NTXPAGE) > size ||
-      !Owner->PageRead(PN, b, NTXPAGE))
+  XBO_DiskFile* disk = Owner->DiskFile.get();
+  // Whether the page at byte P lies inside the file.
+  auto inFile = [&](int64_t P) { return disk && disk->XbReaches(P + NTXPAGE); };
+  if (PN < NTXPAGE || PN % NTXPAGE != 0 || !inFile(PN) || !Owner->PageRead(PN, b, NTXPAGE))
     Owner->RaiseCorrupted(this);
   PIK->IsRoot = PN == RootBlock;
   const int32_t ct = GetI16(b + ntxblk::ENTRY_CT);
@@ -199,7 +200,7 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   PIK->PageType = leaf ? ptLeaf : ptNode;
   auto child = [&](const uint8_t* e) {
     const int32_t c = GetI32(e + ntxblk::BLOCK_AX);
-    if (c < NTXPAGE || c % NTXPAGE != 0 || c + static_cast<int64_t>(NTXPAGE) > size) Owner->RaiseCorrupted(this);
+    if (c < NTXPAGE || c % NTXPAGE != 0 || !inFile(c)) Owner->RaiseCorrupted(this);
     return c;
   };
   for (int32_t i = 1; i <= ct; ++i) {
@@ -209,14 +210,14 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
     size_t len = KeyLength;
     while (len > 0 && s[len - 1] == ' ') --len;
     if (len > 0 && s[0] == 0) len = 0;
-    k->PutString(std::string(s, len));
+    k->PutText(s, static_cast<int32_t>(len));
     k->Xtra = GetI32(e + ntxblk::RECRD_AX);
     k->Tag = leaf ? k->Xtra : child(e);
     PIK->Add(k.release());
   }
   if (!leaf && (!PIK->Owner || ct == 0)) {
     auto k = std::make_unique<XBobjIndexKeyData>(0);
-    k->PutString(std::string(1, '\xFF'));
+    k->PutText("\xFF", 1);
     k->Tag = child(entry(ct + 1));
     PIK->Add(k.release());
   } else if (PIK->Owner && !(leaf && OnBottom(PIK))) {
@@ -228,7 +229,7 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
       PIK->Add(sep);
     } else if (!leaf) {
       auto k = std::make_unique<XBobjIndexKeyData>(0);
-      k->PutString(std::string(1, '\xFF'));
+      k->PutText("\xFF", 1);
       k->Tag = child(entry(ct + 1));
       PIK->Add(k.release());
     }
