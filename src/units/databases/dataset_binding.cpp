@@ -6,6 +6,7 @@
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
 #include "units/databases/db_binding.h"
+#include "util/string_util.h"
 
 namespace vantrel {
 
@@ -18,27 +19,16 @@ void GetFieldNames(TDataSet& D, TStrings& List) { D.GetFieldNames(&List); }
 // Assigns the fields from position 0 on from comma-separated values; a
 // value starting with a quotation mark runs to the next quotation mark
 // followed by a comma.  "EOL" ends the list.
-std::string FetchPart(std::string& Rest, std::string_view Delimiter) {
-  const std::size_t at = Rest.find(Delimiter);
-  std::string part;
-  if (at == std::string::npos) {
-    part.swap(Rest);
-  } else {
-    part = Rest.substr(0, at);
-    Rest.erase(0, at + Delimiter.size());
-  }
-  return part;
-}
 void SetFieldValues(TDataSet& D, std::string_view CSV) {
   std::string rest(CSV);
   int64_t index = 0;
   while (!rest.empty()) {
     std::string value;
     if (rest[0] == '"') {
-      value = FetchPart(rest, "\",");
+      value = FETCH(rest, "\",");
       value.erase(0, 1);
     } else {
-      value = FetchPart(rest, ",");
+      value = FETCH(rest, ",");
     }
     if (value == "EOL") break;
     D.Fields()->Fields(index)->SetAsString(value);
