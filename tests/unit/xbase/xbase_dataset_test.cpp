@@ -90,8 +90,7 @@ TEST(XbaseDataSet, UnknownTypeLetterAndDamagedFilesLeaveItClosed) {
   ScratchDir dir;
   WriteBytes(dir / "q.dbf", MakeDbf(0x03, {{"ODD", 'Q', 4, 0}}, {}));
   auto q = DataSetOver(dir, "q.dbf");
-  const std::string msg = Raised([&] { q->Open(); });
-  EXPECT_TRUE(msg == "FieldType for field ODD is unknown" || msg.find("ODD") != std::string::npos) << msg;
+  EXPECT_EQ(Raised([&] { q->Open(); }), "FieldType for field ODD is unknown");
   EXPECT_FALSE(q->Active());
   EXPECT_EQ(q->DBFHandle(), nullptr);
 
@@ -131,6 +130,10 @@ TEST(XbaseDataSet, UnknownTypeLetterAndDamagedFilesLeaveItClosed) {
 
   auto none = DataSetOver(dir, "");
   EXPECT_EQ(Raised([&] { none->Open(); }), "Table name missing");
+  // The data set's own texts are database errors; the table layer's pass
+  // through unchanged.
+  EXPECT_THROW(none->Open(), EDatabaseError);
+  EXPECT_THROW(h->Open(), EZivazadError);
   auto missing = DataSetOver(dir, "nope");
   EXPECT_EQ(Raised([&] { missing->Open(); }), "Cannot find file " + dir / "nope.dbf");
   EXPECT_EQ(missing->FileName(), "nope.dbf");
