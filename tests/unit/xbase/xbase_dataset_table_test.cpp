@@ -135,6 +135,31 @@ TEST(XbaseDataSetTable, LocateAndLookup) {
   EXPECT_TRUE(ds.HandlerPointerHome());
 }
 
+TEST(XbaseDataSetTable, FiltersAndMultiFieldLocate) {
+  PeopleDataSet p;
+  TZivazadDataSet& ds = *p.ds;
+  ds.SetFilter("QTY > 4");
+  EXPECT_EQ(p.Names().size(), 5u);
+  ds.SetFilteredProp(true);
+  EXPECT_EQ(p.Names(), (std::vector<std::string>{"ANN", "CAT", "EVE"}));
+  ds.OnFilterRecord = [](TDataSet* d, bool& accept) { accept = d->FieldByName("NAME")->AsString() != "CAT"; };
+  ds.Refresh();
+  EXPECT_EQ(p.Names(), (std::vector<std::string>{"ANN", "EVE"}));
+  ds.OnFilterRecord = nullptr;
+  ds.SetFilteredProp(false);
+  EXPECT_EQ(p.Names().size(), 5u);
+
+  ScopedVariant parts[2];
+  VarFromText(parts[0].get(), "EVE");
+  VarFromText(parts[1].get(), "OSLO");
+  const Variant raw[2] = {*parts[0].get(), *parts[1].get()};
+  ScopedVariant both;
+  VarArrayOfValues(both.get(), raw, 2);
+  EXPECT_TRUE(ds.Locate("NAME;CITY", both.get(), {}));
+  EXPECT_EQ(p.Name(), "EVE");
+  EXPECT_TRUE(ds.HandlerPointerHome());
+}
+
 TEST(XbaseDataSetTable, TagInformationAndIndexDefinitions) {
   PeopleDataSet p;
   TZivazadDataSet& ds = *p.ds;
