@@ -1,5 +1,6 @@
 #include "units/class_binding.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -89,6 +90,7 @@ namespace {
 struct TPartRegistry {
   std::mutex Lock;
   std::unordered_map<const TObject*, const TObject*> Owners;
+  std::size_t SweepAt = 1024;  // size at which stale entries are dropped
 };
 TPartRegistry& Parts() {
   static TPartRegistry r;
@@ -102,6 +104,11 @@ void MarkPart(const TObject* Part, const TObject* Owner) {
   TPartRegistry& r = Parts();
   std::lock_guard<std::mutex> g(r.Lock);
   r.Owners[Part] = Owner;
+  if (r.Owners.size() >= r.SweepAt) {
+    // Parts and owners freed since: a long-running server must not keep them.
+    std::erase_if(r.Owners, [](const auto& e) { return !TObject::IsLive(e.first) || !TObject::IsLive(e.second); });
+    r.SweepAt = std::max<std::size_t>(1024, 2 * r.Owners.size());
+  }
 }
 
 bool IsOwnedPart(const TObject* Obj) {

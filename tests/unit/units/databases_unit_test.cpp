@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/mem_dataset.h"
+#include "data/text_dataset.h"
 #include "declaration_rows.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
@@ -310,6 +311,17 @@ TEST_F(DatabasesWrappers, HandlesAndParts) {
   DataSetFree(a.data());
   EXPECT_THROW(CallProc("procedure TDataSet.First;", {&dead}), EAccessViolation);
   EXPECT_THROW(DataSetFree(a.data()), EAccessViolation);
+}
+
+TEST(DatabasesWrappersText, CsvAndSdfShareTheFirstLineSetting) {
+  TObject* h = new TSDFDataset(nullptr);
+  uint8_t on = 1;
+  CallProc("procedure TCSVDataset.setFirstlineIsSchema(const Value:boolean)", {&h, &on});
+  EXPECT_EQ(As<uint8_t>(CallFunc("function TSDFDataset.getFirstlineSchema():boolean", {&h}, 1)), 1);
+  uint8_t off = 0;
+  CallProc("procedure TSDFDataset.setFirstlineSchema(const Value:boolean)", {&h, &off});
+  EXPECT_EQ(As<uint8_t>(CallFunc("function TCSVDataset.getFirstlineIsSchema():boolean", {&h}, 1)), 0);
+  delete h;
 }
 
 }  // namespace
