@@ -65,7 +65,14 @@ XBobjIndexKey::XBobjIndexKey(XBobjIndexTag* ATag, XBobjIndexKey* AOwner, int32_t
   if (APage > 0) PageLoad();
 }
 
-XBobjIndexKey::~XBobjIndexKey() = default;
+XBobjIndexKey::~XBobjIndexKey() { FreeAll(); }
+
+void XBobjIndexKey::FreeItem(XBobjIndexKeyData* Item) {
+  if (TagParent)
+    TagParent->RecycleKey(Item);
+  else
+    delete Item;
+}
 
 void XBobjIndexKey::ReleasePage(XBobjIndexKey* P) {
   if (!P) return;

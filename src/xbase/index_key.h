@@ -72,6 +72,8 @@ class XBobjIndexKey : public TxbCollection<XBobjIndexKeyData> {
   // Frees the entries and the cached child without writing anything; use
   // ReleasePage to write changed pages back.
   ~XBobjIndexKey() override;
+  // Entries go back to the tag's key pool.
+  void FreeItem(XBobjIndexKeyData* Item) override;
 
   // Writes back and frees a page object the caller has taken ownership of:
   // the cached child first, then the page itself when changed, then a root

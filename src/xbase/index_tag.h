@@ -46,6 +46,10 @@ class XBobjIndexTag {
   XBobjIndexFile* Owner = nullptr;
   int32_t TagBlock = 0;
   int32_t RootBlock = 0;
+  // Keys of pages that went, kept with their buffers for the next page
+  // loads.  Declared before RootPage: pages still in memory when the tag
+  // goes give their keys back here first.
+  std::vector<std::unique_ptr<XBobjIndexKeyData>> KeyPool;
   std::unique_ptr<XBobjIndexKey> RootPage;
   bool TagChanged = false;
   bool AscendKey = true;
@@ -114,6 +118,27 @@ class XBobjIndexTag {
 
   // "FILE->TAG", the argument of the corruption message.
   std::string CorruptName() const;
+
+  // A key for a page being loaded: empty, no type, both links 0 (taken
+  // from KeyPool when it has one).
+  XBobjIndexKeyData* NewPageKey() {
+    if (KeyPool.empty()) return new XBobjIndexKeyData(0);
+    XBobjIndexKeyData* k = KeyPool.back().release();
+    KeyPool.pop_back();
+    k->SizeOfVar = 0;
+    k->TypeOfVar = xbvtUnknown;
+    k->Xtra = 0;
+    k->Tag = 0;
+    return k;
+  }
+  // Takes a key a page no longer holds (freed when the pool is full).
+  void RecycleKey(XBobjIndexKeyData* K) {
+    if (KeyPool.size() < kKeyPoolMax)
+      KeyPool.emplace_back(K);
+    else
+      delete K;
+  }
+  static constexpr size_t kKeyPoolMax = 4096;
 
  protected:
   // For a format's constructor: TagHdr -1 gives a new tag the next free

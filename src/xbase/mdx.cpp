@@ -360,7 +360,7 @@ bool XBobjMDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   const int32_t n = leaf ? ct : ct + 1;
   for (int32_t i = 0; i < n; ++i) {
     const uint8_t* e = entry(i);
-    auto k = std::make_unique<XBobjIndexKeyData>(0);
+    std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
     k->Tag = GetI32(e + mdxblk::BLOCK_AX);
     if (!leaf && (k->Tag == TagBlock || !inFile(k->Tag))) Owner->RaiseCorrupted(this);
     const uint8_t* f = e + mdxblk::CHAR_FLD;

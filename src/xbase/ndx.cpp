@@ -143,7 +143,7 @@ bool XBobjNDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   const int32_t keyBytes = KeyType == 'C' ? KeyLength : 8;
   for (int32_t i = 0; i < n; ++i) {
     const uint8_t* e = first + static_cast<size_t>(i) * EntryLength;
-    auto k = std::make_unique<XBobjIndexKeyData>(0);
+    std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
     if (leaf) {
       k->Tag = GetI32(e + ndxblk::RECRD_AX);
     } else {

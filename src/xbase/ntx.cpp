@@ -205,7 +205,7 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   };
   for (int32_t i = 1; i <= ct; ++i) {
     const uint8_t* e = entry(i);
-    auto k = std::make_unique<XBobjIndexKeyData>(0);
+    std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
     const char* s = reinterpret_cast<const char*>(e + ntxblk::CHAR_FLD);
     size_t len = KeyLength;
     while (len > 0 && s[len - 1] == ' ') --len;
@@ -216,7 +216,7 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
     PIK->Add(k.release());
   }
   if (!leaf && (!PIK->Owner || ct == 0)) {
-    auto k = std::make_unique<XBobjIndexKeyData>(0);
+    std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
     k->PutText("\xFF", 1);
     k->Tag = child(entry(ct + 1));
     PIK->Add(k.release());
@@ -228,7 +228,7 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
       sep->Tag = leaf ? sep->Xtra : child(entry(ct + 1));
       PIK->Add(sep);
     } else if (!leaf) {
-      auto k = std::make_unique<XBobjIndexKeyData>(0);
+      std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
       k->PutText("\xFF", 1);
       k->Tag = child(entry(ct + 1));
       PIK->Add(k.release());
