@@ -12,6 +12,7 @@
 #include "data/fields.h"
 #include "rtl/exceptions.h"
 #include "rtl/variant_array.h"
+#include "util/string_util.h"
 #include "xbase_dataset_fixtures.h"
 
 namespace vantrel {
@@ -157,6 +158,19 @@ TEST(XbaseDataSetTable, FiltersAndMultiFieldLocate) {
   VarArrayOfValues(both.get(), raw, 2);
   EXPECT_TRUE(ds.Locate("NAME;CITY", both.get(), {}));
   EXPECT_EQ(p.Name(), "EVE");
+  EXPECT_TRUE(ds.HandlerPointerHome());
+}
+
+TEST(XbaseDataSetTable, MemoryIndexAndSortedCopy) {
+  PeopleDataSet p;
+  TZivazadDataSet& ds = *p.ds;
+  EXPECT_TRUE(ds.MemoryIndexAdd("BYQTY", "QTY", "", Duplicates, Ascending));
+  EXPECT_EQ(UpperAscii(ds.IndexName()), "BYQTY");
+  EXPECT_EQ(p.Names(), (std::vector<std::string>{"DAN", "BOB", "ANN", "EVE", "CAT"}));
+  ds.SortTo(p.dir / "s.dbf", "", "NAME", Descending);
+  std::vector<std::string> sorted;
+  for (const std::string& l : xbtest::PeerRead(p.dir / "s.dbf")) sorted.push_back(l.substr(0, l.find("|CITY")));
+  EXPECT_EQ(sorted, (std::vector<std::string>{" |NAME=EVE", " |NAME=DAN", " |NAME=CAT", " |NAME=BOB", " |NAME=ANN"}));
   EXPECT_TRUE(ds.HandlerPointerHome());
 }
 
