@@ -181,6 +181,32 @@ TEST(XbaseDataSet, RecordBufferAndBookmarkBytes) {
   ExpectHome(*ds);
 }
 
+TEST(XbaseDataSet, RecordNear64KiBWithCalculatedFieldsDoesNotWrap) {
+  ScratchDir dir;
+  const std::string big(65534, 'z');
+  WriteBytes(dir / "w.dbf", MakeDbf(0x03, {{"WIDE", 'C', 65534, 0}}, {" " + big}));
+  auto ds = DataSetOver(dir, "w.dbf");
+  ds->Open();
+  ds->Close();
+  ds->FieldDefs()->Items(0)->CreateField(ds.get());
+  auto* calc = new TIntegerField(ds.get());
+  calc->SetFieldName("LEN");
+  calc->SetFieldKind(fkCalculated);
+  calc->SetDataSet(ds.get());
+  ds->OnCalcFields = [](TDataSet* d) {
+    d->FieldByName("LEN")->SetAsInteger(static_cast<int32_t>(d->FieldByName("WIDE")->AsString().size()));
+  };
+  ds->Open();
+  EXPECT_EQ(ds->RecBufSize(), 65535u + 5u + 23u);
+  EXPECT_EQ(ds->FieldByName("LEN")->AsInteger(), 65534);
+  ds->Edit();
+  ds->FieldByName("WIDE")->SetAsString("short");
+  ds->Post();
+  EXPECT_EQ(ds->FieldByName("WIDE")->AsString(), "short");
+  EXPECT_EQ(ds->FieldByName("LEN")->AsInteger(), 5);
+  EXPECT_EQ(ds->RecNo(), 1);
+}
+
 TEST(XbaseDataSet, BookmarksValidityAndOrder) {
   PeopleDataSet p;
   TZivazadDataSet& ds = *p.ds;
