@@ -40,6 +40,9 @@ enum class TxbDBFActivity : int32_t { aNormal, aIndexing, aCopying };
 enum class TXBASEDBFType : int32_t { Clipper, DBase3, DBase4, DBase5, FoxPro };
 using TxbSortStatus = XBsetSortStatus;
 using TxbIndexUnique = XBsetIndexUnique;
+static_assert(static_cast<int>(TxbLokProtocol::FoxLock) == 3 && static_cast<int>(TxbIntFields::asFloat) == 2 &&
+              static_cast<int>(TxbDBFActivity::aCopying) == 2 && static_cast<int>(TXBASEDBFType::FoxPro) == 4);
+static_assert(DescendingGeneral == 8 && NoSort == 6 && Unique == 0 && Duplicates == 1);
 using TxbStatusReport = std::function<void(int32_t stat1, int32_t stat2, int32_t stat3)>;
 
 inline constexpr int32_t kXbBookmarkSize = 11;

@@ -242,6 +242,7 @@ TEST(XbaseDataSetTable, MasterDetailRanges) {
   EXPECT_EQ(md.detail->DBFHandle()->IndexMaster->RangeExtent, MATCHISPARTIAL);
   md.master.ds->Insert();
   EXPECT_EQ(md.detail->GetMasterKey(), std::string(1, '\x01'));
+  EXPECT_EQ(md.Items(), (std::vector<std::string>{"pen", "ink"}));
   md.master.ds->Cancel();
   md.detail->SetMasterFields("NAME;CITY");
   EXPECT_EQ(Raised([&] { md.detail->GetMasterKey(); }), "Master/Detail relation failed, field missmatch for o.dbf");
