@@ -25,6 +25,8 @@ std::string MessageOf(const std::exception& e) {
 }
 
 constexpr const char* kNoHandler = "You must hook OnProcessSession before starting the server!";
+// How long one turn of the accept loop waits for a connection.
+constexpr int64_t kAcceptWaitMs = 30;
 
 int32_t NoonValue() {
   const double now = static_cast<double>(NOW());
@@ -79,7 +81,15 @@ void TWKQJGenericServer::Start(const std::string& BindToIPv4, uint16_t Port) {
   int64_t idle_deadline = net_detail::Deadline(IdleTimeout);
   bool idle_fired = false, noon_fired = false;
   while (FActive.load()) {
-    if (!FSuspended.load() && Accept(spare.get())) {
+    // A connection leaves the backlog only under FAcceptLock with the pause
+    // flag clear: once Pause has returned nothing more is taken, even when
+    // the flag was set while this thread waited for a connection.
+    bool accepted = false;
+    if (!FSuspended.load() && WaitReadable(kAcceptWaitMs) > 0) {
+      std::lock_guard<std::mutex> g(FAcceptLock);
+      accepted = !FSuspended.load() && Accept(spare.get());
+    }
+    if (accepted) {
       idle_deadline = net_detail::Deadline(IdleTimeout);
       idle_fired = false;
       TWKQJGenericServerSession* session = spare.release();
@@ -179,6 +189,7 @@ void TWKQJGenericServer::Stop() {
 }
 
 void TWKQJGenericServer::Pause() {
+  std::lock_guard<std::mutex> g(FAcceptLock);  // waits for an accept under way
   FSuspended = true;
   PROCESSWINDOWSMESSAGEQUEUE();
 }

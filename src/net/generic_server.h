@@ -91,6 +91,7 @@ class TWKQJGenericServer : public TWKQJSock {
   void StartInBackground(const std::string& BindToIPv4, uint16_t Port);
   // Ends the loop and joins the listener thread (unless called on it).
   void Stop();
+  // Once Pause returns, new connections wait in the backlog until Resume.
   void Pause();
   void Resume();
 
@@ -110,6 +111,7 @@ class TWKQJGenericServer : public TWKQJSock {
   TDateTime FToday = 0;
   std::atomic<bool> FActive{false};
   std::atomic<bool> FSuspended{false};
+  std::mutex FAcceptLock;  // the pause flag's check and the accept, against Pause
   std::atomic<bool> FLoopRunning{false};
   std::atomic<int32_t> FFailedToStart{-1};
   std::atomic<int32_t> FActiveConnectionCount{0};

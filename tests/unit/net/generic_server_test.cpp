@@ -188,8 +188,7 @@ TEST(GenericServerSessions, PauseKeepsClientsInTheBacklog) {
     AsSession(sender)->WriteLn("served");
   };
   r.Start();
-  r.server.Pause();
-  std::this_thread::sleep_for(50ms);  // the loop sees the flag
+  r.server.Pause();  // in force when it returns: no wait for the loop
   TWKQJSock client;
   ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
   std::this_thread::sleep_for(300ms);

@@ -270,7 +270,9 @@ TEST(SocketReads, SessionCommandOnASilentPeerEnds) {
   std::string params;
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(k.sock.GetSessionCommand({"USER"}, params), -1);
-  EXPECT_GE(ElapsedMs(t0), 5000);
+  // The wait counts whole milliseconds of its own clock: it may end up to
+  // one millisecond before five seconds have passed on this one.
+  EXPECT_GE(ElapsedMs(t0), 4990);
 }
 
 TEST(SocketWrites, LargeWriteArrivesWhole) {
