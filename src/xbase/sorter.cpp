@@ -183,7 +183,8 @@ bool TxbSort::GetNextAvailKey(TxbVariant* Key, int32_t& RecNo) {
   if (collecting_) return Begin(Key, RecNo);
   // Linear selection over the runs' current keys; ties keep the earlier run.
   Run* best = nullptr;
-  TxbVariant a(0), b(0);
+  TxbVariant& a = cmpA_;
+  TxbVariant& b = cmpB_;
   for (Run& r : runs_) {
     if (r.pos >= r.keys.size()) continue;
     if (!best) {

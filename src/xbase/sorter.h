@@ -79,6 +79,8 @@ class TxbSort {
   std::vector<Run> runs_;
   std::string work_;
   TxbVariant uniqueKey_;
+  // The two keys a merge step compares, kept with their buffers.
+  TxbVariant cmpA_, cmpB_;
   bool haveUnique_ = false;
 };
 
