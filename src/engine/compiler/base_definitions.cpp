@@ -396,7 +396,8 @@ TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* S
   std::vector<TZaroType*> params(AParams.begin(), AParams.end());
   GetMethod_FixupParams(AType, params, AResult, false);
   if (Sender == nullptr || params.size() != 1) return nullptr;
-  auto* e = DeclAs<TZaroType_Enum>(params[0]);
+  // An enumeration, or a subrange cut from one (stored as the enumeration).
+  TZaroType* e = EnumerationOf(params[0]) != nullptr ? params[0] : nullptr;
   if (e == nullptr || e->GetSize() != 4) return nullptr;
   TZaroType* res = C->GetBaseType(e->GetBaseIntType());
   if (res == nullptr || (AResult != nullptr && AType != nullptr && !AResult->Equals(res, true))) return nullptr;

@@ -64,6 +64,21 @@ bool OrdinalBounds(const TZaroType* AType, int64_t& ALo, int64_t& AHi) {
   return true;
 }
 
+TZaroType_Enum* EnumerationOf(const TZaroType* AType) {
+  // A subrange chain is short (a subrange of a subrange of an enumeration);
+  // the bound keeps a malformed chain from looping.
+  for (int depth = 0; AType != nullptr && depth < 16; ++depth) {
+    if (const auto* e = DeclAs<TZaroType_Enum>(AType)) {
+      if (DeclAs<TZaroType_Boolean>(AType) != nullptr) return nullptr;
+      return const_cast<TZaroType_Enum*>(e);
+    }
+    const auto* s = DeclAs<TZaroType_SubRange>(AType);
+    if (s == nullptr || DeclAs<TZaroType_Bool>(AType) != nullptr) return nullptr;
+    AType = s->VarType();
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // TZaroType_SubRange
 
@@ -139,6 +154,44 @@ TZaroGlobalVar* TZaroType_SubRange::NewGlobalVar(int64_t AValue, std::string_vie
   TZaroGlobalVar* v = NewGlobalVarP(nullptr, AName, nullptr);
   StoreInt(v->Ptr(), GetBaseIntType(), AValue);
   return v;
+}
+
+TZaroType_Enum* TZaroType_SubRange::CutFrom() const {
+  if (DeclAs<TZaroType_Enum>(this) != nullptr) return nullptr;
+  return EnumerationOf(FVarType);
+}
+
+TZaroType* TZaroType_SubRange::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) {
+  TZaroType_Enum* e = CutFrom();
+  if (e == nullptr) return TZaroType::EvalRes(Op, ARight, AFlags);
+  TZaroType* r = e->EvalRes(Op, ARight == this ? e : ARight, AFlags);
+  return r == e ? this : r;
+}
+
+TZaroGlobalVar* TZaroType_SubRange::EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
+                                              EZaroEvalFlags AFlags) {
+  TZaroType_Enum* e = CutFrom();
+  if (e == nullptr || ALeft == nullptr) return TZaroType::EvalConst(Op, ALeft, ARight, AFlags);
+  TZaroGlobalVar* r;
+  {
+    TVarTypeGuard gl(ALeft, e);
+    r = e->EvalConst(Op, ALeft, ARight, AFlags);
+  }
+  if (r != nullptr && r != ARight && r->VarType == e && !IsComparisonOp(Op)) r->VarType = this;
+  return r;
+}
+
+TResVar TZaroType_SubRange::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
+                                 int32_t& AOffset, const TDocPos* APos) {
+  TZaroType_Enum* e = CutFrom();
+  if (e == nullptr) return TZaroType::Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
+  ALeft.VarType = e;
+  const bool destHere = ADest.VarType == this;
+  if (destHere) ADest.VarType = e;
+  TResVar r = e->Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
+  if (destHere && ADest.VarType == e) ADest.VarType = this;
+  if (r.VarType == e && !IsComparisonOp(Op)) r.VarType = this;
+  return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -271,7 +324,12 @@ TZaroGlobalVar* TZaroType_Enum::NewGlobalVarStr(std::u16string_view AStr, std::s
 
 bool TZaroType_Enum::EvalAsSubType(EOperator Op, const TZaroType* ARight) const {
   if (ARight == nullptr) return false;
-  if (IsComparisonOp(Op) || Op == op_Assign) return Equals(ARight, true);
+  if (IsComparisonOp(Op) || Op == op_Assign) {
+    if (Equals(ARight, true)) return true;
+    // A subrange cut from this enumeration holds its values.
+    const TZaroType_Enum* e = EnumerationOf(ARight);
+    return e != nullptr && e != ARight && Equals(e, true);
+  }
   if (Op == op_Plus || Op == op_Minus) return InZaroIntegerTypeRange(ARight->BaseType());
   return false;
 }
@@ -530,6 +588,11 @@ TZaroType* TZaroType_Set::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlag
   bool restricted = rb == ltBoolean || rb == ltByteBool || rb == ltWordBool || rb == ltLongBool ||
                     rb == ltSmallEnum || rb == ltLargeEnum || rb == ltSmallSet || rb == ltLargeSet;
   if (!restricted || ARight->Equals(FRange, true) || Equals(ARight, true)) return this;
+  // A member of the enumeration the elements are cut from, or of another
+  // subrange of it.
+  const TZaroType_Enum* mine = EnumerationOf(FRange);
+  const TZaroType_Enum* theirs = EnumerationOf(ARight);
+  if (mine != nullptr && theirs != nullptr && mine->Equals(theirs, true)) return this;
   return nullptr;
 }
 

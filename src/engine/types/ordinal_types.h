@@ -40,9 +40,23 @@ class TZaroType_SubRange : public TZaroType {
   // range).  The caller owns it.
   virtual TZaroGlobalVar* NewGlobalVar(int64_t AValue, std::string_view AName, const TDocPos* ADocPos);
 
+  // A subrange of an enumeration (ftBlob..ftMemo) works as its enumeration:
+  // the operation is carried out by the enumeration with this type as the
+  // left side, and a result of the enumeration's type becomes this type.
+  using TZaroType::Eval;
+  using TZaroType::EvalRes;
+  TZaroType* EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) override;
+  TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
+                            EZaroEvalFlags AFlags) override;
+  TResVar Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
+               int32_t& AOffset, const TDocPos* APos) override;
+
  protected:
   TZaroType* CreateSame() const override;
   TZaroGlobalVar* Bound(int64_t AValue);
+  // The enumeration this subrange is cut from; nil for any other subrange
+  // (and for an enumeration itself).
+  class TZaroType_Enum* CutFrom() const;
 
   TZaroRange FRange;
   TZaroType* FVarType = nullptr;
@@ -214,6 +228,10 @@ class TZaroType_Set : public TZaroType {
   TZaroType_SubRange* FRange;
   bool FSmall;
 };
+
+// The enumeration of an enumeration type (Boolean excluded) or of a
+// subrange of one, followed through nested subranges; nil for any other.
+TZaroType_Enum* EnumerationOf(const TZaroType* AType);
 
 // The bounds of an ordinal type: a subrange's range, else its integer
 // storage type's limits.  False for a type that is not ordinal.

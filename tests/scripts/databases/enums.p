@@ -13,7 +13,7 @@ begin
     and (i = nil) and (j = nil) and (k = nil) and (l = nil) and (m = nil) and (n = nil) and (o = nil) and (p = nil)
     and (q = nil) and (r = nil) and (s = nil) and (t = nil) and (u = nil) and (v = nil) and (w = nil) and (x = nil)
     and (y = nil) and (z = nil) and (a2 = nil) and (b2 = nil) and (e2 = nil) and (f2 = nil) and (g2 = nil) and (h2 = nil));
-  writeln(Ord(ftWideMemo), ' ', Ord(ftLargeint), ' ', Ord(ftBlob));
+  writeln(Ord(ftWideMemo), ' ', Ord(ftLargeint), ' ', Ord(Low(TBlobType)));
   writeln(Ord(dsOpening), ' ', Ord(DescendingGeneral), ' ', Ord(FoxPro), ' ', Ord(ixNonMaintained), ' ',
           Ord(usDeleted), ' ', Ord(daRetry));
   opts := [loCaseInsensitive, loPartialKey];
