@@ -11,6 +11,7 @@
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/core_routines.h"
 #include "engine/compiler/intrinsic_natives.h"
+#include "engine/compiler/syslib_natives.h"
 #include "engine/compiler/syslib_table.h"
 #include "engine/eval/eval_grid.h"
 #include "engine/eval/to_string.h"
@@ -201,7 +202,7 @@ void ZaroInitBaseDefinitions(TZaroCompiler* C) {
   ZaroAddDisposeMethod(C);
   ZaroAddAssignMethod(C);
   Register_Pascal(C, server);
-  ZaroAddOrdOfEnumeration(C);
+  ZaroAddEnumerationOrdinals(C);
   ZaroAddDelayedCore(C);
 }
 
@@ -215,16 +216,26 @@ void _ZaroOrdEnum(PParamArray Params, void* Result) {
 }
 }  // namespace
 
-void ZaroAddOrdOfEnumeration(TZaroCompiler* C) {
-  for (TZaroDeclaration* d : C->GlobalDeclarations->GetByName("Ord", bFalse)) {
+namespace {
+// Installs AGet as the not-found handler of every overload set named AName.
+template <typename F>
+void AnswerEnumerationsIn(TZaroCompiler* C, std::string_view AName, F AGet) {
+  for (TZaroDeclaration* d : C->GlobalDeclarations->GetByName(AName, bFalse)) {
     auto* v = DeclAs<TZaroGlobalVar>(d);
     auto* set = v != nullptr ? DeclAs<TZaroType_OverloadedMethod>(v->VarType) : nullptr;
     if (set == nullptr || set->OnFunctionNotFound) continue;
-    set->OnFunctionNotFound = [C](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
-                                  std::span<TZaroType* const> AParams, TZaroType* AResult) {
-      return ZaroGetOrdMethod(C, Sender, AType, AParams, AResult);
+    set->OnFunctionNotFound = [C, AGet](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                        std::span<TZaroType* const> AParams, TZaroType* AResult) {
+      return AGet(C, Sender, AType, AParams, AResult);
     };
   }
+}
+}  // namespace
+
+void ZaroAddEnumerationOrdinals(TZaroCompiler* C) {
+  AnswerEnumerationsIn(C, "Ord", &ZaroGetOrdMethod);
+  AnswerEnumerationsIn(C, "Inc", &ZaroGetIncDecMethod<1>);
+  AnswerEnumerationsIn(C, "Dec", &ZaroGetIncDecMethod<-1>);
 }
 
 // ---------------------------------------------------------------------------
@@ -417,6 +428,39 @@ TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* S
   Sender->AddMethod(result.get(), false);
   return result.release();
 }
+
+template <int Sign>
+TZaroGlobalVar* ZaroGetIncDecMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                    std::span<TZaroType* const> AParams, TZaroType* AResult) {
+  std::vector<TZaroType*> params(AParams.begin(), AParams.end());
+  GetMethod_FixupParams(AType, params, AResult, false);
+  if (Sender == nullptr || AResult != nullptr || params.empty() || params.size() > 2) return nullptr;
+  // An enumeration, or a subrange cut from one (stored as the enumeration),
+  // stepped by an integer count.
+  TZaroType* e = EnumerationOf(params[0]) != nullptr ? params[0] : nullptr;
+  if (e == nullptr || e->GetSize() != 4) return nullptr;
+  if (params.size() == 2 && params[1] != nullptr && !InZaroIntegerTypeRange(params[1]->BaseType())) return nullptr;
+  if (AType == nullptr) {
+    TZaroType* types[] = {e, C->GetBaseType(ltInt64)};
+    EZaroParameterType kinds[] = {zrtVar, zrtConst};
+    TZaroGlobalVar* defaults[] = {nullptr, C->GetConstant(1, ltInt64, false, true)};
+    AType = new TZaroType_Method(C, types, kinds, defaults, nullptr, std::string_view(), nullptr);
+    C->AddManagedType(AType);
+  }
+  const int32_t n = Sender->MemberCount();
+  for (int32_t i = 0; i < n; ++i) {
+    auto* mt = DeclAs<TZaroType_Method>(Sender->Member(i)->VarType);
+    if (mt != nullptr && mt->EqualParams(AType, true, false)) return Sender->Member(i);
+  }
+  std::unique_ptr<TZaroGlobalVar> result(
+      AType->NewGlobalVar(reinterpret_cast<void*>(&_ZaroIncDec<uint32_t, Sign>), std::string_view(), nullptr));
+  Sender->AddMethod(result.get(), false);
+  return result.release();
+}
+template TZaroGlobalVar* ZaroGetIncDecMethod<1>(TZaroCompiler*, TZaroType_OverloadedMethod*, TZaroType_Method*,
+                                                std::span<TZaroType* const>, TZaroType*);
+template TZaroGlobalVar* ZaroGetIncDecMethod<-1>(TZaroCompiler*, TZaroType_OverloadedMethod*, TZaroType_Method*,
+                                                 std::span<TZaroType* const>, TZaroType*);
 
 TZaroGlobalVar* ZaroGetToStringMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                       std::span<TZaroType* const> AParams, TZaroType* AResult) {

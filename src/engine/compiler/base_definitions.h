@@ -29,11 +29,13 @@ TZaroType_OverloadedMethod* ZaroAddAssignMethod(TZaroCompiler* C);
 void Register_Pascal(TZaroCompiler* C, bool ServerBuild);
 // The core routines' text as delayed code ("!addDelayedCore").
 void ZaroAddDelayedCore(TZaroCompiler* C);
-// Ord of an enumeration: the system library's "Ord" set (registered by
-// Register_Pascal) answers a single enumeration argument with a member made
-// for that type, whose result is the enumeration's base integer type.  The
-// set's declared overloads (AnsiChar, Boolean) keep their own arguments.
-void ZaroAddOrdOfEnumeration(TZaroCompiler* C);
+// Ord, Inc and Dec of an enumeration (or of a subrange cut from one): the
+// system library's "Ord", "Inc" and "Dec" sets (registered by
+// Register_Pascal) answer an enumeration argument with a member made for
+// that type: Ord's result is the enumeration's base integer type, Inc and
+// Dec step the variable by an integer count (1 by default).  The sets'
+// declared overloads keep their own arguments.
+void ZaroAddEnumerationOrdinals(TZaroCompiler* C);
 
 // The generators behind the magic methods: each builds the overload for
 // exactly the requested types, adds it to Sender and returns it, or nil.
@@ -43,6 +45,9 @@ TZaroGlobalVar* ZaroGetCopyMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* 
                                   std::span<TZaroType* const> AParams, TZaroType* AResult);
 TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                  std::span<TZaroType* const> AParams, TZaroType* AResult);
+template <int Sign>
+TZaroGlobalVar* ZaroGetIncDecMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                    std::span<TZaroType* const> AParams, TZaroType* AResult);
 TZaroGlobalVar* ZaroGetToStringMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                       std::span<TZaroType* const> AParams, TZaroType* AResult);
 

@@ -1,5 +1,6 @@
 // A subrange of an enumeration works as its enumeration: bounds, ordinals,
-// assignment both ways, comparison, stepping, loops, case arms and sets.
+// assignment both ways, comparison, stepping (Succ, Pred, Inc, Dec), loops,
+// case arms and sets.
 type
   TFieldType = (ftUnknown, ftString, ftInteger, ftBlob, ftMemo, ftWide, ftLast);
   TBlobType = ftBlob..ftWide;
@@ -33,6 +34,19 @@ begin
   // stepping
   b2 := Succ(b);
   WriteLn(b2, ' ', Pred(b2), ' ', Succ(b, 2), ' ', Ord(Succ(Low(TBlobType))));
+  b := ftBlob;
+  Inc(b);
+  Write(b, ' ');
+  Inc(b, 1);
+  Write(b, ' ');
+  n := 2;
+  Dec(b, n);
+  Write(b, ' ');
+  f := ftUnknown;
+  Inc(f, 3);
+  Dec(f);
+  Inc(t, -1);
+  WriteLn(f, ' ', t);
   // loops
   for b := Low(TBlobType) to High(TBlobType) do Write(b, ' ');
   WriteLn;
