@@ -242,13 +242,15 @@ void XBobjCDXTag::Damaged() {
 
 int64_t XBobjCDXTag::PageLimit() const {
   if (!Owner) return 0;
-  return Owner->DiskFile ? Owner->DiskFile->XbFileSize() : Owner->PageCount();
+  return Owner->DiskFile ? Owner->DiskFile->XbKnownSize() : Owner->PageCount();
 }
 
 bool XBobjCDXTag::ValidPage(int64_t PN, int64_t Limit) const {
   if (!Owner) return false;
   if (!Owner->DiskFile) return PN >= 0 && PN < Limit;
-  return PN >= CDXBLOKSIZE && PN % CDXBLOKSIZE == 0 && PN + CDXBLOKSIZE <= Limit;
+  // Limit may be a size seen earlier: a page past it is measured again.
+  return PN >= CDXBLOKSIZE && PN % CDXBLOKSIZE == 0 &&
+         (PN + CDXBLOKSIZE <= Limit || Owner->DiskFile->XbReaches(PN + CDXBLOKSIZE));
 }
 
 void XBobjCDXTag::AdjustValue(TxbVariant* AKey, bool DoTrim) {
@@ -446,7 +448,7 @@ void XBobjCDXTag::ExtNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK) {
       if (!general)
         while (len > 0 && work[len - 1] == ' ') --len;
     }
-    auto k = std::make_unique<XBobjIndexKeyData>(0);
+    std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
     k->PutBinary(work, len);
     if (text && !general) k->TypeOfVar = xbvtText;
     k->Tag = k->Xtra = static_cast<int32_t>(rec);
@@ -480,7 +482,7 @@ void XBobjCDXTag::IntNodeBuild(const uint8_t* Node, XBobjIndexKey* PIK, int64_t 
     // through the cached page without loading anything.
     for (int32_t j = 0; j < PIK->Count(); ++j)
       if (PIK->Entry(j)->Tag == child) Damaged();
-    auto k = std::make_unique<XBobjIndexKeyData>(0);
+    std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
     k->PutBinary(key, len);
     if (text && !general) k->TypeOfVar = xbvtText;
     k->Tag = child;

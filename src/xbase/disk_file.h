@@ -71,6 +71,11 @@ class XBO_DiskFile {
   // Whether the file holds at least End bytes.  The size last seen serves
   // while it is large enough (files only grow between opens, truncations
   // and our own writes); a smaller one is looked up again.
+  // The size last seen, measured now when none is known yet.
+  int64_t XbKnownSize() {
+    if (knownSize_ < 0) (void)XbReaches(0);
+    return knownSize_;
+  }
   bool XbReaches(int64_t End) {
     if (End <= knownSize_) return true;
     knownSize_ = XbFileSize();
