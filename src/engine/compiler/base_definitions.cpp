@@ -402,6 +402,21 @@ TZaroGlobalVar* ZaroGetCopyMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* 
   return result;
 }
 
+namespace {
+// The member of Sender with AType's parameters, or a new one over the
+// native ANative added to Sender.
+TZaroGlobalVar* NativeMemberFor(TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType, void* ANative) {
+  const int32_t n = Sender->MemberCount();
+  for (int32_t i = 0; i < n; ++i) {
+    auto* mt = DeclAs<TZaroType_Method>(Sender->Member(i)->VarType);
+    if (mt != nullptr && mt->EqualParams(AType, true, false)) return Sender->Member(i);
+  }
+  std::unique_ptr<TZaroGlobalVar> result(AType->NewGlobalVar(ANative, std::string_view(), nullptr));
+  Sender->AddMethod(result.get(), false);
+  return result.release();
+}
+}  // namespace
+
 TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                  std::span<TZaroType* const> AParams, TZaroType* AResult) {
   std::vector<TZaroType*> params(AParams.begin(), AParams.end());
@@ -418,15 +433,7 @@ TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* S
   }
   // Made before for this type (the expected result did not fit it then):
   // the ordinal keeps its own type, a conversion follows where needed.
-  const int32_t n = Sender->MemberCount();
-  for (int32_t i = 0; i < n; ++i) {
-    auto* mt = DeclAs<TZaroType_Method>(Sender->Member(i)->VarType);
-    if (mt != nullptr && mt->EqualParams(AType, true, false)) return Sender->Member(i);
-  }
-  std::unique_ptr<TZaroGlobalVar> result(
-      AType->NewGlobalVar(reinterpret_cast<void*>(&_ZaroOrdEnum), std::string_view(), nullptr));
-  Sender->AddMethod(result.get(), false);
-  return result.release();
+  return NativeMemberFor(Sender, AType, reinterpret_cast<void*>(&_ZaroOrdEnum));
 }
 
 template <int Sign>
@@ -447,15 +454,7 @@ TZaroGlobalVar* ZaroGetIncDecMethod(TZaroCompiler* C, TZaroType_OverloadedMethod
     AType = new TZaroType_Method(C, types, kinds, defaults, nullptr, std::string_view(), nullptr);
     C->AddManagedType(AType);
   }
-  const int32_t n = Sender->MemberCount();
-  for (int32_t i = 0; i < n; ++i) {
-    auto* mt = DeclAs<TZaroType_Method>(Sender->Member(i)->VarType);
-    if (mt != nullptr && mt->EqualParams(AType, true, false)) return Sender->Member(i);
-  }
-  std::unique_ptr<TZaroGlobalVar> result(
-      AType->NewGlobalVar(reinterpret_cast<void*>(&_ZaroIncDec<uint32_t, Sign>), std::string_view(), nullptr));
-  Sender->AddMethod(result.get(), false);
-  return result.release();
+  return NativeMemberFor(Sender, AType, reinterpret_cast<void*>(&_ZaroIncDec<uint32_t, Sign>));
 }
 template TZaroGlobalVar* ZaroGetIncDecMethod<1>(TZaroCompiler*, TZaroType_OverloadedMethod*, TZaroType_Method*,
                                                 std::span<TZaroType* const>, TZaroType*);
