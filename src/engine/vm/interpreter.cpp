@@ -255,7 +255,7 @@ bool TZaroMachine::AfterLoop(bool GoBack) {
       TInitBool expected = bFalse;
       if (COMPILER.DOCONTINUE.compare_exchange_strong(expected, bTrue, std::memory_order_relaxed)) {
         INJUMP.JUMPSAFE = EndTarget();
-        HandleSafeJump();
+        if (!SettleFrame()) HandleSafeJump();
       }
       return true;
     }
@@ -269,7 +269,9 @@ bool TZaroMachine::AfterLoop(bool GoBack) {
 }
 
 bool TZaroMachine::BeginChainUnwind() {
-  bool open = false;
+  // A routine whose frame has no try block open (still opening, or
+  // releasing its variables) has a frame to release too.
+  bool open = CALLSTACKPOS > 0;
   for (uint32_t i = 0; i < TRYSTACKPOS && !open; ++i) open = TRYSTACK[i].FRAME;
   if (!open) return false;
   CHAINING = true;
@@ -279,8 +281,46 @@ bool TZaroMachine::BeginChainUnwind() {
   INJUMP = TINJUMP{};
   INJUMP.JUMPSAFE = EndTarget();
   COMPILER.DOCONTINUE.store(bTrue, std::memory_order_relaxed);
-  HandleSafeJump();
+  if (!SettleFrame()) HandleSafeJump();
   return true;
+}
+
+// A stop is noticed between two instructions, and two stretches of a
+// routine have its frame open without the frame's own try block: the call
+// has made the frame but the routine's ocIncTry has not run yet, and the
+// routine's end (ocDecTry has closed the block, or an exception has taken
+// it, and the handler is releasing the variables).  Jumping from there to a
+// caller's handler would run that handler on the callee's frame: it would
+// release the caller's variables at the callee's offsets (bytes released
+// already, or never set).  Between the ocIncTry and the growth by the
+// locals, the routine's own handler would release locals whose bytes are
+// left over from earlier frames.
+bool TZaroMachine::SettleFrame() {
+  if (CALLSTACKPOS == 0) return false;
+  const TCallRecord& call = CALLSTACK[CALLSTACKPOS - 1];
+  const uint8_t* body = nullptr;
+  const uint32_t locals = FrameLocals(static_cast<TCodePos>(call.ENTRY - CODEBASE), body);
+  if (body != nullptr) {
+    // The opening is done here as the routine's first instructions do it,
+    // the locals zeroed, so that its handler finds the frame whole.
+    const uint8_t* afterTry = call.ENTRY + OCSIZE + TOC_IncTry.size;
+    if (CODE == call.ENTRY && TRYSTACKPOS == call.TRYP) {
+      IncTry(CODE);
+      CODE = afterTry;
+    }
+    if (locals > 0 && CODE == afterTry) {
+      GrowVarStack(locals);
+      std::memset(VarBlock().data() + (VARSTACKLEN - locals), 0, locals);
+      CODE = body;
+    }
+    if (CODE == body && CODELEN - static_cast<std::size_t>(body - CODEBASE) >= OCSIZE + 8 &&
+        VmLoad<uint32_t>(body) == ocInitStackLen) {
+      ReserveStack(STACKPOS, VmLoad<uint64_t>(body + OCSIZE));
+      CODE = body + OCSIZE + 8;
+    }
+  }
+  // The end: the routine's own return continues the jump in its caller.
+  return TRYSTACKPOS <= call.TRYP;
 }
 
 // ---------------------------------------------------------------------------
@@ -336,6 +376,8 @@ void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize Param
   if constexpr (kInstructionPositions) c.CALLER = CODE;
   c.VARSTACKP = callerFrame;
   c.STACKP = sp;
+  c.ENTRY = CODEBASE + Target;
+  c.TRYP = TRYSTACKPOS;
   c.JUMP = std::move(INJUMP);
   INJUMP = TINJUMP{};
   STACKPOS = sp;

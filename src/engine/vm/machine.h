@@ -77,8 +77,10 @@ struct TTryRecord {
 struct TCallRecord {
   const uint8_t* CALLEDFROM = nullptr;
   const uint8_t* CALLER = nullptr;  // the calling instruction (kq2 layout: its position names the call)
+  const uint8_t* ENTRY = nullptr;  // the callee's first instruction
   uint32_t STACKP = 0;
   uint32_t VARSTACKP = 0;
+  uint32_t TRYP = 0;  // try blocks open when the call was made
   TINJUMP JUMP;
 };
 
@@ -171,6 +173,11 @@ class TZaroMachine {
   uint32_t FrameLocals(TCodePos Target, const uint8_t*& Body) const;
   void DoDecCall();
   void DecCallEndTry(const uint8_t* Self);
+  // Before a stop or a chain request leaves the running routine for its
+  // callers' handlers: true when the routine is releasing its frame (its
+  // own try block is closed), the end jump is then left pending for the
+  // routine's return to continue; a frame still opening is first opened.
+  bool SettleFrame();
   void MergeJumps(TINJUMP& AJump, TINJUMP& Merge);
   // The exception path: records E (Ex when it derives from Exception) and
   // hands it to the innermost try block; true when one took it over.  With

@@ -1,0 +1,121 @@
+// A run stopped from another thread at an arbitrary instruction (DOCONTINUE
+// set to bFalse, as the server does when a session is killed) ends cleanly:
+// the open finally parts and the frames' handlers run, and every frame's
+// locals are released exactly once, whatever point of a call's set-up or
+// tear-down the stop lands on.  Under the sanitizers a double release or a
+// release of locals never initialised is reported; in release it crashes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "base_definitions_run_util.h"
+
+namespace vantrel::test {
+namespace {
+
+// Frame-heavy code: routines whose locals fill a whole block of the
+// variable stack and need releasing (strings), called in a loop.
+constexpr const char* kFrameHeavy = R"(program stop_frames;
+type
+  TBytes = array[0..4095] of Byte;
+  TNames = array[0..511] of string;
+
+procedure Bytes(n: Integer);
+var
+  b: TBytes;
+begin
+  b[0] := n;
+  b[4095] := n;
+  if b[0] + b[4095] <> 2 * n then WriteLn('wrong');
+end;
+
+function Names(n: Integer): Integer;
+var
+  a: TNames;
+  i: Integer;
+begin
+  for i := 0 to 511 do a[i] := IntToStr(i + n);
+  Result := Length(a[0]) + Length(a[511]);
+end;
+
+function Clip(const s: string): string;
+var
+  t: string;
+begin
+  t := s + '!';
+  Result := Copy(t, 1, 3);
+end;
+
+var
+  k, total: Integer;
+  s: string;
+begin
+  total := 0;
+  for k := 1 to 20000 do
+  begin
+    Bytes(k mod 100);
+    total := total + Names(k);
+    s := Clip(s) + 'x';
+  end;
+  WriteLn(total, ' ', Length(s));
+end.
+)";
+
+// The options kq2 compiles with, the same with the locals not zeroed at the
+// start of a frame (the release must still see only what was set), and a
+// chain request (bChain) in place of the stop: it too releases the frames.
+struct TStopCase {
+  const char* Name;
+  uint32_t Options;
+  TInitBool Flag;
+};
+constexpr TStopCase kStopCases[] = {
+    {"stop, kq2 options", 0xFAFF, bFalse},
+    {"stop, no always-initialize", 0xFAFF & ~ECompilerOptionsSet::Bit(lcoAlwaysInitialize), bFalse},
+    {"chain, kq2 options", 0xFAFF, bChain},
+};
+
+// Spins about N rounds of busy work (no clock: the delay is a count).
+void Spin(uint32_t N) {
+  std::atomic<uint32_t> sink{0};
+  for (uint32_t i = 0; i < N; ++i) sink.fetch_add(i, std::memory_order_relaxed);
+}
+
+TEST(StopRun, StoppedAtRandomPointsEndsCleanly) {
+  std::mt19937 rng(0x5709);
+  for (const TStopCase& tc : kStopCases) {
+    SCOPED_TRACE(tc.Name);
+    for (int run = 0; run < 24; ++run) {
+      auto c = NewBaseCompiler(kFrameHeavy, ECompilerOptionsSet{tc.Options});
+      c->Compile(false);
+      c->SetDoContinue(bTrue);
+      // Delays spread from the first instructions to deep into the loop.
+      const uint32_t delay = std::uniform_int_distribution<uint32_t>(0, 1u << (run % 20))(rng);
+      std::atomic<bool> started{false};
+      std::thread stopper([&] {
+        while (!started.load()) std::this_thread::yield();
+        Spin(delay);
+        c->SetDoContinue(tc.Flag);
+      });
+      std::string error;
+      std::fflush(stdout);
+      testing::internal::CaptureStdout();
+      try {
+        started = true;
+        RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
+      } catch (const zrException& e) {
+        error = e.Message();
+      }
+      stopper.join();
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(error, "") << "delay " << delay;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::test
