@@ -45,12 +45,18 @@ TZaroMachine::TZaroMachine(TZaroRunContext& Compiler, const void* Code, std::siz
   VARSTACKLEN = static_cast<uint32_t>(InitialVarStack.size());
   CODE = CODEBASE + InitialJump;
   FRAMEENTRY = CODE;
+  ROOTENTRY = CODE;
   tCurrentMachine = this;
 }
 
 TZaroMachine::~TZaroMachine() {
   // The frames are released: the request stands for the host.
   if (CHAINING) COMPILER.DOCONTINUE.store(bChain, std::memory_order_relaxed);
+  // A stop that ended a routine called from native code stops the run
+  // that called it as well, once the native routine returns to it.
+  TInitBool running = bTrue;
+  if (STOPPED && NESTEDCALL)
+    COMPILER.DOCONTINUE.compare_exchange_strong(running, bFalse, std::memory_order_relaxed);
   tCurrentMachine = previous_;
 }
 
@@ -145,6 +151,7 @@ void TZaroMachine::IncTry(const uint8_t* Instr) {
       }
     }
   }
+  if (frame && CALLSTACKPOS == 0) ROOTFRAME = true;
   TTryRecord& t = TRYSTACK[TRYSTACKPOS++];
   t.FRAME = frame;
   t.JMP = handler;
@@ -256,6 +263,7 @@ bool TZaroMachine::AfterLoop(bool GoBack) {
       if (COMPILER.DOCONTINUE.compare_exchange_strong(expected, bTrue, std::memory_order_relaxed)) {
         INJUMP.JUMPSAFE = EndTarget();
         if (!SettleFrame()) HandleSafeJump();
+        STOPPED = true;
       }
       return true;
     }
@@ -271,7 +279,7 @@ bool TZaroMachine::AfterLoop(bool GoBack) {
 bool TZaroMachine::BeginChainUnwind() {
   // A routine whose frame has no try block open (still opening, or
   // releasing its variables) has a frame to release too.
-  bool open = CALLSTACKPOS > 0;
+  bool open = CALLSTACKPOS > 0 || ROOTFRAME || NESTEDCALL;
   for (uint32_t i = 0; i < TRYSTACKPOS && !open; ++i) open = TRYSTACK[i].FRAME;
   if (!open) return false;
   CHAINING = true;
@@ -296,15 +304,29 @@ bool TZaroMachine::BeginChainUnwind() {
 // locals, the routine's own handler would release locals whose bytes are
 // left over from earlier frames.
 bool TZaroMachine::SettleFrame() {
-  if (CALLSTACKPOS == 0) return false;
-  const TCallRecord& call = CALLSTACK[CALLSTACKPOS - 1];
-  const uint8_t* body = nullptr;
-  const uint32_t locals = FrameLocals(static_cast<TCodePos>(call.ENTRY - CODEBASE), body);
-  if (body != nullptr) {
+  // The frame of the running routine: its first instruction and the try
+  // blocks open below it.  At depth 0, a routine called from native code
+  // opens as a called routine does; the program's frame only when it has
+  // opened its try block.
+  const uint8_t* entry = nullptr;
+  uint32_t tryBase = 0;
+  if (CALLSTACKPOS > 0) {
+    const TCallRecord& call = CALLSTACK[CALLSTACKPOS - 1];
+    entry = call.ENTRY;
+    tryBase = call.TRYP;
+  } else if (NESTEDCALL) {
+    entry = ROOTENTRY;
+  } else if (!ROOTFRAME) {
+    return false;
+  }
+  if (entry != nullptr) {
+    const uint8_t* body = nullptr;
+    const uint32_t locals = FrameLocals(static_cast<TCodePos>(entry - CODEBASE), body);
+    if (body == nullptr) return false;  // not a routine's opening: nothing to settle
     // The opening is done here as the routine's first instructions do it,
     // the locals zeroed, so that its handler finds the frame whole.
-    const uint8_t* afterTry = call.ENTRY + OCSIZE + TOC_IncTry.size;
-    if (CODE == call.ENTRY && TRYSTACKPOS == call.TRYP) {
+    const uint8_t* afterTry = entry + OCSIZE + TOC_IncTry.size;
+    if (CODE == entry && TRYSTACKPOS == tryBase) {
       IncTry(CODE);
       CODE = afterTry;
     }
@@ -319,8 +341,9 @@ bool TZaroMachine::SettleFrame() {
       CODE = body + OCSIZE + 8;
     }
   }
-  // The end: the routine's own return continues the jump in its caller.
-  return TRYSTACKPOS <= call.TRYP;
+  // The end: the routine's own return (or the program's end) continues the
+  // jump.
+  return TRYSTACKPOS <= tryBase && (CALLSTACKPOS > 0 || ROOTFRAME);
 }
 
 // ---------------------------------------------------------------------------

@@ -130,6 +130,14 @@ class TZaroMachine {
   // The instruction a frame opens with: the run's first one, then each
   // call's target until its first ocIncTry has run.
   const uint8_t* FRAMEENTRY;
+  // The run's first instruction, and whether the frame it opens (a routine
+  // called from native code, or the program with storage) has opened its
+  // try block: at depth 0 a stop that finds no try block open then lands in
+  // that frame's release.
+  const uint8_t* ROOTENTRY;
+  bool ROOTFRAME = false;
+  // A stop (DOCONTINUE bFalse) has been taken by this run.
+  bool STOPPED = false;
   // A chain request is releasing the frames (see BeginChainUnwind).
   bool CHAINING = false;
   // A routine called from native code (CallRoutineValue): an exception no

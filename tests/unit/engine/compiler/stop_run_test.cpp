@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -65,18 +66,67 @@ begin
 end.
 )";
 
+// The program's own storage: a release of its variables that takes as long
+// as filling them.
+constexpr const char* kGlobalsHeavy = R"(program stop_globals;
+var
+  a: array[0..1999] of string;
+  i: Integer;
+begin
+  for i := 0 to 1999 do a[i] := IntToStr(i);
+end.
+)";
+
+// Frames of routines called back from native code (each in a run of its
+// own, nested in the script's).
+void CallBackNative(PParamArray Params) {
+  uint64_t routine = 0;
+  std::memcpy(&routine, Params[0], sizeof routine);
+  CallRoutineValue(routine, {}, nullptr);
+}
+
+void DeclareCallBack(TZaroCompiler& C) {
+  C.AddGlobalProcedure("CallBack(P: Pointer)", reinterpret_cast<void*>(&CallBackNative));
+}
+
+constexpr const char* kCallBacks = R"(program stop_callbacks;
+type
+  TNames = array[0..63] of string;
+var
+  k, total: Integer;
+
+procedure Work;
+var
+  a: TNames;
+  i: Integer;
+begin
+  for i := 0 to 63 do a[i] := IntToStr(i + k);
+  total := total + Length(a[63]);
+end;
+
+begin
+  for k := 1 to 100000 do CallBack(@Work);
+  WriteLn(total);
+end.
+)";
+
 // The options kq2 compiles with, the same with the locals not zeroed at the
 // start of a frame (the release must still see only what was set), and a
 // chain request (bChain) in place of the stop: it too releases the frames.
 struct TStopCase {
   const char* Name;
+  const char* Script;
   uint32_t Options;
   TInitBool Flag;
+  void (*Declare)(TZaroCompiler&) = nullptr;
 };
 constexpr TStopCase kStopCases[] = {
-    {"stop, kq2 options", 0xFAFF, bFalse},
-    {"stop, no always-initialize", 0xFAFF & ~ECompilerOptionsSet::Bit(lcoAlwaysInitialize), bFalse},
-    {"chain, kq2 options", 0xFAFF, bChain},
+    {"stop, kq2 options", kFrameHeavy, 0xFAFF, bFalse},
+    {"stop, no always-initialize", kFrameHeavy, 0xFAFF & ~ECompilerOptionsSet::Bit(lcoAlwaysInitialize), bFalse},
+    {"chain, kq2 options", kFrameHeavy, 0xFAFF, bChain},
+    {"stop, program's storage", kGlobalsHeavy, 0xFAFF, bFalse},
+    {"stop, routines called from native code", kCallBacks, 0xFAFF, bFalse, DeclareCallBack},
+    {"chain, routines called from native code", kCallBacks, 0xFAFF, bChain, DeclareCallBack},
 };
 
 // Spins about N rounds of busy work (no clock: the delay is a count).
@@ -89,9 +139,11 @@ TEST(StopRun, StoppedAtRandomPointsEndsCleanly) {
   std::mt19937 rng(0x5709);
   for (const TStopCase& tc : kStopCases) {
     SCOPED_TRACE(tc.Name);
+    // One compile, run again and again: each run starts from the code alone.
+    auto c = NewBaseCompiler(tc.Script, ECompilerOptionsSet{tc.Options});
+    if (tc.Declare) tc.Declare(*c);
+    c->Compile(false);
     for (int run = 0; run < 24; ++run) {
-      auto c = NewBaseCompiler(kFrameHeavy, ECompilerOptionsSet{tc.Options});
-      c->Compile(false);
       c->SetDoContinue(bTrue);
       // Delays spread from the first instructions to deep into the loop.
       const uint32_t delay = std::uniform_int_distribution<uint32_t>(0, 1u << (run % 20))(rng);
