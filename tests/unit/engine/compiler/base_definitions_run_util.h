@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +58,19 @@ inline TRunResult CompileRun(const std::string& Src, std::optional<ECompilerOpti
   std::fflush(stdout);
   r.Out = testing::internal::GetCapturedStdout();
   return r;
+}
+
+// A native routine that calls the script routine value it is given, as an
+// event or a compare routine of a unit's class is called; DeclareCallBack
+// declares it as CallBack(P: Pointer).
+inline void CallBackNative(PParamArray Params) {
+  uint64_t routine = 0;
+  std::memcpy(&routine, Params[0], sizeof routine);
+  CallRoutineValue(routine, {}, nullptr);
+}
+
+inline void DeclareCallBack(TZaroCompiler& C) {
+  C.AddGlobalProcedure("CallBack(P: Pointer)", reinterpret_cast<void*>(&CallBackNative));
 }
 
 }  // namespace vantrel::test

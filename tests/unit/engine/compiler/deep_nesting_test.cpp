@@ -238,18 +238,6 @@ TEST(RunAwayRecursion, MutualRecursionReachesTheSameLimit) {
   EXPECT_EQ(r.Out, "caught at 1000000\n");
 }
 
-// A native routine that calls the script routine value it is given, as an
-// event or a compare routine of a unit's class is called.
-void CallBackNative(PParamArray Params) {
-  uint64_t routine = 0;
-  std::memcpy(&routine, Params[0], sizeof routine);
-  CallRoutineValue(routine, {}, nullptr);
-}
-
-void DeclareCallBack(TZaroCompiler& C) {
-  C.AddGlobalProcedure("CallBack(P: Pointer)", reinterpret_cast<void*>(&CallBackNative));
-}
-
 // Recursion through native code ends in the same catchable EStackOverflow:
 // a handler that calls itself again through the native routine stops at the
 // bound on nested runs (or on the thread's stack, whichever comes first),

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -79,16 +78,6 @@ end.
 
 // Frames of routines called back from native code (each in a run of its
 // own, nested in the script's).
-void CallBackNative(PParamArray Params) {
-  uint64_t routine = 0;
-  std::memcpy(&routine, Params[0], sizeof routine);
-  CallRoutineValue(routine, {}, nullptr);
-}
-
-void DeclareCallBack(TZaroCompiler& C) {
-  C.AddGlobalProcedure("CallBack(P: Pointer)", reinterpret_cast<void*>(&CallBackNative));
-}
-
 constexpr const char* kCallBacks = R"(program stop_callbacks;
 type
   TNames = array[0..63] of string;
