@@ -67,12 +67,20 @@ class QueryClassTest : public ::testing::Test {
   std::string printed;
 };
 
-// Run alone (as ctest runs every case), the process has loaded neither
-// client library before its first connection; and no program of ours links
-// them.
+// A fresh process loads neither client library before its first connection;
+// and no program of ours links them.  The checks run in a new process of this
+// test program, since an earlier case of this one may have connected.
 TEST(QueryClassLibraries, LoadedOnlyByTheFirstConnection) {
-  EXPECT_EQ(ShellOutput("ldd /proc/" + std::to_string(::getpid()) + "/exe | grep -c -E 'libsqlite3|libodbc'"), "0\n");
-  if (SQLiteLibraryLoaded() || ODBCLibraryLoaded()) GTEST_SKIP() << "an earlier case of this process connected";
+  const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
+  if (std::getenv("VANTREL_QUERY_LOAD_CHILD") == nullptr) {
+    EXPECT_EQ(ShellOutput("ldd " + self + " | grep -c -E 'libsqlite3|libodbc'"), "0\n");
+    EXPECT_EQ(ShellOutput("VANTREL_QUERY_LOAD_CHILD=1 " + self +
+                          " --gtest_filter=QueryClassLibraries.LoadedOnlyByTheFirstConnection"
+                          " 2>&1 | grep -c -F '[  PASSED  ] 1 test.'"),
+              "1\n");
+    return;
+  }
+  ASSERT_FALSE(SQLiteLibraryLoaded() || ODBCLibraryLoaded());
   auto mapped = [](const char* lib) {
     std::ifstream in("/proc/self/maps");
     const std::string m((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

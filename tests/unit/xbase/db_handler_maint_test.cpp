@@ -109,7 +109,7 @@ TEST(DbHandlerMaint, SharedTablesAreRefused) {
 
 TEST(DbHandlerMaint, PeerTablesOpenAndNavigate) {
   PeerTables p;
-  if (!p.ok) GTEST_SKIP() << "peers missing";
+  ASSERT_TRUE(p.ok) << "the peer tools of scripts/install-deps could not write the peer tables";
   for (const char* name : {"pn.dbf", "pf.dbf"}) {
     SCOPED_TRACE(name);
     auto h = OpenTable(p / name);
@@ -174,7 +174,7 @@ TEST(DbHandlerMaint, PasswordChange) {
 
 TEST(DbHandlerMaint, CopyStructureMemoHeaders) {
   PeerTables p;
-  if (!p.ok) GTEST_SKIP() << "peers missing";
+  ASSERT_TRUE(p.ok) << "the peer tools of scripts/install-deps could not write the peer tables";
   {
     auto h = OpenTable(p / "pf.dbf");
     h->XbCopyStructure(p / "cf.dbf");
@@ -214,7 +214,7 @@ TEST(DbHandlerMaint, CopyStructureMemoHeaders) {
 
 TEST(DbHandlerMaint, CopyTakesTheVisibleRecords) {
   PeerTables p;
-  if (!p.ok) GTEST_SKIP() << "peers missing";
+  ASSERT_TRUE(p.ok) << "the peer tools of scripts/install-deps could not write the peer tables";
   auto h = OpenTable(p / "p3.dbf");
   // Four more rows, then one deleted.
   for (const char* n : {"AAA", "BBB", "CCC"}) {
@@ -251,7 +251,7 @@ TEST(DbHandlerMaint, CopyTakesTheVisibleRecords) {
 
 TEST(DbHandlerMaint, PackByCopy) {
   PeerTables p;
-  if (!p.ok) GTEST_SKIP() << "peers missing";
+  ASSERT_TRUE(p.ok) << "the peer tools of scripts/install-deps could not write the peer tables";
   {
     auto h = OpenTable(p / "p3.dbf");
     h->XbSetPassword("pw");
@@ -295,7 +295,7 @@ int FailSecondRename(const char* from, const char* to) {
 
 TEST(DbHandlerMaint, PackFailuresLoseNothing) {
   PeerTables p;
-  if (!p.ok) GTEST_SKIP() << "peers missing";
+  ASSERT_TRUE(p.ok) << "the peer tools of scripts/install-deps could not write the peer tables";
   {
     auto h = OpenTable(p / "p3.dbf");
     h->XbGetRec(2);
@@ -346,7 +346,7 @@ TEST(DbHandlerMaint, PackFailuresLoseNothing) {
 
 TEST(DbHandlerMaint, PackInPlaceAndZap) {
   PeerTables p;
-  if (!p.ok) GTEST_SKIP() << "peers missing";
+  ASSERT_TRUE(p.ok) << "the peer tools of scripts/install-deps could not write the peer tables";
   {
     auto h = OpenTable(p / "p3.dbf");
     h->XbIndexTo("n.ndx", "", "NAME", "", Duplicates, Ascending);
@@ -403,7 +403,7 @@ TEST(DbHandlerMaint, PackInPlaceAndZap) {
 
 TEST(DbHandlerMaint, SortToANewTable) {
   PeerTables p;
-  if (!p.ok) GTEST_SKIP() << "peers missing";
+  ASSERT_TRUE(p.ok) << "the peer tools of scripts/install-deps could not write the peer tables";
   auto h = OpenTable(p / "p3.dbf");
   const std::string msg = "Sort key length must be 1-240 bytes, is ";
   EXPECT_EQ(Raised([&] { h->XbSortFile(p / "s.dbf", "", " ", SortUp); }), msg + "0");
@@ -436,7 +436,7 @@ TEST(DbHandlerMaint, SortToANewTable) {
 // leaves the handler's state as it was.
 TEST(DbHandlerMaint, StateAfterAFailureInTheMiddle) {
   PeerTables p;
-  if (!p.ok) GTEST_SKIP() << "peers missing";
+  ASSERT_TRUE(p.ok) << "the peer tools of scripts/install-deps could not write the peer tables";
   auto h = OpenTable(p / "p3.dbf");
   h->XbIndexTo("n.ndx", "", "NAME", "", Duplicates, Ascending);
   ASSERT_EQ(h->XbIndex("n.ndx", "n"), 0);
