@@ -228,9 +228,12 @@ VANTREL_VM_INLINE void IncCall(TZaroMachine& m, TVmRegs& r) {
   // whose body was never compiled among them) is no routine to enter.
   if (target == 0 || target >= m.CODELEN) [[unlikely]]
     VmRaiseInvalidJump();
+  const TParamSize psize = VmLoad<TParamSize>(o + FieldAt<Rec>("PARAMSIZE"));
+  if (m.EnterCall(r, Rec.size, target, static_cast<uint32_t>(psize))) [[likely]]
+    return;
   m.CODE = r.code;
   m.STACKPOS = r.sp;
-  m.DoIncCall(Rec.size, target, VmLoad<TParamSize>(o + FieldAt<Rec>("PARAMSIZE")));
+  m.DoIncCall(Rec.size, target, psize);
   r.code = m.CODE;
   r.sp = m.STACKPOS;
   r.frame = m.FrameAddr();

@@ -73,19 +73,12 @@ bool RequestHalt(int32_t Code) {
 // ---------------------------------------------------------------------------
 // Operand stack and variable stack.
 
-void TZaroMachine::ReserveStack(uint32_t Pos, uint64_t N) {
-  uint32_t need = Pos + static_cast<uint32_t>(N);
-  if (STACK.size() < need) STACK.SetLength(static_cast<std::size_t>(need) + kStackReserve);
-}
+void TZaroMachine::GrowStackTo(uint32_t Need) { STACK.SetLength(static_cast<std::size_t>(Need) + kStackReserve); }
 
 void TZaroMachine::SetVarLen(uint64_t N) { VarBlock().SetLength(static_cast<uint32_t>(N)); }
 
-void TZaroMachine::ExpandVarStack(uint32_t Size) {
-  if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VarBlock().size()) {
-    VARSTACKPOS = VARSTACKLEN;
-    VARSTACKLEN += Size;
-    return;
-  }
+// The frame does not fit the current block: it opens the next one.
+void TZaroMachine::ExpandVarStackBlock(uint32_t Size) {
   uint32_t next = VARSTACKINDEX + 1;
   if (VARSTACKSTACK.size() <= next) VARSTACKSTACK.resize(next + kVarStackStackGrowth);
   TVmBytes& block = VARSTACKSTACK[next].STACK;
@@ -101,11 +94,9 @@ void TZaroMachine::ExpandVarStack(uint32_t Size) {
   VARSTACKLEN = Size;
 }
 
-void TZaroMachine::GrowVarStack(uint32_t Size) {
-  if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VarBlock().size()) {
-    VARSTACKLEN += Size;
-    return;
-  }
+// The grown frame does not fit the current block: the block grows when the
+// frame starts it, else the frame moves to the next block.
+void TZaroMachine::GrowVarStackBlock(uint32_t Size) {
   if (VARSTACKPOS == 0) {
     VarBlock().SetLength(static_cast<uint32_t>(VARSTACKLEN + Size));
     VARSTACKLEN += Size;
@@ -119,25 +110,14 @@ void TZaroMachine::GrowVarStack(uint32_t Size) {
   std::memcpy(VarBlock().data(), old.STACK.data() + old.POS, oldLen);
 }
 
-void TZaroMachine::PopVar() {
-  if (VARSTACKPOS == 0 && VARSTACKINDEX > 0) {
-    --VARSTACKINDEX;
-    VARSTACKPOS = VARSTACKSTACK[VARSTACKINDEX].POS;
-  }
-  VARSTACKLEN = VARSTACKPOS;
-}
-
 // ---------------------------------------------------------------------------
 // Try blocks, safe jumps and the exception path.
 
-void TZaroMachine::IncTry(const uint8_t* Instr) {
+// An ocIncTry that may open a frame (or finds the try stack full).
+void TZaroMachine::IncTryOpening(const uint8_t* Instr) {
   if (TRYSTACK.size() <= TRYSTACKPOS) TRYSTACK.resize(TRYSTACKPOS + kTryStackGrowth);
-  const uint8_t* o = Instr + OCSIZE;
-  uintptr_t handler = reinterpret_cast<uintptr_t>(Instr) +
-                      static_cast<uintptr_t>(VmLoad<TCodeOffset>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMP")));
-  uint32_t fin = VmLoad<uint32_t>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMPFINALLY"));
   bool frame = false;
-  if (Instr == FRAMEENTRY) [[unlikely]] {
+  if (Instr == FRAMEENTRY) {
     FRAMEENTRY = nullptr;
     // A routine always opens with its frame's try block.  The program opens
     // with one only when it has storage, and then opens that storage next;
@@ -152,15 +132,7 @@ void TZaroMachine::IncTry(const uint8_t* Instr) {
     }
   }
   if (frame && CALLSTACKPOS == 0) ROOTFRAME = true;
-  TTryRecord& t = TRYSTACK[TRYSTACKPOS++];
-  t.FRAME = frame;
-  t.JMP = handler;
-  if (fin == TRY_NOFINALLY)
-    t.JMPFINALLY = 0;
-  else if (fin == TRY_NOEXCEPT)
-    t.JMPFINALLY = handler;
-  else
-    t.JMPFINALLY = handler + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(fin)));
+  PushTry(Instr, frame);
 }
 
 void TZaroMachine::HandleSafeJump() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
+#include "engine/vm/interpreter.h"
 #include "engine/vm/opcodes.h"
 #include "engine/vm/run_context.h"
 #include "rtl/exceptions.h"
@@ -162,13 +163,54 @@ class TZaroMachine {
     return reinterpret_cast<uintptr_t>(CODEBASE) + static_cast<uintptr_t>(ENDJUMP);
   }
 
-  // -- slow paths ------------------------------------------------------------
-  void ReserveStack(uint32_t Pos, uint64_t N);
+  // -- stores: the common case inline, growth out of line ------------------
+  void ReserveStack(uint32_t Pos, uint64_t N) {
+    if (STACK.size() < Pos + static_cast<uint32_t>(N)) [[unlikely]]
+      GrowStackTo(Pos + static_cast<uint32_t>(N));
+  }
   void SetVarLen(uint64_t N);
-  void ExpandVarStack(uint32_t Size);
-  void GrowVarStack(uint32_t Size);
-  void PopVar();
-  void IncTry(const uint8_t* Instr);
+  void ExpandVarStack(uint32_t Size) {
+    if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VarBlock().size()) [[likely]] {
+      VARSTACKPOS = VARSTACKLEN;
+      VARSTACKLEN += Size;
+      return;
+    }
+    ExpandVarStackBlock(Size);
+  }
+  void GrowVarStack(uint32_t Size) {
+    if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VarBlock().size()) [[likely]] {
+      VARSTACKLEN += Size;
+      return;
+    }
+    GrowVarStackBlock(Size);
+  }
+  void PopVar() {
+    if (VARSTACKPOS == 0 && VARSTACKINDEX > 0) [[unlikely]] {
+      --VARSTACKINDEX;
+      VARSTACKPOS = VARSTACKSTACK[VARSTACKINDEX].POS;
+    }
+    VARSTACKLEN = VARSTACKPOS;
+  }
+  void IncTry(const uint8_t* Instr) {
+    if (TRYSTACKPOS < TRYSTACK.size() && Instr != FRAMEENTRY) [[likely]]
+      PushTry(Instr, false);
+    else
+      IncTryOpening(Instr);
+  }
+  // The try record of the ocIncTry at Instr (the try stack has room).
+  void PushTry(const uint8_t* Instr, bool Frame);
+  // A script call and its callee's opening, when both take the common path;
+  // false, with nothing changed, otherwise (DoIncCall then makes the call).
+  bool EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target, uint32_t ParamSize);
+  // A return with nothing pending on either side, from a frame that does
+  // not start its block; false, with nothing changed, otherwise.
+  bool LeaveCall(TVmRegs& r);
+
+  // -- slow paths ------------------------------------------------------------
+  void GrowStackTo(uint32_t Need);
+  void ExpandVarStackBlock(uint32_t Size);
+  void GrowVarStackBlock(uint32_t Size);
+  void IncTryOpening(const uint8_t* Instr);
   void HandleSafeJump();
   // Continues the pending exception: at the innermost handler, or raised
   // again from Self when no try block is open.
@@ -207,6 +249,128 @@ class TZaroMachine {
   const uint8_t* UserInstruction(const uint8_t* At) const;
   TZaroMachine* previous_;
 };
+
+// Byte copies and clears of the small sizes frames and parameter blocks
+// mostly have, without a call into the C library.
+[[gnu::always_inline]] inline void VmCopy(uint8_t* Dst, const uint8_t* Src, std::size_t N) {
+  if (N >= 8 && N <= 16) {
+    const uint64_t a = VmLoad<uint64_t>(Src), b = VmLoad<uint64_t>(Src + N - 8);
+    VmStore<uint64_t>(Dst, a);
+    VmStore<uint64_t>(Dst + N - 8, b);
+  } else if (N >= 4 && N < 8) {
+    const uint32_t a = VmLoad<uint32_t>(Src), b = VmLoad<uint32_t>(Src + N - 4);
+    VmStore<uint32_t>(Dst, a);
+    VmStore<uint32_t>(Dst + N - 4, b);
+  } else if (N != 0) {
+    std::memcpy(Dst, Src, N);
+  }
+}
+[[gnu::always_inline]] inline void VmZero(uint8_t* Dst, std::size_t N) {
+  if (N >= 8 && N <= 16) {
+    VmStore<uint64_t>(Dst, 0);
+    VmStore<uint64_t>(Dst + N - 8, 0);
+  } else if (N >= 4 && N < 8) {
+    VmStore<uint32_t>(Dst, 0);
+    VmStore<uint32_t>(Dst + N - 4, 0);
+  } else if (N != 0) {
+    std::memset(Dst, 0, N);
+  }
+}
+
+inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame) {
+  const uint8_t* o = Instr + OCSIZE;
+  const uintptr_t handler = reinterpret_cast<uintptr_t>(Instr) +
+                            static_cast<uintptr_t>(VmLoad<TCodeOffset>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMP")));
+  const uint32_t fin = VmLoad<uint32_t>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMPFINALLY"));
+  TTryRecord& t = TRYSTACK[TRYSTACKPOS++];
+  t.FRAME = Frame;
+  t.JMP = handler;
+  if (fin == TRY_NOFINALLY)
+    t.JMPFINALLY = 0;
+  else if (fin == TRY_NOEXCEPT)
+    t.JMPFINALLY = handler;
+  else
+    t.JMPFINALLY = handler + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(fin)));
+}
+
+// The common call: the stores have room, the call is not one too deep,
+// nothing is pending in the caller, and the callee opens as routines do (its
+// frame's try block, then the growth by its locals, usually then its
+// operand-stack reserve) in a frame that fits the current block.  The call
+// and that opening are made at once, exactly as the instructions one by one
+// would make them: nothing between them can fail or be seen from outside (a
+// stop noticed in between would open the frame the same way first, see
+// SettleFrame).
+[[gnu::always_inline]] inline bool TZaroMachine::EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target,
+                                                           uint32_t ParamSize) {
+  constexpr std::size_t kTry = OCSIZE + TOC_IncTry.size, kOp8 = OCSIZE + 8;
+  if (CALLSTACKPOS >= CALLSTACK.size() || TRYSTACKPOS >= TRYSTACK.size() ||
+      CALLSTACKPOS >= kMaxCallDepth - BASEDEPTH || INJUMP.OBJ || INJUMP.JUMPSAFE != 0) [[unlikely]]
+    return false;
+  const uint8_t* entry = CODEBASE + Target;
+  const std::size_t room = CODELEN - Target;  // Target < CODELEN: tested by the caller
+  if (room < kTry || VmLoad<uint32_t>(entry) != ocIncTry) [[unlikely]]
+    return false;
+  const uint8_t* body = entry + kTry;
+  uint32_t locals = 0;
+  bool zero = false;
+  if (room >= kTry + kOp8) {
+    const uint32_t op = VmLoad<uint32_t>(body);
+    if (op == ocGrowVar || op == ocGrowVarAndInit) {
+      const uint64_t n = VmLoad<uint64_t>(body + OCSIZE);
+      if (n > UINT32_MAX / 2) [[unlikely]]
+        return false;
+      locals = static_cast<uint32_t>(n);
+      zero = op == ocGrowVarAndInit;
+      body += kOp8;
+    }
+  }
+  TVmBytes& block = VarBlock();
+  if (uint64_t{VARSTACKLEN} + ParamSize + locals > block.size()) [[unlikely]]
+    return false;
+  const uint32_t sp = r.sp - ParamSize;
+  TCallRecord& c = CALLSTACK[CALLSTACKPOS++];
+  c.CALLEDFROM = r.code + OCSIZE + RecSize;
+  if constexpr (kInstructionPositions) c.CALLER = r.code;
+  c.VARSTACKP = VARSTACKPOS;
+  c.STACKP = sp;
+  c.ENTRY = entry;
+  c.TRYP = TRYSTACKPOS;
+  // The record's pending part is empty (a return empties it); only the
+  // position of a caught exception moves into it.
+  c.JUMP.POS = INJUMP.POS;
+  INJUMP.POS = nullptr;
+  VARSTACKPOS = VARSTACKLEN;
+  VARSTACKLEN += ParamSize + locals;
+  uint8_t* frame = block.data() + VARSTACKPOS;
+  VmCopy(frame, r.stk + sp, ParamSize);
+  FRAMEENTRY = nullptr;
+  PushTry(entry, true);
+  if (zero) VmZero(frame + ParamSize, locals);
+  if (static_cast<std::size_t>(CODEBASE + CODELEN - body) >= kOp8 && VmLoad<uint32_t>(body) == ocInitStackLen &&
+      STACK.size() >= sp + static_cast<uint32_t>(VmLoad<uint64_t>(body + OCSIZE)))
+    body += kOp8;
+  r.code = body;
+  r.sp = sp;
+  r.frame = frame;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool TZaroMachine::LeaveCall(TVmRegs& r) {
+  if (CALLSTACKPOS == 0 || VARSTACKPOS == 0 || INJUMP.OBJ || INJUMP.JUMPSAFE != 0) [[unlikely]]
+    return false;
+  TCallRecord& c = CALLSTACK[CALLSTACKPOS - 1];
+  if (c.JUMP.OBJ || c.JUMP.JUMPSAFE != 0) [[unlikely]]
+    return false;
+  VARSTACKLEN = VARSTACKPOS;
+  --CALLSTACKPOS;
+  c.JUMP.POS = nullptr;
+  VARSTACKPOS = c.VARSTACKP;
+  r.code = c.CALLEDFROM;
+  r.sp = c.STACKP;
+  r.frame = FrameAddr();
+  return true;
+}
 
 [[noreturn]] void VmRaiseInvalidJump();
 [[noreturn]] void VmRaiseUnknownOpcode();
