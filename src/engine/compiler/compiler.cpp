@@ -103,7 +103,7 @@ TZaroCompiler::~TZaroCompiler() {
   FreeTrees();
   if (FreeTree) delete FDelayedTree;
   FDelayedTree = nullptr;
-  FTreeMethodMap.Clear();
+  FTreeMethodMap.clear();
   TZaroCompiler::Clear();
   // The unit types share the global list; it is empty by now.
   for (TNamespaceRec* r : Namespaces) {
@@ -140,7 +140,7 @@ void TZaroCompiler::Reset(bool KeepUnits) {
   FInput.ResetStack();
   FreeTrees();
   if (FDelayedTree != nullptr) FDelayedTree->Clean();
-  FTreeMethodMap.Clear();
+  FTreeMethodMap.clear();
   FInput.Directives.Reset();
 }
 
@@ -165,7 +165,8 @@ const TDocPos* TZaroCompiler::GetPDocPos() {
 }
 
 TZaroTree_Method* TZaroCompiler::TreeMethod(const TZaroGlobalVar* AMethod) const {
-  return FTreeMethodMap.GetItem(std::to_string(reinterpret_cast<std::uintptr_t>(AMethod)));
+  auto found = FTreeMethodMap.find(AMethod);
+  return found != FTreeMethodMap.end() ? found->second : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -400,7 +401,7 @@ TZaroTree_Base* TZaroCompiler::AddDelayedExpression(TZaroTree_Base* Node, bool A
   if (Node == nullptr || FDelayedTree == nullptr) return Node;
   FDelayedTree->AddStatement(Node, AfterCompilation, IsGlobal);
   if (auto* m = ZaroCast<TZaroTree_Method>(Node))
-    FTreeMethodMap.SetItem(std::to_string(reinterpret_cast<std::uintptr_t>(m->Method)), m);
+    FTreeMethodMap.insert_or_assign(m->Method, m);
   return Node;
 }
 

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -416,7 +417,8 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   TZaroParserInput FInput;
   TZaroCompilerParser FParser;
   TZaroRunState FRunState;
-  TZaroStringMap<TZaroTree_Method*> FTreeMethodMap{nullptr, dupError, true, std::string(), false};
+  // Routine bodies by the routine's variable (hashed: one entry per routine).
+  std::unordered_map<const TZaroGlobalVar*, TZaroTree_Method*> FTreeMethodMap;
   TZaroTree_Base* FTree = nullptr;
   TZaroTree_DelayedStatementList* FDelayedTree = nullptr;
   TTempTokenizerState* FImporting = nullptr;

@@ -395,7 +395,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     if (localDecl) {
       if (TZaroTree_Method* old = TreeMethod(parent)) {
         old->Method = inherited;
-        FTreeMethodMap.SetItem(std::to_string(reinterpret_cast<uintptr_t>(inherited)), old);
+        FTreeMethodMap.insert_or_assign(inherited, old);
       }
       // The node compiles into the parent's variable, so earlier references
       // run the new body.

@@ -26,8 +26,7 @@ TZaroCompilerBase::TZaroCompilerBase(TZaroCodeEmitter* AEmitter, bool ManageEmit
       ManagedDeclarations(new TZaroDeclarationList(nullptr, true)),
       // An emitter the compiler makes itself is always its own to free.
       FreeEmitter(ManageEmitter || AEmitter == nullptr),
-      FEmitter(AEmitter ? AEmitter : new TZaroCodeEmitter()),
-      FCachedDeclarations(new TZaroStringMap<TZaroGlobalVar*>(nullptr, dupIgnore, true, std::string(), true)) {
+      FEmitter(AEmitter ? AEmitter : new TZaroCodeEmitter()) {
   // Most names are looked up here: the global scope keeps a name index.
   GlobalDeclarations->Collection()->EnableNameIndex();
   LOADBASETYPES(BaseTypes, this);
@@ -38,7 +37,6 @@ TZaroCompilerBase::~TZaroCompilerBase() {
   TZaroCompilerBase::SetEmitter(nullptr);
   delete GlobalDeclarations;
   delete ManagedDeclarations;
-  delete FCachedDeclarations;
   CLEARBASETYPES(BaseTypes, true);
 }
 
@@ -66,7 +64,7 @@ void TZaroCompilerBase::Clear() {
   ManagedDeclarations->Delete(TZaroVar::ClassType(), true);
   GlobalDeclarations->Clear();
   ManagedDeclarations->Clear();
-  FCachedDeclarations->Clear();
+  FCachedDeclarations.clear();
   Reset(false);
 }
 
@@ -376,12 +374,13 @@ std::string TZaroCompilerBase::CacheKey(std::string_view AStr, EZaroBaseType ABa
 
 TZaroGlobalVar* TZaroCompilerBase::GetCachedConstant(std::string_view AStr, EZaroBaseType ABaseType) {
   std::string key = CacheKey(AStr, ABaseType);
-  if (TZaroGlobalVar* c = FCachedDeclarations->GetItem(key)) return c;
+  auto found = FCachedDeclarations.find(key);
+  if (found != FCachedDeclarations.end() && found->second != nullptr) return found->second;
   TZaroType* t = GetBaseType(ABaseType);
   if (t == nullptr) ZaroException("It's impossible!");
   TZaroGlobalVar* c = t->NewGlobalVarStr(AStr, "", nullptr);
   AddManagedVar(c, false);
-  FCachedDeclarations->Add(key, c);
+  FCachedDeclarations.insert_or_assign(std::move(key), c);
   return c;
 }
 

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/base/declarations.h"
 #include "engine/base/exceptions.h"
@@ -143,7 +144,10 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
 
  private:
   TZaroCodeEmitter* FEmitter = nullptr;
-  TZaroStringMap<TZaroGlobalVar*>* FCachedDeclarations;
+  // Literal constants by cache key.  A hash index: scripts with many
+  // distinct literals stay linear; the constants' order is the order they
+  // join ManagedDeclarations, never the index's.
+  std::unordered_map<std::string, TZaroGlobalVar*> FCachedDeclarations;
 };
 
 }  // namespace vantrel

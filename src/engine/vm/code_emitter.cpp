@@ -58,6 +58,7 @@ int32_t TZaroCodeEmitterBase::getCodeOffset(int32_t Offset) { return Offset < 0 
 void TZaroCodeEmitterBase::Reset() {
   SetCodeSize(CodeGrowSize);
   FCodePointers.clear();
+  FCodePointerSet.clear();
   FCodeCur = 0;
   NewStack(0, 0);
 }
@@ -85,8 +86,7 @@ int32_t TZaroCodeEmitterBase::NewStack(int32_t Size, int32_t Max) {
 // Code pointers and deletion.
 
 int32_t TZaroCodeEmitterBase::addCodePointer(PCodePos P) {
-  if (P == nullptr) return -1;
-  if (std::find(FCodePointers.begin(), FCodePointers.end(), P) != FCodePointers.end()) return -1;
+  if (P == nullptr || !FCodePointerSet.insert(P).second) return -1;
   FCodePointers.push_back(P);
   return static_cast<int32_t>(FCodePointers.size() - 1);
 }
@@ -94,12 +94,14 @@ int32_t TZaroCodeEmitterBase::addCodePointer(PCodePos P) {
 void TZaroCodeEmitterBase::deleteCodePointer(int32_t Index) {
   if (Index < 0 || static_cast<std::size_t>(Index) >= FCodePointers.size())
     ZaroExceptionFmt("Invalid index \"%d\"", {Index});
+  FCodePointerSet.erase(FCodePointers[static_cast<std::size_t>(Index)]);
   FCodePointers.erase(FCodePointers.begin() + Index);
 }
 
 void TZaroCodeEmitterBase::deleteCodePointer(PCodePos P) {
-  auto it = std::find(FCodePointers.begin(), FCodePointers.end(), P);
-  if (it != FCodePointers.end()) FCodePointers.erase(it);
+  if (FCodePointerSet.erase(P) == 0) return;
+  auto it = std::find(FCodePointers.rbegin(), FCodePointers.rend(), P);
+  FCodePointers.erase(std::next(it).base());
 }
 
 void TZaroCodeEmitterBase::adjustCodePointers(int32_t Pos, int32_t Offset) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/base_class.h"
@@ -296,6 +297,9 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
   int32_t FCodeCur = 0;
   int32_t FCodeSize = 0;
   std::vector<PCodePos> FCodePointers;
+  // The same pointers, for the duplicate check: a script with many
+  // routines registers one per routine.
+  std::unordered_set<PCodePos> FCodePointerSet;
   int32_t FMaxStack = 0;
   int32_t FStackPos = 0;
   std::unordered_map<uint64_t, TDocFileName> FFileNames;

@@ -3,6 +3,8 @@
 // lookup and snippets with bound names.  The sizes come from the build's
 // instruction layout: every case holds in both engine builds.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "types_test_util.h"
 
@@ -319,6 +321,22 @@ TEST_F(CompilerBaseTest, ConstantCache) {
   // Nor do labels.
   C.GetLabel(-1);
   EXPECT_EQ(C.GetConstant("0", ltInt32, false, true)->VarType, Int32());
+}
+
+TEST_F(CompilerBaseTest, ConstantCacheWithManyLiterals) {
+  // Many distinct literals: each is made once, joins the managed list once
+  // and is found again afterwards; string keys keep their case.
+  const int32_t before = C.ManagedDeclarations->GetCount();
+  std::vector<TZaroGlobalVar*> made;
+  for (int i = 0; i < 3000; ++i) made.push_back(C.GetCachedConstant(std::to_string(3000 - i), ltInt32));
+  TZaroGlobalVar* lower = C.GetCachedConstant("a", ltAnsiString);
+  TZaroGlobalVar* upper = C.GetCachedConstant("A", ltAnsiString);
+  EXPECT_NE(lower, upper);
+  ASSERT_EQ(C.ManagedDeclarations->GetCount(), before + 3002);
+  for (int i = 0; i < 3000; ++i)
+    EXPECT_EQ(C.GetCachedConstant(std::to_string(3000 - i), ltInt32), made[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(C.GetCachedConstant("a", ltAnsiString), lower);
+  EXPECT_EQ(C.ManagedDeclarations->GetCount(), before + 3002);
 }
 
 TEST_F(CompilerBaseTest, Labels) {
