@@ -43,6 +43,8 @@ TZaroMachine::TZaroMachine(TZaroRunContext& Compiler, const void* Code, std::siz
   first.SetLength(std::max<std::size_t>(InitialVarStack.size(), VARSTACKSIZE));
   if (!InitialVarStack.empty()) std::memcpy(first.data(), InitialVarStack.data(), InitialVarStack.size());
   VARSTACKLEN = static_cast<uint32_t>(InitialVarStack.size());
+  SyncBlock();
+  TRYROOM = static_cast<uint32_t>(TRYSTACK.size());
   CODE = CODEBASE + InitialJump;
   FRAMEENTRY = CODE;
   ROOTENTRY = CODE;
@@ -75,7 +77,10 @@ bool RequestHalt(int32_t Code) {
 
 void TZaroMachine::GrowStackTo(uint32_t Need) { STACK.SetLength(static_cast<std::size_t>(Need) + kStackReserve); }
 
-void TZaroMachine::SetVarLen(uint64_t N) { VarBlock().SetLength(static_cast<uint32_t>(N)); }
+void TZaroMachine::SetVarLen(uint64_t N) {
+  VarBlock().SetLength(static_cast<uint32_t>(N));
+  SyncBlock();
+}
 
 // The frame does not fit the current block: it opens the next one.
 void TZaroMachine::ExpandVarStackBlock(uint32_t Size) {
@@ -92,6 +97,7 @@ void TZaroMachine::ExpandVarStackBlock(uint32_t Size) {
   VARSTACKINDEX = next;
   VARSTACKPOS = 0;
   VARSTACKLEN = Size;
+  SyncBlock();
 }
 
 // The grown frame does not fit the current block: the block grows when the
@@ -100,6 +106,7 @@ void TZaroMachine::GrowVarStackBlock(uint32_t Size) {
   if (VARSTACKPOS == 0) {
     VarBlock().SetLength(static_cast<uint32_t>(VARSTACKLEN + Size));
     VARSTACKLEN += Size;
+    SyncBlock();
     return;
   }
   uint32_t oldLen = VARSTACKLEN - VARSTACKPOS;
@@ -116,6 +123,7 @@ void TZaroMachine::GrowVarStackBlock(uint32_t Size) {
 // An ocIncTry that may open a frame (or finds the try stack full).
 void TZaroMachine::IncTryOpening(const uint8_t* Instr) {
   if (TRYSTACK.size() <= TRYSTACKPOS) TRYSTACK.resize(TRYSTACKPOS + kTryStackGrowth);
+  TRYROOM = static_cast<uint32_t>(TRYSTACK.size());
   bool frame = false;
   if (Instr == FRAMEENTRY) {
     FRAMEENTRY = nullptr;
@@ -354,6 +362,8 @@ void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize Param
   // locals that were never there).
   if (CALLSTACK.size() <= CALLSTACKPOS) CALLSTACK.resize(CALLSTACKPOS + kCallStackGrowth);
   if (TRYSTACK.size() <= TRYSTACKPOS) TRYSTACK.resize(TRYSTACKPOS + kTryStackGrowth);
+  TRYROOM = static_cast<uint32_t>(TRYSTACK.size());
+  CALLROOM = std::min<uint32_t>(static_cast<uint32_t>(CALLSTACK.size()), kMaxCallDepth - BASEDEPTH);
   const uint8_t* body = nullptr;
   const uint32_t locals = FrameLocals(Target, body);
   const bool overflow = CALLSTACKPOS >= kMaxCallDepth - BASEDEPTH;

@@ -156,8 +156,22 @@ class TZaroMachine {
   // holds it off pointer alignment (see AlignedParams).
   std::vector<void*> ALIGNEDPARAMS;
 
+  // The current block's bytes and length, kept beside VARSTACKSTACK for the
+  // fast paths; SyncBlock after every change of the block or its length.
+  uint8_t* VARBASE = nullptr;
+  std::size_t VARSIZE = 0;
+  // Room the fast paths may use without growing a store: try records, and
+  // call records within the call depth limit (0 until the first call has
+  // taken the full path, which sets it).
+  uint32_t TRYROOM = 0;
+  uint32_t CALLROOM = 0;
+
   TVmBytes& VarBlock() { return VARSTACKSTACK[VARSTACKINDEX].STACK; }
-  uint8_t* FrameAddr() { return VarBlock().data() + VARSTACKPOS; }
+  void SyncBlock() {
+    VARBASE = VarBlock().data();
+    VARSIZE = VarBlock().size();
+  }
+  uint8_t* FrameAddr() const { return VARBASE + VARSTACKPOS; }
   // CODEBASE + ENDJUMP, wrapping: the target of a jump to the end of the run.
   uintptr_t EndTarget() const {
     return reinterpret_cast<uintptr_t>(CODEBASE) + static_cast<uintptr_t>(ENDJUMP);
@@ -170,7 +184,7 @@ class TZaroMachine {
   }
   void SetVarLen(uint64_t N);
   void ExpandVarStack(uint32_t Size) {
-    if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VarBlock().size()) [[likely]] {
+    if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VARSIZE) [[likely]] {
       VARSTACKPOS = VARSTACKLEN;
       VARSTACKLEN += Size;
       return;
@@ -178,7 +192,7 @@ class TZaroMachine {
     ExpandVarStackBlock(Size);
   }
   void GrowVarStack(uint32_t Size) {
-    if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VarBlock().size()) [[likely]] {
+    if (static_cast<uint64_t>(VARSTACKLEN) + Size <= VARSIZE) [[likely]] {
       VARSTACKLEN += Size;
       return;
     }
@@ -188,11 +202,12 @@ class TZaroMachine {
     if (VARSTACKPOS == 0 && VARSTACKINDEX > 0) [[unlikely]] {
       --VARSTACKINDEX;
       VARSTACKPOS = VARSTACKSTACK[VARSTACKINDEX].POS;
+      SyncBlock();
     }
     VARSTACKLEN = VARSTACKPOS;
   }
   void IncTry(const uint8_t* Instr) {
-    if (TRYSTACKPOS < TRYSTACK.size() && Instr != FRAMEENTRY) [[likely]]
+    if (TRYSTACKPOS < TRYROOM && Instr != FRAMEENTRY) [[likely]]
       PushTry(Instr, false);
     else
       IncTryOpening(Instr);
@@ -304,8 +319,7 @@ inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame) {
 [[gnu::always_inline]] inline bool TZaroMachine::EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target,
                                                            uint32_t ParamSize) {
   constexpr std::size_t kTry = OCSIZE + TOC_IncTry.size, kOp8 = OCSIZE + 8;
-  if (CALLSTACKPOS >= CALLSTACK.size() || TRYSTACKPOS >= TRYSTACK.size() ||
-      CALLSTACKPOS >= kMaxCallDepth - BASEDEPTH || INJUMP.OBJ || INJUMP.JUMPSAFE != 0) [[unlikely]]
+  if (CALLSTACKPOS >= CALLROOM || TRYSTACKPOS >= TRYROOM || INJUMP.OBJ || INJUMP.JUMPSAFE != 0) [[unlikely]]
     return false;
   const uint8_t* entry = CODEBASE + Target;
   const std::size_t room = CODELEN - Target;  // Target < CODELEN: tested by the caller
@@ -325,8 +339,7 @@ inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame) {
       body += kOp8;
     }
   }
-  TVmBytes& block = VarBlock();
-  if (uint64_t{VARSTACKLEN} + ParamSize + locals > block.size()) [[unlikely]]
+  if (uint64_t{VARSTACKLEN} + ParamSize + locals > VARSIZE) [[unlikely]]
     return false;
   const uint32_t sp = r.sp - ParamSize;
   TCallRecord& c = CALLSTACK[CALLSTACKPOS++];
@@ -342,7 +355,7 @@ inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame) {
   INJUMP.POS = nullptr;
   VARSTACKPOS = VARSTACKLEN;
   VARSTACKLEN += ParamSize + locals;
-  uint8_t* frame = block.data() + VARSTACKPOS;
+  uint8_t* frame = VARBASE + VARSTACKPOS;
   VmCopy(frame, r.stk + sp, ParamSize);
   FRAMEENTRY = nullptr;
   PushTry(entry, true);
