@@ -1,5 +1,8 @@
 // Frames and scopes: sizes, declarations, `with` entries, temporaries, name
 // maps, the declaration-forwarding and the empty frame.
+#include <string>
+#include <vector>
+
 #include "types_test_util.h"
 
 namespace vantrel::test {
@@ -233,6 +236,45 @@ TEST_F(StackInfoTest, FreedVariablesLeaveTheirFrame) {
   }
   EXPECT_EQ(kept->Stack(), nullptr);
   delete kept;
+}
+
+TEST_F(StackInfoTest, LookupsAlikeInSmallAndLargeFrames) {
+  // Large frames find names through an index; every answer stays the one a
+  // small frame gives.
+  for (int n : {5, 300}) {
+    SCOPED_TRACE(n);
+    TZaroStackInfo outer(false, false, nullptr, false);
+    TZaroStackVar* hidden = outer.AddVar(Int32(), "v1");
+    TZaroStackInfo s(false, false, &outer, false);
+    std::vector<TZaroStackVar*> vars;
+    for (int i = 0; i < n; ++i) {
+      vars.push_back(s.AddVar(Int32(), "v" + std::to_string(i)));
+      s.AddVar(Int32(), "");  // temporaries carry no name
+    }
+    for (int i = 0; i < n; ++i) EXPECT_EQ(s.GetDeclaration("V" + std::to_string(i), bTrue, false), vars[i]);
+    EXPECT_EQ(s.GetDeclaration("v1", bFalse, false), vars[1]);
+    EXPECT_EQ(outer.GetDeclaration("v1", bFalse, false), hidden);
+    EXPECT_EQ(s.GetDeclaration("nope", bTrue, true), nullptr);
+    EXPECT_EQ(MessageOf([&] { s.AddVar(Int32(), "V0"); }), "Duplicate declaration \"V0\"");
+    // A declaration freed or renamed is found no more under its old name.
+    delete vars[n - 1];
+    EXPECT_EQ(s.GetDeclaration("v" + std::to_string(n - 1), bFalse, false), nullptr);
+    vars[0]->SetName("renamed");
+    EXPECT_EQ(s.GetDeclaration("v0", bFalse, false), nullptr);
+    EXPECT_EQ(s.GetDeclaration("RENAMED", bFalse, false), vars[0]);
+    // Two declarations of one name reached by a lookup.
+    TZaroGlobalVar g1(Int32(), true, true, "twice", nullptr, nullptr);
+    TZaroGlobalVar g2(Int32(), true, true, "twice", nullptr, nullptr);
+    s.Collection()->Add(&g1);
+    s.Collection()->Add(&g2);
+    EXPECT_EQ(MessageOf([&] { s.GetDeclaration("TWICE", bTrue, false); }), "Duplicate declaration \"TWICE\"");
+    s.Collection()->DeleteItem(&g1);
+    s.Collection()->DeleteItem(&g2);
+    EXPECT_EQ(s.GetDeclaration("twice", bFalse, false), nullptr);
+    for (int i = 0; i < n - 1; ++i) delete vars[i];
+    while (s.GetVarCount() > 0) delete s.GetVar(0);
+    delete hidden;
+  }
 }
 
 }  // namespace
