@@ -609,5 +609,78 @@ TEST_F(VmTest, GreaterInCodeTargetWinsOnReturn) {
   EXPECT_EQ(rec.log, (Log{"after call", "far"}));
 }
 
+// A routine that opens as the compiler writes routines (its frame's try
+// block, the growth by its locals, its operand-stack reserve) and closes
+// with ocDecTry and ocDecCall_EndTry: inside its body the machine is as
+// those instructions leave it one by one, and the return restores the
+// caller.  A first routine leaves bytes in the block where the second one's
+// locals go: a growth that clears them gives zeros, one that does not
+// gives what was there.
+TEST_F(VmTest, RoutineOpeningAndReturnAsTheCompilerWritesThem) {
+  struct Case {
+    bool clear;
+    uint64_t reserve;  // above the operand stack's room: the reserve grows it
+  };
+  for (const Case& c : {Case{true, 64}, Case{false, 64}, Case{true, 100000}, Case{false, 100000}}) {
+    for (bool sw : {false, true}) {
+      SCOPED_TRACE(std::string(c.clear ? "clear " : "keep ") + std::to_string(c.reserve) + (sw ? " switch" : " goto"));
+      rec.Clear();
+      Program p;
+      uint64_t* dirty = p.Cell(0);
+      uint64_t* routine = p.Cell(0);
+      p.e._IncCall_Ptr(dirty, 0);
+      p.Push64(0x1111111111111111ull);
+      p.Push32(0x22222222u);
+      int32_t call = p.e._IncCall_Ptr(routine, 12);
+      p.CallNative(NRecord);
+      p.e._Op(ocNone, nullptr);
+      // Leaves 0xEE bytes in 32 bytes of locals.
+      *dirty = static_cast<uint64_t>(p.e._IncTry(0, TRY_NOEXCEPT));
+      p.e._GrowVar(32);
+      for (uint64_t off : {0, 8, 16, 24}) {
+        p.Push64(0xEEEEEEEEEEEEEEEEull);
+        p.e._PopStackToVar(8, off);
+      }
+      p.e._DecTry();
+      int32_t dh = p.e._DecCall_EndTry();
+      p.PatchTry(static_cast<int32_t>(*dirty), dh, TRY_NOEXCEPT);
+      int32_t start = p.e._IncTry(0, TRY_NOEXCEPT);
+      if (c.clear)
+        p.e._GrowVarAndInit(20);
+      else
+        p.e._GrowVar(20);
+      p.e._InitStackLen(c.reserve);
+      int32_t body = p.CallNative(NRecord);
+      p.e._DecTry();
+      int32_t h = p.e._DecCall_EndTry();
+      p.PatchTry(start, h, TRY_NOEXCEPT);
+      *routine = static_cast<uint64_t>(start);
+      p.Run({}, 0, sw);
+      ASSERT_EQ(rec.calls.size(), 2u);
+      const NativeCall& in = rec.calls[0];
+      EXPECT_EQ(in.machine.Code, body);
+      EXPECT_EQ(in.machine.CallStackPos, 1u);
+      ASSERT_EQ(in.machine.TryStackPos, 1u);
+      EXPECT_EQ(in.machine.TryHandlers[0], h);
+      EXPECT_EQ(in.machine.TryFinally[0], h);
+      EXPECT_EQ(in.machine.StackPos, 0u);
+      EXPECT_GE(in.machine.StackLen, c.reserve);
+      EXPECT_EQ(in.machine.VarStackPos, 0u);
+      EXPECT_EQ(in.machine.VarStackLen, 32u);
+      EXPECT_EQ(Load<uint64_t>(in.frame.data()), 0x1111111111111111ull);
+      EXPECT_EQ(Load<uint32_t>(in.frame.data() + 8), 0x22222222u);
+      for (int i = 12; i < 32; ++i) EXPECT_EQ(in.frame[i], c.clear ? 0x00 : 0xEE) << "local byte " << i;
+      const NativeCall& back = rec.calls[1];
+      EXPECT_EQ(back.machine.Code, call + static_cast<int32_t>(InstructionLength(ocIncCall_Ptr)));
+      EXPECT_EQ(back.machine.CallStackPos, 0u);
+      EXPECT_EQ(back.machine.TryStackPos, 0u);
+      EXPECT_EQ(back.machine.StackPos, 0u);
+      EXPECT_EQ(back.machine.VarStackPos, 0u);
+      EXPECT_EQ(back.machine.VarStackLen, 0u);
+      EXPECT_FALSE(back.pending);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vmtest
