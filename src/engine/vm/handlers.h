@@ -191,8 +191,8 @@ VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
   PParamArray args = reinterpret_cast<PParamArray>(params);
   if (reinterpret_cast<uintptr_t>(params) % alignof(void*) != 0) [[unlikely]]
     args = m.AlignedParams(params, psize);
-  m.CODE = r.code;  // a native routine may look at the machine
-  m.STACKPOS = r.sp;
+  // A native routine may look at the machine: CODE and STACKPOS were left
+  // current by the dispatch of this instruction.
   if constexpr (!HasResult) {
     reinterpret_cast<TZaroImportedProc>(routine)(args);
     r.sp -= psize;
