@@ -298,6 +298,8 @@ bool TZaroCompiler::Compile(bool KeepUnits) {
       THostObjectRec* r = HostObjects[i];
       AddGlobalVar(r->TypeName, r->Callback, r->VarName);
     }
+    // A host that looks at the tree after the parse gets all of it.
+    FMainStream.Arm(AfterParsing.Count() == 0);
     FTree = ParseFile();
     if (FTree == nullptr && FDelayedTree->GlobalCount(false) < 1)
       ZaroException("Pascal source expected but \"end of file\" found");
@@ -306,11 +308,17 @@ bool TZaroCompiler::Compile(bool KeepUnits) {
     }
     AfterParsing.Notify(this);
     int32_t offset = -1;
-    FDelayedTree->Compile(offset, false, ldfAll).Spill(1);
-    if (FTree != nullptr) {
-      offset = -1;
-      FTree->Compile(offset).Spill(1);
+    if (FMainStream.Started()) {
+      // The code up to the main block's streamed part is written.
+      FMainStream.Finish();
+    } else {
+      FDelayedTree->Compile(offset, false, ldfAll).Spill(1);
+      if (FTree != nullptr) {
+        offset = -1;
+        FTree->Compile(offset).Spill(1);
+      }
     }
+    FMainStream.Disarm();
     offset = -1;
     FDelayedTree->Compile(offset, true, ldfStatements).Spill(1);
     if (StackInfo != nullptr) StackInfo->FullDisposal = Options.Contains(lcoFullDisposal);
@@ -321,6 +329,7 @@ bool TZaroCompiler::Compile(bool KeepUnits) {
     Emitter()->_Op(ocNone, offset, nullptr);
     return true;
   } catch (...) {
+    FMainStream.Disarm();
     Reset(false);
     throw;
   }

@@ -29,6 +29,7 @@
 #include "engine/base/tokenizer.h"
 #include "engine/compiler/chain_store.h"
 #include "engine/compiler/directives.h"
+#include "engine/compiler/main_stream.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/parser_input.h"
 #include "engine/types/compiler_base.h"
@@ -378,6 +379,8 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   // ---- trees
   TZaroTree_Base* Tree() const { return FTree; }
   TZaroTree_DelayedStatementList* DelayedTree() const { return FDelayedTree; }
+  // Emits a long main block while it is parsed (its threshold can be set).
+  TZaroMainStream& MainStream() { return FMainStream; }
   // The method tree of a routine variable, nil for none.
   TZaroTree_Method* TreeMethod(const TZaroGlobalVar* AMethod) const;
 
@@ -421,6 +424,7 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   std::unordered_map<const TZaroGlobalVar*, TZaroTree_Method*> FTreeMethodMap;
   TZaroTree_Base* FTree = nullptr;
   TZaroTree_DelayedStatementList* FDelayedTree = nullptr;
+  TZaroMainStream FMainStream{this};
   TTempTokenizerState* FImporting = nullptr;
 };
 

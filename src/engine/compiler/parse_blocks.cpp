@@ -201,7 +201,15 @@ TZaroTree_StatementList* TZaroCompiler::ParseBlockList(bool StopAfterBeginEnd) {
       case tk_kw_Begin: {
         EParserTokenSet end{tk_sym_SemiColon};
         if (!StopAfterBeginEnd) end.Include(tk_op_Dot);
+        // The program's main block: its code may be written as it is read.
+        const bool mainBlock = !StopAfterBeginEnd && FMainStream.Accepts();
+        if (mainBlock) {
+          FMainStream.SetOuter(result.get());
+          parser.SetStatementSink(&FMainStream);
+        }
         s = parser.ParseBeginEnd(end);
+        parser.SetStatementSink(nullptr);
+        if (mainBlock) FMainStream.Close();
         TZaroTokenizerBase* tk = GetTokenizer();
         if (StopAfterBeginEnd || (tk != nullptr && tk->LastTok() == tk_op_Dot)) done = true;
         break;

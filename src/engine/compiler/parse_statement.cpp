@@ -3,6 +3,7 @@
 // method is entered with its keyword current, creates its node first at
 // the keyword's position and frees it with everything attached on error.
 #include <memory>
+#include <utility>
 
 #include "engine/base/exceptions.h"
 #include "engine/compiler/parser.h"
@@ -62,12 +63,14 @@ TZaroTree_Base* TZaroParser::ParseStatement(bool FirstNext, const EParserTokenSe
 TZaroTree_StatementList* TZaroParser::ParseStatementList() {
   TDocPos at = CurrentPos();
   TOwned<TZaroTree_StatementList> list(new TZaroTree_StatementList(FCompiler, &at));
+  IZaroStatementSink* sink = std::exchange(FStatementSink, nullptr);
   int32_t r = 0;
   FInput.Next();
   for (;;) {
     TZaroTree_Base* s = ParseStatement(false, kSemiColon);
     if (s != nullptr) {
       list->AddStatement(s);
+      if (sink != nullptr) sink->StatementAdded(list.get());
       r = 0;
     } else if (FCompiler->Options.Contains(lcoLooseSemicolon) && LastTok() == tk_sym_SemiColon &&
                !kBlockEnd.Contains(FInput.Tok())) {

@@ -42,6 +42,16 @@ struct TZaroParserHooks {
   static inline TZaroTree_Invoke* (*NewLabel)(TZaroCompilerBase* ACompiler, const TDocPos* APos) = nullptr;
 };
 
+// Receives the statements of a statement list as they join it (the
+// program's main block streams its code through one).
+class IZaroStatementSink {
+ public:
+  virtual void StatementAdded(TZaroTree_StatementList* List) = 0;
+
+ protected:
+  ~IZaroStatementSink() = default;
+};
+
 // Nesting depth of parser recursion (arguments, indexes, bracket literals,
 // parentheses, nested statements) before the parser gives up.
 inline constexpr int32_t kZaroMaxParseDepth = 256;
@@ -90,6 +100,9 @@ class TZaroParser {
 
   // The previous significant token (tk_NULL without a tokenizer).
   EParserToken LastTok() const;
+  // The sink of the next statement list parsed (that list only: the lists
+  // nested in its statements get none).
+  void SetStatementSink(IZaroStatementSink* ASink) { FStatementSink = ASink; }
 
  protected:
   // Raises "Too deeply nested" at the current position past the limit.
@@ -116,6 +129,7 @@ class TZaroParser {
   int32_t FDepth = 0;
   // Tree depth of the expression ParseExpression returned last.
   int32_t FExprDepth = 0;
+  IZaroStatementSink* FStatementSink = nullptr;
 };
 
 // The octal literal's value text: an optional "0o" or "\" prefix, then

@@ -1,0 +1,238 @@
+#include "engine/compiler/main_stream.h"
+
+#include <string_view>
+
+#include "engine/base/tokenizer.h"
+#include "engine/compiler/compiler.h"
+#include "engine/tree/tree_statements.h"
+#include "engine/types/stack_info.h"
+
+namespace vantrel {
+
+namespace {
+
+bool IsWordChar(char C) {
+  return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_';
+}
+
+char Lower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+
+// True when Text holds one of the words (whole, any letter case) or a
+// directive opening anywhere, comments and strings included.
+bool MayDeclareOrDirect(std::string_view Text) {
+  static constexpr std::string_view kWords[] = {"var", "const", "threadvar", "resourcestring", "label", "goto"};
+  const std::size_t n = Text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = Text[i];
+    if ((c == '{' && i + 1 < n && Text[i + 1] == '$') ||
+        (c == '(' && i + 2 < n && Text[i + 1] == '*' && Text[i + 2] == '$'))
+      return true;
+    if (!IsWordChar(c) || (i > 0 && IsWordChar(Text[i - 1]))) continue;
+    std::size_t e = i;
+    while (e < n && IsWordChar(Text[e])) ++e;
+    const std::size_t len = e - i;
+    for (std::string_view w : kWords) {
+      if (w.size() != len) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < len && same; ++k) same = Lower(Text[i + k]) == w[k];
+      if (same) return true;
+    }
+    i = e - 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TZaroMainStream::Arm(bool Allowed) {
+  Disarm();
+  FEmitted = 0;
+  FArmed = Allowed && Threshold > 0;
+  FTokenizer = FArmed ? FCompiler->GetTokenizer() : nullptr;
+}
+
+void TZaroMainStream::Disarm() {
+  FArmed = false;
+  FStarted = false;
+  FStopped = false;
+  FTokenizer = nullptr;
+  FOuter = nullptr;
+  FOuterIndex = 0;
+  FList = nullptr;
+  FError = nullptr;
+  FHints.clear();
+  FOffset = -1;
+  FLast = NULLRESVAR;
+}
+
+bool TZaroMainStream::Accepts() const {
+  return FArmed && !FStarted && FTokenizer != nullptr && FCompiler->GetTokenizer() == FTokenizer;
+}
+
+void TZaroMainStream::SetOuter(TZaroTree_StatementList* AOuter) {
+  FOuter = AOuter;
+  FOuterIndex = AOuter != nullptr ? AOuter->Count() : 0;
+}
+
+bool TZaroMainStream::RestMayStream() const {
+  const auto* t = dynamic_cast<const TZaroTokenizerString*>(FCompiler->GetTokenizer());
+  if (t == nullptr || t != FTokenizer) return false;
+  const std::string& doc = t->Doc();
+  const int32_t from = t->TokStart();
+  if (from < 0 || static_cast<std::size_t>(from) > doc.size()) return false;
+  return !MayDeclareOrDirect(std::string_view(doc).substr(static_cast<std::size_t>(from)));
+}
+
+TZaroMainStream::TFingerprint TZaroMainStream::Take() const {
+  TZaroCompiler* c = FCompiler;
+  TFingerprint f;
+  f.Managed = c->ManagedDeclarations->GetCount();
+  f.LastManaged = f.Managed > 0 ? c->ManagedDeclarations->GetItem(f.Managed - 1) : nullptr;
+  f.Global = c->GlobalDeclarations->GetCount();
+  f.LastGlobal = f.Global > 0 ? c->GlobalDeclarations->GetItem(f.Global - 1) : nullptr;
+  f.TypeId = c->TypeIDCounter();
+  f.Delayed = c->DelayedTree() != nullptr ? c->DelayedTree()->Count() : 0;
+  f.Frame = c->StackInfo;
+  if (c->StackInfo != nullptr) {
+    f.FrameVars = c->StackInfo->GetVarCount();
+    f.FrameDecls = c->StackInfo->GetCount();
+  }
+  f.CodeLen = c->Emitter()->CodeLen();
+  f.Options = c->Options.Bits;
+  f.PackRecords = c->Options_PackRecords;
+  f.Tokenizer = c->GetTokenizer();
+  return f;
+}
+
+template <typename F>
+void TZaroMainStream::Guarded(F&& Step) {
+  // Hints of the emission wait for the point the two-phase compile gives
+  // them, behind the parser's.
+  struct THintSwap {
+    TZaroCompiler* C;
+    TZaroHint Saved;
+    ~THintSwap() { C->OnHint = std::move(Saved); }
+  } swap{FCompiler, FCompiler->OnHint};
+  if (swap.Saved)
+    FCompiler->OnHint = [this](TZaroCompilerBase*, const std::string& Msg) { FHints.push_back(Msg); };
+  try {
+    Step();
+  } catch (...) {
+    // The two-phase compile stops at this error once the parse is through;
+    // the rest of the block is parsed (and kept) as usual.
+    FError = std::current_exception();
+  }
+}
+
+// The parser may declare globally, number types and add routines behind
+// the program; it must not emit, touch the frame or change what the
+// emission reads.
+bool TZaroMainStream::ParseStepKept() {
+  const TFingerprint now = Take();
+  const TFingerprint& was = FAfterEmit;
+  if (now.CodeLen != was.CodeLen || now.Frame != was.Frame || now.FrameVars != was.FrameVars ||
+      now.FrameDecls != was.FrameDecls || now.Options != was.Options || now.PackRecords != was.PackRecords ||
+      now.Tokenizer != was.Tokenizer)
+    return false;
+  // Delayed code added ahead of the program would belong before the code
+  // already written.
+  TZaroTree_DelayedStatementList* d = FCompiler->DelayedTree();
+  for (int32_t i = was.Delayed; i < now.Delayed; ++i)
+    if (static_cast<std::size_t>(i) < d->FlagCount() && !d->Delay(i)) return false;
+  return true;
+}
+
+// The emission may write code, use frame temporaries and make what it
+// needs on first use (constants, system routines: the declaration lists
+// keep them by address, not by the order they were made); once it numbers
+// types, adds delayed code or changes the frame or the options, the
+// parser's later work would meet another state than in the two-phase
+// compile, so the stream ends.
+void TZaroMainStream::CheckEmitStep(const TFingerprint& Before) {
+  const TFingerprint now = Take();
+  if (now.TypeId != Before.TypeId || now.Delayed != Before.Delayed || now.Frame != Before.Frame ||
+      now.Options != Before.Options || now.PackRecords != Before.PackRecords || now.Tokenizer != Before.Tokenizer)
+    FStopped = true;
+  FAfterEmit = now;
+}
+
+void TZaroMainStream::Start(TZaroTree_StatementList* List) {
+  FStarted = true;
+  FList = List;
+  const TFingerprint before = Take();
+  Guarded([&] {
+    int32_t offset = -1;
+    if (TZaroTree_DelayedStatementList* d = FCompiler->DelayedTree()) d->Compile(offset, false, ldfAll).Spill(1);
+    // The top-level list: the sections before the main block, then the
+    // main block, whose operand the list's loop releases first.
+    TResVar r = NULLRESVAR;
+    FOffset = -1;
+    for (int32_t i = 0; FOuter != nullptr && i < FOuterIndex && i < FOuter->Count(); ++i) {
+      TZaroTree_Base* s = FOuter->Statement(i);
+      if (s == nullptr) continue;
+      r.Spill(1);
+      s->CompileToTempVar(FOffset, r, 0);
+    }
+    r.Spill(1);
+  });
+  if (FError) return;
+  CheckEmitStep(before);
+  while (!FStopped && !FError && List->Count() > 0) Emit(List->Statement(0));
+}
+
+void TZaroMainStream::Emit(TZaroTree_Base* Statement) {
+  const TFingerprint before = Take();
+  Guarded([&] {
+    FLast.Spill(1);
+    if (Statement != nullptr) Statement->CompileToTempVar(FOffset, FLast, 0);
+  });
+  if (FError) return;
+  // The list forgets the statement as it goes.
+  delete Statement;
+  ++FEmitted;
+  CheckEmitStep(before);
+}
+
+void TZaroMainStream::StatementAdded(TZaroTree_StatementList* List) {
+  if (FStopped || FError) return;
+  if (!FStarted) {
+    if (List->Count() < Threshold) return;
+    if (!RestMayStream()) {
+      FStopped = true;
+      return;
+    }
+    FAfterEmit = Take();
+    Start(List);
+    return;
+  }
+  if (!ParseStepKept()) {
+    FStopped = true;
+    return;
+  }
+  Emit(List->Statement(List->Count() - 1));
+}
+
+void TZaroMainStream::Finish() {
+  if (FCompiler->OnHint)
+    for (const std::string& m : FHints) FCompiler->OnHint(FCompiler, m);
+  FHints.clear();
+  if (FError) std::rethrow_exception(FError);
+  // What is left of the main block, then the top-level statements after it.
+  for (int32_t i = 0; FList != nullptr && i < FList->Count(); ++i) {
+    TZaroTree_Base* s = FList->Statement(i);
+    if (s == nullptr) continue;
+    FLast.Spill(1);
+    s->CompileToTempVar(FOffset, FLast, 0);
+  }
+  TResVar r = FLast;
+  FLast = NULLRESVAR;
+  for (int32_t i = FOuterIndex + 1; FOuter != nullptr && i < FOuter->Count(); ++i) {
+    TZaroTree_Base* s = FOuter->Statement(i);
+    if (s == nullptr) continue;
+    r.Spill(1);
+    s->CompileToTempVar(FOffset, r, 0);
+  }
+  r.Spill(1);
+}
+
+}  // namespace vantrel

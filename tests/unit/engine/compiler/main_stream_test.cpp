@@ -1,0 +1,144 @@
+// A long main block is emitted while it is parsed: the code, the output, the
+// messages and the hints stay those of the compile that emits after the
+// whole parse.  Each case compiles one script twice, streaming from the
+// first statement and not at all, and compares the outcomes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base_definitions_run_util.h"
+#include "engine/vm/opcodes.h"
+
+namespace vantrel::test {
+namespace {
+
+// The code as a text: each instruction's name, position and fields, with
+// addresses (constants, routines) numbered in order of first use, so that
+// two compiles of one script compare equal; reserved bytes are left out.
+std::string CodeText(TZaroCompiler& C) {
+  const auto* code = static_cast<const uint8_t*>(C.Emitter()->Code());
+  const int32_t len = C.Emitter()->CodeLen();
+  std::map<uint64_t, int> ids;
+  std::string r = "stack " + std::to_string(C.Emitter()->MaxStack()) + "\n";
+  for (int32_t at = 0; at < len;) {
+    uint32_t op = 0;
+    std::memcpy(&op, code + at, sizeof op);
+    if (op >= kOpcodeCount) return r + "bad opcode at " + std::to_string(at);
+    const TOpcodeInfo& info = OpcodeInfo(static_cast<opCode>(op));
+    r += std::to_string(at) + " " + info.name;
+    if constexpr (kInstructionPositions) {
+      uint32_t line = 0, col = 0;
+      std::memcpy(&line, code + at + 4, 4);
+      std::memcpy(&col, code + at + 8, 4);
+      r += " @" + std::to_string(line) + ":" + std::to_string(col);
+    }
+    for (uint8_t i = 0; i < info.record->count; ++i) {
+      const TOperandField& f = info.record->fields[i];
+      if (f.kind == TFieldKind::kReserved4) continue;
+      uint64_t v = 0;
+      std::memcpy(&v, code + at + OCSIZE + f.offset, f.width);
+      r += std::string(" ") + f.name + "=";
+      if (f.kind == TFieldKind::kPointer || f.kind == TFieldKind::kEvalProc)
+        r += "#" + std::to_string(ids.emplace(v, static_cast<int>(ids.size())).first->second);
+      else
+        r += std::to_string(v);
+    }
+    r += "\n";
+    at += static_cast<int32_t>(info.Length());
+  }
+  return r;
+}
+
+struct TOutcome {
+  int32_t Emitted = 0;
+  std::string Code;
+  std::string Out;
+  std::string Error;
+  std::vector<std::string> Hints;
+};
+
+TOutcome CompileRunWith(const std::string& Src, int32_t Threshold) {
+  TOutcome o;
+  const ECompilerOptionsSet kq2Options{0xFAFF};
+  auto c = NewBaseCompiler(Src, kq2Options);
+  c->MainStream().Threshold = Threshold;
+  c->OnHint = [&o](TZaroCompilerBase*, const std::string& Msg) { o.Hints.push_back(Msg); };
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  try {
+    c->Compile(false);
+    o.Emitted = c->MainStream().Emitted();
+    o.Code = CodeText(*c);
+    c->SetDoContinue(bTrue);
+    RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
+  } catch (const zrException& e) {
+    o.Error = e.Message();
+  }
+  std::fflush(stdout);
+  o.Out = testing::internal::GetCapturedStdout();
+  return o;
+}
+
+std::string Repeat(const std::string& S, int N) {
+  std::string r;
+  for (int i = 0; i < N; ++i) r += S;
+  return r;
+}
+
+struct TCase {
+  const char* Name;
+  std::string Src;
+  bool Fails;
+  // The compile streams at least one statement (else none).
+  bool Streams;
+};
+
+TEST(MainStream, SameCodeOutputAndMessages) {
+  const std::string head = "var x, z: Integer; s: string; r: Double;\nbegin\n  x := 0; z := 0; s := '';\n";
+  const TCase cases[] = {
+      {"assignments", head + Repeat("  x := x + 1;\n", 40) + "  WriteLn(x);\nend.\n", false, true},
+      {"calls and strings",
+       head + Repeat("  s := s + IntToStr(x) + ','; x := (x * 3 + 1) mod 7; r := r + x / 2;\n", 20) +
+           "  if r > 10 then WriteLn(s, ' ', Length(s));\nend.\n",
+       false, true},
+      {"control statements",
+       head + Repeat("  if x < 10 then x := x + 2 else x := x - 3;\n  while x > 5 do x := x - 1;\n", 15) +
+           "  for z := 1 to 3 do s := s + 'a';\n  case x of 1: s := s + 'b'; else s := s + 'c'; end;\n"
+           "  try x := x div z; except WriteLn('caught'); end;\n  WriteLn(x, s);\nend.\n",
+       false, true},
+      {"unused variable hints",
+       "var unused1: Integer; x: Integer;\nbegin\n" + Repeat("  x := x + 1;\n", 10) + "  WriteLn(x);\nend.\n",
+       false, true},
+      {"error at run time", head + Repeat("  x := x + 1;\n", 10) + "  x := x div z;\n  WriteLn(x);\nend.\n", true, true},
+      {"error parsed late", head + Repeat("  x := x + 1;\n", 10) + "  x := x + ;\n  WriteLn(x);\nend.\n", true, false},
+      {"unknown name late", head + Repeat("  x := x + 1;\n", 10) + "  y := 1;\nend.\n", true, false},
+      {"section inside the block",
+       head + Repeat("  x := x + 1;\n", 10) + "  var y: Integer = 5;\n  x := x + y;\n  WriteLn(x);\nend.\n", false, false},
+      {"statements after the block",
+       head + Repeat("  x := x + 1;\n", 10) + "end;\nWriteLn(x);\nbegin\n  WriteLn(x + 1);\nend.\n", false, true},
+  };
+  bool hinted = false;
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    const TOutcome streamed = CompileRunWith(t.Src, 1);
+    const TOutcome plain = CompileRunWith(t.Src, 0);
+    EXPECT_EQ(streamed.Code, plain.Code);
+    EXPECT_EQ(streamed.Out, plain.Out);
+    EXPECT_EQ(streamed.Error, plain.Error);
+    EXPECT_EQ(streamed.Hints, plain.Hints);
+    hinted = hinted || !plain.Hints.empty();
+    EXPECT_EQ(!plain.Error.empty(), t.Fails) << plain.Error;
+    if (!t.Fails) EXPECT_FALSE(plain.Out.empty());
+    EXPECT_EQ(plain.Emitted, 0);
+    if (!t.Fails || !plain.Out.empty()) EXPECT_EQ(streamed.Emitted > 0, t.Streams) << streamed.Emitted;
+  }
+  // The interpreter's layout gives hints after the parse (the server's none).
+  if constexpr (kInstructionPositions) EXPECT_TRUE(hinted);
+}
+
+}  // namespace
+}  // namespace vantrel::test
