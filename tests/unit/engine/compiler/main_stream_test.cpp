@@ -71,13 +71,13 @@ TOutcome CompileRunWith(const std::string& Src, int32_t Threshold) {
   testing::internal::CaptureStdout();
   try {
     c->Compile(false);
-    o.Emitted = c->MainStream().Emitted();
     o.Code = CodeText(*c);
     c->SetDoContinue(bTrue);
     RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
   } catch (const zrException& e) {
     o.Error = e.Message();
   }
+  o.Emitted = c->MainStream().Emitted();
   std::fflush(stdout);
   o.Out = testing::internal::GetCapturedStdout();
   return o;
@@ -114,8 +114,11 @@ TEST(MainStream, SameCodeOutputAndMessages) {
        "var unused1: Integer; x: Integer;\nbegin\n" + Repeat("  x := x + 1;\n", 10) + "  WriteLn(x);\nend.\n",
        false, true},
       {"error at run time", head + Repeat("  x := x + 1;\n", 10) + "  x := x div z;\n  WriteLn(x);\nend.\n", true, true},
-      {"error parsed late", head + Repeat("  x := x + 1;\n", 10) + "  x := x + ;\n  WriteLn(x);\nend.\n", true, false},
-      {"unknown name late", head + Repeat("  x := x + 1;\n", 10) + "  y := 1;\nend.\n", true, false},
+      {"error parsed late", head + Repeat("  x := x + 1;\n", 10) + "  x := x + ;\n  WriteLn(x);\nend.\n", true, true},
+      {"unknown name late", head + Repeat("  x := x + 1;\n", 10) + "  y := 1;\nend.\n", true, true},
+      {"error at emission", head + Repeat("  x := x + 1;\n", 10) + "  break;\n  WriteLn(x);\nend.\n", true, true},
+      {"error at emission, then parsed",
+       head + Repeat("  x := x + 1;\n", 10) + "  break;\n  x := x + ;\nend.\n", true, true},
       {"section inside the block",
        head + Repeat("  x := x + 1;\n", 10) + "  var y: Integer = 5;\n  x := x + y;\n  WriteLn(x);\nend.\n", false, false},
       {"statements after the block",
@@ -134,7 +137,7 @@ TEST(MainStream, SameCodeOutputAndMessages) {
     EXPECT_EQ(!plain.Error.empty(), t.Fails) << plain.Error;
     if (!t.Fails) EXPECT_FALSE(plain.Out.empty());
     EXPECT_EQ(plain.Emitted, 0);
-    if (!t.Fails || !plain.Out.empty()) EXPECT_EQ(streamed.Emitted > 0, t.Streams) << streamed.Emitted;
+    EXPECT_EQ(streamed.Emitted > 0, t.Streams) << streamed.Emitted;
   }
   // The interpreter's layout gives hints after the parse (the server's none).
   if constexpr (kInstructionPositions) EXPECT_TRUE(hinted);
