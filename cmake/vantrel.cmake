@@ -44,3 +44,18 @@ function(vantrel_unit_tests name dir label)
     PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "LC_ALL=C"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vantrel_lazy_library(SOURCE DEFINE LIBRARY): SOURCE defines the routines of
+# the shared library file LIBRARY, loaded on first use (rtl/lazy_library.h),
+# and gets its SONAME (the name dlopen must ask for: libz.so.1, not the
+# libz.so link of the -dev package) as the string macro DEFINE.  Call it in
+# the folder that makes SOURCE's target.
+function(vantrel_lazy_library source define library)
+  get_filename_component(_real ${library} REALPATH)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${_real} OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+  string(REGEX MATCH "SONAME[ \t]+([^ \t\r\n]+)" _match "${_out}")
+  if(NOT _rc EQUAL 0 OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "No SONAME found in ${library}")
+  endif()
+  set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS "${define}=\"${CMAKE_MATCH_1}\"")
+endfunction()

@@ -445,6 +445,34 @@ case_make_run() {
     ok "make run runs kq2 examples/hello.p" || fail "make run does not run kq2 examples/hello.p"
 }
 
+# The system libraries behind single features (TLS, regular expressions,
+# the speller, PDF compression, GUIDs) are loaded by the first script that
+# uses one, never at process start.
+case_lazy_libraries() {
+  local pattern='lib(ssl|crypto|pcre2-8|aspell|z|uuid)\.so'
+  # loaded_by SCRIPT: the feature libraries the dynamic loader opened.
+  loaded_by() {
+    LD_DEBUG=files timeout --kill-after=5 30 "$kq2" "$1" 2>&1 >/dev/null |
+      grep -oE "file=[^ ]*$pattern[^ ]*" | sed 's/^file=//; s|.*/||; s/\.so.*/.so/' | sort -u | tr '\n' ' '
+  }
+  printf "begin\n  WriteLn('ok');\nend.\n" >plain.p
+  run plain.p
+  expect "one-line script" "ok" "$out"
+  expect "libraries a one-line script loads" "" "$(loaded_by plain.p)"
+  cat >regex.p <<'P'
+uses expressions;
+var R: TRegExpr;
+begin
+  R.Init;
+  R.setExpression('a+');
+  WriteLn(R.Exec('baa'), ' ', R.getMatch(0));
+end.
+P
+  run regex.p
+  expect "regular expression" "True aa" "$out"
+  expect "libraries a regular expression loads" "libpcre2-8.so " "$(loaded_by regex.p)"
+}
+
 # ---------------------------------------------------------------------------
 status=0
 case $case_name in
@@ -457,6 +485,7 @@ case $case_name in
   pid) case_pid || status=$? ;;
   pid_as_root) case_pid_as_root ;;
   make_run) case_make_run ;;
+  lazy_libraries) case_lazy_libraries ;;
   *)
     echo "unknown case $case_name"
     exit 2
