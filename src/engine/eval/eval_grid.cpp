@@ -177,8 +177,8 @@ void InitEvalUnit() {
   CLEAREVALARR(ZAROEVALARR);
   LOADEVALRES(ZAROEVALRES);
   LOADEVALARR(ZAROEVALARR);
-  // Build the name index now, while no other thread runs.
-  (void)Names();
+  // The name index (diagnostics and images only) is built on first use: a
+  // function-local static, safe when threads race for it.
   g_initialized = true;
 }
 
