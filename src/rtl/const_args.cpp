@@ -1,10 +1,26 @@
 #include "rtl/const_args.h"
 
+#include <cstring>
+
+#include "rtl/charset.h"
+#include "rtl/strings.h"
 #include "rtl/variant.h"
 
 namespace vantrel {
 
-void TVarRecList::Add(const void* v) {
+TConstArgList::TConstArgList(const void* variants, std::size_t count)
+    : count_(count), recs_(inline_recs_), slots_(inline_slots_) {
+  if (count > kInline) {
+    heap_recs_.reset(new TVarRec[count]);
+    heap_slots_.reset(new Slot[count]);
+    recs_ = heap_recs_.get();
+    slots_ = heap_slots_.get();
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    recs_[i] = Convert(static_cast<const char*>(variants) + i * kVariantSize, slots_[i]);
+}
+
+TVarRec TConstArgList::Convert(const void* v, Slot& slot) {
   TVarRec r{};
   r.VPointer = nullptr;
   const uint16_t code = VarType(v);
@@ -20,16 +36,16 @@ void TVarRecList::Add(const void* v) {
       break;
     case VarSingle:
     case VarDouble:
-      extended_.push_back(VarToExtended(v));
+      slot.extended = VarToExtended(v);
       r.VType = vtExtended;
-      r.VExtended = &extended_.back();
+      r.VExtended = &slot.extended;
       break;
     case VarCurrency: {
       int64_t c;
       std::memcpy(&c, static_cast<const char*>(v) + kVariantValueOffset, sizeof c);
-      ints_.push_back(c);
+      slot.int64 = c;
       r.VType = vtCurrency;
-      r.VCurrency = &ints_.back();
+      r.VCurrency = &slot.int64;
       break;
     }
     case VarBoolean:
@@ -37,27 +53,34 @@ void TVarRecList::Add(const void* v) {
       r.VBoolean = VarToBool(v) ? 1 : 0;
       break;
     case VarInt64:
-      ints_.push_back(VarToInt64(v));
+      slot.int64 = VarToInt64(v);
       r.VType = vtInt64;
-      r.VInt64 = &ints_.back();
+      r.VInt64 = &slot.int64;
       break;
     case VarUInt64: {
       uint64_t u;
       std::memcpy(&u, static_cast<const char*>(v) + kVariantValueOffset, sizeof u);
-      ints_.push_back(static_cast<int64_t>(u));
+      slot.int64 = static_cast<int64_t>(u);
       r.VType = vtQWord;
-      r.VQWord = &ints_.back();
+      r.VQWord = &slot.int64;
       break;
     }
     case VarString:
     case VarOleStr:
     case VarUString: {
-      std::string text = VarToUtf8(v);
-      if ((code & VarTypeMask) == VarString && text.size() > 255) text.resize(255);
-      texts_.push_back(std::move(text));
-      views_.push_back(texts_.back());
+      std::string_view text;
+      const void* block;
+      std::memcpy(&block, static_cast<const char*>(v) + kVariantValueOffset, sizeof block);
+      if (code == VarString && CodePageIsUtf8(StrBlockCodePage(block))) {
+        text = AStrBlockView(block);  // already UTF-8: used where it lies
+      } else {
+        slot.text = VarToUtf8(v);
+        text = slot.text;
+      }
+      if ((code & VarTypeMask) == VarString && text.size() > 255) text = text.substr(0, 255);
+      slot.view = text;
       r.VType = vtStringView;
-      r.VText = &views_.back();
+      r.VText = &slot.view;
       break;
     }
     default:
@@ -65,13 +88,7 @@ void TVarRecList::Add(const void* v) {
       r.VVariant = v;
       break;
   }
-  recs_.push_back(r);
-}
-
-TVarRecList VariantArrToConstArr(const void* variants, std::size_t count) {
-  TVarRecList list;
-  for (std::size_t i = 0; i < count; ++i) list.Add(static_cast<const char*>(variants) + i * kVariantSize);
-  return list;
+  return r;
 }
 
 }  // namespace vantrel

@@ -1,5 +1,5 @@
 // VariantArrToConstArr: the run-time const-array records (TVarRec of
-// rtl/format.h) for an array of Variants, owning copies of the values.
+// rtl/format.h) for an array of Variants.
 //   small integers, bytes, words, longwords -> integer (32 bits)
 //   single, double -> extended;  currency -> currency;  OLE string -> wide string
 //   boolean -> boolean;  Int64 -> Int64;  UInt64 -> QWord
@@ -7,33 +7,62 @@
 //   any other type -> the variant itself
 // A value that cannot be read as its kind raises EVariantError "Invalid
 // variant cast".
+//
+// The records point into the list (numbers, converted text) and into the
+// Variants themselves (a UTF-8 string's bytes, a Variant passed as it is):
+// the Variants must stay unchanged while the list is used.
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "rtl/extended.h"
 #include "rtl/format.h"
 
 namespace vantrel {
 
-class TVarRecList {
+class TConstArgList {
  public:
-  const TVarRec* data() const { return recs_.data(); }
-  std::size_t size() const { return recs_.size(); }
-  void Add(const void* variant);
+  // COUNT variants of 24 bytes each from VARIANTS.
+  TConstArgList(const void* variants, std::size_t count);
+  // The records point into the list itself: it stays where it was made.
+  TConstArgList(const TConstArgList&) = delete;
+  TConstArgList& operator=(const TConstArgList&) = delete;
+
+  const TVarRec* data() const { return recs_; }
+  std::size_t size() const { return count_; }
 
  private:
-  friend TVarRecList VariantArrToConstArr(const void* variants, std::size_t count);
-  std::vector<TVarRec> recs_;
-  std::deque<Extended> extended_;
-  std::deque<int64_t> ints_;
-  std::deque<std::string> texts_;
-  std::deque<std::string_view> views_;
+  // What a record points to when the value is not in the Variant as such.
+  struct Slot {
+    union {
+      Extended extended;
+      int64_t int64;
+    };
+    std::string_view view;
+    std::string text;  // converted text only
+    Slot() : int64(0) {}
+  };
+  // Format calls pass a handful of arguments: those need no allocation.
+  static constexpr std::size_t kInline = 8;
+
+  TVarRec Convert(const void* variant, Slot& slot);
+
+  std::size_t count_;
+  TVarRec* recs_;
+  Slot* slots_;
+  TVarRec inline_recs_[kInline];
+  Slot inline_slots_[kInline];
+  std::unique_ptr<TVarRec[]> heap_recs_;
+  std::unique_ptr<Slot[]> heap_slots_;
 };
 
 // COUNT variants of 24 bytes each from VARIANTS.
-TVarRecList VariantArrToConstArr(const void* variants, std::size_t count);
+inline TConstArgList VariantArrToConstArr(const void* variants, std::size_t count) {
+  return TConstArgList(variants, count);
+}
 
 }  // namespace vantrel

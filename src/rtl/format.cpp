@@ -205,17 +205,17 @@ std::string GeneralText(Decimal d, int precision) {
   return out;
 }
 
-std::string IntegerText(bool negative, uint64_t magnitude, int precision, int base) {
+// Appends the sign, the zeros that bring the digits up to PRECISION, and the
+// digits of MAGNITUDE in BASE (10 or 16, upper case).
+void AppendInteger(std::string& out, bool negative, uint64_t magnitude, int precision, int base) {
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, magnitude, base);
-  std::string digits(buf, res.ptr);
+  const std::size_t n = static_cast<std::size_t>(res.ptr - buf);
   if (base == 16)
-    for (char& c : digits) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
-  std::string out;
+    for (char* c = buf; c != res.ptr; ++c) *c = static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
   if (negative) out += '-';
-  if (precision > static_cast<int>(digits.size())) out.append(static_cast<std::size_t>(precision) - digits.size(), '0');
-  out += digits;
-  return out;
+  if (precision > static_cast<int>(n)) out.append(static_cast<std::size_t>(precision) - n, '0');
+  out.append(buf, n);
 }
 
 // Cuts UTF-8 text to at most MAX bytes without splitting a character.
@@ -233,12 +233,16 @@ std::string_view CutText(std::string_view s, std::size_t max) {
 }
 
 // ---- The scanner ------------------------------------------------------------
+// Appends the formatted text to OUT.  Each directive's text goes straight
+// into OUT (its padding is put in front afterwards for a right-justified
+// field), so a call allocates nothing beyond OUT's own growth unless an
+// argument needs a conversion.
 class Formatter {
  public:
-  Formatter(std::string_view format, const TVarRec* args, std::size_t count)
-      : fmt_(format), args_(args), count_(count) {}
+  Formatter(std::string& out, std::string_view format, const TVarRec* args, std::size_t count)
+      : fmt_(format), args_(args), count_(count), out_(out) {}
 
-  std::string Run() {
+  void Run() {
     std::size_t i = 0;
     const std::size_t n = fmt_.size();
     while (i < n) {
@@ -250,7 +254,6 @@ class Formatter {
       out_.append(fmt_, i, pct - i);
       i = Directive(pct);
     }
-    return std::move(out_);
   }
 
  private:
@@ -349,36 +352,30 @@ class Formatter {
     if (i >= n) Invalid(start, n);
     char letter = static_cast<char>(fmt_[i] | 0x20);
     std::size_t end = i + 1;
-    std::string text;
+    const std::size_t at = out_.size();
     switch (letter) {
       case 'd':
       case 'u':
-      case 'x': text = IntegerArg(letter, precision, start, end); break;
+      case 'x': IntegerArg(letter, precision, start, end); break;
       case 'e':
       case 'f':
       case 'g':
       case 'n':
-      case 'm': text = RealArg(letter, precision, start, end); break;
-      case 'p': text = PointerArg(start, end); break;
-      case 's': text = TextArg(precision, start, end); break;
+      case 'm': out_ += RealArg(letter, precision, start, end); break;
+      case 'p': PointerArg(start, end); break;
+      case 's': TextArg(precision, start, end); break;
       default: Invalid(start, end);
     }
-    if (width > 0 && static_cast<std::size_t>(width) > text.size()) {
-      std::size_t pad = static_cast<std::size_t>(width) - text.size();
-      if (left) {
-        out_ += text;
-        out_.append(pad, ' ');
-      } else {
-        out_.append(pad, ' ');
-        out_ += text;
-      }
-    } else {
-      out_ += text;
+    const std::size_t length = out_.size() - at;
+    if (width > 0 && static_cast<std::size_t>(width) > length) {
+      const std::size_t pad = static_cast<std::size_t>(width) - length;
+      if (left) out_.append(pad, ' ');
+      else out_.insert(at, pad, ' ');
     }
     return end;
   }
 
-  std::string IntegerArg(char letter, int64_t precision, std::size_t start, std::size_t end) {
+  void IntegerArg(char letter, int64_t precision, std::size_t start, std::size_t end) {
     const TVarRec& a = Next(start, end);
     // The value as a sign and magnitude, and its unsigned form at its width.
     bool negative = false;
@@ -416,8 +413,8 @@ class Formatter {
       default: Invalid(start, end);
     }
     int prec = precision < 0 ? 0 : static_cast<int>(precision > 64 ? 64 : precision);
-    if (letter == 'd') return IntegerText(negative, magnitude, prec, 10);
-    return IntegerText(false, as_unsigned, prec, letter == 'x' ? 16 : 10);
+    if (letter == 'd') AppendInteger(out_, negative, magnitude, prec, 10);
+    else AppendInteger(out_, false, as_unsigned, prec, letter == 'x' ? 16 : 10);
   }
 
   std::string RealArg(char letter, int64_t precision, std::size_t start, std::size_t end) {
@@ -471,50 +468,69 @@ class Formatter {
     }
   }
 
-  std::string PointerArg(std::size_t start, std::size_t end) {
+  void PointerArg(std::size_t start, std::size_t end) {
     const TVarRec& a = Next(start, end);
     if (a.VType != vtPointer && a.VType != vtInterface) Invalid(start, end);
-    return IntegerText(false, reinterpret_cast<uintptr_t>(a.VPointer), 16, 16);
+    AppendInteger(out_, false, reinterpret_cast<uintptr_t>(a.VPointer), 16, 16);
   }
 
-  std::string TextArg(int64_t precision, std::size_t start, std::size_t end) {
+  // Text already in UTF-8 is appended from where it lies; only the other
+  // kinds are converted into a temporary first.
+  void TextArg(int64_t precision, std::size_t start, std::size_t end) {
     const TVarRec& a = Next(start, end);
-    std::string text;
+    std::string converted;
+    std::string_view text;
     switch (a.VType) {
-      case vtChar: text.assign(1, a.VChar); break;
+      case vtChar: text = std::string_view(&a.VChar, 1); break;
       case vtWideChar: {
         char16_t c = a.VWideChar;
-        text = Utf16ToUtf8String(std::u16string_view(&c, 1));
+        converted = Utf16ToUtf8String(std::u16string_view(&c, 1));
+        text = converted;
         break;
       }
-      case vtString: text.assign(SStrView(a.VString)); break;
+      case vtString: text = SStrView(a.VString); break;
       case vtAnsiString: {
         uint16_t cp = StrBlockCodePage(a.VAnsiString);
-        std::string_view s = AStrBlockView(a.VAnsiString);
-        text = CodePageIsUtf8(cp) ? std::string(s) : ConvertBytes(s, cp, kCodePageUtf8);
+        text = AStrBlockView(a.VAnsiString);
+        if (!CodePageIsUtf8(cp)) {
+          converted = ConvertBytes(text, cp, kCodePageUtf8);
+          text = converted;
+        }
         break;
       }
-      case vtWideString: text = Utf16ToUtf8String(UStrBlockView(a.VWideString)); break;
-      case vtStringView: text.assign(*a.VText); break;
-      case vtVariant: text = VarToUtf8(a.VVariant); break;
+      case vtWideString:
+        converted = Utf16ToUtf8String(UStrBlockView(a.VWideString));
+        text = converted;
+        break;
+      case vtStringView: text = *a.VText; break;
+      case vtVariant:
+        converted = VarToUtf8(a.VVariant);
+        text = converted;
+        break;
       default: Invalid(start, end);
     }
     if (precision >= 0 && static_cast<uint64_t>(precision) < text.size())
-      text.resize(CutText(text, static_cast<std::size_t>(precision)).size());
-    return text;
+      text = CutText(text, static_cast<std::size_t>(precision));
+    out_ += text;
   }
 
   std::string_view fmt_;
   const TVarRec* args_;
   std::size_t count_;
   std::size_t arg_ = 0;
-  std::string out_;
+  std::string& out_;
 };
 
 }  // namespace
 
+void FormatAppend(std::string& out, std::string_view format, const TVarRec* args, std::size_t count) {
+  Formatter(out, format, args, count).Run();
+}
+
 std::string FormatBuf(std::string_view format, const TVarRec* args, std::size_t count) {
-  return Formatter(format, args, count).Run();
+  std::string out;
+  FormatAppend(out, format, args, count);
+  return out;
 }
 
 }  // namespace vantrel

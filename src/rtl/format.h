@@ -101,6 +101,8 @@ static_assert(std::is_trivially_copyable_v<TVarRec>);
 
 // ---- Formatting -----------------------------------------------------------
 std::string FormatBuf(std::string_view format, const TVarRec* args, std::size_t count);
+// The same text appended to OUT (on an error OUT may hold part of it).
+void FormatAppend(std::string& out, std::string_view format, const TVarRec* args, std::size_t count);
 inline std::string Format(std::string_view format, std::span<const TVarRec> args) {
   return FormatBuf(format, args.data(), args.size());
 }

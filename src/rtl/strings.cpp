@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <malloc.h>
 #include <limits>
 #include <string>
@@ -34,7 +35,9 @@ inline void* DataOf(StrHeader* h) { return reinterpret_cast<char*>(h) + kStrHead
 
 // Bytes of a block of LENGTH elements of ELEM_SIZE, terminator included.
 std::size_t BlockBytes(int64_t length, unsigned elem_size) {
-  if (length < 0 || length > kMaxValueBlockBytes / static_cast<int64_t>(elem_size)) throw EOutOfMemory();
+  // The same bound as length > max / elem_size, without a division on every block.
+  if (length < 0 || length > kMaxValueBlockBytes || length * static_cast<int64_t>(elem_size) > kMaxValueBlockBytes)
+    throw EOutOfMemory();
   return static_cast<std::size_t>(kStrHeaderSize) + static_cast<std::size_t>(length + 1) * elem_size;
 }
 
@@ -313,6 +316,36 @@ void AStrConcat(void* dest_slot, const void* left_slot, const void* right_slot, 
   const std::string lt = ConvertBytes(AStrBlockView(l), lcp, code_page);
   const std::string rt = ConvertBytes(AStrBlockView(r), rcp, code_page);
   ConcatBytes(dest_slot, nullptr, nullptr, lt, rt, 1, code_page);
+}
+
+void AStrConcatText(void* dest_slot, const void* slot, std::string_view text, bool text_first, uint16_t code_page) {
+  code_page = ResolveCodePage(code_page);
+  void* b = StrSlotGet(slot);
+  if (text.empty()) {
+    if (b) StrSlotAssign(dest_slot, slot);  // as AStrConcat shares a lone non-empty operand
+    else StrSlotRelease(dest_slot);
+    return;
+  }
+  std::string converted;
+  std::string_view bv = AStrBlockView(b);
+  if (b && ResolveCodePage(StrBlockCodePage(b)) != code_page) {
+    converted = ConvertBytes(bv, ResolveCodePage(StrBlockCodePage(b)), code_page);
+    bv = converted;
+    b = nullptr;  // no longer the block's own characters: never appended in place
+  }
+  if (text_first) {
+    ConcatBytes(dest_slot, nullptr, nullptr, text, bv, 1, code_page);
+    return;
+  }
+  // A char of the string itself (s := s + s[1]) must be read before an
+  // append in place may move the block.
+  std::string own;
+  if (b && !bv.empty() && std::less_equal<>()(bv.data(), text.data()) &&
+      std::less<>()(text.data(), bv.data() + bv.size())) {
+    own.assign(text);
+    text = own;
+  }
+  ConcatBytes(dest_slot, b, nullptr, bv, text, 1, code_page);
 }
 
 void UStrConcat(void* dest_slot, const void* left_slot, const void* right_slot) {

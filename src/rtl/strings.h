@@ -162,6 +162,12 @@ void UStrSetLength(void* slot, int64_t length);
 void AStrConcat(void* dest_slot, const void* left_slot, const void* right_slot,
                 uint16_t code_page = kCodePageDefault);
 void UStrConcat(void* dest_slot, const void* left_slot, const void* right_slot);
+// The same with one operand given as TEXT already in CODE_PAGE (a char or a
+// ShortString): DEST := SLOT + TEXT, or TEXT + SLOT when TEXT_FIRST.  Gives
+// what AStrConcat gives for TEXT held in a block of its own, without making
+// that block.
+void AStrConcatText(void* dest_slot, const void* slot, std::string_view text, bool text_first,
+                    uint16_t code_page = kCodePageDefault);
 
 inline int AStrCompare(const void* left_slot, const void* right_slot) {
   return AStrBlockCompare(StrSlotGet(left_slot), StrSlotGet(right_slot));

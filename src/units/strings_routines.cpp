@@ -45,8 +45,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Format with the arguments it consumes (only those that exist), "\"
 // escapes and "@...@" date blocks are handled here.
 std::string SPrintF(SV fmt, const void* variants, std::size_t count) {
-  const TVarRecList args = VariantArrToConstArr(variants, count);
+  const TConstArgList args(variants, count);
   std::string out;
+  out.reserve(fmt.size() + 16 * count);
   std::size_t a = 0;  // next argument
   const std::size_t n = fmt.size();
   std::size_t i = 0;
@@ -68,13 +69,24 @@ std::string SPrintF(SV fmt, const void* variants, std::size_t count) {
           break;
         }
       }
-      std::string directive(fmt.substr(start, end - start));
-      char& last = directive.back();
+      // The directive with its letter mapped to the run-time's; short ones
+      // (nearly all) are rewritten on the stack.
+      char small[32];
+      std::string large;
+      const std::size_t len = end - start;
+      char* directive = small;
+      if (len > sizeof small) {
+        large.assign(fmt.substr(start, len));
+        directive = large.data();
+      } else {
+        std::memcpy(small, fmt.data() + start, len);
+      }
+      char& last = directive[len - 1];
       if (last == 'c') last = 's';
       if (last == 'i' || last == 'u' || last == 'o') last = 'd';
       if (last == 'n') last = 'c';
       const std::size_t have = a < args.size() ? std::min(slots, args.size() - a) : 0;
-      out += FormatBuf(directive, args.data() + (have ? a : 0), have);
+      FormatAppend(out, SV(directive, len), args.data() + (have ? a : 0), have);
       a += slots;
       i = end;
     } else if (c == '\\') {

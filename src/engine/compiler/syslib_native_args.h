@@ -31,11 +31,8 @@ inline std::string_view ArgStr(PParamArray Params, int Index) { return AStrView(
 // "Boolean" is one byte holding 1 or 0; "EvalBool" four bytes, -1 or 0.
 inline void PutBoolean(void* Dest, bool v) { Put<uint8_t>(Dest, v ? 1 : 0); }
 inline void PutEvalBool(void* Dest, bool v) { Put<int32_t>(Dest, v ? -1 : 0); }
-// A string result or var argument: the text is complete before the slot is
-// written, so a text read from the same variable stays valid.
-inline void PutStr(void* Slot, std::string_view Text) {
-  const std::string copy(Text);
-  AStrSetText(Slot, copy);
-}
+// A string result or var argument.  TEXT may be a view of the slot's own
+// characters: AStrSetText makes the new block before it releases the old.
+inline void PutStr(void* Slot, std::string_view Text) { AStrSetText(Slot, Text); }
 
 }  // namespace vantrel::syslib

@@ -244,6 +244,11 @@ struct TextConcat {
       std::memcpy(buf, a.data(), a.size());
       std::memcpy(buf + a.size(), b.data(), b.size());
       AStrSetText(d, std::string_view(buf, a.size() + b.size()), DefaultSystemCodePage());
+    } else if constexpr (kResult == ltAnsiString && L == ltAnsiString && IsShortText(R)) {
+      // The char or ShortString joins as it lies, without a block of its own.
+      AStrConcatText(d, l, ShortTextOf<R>(r), false, DefaultSystemCodePage());
+    } else if constexpr (kResult == ltAnsiString && IsShortText(L) && R == ltAnsiString) {
+      AStrConcatText(d, r, ShortTextOf<L>(l), true, DefaultSystemCodePage());
     } else if constexpr (kResult == ltAnsiString) {
       const AnsiOperand<L> a(l);
       const AnsiOperand<R> b(r);

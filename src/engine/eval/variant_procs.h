@@ -119,8 +119,10 @@ struct AssignFromVariant {
   }
 };
 
-// Variant := Left: the run-time's conversion of Left's type into a
-// temporary, copied into Dest; a Variant source is copied directly.
+// Variant := Left: the run-time's conversion of Left's type, straight into
+// Dest; a Variant source is copied.  No temporary is needed: every VarFrom*
+// conversion reads Left and makes its new value completely (the only step
+// that may fail) before it replaces Dest's content.
 template <EOperator Op, EZaroBaseType L, EZaroBaseType R>
 struct AssignToVariant {
   static_assert(L == ltVariant);
@@ -128,13 +130,8 @@ struct AssignToVariant {
   static constexpr int32_t kDestSize = 24;
 
   static void Run(void* d, const void* l, const void*) {
-    if constexpr (R == ltVariant) {
-      VarCopy(d, l);
-    } else {
-      ScopedVariant value;
-      VarFromOperand<R>(value.get(), l);
-      StoreVariantResult(d, value);
-    }
+    if constexpr (R == ltVariant) VarCopy(d, l);
+    else VarFromOperand<R>(d, l);
   }
 };
 

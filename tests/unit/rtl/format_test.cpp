@@ -182,6 +182,21 @@ TEST(Format, VariantArguments) {
   EXPECT_THROW(FormatMsg("%s", *n.get()), EVariantError);
 }
 
+TEST(Format, AppendsAfterWhatIsThere) {
+  // Padding goes in front of the directive's own text, never of what OUT held.
+  AnsiString latin("\xE9t\xE9", kCodePageLatin1);
+  TVarRec r[4] = {};
+  r[0].VType = vtInteger, r[0].VInteger = -42;
+  r[1].VType = vtInteger, r[1].VInteger = -42;
+  r[2].VType = vtAnsiString, r[2].VAnsiString = latin.Block();
+  r[3].VType = vtAnsiString, r[3].VAnsiString = latin.Block();
+  std::string out = "head:";
+  FormatAppend(out, "[%6d][%-4d][%7s][%.3s]", r, 4);
+  // The Latin-1 text is converted before it is padded or cut.
+  EXPECT_EQ(out, "head:[   -42][-42 ][  \xC3\xA9t\xC3\xA9][\xC3\xA9t]");
+  EXPECT_EQ(FormatBuf("[%6d][%-4d][%7s][%.3s]", r, 4), out.substr(5));
+}
+
 TEST(Format, PrecisionNeverSplitsACharacter) {
   // "é" is two bytes: a cut after 2 bytes of "aé" would split it.
   EXPECT_EQ(Format("%.2s|", {"a\xC3\xA9z"}), "a|");

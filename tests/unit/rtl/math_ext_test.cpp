@@ -12,6 +12,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/random.h"
+#include "rtl/strings.h"
 #include "rtl/variant.h"
 
 namespace vantrel {
@@ -93,7 +94,7 @@ TEST(ConstArgs, VariantsBecomeFormatArguments) {
   std::string long_text(300, 'x');
   VarFromText(&v[4], long_text);
   VarFromInt64(&v[5], -7);
-  const TVarRecList list = VariantArrToConstArr(v, 6);
+  const TConstArgList list(v, 6);
   ASSERT_EQ(list.size(), 6u);
   EXPECT_EQ(list.data()[0].VType, vtInteger);
   EXPECT_EQ(list.data()[1].VType, vtQWord);
@@ -103,6 +104,27 @@ TEST(ConstArgs, VariantsBecomeFormatArguments) {
   EXPECT_EQ(FormatBuf("%d %u %.1f", list.data(), 3), "42 18446744073709551615 2.5");
   EXPECT_EQ(FormatBuf("%s", list.data() + 4, 1).size(), 255u);  // strings are cut to 255
   EXPECT_EQ(FormatBuf("%d", list.data() + 5, 1), "-7");
+  for (Variant& x : v) VarClear(&x);
+}
+
+TEST(ConstArgs, StringVariantsInEveryForm) {
+  // UTF-8 text is read where it lies, other code pages and UTF-16 are
+  // converted; the 8-bit kinds are cut to 255 bytes after the conversion.
+  std::string latin_long(300, '\xE9');
+  AnsiString latin("\xE9" "a", kCodePageLatin1), latin300(latin_long, kCodePageLatin1);
+  UnicodeString wide(u"w\u00e9");
+  Variant v[12];
+  VarFromText(&v[0], "");
+  VarFromAStr(&v[1], latin.Slot());
+  VarFromAStr(&v[2], latin300.Slot());
+  VarFromUStr(&v[3], wide.Slot());
+  VarFromText(&v[4], "utf8 \xC3\xA9");
+  for (int i = 5; i < 12; ++i) VarFromInt32(&v[i], i);  // more than the list keeps inline
+  const TConstArgList list(v, 12);
+  EXPECT_EQ(FormatBuf("[%s][%s]", list.data(), 2), "[][\xC3\xA9" "a]");
+  EXPECT_EQ(FormatBuf("%s", list.data() + 2, 1).size(), 255u);
+  EXPECT_EQ(FormatBuf("%s|%s", list.data() + 3, 2), "w\xC3\xA9|utf8 \xC3\xA9");
+  EXPECT_EQ(FormatBuf("%d %d %d %d %d %d %d", list.data() + 5, 7), "5 6 7 8 9 10 11");
   for (Variant& x : v) VarClear(&x);
 }
 

@@ -384,6 +384,57 @@ TEST(StringConcat, Aliasing) {
   EXPECT_EQ(r3.Block(), nullptr);
 }
 
+// A char or ShortString joined as text gives what joining its own block
+// gives: the same characters, code page and sharing of a lone operand.
+TEST(StringConcat, TextOperandAsItsOwnBlockWould) {
+  struct Case {
+    const char* name;
+    std::string_view slot_text;
+    uint16_t slot_code_page;
+    std::string_view text;
+    bool text_first;
+  };
+  const Case cases[] = {
+      {"text after", "abc", kCodePageUtf8, ",", false},
+      {"text before", "abc", kCodePageUtf8, "<", true},
+      {"empty string, text after", "", kCodePageUtf8, "x", false},
+      {"empty string, text before", "", kCodePageUtf8, "x", true},
+      {"empty text", "abc", kCodePageUtf8, "", false},
+      {"both empty", "", kCodePageUtf8, "", true},
+      {"Latin-1 string converted", "\xE9", kCodePageLatin1, "!", false},
+      {"Latin-1 string after text", "\xE9", kCodePageLatin1, "!", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnsiString s(c.slot_text, c.slot_code_page), t(c.text), expect, got;
+    if (c.text_first) AStrConcat(expect.Slot(), t.Slot(), s.Slot());
+    else AStrConcat(expect.Slot(), s.Slot(), t.Slot());
+    AStrConcatText(got.Slot(), s.Slot(), c.text, c.text_first);
+    EXPECT_EQ(got.View(), expect.View());
+    EXPECT_EQ(got.Block() == s.Block(), expect.Block() == s.Block());
+    if (got.Block()) {
+      EXPECT_EQ(StrBlockCodePage(got.Block()), StrBlockCodePage(expect.Block()));
+    }
+    EXPECT_EQ(s.View(), c.slot_text);
+  }
+}
+
+TEST(StringConcat, TextAppendedInPlace) {
+  // s := s + ',' grows a sole block in place; a shared one is left alone.
+  AnsiString s("ab");
+  AStrConcatText(s.Slot(), s.Slot(), ",", false);
+  EXPECT_EQ(s.View(), "ab,");
+  AnsiString keep = s;
+  AStrConcatText(s.Slot(), s.Slot(), ";", false);
+  EXPECT_EQ(s.View(), "ab,;");
+  EXPECT_EQ(keep.View(), "ab,");
+  // s := s + s[1]: the char lies in the block that grows (and may move).
+  AnsiString t(std::string(40, 'q') + "z");
+  for (int i = 0; i < 200; ++i) AStrConcatText(t.Slot(), t.Slot(), t.View().substr(40, 1), false);
+  EXPECT_EQ(t.View(), std::string(40, 'q') + std::string(201, 'z'));
+  EXPECT_EQ(t.c_str()[t.Length()], '\0');
+}
+
 TEST(StringConcat, AppendingInALoop) {
   AnsiString s;
   std::string expect;
