@@ -46,6 +46,13 @@ consteval int FieldAt(const char* name) {
   return off;
 }
 
+// Leaves the loop's registers in the machine, where the fault path and
+// code outside the loop look for them (see interpreter_loop.inc).
+VANTREL_VM_INLINE void Publish(TZaroMachine& m, const TVmRegs& r) {
+  m.CODE = r.code;
+  m.STACKPOS = r.sp;
+}
+
 // Address of a Ptr, Var or PVar operand, or of a Stk evaluation operand.
 template <const TRecordLayout& Rec, M Mode, Role Ro>
 VANTREL_VM_INLINE uint8_t* OperandAddr(const TVmRegs& r, const uint8_t* o, uint8_t* top) {
@@ -65,7 +72,8 @@ VANTREL_VM_INLINE uint8_t* OperandAddr(const TVmRegs& r, const uint8_t* o, uint8
 
 // ocEval_<D>D_<L>L_<R>R: PROC(Dest, Left, Right), then the stack and CODE move.
 template <const TRecordLayout& Rec, M D, M L, M R>
-VANTREL_VM_INLINE void Eval(TVmRegs& r) {
+VANTREL_VM_INLINE void Eval(TZaroMachine& m, TVmRegs& r) {
+  Publish(m, r);  // the procedure may fault or raise
   const uint8_t* o = r.code + OCSIZE;
   uint8_t* top = r.stk + r.sp;
   uint8_t* lslot = nullptr;  // stack slot holding a PStk operand's pointer
@@ -137,7 +145,10 @@ struct JumpWord<64> {
 // ocJmpRIf<W>_<M> / ocJmpRIfNot<W>_<M>: only the W bits count; Stk pops W/8
 // bytes and PStk 8 whether the jump is taken or not.
 template <const TRecordLayout& Rec, bool IfNot, unsigned W, M Place>
-VANTREL_VM_INLINE void JmpRIf(TVmRegs& r) {
+VANTREL_VM_INLINE void JmpRIf(TZaroMachine& m, TVmRegs& r) {
+  // The operand stack and the frame are the machine's own; any other place
+  // is read through a pointer that may be bad.
+  if constexpr (Place != M::Stk && Place != M::Var) Publish(m, r);
   const uint8_t* o = r.code + OCSIZE;
   const uint8_t* at;
   if constexpr (Place == M::Stk) {
@@ -180,6 +191,7 @@ VANTREL_VM_INLINE const uint8_t* SourceCell(const TVmRegs& r, const uint8_t* o) 
 // ocInvokeImported_<S> (HasResult false) and ocInvokeImported_<S>_<D>.
 template <const TRecordLayout& Rec, M Source, bool HasResult, M Dest>
 VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
+  Publish(m, r);  // the routine may fault, raise or look at the machine
   const uint8_t* o = r.code + OCSIZE;
   void* routine = VmLoad<void*>(SourceCell<Rec, Source>(r, o));
   if (routine == nullptr) [[unlikely]]
@@ -191,8 +203,6 @@ VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
   PParamArray args = reinterpret_cast<PParamArray>(params);
   if (reinterpret_cast<uintptr_t>(params) % alignof(void*) != 0) [[unlikely]]
     args = m.AlignedParams(params, psize);
-  // A native routine may look at the machine: CODE and STACKPOS were left
-  // current by the dispatch of this instruction.
   if constexpr (!HasResult) {
     reinterpret_cast<TZaroImportedProc>(routine)(args);
     r.sp -= psize;
@@ -222,6 +232,7 @@ VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
 // ocIncCall_<S>: a script call; the target is tested before anything moves.
 template <const TRecordLayout& Rec, M Source>
 VANTREL_VM_INLINE void IncCall(TZaroMachine& m, TVmRegs& r) {
+  if constexpr (Source != M::Var) Publish(m, r);  // the target is read through a pointer
   const uint8_t* o = r.code + OCSIZE;
   TCodePos target = VmLoad<TCodePos>(SourceCell<Rec, Source>(r, o));
   // Nil and anything outside the code (the end-jump placeholder of a routine
@@ -231,8 +242,7 @@ VANTREL_VM_INLINE void IncCall(TZaroMachine& m, TVmRegs& r) {
   const TParamSize psize = VmLoad<TParamSize>(o + FieldAt<Rec>("PARAMSIZE"));
   if (m.EnterCall(r, Rec.size, target, static_cast<uint32_t>(psize))) [[likely]]
     return;
-  m.CODE = r.code;
-  m.STACKPOS = r.sp;
+  Publish(m, r);
   m.DoIncCall(Rec.size, target, psize);
   r.code = m.CODE;
   r.sp = m.STACKPOS;

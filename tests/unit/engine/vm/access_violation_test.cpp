@@ -36,6 +36,16 @@ void EmitEvalFault(Program& p, const TDocPos* at) { p.e._Eval__StkD_PtrL_PtrR(PR
 void EmitNativeFault(Program& p, const TDocPos* at) {
   p.e._InvokeImported_Ptr(p.Cell(Bits(reinterpret_cast<void*>(NWriteWild))), 0, at);
 }
+// Reads the machine makes itself, through a pointer of the script: a
+// condition behind a nil pointer on the operand stack, a call whose routine
+// cell lies at a wild address.
+void EmitJumpFault(Program& p, const TDocPos* at) {
+  p.Push64(gNilAddress);
+  p.e._JmpRIf32_PStk(0, at);
+}
+void EmitCallFault(Program& p, const TDocPos* at) {
+  p.e._IncCall_Ptr(reinterpret_cast<void*>(gWildAddress), 0, at);
+}
 
 struct FaultCase {
   const char* name;
@@ -47,6 +57,10 @@ const FaultCase kFaultCases[] = {
     {"evaluation, switch", EmitEvalFault, true},
     {"native, jump table", EmitNativeFault, false},
     {"native, switch", EmitNativeFault, true},
+    {"jump condition, jump table", EmitJumpFault, false},
+    {"jump condition, switch", EmitJumpFault, true},
+    {"call target, jump table", EmitCallFault, false},
+    {"call target, switch", EmitCallFault, true},
 };
 
 TEST_F(VmTest, UncaughtBadAccessEndsTheRunWithAccessViolation) {
