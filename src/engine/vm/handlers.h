@@ -3,6 +3,7 @@
 // time; each handler is straight-line code on the loop's registers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/vm/machine.h"
@@ -44,6 +45,19 @@ consteval int FieldAt(const char* name) {
   int off = Rec.Offset(name);
   if (off < 0) throw "field missing from record";  // not a constant expression: compile error
   return off;
+}
+
+// The request flag read before every instruction: true while the run goes
+// on.  On x86-64 the flag is compared where it lies, one compare-and-branch
+// (an aligned 4-byte read is atomic there, as the relaxed load it stands for).
+VANTREL_VM_INLINE bool GoOn(const std::atomic<TInitBool>& Flag) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  bool stop;
+  asm volatile("cmpl %[go], %[flag]" : "=@ccne"(stop) : [flag] "m"(Flag), [go] "i"(static_cast<uint32_t>(bTrue)));
+  return !stop;
+#else
+  return Flag.load(std::memory_order_relaxed) == bTrue;
+#endif
 }
 
 // Leaves the loop's registers in the machine, where the fault path and
