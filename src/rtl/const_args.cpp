@@ -17,10 +17,11 @@ TConstArgList::TConstArgList(const void* variants, std::size_t count)
     slots_ = heap_slots_.get();
   }
   for (std::size_t i = 0; i < count; ++i)
-    recs_[i] = Convert(static_cast<const char*>(variants) + i * kVariantSize, slots_[i]);
+    recs_[i] = Convert(static_cast<const char*>(variants) + i * kVariantSize, i);
 }
 
-TVarRec TConstArgList::Convert(const void* v, Slot& slot) {
+TVarRec TConstArgList::Convert(const void* v, std::size_t index) {
+  Slot& slot = slots_[index];
   TVarRec r{};
   r.VPointer = nullptr;
   const uint16_t code = VarType(v);
@@ -74,8 +75,9 @@ TVarRec TConstArgList::Convert(const void* v, Slot& slot) {
       if (code == VarString && CodePageIsUtf8(StrBlockCodePage(block))) {
         text = AStrBlockView(block);  // already UTF-8: used where it lies
       } else {
-        slot.text = VarToUtf8(v);
-        text = slot.text;
+        if (!texts_) texts_.reset(new std::string[count_]);
+        texts_[index] = VarToUtf8(v);
+        text = texts_[index];
       }
       if ((code & VarTypeMask) == VarString && text.size() > 255) text = text.substr(0, 255);
       slot.view = text;

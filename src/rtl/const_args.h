@@ -43,13 +43,11 @@ class TConstArgList {
       int64_t int64;
     };
     std::string_view view;
-    std::string text;  // converted text only
-    Slot() : int64(0) {}
   };
   // Format calls pass a handful of arguments: those need no allocation.
   static constexpr std::size_t kInline = 8;
 
-  TVarRec Convert(const void* variant, Slot& slot);
+  TVarRec Convert(const void* variant, std::size_t index);
 
   std::size_t count_;
   TVarRec* recs_;
@@ -58,6 +56,7 @@ class TConstArgList {
   Slot inline_slots_[kInline];
   std::unique_ptr<TVarRec[]> heap_recs_;
   std::unique_ptr<Slot[]> heap_slots_;
+  std::unique_ptr<std::string[]> texts_;  // converted texts, made on first need
 };
 
 // COUNT variants of 24 bytes each from VARIANTS.

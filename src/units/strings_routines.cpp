@@ -44,10 +44,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The printf-style formatter: each "%" specifier goes to the run-time's
 // Format with the arguments it consumes (only those that exist), "\"
 // escapes and "@...@" date blocks are handled here.
-std::string SPrintF(SV fmt, const void* variants, std::size_t count) {
+void SPrintF(std::string& out, SV fmt, const void* variants, std::size_t count) {
   const TConstArgList args(variants, count);
-  std::string out;
-  out.reserve(fmt.size() + 16 * count);
   std::size_t a = 0;  // next argument
   const std::size_t n = fmt.size();
   std::size_t i = 0;
@@ -126,11 +124,37 @@ std::string SPrintF(SV fmt, const void* variants, std::size_t count) {
       ++a;
       i = close + 1;
     } else {
-      out += c;
-      ++i;
+      // Plain text up to the next special character, in one piece.
+      const std::size_t next = std::min(fmt.find_first_of("%\\@", i + 1), n);
+      out.append(fmt, i, next - i);
+      i = next;
     }
   }
-  return out;
+}
+
+// Runs BUILD on an empty text buffer.  The buffer is kept per thread, so a
+// Format call allocates nothing for its text once the buffer has grown; a
+// call made while the buffer is in use (from a conversion inside BUILD)
+// gets a buffer of its own.
+template <class Build>
+void WithTextBuffer(Build build) {
+  thread_local std::string buffer;
+  thread_local bool busy = false;
+  if (busy) {
+    std::string own;
+    build(own);
+    return;
+  }
+  struct Release {
+    ~Release() {
+      busy = false;
+      if (buffer.capacity() > (std::size_t{1} << 16)) std::string().swap(buffer);  // no lasting peak
+    }
+  };
+  busy = true;
+  const Release release;
+  buffer.clear();
+  build(buffer);
 }
 
 std::pair<const void*, std::size_t> VariantArgs(void* slot) {
@@ -140,12 +164,18 @@ std::pair<const void*, std::size_t> VariantArgs(void* slot) {
 
 void NativePrintF(PParamArray P) {
   const auto [v, count] = VariantArgs(P[1]);
-  ZaroWriteOutput(SPrintF(AStrView(P[0]), v, count));
+  WithTextBuffer([&](std::string& text) {
+    SPrintF(text, AStrView(P[0]), v, count);
+    ZaroWriteOutput(text);
+  });
 }
 
 void NativeFormat(PParamArray P, void* Result) {
   const auto [v, count] = VariantArgs(P[1]);
-  units::wrap_detail::Conv<std::string>::Store(Result, SPrintF(AStrView(P[0]), v, count));
+  WithTextBuffer([&](std::string& text) {
+    SPrintF(text, AStrView(P[0]), v, count);
+    AStrSetText(Result, text);
+  });
 }
 
 // ---- Fitting, cutting, words -----------------------------------------------------
