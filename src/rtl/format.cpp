@@ -205,17 +205,28 @@ std::string GeneralText(Decimal d, int precision) {
   return out;
 }
 
-// Appends the sign, the zeros that bring the digits up to PRECISION, and the
-// digits of MAGNITUDE in BASE (10 or 16, upper case).
-void AppendInteger(std::string& out, bool negative, uint64_t magnitude, int precision, int base) {
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, magnitude, base);
-  const std::size_t n = static_cast<std::size_t>(res.ptr - buf);
+// Room for a sign, up to 64 zeros of precision and the digits of a 64-bit value.
+constexpr std::size_t kIntegerTextRoom = 96;
+
+// The sign, the zeros that bring the digits up to PRECISION (at most 64),
+// and the digits of MAGNITUDE in BASE (10 or 16, upper case), written into BUF.
+std::string_view IntegerText(char (&buf)[kIntegerTextRoom], bool negative, uint64_t magnitude, int precision,
+                             int base) {
+  char digits[24];
+  auto res = std::to_chars(digits, digits + sizeof digits, magnitude, base);
+  const std::size_t n = static_cast<std::size_t>(res.ptr - digits);
   if (base == 16)
-    for (char* c = buf; c != res.ptr; ++c) *c = static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
-  if (negative) out += '-';
-  if (precision > static_cast<int>(n)) out.append(static_cast<std::size_t>(precision) - n, '0');
-  out.append(buf, n);
+    for (char* c = digits; c != res.ptr; ++c) *c = static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
+  char* out = buf;
+  if (negative) *out++ = '-';
+  if (precision > static_cast<int>(n)) {
+    const std::size_t zeros = static_cast<std::size_t>(precision) - n;
+    std::memset(out, '0', zeros);
+    out += zeros;
+  }
+  std::memcpy(out, digits, n);
+  out += n;
+  return std::string_view(buf, static_cast<std::size_t>(out - buf));
 }
 
 // Cuts UTF-8 text to at most MAX bytes without splitting a character.
@@ -234,9 +245,8 @@ std::string_view CutText(std::string_view s, std::size_t max) {
 
 // ---- The scanner ------------------------------------------------------------
 // Appends the formatted text to OUT.  Each directive's text goes straight
-// into OUT (its padding is put in front afterwards for a right-justified
-// field), so a call allocates nothing beyond OUT's own growth unless an
-// argument needs a conversion.
+// into OUT with its padding, so a call allocates nothing beyond OUT's own
+// growth unless an argument needs a conversion.
 class Formatter {
  public:
   Formatter(std::string& out, std::string_view format, const TVarRec* args, std::size_t count)
@@ -352,30 +362,38 @@ class Formatter {
     if (i >= n) Invalid(start, n);
     char letter = static_cast<char>(fmt_[i] | 0x20);
     std::size_t end = i + 1;
-    const std::size_t at = out_.size();
+    // Each kind gives its text as a view (into NUMBER, into the argument, or
+    // into the converted text kept in scratch_), so that the padding goes
+    // before or after it without moving anything.
+    char number[kIntegerTextRoom];
+    std::string_view text;
     switch (letter) {
       case 'd':
       case 'u':
-      case 'x': IntegerArg(letter, precision, start, end); break;
+      case 'x': text = IntegerArg(number, letter, precision, start, end); break;
       case 'e':
       case 'f':
       case 'g':
       case 'n':
-      case 'm': out_ += RealArg(letter, precision, start, end); break;
-      case 'p': PointerArg(start, end); break;
-      case 's': TextArg(precision, start, end); break;
+      case 'm':
+        scratch_ = RealArg(letter, precision, start, end);
+        text = scratch_;
+        break;
+      case 'p': text = PointerArg(number, start, end); break;
+      case 's': text = TextArg(precision, start, end); break;
       default: Invalid(start, end);
     }
-    const std::size_t length = out_.size() - at;
-    if (width > 0 && static_cast<std::size_t>(width) > length) {
-      const std::size_t pad = static_cast<std::size_t>(width) - length;
-      if (left) out_.append(pad, ' ');
-      else out_.insert(at, pad, ' ');
-    }
+    const std::size_t pad = width > 0 && static_cast<std::size_t>(width) > text.size()
+                                ? static_cast<std::size_t>(width) - text.size()
+                                : 0;
+    if (pad && !left) out_.append(pad, ' ');
+    out_ += text;
+    if (pad && left) out_.append(pad, ' ');
     return end;
   }
 
-  void IntegerArg(char letter, int64_t precision, std::size_t start, std::size_t end) {
+  std::string_view IntegerArg(char (&buf)[kIntegerTextRoom], char letter, int64_t precision, std::size_t start,
+                              std::size_t end) {
     const TVarRec& a = Next(start, end);
     // The value as a sign and magnitude, and its unsigned form at its width.
     bool negative = false;
@@ -413,8 +431,8 @@ class Formatter {
       default: Invalid(start, end);
     }
     int prec = precision < 0 ? 0 : static_cast<int>(precision > 64 ? 64 : precision);
-    if (letter == 'd') AppendInteger(out_, negative, magnitude, prec, 10);
-    else AppendInteger(out_, false, as_unsigned, prec, letter == 'x' ? 16 : 10);
+    if (letter == 'd') return IntegerText(buf, negative, magnitude, prec, 10);
+    return IntegerText(buf, false, as_unsigned, prec, letter == 'x' ? 16 : 10);
   }
 
   std::string RealArg(char letter, int64_t precision, std::size_t start, std::size_t end) {
@@ -468,17 +486,17 @@ class Formatter {
     }
   }
 
-  void PointerArg(std::size_t start, std::size_t end) {
+  std::string_view PointerArg(char (&buf)[kIntegerTextRoom], std::size_t start, std::size_t end) {
     const TVarRec& a = Next(start, end);
     if (a.VType != vtPointer && a.VType != vtInterface) Invalid(start, end);
-    AppendInteger(out_, false, reinterpret_cast<uintptr_t>(a.VPointer), 16, 16);
+    return IntegerText(buf, false, reinterpret_cast<uintptr_t>(a.VPointer), 16, 16);
   }
 
-  // Text already in UTF-8 is appended from where it lies; only the other
-  // kinds are converted into a temporary first.
-  void TextArg(int64_t precision, std::size_t start, std::size_t end) {
+  // Text already in UTF-8 is used where it lies; only the other kinds are
+  // converted (into scratch_).
+  std::string_view TextArg(int64_t precision, std::size_t start, std::size_t end) {
     const TVarRec& a = Next(start, end);
-    std::string converted;
+    std::string& converted = scratch_;
     std::string_view text;
     switch (a.VType) {
       case vtChar: text = std::string_view(&a.VChar, 1); break;
@@ -511,7 +529,7 @@ class Formatter {
     }
     if (precision >= 0 && static_cast<uint64_t>(precision) < text.size())
       text = CutText(text, static_cast<std::size_t>(precision));
-    out_ += text;
+    return text;
   }
 
   std::string_view fmt_;
@@ -519,6 +537,7 @@ class Formatter {
   std::size_t count_;
   std::size_t arg_ = 0;
   std::string& out_;
+  std::string scratch_;  // a converted argument's text
 };
 
 }  // namespace

@@ -2,10 +2,12 @@
 // all intrinsic natives.
 #include "engine/compiler/intrinsic_natives.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 
 #include "engine/base/exceptions.h"
@@ -162,12 +164,28 @@ void _ZaroGetMem(PParamArray Params, void* Result) { Put<void*>(Result, TryGetMe
 
 void _ZaroGetMem2(PParamArray Params) { Put<void*>(Params[0], TryGetMem(Arg<int32_t>(Params, 1))); }
 
+namespace {
+constexpr std::size_t kSmallBlockBytes = 4096;
+}  // namespace
+
 void _ZaroAllocMem(PParamArray Params, void* Result) {
   const int64_t size = Arg<int64_t>(Params, 0);
   if (size < 0 || size > kMaxValueBlockBytes) throw EOutOfMemory();
   void* p = nullptr;
   if (size > 0) {
-    p = std::calloc(1, static_cast<std::size_t>(size));
+    // Small blocks (the arrays a call builds for its arguments) come from
+    // malloc's per-thread cache, which calloc bypasses; large ones from
+    // calloc, which gets them zeroed by the system.
+    const auto bytes = static_cast<std::size_t>(size);
+    if (bytes <= kSmallBlockBytes) {
+      p = std::malloc(bytes);
+#if defined(__GNUC__)
+      asm("" : "+r"(p));  // keeps the compiler from folding malloc + memset back into calloc
+#endif
+      if (p) std::memset(p, 0, bytes);
+    } else {
+      p = std::calloc(1, bytes);
+    }
     if (!p) throw EOutOfMemory();
   }
   Put<void*>(Result, p);
@@ -186,7 +204,23 @@ void _ZaroReallocMem(PParamArray Params) {
     return;
   }
   if (size < 0 || size > kMaxValueBlockBytes) throw EOutOfMemory();
-  void* q = std::realloc(p, static_cast<std::size_t>(size));
+  // A block that already has room (and is not far too large) stays: an
+  // array grown one element at a time reallocates far less often.
+  const auto bytes = static_cast<std::size_t>(size);
+  const std::size_t have = p ? malloc_usable_size(p) : 0;
+  if (bytes <= have && have <= 2 * bytes + 64) return;
+  void* q;
+  if (bytes <= kSmallBlockBytes) {
+    // Small blocks move through malloc's per-thread cache: cheaper than
+    // realloc's search for room next to the block.
+    q = std::malloc(bytes);
+    if (q && p) {
+      std::memcpy(q, p, std::min(have, bytes));
+      std::free(p);
+    }
+  } else {
+    q = std::realloc(p, bytes);
+  }
   if (!q) throw EOutOfMemory();
   Put<void*>(Params[0], q);
 }

@@ -2,6 +2,8 @@
 // shape: an array of argument addresses and, for functions, a result address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <unistd.h>
@@ -256,6 +258,33 @@ TEST(MemoryNatives, GetMemIntoThePointerVariable) {
   void* q = CallGetMem(32);
   ASSERT_NE(q, nullptr);
   CallFreeMem(q);
+}
+
+TEST(MemoryNatives, ReallocMemKeepsTheBytesThroughEverySize) {
+  // Growing and shrinking in small and large steps, across the size where
+  // blocks stop coming from malloc's cache: the leading bytes always stay.
+  const int64_t sizes[] = {40, 64, 88, 24, 4000, 4096, 4097, 70000, 5000, 100, 1, 300000, 16};
+  for (const int64_t first : {int64_t{40}, int64_t{5000}}) {
+    SCOPED_TRACE(first);
+    void* p = CallAllocMem(first);
+    ASSERT_NE(p, nullptr);
+    for (int64_t i = 0; i < first; ++i) ASSERT_EQ(static_cast<uint8_t*>(p)[i], 0) << i;
+    int64_t kept = first;
+    for (int64_t i = 0; i < kept; ++i) static_cast<uint8_t*>(p)[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (const int64_t size : sizes) {
+      SCOPED_TRACE(size);
+      int64_t request = size;
+      void* params[] = {&p, &request};
+      _ZaroReallocMem(params);
+      ASSERT_NE(p, nullptr);
+      kept = std::min(kept, size);
+      for (int64_t i = 0; i < kept; ++i) ASSERT_EQ(static_cast<uint8_t*>(p)[i], static_cast<uint8_t>(i * 7 + 1)) << i;
+      // The whole requested size is usable.
+      for (int64_t i = kept; i < size; ++i) static_cast<uint8_t*>(p)[i] = static_cast<uint8_t>(i * 7 + 1);
+      kept = size;
+    }
+    CallFreeMem(p);
+  }
 }
 
 TEST(MemoryNatives, AllocMemAndReallocMem) {
