@@ -164,6 +164,8 @@ void TZaroDeclarationList::SetSorted(bool ASorted) {
 }
 
 void TZaroDeclarationList::Clear() {
+  // Nothing is made on demand while the members go.
+  FSource.reset();
   if (FList == nullptr) return;
   if (FreeDecls) {
     ClearSubDeclarations();
@@ -238,6 +240,7 @@ void TZaroDeclarationList::Delete(TZaroDeclarationClass AClass, bool DoFree) {
 TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, uint32_t Hash,
                                                      TZaroDeclarationClass AClass, TInitBool CheckParent,
                                                      bool FullClassMatch) const {
+  if (FSource != nullptr) FSource->Provide(Folded, Hash);
   TZaroDeclArray r;
   if (FList != nullptr && FList->HasNameIndex() && FList->GetSorted()) {
     // The members of that hash, in the collection's order (by address).

@@ -113,6 +113,18 @@ class TZaroDeclaration : public TZaroBaseDeclClass {
   uint32_t FNameHash = 0;
 };
 
+// Declarations a list makes on the first search for their name: a list
+// with a source asks it before every search by name at its level (also when
+// the search comes up from a list below).  The source declares into the
+// list whatever it holds under that name; it must do so at most once per
+// name, so that the declarations stand as if they had been there all along.
+class TZaroDeclarationSource {
+ public:
+  virtual ~TZaroDeclarationSource() = default;
+  // Folded is the name folded to lower case, Hash its ZaroHash.
+  virtual void Provide(std::string_view Folded, uint32_t Hash) = 0;
+};
+
 class TZaroDeclarationList : public TZaroBaseClass {
  public:
   // Uses AList, or a new collection (invalid nil, dupAccept, sorted); the
@@ -127,6 +139,10 @@ class TZaroDeclarationList : public TZaroBaseClass {
   bool FreeDecls = false;
 
   bool HasParent() const { return Parent != nullptr; }
+  // The source asked before searches by name (owned; nil for none).  Clear
+  // frees it first: what it still holds goes with the list's members.
+  void SetSource(std::unique_ptr<TZaroDeclarationSource> ASource) { FSource = std::move(ASource); }
+  TZaroDeclarationSource* Source() const { return FSource.get(); }
   TZaroDeclCollection* Collection() const { return FList; }
 
   virtual TZaroDeclaration* GetItem(int32_t Index) const;
@@ -167,6 +183,7 @@ class TZaroDeclarationList : public TZaroBaseClass {
   static void LinkDirect(TZaroDeclaration* D, TZaroDeclarationList* L) { D->FList = L; }
 
   TZaroDeclCollection* FList;
+  std::unique_ptr<TZaroDeclarationSource> FSource;
 };
 
 // D as a T (T or a descendant), or null: the class descriptor's parent walk

@@ -1,6 +1,7 @@
 #include "engine/compiler/base_definitions.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/base/tokens.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/core_routines.h"
+#include "engine/compiler/decl_parser.h"
 #include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/syslib_natives.h"
 #include "engine/compiler/syslib_table.h"
@@ -216,28 +218,6 @@ void _ZaroOrdEnum(PParamArray Params, void* Result) {
 }
 }  // namespace
 
-namespace {
-// Installs AGet as the not-found handler of every overload set named AName.
-template <typename F>
-void AnswerEnumerationsIn(TZaroCompiler* C, std::string_view AName, F AGet) {
-  for (TZaroDeclaration* d : C->GlobalDeclarations->GetByName(AName, bFalse)) {
-    auto* v = DeclAs<TZaroGlobalVar>(d);
-    auto* set = v != nullptr ? DeclAs<TZaroType_OverloadedMethod>(v->VarType) : nullptr;
-    if (set == nullptr || set->OnFunctionNotFound) continue;
-    set->OnFunctionNotFound = [C, AGet](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
-                                        std::span<TZaroType* const> AParams, TZaroType* AResult) {
-      return AGet(C, Sender, AType, AParams, AResult);
-    };
-  }
-}
-}  // namespace
-
-void ZaroAddEnumerationOrdinals(TZaroCompiler* C) {
-  AnswerEnumerationsIn(C, "Ord", &ZaroGetOrdMethod);
-  AnswerEnumerationsIn(C, "Inc", &ZaroGetIncDecMethod<1>);
-  AnswerEnumerationsIn(C, "Dec", &ZaroGetIncDecMethod<-1>);
-}
-
 // ---------------------------------------------------------------------------
 // System library
 
@@ -303,8 +283,104 @@ void RegisterConstant(TZaroCompiler* C, const TZaroSysRow& R) {
 
 }  // namespace
 
+namespace {
+
+void RegisterRoutine(TZaroCompiler* C, const TZaroSysRow& R) {
+  if (R.Func != nullptr)
+    C->AddGlobalFunction(R.Decl, reinterpret_cast<void*>(R.Func));
+  else
+    C->AddGlobalProcedure(R.Decl, reinterpret_cast<void*>(R.Proc));
+}
+
+// The system library's routines a compile has not looked up yet: the first
+// search for a name in the global scope registers that name's rows, in
+// table order.  Nothing a script can see tells the two apart: a routine is
+// only ever reached through its name, and every row of a name comes in at
+// once, in its place among the overloads, before the search goes on.  A
+// script uses a few dozen of the three hundred routines, so most headers
+// are never parsed, and a compile carries and frees only what it uses.
+class TSysRoutineSource final : public TZaroDeclarationSource {
+ public:
+  TSysRoutineSource(TZaroCompiler* AC, bool AServerBuild)
+      : C(AC),
+        ServerBuild(AServerBuild),
+        Index(ZaroSysRoutineIndex()),
+        Pending(Index.Groups().size(), 1),
+        Left(Index.Groups().size()) {}
+
+  void Provide(std::string_view Folded, uint32_t Hash) override {
+    if (Left == 0) return;
+    const int32_t g = Index.Find(Folded, Hash);
+    if (g >= 0) Register(g);
+  }
+
+  // Registers group G now unless it already was.
+  void Register(int32_t G) {
+    const auto i = static_cast<std::size_t>(G);
+    if (!Pending[i]) return;
+    // Marked first: the rows' own searches for their name find the rows
+    // registered so far, as in a registration in order.
+    Pending[i] = 0;
+    --Left;
+    // The headers nest from the start, wherever the search came from.
+    TZaroNestingAside aside;
+    const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+    for (uint16_t r : Index.Groups()[i].Rows)
+      if (ZaroSysRowInBuild(rows[r], ServerBuild)) RegisterRoutine(C, rows[r]);
+    for (std::size_t k = 0; k < FollowUps.size(); ++k)
+      if (FollowUps[k].first == G) {
+        std::function<void()> f = std::move(FollowUps[k].second);
+        FollowUps.erase(FollowUps.begin() + static_cast<std::ptrdiff_t>(k));
+        f();
+        break;
+      }
+  }
+
+  // Queues Install to run right after the rows of the folded name Folded
+  // register; false when that name is not waiting (Install is not kept).
+  bool AfterRegistering(const std::string& Folded, const std::function<void()>& Install) {
+    const int32_t g = Index.Find(Folded, ZaroHash(Folded));
+    if (g < 0 || !IsPending(g)) return false;
+    FollowUps.emplace_back(g, Install);
+    return true;
+  }
+
+  // Takes group G out of the deferred ones (registered in order instead).
+  void KeepInOrder(int32_t G) {
+    const auto i = static_cast<std::size_t>(G);
+    if (!Pending[i]) return;
+    Pending[i] = 0;
+    --Left;
+  }
+
+  bool IsPending(int32_t G) const { return Pending[static_cast<std::size_t>(G)] != 0; }
+
+ private:
+  TZaroCompiler* C;
+  bool ServerBuild;
+  const TZaroSysRoutineIndex& Index;
+  std::vector<uint8_t> Pending;
+  std::size_t Left;
+  // What the base definitions do to a group once it is registered.
+  std::vector<std::pair<int32_t, std::function<void()>>> FollowUps;
+};
+
+}  // namespace
+
 void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+  const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
+  auto source = std::make_unique<TSysRoutineSource>(C, ServerBuild);
+  // A name declared before the library (ToString and the other base
+  // definitions) may be reached without a search: its rows stay in order.
+  for (TZaroDeclaration* d : C->GlobalDeclarations->Collection()->Items()) {
+    if (d == nullptr) continue;
+    const std::string folded = ZaroCase(d->Name());
+    const int32_t g = index.Find(folded, d->NameHash());
+    if (g >= 0) source->KeepInOrder(g);
+  }
+  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TZaroSysRow& r = rows[i];
     if (!ZaroSysRowInBuild(r, ServerBuild)) continue;
     switch (r.Kind) {
       case EZaroSysRowKind::Type: {
@@ -322,14 +398,44 @@ void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
       case EZaroSysRowKind::Constant:
         RegisterConstant(C, r);
         break;
-      case EZaroSysRowKind::Routine:
-        if (r.Func != nullptr)
-          C->AddGlobalFunction(r.Decl, reinterpret_cast<void*>(r.Func));
-        else
-          C->AddGlobalProcedure(r.Decl, reinterpret_cast<void*>(r.Proc));
+      case EZaroSysRowKind::Routine: {
+        const int32_t g = index.GroupOfRow(i);
+        if (g < 0 || !source->IsPending(g)) RegisterRoutine(C, r);
         break;
+      }
     }
   }
+  // From here on a search for a deferred name registers it.
+  C->GlobalDeclarations->SetSource(std::move(source));
+}
+
+namespace {
+// Installs AGet as the not-found handler of every overload set named AName.
+template <typename F>
+void AnswerEnumerationsIn(TZaroCompiler* C, std::string_view AName, F AGet) {
+  for (TZaroDeclaration* d : C->GlobalDeclarations->GetByName(AName, bFalse)) {
+    auto* v = DeclAs<TZaroGlobalVar>(d);
+    auto* set = v != nullptr ? DeclAs<TZaroType_OverloadedMethod>(v->VarType) : nullptr;
+    if (set == nullptr || set->OnFunctionNotFound) continue;
+    set->OnFunctionNotFound = [C, AGet](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+                                        std::span<TZaroType* const> AParams, TZaroType* AResult) {
+      return AGet(C, Sender, AType, AParams, AResult);
+    };
+  }
+}
+
+// Runs Install now, or (a name of the system library not registered yet)
+// right after the first search for the name registers it.
+void WhenDeclared(TZaroCompiler* C, std::string_view AName, std::function<void()> Install) {
+  auto* source = dynamic_cast<TSysRoutineSource*>(C->GlobalDeclarations->Source());
+  if (source == nullptr || !source->AfterRegistering(ZaroCase(AName), Install)) Install();
+}
+}  // namespace
+
+void ZaroAddEnumerationOrdinals(TZaroCompiler* C) {
+  WhenDeclared(C, "Ord", [C] { AnswerEnumerationsIn(C, "Ord", &ZaroGetOrdMethod); });
+  WhenDeclared(C, "Inc", [C] { AnswerEnumerationsIn(C, "Inc", &ZaroGetIncDecMethod<1>); });
+  WhenDeclared(C, "Dec", [C] { AnswerEnumerationsIn(C, "Dec", &ZaroGetIncDecMethod<-1>); });
 }
 
 // ---------------------------------------------------------------------------

@@ -47,6 +47,25 @@ class TZaroDeclDepthGuard {
   TZaroDeclDepthGuard& operator=(const TZaroDeclDepthGuard&) = delete;
 };
 
+// Sets the nesting counts of routine and type declarations aside, so that a
+// declaration parsed on its own in the middle of another parse (a library
+// routine declared on its first use) may nest as deep as at the start; the
+// destructor puts the counts back.
+class TZaroNestingAside {
+ public:
+  TZaroNestingAside();
+  ~TZaroNestingAside();
+  TZaroNestingAside(const TZaroNestingAside&) = delete;
+  TZaroNestingAside& operator=(const TZaroNestingAside&) = delete;
+
+ private:
+  int32_t FDecl;
+  int32_t FType;
+};
+
+// Replaces the type nesting count of this thread; returns the old one.
+int32_t ZaroExchangeTypeNesting(int32_t ACount);
+
 // Declares D in the frame S (the global list at program level) and makes
 // sure the compiler frees it: a routine's frame only lists what it
 // declares, without owning it.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/base/exceptions.h"
 #include "engine/compiler/decl_parser.h"
@@ -38,6 +39,13 @@ TZaroDeclDepthGuard::TZaroDeclDepthGuard(TZaroCompiler* C) {
 }
 
 TZaroDeclDepthGuard::~TZaroDeclDepthGuard() { --GDeclDepth; }
+
+TZaroNestingAside::TZaroNestingAside() : FDecl(std::exchange(GDeclDepth, 0)), FType(ZaroExchangeTypeNesting(0)) {}
+
+TZaroNestingAside::~TZaroNestingAside() {
+  GDeclDepth = FDecl;
+  ZaroExchangeTypeNesting(FType);
+}
 
 TStringArray TZaroCompiler::ParseIdentifierList(bool FirstNext) {
   TStringArray result;

@@ -6,6 +6,7 @@
 // object.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/base/exceptions.h"
 #include <cctype>
@@ -302,6 +303,8 @@ class TTypeParse {
 };
 
 }  // namespace
+
+int32_t ZaroExchangeTypeNesting(int32_t ACount) { return std::exchange(GTypeDepth, ACount); }
 
 TZaroType* TZaroCompiler::ParseType(TZaroTypeForwards* TypeForwards, bool AddToStackOwner, bool ScopedEnums) {
   return TTypeParse(this, TypeForwards, AddToStackOwner, ScopedEnums).Parse();

@@ -1,6 +1,7 @@
 // The system library's rows in registration order (see syslib_table.h).
 #include "engine/compiler/syslib_table.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "engine/compiler/intrinsic_natives.h"
@@ -583,6 +584,60 @@ constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {
 }  // namespace
 
 std::span<const TZaroSysRow> ZaroSystemLibraryRows() { return kRows; }
+
+namespace {
+
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The routine's name when its header begins with a plain name followed by
+// its parameters, its result, a semicolon or nothing; else empty.
+std::string_view PlainRoutineName(std::string_view Header) {
+  std::size_t n = 0;
+  while (n < Header.size() && IsNameChar(Header[n])) ++n;
+  if (n == 0 || (Header[0] >= '0' && Header[0] <= '9')) return {};
+  if (n < Header.size() && Header[n] != '(' && Header[n] != ':' && Header[n] != ';') return {};
+  return Header.substr(0, n);
+}
+
+}  // namespace
+
+TZaroSysRoutineIndex::TZaroSysRoutineIndex() {
+  FGroupOfRow.assign(std::size(kRows), -1);
+  // Names the type and constant rows declare keep their routines in order.
+  std::vector<std::string> taken;
+  for (const TZaroSysRow& r : kRows)
+    if (r.Kind != EZaroSysRowKind::Routine && r.Name != nullptr) taken.push_back(ZaroCase(r.Name));
+  std::size_t slots = 16;
+  while (slots < 4 * std::size(kRows)) slots *= 2;
+  FSlots.assign(slots, -1);
+  FMask = static_cast<uint32_t>(slots - 1);
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    const TZaroSysRow& r = kRows[i];
+    if (r.Kind != EZaroSysRowKind::Routine || r.Decl == nullptr) continue;
+    const std::string_view name = PlainRoutineName(r.Decl);
+    if (name.empty()) continue;
+    std::string folded = ZaroCase(name);
+    if (std::find(taken.begin(), taken.end(), folded) != taken.end()) continue;
+    const uint32_t hash = ZaroHash(folded);
+    int32_t g = Find(folded, hash);
+    if (g < 0) {
+      g = static_cast<int32_t>(FGroups.size());
+      uint32_t at = hash & FMask;
+      while (FSlots[at] >= 0) at = (at + 1) & FMask;
+      FSlots[at] = g;
+      FGroups.push_back(TZaroSysRoutineGroup{std::move(folded), hash, {}});
+    }
+    FGroups[static_cast<std::size_t>(g)].Rows.push_back(static_cast<uint16_t>(i));
+    FGroupOfRow[i] = g;
+  }
+}
+
+const TZaroSysRoutineIndex& ZaroSysRoutineIndex() {
+  static const TZaroSysRoutineIndex index;
+  return index;
+}
 
 const char* ZaroSysFamilyName(int Family) {
   return Family >= 1 && Family <= kZaroSysFamilyCount ? kFamilyNames[Family - 1] : "";

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/base/types.h"
 
@@ -55,6 +58,45 @@ std::span<const TZaroSysRow> ZaroSystemLibraryRows();
 inline bool ZaroSysRowInBuild(const TZaroSysRow& Row, bool ServerBuild) {
   return !(ServerBuild && Row.InterpreterOnly);
 }
+// The routine rows grouped by name, for registering a routine when a
+// compile first looks its name up instead of with the rest of the library.
+// A group holds every routine row of one name (compared without case) in
+// table order.  Routines whose name a type or constant row also declares,
+// or whose header does not begin with a plain name, belong to no group:
+// they are registered in order with the other rows.
+struct TZaroSysRoutineGroup {
+  std::string Folded;        // the name folded to lower case
+  uint32_t Hash = 0;         // ZaroHash(Folded), as declarations hash names
+  std::vector<uint16_t> Rows;  // indices into ZaroSystemLibraryRows()
+};
+
+class TZaroSysRoutineIndex {
+ public:
+  TZaroSysRoutineIndex();
+  const std::vector<TZaroSysRoutineGroup>& Groups() const { return FGroups; }
+  // The group of row I, or -1 (not a routine, or one registered in order).
+  int32_t GroupOfRow(std::size_t I) const { return FGroupOfRow[I]; }
+  // The group of the folded name Folded with hash Hash, or -1.
+  int32_t Find(std::string_view Folded, uint32_t Hash) const {
+    for (uint32_t i = Hash & FMask;; i = (i + 1) & FMask) {
+      const int32_t g = FSlots[i];
+      if (g < 0) return -1;
+      const TZaroSysRoutineGroup& grp = FGroups[static_cast<std::size_t>(g)];
+      if (grp.Hash == Hash && grp.Folded == Folded) return g;
+    }
+  }
+
+ private:
+  std::vector<TZaroSysRoutineGroup> FGroups;
+  std::vector<int32_t> FGroupOfRow;
+  std::vector<int32_t> FSlots;  // open addressing by hash; -1 for empty
+  uint32_t FMask = 0;
+};
+
+// The index of the table, built on first use (once per process, safe from
+// any thread) and never changed afterwards.
+const TZaroSysRoutineIndex& ZaroSysRoutineIndex();
+
 // The number of routine families and each one's name.
 inline constexpr int kZaroSysFamilyCount = 22;
 const char* ZaroSysFamilyName(int Family);

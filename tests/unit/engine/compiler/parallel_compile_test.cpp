@@ -95,22 +95,32 @@ int CompileAndRun(int Seed, std::string& Error) {
   return res;
 }
 
-TEST(ParallelCompile, EightThreadsCompileAndRunTheirOwnScripts) {
-  std::string error;
-  ASSERT_EQ(CompileAndRun(4, error), Expected(4)) << error;
-  constexpr int kThreads = 8, kRounds = 3;
+// Eight threads, each compiling and running Rounds rounds of the script.
+void RunThreads(int Rounds) {
+  constexpr int kThreads = 8;
   std::vector<std::vector<int>> got(kThreads);
   std::vector<std::string> errors(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([t, &got, &errors] {
-      for (int r = 0; r < kRounds; ++r) got[t].push_back(CompileAndRun(3 + t + r, errors[t]));
+    threads.emplace_back([t, Rounds, &got, &errors] {
+      for (int r = 0; r < Rounds; ++r) got[t].push_back(CompileAndRun(3 + t + r, errors[t]));
     });
   for (std::thread& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t)
-    for (int r = 0; r < kRounds; ++r)
+    for (int r = 0; r < Rounds; ++r)
       EXPECT_EQ(got[t][r], Expected(3 + t + r)) << "thread " << t << " round " << r << ": " << errors[t];
 }
+
+TEST(ParallelCompile, EightThreadsCompileAndRunTheirOwnScripts) {
+  std::string error;
+  ASSERT_EQ(CompileAndRun(4, error), Expected(4)) << error;
+  RunThreads(3);
+}
+
+// No compile before the threads: what the compilers share (the system
+// library's index of routines declared on first use) is built while all
+// eight start at once.
+TEST(ParallelCompile, EightThreadsStartWithNothingBuiltYet) { RunThreads(2); }
 
 }  // namespace
 }  // namespace vantrel
