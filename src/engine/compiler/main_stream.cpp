@@ -60,6 +60,8 @@ void TZaroMainStream::Disarm() {
   FOuterIndex = 0;
   FList = nullptr;
   FError = nullptr;
+  FDelayedFrom = 0;
+  FEmitDelayed.clear();
   FHints.clear();
   FOffset = -1;
   FLast = NULLRESVAR;
@@ -144,15 +146,17 @@ bool TZaroMainStream::ParseStepKept() {
 
 // The emission may write code, use frame temporaries and make what it
 // needs on first use (constants, system routines: the declaration lists
-// keep them by address, not by the order they were made); once it numbers
-// types, adds delayed code or changes the frame or the options, the
-// parser's later work would meet another state than in the two-phase
-// compile, so the stream ends.
+// keep them by address, not by the order they were made; delayed routines,
+// put back behind the parser's by Finish); once it numbers types or
+// changes the frame or the options, the parser's later work would meet
+// another state than in the two-phase compile, so the stream ends.
 void TZaroMainStream::CheckEmitStep(const TFingerprint& Before) {
   const TFingerprint now = Take();
-  if (now.TypeId != Before.TypeId || now.Delayed != Before.Delayed || now.Frame != Before.Frame ||
+  if (now.TypeId != Before.TypeId || now.Delayed < Before.Delayed || now.Frame != Before.Frame ||
       now.Options != Before.Options || now.PackRecords != Before.PackRecords || now.Tokenizer != Before.Tokenizer)
     FStopped = true;
+  if (TZaroTree_DelayedStatementList* d = FCompiler->DelayedTree())
+    for (int32_t i = Before.Delayed; i < now.Delayed && i < d->Count(); ++i) FEmitDelayed.push_back(d->Statement(i));
   FAfterEmit = now;
 }
 
@@ -160,6 +164,7 @@ void TZaroMainStream::Start(TZaroTree_StatementList* List) {
   FStarted = true;
   FList = List;
   const TFingerprint before = Take();
+  FDelayedFrom = before.Delayed;
   Guarded([&] {
     int32_t offset = -1;
     if (TZaroTree_DelayedStatementList* d = FCompiler->DelayedTree()) d->Compile(offset, false, ldfAll).Spill(1);
@@ -217,6 +222,8 @@ void TZaroMainStream::Finish() {
     for (const std::string& m : FHints) FCompiler->OnHint(FCompiler, m);
   FHints.clear();
   if (FError) std::rethrow_exception(FError);
+  if (TZaroTree_DelayedStatementList* d = FCompiler->DelayedTree(); d != nullptr && !FEmitDelayed.empty())
+    d->MoveBehind(FDelayedFrom, FEmitDelayed);
   // What is left of the main block, then the top-level statements after it.
   for (int32_t i = 0; FList != nullptr && i < FList->Count(); ++i) {
     TZaroTree_Base* s = FList->Statement(i);

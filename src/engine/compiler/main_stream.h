@@ -9,13 +9,16 @@
 //
 // The code must come out as the two-phase compile writes it, which holds
 // while emission and parsing leave each other's state alone: emission
-// writes code and frame temporaries, the parser declares.  The stream
+// writes code and frame temporaries and makes what it needs on first use,
+// the parser declares.  The stream
 // starts only when the rest of the source cannot declare in the program's
 // frame or change options (no var, const, label or goto word, no
 // directive), and it compares a fingerprint of the compiler's state around
 // each step: a parse step that emits, touches the frame or the options, or
-// an emission that declares or numbers types, ends the stream.  The rest of
-// the block is then emitted after the parse, as usual.  An error raised by
+// an emission that numbers types or changes the frame or the options, ends
+// the stream.  The rest of the block is then emitted after the parse, as
+// usual.  Delayed routines an emission adds go behind those the parser
+// adds, where the two-phase compile puts them.  An error raised by
 // emission is kept and raised where the two-phase compile would have met
 // it, after a parse without error; hints given by emission are kept likewise
 // and given there, behind the parser's.
@@ -110,6 +113,10 @@ class TZaroMainStream final : public IZaroStatementSink {
   int32_t FOuterIndex = 0;
   TZaroTree_StatementList* FList = nullptr;
   std::exception_ptr FError;
+  // The delayed list's length when the stream started, and the delayed
+  // statements emission added since (they belong behind the parser's).
+  int32_t FDelayedFrom = 0;
+  std::vector<TZaroTree_Base*> FEmitDelayed;
   std::vector<std::string> FHints;
   TFingerprint FAfterEmit;
   int32_t FOffset = -1;

@@ -1,5 +1,7 @@
 #include "engine/tree/tree_statements.h"
 
+#include <algorithm>
+
 #include <limits>
 
 #include "engine/base/exceptions.h"
@@ -153,6 +155,31 @@ void TZaroTree_DelayedStatementList::OverrideDelayGlobal(bool AfterCompilation, 
     FDelay[static_cast<std::size_t>(i)] = AfterCompilation;
     FGlobal[static_cast<std::size_t>(i)] = IsGlobal;
   }
+}
+
+void TZaroTree_DelayedStatementList::MoveBehind(int32_t StartIndex, const std::vector<TZaroTree_Base*>& Moved) {
+  if (StartIndex < 0) StartIndex = 0;
+  ResizeFlags();
+  struct TEntry {
+    TZaroTree_Base* Statement;
+    bool Delay;
+    bool Global;
+  };
+  std::vector<TEntry> kept, behind;
+  for (int32_t i = StartIndex; i < FStatements.Count(); ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const TEntry e{FStatements[i], FDelay[at], FGlobal[at]};
+    const bool moved = e.Statement != nullptr && std::find(Moved.begin(), Moved.end(), e.Statement) != Moved.end();
+    (moved ? behind : kept).push_back(e);
+  }
+  int32_t i = StartIndex;
+  for (const std::vector<TEntry>* group : {&kept, &behind})
+    for (const TEntry& e : *group) {
+      const auto at = static_cast<std::size_t>(i);
+      FStatements.SetItem(i++, e.Statement);
+      FDelay[at] = e.Delay;
+      FGlobal[at] = e.Global;
+    }
 }
 
 TResVar TZaroTree_DelayedStatementList::Compile(int32_t& Offset, bool AfterCompilation, TZaroDelayedFilter Filter) {

@@ -101,6 +101,9 @@ class TZaroTree_DelayedStatementList : public TZaroTree_StatementList {
   // Flags Count statements from StartIndex; a Count below 1 or reaching past
   // the end flags up to the last statement.
   virtual void OverrideDelayGlobal(bool AfterCompilation, bool IsGlobal, int32_t StartIndex, int32_t Count);
+  // From StartIndex on, moves the statements of Moved behind the others;
+  // both groups keep their order and every statement its flags.
+  void MoveBehind(int32_t StartIndex, const std::vector<TZaroTree_Base*>& Moved);
   virtual TResVar Compile(int32_t& Offset, bool AfterCompilation, TZaroDelayedFilter Filter);
   TResVar Compile(bool AfterCompilation, TZaroDelayedFilter Filter);
   using TZaroTree_StatementList::Compile;

@@ -119,6 +119,12 @@ TEST(MainStream, SameCodeOutputAndMessages) {
       {"error at emission", head + Repeat("  x := x + 1;\n", 10) + "  break;\n  WriteLn(x);\nend.\n", true, true},
       {"error at emission, then parsed",
        head + Repeat("  x := x + 1;\n", 10) + "  break;\n  x := x + ;\nend.\n", true, true},
+      {"routines made by emission and by the parser",
+       "type\n  TR = record A: Integer; end;\n  TQ = record B: string; C: Integer; end;\n"
+       "var x: Integer; s: string; r: TR; q: TQ; a: array of Int32;\nbegin\n  x := 0;\n  a := a + 5;\n"
+       "  s := ToString(r);\n  x := x + 1;\n  s := s + ToString(q);\n  a := a + 6;\n"
+       "  WriteLn(s, ' ', Length(a), ' ', x);\nend.\n",
+       false, true},
       {"section inside the block",
        head + Repeat("  x := x + 1;\n", 10) + "  var y: Integer = 5;\n  x := x + y;\n  WriteLn(x);\nend.\n", false, false},
       {"statements after the block",
