@@ -12,6 +12,19 @@ class StackInfoTest : public ::testing::Test {
  protected:
   TestCompiler C;
   TZaroType* Int32() { return C.T(ltInt32); }
+
+  // Two declarations of one name reached by a lookup are refused; once
+  // they are gone the name is unknown again.
+  void ExpectTwoOfOneNameRefused(TZaroStackInfo& S) {
+    TZaroGlobalVar g1(Int32(), true, true, "twice", nullptr, nullptr);
+    TZaroGlobalVar g2(Int32(), true, true, "twice", nullptr, nullptr);
+    S.Collection()->Add(&g1);
+    S.Collection()->Add(&g2);
+    EXPECT_EQ(MessageOf([&] { S.GetDeclaration("TWICE", bTrue, false); }), "Duplicate declaration \"TWICE\"");
+    S.Collection()->DeleteItem(&g1);
+    S.Collection()->DeleteItem(&g2);
+    EXPECT_EQ(S.GetDeclaration("twice", bFalse, false), nullptr);
+  }
 };
 
 TEST_F(StackInfoTest, EmptyFrame) {
@@ -73,14 +86,7 @@ TEST_F(StackInfoTest, Duplicates) {
   // A local may hide a name of an enclosing frame.
   TZaroStackInfo inner(false, false, &s, true);
   EXPECT_NE(inner.AddVar(Int32(), "x"), nullptr);
-  // Two declarations of one name reached by a lookup.
-  TZaroGlobalVar g1(Int32(), true, true, "twice", nullptr, nullptr);
-  TZaroGlobalVar g2(Int32(), true, true, "twice", nullptr, nullptr);
-  s.Collection()->Add(&g1);
-  s.Collection()->Add(&g2);
-  EXPECT_EQ(MessageOf([&] { s.GetDeclaration("TWICE", bTrue, false); }), "Duplicate declaration \"TWICE\"");
-  s.Collection()->DeleteItem(&g1);
-  s.Collection()->DeleteItem(&g2);
+  ExpectTwoOfOneNameRefused(s);
   EXPECT_EQ(s.GetDeclaration("x", bFalse, false), x);
   EXPECT_EQ(s.GetDeclaration("nope", bTrue, true), nullptr);
 }
@@ -262,15 +268,7 @@ TEST_F(StackInfoTest, LookupsAlikeInSmallAndLargeFrames) {
     vars[0]->SetName("renamed");
     EXPECT_EQ(s.GetDeclaration("v0", bFalse, false), nullptr);
     EXPECT_EQ(s.GetDeclaration("RENAMED", bFalse, false), vars[0]);
-    // Two declarations of one name reached by a lookup.
-    TZaroGlobalVar g1(Int32(), true, true, "twice", nullptr, nullptr);
-    TZaroGlobalVar g2(Int32(), true, true, "twice", nullptr, nullptr);
-    s.Collection()->Add(&g1);
-    s.Collection()->Add(&g2);
-    EXPECT_EQ(MessageOf([&] { s.GetDeclaration("TWICE", bTrue, false); }), "Duplicate declaration \"TWICE\"");
-    s.Collection()->DeleteItem(&g1);
-    s.Collection()->DeleteItem(&g2);
-    EXPECT_EQ(s.GetDeclaration("twice", bFalse, false), nullptr);
+    ExpectTwoOfOneNameRefused(s);
     for (int i = 0; i < n - 1; ++i) delete vars[i];
     while (s.GetVarCount() > 0) delete s.GetVar(0);
     delete hidden;
