@@ -10,6 +10,7 @@
 
 #include "engine/compiler/syslib_native_args.h"
 #include "engine/compiler/syslib_natives.h"
+#include "engine/eval/to_string.h"
 #include "rtl/convert.h"
 #include "rtl/currency.h"
 #include "rtl/dynarray.h"
@@ -132,8 +133,7 @@ void _ZaroMinAndMax(PParamArray Params, void* Result) {
 
 template <typename T>
 void _ZaroIntToStrW(PParamArray Params, void* Result) {
-  const T v = Arg<T>(Params, 0);
-  PutStr(Result, std::is_signed_v<T> ? IntToStr(static_cast<int64_t>(v)) : UIntToStr(static_cast<uint64_t>(v)));
+  ZaroIntegerText<T>(Params, Result);
 }
 template <typename T>
 void _ZaroIntToHexW(PParamArray Params, void* Result) { PutStr(Result, LowDigits(Bits(Arg<T>(Params, 0)), 4, 2)); }

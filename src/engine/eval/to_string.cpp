@@ -20,29 +20,37 @@ using eval::Load;
 void SetText(void* Result, std::string_view text) { AStrSetText(Result, text); }
 
 template <typename T>
-void IntegerText(PParamArray Params, void* Result) {
-  char buf[24];
-  const T v = Load<T>(Params[0]);
-  char* end = std::is_signed_v<T> ? Int64ToChars(buf, static_cast<int64_t>(v))
-                                  : UInt64ToChars(buf, static_cast<uint64_t>(v));
-  SetText(Result, std::string_view(buf, static_cast<std::size_t>(end - buf)));
-}
-
-template <typename T>
 void TruthText(PParamArray Params, void* Result) {
   SetText(Result, Load<T>(Params[0]) != 0 ? "True" : "False");
 }
 
 }  // namespace
 
-void _ZaroToString_UInt8(PParamArray Params, void* Result) { IntegerText<uint8_t>(Params, Result); }
-void _ZaroToString_Int8(PParamArray Params, void* Result) { IntegerText<int8_t>(Params, Result); }
-void _ZaroToString_UInt16(PParamArray Params, void* Result) { IntegerText<uint16_t>(Params, Result); }
-void _ZaroToString_Int16(PParamArray Params, void* Result) { IntegerText<int16_t>(Params, Result); }
-void _ZaroToString_UInt32(PParamArray Params, void* Result) { IntegerText<uint32_t>(Params, Result); }
-void _ZaroToString_Int32(PParamArray Params, void* Result) { IntegerText<int32_t>(Params, Result); }
-void _ZaroToString_UInt64(PParamArray Params, void* Result) { IntegerText<uint64_t>(Params, Result); }
-void _ZaroToString_Int64(PParamArray Params, void* Result) { IntegerText<int64_t>(Params, Result); }
+template <typename T>
+void ZaroIntegerText(PParamArray Params, void* Result) {
+  char buf[24];
+  const T v = Load<T>(Params[0]);
+  char* end = std::is_signed_v<T> ? Int64ToChars(buf, static_cast<int64_t>(v))
+                                  : UInt64ToChars(buf, static_cast<uint64_t>(v));
+  SetText(Result, std::string_view(buf, static_cast<std::size_t>(end - buf)));
+}
+template void ZaroIntegerText<uint8_t>(PParamArray, void*);
+template void ZaroIntegerText<int8_t>(PParamArray, void*);
+template void ZaroIntegerText<uint16_t>(PParamArray, void*);
+template void ZaroIntegerText<int16_t>(PParamArray, void*);
+template void ZaroIntegerText<uint32_t>(PParamArray, void*);
+template void ZaroIntegerText<int32_t>(PParamArray, void*);
+template void ZaroIntegerText<uint64_t>(PParamArray, void*);
+template void ZaroIntegerText<int64_t>(PParamArray, void*);
+
+void _ZaroToString_UInt8(PParamArray Params, void* Result) { ZaroIntegerText<uint8_t>(Params, Result); }
+void _ZaroToString_Int8(PParamArray Params, void* Result) { ZaroIntegerText<int8_t>(Params, Result); }
+void _ZaroToString_UInt16(PParamArray Params, void* Result) { ZaroIntegerText<uint16_t>(Params, Result); }
+void _ZaroToString_Int16(PParamArray Params, void* Result) { ZaroIntegerText<int16_t>(Params, Result); }
+void _ZaroToString_UInt32(PParamArray Params, void* Result) { ZaroIntegerText<uint32_t>(Params, Result); }
+void _ZaroToString_Int32(PParamArray Params, void* Result) { ZaroIntegerText<int32_t>(Params, Result); }
+void _ZaroToString_UInt64(PParamArray Params, void* Result) { ZaroIntegerText<uint64_t>(Params, Result); }
+void _ZaroToString_Int64(PParamArray Params, void* Result) { ZaroIntegerText<int64_t>(Params, Result); }
 
 void _ZaroToString_Currency(PParamArray Params, void* Result) {
   SetText(Result, CurrToStr(Currency{Load<int64_t>(Params[0])}));

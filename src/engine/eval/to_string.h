@@ -4,6 +4,7 @@
 // not stored.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "engine/base/types.h"
@@ -36,6 +37,19 @@ namespace vantrel {
   X(UnicodeString, ltUnicodeString)     \
   X(Variant, ltVariant)                 \
   X(Pointer, ltPointer)
+
+// Result := the decimal text of the integer of type T at Params[0], written
+// straight into the string (no intermediate text).
+template <typename T>
+void ZaroIntegerText(PParamArray Params, void* Result);
+extern template void ZaroIntegerText<uint8_t>(PParamArray, void*);
+extern template void ZaroIntegerText<int8_t>(PParamArray, void*);
+extern template void ZaroIntegerText<uint16_t>(PParamArray, void*);
+extern template void ZaroIntegerText<int16_t>(PParamArray, void*);
+extern template void ZaroIntegerText<uint32_t>(PParamArray, void*);
+extern template void ZaroIntegerText<int32_t>(PParamArray, void*);
+extern template void ZaroIntegerText<uint64_t>(PParamArray, void*);
+extern template void ZaroIntegerText<int64_t>(PParamArray, void*);
 
 #define ZR_DECLARE_TOSTRING(NAME, TYPE) void _ZaroToString_##NAME(PParamArray Params, void* Result);
 ZR_TOSTRING_ROUTINES(ZR_DECLARE_TOSTRING)
