@@ -231,8 +231,14 @@ class TZaroList : public TZaroBaseClass {
   virtual int32_t IndexOf(const T& Item, int32_t Lo, int32_t Hi) const {
     if (Lo < 0 || Lo > Hi || Hi >= Count()) return -1;
     if constexpr (kCanSort) {
-      if (FSorted) return SortedSearch(list_detail::Key(Item), Lo, Hi);
       auto key = list_detail::Key(Item);
+      if (FSorted) {
+        // Past either end of the range: absent without a search (a new
+        // object mostly lies above every older one).
+        if (list_detail::Key(FItems[static_cast<std::size_t>(Hi)]) < key) return -(Hi + 2);
+        if (key < list_detail::Key(FItems[static_cast<std::size_t>(Lo)])) return -(Lo + 1);
+        return SortedSearch(key, Lo, Hi);
+      }
       for (int32_t i = Lo; i <= Hi; ++i)
         if (list_detail::Key(FItems[static_cast<std::size_t>(i)]) == key) return i;
       return -1;

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -90,6 +92,55 @@ TEST(ZaroDeclarationList, ParentRule) {
   EXPECT_FALSE(b.HasSubDeclaration(ina, bChain));
   EXPECT_TRUE(c.HasParent());
   EXPECT_FALSE(a.HasParent());
+}
+
+// Declares "Late" into its list on the first search for that name.
+class TLateSource : public TZaroDeclarationSource {
+ public:
+  TLateSource(TZaroDeclarationList* AList, std::vector<std::string>* AAsked, bool* AFreed)
+      : List(AList), Asked(AAsked), Freed(AFreed) {}
+  ~TLateSource() override { *Freed = true; }
+  void Provide(std::string_view Folded, uint32_t Hash) override {
+    EXPECT_EQ(Hash, ZaroHash(Folded));
+    Asked->emplace_back(Folded);
+    if (Folded == "late" && !Made) {
+      Made = true;
+      new TCounted("Late", nullptr, List);
+    }
+  }
+
+ private:
+  TZaroDeclarationList* List;
+  std::vector<std::string>* Asked;
+  bool* Freed;
+  bool Made = false;
+};
+
+TEST(ZaroDeclarationList, SourceIsAskedBeforeEverySearchByName) {
+  TZaroDeclarationList global(nullptr, true);
+  global.Collection()->EnableNameIndex();
+  TZaroDeclarationList local(nullptr, true);
+  local.Parent = &global;
+  new TCounted("Early", nullptr, &global);
+  std::vector<std::string> asked;
+  bool freed = false;
+  global.SetSource(std::make_unique<TLateSource>(&global, &asked, &freed));
+  // Found through the parent chain, in the same search that made it.
+  EXPECT_EQ(Names(local.GetByName("LATE", bTrue)), (std::vector<std::string>{"Late"}));
+  EXPECT_EQ(Names(global.GetByName("late", bFalse)), (std::vector<std::string>{"Late"}));
+  EXPECT_TRUE(global.HasSubDeclaration("Early", bFalse));
+  EXPECT_TRUE(global.GetByClassAndName("Other", TCounted::ClassType(), bFalse, false).empty());
+  // A search that stops below the list, or one not by name, never asks.
+  EXPECT_TRUE(local.GetByName("Late", bFalse).empty());
+  EXPECT_EQ(global.GetByClass(TCounted::ClassType(), bFalse, false).size(), 2u);
+  EXPECT_EQ(asked, (std::vector<std::string>{"late", "late", "early", "other"}));
+  // Clear frees the source first: nothing is made while the members go.
+  gDestroyed = 0;
+  global.Clear();
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(global.Source(), nullptr);
+  EXPECT_EQ(gDestroyed, 2);
+  EXPECT_TRUE(global.GetByName("Late", bFalse).empty());
 }
 
 TEST(ZaroDeclarationList, ByClass) {

@@ -227,6 +227,11 @@ TEST(ZaroList, SortedIntegers) {
   EXPECT_EQ(Items(l), (std::vector<uint32_t>{20, 20, 25, 25, 30}));
   EXPECT_EQ(l.IndexOf(25), 2);
   EXPECT_EQ(l.IndicesOf(20), (TIntegerArray{0, 1}));
+  // Within a range: past its ends the answer is the insertion place there.
+  EXPECT_EQ(l.IndexOf(30, 0, 3), -5);
+  EXPECT_EQ(l.IndexOf(20, 2, 4), -3);
+  EXPECT_EQ(l.IndexOf(25, 2, 4), 2);
+  EXPECT_EQ(l.IndexOf(30, 4, 4), 4);
   // Unsigned order.
   TZaroList<uint32_t> u(0, dupAccept, true);
   u.Add(0xFFFFFFFFu);
