@@ -316,12 +316,10 @@ class TSysRoutineSource final : public TZaroDeclarationSource {
 
   // Registers group G now unless it already was.
   void Register(int32_t G) {
-    const auto i = static_cast<std::size_t>(G);
-    if (!Pending[i]) return;
-    // Marked first: the rows' own searches for their name find the rows
+    // Taken first: the rows' own searches for their name find the rows
     // registered so far, as in a registration in order.
-    Pending[i] = 0;
-    --Left;
+    if (!Take(G)) return;
+    const auto i = static_cast<std::size_t>(G);
     // The headers nest from the start, wherever the search came from.
     TZaroNestingAside aside;
     const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
@@ -346,16 +344,20 @@ class TSysRoutineSource final : public TZaroDeclarationSource {
   }
 
   // Takes group G out of the deferred ones (registered in order instead).
-  void KeepInOrder(int32_t G) {
-    const auto i = static_cast<std::size_t>(G);
-    if (!Pending[i]) return;
-    Pending[i] = 0;
-    --Left;
-  }
+  void KeepInOrder(int32_t G) { Take(G); }
 
   bool IsPending(int32_t G) const { return Pending[static_cast<std::size_t>(G)] != 0; }
 
  private:
+  // Takes group G out of the waiting ones; false when it was not waiting.
+  bool Take(int32_t G) {
+    uint8_t& pending = Pending[static_cast<std::size_t>(G)];
+    if (!pending) return false;
+    pending = 0;
+    --Left;
+    return true;
+  }
+
   TZaroCompiler* C;
   bool ServerBuild;
   const TZaroSysRoutineIndex& Index;
