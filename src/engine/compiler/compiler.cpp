@@ -1,7 +1,9 @@
 #include "engine/compiler/compiler.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/build_layout.h"
 #include "engine/base/exceptions.h"
@@ -336,6 +338,13 @@ bool TZaroCompiler::Compile(bool KeepUnits) {
 }
 
 void TZaroCompiler::GiveGlobalHints() {
+  struct THinted {
+    TZaroGlobalVar* Var;
+    TDocPos Pos;
+    std::size_t File;
+  };
+  std::vector<THinted> hinted;
+  std::vector<TDocFileName> files;
   TZaroDeclArray ds = GlobalDeclarations->GetByClass(TZaroGlobalVar::ClassType(), bFalse, false);
   for (TZaroDeclaration* d : ds) {
     auto* v = static_cast<TZaroGlobalVar*>(d);
@@ -345,8 +354,20 @@ void TZaroCompiler::GiveGlobalHints() {
     if (!v->GetWriteable()) continue;
     TDocPos p = v->GetDocPos();
     if (p.Line == 0 && p.Col == 0) continue;
-    Hint("Variable \"%s\" not used", {n}, p);
+    std::size_t file = 0;
+    while (file < files.size() && !(files[file] == p.FileName)) ++file;
+    if (file == files.size()) files.push_back(p.FileName);
+    hinted.push_back({v, p, file});
   }
+  // The list keeps its members by address, which says nothing of where
+  // they stand: the hints follow the source (each file's variables by line
+  // and column, the files in the order they were met).
+  std::stable_sort(hinted.begin(), hinted.end(), [](const THinted& A, const THinted& B) {
+    if (A.File != B.File) return A.File < B.File;
+    if (A.Pos.Line != B.Pos.Line) return A.Pos.Line < B.Pos.Line;
+    return A.Pos.Col < B.Pos.Col;
+  });
+  for (const THinted& h : hinted) Hint("Variable \"%s\" not used", {h.Var->Name()}, h.Pos);
 }
 
 TZaroTree_Base* TZaroCompiler::ParseFile() {
