@@ -134,7 +134,7 @@ TEST(DbHandlerMaint, PeerTablesOpenAndNavigate) {
 
 TEST(DbHandlerMaint, PasswordChange) {
   PeerTables p;
-  if (!p.ok) GTEST_SKIP() << "python3-dbf, python3-dbfread or the Perl XBase module missing";
+  ASSERT_TRUE(p.ok) << "the peer tools of scripts/install-deps could not write the peer tables";
   auto h = OpenTable(p / "p3.dbf");
   h->XbIndexTo("n.ndx", "", "NAME", "", Duplicates, Ascending);
   ASSERT_EQ(h->XbIndex("n.ndx", "n"), 0);
