@@ -90,8 +90,7 @@ void TZaroDeclCollection::IndexRemove(TZaroDeclaration* D, uint32_t Hash) {
 }
 
 void TZaroDeclCollection::MembersWithHash(uint32_t Hash, TZaroDeclArray& Out) const {
-  auto [b, e] = FIndex->equal_range(Hash);
-  for (auto it = b; it != e; ++it) Out.push_back(it->second);
+  ForEachWithHash(Hash, [&](TZaroDeclaration* D) { Out.push_back(D); });
 }
 
 void TZaroDeclCollection::NameChanged(TZaroDeclaration* D, uint32_t OldHash) {
@@ -275,6 +274,41 @@ TZaroDeclArray TZaroDeclarationList::GetByName(std::string_view AName, TInitBool
   std::string big;
   std::string_view folded = FoldName(AName, buf, big);
   return GetByFoldedName(folded, ZaroHash(folded), nullptr, CheckParent, false);
+}
+
+TZaroDeclaration* TZaroDeclarationList::GetFirstByFoldedName(std::string_view Folded, uint32_t Hash,
+                                                             TInitBool CheckParent, bool& Duplicate) const {
+  if (FSource != nullptr) FSource->Provide(Folded, Hash);
+  TZaroDeclaration* first = nullptr;
+  std::size_t count = 0;
+  if (FList != nullptr && FList->HasNameIndex() && FList->GetSorted()) {
+    // Collection order is by address: the first is the lowest.
+    FList->ForEachWithHash(Hash, [&](TZaroDeclaration* d) {
+      if (!d->MatchesFolded(Folded, Hash)) return;
+      ++count;
+      if (first == nullptr || std::less<TZaroDeclaration*>()(d, first)) first = d;
+    });
+  } else if (FList != nullptr) {
+    for (TZaroDeclaration* d : FList->Items()) {
+      if (d == nullptr || d->NameHash() != Hash || !d->MatchesFolded(Folded, Hash)) continue;
+      ++count;
+      if (first == nullptr) first = d;
+    }
+  }
+  if (count == 0 && Parent != nullptr) {
+    if (CheckParent == bUnknown) return Parent->GetFirstByFoldedName(Folded, Hash, bFalse, Duplicate);
+    if (CheckParent == bTrue) return Parent->GetFirstByFoldedName(Folded, Hash, bTrue, Duplicate);
+  }
+  Duplicate = count > 1;
+  return first;
+}
+
+TZaroDeclaration* TZaroDeclarationList::GetFirstByName(std::string_view AName, TInitBool CheckParent,
+                                                       bool& Duplicate) const {
+  char buf[64];
+  std::string big;
+  std::string_view folded = FoldName(AName, buf, big);
+  return GetFirstByFoldedName(folded, ZaroHash(folded), CheckParent, Duplicate);
 }
 
 TZaroDeclArray TZaroDeclarationList::GetByClassAndName(std::string_view AName, TZaroDeclarationClass AClass,

@@ -60,6 +60,12 @@ class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
   bool HasNameIndex() const { return FIndex != nullptr; }
   // Appends the members whose name hash is Hash (as indexed) to Out.
   void MembersWithHash(uint32_t Hash, TZaroDeclArray& Out) const;
+  // Calls F with each member whose name hash is Hash (as indexed).
+  template <typename F>
+  void ForEachWithHash(uint32_t Hash, F&& Fn) const {
+    auto [b, e] = FIndex->equal_range(Hash);
+    for (auto it = b; it != e; ++it) Fn(it->second);
+  }
   // A member's name hash changed from OldHash.
   void NameChanged(TZaroDeclaration* D, uint32_t OldHash);
 
@@ -174,10 +180,16 @@ class TZaroDeclarationList : public TZaroBaseClass {
                                     bool FullClassMatch) const;
   virtual TZaroDeclArray GetByClassAndName(std::string_view AName, TZaroDeclarationClass AClass,
                                            TInitBool CheckParent, bool FullClassMatch) const;
+  // What GetByName would return first, without building the array: nil
+  // when no level has the name; Duplicate tells whether the level that has
+  // it has more than one.  For the parser's name look-ups.
+  TZaroDeclaration* GetFirstByName(std::string_view AName, TInitBool CheckParent, bool& Duplicate) const;
 
  protected:
   TZaroDeclArray GetByFoldedName(std::string_view Folded, uint32_t Hash, TZaroDeclarationClass AClass,
                                  TInitBool CheckParent, bool FullClassMatch) const;
+  TZaroDeclaration* GetFirstByFoldedName(std::string_view Folded, uint32_t Hash, TInitBool CheckParent,
+                                         bool& Duplicate) const;
   // Sets D's list link without the moving logic (for descendants that keep
   // their members unlinked or link them themselves).
   static void LinkDirect(TZaroDeclaration* D, TZaroDeclarationList* L) { D->FList = L; }

@@ -55,6 +55,7 @@ class TZaroTokenizerBase : public TZaroBaseDeclClass {
   const TDocFileName& FileName() const { return FFileName; }
   void SetFileName(const TDocFileName& AFileName) { FFileName = AFileName; }
   EParserToken LastTok() const { return FLastTok; }
+  void SetLastTok(EParserToken ATok) { FLastTok = ATok; }
   EParserToken Tok() const { return FTok; }
   int32_t TokStart() const { return FTokStart; }
   int32_t Pos() const { return FPos; }

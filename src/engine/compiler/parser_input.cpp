@@ -185,9 +185,7 @@ EParserToken TZaroParserInput::Next() {
     }
     if (tok == tk_NULL || !(IsJunk(tok) || Directives.InIgnore())) break;
   }
-  TTokenizerState s = t->getState();
-  s.LastTok = remembered;
-  t->setState(s);
+  t->SetLastTok(remembered);
   return tok;
 }
 

@@ -76,18 +76,9 @@ void TZaroTree_Base::SetParent(TZaroTree_Base* Node) {
 
 void TZaroTree_Base::DeleteChild(TZaroTree_Base*) {}
 
-bool TZaroTree_Base::IsEmpty(const TZaroTree_Base* Node) {
-  if (Node == nullptr) return true;
-  // The answer per dynamic type, remembered (comparing type names is slow).
-  struct TEntry {
-    const std::type_info* Type;
-    bool Empty;
-  };
-  static thread_local TEntry table[16] = {};
+bool TZaroTree_Base::IsBareType(const TZaroTree_Base* Node) {
   const std::type_info& t = typeid(*Node);
-  TEntry& e = table[(reinterpret_cast<std::uintptr_t>(&t) >> 4) & 15];
-  if (e.Type != &t) e = {&t, t == typeid(TZaroTree_Base) || t == typeid(TZaroTree_ExprBase)};
-  return e.Empty;
+  return t == typeid(TZaroTree_Base) || t == typeid(TZaroTree_ExprBase);
 }
 
 TZaroTree_Base* TZaroTree_Base::FoldConstants(bool) { return this; }

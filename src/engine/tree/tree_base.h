@@ -80,7 +80,14 @@ class TZaroTree_Base : public TZaroBaseDeclClass {
   virtual void DeleteChild(TZaroTree_Base* Node);
 
   // True for nil and for bare TZaroTree_Base / TZaroTree_ExprBase objects.
-  static bool IsEmpty(const TZaroTree_Base* Node);
+  // Asked many times per node while a statement is resolved and emitted, so
+  // the answer is kept in the node (its dynamic type never changes once the
+  // constructors are done, and none of them asks).
+  static bool IsEmpty(const TZaroTree_Base* Node) {
+    if (Node == nullptr) return true;
+    if (Node->FEmpty < 0) Node->FEmpty = IsBareType(Node) ? 1 : 0;
+    return Node->FEmpty != 0;
+  }
 
   // The node to store in this node's place.  The caller stores it; the
   // parent's field is stale until then.
@@ -138,6 +145,10 @@ class TZaroTree_Base : public TZaroBaseDeclClass {
   TZaroTree_Base* FParent = nullptr;
   TZaroCompilerBase* FCompiler;
   ECompilerOptionsSet FCompilerOptions;
+  // IsEmpty's answer: -1 not asked yet, else 0 or 1.
+  mutable int8_t FEmpty = -1;
+
+  static bool IsBareType(const TZaroTree_Base* Node);
 };
 
 class TZaroTree_ExprBase : public TZaroTree_Base {

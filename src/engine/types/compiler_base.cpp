@@ -520,9 +520,10 @@ TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZar
       if (LocalOnly) return nullptr;
     }
   }
-  TZaroDeclArray ds = GlobalDeclarations->GetByName(AName, bTrue);
-  if (ds.size() > 1) ZaroExceptionFmt("Duplicate declaration \"%s\"", {AName});
-  if (!ds.empty()) return ds.front();
+  bool duplicate = false;
+  TZaroDeclaration* d = GlobalDeclarations->GetFirstByName(AName, bTrue, duplicate);
+  if (duplicate) ZaroExceptionFmt("Duplicate declaration \"%s\"", {AName});
+  if (d != nullptr) return d;
   return GetBaseType(AName);
 }
 

@@ -113,9 +113,10 @@ TZaroDeclaration* TZaroStackInfo::GetDeclaration(std::string_view AName, TInitBo
       if (w.WithType != nullptr && w.WithType->HasChild(AName)) return new TZaroWithDeclaration(w);
     }
   }
-  TZaroDeclArray ds = GetByName(AName, CheckParent);
-  if (ds.size() > 1) RaiseDuplicate(AName);
-  return ds.empty() ? nullptr : ds.front();
+  bool duplicate = false;
+  TZaroDeclaration* d = GetFirstByName(AName, CheckParent, duplicate);
+  if (duplicate) RaiseDuplicate(AName);
+  return d;
 }
 
 bool TZaroStackInfo::HasDeclaration(std::string_view AName, TInitBool CheckParent, bool CheckWith) {

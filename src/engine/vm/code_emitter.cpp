@@ -202,7 +202,9 @@ uint64_t TZaroCodeEmitterBase::InternFileName(const TDocFileName& FileName) {
   if (FileName.empty()) return 0;
   uint64_t bits;
   std::memcpy(&bits, static_cast<const void*>(&FileName), sizeof bits);
+  if (bits == FLastFileName) return bits;
   FFileNames.try_emplace(bits, FileName);
+  FLastFileName = bits;
   return bits;
 }
 

@@ -303,6 +303,9 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
   int32_t FMaxStack = 0;
   int32_t FStackPos = 0;
   std::unordered_map<uint64_t, TDocFileName> FFileNames;
+  // The name interned last (nearly every position of a script names the
+  // same file); the map holds it, so its block cannot be reused.
+  uint64_t FLastFileName = 0;
 };
 
 #undef VANTREL_JMPRIF_PARAMS_Stk

@@ -61,6 +61,16 @@ TEST(ZaroDeclaration, NamesAndHashes) {
   EXPECT_EQ(free.Used, duFalse);
 }
 
+// GetFirstByName answers what GetByName's array tells: its first member and
+// whether it holds more than one.
+void ExpectFirstAgrees(const TZaroDeclarationList& L, std::string_view N, TInitBool Check) {
+  const TZaroDeclArray all = L.GetByName(N, Check);
+  bool duplicate = !all.empty();  // the opposite of the answer expected when nothing is found
+  EXPECT_EQ(L.GetFirstByName(N, Check, duplicate), all.empty() ? nullptr : all.front())
+      << N << " " << static_cast<int>(Check);
+  EXPECT_EQ(duplicate, all.size() > 1) << N << " " << static_cast<int>(Check);
+}
+
 TEST(ZaroDeclarationList, ParentRule) {
   TZaroDeclarationList a(nullptr, true), b(nullptr, true), c(nullptr, true);
   b.Parent = &a;
@@ -78,8 +88,10 @@ TEST(ZaroDeclarationList, ParentRule) {
       {"inB", bUnknown, true}, {"inA", bUnknown, false}, {"inA", bTrue, true}, {"inB", bTrue, true},
       {"inB", bFalse, false},  {"inB", bChain, false},   {"x", bFalse, true},  {"nothing", bTrue, false},
   };
-  for (const Case& k : cases)
+  for (const Case& k : cases) {
     EXPECT_EQ(!c.GetByName(k.name, k.check).empty(), k.found) << k.name << " " << static_cast<int>(k.check);
+    ExpectFirstAgrees(c, k.name, k.check);
+  }
   EXPECT_EQ(c.GetByName("x", bTrue), TZaroDeclArray{cx});  // the inner x hides the outer one
   EXPECT_EQ(c.GetItemCount(), 4);
   EXPECT_EQ(c.GetCount(), 1);
@@ -92,6 +104,12 @@ TEST(ZaroDeclarationList, ParentRule) {
   EXPECT_FALSE(b.HasSubDeclaration(ina, bChain));
   EXPECT_TRUE(c.HasParent());
   EXPECT_FALSE(a.HasParent());
+  new TCounted("x", nullptr, &a);  // a duplicate in the outer list only
+  for (TInitBool check : {bTrue, bUnknown, bFalse}) {
+    ExpectFirstAgrees(a, "x", check);
+    ExpectFirstAgrees(b, "x", check);
+    ExpectFirstAgrees(c, "x", check);
+  }
 }
 
 // Declares "Late" into its list on the first search for that name.
@@ -314,6 +332,7 @@ TEST(ZaroDeclarationList, NameIndexAgreesWithAWalkThroughEveryChange) {
     }
     for (const char* n : names) {
       ASSERT_EQ(indexed.GetByName(n, bFalse), walk(indexed, n, nullptr, false)) << "step " << step << " " << n;
+      ExpectFirstAgrees(indexed, n, bFalse);
       ASSERT_EQ(indexed.GetByClassAndName(n, TCounted::ClassType(), bFalse, true),
                 walk(indexed, n, TCounted::ClassType(), true)) << "step " << step << " " << n;
       ASSERT_EQ(indexed.GetByClassAndName(n, TCounted::ClassType(), bFalse, false),
@@ -329,6 +348,9 @@ TEST(ZaroDeclarationList, NameIndexAgreesWithAWalkThroughEveryChange) {
   child.Collection()->EnableNameIndex();
   new TCounted("zz", nullptr, &child);
   EXPECT_EQ(child.GetByName("zz", bTrue).size(), 1u);
+  new TCounted("zz", nullptr, &indexed);
+  ExpectFirstAgrees(child, "zz", bTrue);
+  ExpectFirstAgrees(child, "zz", bUnknown);
   EXPECT_EQ(child.GetByName("zz", bTrue).front()->DeclarationList(), &child);
 }
 
