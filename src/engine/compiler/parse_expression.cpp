@@ -547,13 +547,18 @@ void TZaroExpressionParse::PushVar(TZaroTree_ExprBase* N, int32_t Depth) {
     Raise("Operator expected");
   }
   FLast = ELast::Value;
-  Keep(N, Depth, N != nullptr ? N->GetDocPos() : Pos());
+  // The node's own position, not a copy: this runs for every operand.
+  if (N != nullptr)
+    Keep(N, Depth, *N->DocPosPtr());
+  else
+    Keep(N, Depth, Pos());
 }
 
 void TZaroExpressionParse::Keep(TZaroTree_ExprBase* N, int32_t Depth, const TDocPos& At) {
   if (Depth > kZaroMaxExprDepth) {
+    const TDocPos at = At;  // At may be N's own
     delete N;
-    ZaroException("Too deeply nested", At);
+    ZaroException("Too deeply nested", at);
   }
   try {
     FDepths.push_back(Depth);
@@ -591,7 +596,8 @@ void TZaroExpressionParse::PopOpStack(EOperator Op) {
 void TZaroExpressionParse::PopOpNode() {
   TZaroTree_Operator* n = FOpStack.back();
   FOpStack.pop_back();
-  TDocPos at = n->GetDocPos();
+  // Linking the operands leaves the node's position alone.
+  const TDocPos& at = *n->DocPosPtr();
   int32_t left = 0, right = 0;
   try {
     bool two = !IsUnaryOp(n->OperatorType());
@@ -599,8 +605,9 @@ void TZaroExpressionParse::PopOpNode() {
     if (two) n->SetRight(PopVar(&right));
     n->SetLeft(PopVar(&left));
   } catch (const Exception&) {
+    const TDocPos pos = at;
     delete n;
-    ZaroException("Invalid evaluation", at);
+    ZaroException("Invalid evaluation", pos);
   }
   Keep(n, std::max(left, right) + 1, at);
 }
