@@ -120,9 +120,11 @@ void TZaroTree_Invoke::SetRealIdent(TZaroTree_ExprBase* Node) {
 TZaroTree_ExprBase* TZaroTree_Invoke::getRealIdent(TZaroType* ExpectType) {
   if (FRealIdent == nullptr && !IsEmpty(FExpr) && !TreeIs<TZaroTree_VarType>(FExpr)) {
     if (auto* om = DeclAs<TZaroType_OverloadedMethod>(FExpr->ResType())) {
-      const TZaroTypeArray types = getParamTypes();
-      const int32_t index = om->GetMethodIndex(std::span<TZaroType* const>(types), ExpectType);
+      if (!FHasFailedArgTypes) FFailedArgTypes = getParamTypes();
+      const int32_t index = om->GetMethodIndex(std::span<TZaroType* const>(FFailedArgTypes), ExpectType);
+      FHasFailedArgTypes = index < 0;
       if (index >= 0) {
+        TZaroTypeArray().swap(FFailedArgTypes);
         TZaroTree_ExprBase* callee = FExpr;
         auto* op = new TZaroTree_Operator(op_Index, callee);
         op->SetLeft(callee);  // the callee's parent becomes the operator
@@ -205,6 +207,7 @@ TZaroTree_Base* TZaroTree_Invoke::SetExpectedType(TZaroType* ExpectType) {
 }
 
 void TZaroTree_Invoke::ClearCache() {
+  FHasFailedArgTypes = false;
   if (FRealIdent != nullptr) SetRealIdent(nullptr);
   TZaroTree_DestExprBase::ClearCache();
 }
@@ -218,13 +221,15 @@ TZaroType* TZaroTree_Invoke::CastType() {
 
 TZaroType* TZaroTree_Invoke::ResType() {
   if (FResType == nullptr) {
-    if (IsCast()) {
-      FResType = CastType();
-    } else {
-      TZaroTree_ExprBase* r = getRealIdent();
-      if (!IsEmpty(r))
-        if (auto* m = DeclAs<TZaroType_Method>(r->ResType())) FResType = m->Res;
-    }
+    // Resolve once and answer both questions from it: a failed resolution is
+    // not stored, and each attempt asks every argument for its type again, so
+    // a second attempt here would double the work at every level of nested
+    // calls that do not resolve (exponential in the nesting depth).
+    TZaroTree_ExprBase* r = getRealIdent();
+    if (auto* vt = ZaroCast<TZaroTree_VarType>(r))
+      FResType = vt->VarType();
+    else if (!IsEmpty(r))
+      if (auto* m = DeclAs<TZaroType_Method>(r->ResType())) FResType = m->Res;
   }
   return FResType;
 }
@@ -367,11 +372,11 @@ TZaroGlobalVar* TZaroTree_Invoke::CallNative(TZaroGlobalVar* ACallee) {
 }
 
 TZaroGlobalVar* TZaroTree_Invoke::Evaluate() {
-  if (FRes == nullptr && getRealIdent() != nullptr) {
-    if (IsCast()) {
+  TZaroTree_ExprBase* callee = FRes == nullptr ? getRealIdent() : nullptr;
+  if (callee != nullptr) {
+    if (ZaroCast<TZaroTree_VarType>(callee) != nullptr) {
       FRes = EvaluateCast();
     } else {
-      TZaroTree_ExprBase* callee = getRealIdent();
       TZaroGlobalVar* v = nullptr;
       try {
         v = callee->Evaluate();
@@ -655,8 +660,8 @@ TResVar TZaroTree_Invoke::CompileCast(int32_t& Offset) {
 
 TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
-  if (IsCast()) return CompileCast(Offset);
   TZaroTree_ExprBase* callee = getRealIdent();
+  if (ZaroCast<TZaroTree_VarType>(callee) != nullptr) return CompileCast(Offset);
   if (IsEmpty(callee)) ZaroException("Cannot invoke identifier6", _DocPos);
   TResVar identVar = callee->Compile(Offset);
   std::vector<TResVar> p;

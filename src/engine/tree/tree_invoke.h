@@ -75,6 +75,14 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   TZaroTree_ExprBase* FRealIdent = nullptr;
   std::vector<TZaroTree_ExprBase*> FParams;
   int32_t FImplicit = 0;
+  // The argument types of the last resolution that found no overload, kept
+  // until the arguments change (ClearCache) or a resolution succeeds.  An
+  // argument that does not resolve has no type to cache, so asking it again
+  // resolves its own arguments again: without this, nested calls that do not
+  // resolve cost twice as much per level (callers ask with and without an
+  // expected type).
+  TZaroTypeArray FFailedArgTypes;
+  bool FHasFailedArgTypes = false;
 };
 
 // Values that may live on the operand stack.
