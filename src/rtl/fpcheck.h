@@ -242,6 +242,29 @@ inline void CheckIntDivisor(T a, T b) {
 // Narrower signed types compute in 64 bits, then wrap to their width.
 template <class T>
 inline constexpr bool kIntDivIn64 = std::is_signed_v<T> && sizeof(T) < 8;
+
+// A 64-bit divide costs several times a 32-bit one on many x86-64 cores;
+// when the dividend fits in 32 bits and the divisor is 1..2^31-1 (unsigned:
+// both below 2^32) the 32-bit divide gives the same quotient and remainder
+// and cannot overflow.  Quo selects the quotient, otherwise the remainder.
+template <class T>
+using Wide = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
+template <bool Quo>
+inline int64_t Divide64(int64_t a, int64_t b) {
+  if (static_cast<uint64_t>(a) + 0x80000000u <= 0xFFFFFFFFu && static_cast<uint64_t>(b) - 1u < 0x7FFFFFFFu) [[likely]] {
+    const int32_t x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
+    return Quo ? x / y : x % y;
+  }
+  return Quo ? a / b : a % b;
+}
+template <bool Quo>
+inline uint64_t Divide64(uint64_t a, uint64_t b) {
+  if ((a | b) <= 0xFFFFFFFFu) [[likely]] {
+    const uint32_t x = static_cast<uint32_t>(a), y = static_cast<uint32_t>(b);
+    return Quo ? x / y : x % y;
+  }
+  return Quo ? a / b : a % b;
+}
 }  // namespace fpcheck_detail
 
 template <class T>
@@ -249,7 +272,9 @@ template <class T>
 inline T CheckedIntDiv(T a, T b) {
   fpcheck_detail::CheckIntDivisor(a, b);
   if constexpr (fpcheck_detail::kIntDivIn64<T>)
-    return static_cast<T>(static_cast<int64_t>(a) / static_cast<int64_t>(b));
+    return static_cast<T>(fpcheck_detail::Divide64<true>(static_cast<int64_t>(a), static_cast<int64_t>(b)));
+  else if constexpr (sizeof(T) == 8)
+    return static_cast<T>(fpcheck_detail::Divide64<true>(static_cast<fpcheck_detail::Wide<T>>(a), static_cast<fpcheck_detail::Wide<T>>(b)));
   else
     return a / b;
 }
@@ -259,7 +284,9 @@ template <class T>
 inline T CheckedIntMod(T a, T b) {
   fpcheck_detail::CheckIntDivisor(a, b);
   if constexpr (fpcheck_detail::kIntDivIn64<T>)
-    return static_cast<T>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
+    return static_cast<T>(fpcheck_detail::Divide64<false>(static_cast<int64_t>(a), static_cast<int64_t>(b)));
+  else if constexpr (sizeof(T) == 8)
+    return static_cast<T>(fpcheck_detail::Divide64<false>(static_cast<fpcheck_detail::Wide<T>>(a), static_cast<fpcheck_detail::Wide<T>>(b)));
   else
     return a % b;
 }

@@ -206,6 +206,23 @@ std::vector<Row> BuildTable() {
   add("Int64 min div 1", [] { return Show(CheckedIntDiv(V(INT64_MIN), V(int64_t{1}))); }, Show(INT64_MIN));
   add("UInt64 max div 2", [] { return Show(CheckedIntDiv(V(~uint64_t{0}), V(uint64_t{2}))); },
       Show(uint64_t{9223372036854775807u}));
+  // Operands at the edges of the 32-bit divide the 64-bit forms use when both fit.
+  add("Int64 -2^31 div 2^31-1", [] { return Show(CheckedIntDiv(V(int64_t{INT32_MIN}), V(int64_t{INT32_MAX}))); },
+      Show(int64_t{-1}));
+  add("Int64 -2^31 mod 2^31-1", [] { return Show(CheckedIntMod(V(int64_t{INT32_MIN}), V(int64_t{INT32_MAX}))); },
+      Show(int64_t{-1}));
+  add("Int64 -2^31 div -1", [] { return Show(CheckedIntDiv(V(int64_t{INT32_MIN}), V(int64_t{-1}))); },
+      Show(int64_t{2147483648}));
+  add("Int64 2^31 div 2^31", [] { return Show(CheckedIntDiv(V(int64_t{2147483648}), V(int64_t{2147483648}))); },
+      Show(int64_t{1}));
+  add("Int64 -2^31-1 mod 7", [] { return Show(CheckedIntMod(V(int64_t{-2147483649}), V(int64_t{7}))); },
+      Show(int64_t{-3}));
+  add("Int64 7 div -2^31", [] { return Show(CheckedIntDiv(V(int64_t{7}), V(int64_t{INT32_MIN}))); },
+      Show(int64_t{0}));
+  add("UInt64 2^32-1 mod 2^32-1", [] { return Show(CheckedIntMod(V(uint64_t{0xFFFFFFFFu}), V(uint64_t{0xFFFFFFFFu}))); },
+      Show(uint64_t{0}));
+  add("UInt64 2^32 div 3", [] { return Show(CheckedIntDiv(V(uint64_t{0x100000000u}), V(uint64_t{3}))); },
+      Show(uint64_t{1431655765}));
 
   // Integer power.
   add("IntPower(2, 10)", [] { return Show(IntPower(V(2.0L), V(10))); }, Show(1024.0L));
