@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "engine/compiler/compiler.h"
+#include "engine/compiler/decl_parser.h"
+#include "engine/types/type_base.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 
@@ -188,13 +190,101 @@ void ChainReadValue(const TZaroChainStore& Store, std::string_view Name, void* D
   if (copied < Size) std::memset(static_cast<char*>(Dest) + copied, 0, Size - copied);
 }
 
+namespace {
+
+// The declarations once per process, with the folded method name of every
+// routine row ("store" for "TChain.Store(...)"); read-only once built.
+struct TChainTable {
+  std::vector<TChainDeclaration> Decls = ChainDeclarations();
+  std::vector<std::string> Folded;
+  TChainTable() {
+    Folded.reserve(Decls.size());
+    for (const TChainDeclaration& d : Decls) {
+      std::string_view t = d.Text;
+      if (d.DeclKind == TChainDeclaration::Procedure || d.DeclKind == TChainDeclaration::Function) {
+        t = t.substr(t.find('.') + 1);
+        t = t.substr(0, t.find_first_of("(:;"));
+      }
+      Folded.push_back(ZaroCase(t));
+    }
+  }
+};
+
+const TChainTable& ChainTable() {
+  static const TChainTable table;
+  return table;
+}
+
+void RegisterChainRoutine(TZaroCompiler& C, const TChainDeclaration& D) {
+  if (D.DeclKind == TChainDeclaration::Procedure)
+    C.AddGlobalProcedure(D.Text, D.Address);
+  else
+    C.AddGlobalFunction(D.Text, D.Address);
+}
+
+// The methods of one host object type, declared on the first search for
+// their name among the type's members.  A script reaches a method only
+// through its name, and every overload of a name comes in at once, in table
+// order, before the search goes on; so nothing a script sees tells this
+// from declaring all of them up front, and a compile parses only the
+// headers it uses (most scripts use none).
+class TChainMethodSource final : public TZaroDeclarationSource {
+ public:
+  TChainMethodSource(TZaroCompiler& AC, std::size_t AFirst, std::size_t AEnd)
+      : C(AC), First(AFirst), Pending(AEnd - AFirst, 1), Left(AEnd - AFirst) {}
+
+  void Provide(std::string_view Folded, uint32_t) override {
+    if (Left == 0) return;
+    const TChainTable& t = ChainTable();
+    // Taken first, then declared: each row's own search for its name finds
+    // the rows declared before it, as in a declaration in order.
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < Pending.size(); ++i)
+      if (Pending[i] && t.Folded[First + i] == Folded) {
+        Pending[i] = 0;
+        --Left;
+        rows.push_back(First + i);
+      }
+    if (rows.empty()) return;
+    // The headers nest from the start, wherever the search came from.
+    TZaroNestingAside aside;
+    for (std::size_t r : rows) RegisterChainRoutine(C, t.Decls[r]);
+  }
+
+ private:
+  TZaroCompiler& C;
+  std::size_t First;
+  std::vector<uint8_t> Pending;
+  std::size_t Left;
+};
+
+}  // namespace
+
 void REGISTER_CHAINING(TZaroCompiler& C) {
-  for (const TChainDeclaration& d : ChainDeclarations()) {
+  const TChainTable& t = ChainTable();
+  const std::vector<TChainDeclaration>& decls = t.Decls;
+  for (std::size_t i = 0; i < decls.size(); ++i) {
+    const TChainDeclaration& d = decls[i];
     switch (d.DeclKind) {
-      case TChainDeclaration::Class: C.AddGlobalType("type " + d.Text, d.Name); break;
+      case TChainDeclaration::Class: {
+        TZaroType* type = C.AddGlobalType("type " + d.Text, d.Name);
+        // The class's methods follow it; they wait in the type's own
+        // member list (a distinct type has one of its own).
+        std::size_t end = i + 1;
+        const std::string prefix = d.Name + ".";
+        while (end < decls.size() && decls[end].DeclKind != TChainDeclaration::Class &&
+               decls[end].DeclKind != TChainDeclaration::Type && decls[end].Text.starts_with(prefix))
+          ++end;
+        TZaroDeclarationList* members = type != nullptr ? type->ManagedDeclarations() : nullptr;
+        if (end > i + 1 && members != nullptr && members->Source() == nullptr && type->FreeDecls) {
+          members->SetSource(std::make_unique<TChainMethodSource>(C, i + 1, end));
+          i = end - 1;
+        }
+        break;
+      }
       case TChainDeclaration::Type: C.AddGlobalType(d.Text, d.Name); break;
-      case TChainDeclaration::Procedure: C.AddGlobalProcedure(d.Text, d.Address); break;
-      case TChainDeclaration::Function: C.AddGlobalFunction(d.Text, d.Address); break;
+      case TChainDeclaration::Procedure:
+      case TChainDeclaration::Function: RegisterChainRoutine(C, d); break;
     }
   }
 }

@@ -224,7 +224,9 @@ TZaroGlobalVar* TZaroType::NewGlobalVarStr(std::u16string_view, std::string_view
 
 bool TZaroType::CanHaveChild() const {
   if (FBaseType == ltRecord || FBaseType == ltUnion) return true;
-  return ManagedDeclarations() != nullptr && ManagedDeclarations()->GetCount() > 0;
+  // A member list with a source has members that wait for their first look-up.
+  const TZaroDeclarationList* members = ManagedDeclarations();
+  return members != nullptr && (members->GetCount() > 0 || members->Source() != nullptr);
 }
 
 bool TZaroType::IsOrdinal(bool AOrPointer) const {

@@ -1,0 +1,3 @@
+begin
+  Chain.Nope('x');
+end.
