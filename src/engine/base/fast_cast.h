@@ -4,17 +4,33 @@
 // offset of the T part) never changes.  Each T keeps a small per-thread
 // table from the object's dynamic type to that answer, filled by the real
 // dynamic_cast the first time a type is met.
+//
+// A hierarchy can answer the casts it asks most without any table: a class T
+// with a non-zero TZaroCastKind<T>::Value is one whose objects (and only they,
+// with the dynamic type of the moment, as for dynamic_cast while an object is
+// built or torn down) carry that bit in their virtual ZaroKinds().
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 
 namespace vantrel {
 
+template <typename T>
+struct TZaroCastKind {
+  static constexpr uint32_t Value = 0;
+};
+
 template <typename T, typename S>
 T* ZaroCast(S* P) {
   if (P == nullptr) return nullptr;
+  using U = std::remove_cv_t<T>;
+  using B = std::remove_cv_t<S>;
+  if constexpr (TZaroCastKind<U>::Value != 0 && std::is_base_of_v<B, U> && requires { P->ZaroKinds(); }) {
+    return (P->ZaroKinds() & TZaroCastKind<U>::Value) != 0 ? static_cast<T*>(P) : nullptr;
+  }
   struct TEntry {
     const std::type_info* Type;
     std::ptrdiff_t Offset;

@@ -55,8 +55,33 @@ inline const TZaroFlowStatement NullFlowStatement{};
 
 TZaroFlowStatement getFlowStatement(int32_t Offset, const TDocPos* Pos = nullptr, bool JumpSafe = false);
 
+// The node classes whose casts the parser and the emitter ask most (see
+// ZaroCast): each adds its bit to what its base's ZaroKinds() returns.
+enum EZaroTreeKind : uint32_t {
+  tkExpr = 1u << 0,
+  tkDestExpr = 1u << 1,
+  tkOperator = 1u << 2,
+  tkGlobalVar = 1u << 3,
+  tkResVar = 1u << 4,
+  tkInvoke = 1u << 5,
+  tkIf = 1u << 6,
+};
+
+// Declares a node class's cast bit: Class's ZaroKinds() adds Kind to its
+// base's, and ZaroCast<Class> tests the bit.
+#define ZARO_TREE_KIND(Base, Kind) \
+  uint32_t ZaroKinds() const override { return Base::ZaroKinds() | (Kind); }
+#define ZARO_TREE_CAST_KIND(Class, Kind)          \
+  template <>                                     \
+  struct TZaroCastKind<Class> {                   \
+    static constexpr uint32_t Value = (Kind);     \
+  }
+
 class TZaroTree_Base : public TZaroBaseDeclClass {
  public:
+  // The EZaroTreeKind bits of the node's dynamic type.
+  virtual uint32_t ZaroKinds() const { return 0; }
+
   // A detached node; the options are the compiler's current ones.
   TZaroTree_Base(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
   // At ASource's place with ASource's options; detached.
@@ -153,6 +178,7 @@ class TZaroTree_Base : public TZaroBaseDeclClass {
 
 class TZaroTree_ExprBase : public TZaroTree_Base {
  public:
+  ZARO_TREE_KIND(TZaroTree_Base, tkExpr)
   TZaroTree_ExprBase(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
   explicit TZaroTree_ExprBase(const TZaroTree_Base* ASource);
 
@@ -182,6 +208,7 @@ class TZaroTree_ExprBase : public TZaroTree_Base {
 // consumer picks.
 class TZaroTree_DestExprBase : public TZaroTree_ExprBase {
  public:
+  ZARO_TREE_KIND(TZaroTree_ExprBase, tkDestExpr)
   using TZaroTree_ExprBase::TZaroTree_ExprBase;
 
   const TResVar& Dest() const { return FDest; }
@@ -191,6 +218,9 @@ class TZaroTree_DestExprBase : public TZaroTree_ExprBase {
  protected:
   TResVar FDest = NULLRESVAR;
 };
+
+ZARO_TREE_CAST_KIND(TZaroTree_ExprBase, tkExpr);
+ZARO_TREE_CAST_KIND(TZaroTree_DestExprBase, tkDestExpr);
 
 // The base of the leaves: folding never replaces them.
 class TZaroTree_NoFold : public TZaroTree_ExprBase {

@@ -16,6 +16,7 @@ class TZaroTree_Range;
 
 class TZaroTree_If : public TZaroTree_Base {
  public:
+  ZARO_TREE_KIND(TZaroTree_Base, tkIf)
   TZaroTree_If(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
   explicit TZaroTree_If(const TZaroTree_Base* ASource);
   ~TZaroTree_If() override;
@@ -41,6 +42,7 @@ class TZaroTree_If : public TZaroTree_Base {
   TZaroTree_Base* FBody = nullptr;
   TZaroTree_Base* FElse = nullptr;
 };
+ZARO_TREE_CAST_KIND(TZaroTree_If, tkIf);
 
 // An if whose condition is that Condition equals one of Values (single
 // values and ranges).

@@ -17,6 +17,7 @@ namespace vantrel {
 
 class TZaroTree_Invoke : public TZaroTree_DestExprBase {
  public:
+  ZARO_TREE_KIND(TZaroTree_DestExprBase, tkInvoke)
   TZaroTree_Invoke(TZaroTree_ExprBase* Ident, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
   TZaroTree_Invoke(TZaroTree_ExprBase* Ident, const TZaroTree_Base* ASource);
   // A call of the global named Ident.
@@ -84,6 +85,7 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   TZaroTypeArray FFailedArgTypes;
   bool FHasFailedArgTypes = false;
 };
+ZARO_TREE_CAST_KIND(TZaroTree_Invoke, tkInvoke);
 
 // Values that may live on the operand stack.
 bool CanStack(const TZaroType* T);

@@ -16,6 +16,7 @@ namespace vantrel {
 // The node never releases it.
 class TZaroTree_ResVar : public TZaroTree_NoFold {
  public:
+  ZARO_TREE_KIND(TZaroTree_NoFold, tkResVar)
   TZaroTree_ResVar(const TResVar& AResVar, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
   TZaroTree_ResVar(const TResVar& AResVar, const TZaroTree_Base* ASource);
 
@@ -30,10 +31,12 @@ class TZaroTree_ResVar : public TZaroTree_NoFold {
   void Init();
   TResVar FResVar;
 };
+ZARO_TREE_CAST_KIND(TZaroTree_ResVar, tkResVar);
 
 // A global declaration: constant, global variable, routine, type value.
 class TZaroTree_GlobalVar : public TZaroTree_NoFold {
  public:
+  ZARO_TREE_KIND(TZaroTree_NoFold, tkGlobalVar)
   TZaroTree_GlobalVar(TZaroGlobalVar* AGlobalVar, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
   TZaroTree_GlobalVar(TZaroGlobalVar* AGlobalVar, const TZaroTree_Base* ASource);
   // The compiler's shared constant for literal text forced to BaseType.
@@ -55,6 +58,7 @@ class TZaroTree_GlobalVar : public TZaroTree_NoFold {
  private:
   TZaroGlobalVar* FGlobalVar = nullptr;
 };
+ZARO_TREE_CAST_KIND(TZaroTree_GlobalVar, tkGlobalVar);
 
 // A type used as an expression.
 class TZaroTree_VarType : public TZaroTree_GlobalVar {

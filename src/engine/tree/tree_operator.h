@@ -13,6 +13,7 @@ namespace vantrel {
 
 class TZaroTree_Operator : public TZaroTree_DestExprBase {
  public:
+  ZARO_TREE_KIND(TZaroTree_DestExprBase, tkOperator)
   TZaroTree_Operator(EOperator AOperatorType, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
   TZaroTree_Operator(EOperator AOperatorType, const TZaroTree_Base* ASource);
   ~TZaroTree_Operator() override;
@@ -62,6 +63,7 @@ class TZaroTree_Operator : public TZaroTree_DestExprBase {
   TInitBool FInvoking = bUnknown;
   bool FOverloadOp = false;
 };
+ZARO_TREE_CAST_KIND(TZaroTree_Operator, tkOperator);
 
 // The operators that may fall back to a script operator routine.
 bool OperatorHasRoutine(EOperator Op);

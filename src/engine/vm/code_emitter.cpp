@@ -198,23 +198,16 @@ void TZaroCodeEmitterBase::WriteField(TFieldKind Kind, uint64_t Value, uint8_t* 
 // ---------------------------------------------------------------------------
 // Instruction head.
 
-uint64_t TZaroCodeEmitterBase::InternFileName(const TDocFileName& FileName) {
-  if (FileName.empty()) return 0;
-  uint64_t bits;
-  std::memcpy(&bits, static_cast<const void*>(&FileName), sizeof bits);
-  if (bits == FLastFileName) return bits;
-  FFileNames.try_emplace(bits, FileName);
-  FLastFileName = bits;
-  return bits;
-}
-
 int32_t TZaroCodeEmitterBase::_DocPos(const TDocPos& P, int32_t& Offset) {
   if constexpr (!kInstructionPositions) {
     (void)P;
     return Offset;
   } else {
     int32_t at = CheckOffset(Offset, 16);
-    uint64_t name = InternFileName(P.FileName);
+    // The name's block lives as long as the process: the header keeps the
+    // reference itself.
+    uint64_t name;
+    std::memcpy(&name, static_cast<const void*>(&P.FileName), sizeof name);
     uint8_t* p = At(at);
     VmStore<uint32_t>(p, P.Line);
     VmStore<uint32_t>(p + 4, P.Col);

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -288,8 +287,6 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
   void WriteField(TFieldKind Kind, uint64_t Value, uint8_t* At);
   void SetCodeSize(int32_t Size);
   uint8_t* At(int32_t Offset) { return static_cast<uint8_t*>(_PCode) + Offset; }
-  // The reference stored in headers for FileName, kept alive by FFileNames.
-  uint64_t InternFileName(const TDocFileName& FileName);
 
   void* _PCode = nullptr;
   uint8_t* FBuffer = nullptr;  // allocation behind FCode (grows geometrically)
@@ -302,10 +299,6 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
   std::unordered_set<PCodePos> FCodePointerSet;
   int32_t FMaxStack = 0;
   int32_t FStackPos = 0;
-  std::unordered_map<uint64_t, TDocFileName> FFileNames;
-  // The name interned last (nearly every position of a script names the
-  // same file); the map holds it, so its block cannot be reused.
-  uint64_t FLastFileName = 0;
 };
 
 #undef VANTREL_JMPRIF_PARAMS_Stk

@@ -10,10 +10,10 @@
 
 namespace vantrel {
 
-// A copy of the TDocPos in the header of the instruction at Instr (which
-// takes its own reference to the file name); NullDocPos in brelvox2.  The
-// header holds the position in TDocPos's in-memory form; its file-name
-// reference is kept alive by the emitter's name table.
+// A copy of the TDocPos in the header of the instruction at Instr;
+// NullDocPos in brelvox2.  The header holds the position in TDocPos's
+// in-memory form (its file name is a reference to a block that lives as long
+// as the process).
 inline TDocPos ReadInstructionPos(const void* Instr) {
   if constexpr (!kInstructionPositions) {
     return TDocPos{};

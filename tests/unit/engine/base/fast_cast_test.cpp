@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,68 @@ TEST(ZaroCast, ThreadsCastAtOnce) {
     });
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+// A hierarchy that marks two of its classes with cast bits; a third class
+// beside them has none, and a second base reaches them only across.
+struct TKRoot {
+  virtual ~TKRoot() = default;
+  virtual uint32_t ZaroKinds() const { return 0; }
+};
+struct TKMid;
+const TKMid* gSeenInTearDown = nullptr;
+struct TKMid : TKRoot {
+  ~TKMid() override;
+  uint32_t ZaroKinds() const override { return TKRoot::ZaroKinds() | 1u; }
+};
+struct TKLeaf : TKMid, TOther {
+  uint32_t ZaroKinds() const override { return TKMid::ZaroKinds() | 2u; }
+};
+struct TKPlain : TKRoot {};
+}  // namespace
+
+template <>
+struct TZaroCastKind<TKMid> {
+  static constexpr uint32_t Value = 1u;
+};
+template <>
+struct TZaroCastKind<TKLeaf> {
+  static constexpr uint32_t Value = 2u;
+};
+
+namespace {
+struct TKLeafProbe : TKLeaf {};
+
+// While a leaf's TKMid part is torn down the object is a TKMid only, as
+// dynamic_cast sees it.
+TKMid::~TKMid() {
+  const TKLeaf* leaf = ZaroCast<const TKLeaf>(static_cast<const TKRoot*>(this));
+  if (leaf == nullptr && ZaroCast<TKMid>(static_cast<TKRoot*>(this)) == this) gSeenInTearDown = this;
+}
+
+TEST(ZaroCast, MarkedClassesAgreeWithDynamicCast) {
+  TKMid mid;
+  TKLeaf leaf;
+  TKLeafProbe probe;
+  TKPlain plain;
+  TKRoot root;
+  const std::vector<TKRoot*> objects = {&mid, &leaf, &probe, &plain, &root, nullptr};
+  for (TKRoot* o : objects) {
+    EXPECT_EQ(ZaroCast<TKMid>(o), dynamic_cast<TKMid*>(o));
+    EXPECT_EQ(ZaroCast<TKLeaf>(o), dynamic_cast<TKLeaf*>(o));
+    EXPECT_EQ(ZaroCast<const TKLeaf>(static_cast<const TKRoot*>(o)), dynamic_cast<const TKLeaf*>(o));
+    EXPECT_EQ(ZaroCast<TKPlain>(o), dynamic_cast<TKPlain*>(o));
+    EXPECT_EQ(ZaroCast<TOther>(o), dynamic_cast<TOther*>(o));
+  }
+  // Across from the unmarked second base: the general path.
+  TOther* other = &probe;
+  EXPECT_EQ(ZaroCast<TKLeaf>(other), static_cast<TKLeaf*>(&probe));
+  EXPECT_EQ(ZaroCast<TKMid>(other), static_cast<TKMid*>(&probe));
+  gSeenInTearDown = nullptr;
+  auto* gone = new TKLeaf;
+  const auto expected = reinterpret_cast<std::uintptr_t>(static_cast<TKMid*>(gone));
+  delete gone;
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(gSeenInTearDown), expected);
 }
 
 }  // namespace

@@ -4,10 +4,17 @@
 
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "tree_test_util.h"
 #include "engine/tree/tree_base.h"
+#include "engine/tree/tree_control.h"
+#include "engine/tree/tree_invoke.h"
 #include "engine/tree/tree_leaves.h"
+#include "engine/tree/tree_operator.h"
+#include "engine/tree/tree_statements.h"
 
 namespace vantrel::test {
 namespace {
@@ -237,6 +244,44 @@ TEST_F(TreeBase, TreeType) {
   delete e;  // the type no longer owned it
   auto* e2 = new TZaroTree_Integer("6", &C);
   TZaroTreeType t2(e2, &C);  // frees e2 with itself
+}
+
+// The casts answered by the node's kind bits give what dynamic_cast gives,
+// for nodes of every family (derived ones included) and from either base.
+TEST_F(TreeBase, KindCastsAgreeWithDynamicCast) {
+  TZaroTree_Base bare(&C);
+  TZaroTree_ExprBase expr(&C);
+  TZaroTree_Integer integer("1", &C);
+  TZaroTree_String text("s", &C);
+  TZaroTree_VarType varType(C.T(ltInt16), &C);
+  TZaroTree_ResVar resVar(NULLRESVAR, &C);
+  TZaroTree_Operator op(EOperator::op_Plus, &C);
+  TZaroTree_Invoke invoke(std::string_view("f"), &C);
+  TZaroTree_If ifNode(&C);
+  TZaroTree_While whileNode(&C);
+  TZaroTree_For forNode(&C);
+  TZaroTree_Repeat repeat(&C);
+  TZaroTree_StatementList list(&C);
+  const std::vector<TZaroTree_Base*> nodes = {&bare, &expr,      &integer, &text, &varType, &resVar, &op,
+                                              &invoke, &ifNode, &whileNode, &forNode, &repeat, &list};
+  auto agree = [](auto* n) {
+    using N = std::remove_pointer_t<decltype(n)>;
+    auto check = [n]<typename T>() {
+      EXPECT_EQ(ZaroCast<T>(n), dynamic_cast<T*>(n)) << typeid(*n).name() << " to " << typeid(T).name();
+      EXPECT_EQ(ZaroCast<const T>(static_cast<const N*>(n)), dynamic_cast<const T*>(n));
+    };
+    check.template operator()<TZaroTree_ExprBase>();
+    check.template operator()<TZaroTree_DestExprBase>();
+    check.template operator()<TZaroTree_Operator>();
+    check.template operator()<TZaroTree_GlobalVar>();
+    check.template operator()<TZaroTree_ResVar>();
+    check.template operator()<TZaroTree_Invoke>();
+    check.template operator()<TZaroTree_If>();
+  };
+  for (TZaroTree_Base* n : nodes) {
+    agree(n);
+    if (auto* e = dynamic_cast<TZaroTree_ExprBase*>(n)) agree(e);
+  }
 }
 
 TEST_F(TreeBase, GlobalVarAndResVarLeaves) {
