@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/vm/machine.h"
 
@@ -85,9 +86,14 @@ VANTREL_VM_INLINE uint8_t* OperandAddr(const TVmRegs& r, const uint8_t* o, uint8
 }
 
 // ocEval_<D>D_<L>L_<R>R: PROC(Dest, Left, Right), then the stack and CODE move.
-template <const TRecordLayout& Rec, M D, M L, M R>
+// With a Runner (an evaluation of quick_evals.h whose PROC is known) its Run
+// stands in for the call through PROC; when neither it (Raises false) nor
+// an operand read through a pointer can fail, nothing needs publishing.
+template <const TRecordLayout& Rec, M D, M L, M R, typename Runner = void, bool Raises = true>
 VANTREL_VM_INLINE void Eval(TZaroMachine& m, TVmRegs& r) {
-  Publish(m, r);  // the procedure may fault or raise
+  constexpr auto own = [](M x) { return x == M::Var || x == M::Stk; };
+  if constexpr (std::is_void_v<Runner> || Raises || !own(D) || !own(L) || !own(R))
+    Publish(m, r);  // the procedure may fault or raise
   const uint8_t* o = r.code + OCSIZE;
   uint8_t* top = r.stk + r.sp;
   uint8_t* lslot = nullptr;  // stack slot holding a PStk operand's pointer
@@ -127,7 +133,10 @@ VANTREL_VM_INLINE void Eval(TZaroMachine& m, TVmRegs& r) {
   } else {
     dest = OperandAddr<Rec, D, Role::D>(r, o, top);
   }
-  VmLoad<TZaroEvalProc>(o + FieldAt<Rec>("PROC"))(dest, left, right);
+  if constexpr (std::is_void_v<Runner>)
+    VmLoad<TZaroEvalProc>(o + FieldAt<Rec>("PROC"))(dest, left, right);
+  else
+    RunQuick<Runner>(o + FieldAt<Rec>("PROC"), dest, left, right);
   if constexpr (Rec.Has("STACKINC")) {
     r.sp += static_cast<uint32_t>(VmLoad<int64_t>(o + FieldAt<Rec>("STACKINC")));
   } else {

@@ -34,7 +34,11 @@ TZaroMachine::TZaroMachine(TZaroRunContext& Compiler, const void* Code, std::siz
       CODEBASE(static_cast<const uint8_t*>(Code)),
       CODE(static_cast<const uint8_t*>(Code)),
       CODELEN(CodeLen),
+      QUICKOWN(CodeLen),
+      QUICK(&QUICKOWN),
       previous_(tCurrentMachine) {
+  if (previous_ != nullptr && previous_->CODEBASE == CODEBASE && previous_->CODELEN == CODELEN)
+    QUICK = previous_->QUICK;
   STACK.SetLength(STACKSIZE);
   TRYSTACK.resize(TRYSTACKSIZE);
   CALLSTACK.resize(CALLSTACKSIZE);

@@ -14,6 +14,7 @@
 #include "engine/base/types.h"
 #include "engine/vm/interpreter.h"
 #include "engine/vm/opcodes.h"
+#include "engine/vm/quick_table.h"
 #include "engine/vm/run_context.h"
 #include "rtl/exceptions.h"
 
@@ -155,6 +156,14 @@ class TZaroMachine {
   // The argument block of the native call under way, when the operand stack
   // holds it off pointer alignment (see AlignedParams).
   std::vector<void*> ALIGNEDPARAMS;
+  // The dispatch table of the code (see quick_table.h): this run's own, or
+  // that of the run whose native routine called into this one on the same
+  // code (the table depends on the code alone, and the runs share a thread).
+  TVmQuickTable QUICKOWN;
+  TVmQuickTable* QUICK;
+  // The loop's copy of QUICK's entries and slot count.
+  const TQuickEntry* QTAB = nullptr;
+  std::size_t QSLOTS = 0;
 
   // The current block's bytes and length, kept beside VARSTACKSTACK for the
   // fast paths; SyncBlock after every change of the block or its length.

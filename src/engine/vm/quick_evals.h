@@ -1,0 +1,149 @@
+// The evaluations the dispatch loop runs inline: an ocEval_* instruction in
+// one of the operand modes below whose PROC is the named operator procedure
+// gets a label of its own (see quick_table.h), which runs the procedure's
+// class template directly instead of calling it through its pointer.  The
+// result, its checks and its exceptions are the procedure's own.
+//
+// Picked from what loops, array indexing, numeric expressions and routine
+// calls compile to most: globals are Ptr operands, locals Var, temporaries
+// Stk, var parameters and array elements PVar; literals are Int64 or Double
+// constants (Ptr).
+//
+//   X(D, L, R, NAME, RUNNER, RAISES)
+//     D, L, R  the operand modes of ocEval_<D>D_<L>L_<R>R
+//     NAME     the procedure ZRE<NAME>
+//     RUNNER   a class with the procedure's static Run(Dest, Left, Right),
+//              or with a Try(Dest, Left, Right) that does the common case
+//              and leaves the rest to the procedure
+//     RAISES   1 when the operation itself can raise (a division, a float
+//              check); with Var and Stk operands only, an operation that
+//              cannot raise leaves CODE and STACKPOS unpublished
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/eval/numeric_compare.h"
+#include "engine/eval/numeric_procs.h"
+#include "engine/vm/opcodes.h"
+
+namespace vantrel {
+
+namespace vm {
+
+// ZREADDR: the address of the left operand.
+struct QuickAddr {
+  static void Run(void* d, const void* l, const void*) { VmStore<const void*>(d, l); }
+};
+// ZREPOINTER_ADD_INT64: an address plus a byte count, wrapping.
+struct QuickPointerAddInt64 {
+  static void Run(void* d, const void* l, const void* r) {
+    VmStore<uint64_t>(d, VmLoad<uint64_t>(l) + VmLoad<uint64_t>(r));
+  }
+};
+
+// ZREDOUBLE_<ADD|SUB|MUL>_DOUBLE when the result is finite; any other
+// result (an overflow, a NaN, an infinite operand) is left to the procedure
+// itself, which reads the same operands again.  Try returns false then,
+// having written nothing.
+template <EOperator Op>
+struct QuickDoubleArith {
+  static bool Try(void* d, const void* l, const void* r) {
+    const double a = VmLoad<double>(l), b = VmLoad<double>(r);
+    double v;
+    if constexpr (Op == op_Plus) v = a + b;
+    else if constexpr (Op == op_Minus) v = a - b;
+    else v = a * b;
+    if (!std::isfinite(v)) [[unlikely]]
+      return false;
+    VmStore<double>(d, v);
+    return true;
+  }
+};
+
+// Runs Runner on the operands; an operation it leaves to the procedure is
+// made by the procedure whose address lies at ProcCell (the record's PROC).
+template <typename Runner>
+[[gnu::always_inline]] inline void RunQuick(const uint8_t* ProcCell, void* d, const void* l, const void* r) {
+  if constexpr (requires { Runner::Try(d, l, r); }) {
+    if (!Runner::Try(d, l, r)) [[unlikely]]
+      VmLoad<TZaroEvalProc>(ProcCell)(d, l, r);
+  } else {
+    Runner::Run(d, l, r);
+  }
+}
+
+}  // namespace vm
+}  // namespace vantrel
+
+#define VANTREL_VM_Q(TPL, LT, OPC, RT) \
+  ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##LT, ::vantrel::eval::kLt_##RT>
+
+// Integer operations of one operand-mode triple: the loop and index forms
+// (Int32 with an Int64 constant), Int32 with Int32, Int64 with Int64.
+#define VANTREL_VM_QUICK_INT(X, D, L, R)                                                   \
+  X(D, L, R, INT32_ADD_INT64, VANTREL_VM_Q(Arith, INT32, ADD, INT64), 0)                   \
+  X(D, L, R, INT32_SUB_INT64, VANTREL_VM_Q(Arith, INT32, SUB, INT64), 0)                   \
+  X(D, L, R, INT32_MUL_INT64, VANTREL_VM_Q(Arith, INT32, MUL, INT64), 0)                   \
+  X(D, L, R, INT32_LT_INT64, VANTREL_VM_Q(NumericCompare, INT32, LT, INT64), 0)            \
+  X(D, L, R, INT32_GT_INT64, VANTREL_VM_Q(NumericCompare, INT32, GT, INT64), 0)            \
+  X(D, L, R, INT32_LTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT32, LTEQ, INT64), 0)        \
+  X(D, L, R, INT32_GTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT32, GTEQ, INT64), 0)        \
+  X(D, L, R, INT32_EQ_INT64, VANTREL_VM_Q(NumericCompare, INT32, EQ, INT64), 0)            \
+  X(D, L, R, INT32_ADD_INT32, VANTREL_VM_Q(Arith, INT32, ADD, INT32), 0)                   \
+  X(D, L, R, INT32_SUB_INT32, VANTREL_VM_Q(Arith, INT32, SUB, INT32), 0)                   \
+  X(D, L, R, INT32_MUL_INT32, VANTREL_VM_Q(Arith, INT32, MUL, INT32), 0)                   \
+  X(D, L, R, INT32_LT_INT32, VANTREL_VM_Q(NumericCompare, INT32, LT, INT32), 0)            \
+  X(D, L, R, INT32_GT_INT32, VANTREL_VM_Q(NumericCompare, INT32, GT, INT32), 0)            \
+  X(D, L, R, INT32_LTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT32, LTEQ, INT32), 0)        \
+  X(D, L, R, INT32_GTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT32, GTEQ, INT32), 0)        \
+  X(D, L, R, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)
+// Double operations of one operand-mode triple.
+#define VANTREL_VM_QUICK_DOUBLE(X, D, L, R)                                                \
+  X(D, L, R, DOUBLE_ADD_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_ADD>, 1)               \
+  X(D, L, R, DOUBLE_SUB_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_SUB>, 1)               \
+  X(D, L, R, DOUBLE_MUL_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_MUL>, 1)               \
+  X(D, L, R, DOUBLE_GT_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, GT, DOUBLE), 1)        \
+  X(D, L, R, DOUBLE_LT_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, LT, DOUBLE), 1)
+// Assignments of an Int32 variable (from an Int32, or from an Int64 result
+// or constant).
+#define VANTREL_VM_QUICK_ASSIGN(X, D, L, R)                                                \
+  X(D, L, R, INT32_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT32, ASGN, INT64), 0)         \
+  X(D, L, R, INT32_ASGN_INT32, VANTREL_VM_Q(IntegerAssign, INT32, ASGN, INT32), 0)
+
+#define VANTREL_VM_QUICK_EVALS(X)                                                          \
+  /* expressions into a temporary: globals, locals, temporaries, elements */              \
+  VANTREL_VM_QUICK_INT(X, Stk, Ptr, Ptr)                                                   \
+  VANTREL_VM_QUICK_INT(X, Stk, Var, Ptr)                                                   \
+  VANTREL_VM_QUICK_INT(X, Stk, Var, Var)                                                   \
+  VANTREL_VM_QUICK_INT(X, Stk, Stk, Ptr)                                                   \
+  VANTREL_VM_QUICK_INT(X, Stk, PVar, Var)                                                  \
+  VANTREL_VM_QUICK_DOUBLE(X, Stk, Ptr, Ptr)                                                \
+  VANTREL_VM_QUICK_DOUBLE(X, Stk, Stk, Ptr)                                                \
+  /* results into variables */                                                            \
+  VANTREL_VM_QUICK_ASSIGN(X, Ptr, Stk, Ptr)                                                \
+  VANTREL_VM_QUICK_ASSIGN(X, Var, Stk, Ptr)                                                \
+  VANTREL_VM_QUICK_ASSIGN(X, Stk, Stk, Ptr)                                                \
+  VANTREL_VM_QUICK_ASSIGN(X, Var, Var, Ptr)                                                \
+  VANTREL_VM_QUICK_ASSIGN(X, Var, PVar, Ptr)                                               \
+  VANTREL_VM_QUICK_ASSIGN(X, PVar, Var, Ptr)                                               \
+  VANTREL_VM_QUICK_ASSIGN(X, PVar, PVar, Ptr)                                              \
+  X(Ptr, Ptr, Stk, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)             \
+  X(Ptr, Stk, Ptr, DOUBLE_ADD_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_ADD>, 1)         \
+  X(Ptr, Stk, Ptr, DOUBLE_SUB_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_SUB>, 1)         \
+  X(Ptr, Ptr, Ptr, DOUBLE_MUL_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_MUL>, 1)         \
+  X(PVar, Var, Var, INT32_ADD_INT32, VANTREL_VM_Q(Arith, INT32, ADD, INT32), 0)            \
+  X(Stk, Stk, Ptr, INT32_MOD_INT64, VANTREL_VM_Q(IntDivision, INT32, MOD, INT64), 1)       \
+  X(Stk, Stk, Ptr, INT32_IDIV_INT64, VANTREL_VM_Q(IntDivision, INT32, IDIV, INT64), 1)     \
+  /* array elements: the array's address, then the element's */                           \
+  X(Stk, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
+  X(Stk, Var, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
+  X(Var, Ptr, Stk, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)              \
+  X(Var, Var, Stk, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)
+
+namespace vantrel {
+// Number of evaluations with a label of their own.
+#define VANTREL_VM_QUICK_ONE(D, L, R, NAME, RUNNER, RAISES) +1
+inline constexpr uint32_t kQuickEvalCount = 0 VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_ONE);
+#undef VANTREL_VM_QUICK_ONE
+}  // namespace vantrel

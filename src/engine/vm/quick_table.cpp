@@ -1,0 +1,87 @@
+#include "engine/vm/quick_table.h"
+
+#include <array>
+#include <new>
+
+namespace vantrel {
+
+// The procedures of quick_evals.h.  The machine's library sits below the one
+// that defines them: the references are weak, so that a machine linked
+// without the operator procedures (its own tests) finds them nil and
+// dispatches every evaluation by its opcode.
+#define VANTREL_VM_QUICK_DECLARE(d, l, rr, NAME, RUNNER, RAISES) \
+  [[gnu::weak]] void ZRE##NAME(void* Dest, const void* Left, const void* Right);
+VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_DECLARE)
+#undef VANTREL_VM_QUICK_DECLARE
+
+namespace {
+
+#define VANTREL_VM_QUICK_OPCODE(d, l, rr, NAME, RUNNER, RAISES) ocEval_##d##D_##l##L_##rr##R,
+constexpr std::array<uint32_t, kQuickEvalCount> kQuickOpcodes = {VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_OPCODE)};
+#undef VANTREL_VM_QUICK_OPCODE
+
+#define VANTREL_VM_QUICK_PROC(d, l, rr, NAME, RUNNER, RAISES) &ZRE##NAME,
+const TZaroEvalProc kQuickProcs[kQuickEvalCount] = {VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_PROC)};
+#undef VANTREL_VM_QUICK_PROC
+
+// The quick evaluations grouped by opcode: those of opcode op are
+// kByOpcode.order[kByOpcode.first[op] .. kByOpcode.first[op + 1]).
+struct TByOpcode {
+  std::array<uint16_t, kOpcodeCount + 1> first{};
+  std::array<uint16_t, kQuickEvalCount> order{};
+};
+constexpr TByOpcode MakeByOpcode() {
+  TByOpcode t;
+  uint16_t n = 0;
+  for (uint32_t op = 0; op < kOpcodeCount; ++op) {
+    t.first[op] = n;
+    for (uint32_t i = 0; i < kQuickEvalCount; ++i)
+      if (kQuickOpcodes[i] == op) t.order[n++] = static_cast<uint16_t>(i);
+  }
+  t.first[kOpcodeCount] = n;
+  return t;
+}
+constexpr TByOpcode kByOpcode = MakeByOpcode();
+
+// Every instruction length is a multiple of the slot size.
+constexpr bool SlotAligned() {
+  for (uint32_t op = 0; op < kOpcodeCount; ++op)
+    if (InstructionLength(static_cast<opCode>(op)) % 4 != 0) return false;
+  return true;
+}
+static_assert(SlotAligned());
+
+}  // namespace
+
+TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
+  if (Pos > Len || Len - Pos < 4) return kQuickGeneric;
+  const uint32_t op = VmLoad<uint32_t>(Code + Pos);
+  if (op > kLastOpcode || Len - Pos < InstructionLength(static_cast<opCode>(op))) return kQuickGeneric;
+  const uint16_t first = kByOpcode.first[op], last = kByOpcode.first[op + 1];
+  if (first != last) {
+    const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
+    for (uint16_t k = first; k < last; ++k) {
+      const uint16_t i = kByOpcode.order[k];
+      if (proc == kQuickProcs[i] && proc != nullptr) return QuickEval(i);
+    }
+  }
+  return QuickOpcode(op);
+}
+
+void TVmQuickTable::Build(const uint8_t* Code, std::size_t Len) {
+  due_ = INT64_MAX;
+  if (entries_) return;
+  const std::size_t slots = Len / 4;
+  // Without room for it the loop simply goes on dispatching by opcode.
+  entries_.reset(new (std::nothrow) TQuickEntry[slots]());  // every slot kQuickGeneric
+  if (!entries_) return;
+  for (std::size_t pos = 0; pos / 4 < slots;) {
+    const TQuickEntry e = QuickEntryAt(Code, Len, pos);
+    if (e == kQuickGeneric) break;  // an unknown opcode or a cut instruction: the rest stays generic
+    entries_[pos / 4] = e;
+    pos += InstructionLength(static_cast<opCode>(VmLoad<uint32_t>(Code + pos)));
+  }
+  slots_ = slots;
+}
+
+}  // namespace vantrel

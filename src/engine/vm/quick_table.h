@@ -1,0 +1,62 @@
+// The dispatch table of a code buffer: for every 4-byte slot of the code
+// (every instruction starts at a multiple of 4), the label the loop jumps to
+// when an instruction starts there.  Filled by one linear decode of the code
+// along the instruction lengths; the code itself is never written.
+//
+//   kQuickGeneric      not an instruction start of the decode (the middle of
+//                      one, past an unknown opcode or the end): the loop
+//                      reads the opcode from the code, checks it and
+//                      dispatches as if there were no table
+//   QuickOpcode(op)    the opcode's own handler
+//   QuickEval(i)       the i-th evaluation of quick_evals.h, inline
+//
+// An entry names what the bytes at its slot are (the opcode, and for an
+// evaluation its PROC), never what the decode thought it was reading: a jump
+// into the middle of an instruction that happens to land on a slot the
+// decode took for an instruction start finds those bytes there all the same.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/vm/opcodes.h"
+#include "engine/vm/quick_evals.h"
+
+namespace vantrel {
+
+using TQuickEntry = uint16_t;
+inline constexpr TQuickEntry kQuickGeneric = 0;
+constexpr TQuickEntry QuickOpcode(uint32_t Op) { return static_cast<TQuickEntry>(1 + Op); }
+constexpr TQuickEntry QuickEval(uint32_t I) { return static_cast<TQuickEntry>(1 + kOpcodeCount + I); }
+inline constexpr uint32_t kQuickEntryCount = 1 + kOpcodeCount + kQuickEvalCount;
+
+class TVmQuickTable {
+ public:
+  // Dispatches the loop makes by opcode before the table is built: code
+  // that runs about as many instructions as it holds never pays for the
+  // decode (a long straight-line script, a one-line program).
+  static std::size_t BuildAfter(std::size_t CodeLen) { return 1024 + CodeLen / 8; }
+
+  explicit TVmQuickTable(std::size_t CodeLen) : due_(static_cast<int64_t>(BuildAfter(CodeLen))) {}
+
+  // The entries, one per slot (nullptr and 0 until built).
+  const TQuickEntry* Entries() const { return entries_.get(); }
+  std::size_t Slots() const { return slots_; }
+
+  // Counts one dispatch by opcode; true when the table is due to be built.
+  bool Due() { return --due_ == 0; }
+  // Fills the table from Code (Len bytes), once.
+  void Build(const uint8_t* Code, std::size_t Len);
+
+ private:
+  std::unique_ptr<TQuickEntry[]> entries_;
+  std::size_t slots_ = 0;
+  int64_t due_;
+};
+
+// The entry of the instruction at Code + Pos (Len bytes of code), as the
+// decode gives it to an instruction start.
+TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos);
+
+}  // namespace vantrel

@@ -1,0 +1,259 @@
+// The evaluations the machine runs inline (engine/vm/quick_evals.h) against
+// the operator procedures they stand for, and the machine's dispatch table
+// over code that holds them: built once the code has run a while, never
+// trusted where the code does not start an instruction, made afresh for
+// every run.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../vm/vm_test_support.h"
+#include "engine/eval/eval_grid.h"
+#include "engine/eval/eval_procs.h"
+#include "engine/vm/quick_table.h"
+
+namespace vantrel {
+namespace {
+
+TZaroEvalProc ProcNamed(const char* name) {
+  if (std::string_view(name) == "ZREADDR") return &ZREADDR;  // not a generated procedure
+  const TZaroEvalProcInfo* info = ZaroEvalProcByName(name);
+  EXPECT_NE(info, nullptr) << name;
+  return info != nullptr ? info->Proc : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Every inline evaluation writes what its procedure writes and raises what
+// it raises, for operands at the edges of the integer and Double ranges.
+
+struct QuickCase {
+  std::string name;
+  void (*run)(const uint8_t* procCell, void* d, const void* l, const void* r);
+};
+
+template <typename Runner>
+void RunInline(const uint8_t* procCell, void* d, const void* l, const void* r) {
+  vm::RunQuick<Runner>(procCell, d, l, r);
+}
+
+std::vector<QuickCase> AllQuickCases() {
+  std::vector<QuickCase> cases;
+#define VANTREL_TEST_QUICK_CASE(d, l, rr, NAME, RUNNER, RAISES) cases.push_back({"ZRE" #NAME, &RunInline<RUNNER>});
+  VANTREL_VM_QUICK_EVALS(VANTREL_TEST_QUICK_CASE)
+#undef VANTREL_TEST_QUICK_CASE
+  return cases;
+}
+
+uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, 8);
+  return b;
+}
+
+// Operand cells: integers of every width around their limits, and Doubles
+// from zeros and subnormals to overflow, infinities and NaN.
+std::vector<uint64_t> OperandCells() {
+  return {0,
+          1,
+          7,
+          0xFFFFFFFFFFFFFFFFull,  // -1
+          0x000000007FFFFFFFull,
+          0xFFFFFFFF80000000ull,  // Int32 minimum, extended
+          0x0000000080000000ull,
+          0x00000000FFFFFFFFull,
+          0x7FFFFFFFFFFFFFFFull,
+          0x8000000000000000ull,
+          9000000,
+          Bits(0.0),
+          Bits(-0.0),
+          Bits(1.5),
+          Bits(-2.25),
+          Bits(1e308),
+          Bits(-1e308),
+          Bits(DBL_MAX),
+          Bits(DBL_MIN / 4),
+          Bits(std::numeric_limits<double>::infinity()),
+          Bits(-std::numeric_limits<double>::infinity()),
+          Bits(std::numeric_limits<double>::quiet_NaN())};
+}
+
+struct Outcome {
+  uint8_t dest[16];
+  std::string raised;
+  bool operator==(const Outcome& o) const { return std::memcmp(dest, o.dest, 16) == 0 && raised == o.raised; }
+};
+
+template <typename F>
+Outcome Observe(F&& f) {
+  Outcome o;
+  std::memset(o.dest, 0xA5, sizeof o.dest);
+  try {
+    f(o.dest);
+  } catch (const Exception& e) {
+    o.raised = std::string(e.ClassName()) + ": " + e.Message();
+  }
+  return o;
+}
+
+TEST(VmQuickEvals, AgreeWithTheirProcedures) {
+  const std::vector<uint64_t> cells = OperandCells();
+  for (const QuickCase& c : AllQuickCases()) {
+    const TZaroEvalProc proc = ProcNamed(c.name.c_str());
+    ASSERT_NE(proc, nullptr);
+    uint8_t procCell[8];
+    std::memcpy(procCell, &proc, 8);
+    for (uint64_t a : cells) {
+      for (uint64_t b : cells) {
+        const Outcome want = Observe([&](uint8_t* d) { proc(d, &a, &b); });
+        const Outcome got = Observe([&](uint8_t* d) { c.run(procCell, d, &a, &b); });
+        EXPECT_TRUE(got == want) << c.name << " " << std::hex << a << " " << b << ": raised '" << got.raised
+                                 << "', want '" << want.raised << "'";
+      }
+    }
+  }
+}
+
+// Both operands are read before the destination is written: the inline
+// forms keep that when the destination is one of the operands.
+TEST(VmQuickEvals, DestinationMayBeAnOperand) {
+  const std::vector<uint64_t> cells = OperandCells();
+  for (const QuickCase& c : AllQuickCases()) {
+    if (c.name == "ZREADDR") continue;  // its result is the operand's address
+    const TZaroEvalProc proc = ProcNamed(c.name.c_str());
+    uint8_t procCell[8];
+    std::memcpy(procCell, &proc, 8);
+    for (uint64_t a : cells) {
+      uint64_t want = a, got = a;
+      const uint64_t b = 3;
+      try {
+        proc(&want, &want, &b);
+      } catch (const Exception&) {
+      }
+      try {
+        c.run(procCell, &got, &got, &b);
+      } catch (const Exception&) {
+      }
+      EXPECT_EQ(got, want) << c.name << " " << std::hex << a;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The table over running code.
+
+using vmtest::Program;
+
+// A counting loop made of inline evaluations:
+//   while counter < limit do counter := counter + 1; total := total + counter
+// then whatever the caller emits after it.
+struct CountingLoop {
+  int32_t counter = 0;
+  int64_t limit;
+  int64_t one = 1;
+  int64_t total = 0;
+  int32_t comparePos = 0;
+
+  CountingLoop(Program& p, int64_t n) : limit(n) {
+    TZaroCodeEmitterBase& e = p.e;
+    const int32_t top = p.Here();
+    comparePos = e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
+    const int32_t exitJump = e._JmpRIfNot32_Stk(0);
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
+    e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &counter, 8, &one, -8);
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
+    e._Eval__StkD_StkL_PtrR(ProcNamed("ZREINT32_SUB_INT64"), 8, &one, 0);
+    e._Eval__PtrD_PtrL_StkR(ProcNamed("ZREINT64_ADD_INT64"), &total, &total, 8, -8);
+    e._JmpR(top - p.Here());
+    int32_t at = exitJump;
+    e._JmpRIfNot32_Stk(p.Here() - exitJump, at, nullptr);
+  }
+  void Reset() {
+    counter = 0;
+    total = 0;
+  }
+};
+
+// Enough rounds that the machine builds its table however long the code.
+constexpr int64_t kRounds = 3000;
+
+TEST(VmQuickDispatch, LoopsGiveTheSameResultsInBothDispatchForms) {
+  for (bool switchDispatch : {false, true}) {
+    Program p;
+    CountingLoop loop(p, kRounds);
+    p.Run({}, 0, switchDispatch);
+    EXPECT_EQ(loop.counter, kRounds) << switchDispatch;
+    EXPECT_EQ(loop.total, kRounds * (kRounds + 1) / 2) << switchDispatch;
+  }
+}
+
+// After the table is built, a jump into the middle of an instruction reads
+// the bytes there as an opcode, as without the table: a 4-byte-aligned
+// operand field and an unaligned one holding no opcode.
+TEST(VmQuickDispatch, JumpsIntoAnInstructionDispatchByTheBytesThere) {
+  for (int32_t into : {static_cast<int32_t>(OCSIZE) + 8, static_cast<int32_t>(OCSIZE) + 9}) {
+    for (bool switchDispatch : {false, true}) {
+      Program p;
+      CountingLoop loop(p, kRounds);
+      const int32_t jump = p.e._JmpR(0);
+      // Never run as an instruction: its left operand is the target, and
+      // the zeros after it read as an empty source position.
+      const int32_t forged = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"),
+                                                       reinterpret_cast<void*>(~uintptr_t{0}), nullptr, 0);
+      int32_t at = jump;
+      p.e._JmpR(forged + into - jump, at, nullptr);
+      p.RunError({}, switchDispatch);
+      EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Unknown opcode") << into << " " << switchDispatch;
+      EXPECT_EQ(loop.counter, kRounds);
+    }
+  }
+}
+
+// The table belongs to one run: code changed between two runs is decoded
+// again (here a comparison becomes another one the machine also runs inline).
+TEST(VmQuickDispatch, CodeChangedBetweenRunsIsDecodedAgain) {
+  Program p;
+  CountingLoop loop(p, kRounds);
+  p.Run();
+  EXPECT_EQ(loop.counter, kRounds);
+  const TZaroEvalProc lteq = ProcNamed("ZREINT32_LTEQ_INT64");
+  std::memcpy(p.CodeAt(loop.comparePos + static_cast<int32_t>(OCSIZE)), &lteq, 8);
+  loop.Reset();
+  RunCode(p.ctx, p.e.Code(), static_cast<std::size_t>(p.e.CodeLen()));
+  EXPECT_EQ(loop.counter, kRounds + 1);
+}
+
+// Straight-line code that runs about once through is never decoded.
+TEST(VmQuickDispatch, TableIsDueOnlyAfterTheCodeRanAWhile) {
+  const std::size_t len = 1 << 20;
+  TVmQuickTable t(len);
+  std::size_t n = 1;
+  while (!t.Due()) ++n;
+  EXPECT_EQ(n, TVmQuickTable::BuildAfter(len));
+  EXPECT_GE(n, len / 8);
+}
+
+// Entries name the bytes at their slot: the opcode's handler, an inline
+// evaluation only with its procedure, and the opcode-reading path for an
+// unknown opcode or an instruction cut by the end of the code.
+TEST(VmQuickDispatch, EntriesFollowTheBytesAtTheirSlot) {
+  Program p;
+  const int32_t quick = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), nullptr, nullptr, 8);
+  const int32_t other = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT16"), nullptr, nullptr, 8);
+  const int32_t jump = p.e._JmpR(0);
+  const auto* code = static_cast<const uint8_t*>(p.e.Code());
+  const auto len = static_cast<std::size_t>(p.e.CodeLen());
+  EXPECT_GT(QuickEntryAt(code, len, quick), QuickOpcode(kLastOpcode));
+  EXPECT_EQ(QuickEntryAt(code, len, other), QuickOpcode(ocEval_StkD_PtrL_PtrR));
+  EXPECT_EQ(QuickEntryAt(code, len, jump), QuickOpcode(ocJmpR));
+  EXPECT_EQ(QuickEntryAt(code, len - 4, jump), kQuickGeneric);
+  EXPECT_EQ(QuickEntryAt(code, len, len), kQuickGeneric);
+}
+
+}  // namespace
+}  // namespace vantrel
