@@ -13,7 +13,7 @@ namespace vantrel {
 void InitCompilerUnit() {
   static std::once_flag once;
   std::call_once(once, [] {
-    InitEvalUnit();
+    InitEvalUnitOnDemand();
     if (!TypesUnitInitialized()) InitTypesUnit();
     RegisterTreeIntrinsics();
     for (const TZaroIntrinsicEntry& e : ZaroTreeIntrinsics())

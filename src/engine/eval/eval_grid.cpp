@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -30,14 +32,42 @@ bool VALIDEVALFUNCTION(TZaroEvalProc P) { return P != nullptr && P != ZAROEVALER
 
 // ---- Hooks -----------------------------------------------------------------
 
+namespace {
+
+// How the grid tables are filled: not at all (before the start and after
+// FinalizeEvalUnit), row by row on demand, or completely.
+enum class EGridFill : uint8_t { Empty, OnDemand, Full };
+EGridFill g_fill = EGridFill::Empty;  // written under g_fill_lock only
+std::mutex g_fill_lock;
+// Per operator: both of its rows are complete (set after they are written).
+std::atomic<bool> g_row_ready[kOperatorCount];
+
+void LoadRowLocked(EOperator Op) {
+  ZaroLoadEvalResRow(ZAROEVALRES, Op);
+  ZaroLoadEvalArrRow(ZAROEVALARR, Op);
+  g_row_ready[static_cast<std::size_t>(Op)].store(true, std::memory_order_release);
+}
+
+// Makes the rows of Op readable when they are filled on demand.
+inline void EnsureRow(EOperator Op) {
+  const auto i = static_cast<std::size_t>(Op);
+  if (i >= kOperatorCount || g_row_ready[i].load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(g_fill_lock);
+  if (g_fill == EGridFill::OnDemand && !g_row_ready[i].load(std::memory_order_relaxed)) LoadRowLocked(Op);
+}
+
+}  // namespace
+
 EZaroBaseType ZAROEVAL_GETRES(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
   if (Op == op_Addr) return ltPointer;
+  EnsureRow(Op);
   return ZAROEVALRES(Op, Left, Right);
 }
 
 TZaroEvalProc ZAROEVAL_GETPROC(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
   if (Op == op_Addr) return &ZREADDR;
   if (Op == op_Deref) return &ZREDEREF;
+  EnsureRow(Op);
   return ZAROEVALARR(Op, Left, Right);
 }
 
@@ -84,6 +114,19 @@ void LOADEVALARR(TZaroEvalArr& Arr) {
     assert(src != &ZAROEVAL_ERROR && "an alias copies an empty cell");
     placed &= ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, src);
   }
+  assert(placed && "an evaluation cell was written twice");
+}
+
+void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op) {
+  const std::size_t first = static_cast<std::size_t>(Op) * kEvalOperatorStride;
+  std::fill_n(Arr.Cells + first, kEvalOperatorStride, &ZAROEVAL_ERROR);
+  // The same stores as LOADEVALARR's, those of this operator only.
+  [[maybe_unused]] bool placed = true;
+  for (const TZaroEvalFamily& family : ZaroEvalFamilies())
+    for (const TZaroEvalProcInfo& p : family.Rows())
+      if (p.Op == Op) placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, p.Proc);
+  for (const TZaroEvalAlias& a : ZaroEvalAliases())
+    if (a.Op == Op) placed &= ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, Arr(a.Op, a.SrcLeft, a.SrcRight));
   assert(placed && "an evaluation cell was written twice");
 }
 
@@ -165,30 +208,47 @@ const char* ZaroEvalProcName(TZaroEvalProc P) {
 
 // ---- Unit start and end -------------------------------------------------------
 
-namespace {
-bool g_initialized = false;
-}
-
 void InitEvalUnit() {
-  if (g_initialized) return;
-  CLEARTOSTRARR(ZAROTOSTRARR);
-  LOADTOSTRARR(ZAROTOSTRARR);
-  CLEAREVALRES(ZAROEVALRES);
-  CLEAREVALARR(ZAROEVALARR);
-  LOADEVALRES(ZAROEVALRES);
-  LOADEVALARR(ZAROEVALARR);
+  std::lock_guard<std::mutex> lock(g_fill_lock);
+  if (g_fill == EGridFill::Full) return;
+  if (g_fill == EGridFill::OnDemand) {
+    // Completes the rows no hook has read yet.
+    for (std::size_t i = 0; i < kOperatorCount; ++i)
+      if (!g_row_ready[i].load(std::memory_order_relaxed)) LoadRowLocked(static_cast<EOperator>(i));
+  } else {
+    CLEARTOSTRARR(ZAROTOSTRARR);
+    LOADTOSTRARR(ZAROTOSTRARR);
+    CLEAREVALRES(ZAROEVALRES);
+    CLEAREVALARR(ZAROEVALARR);
+    LOADEVALRES(ZAROEVALRES);
+    LOADEVALARR(ZAROEVALARR);
+    for (std::atomic<bool>& r : g_row_ready) r.store(true, std::memory_order_release);
+  }
   // The name index (diagnostics and images only) is built on first use: a
   // function-local static, safe when threads race for it.
-  g_initialized = true;
+  g_fill = EGridFill::Full;
+}
+
+void InitEvalUnitOnDemand() {
+  std::lock_guard<std::mutex> lock(g_fill_lock);
+  if (g_fill != EGridFill::Empty) return;
+  CLEARTOSTRARR(ZAROTOSTRARR);
+  LOADTOSTRARR(ZAROTOSTRARR);
+  g_fill = EGridFill::OnDemand;
 }
 
 void FinalizeEvalUnit() {
+  std::lock_guard<std::mutex> lock(g_fill_lock);
   CLEARTOSTRARR(ZAROTOSTRARR);
   CLEAREVALRES(ZAROEVALRES);
   CLEAREVALARR(ZAROEVALARR);
-  g_initialized = false;
+  for (std::atomic<bool>& r : g_row_ready) r.store(false, std::memory_order_relaxed);
+  g_fill = EGridFill::Empty;
 }
 
-bool EvalUnitInitialized() { return g_initialized; }
+bool EvalUnitInitialized() {
+  std::lock_guard<std::mutex> lock(g_fill_lock);
+  return g_fill != EGridFill::Empty;
+}
 
 }  // namespace vantrel

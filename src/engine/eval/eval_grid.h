@@ -29,10 +29,10 @@ constexpr std::size_t EvalCellIndex(EOperator Op, EZaroBaseType Left, EZaroBaseT
 template <typename T>
 struct TZaroEvalTable {
   T Cells[kEvalCellCount];
-  T& operator()(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
+  constexpr T& operator()(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
     return Cells[EvalCellIndex(Op, Left, Right)];
   }
-  const T& operator()(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) const {
+  constexpr const T& operator()(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) const {
     return Cells[EvalCellIndex(Op, Left, Right)];
   }
 };
@@ -86,12 +86,22 @@ extern TGetEvalProc GETEVALPROC;
 void ZREADDR(void* Dest, const void* Left, const void* Right);
 void ZREDEREF(void* Dest, const void* Left, const void* Right);
 
+// The cells of one operator as LOADEVALRES and LOADEVALARR give them (each
+// procedure row from a cleared row).
+void ZaroLoadEvalResRow(TZaroEvalRes& Arr, EOperator Op);
+void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op);
+
 // Start and end of the evaluation unit.  InitEvalUnit runs CLEARTOSTRARR,
 // LOADTOSTRARR, CLEAREVALRES, CLEAREVALARR, LOADEVALRES and LOADEVALARR on
 // the three tables, once (later calls do nothing until FinalizeEvalUnit).
 // FinalizeEvalUnit runs CLEARTOSTRARR, CLEAREVALRES and CLEAREVALARR.  The
 // hooks keep their values through both.
 void InitEvalUnit();
+// The engine's start: the to-string table now, and each operator's rows of
+// the two grid tables when a default hook first reads that operator (under
+// a lock; a row is only read once it is complete).  A process maps only the
+// rows its scripts use.  InitEvalUnit afterwards completes the tables.
+void InitEvalUnitOnDemand();
 void FinalizeEvalUnit();
 bool EvalUnitInitialized();
 

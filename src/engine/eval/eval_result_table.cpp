@@ -4,6 +4,8 @@
 #include "engine/eval/eval_grid.h"
 #include "engine/eval/eval_types.h"
 
+#include <algorithm>
+
 namespace vantrel {
 namespace {
 
@@ -20,7 +22,7 @@ constexpr bool IsIntOrVariant(EZaroBaseType t) { return IsIntegerType(t) || t ==
 constexpr int Bits(EZaroBaseType t) { return IntegerBits(t); }
 
 // Integer rules for two integer operands.
-EZaroBaseType AdditionRule(EZaroBaseType a, EZaroBaseType b) {
+constexpr EZaroBaseType AdditionRule(EZaroBaseType a, EZaroBaseType b) {
   if (a == ltInt64 || b == ltInt64) return ltInt64;
   if (a == ltUInt64 || b == ltUInt64) return ltUInt64;
   if ((a == ltUInt32 && IsSignedInteger(b)) || (b == ltUInt32 && IsSignedInteger(a))) return ltInt64;
@@ -28,14 +30,14 @@ EZaroBaseType AdditionRule(EZaroBaseType a, EZaroBaseType b) {
   return ltUInt32;
 }
 
-EZaroBaseType SubtractionRule(EZaroBaseType a, EZaroBaseType b) {
+constexpr EZaroBaseType SubtractionRule(EZaroBaseType a, EZaroBaseType b) {
   if (a == ltInt64 || b == ltInt64) return ltInt64;
   if (a == ltUInt64 || b == ltUInt64) return ltUInt64;
   if (a == ltUInt32 || b == ltUInt32) return ltInt64;
   return ltInt32;
 }
 
-EZaroBaseType DivisionRule(EZaroBaseType a, EZaroBaseType b) {
+constexpr EZaroBaseType DivisionRule(EZaroBaseType a, EZaroBaseType b) {
   if (a == ltInt64 || b == ltInt64) return ltInt64;
   if (a == ltUInt64 || b == ltUInt64) {
     EZaroBaseType other = a == ltUInt64 ? b : a;
@@ -48,7 +50,7 @@ EZaroBaseType DivisionRule(EZaroBaseType a, EZaroBaseType b) {
   return ltInt32;
 }
 
-EZaroBaseType ShiftRule(EZaroBaseType a) {
+constexpr EZaroBaseType ShiftRule(EZaroBaseType a) {
   switch (a) {
     case ltUInt64: return ltUInt64;
     case ltInt64: return ltInt64;
@@ -56,20 +58,20 @@ EZaroBaseType ShiftRule(EZaroBaseType a) {
   }
 }
 
-EZaroBaseType AndRule(EZaroBaseType a, EZaroBaseType b) {
+constexpr EZaroBaseType AndRule(EZaroBaseType a, EZaroBaseType b) {
   if (Bits(a) != Bits(b)) return Bits(a) > Bits(b) ? a : b;
   if (a == b) return a;
   if (Bits(a) == 64) return ltInt64;
   return IsUnsignedInteger(a) ? a : b;
 }
 
-EZaroBaseType OrRule(EZaroBaseType a, EZaroBaseType b) {
+constexpr EZaroBaseType OrRule(EZaroBaseType a, EZaroBaseType b) {
   if (IsSignedInteger(a) == IsSignedInteger(b)) return Bits(a) >= Bits(b) ? a : b;
   return AdditionRule(a, b);
 }
 
 // Rule 3: arithmetic between numeric types and Variant.
-EZaroBaseType ArithmeticRule(EOperator op, EZaroBaseType a, EZaroBaseType b) {
+constexpr EZaroBaseType ArithmeticRule(EOperator op, EZaroBaseType a, EZaroBaseType b) {
   if (a == ltVariant || b == ltVariant) return ltVariant;
   if (a == ltCurrency || b == ltCurrency) return ltCurrency;
   if (a == ltExtended || b == ltExtended) return ltExtended;
@@ -86,7 +88,7 @@ EZaroBaseType ArithmeticRule(EOperator op, EZaroBaseType a, EZaroBaseType b) {
 }
 
 // Rule 8: concatenation of two text types.
-EZaroBaseType ConcatRule(EZaroBaseType a, EZaroBaseType b) {
+constexpr EZaroBaseType ConcatRule(EZaroBaseType a, EZaroBaseType b) {
   if (a == ltWideString || a == ltUnicodeString) return a;
   if (b == ltWideString || b == ltUnicodeString) return b;
   if (a == ltWideChar || b == ltWideChar) return ltUnicodeString;
@@ -94,13 +96,13 @@ EZaroBaseType ConcatRule(EZaroBaseType a, EZaroBaseType b) {
   return ltAnsiString;
 }
 
-bool IsSetElement(EZaroBaseType e, EZaroBaseType set) {
+constexpr bool IsSetElement(EZaroBaseType e, EZaroBaseType set) {
   return IsIntegerType(e) || e == ltBoolean || e == ltAnsiChar || e == ltWideChar ||
          (set == ltSmallSet ? e == ltSmallEnum : e == ltLargeEnum);
 }
 
 // Rule 7: may Left := Right?
-bool AssignmentAllowed(EZaroBaseType l, EZaroBaseType r) {
+constexpr bool AssignmentAllowed(EZaroBaseType l, EZaroBaseType r) {
   if (IsIntegerType(l)) return IsIntOrVariant(r);
   if (IsRealType(l)) return IsNumOrVariant(r);
   if (IsBooleanType(l)) return IsBooleanType(r) || r == ltVariant;
@@ -119,7 +121,7 @@ bool AssignmentAllowed(EZaroBaseType l, EZaroBaseType r) {
 
 // Rule 2: which comparisons hold for the pair (bit per operator).
 enum : unsigned { kEqNe = 1, kLeGe = 2, kLtGt = 4, kAllCmp = 7 };
-unsigned ComparisonKinds(EZaroBaseType l, EZaroBaseType r) {
+constexpr unsigned ComparisonKinds(EZaroBaseType l, EZaroBaseType r) {
   if (IsNumOrVariant(l) && IsNumOrVariant(r)) return kAllCmp;
   if (IsBooleanType(l) && IsBooleanType(r)) return kAllCmp;
   if (IsTextType(l) && (IsTextType(r) || r == ltVariant)) return kAllCmp;
@@ -130,9 +132,7 @@ unsigned ComparisonKinds(EZaroBaseType l, EZaroBaseType r) {
   return 0;
 }
 
-}  // namespace
-
-void LOADEVALRES(TZaroEvalRes& Arr) {
+constexpr void FillEvalRes(TZaroEvalRes& Arr) {
   for (EZaroBaseType l : kAll) {
     // Unary operators: right index ltUnknown (rule 6).
     if (IsIntOrVariant(l) || IsBooleanType(l)) Arr(op_NOT, l, ltUnknown) = l;
@@ -183,6 +183,27 @@ void LOADEVALRES(TZaroEvalRes& Arr) {
       if (l == ltPointer && IsIntegerType(r)) Arr(op_Plus, l, r) = Arr(op_Minus, l, r) = ltPointer;
     }
   }
+}
+
+// The loaded table, computed when the program is built: read-only data, of
+// which a process maps only the rows it reads.
+constexpr TZaroEvalRes kLoadedRes = [] {
+  TZaroEvalRes t{};
+  for (EZaroBaseType& c : t.Cells) c = ltUnknown;
+  FillEvalRes(t);
+  return t;
+}();
+
+}  // namespace
+
+void LOADEVALRES(TZaroEvalRes& Arr) {
+  for (std::size_t i = 0; i < kEvalCellCount; ++i)
+    if (kLoadedRes.Cells[i] != ltUnknown) Arr.Cells[i] = kLoadedRes.Cells[i];
+}
+
+void ZaroLoadEvalResRow(TZaroEvalRes& Arr, EOperator Op) {
+  const std::size_t first = static_cast<std::size_t>(Op) * kEvalOperatorStride;
+  std::copy_n(kLoadedRes.Cells + first, kEvalOperatorStride, Arr.Cells + first);
 }
 
 }  // namespace vantrel

@@ -15,7 +15,7 @@ std::mutex g_unit_mutex;
 
 void InitTypesUnit() {
   std::lock_guard<std::mutex> lock(g_unit_mutex);
-  InitEvalUnit();
+  InitEvalUnitOnDemand();
   if (EMPTYSTACKINFO == nullptr) EMPTYSTACKINFO = new TZaroEmptyStack();
 }
 

@@ -1,5 +1,5 @@
 // Start and end of the type system.  InitTypesUnit fills the evaluation grid
-// (InitEvalUnit) and makes the shared EMPTYSTACKINFO, once, before any
+// (InitEvalUnitOnDemand) and makes the shared EMPTYSTACKINFO, once, before any
 // compiler exists and before threads start; FinalizeTypesUnit frees it.
 #pragma once
 

@@ -2,7 +2,12 @@
 // procedures by name and the alias copies, start-up and end.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <map>
 #include <tuple>
 #include <set>
@@ -631,6 +636,70 @@ TEST(UnitLifecycle, LoadersAreDeterministic) {
   LOADEVALARR(*arr);
   EXPECT_EQ(std::memcmp(res.get(), &ZAROEVALRES, sizeof ZAROEVALRES), 0);
   EXPECT_EQ(std::memcmp(arr.get(), &ZAROEVALARR, sizeof ZAROEVALARR), 0);
+}
+
+// Each operator's rows loaded alone into cleared tables give the cells the
+// whole-table loaders give, for every operator.
+TEST(UnitLifecycle, RowLoadersMatchTheWholeTables) {
+  auto fullRes = std::make_unique<TZaroEvalRes>();
+  auto fullArr = std::make_unique<TZaroEvalArr>();
+  CLEAREVALRES(*fullRes);
+  CLEAREVALARR(*fullArr);
+  LOADEVALRES(*fullRes);
+  LOADEVALARR(*fullArr);
+  auto res = std::make_unique<TZaroEvalRes>();
+  auto arr = std::make_unique<TZaroEvalArr>();
+  CLEAREVALRES(*res);
+  CLEAREVALARR(*arr);
+  for (std::size_t i = 0; i < kOperatorCount; ++i) {
+    const auto op = static_cast<EOperator>(i);
+    ZaroLoadEvalResRow(*res, op);
+    ZaroLoadEvalArrRow(*arr, op);
+  }
+  EXPECT_EQ(std::memcmp(res.get(), fullRes.get(), sizeof *res), 0);
+  EXPECT_EQ(std::memcmp(arr.get(), fullArr.get(), sizeof *arr), 0);
+}
+
+// Started on demand, the tables hold an operator's rows only once a default
+// hook has read that operator; the hooks answer as over the full tables, also
+// on eight threads at once; InitEvalUnit then completes the tables.  Runs on
+// the process tables and leaves them full.
+TEST(UnitLifecycle, OnDemandRowsAnswerAsTheFullTables) {
+  auto fullRes = std::make_unique<TZaroEvalRes>();
+  auto fullArr = std::make_unique<TZaroEvalArr>();
+  std::memcpy(fullRes.get(), &ZAROEVALRES, sizeof ZAROEVALRES);
+  std::memcpy(fullArr.get(), &ZAROEVALARR, sizeof ZAROEVALARR);
+  FinalizeEvalUnit();
+  InitEvalUnitOnDemand();
+  EXPECT_TRUE(EvalUnitInitialized());
+  EXPECT_NE(ZAROTOSTRARR[ltInt32], nullptr);
+  EXPECT_EQ(ZAROEVALRES(op_MOD, ltInt32, ltInt32), ltUnknown);
+  EXPECT_EQ(GETEVALRES(op_MOD, ltInt32, ltInt32), ltInt32);
+  EXPECT_EQ(ZAROEVALARR(op_Plus, ltInt32, ltInt32), &ZAROEVAL_ERROR);
+
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t k = 0; k < kOperatorCount; ++k) {
+        const auto op = static_cast<EOperator>((k + static_cast<std::size_t>(t) * 5) % kOperatorCount);
+        for (EZaroBaseType l : AllBaseTypes())
+          for (EZaroBaseType r : AllBaseTypes()) {
+            const bool fixed = op == op_Addr || op == op_Deref;
+            if (!fixed && GETEVALRES(op, l, r) != (*fullRes)(op, l, r)) ++wrong;
+            if (!fixed && GETEVALPROC(op, l, r) != (*fullArr)(op, l, r)) ++wrong;
+          }
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+
+  InitEvalUnit();
+  EXPECT_EQ(std::memcmp(fullRes.get(), &ZAROEVALRES, sizeof ZAROEVALRES), 0);
+  EXPECT_EQ(std::memcmp(fullArr.get(), &ZAROEVALARR, sizeof ZAROEVALARR), 0);
+  // Started on demand once more, a full table stays as it is.
+  InitEvalUnitOnDemand();
+  EXPECT_EQ(std::memcmp(fullArr.get(), &ZAROEVALARR, sizeof ZAROEVALARR), 0);
 }
 
 }  // namespace
