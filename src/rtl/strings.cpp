@@ -13,7 +13,98 @@ namespace vantrel {
 
 // ---- Block memory --------------------------------------------------------
 
+namespace {
+
+// Small blocks a thread frees wait in a short list per size class for that
+// thread's next allocations: string temporaries come and go in nearly every
+// statement, and a list's push and pop cost a fraction of malloc's and free's
+// bookkeeping.  Every block in a list is an ordinary malloc block, so
+// realloc, free and malloc_usable_size apply to whatever a list hands out,
+// and a block may be freed by another thread than the one that made it.
+// Sanitizer builds leave the cache out, so that a use after free is still
+// caught.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kBlockCache = false;
+#else
+constexpr bool kBlockCache = true;
+#endif
+
+constexpr std::size_t kCacheMinBytes = 24;  // malloc's smallest usable size
+constexpr std::size_t kCacheStep = 16;      // malloc's size steps
+constexpr std::size_t kCacheClasses = 8;    // usable sizes 24 .. 151
+constexpr uint8_t kCacheDepth = 32;         // blocks kept per class
+
+// Plain data, never destroyed, so that a block freed late in a thread's (or
+// the process's) end finds it; the lists are emptied once, at thread exit.
+struct BlockCacheLists {
+  void* head[kCacheClasses];
+  uint8_t count[kCacheClasses];
+  bool registered;  // the exit hook is set
+  bool closed;      // the thread is ending: no more caching
+};
+constinit thread_local BlockCacheLists tls_blocks{};
+
+inline void* NextOf(void* p) {
+  void* n;
+  std::memcpy(&n, p, sizeof n);
+  return n;
+}
+
+void DrainBlockCache() noexcept {
+  BlockCacheLists& c = tls_blocks;
+  c.closed = true;
+  for (std::size_t i = 0; i < kCacheClasses; ++i) {
+    while (void* p = c.head[i]) {
+      c.head[i] = NextOf(p);
+      std::free(p);
+    }
+    c.count[i] = 0;
+  }
+}
+
+struct BlockCacheExit {
+  ~BlockCacheExit() { DrainBlockCache(); }
+};
+
+// A cached block with room for BYTES, or nullptr.
+inline void* TakeCachedBlock(std::size_t bytes) noexcept {
+  if constexpr (!kBlockCache) return nullptr;
+  const std::size_t c = bytes <= kCacheMinBytes ? 0 : (bytes - kCacheMinBytes + kCacheStep - 1) / kCacheStep;
+  if (c >= kCacheClasses) return nullptr;
+  BlockCacheLists& lists = tls_blocks;
+  void* p = lists.head[c];
+  if (p) {
+    lists.head[c] = NextOf(p);
+    --lists.count[c];
+  }
+  return p;
+}
+
+// Keeps BLOCK for a later allocation (true), or leaves it to free.
+inline bool KeepBlock(void* block) noexcept {
+  if constexpr (!kBlockCache) return false;
+  const std::size_t have = malloc_usable_size(block);
+  if (have < kCacheMinBytes) return false;
+  const std::size_t c = (have - kCacheMinBytes) / kCacheStep;
+  if (c >= kCacheClasses) return false;
+  BlockCacheLists& lists = tls_blocks;
+  if (lists.count[c] >= kCacheDepth) return false;
+  if (!lists.registered) {
+    if (lists.closed) return false;
+    thread_local BlockCacheExit exit_hook;  // empties the lists when the thread ends
+    (void)exit_hook;
+    lists.registered = true;
+  }
+  std::memcpy(block, &lists.head[c], sizeof(void*));
+  lists.head[c] = block;
+  ++lists.count[c];
+  return true;
+}
+
+}  // namespace
+
 void* AllocValueBlock(std::size_t bytes) {
+  if (void* p = TakeCachedBlock(bytes)) return p;
   void* p = std::malloc(bytes ? bytes : 1);
   if (!p) throw EOutOfMemory();
   return p;
@@ -25,7 +116,10 @@ void* ReallocValueBlock(void* block, std::size_t bytes) {
   return p;
 }
 
-void FreeValueBlock(void* block) noexcept { std::free(block); }
+void FreeValueBlock(void* block) noexcept {
+  if (block && KeepBlock(block)) return;
+  std::free(block);
+}
 
 namespace {
 
@@ -33,12 +127,25 @@ using Count = std::atomic_ref<int64_t>;
 
 inline void* DataOf(StrHeader* h) { return reinterpret_cast<char*>(h) + kStrHeaderSize; }
 
+[[noreturn, gnu::cold, gnu::noinline]] void TooLarge() { throw EOutOfMemory(); }
+
 // Bytes of a block of LENGTH elements of ELEM_SIZE, terminator included.
-std::size_t BlockBytes(int64_t length, unsigned elem_size) {
+inline std::size_t BlockBytes(int64_t length, unsigned elem_size) {
   // The same bound as length > max / elem_size, without a division on every block.
   if (length < 0 || length > kMaxValueBlockBytes || length * static_cast<int64_t>(elem_size) > kMaxValueBlockBytes)
-    throw EOutOfMemory();
+    TooLarge();
   return static_cast<std::size_t>(kStrHeaderSize) + static_cast<std::size_t>(length + 1) * elem_size;
+}
+
+// The zero element after the characters (1 or 2 bytes), stored directly
+// rather than through a call to memset of a variable size.
+inline void PutTerminator(char* at, unsigned elem_size) {
+  if (elem_size == 2) {
+    at[0] = 0;
+    at[1] = 0;
+  } else {
+    at[0] = 0;
+  }
 }
 
 // A new block (count COUNT) whose characters are left for the caller, the
@@ -52,7 +159,7 @@ void* NewBlock(int64_t length, uint16_t code_page, unsigned elem_size, int64_t c
   h->ref_count = count;
   h->length = length;
   char* data = static_cast<char*>(DataOf(h));
-  std::memset(data + static_cast<std::size_t>(length) * elem_size, 0, elem_size);
+  PutTerminator(data + static_cast<std::size_t>(length) * elem_size, elem_size);
   return data;
 }
 
@@ -93,7 +200,7 @@ void SetLength(void* slot, int64_t length, unsigned elem_size, uint16_t code_pag
     h->length = length;
     char* data = static_cast<char*>(DataOf(h));
     if (length > old_len) std::memset(data + old_len * es, 0, static_cast<std::size_t>(length - old_len) * es);
-    std::memset(data + length * es, 0, es);
+    PutTerminator(data + length * es, es);
     StrSlotPut(slot, data);
     return;
   }
@@ -137,7 +244,7 @@ void ConcatBytes(void* dest_slot, const void* left, const void* right, std::stri
     const char* src = same ? data : rv.data();
     std::memcpy(data + lv.size(), src, rv.size());
     h->length = ln + rn;
-    std::memset(data + lv.size() + rv.size(), 0, elem_size);
+    PutTerminator(data + lv.size() + rv.size(), elem_size);
     StrSlotPut(dest_slot, data);
     return;
   }
@@ -355,7 +462,37 @@ void UStrConcat(void* dest_slot, const void* left_slot, const void* right_slot) 
   ConcatBytes(dest_slot, l, r, BytesOf(UStrBlockView(l)), BytesOf(UStrBlockView(r)), 2, kCodePageUtf16);
 }
 
+namespace {
+
+// The block SLOT holds when the slot alone holds it, its elements are
+// ELEM_SIZE bytes and it has room for LENGTH of them without holding far more
+// than they need; else nullptr.  A new value can be written into that block
+// instead of a new one: nobody else can see the change.
+StrHeader* ReusableBlock(const void* slot, std::size_t length, unsigned elem_size) {
+  void* old = StrSlotGet(slot);
+  if (!old) return nullptr;
+  StrHeader* h = StrHeaderOf(old);
+  if (h->elem_size != elem_size || Count(h->ref_count).load(std::memory_order_acquire) != 1) return nullptr;
+  if (length > static_cast<std::size_t>(kMaxValueBlockBytes)) return nullptr;
+  const std::size_t need = static_cast<std::size_t>(kStrHeaderSize) + (length + 1) * elem_size;
+  const std::size_t have = malloc_usable_size(h);
+  return have >= need && have <= 2 * need + 64 ? h : nullptr;
+}
+
+}  // namespace
+
 void AStrSetText(void* slot, std::string_view text, uint16_t code_page) {
+  if (!text.empty()) {
+    if (StrHeader* h = ReusableBlock(slot, text.size(), 1)) {
+      // TEXT may lie in this very block (s := Copy(s, 2, 3)).
+      char* data = static_cast<char*>(DataOf(h));
+      std::memmove(data, text.data(), text.size());
+      data[text.size()] = 0;
+      h->length = static_cast<int64_t>(text.size());
+      h->code_page = ResolveCodePage(code_page);
+      return;
+    }
+  }
   StrSlotReplace(slot, AStrBlockNew(text, code_page));
 }
 

@@ -182,7 +182,9 @@ inline bool UStrEqual(const void* left_slot, const void* right_slot) {
   return UStrBlockEqual(StrSlotGet(left_slot), StrSlotGet(right_slot));
 }
 
-// New values from text (the slot's old value is released).
+// New values from text (the slot's old value is released).  AStrSetText
+// writes into the slot's own block instead when the slot alone holds it and
+// its room fits TEXT, which may lie in that block.
 void AStrSetText(void* slot, std::string_view text, uint16_t code_page = kCodePageDefault);
 void UStrSetText(void* slot, std::u16string_view text);
 void AStrFromChar(void* slot, char c);                 // one byte, default code page

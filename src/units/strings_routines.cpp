@@ -3,6 +3,7 @@
 // their arguments to the run-time layer (rtl/) or the utility library
 // (util/); the printf-style Format/PrintF, the word locator, the fitting
 // and cutting routines and FuzzyMatch carry their own logic here.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,7 +38,16 @@ using SV = std::string_view;
 
 namespace {
 
-constexpr SV kConversionLetters = "%AEFGXacdefgimnopsux";
+// Byte classes of the format scanner, looked up per character instead of
+// searching a set of letters for each one.
+enum : uint8_t { kPlain = 0, kLetter = 1, kSpecial = 2 };
+constexpr auto kFormatClass = [] {
+  std::array<uint8_t, 256> t{};
+  for (const char c : SV("%AEFGXacdefgimnopsux")) t[static_cast<unsigned char>(c)] |= kLetter;  // ends a specifier
+  for (const char c : SV("%\\@")) t[static_cast<unsigned char>(c)] |= kSpecial;  // ends plain text
+  return t;
+}();
+inline bool HasClass(char c, uint8_t cls) { return (kFormatClass[static_cast<unsigned char>(c)] & cls) != 0; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -62,7 +72,7 @@ void SPrintF(std::string& out, SV fmt, const void* variants, std::size_t count) 
           continue;
         }
         if (d == '-' || IsDigit(d)) continue;
-        if (kConversionLetters.find(d) != SV::npos) {
+        if (HasClass(d, kLetter)) {
           end = j + 1;
           break;
         }
@@ -125,7 +135,8 @@ void SPrintF(std::string& out, SV fmt, const void* variants, std::size_t count) 
       i = close + 1;
     } else {
       // Plain text up to the next special character, in one piece.
-      const std::size_t next = std::min(fmt.find_first_of("%\\@", i + 1), n);
+      std::size_t next = i + 1;
+      while (next < n && !HasClass(fmt[next], kSpecial)) ++next;
       out.append(fmt, i, next - i);
       i = next;
     }

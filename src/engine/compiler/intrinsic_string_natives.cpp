@@ -36,8 +36,10 @@ struct Kind<char> {
   static char* Alloc(int64_t length, const void* like_slot) {
     return static_cast<char*>(AStrBlockAlloc(length, StrBlockCodePage(StrSlotGet(like_slot))));
   }
-  static void* New(std::string_view text, const void* like_slot) {
-    return AStrBlockNew(text, StrBlockCodePage(StrSlotGet(like_slot)));
+  // SLOT := TEXT in the code page of LIKE's string (TEXT may lie in SLOT's
+  // own block, which is rewritten when the slot alone holds it).
+  static void SetText(void* slot, std::string_view text, const void* like_slot) {
+    AStrSetText(slot, text, StrBlockCodePage(StrSlotGet(like_slot)));
   }
   // SRC in DST's code page, so that its bytes can go into DST.
   static Owner Matching(Owner src, const void* dst_slot) {
@@ -58,7 +60,7 @@ struct Kind<char16_t> {
   static void SetLength(void* slot, int64_t length) { UStrSetLength(slot, length); }
   static char16_t* Unique(void* slot) { return UStrUnique(slot); }
   static char16_t* Alloc(int64_t length, const void*) { return static_cast<char16_t*>(UStrBlockAlloc(length)); }
-  static void* New(std::u16string_view text, const void*) { return UStrBlockNew(text); }
+  static void SetText(void* slot, std::u16string_view text, const void*) { UStrSetText(slot, text); }
   static Owner Matching(Owner src, const void*) { return src; }
 };
 
@@ -99,10 +101,9 @@ void CopyString(const void* src_slot, int64_t start, int64_t count, void* result
   } else if (part.Length == len) {
     StrSlotAssign(result_slot, src_slot);
   } else {
-    // The new block is made before RESULT's old value (maybe the source) goes.
-    StrSlotReplace(result_slot, K::New(text.substr(static_cast<std::size_t>(part.Start),
-                                                   static_cast<std::size_t>(part.Length)),
-                                       src_slot));
+    // RESULT's old value (maybe the source) goes only once the part is taken.
+    K::SetText(result_slot, text.substr(static_cast<std::size_t>(part.Start), static_cast<std::size_t>(part.Length)),
+               src_slot);
   }
 }
 

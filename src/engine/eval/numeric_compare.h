@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/eval/eval_types.h"
 #include "engine/eval/eval_variant.h"
@@ -114,6 +115,20 @@ inline bool OrderedRelation(D a, D b) {
   return Relation<Op>(a, b);
 }
 
+// The type an exact cell compares in: 64 bits hold both operands' ranges
+// (the machine's plain compare), except an unsigned 64-bit operand against a
+// signed one, which needs 128.
+template <EZaroBaseType L, EZaroBaseType R>
+struct ExactCompare {
+  using LRep = IntRepT<L>;
+  using RRep = IntRepT<R>;
+  static constexpr bool kUnsigned64 = std::is_same_v<LRep, uint64_t> || std::is_same_v<RRep, uint64_t>;
+  static constexpr bool kMixed = kUnsigned64 && (std::is_signed_v<LRep> || std::is_signed_v<RRep>);
+  using type = std::conditional_t<kMixed, __int128, std::conditional_t<kUnsigned64, uint64_t, int64_t>>;
+};
+template <EZaroBaseType L, EZaroBaseType R>
+using ExactCompareType = typename ExactCompare<L, R>::type;
+
 template <EOperator Op, EZaroBaseType L, EZaroBaseType R>
 struct NumericCompare {
   static constexpr EZaroBaseType kResult = ltLongBool;
@@ -122,7 +137,7 @@ struct NumericCompare {
 
   static bool Evaluate(const void* l, const void* r) {
     if constexpr (kKey == CmpKey::E) {
-      return Relation<Op, __int128>(IntValue<L>(l), IntValue<R>(r));
+      return Relation<Op, ExactCompareType<L, R>>(IntValue<L>(l), IntValue<R>(r));
     } else if constexpr (kKey == CmpKey::U64) {
       return Relation<Op>(LoadExtendedInt<L>(l), LoadExtendedInt<R>(r));
     } else if constexpr (kKey == CmpKey::S64) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -449,6 +450,105 @@ TEST(StringConcat, AppendingInALoop) {
   for (int i = 0; i < 5000; ++i) u += UnicodeString(u"ab");
   EXPECT_EQ(u.Length(), 10000);
   EXPECT_EQ(u.c_str()[10000], u'\0');
+}
+
+TEST(StringSetText, SoleBlockRewrittenSharedAndLiteralKept) {
+  // Each case: the slot's value, how it is held, and the new text (a part of
+  // the old one when FROM >= 0: the text then lies in the block it replaces).
+  enum Holder { kSole, kShared, kLiteral };
+  struct Case {
+    const char* name;
+    std::string old_text;
+    Holder holder;
+    std::string text;
+    int from;  // >= 0: TEXT is old_text.substr(from, text.size()) read in place
+  };
+  const std::vector<Case> cases = {
+      {"same length", "abcd", kSole, "wxyz", -1},
+      {"shorter", "abcdefgh", kSole, "xy", -1},
+      {"own tail, overlapping", "abcdefgh", kSole, "cdefgh", 2},
+      {"own head", "abcdefgh", kSole, "abc", 0},
+      {"much longer", "ab", kSole, std::string(300, 'q'), -1},
+      {"much shorter", std::string(300, 'p'), kSole, "z", -1},
+      {"shared", "abcd", kShared, "wxyz", -1},
+      {"shared, own part", "abcdefgh", kShared, "defg", 3},
+      {"literal", "abcd", kLiteral, "wxyz", -1},
+      {"to empty", "abcd", kSole, "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptMemory m;
+    void* slot = m.At(3);
+    void* lit = nullptr;
+    AnsiString other;
+    if (c.holder == kLiteral) {
+      lit = AStrBlockNewLiteral(c.old_text);
+      StrSlotPut(slot, lit);
+    } else {
+      AStrSetText(slot, c.old_text);
+      if (c.holder == kShared) other = AnsiString::FromSlot(slot);
+    }
+    const std::string_view text =
+        c.from >= 0 ? AStrView(slot).substr(static_cast<std::size_t>(c.from), c.text.size()) : std::string_view(c.text);
+    AStrSetText(slot, text, kCodePageLatin1);
+    EXPECT_EQ(AStrView(slot), c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(static_cast<const char*>(StrSlotGet(slot))[c.text.size()], '\0');
+      EXPECT_EQ(StrBlockRefCount(StrSlotGet(slot)), 1);
+      EXPECT_EQ(StrBlockCodePage(StrSlotGet(slot)), kCodePageLatin1);
+      EXPECT_EQ(StrBlockElemSize(StrSlotGet(slot)), 1);
+    }
+    // Another holder's value never changes.
+    if (c.holder == kShared) EXPECT_EQ(other.View(), c.old_text);
+    if (c.holder == kLiteral) EXPECT_EQ(AStrBlockView(lit), c.old_text);
+    AStrRelease(slot);
+    StrBlockFreeLiteral(lit);
+  }
+}
+
+TEST(StringSetText, UnicodeBlockInAnAnsiSlotIsReplaced) {
+  // A block of two-byte elements is never rewritten as bytes.
+  UnicodeString u(u"abcd");
+  void* slot = u.Slot();
+  AStrSetText(slot, "wxyz");
+  EXPECT_EQ(StrBlockElemSize(StrSlotGet(slot)), 1);
+  EXPECT_EQ(AStrView(slot), "wxyz");
+  AStrRelease(slot);
+}
+
+TEST(ValueBlocks, ReusedBlocksAreWholeAndThreadsEndCleanly) {
+  // Blocks of every small size go back and forth between allocation and
+  // release, also on threads that end while holding freed blocks and with
+  // blocks made on one thread and freed on another; each block handed out
+  // has the room asked for, and realloc keeps its bytes.
+  std::vector<void*> from_main;
+  for (std::size_t bytes = 1; bytes <= 200; bytes += 7) {
+    auto* p = static_cast<unsigned char*>(AllocValueBlock(bytes));
+    std::memset(p, static_cast<int>(bytes), bytes);
+    from_main.push_back(p);
+  }
+  std::thread t([&] {
+    for (void* p : from_main) FreeValueBlock(p);  // made on the main thread
+    for (int round = 0; round < 50; ++round) {
+      std::vector<unsigned char*> held;
+      for (std::size_t bytes = 1; bytes <= 200; bytes += 3) {
+        auto* p = static_cast<unsigned char*>(AllocValueBlock(bytes));
+        std::memset(p, 0xAB, bytes);  // all of it writable
+        held.push_back(p);
+      }
+      for (std::size_t i = 0; i < held.size(); i += 2) {
+        auto* q = static_cast<unsigned char*>(ReallocValueBlock(held[i], 300));
+        EXPECT_EQ(q[0], 0xAB);
+        held[i] = q;
+      }
+      for (unsigned char* p : held) FreeValueBlock(p);
+    }
+  });
+  t.join();
+  for (int i = 0; i < 1000; ++i) {
+    AnsiString s(std::string(static_cast<std::size_t>(i % 120), 'x') + "!");
+    EXPECT_EQ(s.View().back(), '!');
+  }
 }
 
 TEST(StringConversion, BetweenKinds) {
