@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "engine/base/exceptions.h"
@@ -773,20 +774,26 @@ uint8_t TZaroTokenizerString::GetChar(int32_t Offset) const {
 // ---------------------------------------------------------------------------
 // TZaroTokenizerFile
 
-std::string TZaroTokenizerFile::NormalizeLines(std::string_view Bytes) {
-  std::string doc;
-  doc.reserve(Bytes.size() + 1);
-  for (std::size_t i = 0; i < Bytes.size(); ++i) {
-    char c = Bytes[i];
-    if (c == '\r') {
-      if (i + 1 < Bytes.size() && Bytes[i + 1] == '\n') ++i;
-      doc.push_back('\n');
-    } else {
-      doc.push_back(c);
-    }
+std::string TZaroTokenizerFile::NormalizeLines(std::string Bytes) {
+  // In place: every CR LF and lone CR becomes one LF, so the text only
+  // shrinks; the runs between CRs move with memmove (a text without CR is
+  // kept as it is).
+  char* const data = Bytes.data();
+  const std::size_t n = Bytes.size();
+  std::size_t in = 0, out = 0;
+  while (in < n) {
+    const void* cr = std::memchr(data + in, '\r', n - in);
+    const std::size_t at = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : n;
+    if (out != in) std::memmove(data + out, data + in, at - in);
+    out += at - in;
+    if (at == n) break;
+    data[out++] = '\n';
+    in = at + 1;
+    if (in < n && data[in] == '\n') ++in;
   }
-  if (!doc.empty() && doc.back() != '\n') doc.push_back('\n');
-  return doc;
+  Bytes.resize(out);
+  if (!Bytes.empty() && Bytes.back() != '\n') Bytes.push_back('\n');
+  return Bytes;
 }
 
 namespace {

@@ -194,7 +194,7 @@ class TZaroTokenizerFile : public TZaroTokenizerString {
   explicit TZaroTokenizerFile(std::u16string_view AFileName);
 
   // The document the file tokenizer makes of a file's bytes.
-  static std::string NormalizeLines(std::string_view Bytes);
+  static std::string NormalizeLines(std::string Bytes);
 };
 
 }  // namespace vantrel

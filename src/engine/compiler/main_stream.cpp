@@ -1,5 +1,6 @@
 #include "engine/compiler/main_stream.h"
 
+#include <array>
 #include <string_view>
 
 #include "engine/base/tokenizer.h"
@@ -11,33 +12,44 @@ namespace vantrel {
 
 namespace {
 
-bool IsWordChar(char C) {
-  return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_';
-}
+// Letters, digits and the underscore.
+constexpr auto kWordChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return t;
+}();
 
 char Lower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
 
 // True when Text holds one of the words (whole, any letter case) or a
-// directive opening anywhere, comments and strings included.
+// directive opening anywhere, comments and strings included.  Runs once
+// over the rest of a long main block, so a word is skipped in one pass and
+// compared only when its length is one of the words'.
 bool MayDeclareOrDirect(std::string_view Text) {
   static constexpr std::string_view kWords[] = {"var", "const", "threadvar", "resourcestring", "label", "goto"};
-  const std::size_t n = Text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = Text[i];
-    if ((c == '{' && i + 1 < n && Text[i + 1] == '$') ||
-        (c == '(' && i + 2 < n && Text[i + 1] == '*' && Text[i + 2] == '$'))
-      return true;
-    if (!IsWordChar(c) || (i > 0 && IsWordChar(Text[i - 1]))) continue;
-    std::size_t e = i;
-    while (e < n && IsWordChar(Text[e])) ++e;
-    const std::size_t len = e - i;
-    for (std::string_view w : kWords) {
-      if (w.size() != len) continue;
-      bool same = true;
-      for (std::size_t k = 0; k < len && same; ++k) same = Lower(Text[i + k]) == w[k];
-      if (same) return true;
+  const char* p = Text.data();
+  const char* const end = p + Text.size();
+  while (p < end) {
+    const char c = *p;
+    if (kWordChars[static_cast<unsigned char>(c)]) {
+      const char* const word = p;
+      while (++p < end && kWordChars[static_cast<unsigned char>(*p)]) {
+      }
+      const std::size_t len = static_cast<std::size_t>(p - word);
+      if (len < 3 || (len > 5 && len != 9 && len != 14)) continue;
+      for (std::string_view w : kWords) {
+        if (w.size() != len) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < len && same; ++k) same = Lower(word[k]) == w[k];
+        if (same) return true;
+      }
+      continue;
     }
-    i = e - 1;
+    if ((c == '{' && end - p > 1 && p[1] == '$') || (c == '(' && end - p > 2 && p[1] == '*' && p[2] == '$'))
+      return true;
+    ++p;
   }
   return false;
 }

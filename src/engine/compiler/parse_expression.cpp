@@ -161,6 +161,47 @@ TZaroTree_ExprBase* ResolveMethods(TZaroTree_ExprBase* Node, bool SkipTop) {
   return Resolve(Node, !SkipTop, !SkipTop, changed);
 }
 
+// A stack holding its first N entries in place: the parse state is made for
+// every expression (and sub-expression), and few need more than N.
+template <typename T, std::size_t N>
+class TInlineStack {
+ public:
+  TInlineStack() = default;
+  TInlineStack(const TInlineStack&) = delete;
+  TInlineStack& operator=(const TInlineStack&) = delete;
+  ~TInlineStack() {
+    if (FData != FInline) delete[] FData;
+  }
+
+  bool empty() const { return FSize == 0; }
+  std::size_t size() const { return FSize; }
+  T& back() { return FData[FSize - 1]; }
+  const T& back() const { return FData[FSize - 1]; }
+  void pop_back() { --FSize; }
+  // Leaves the stack as it was when growing fails.
+  void push_back(const T& V) {
+    if (FSize == FCapacity) Grow();
+    FData[FSize++] = V;
+  }
+  T* begin() { return FData; }
+  T* end() { return FData + FSize; }
+
+ private:
+  void Grow() {
+    const std::size_t cap = FCapacity * 2;
+    T* d = new T[cap];
+    std::copy(FData, FData + FSize, d);
+    if (FData != FInline) delete[] FData;
+    FData = d;
+    FCapacity = cap;
+  }
+
+  T FInline[N];
+  T* FData = FInline;
+  std::size_t FSize = 0;
+  std::size_t FCapacity = N;
+};
+
 }  // namespace
 
 // The state of one ParseExpression call.
@@ -174,7 +215,7 @@ class TZaroExpressionParse {
   }
   ~TZaroExpressionParse() {
     delete FMethod;
-    for (TZaroTree_ExprBase* n : FVarStack) delete n;
+    for (const TOperand& v : FVarStack) delete v.Node;
     for (TZaroTree_Operator* n : FOpStack) delete n;  // markers are nil
   }
 
@@ -210,11 +251,10 @@ class TZaroExpressionParse {
   void PopOpStack(EOperator Op);
   void PopOpNode();
   TZaroTree_ExprBase* PopVar(int32_t* Depth = nullptr) {
-    TZaroTree_ExprBase* n = FVarStack.back();
+    const TOperand v = FVarStack.back();
     FVarStack.pop_back();
-    if (Depth != nullptr) *Depth = FDepths.back();
-    FDepths.pop_back();
-    return n;
+    if (Depth != nullptr) *Depth = v.Depth;
+    return v.Node;
   }
   // Puts N on the operand stack with its depth (freed when that fails);
   // a tree deeper than the limit is freed and refused at At.
@@ -227,9 +267,12 @@ class TZaroExpressionParse {
   TZaroCompilerBase* FC;
   TZaroParserInput& FIn;
   EParserTokenSet FReturnOn;
-  std::vector<TZaroTree_ExprBase*> FVarStack;
-  std::vector<int32_t> FDepths;  // tree depth of each FVarStack entry
-  std::vector<TZaroTree_Operator*> FOpStack;
+  struct TOperand {
+    TZaroTree_ExprBase* Node;
+    int32_t Depth;  // of the operand's tree
+  };
+  TInlineStack<TOperand, 8> FVarStack;
+  TInlineStack<TZaroTree_Operator*, 8> FOpStack;
   ELast FLast = ELast::Nothing;
   int32_t FInExpr = 0;
   bool FDoNext = false;
@@ -561,10 +604,8 @@ void TZaroExpressionParse::Keep(TZaroTree_ExprBase* N, int32_t Depth, const TDoc
     ZaroException("Too deeply nested", at);
   }
   try {
-    FDepths.push_back(Depth);
-    FVarStack.push_back(N);
+    FVarStack.push_back({N, Depth});
   } catch (...) {
-    if (FDepths.size() > FVarStack.size()) FDepths.pop_back();
     delete N;
     throw;
   }

@@ -357,30 +357,14 @@ TZaroStackVar* TZaroCompilerBase::AddStackVar(TZaroType* AVarType, std::string_v
 // ---------------------------------------------------------------------------
 // Constants
 
-std::string TZaroCompilerBase::CacheKey(std::string_view AStr, EZaroBaseType ABaseType) {
-  std::string key;
-  if (IsStringBaseType(ABaseType)) {
-    key.reserve(AStr.size() + 24);
-    key += '"';
-    key += AStr;
-    key += '"';
-  } else {
-    key.assign(AStr);
-  }
-  key += ':';
-  key += ZaroTypeToString(ABaseType);
-  return key;
-}
-
 TZaroGlobalVar* TZaroCompilerBase::GetCachedConstant(std::string_view AStr, EZaroBaseType ABaseType) {
-  std::string key = CacheKey(AStr, ABaseType);
-  auto found = FCachedDeclarations.find(key);
+  auto found = FCachedDeclarations.find(TConstantKeyView{ABaseType, AStr});
   if (found != FCachedDeclarations.end() && found->second != nullptr) return found->second;
   TZaroType* t = GetBaseType(ABaseType);
   if (t == nullptr) ZaroException("It's impossible!");
   TZaroGlobalVar* c = t->NewGlobalVarStr(AStr, "", nullptr);
   AddManagedVar(c, false);
-  FCachedDeclarations.insert_or_assign(std::move(key), c);
+  FCachedDeclarations.insert_or_assign(TConstantKey{ABaseType, std::string(AStr)}, c);
   return c;
 }
 

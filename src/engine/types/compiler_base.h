@@ -138,16 +138,41 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   // Calls OnHint (when set) with the formatted message and its location.
   void Hint(std::string_view Msg, TZaroFmtArgs Args, const TDocPos& ADocPos);
 
-  // The cache key of literal text and a base type: Str:N, or "Str":N for
-  // the four string kinds.
-  static std::string CacheKey(std::string_view AStr, EZaroBaseType ABaseType);
 
  private:
+  // A literal's key: its base type and its text, looked up by a view of the
+  // text without building a key string.
+  struct TConstantKey {
+    EZaroBaseType Type;
+    std::string Text;
+  };
+  struct TConstantKeyView {
+    EZaroBaseType Type;
+    std::string_view Text;
+  };
+  struct TConstantKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const TConstantKeyView& K) const noexcept {
+      return std::hash<std::string_view>{}(K.Text) ^ (static_cast<std::size_t>(K.Type) * 0x9E3779B97F4A7C15ull);
+    }
+    std::size_t operator()(const TConstantKey& K) const noexcept { return (*this)(TConstantKeyView{K.Type, K.Text}); }
+  };
+  struct TConstantKeyEqual {
+    using is_transparent = void;
+    static TConstantKeyView View(const TConstantKey& K) { return {K.Type, K.Text}; }
+    static TConstantKeyView View(const TConstantKeyView& K) { return K; }
+    template <typename A, typename B>
+    bool operator()(const A& X, const B& Y) const noexcept {
+      const TConstantKeyView x = View(X), y = View(Y);
+      return x.Type == y.Type && x.Text == y.Text;
+    }
+  };
+
   TZaroCodeEmitter* FEmitter = nullptr;
-  // Literal constants by cache key.  A hash index: scripts with many
-  // distinct literals stay linear; the constants' order is the order they
-  // join ManagedDeclarations, never the index's.
-  std::unordered_map<std::string, TZaroGlobalVar*> FCachedDeclarations;
+  // Literal constants by base type and text.  A hash index: scripts with
+  // many distinct literals stay linear; the constants' order is the order
+  // they join ManagedDeclarations, never the index's.
+  std::unordered_map<TConstantKey, TZaroGlobalVar*, TConstantKeyHash, TConstantKeyEqual> FCachedDeclarations;
 };
 
 }  // namespace vantrel

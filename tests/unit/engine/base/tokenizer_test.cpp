@@ -526,6 +526,10 @@ TEST_F(TokenizerFileTest, LinesBecomeLineFeeds) {
       {"a\rb", "a\nb\n"},
       {"a\n\n", "a\n\n"},
       {"\r\n", "\n"},
+      {"\r\r\n", "\n\n"},
+      {"\n\r", "\n\n"},
+      {"ab\r\n\rcd\r", "ab\n\ncd\n"},
+      {"\r", "\n"},
   };
   int i = 0;
   for (const Case& c : cases) {

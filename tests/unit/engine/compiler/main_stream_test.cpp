@@ -127,6 +127,13 @@ TEST(MainStream, SameCodeOutputAndMessages) {
        false, true},
       {"section inside the block",
        head + Repeat("  x := x + 1;\n", 10) + "  var y: Integer = 5;\n  x := x + y;\n  WriteLn(x);\nend.\n", false, false},
+      {"words that only hold a section word",
+       head + Repeat("  x := x + 1;\n", 10) + "  { variable, myvar, const_x, gotoit, labels }\n  WriteLn(x);\nend.\n",
+       false, true},
+      {"section word in a comment, any case",
+       head + Repeat("  x := x + 1;\n", 10) + "  // then GoTo\n  WriteLn(x);\nend.\n", false, false},
+      {"directive in parentheses", head + Repeat("  x := x + 1;\n", 10) + "  (*$R+*) WriteLn(x);\nend.\n", false,
+       false},
       {"statements after the block",
        head + Repeat("  x := x + 1;\n", 10) + "end;\nWriteLn(x);\nbegin\n  WriteLn(x + 1);\nend.\n", false, true},
   };

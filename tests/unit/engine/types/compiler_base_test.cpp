@@ -295,9 +295,27 @@ TEST_F(CompilerBaseTest, ConstantCache) {
   TZaroGlobalVar* five = C.GetCachedConstant("5", ltInt32);
   EXPECT_EQ(C.GetCachedConstant("5", ltInt32), five);
   EXPECT_NE(C.GetCachedConstant("5", ltInt64), five);
-  EXPECT_EQ(TZaroCompilerBase::CacheKey("5", ltInt32), "5:Int32");
-  EXPECT_EQ(TZaroCompilerBase::CacheKey("abc", ltAnsiString), "\"abc\":AnsiString");
-  EXPECT_EQ(TZaroCompilerBase::CacheKey("x", ltUnknown), "x:Unknown");
+  // The key is the pair of base type and text: texts that hold a type's
+  // name or quotes stay apart from their look-alikes.
+  struct Case {
+    const char* a;
+    EZaroBaseType at;
+    const char* b;
+    EZaroBaseType bt;
+  };
+  const Case apart[] = {
+      {"5", ltAnsiString, "\"5\"", ltAnsiString},
+      {"a:Int32", ltAnsiString, "a", ltAnsiString},
+      {"5", ltAnsiString, "5", ltInt32},
+      {"", ltAnsiString, "\"\"", ltAnsiString},
+  };
+  for (const Case& c : apart) {
+    TZaroGlobalVar* x = C.GetCachedConstant(c.a, c.at);
+    TZaroGlobalVar* y = C.GetCachedConstant(c.b, c.bt);
+    EXPECT_NE(x, y) << c.a << " / " << c.b;
+    EXPECT_EQ(C.GetCachedConstant(c.a, c.at), x) << c.a;
+    EXPECT_EQ(C.GetCachedConstant(c.b, c.bt), y) << c.b;
+  }
 
   // A literal written differently from its value text is cached all the
   // same.
