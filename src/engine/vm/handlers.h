@@ -193,6 +193,19 @@ VANTREL_VM_INLINE void JmpRIf(TZaroMachine& m, TVmRegs& r) {
   if constexpr (Place == M::PStk) r.sp -= 8;
 }
 
+// An evaluation whose result an ocJmpRIf32_Stk / ocJmpRIfNot32_Stk (IfNot)
+// takes at once, both made here as the two instructions would make them;
+// false, with the comparison made, when the run flag stops the run before
+// the jump.
+template <const TRecordLayout& Rec, M D, M L, M R, typename Runner, bool Raises, bool IfNot>
+VANTREL_VM_INLINE bool EvalThenJump(TZaroMachine& m, TVmRegs& r, const std::atomic<TInitBool>& Run) {
+  Eval<Rec, D, L, R, Runner, Raises>(m, r);
+  if (!GoOn(Run)) [[unlikely]]
+    return false;
+  JmpRIf<kOperandCodeOffset, IfNot, 32, M::Stk>(m, r);
+  return true;
+}
+
 // The cell holding a call's routine address or code position.
 template <const TRecordLayout& Rec, M Source>
 VANTREL_VM_INLINE const uint8_t* SourceCell(const TVmRegs& r, const uint8_t* o) {

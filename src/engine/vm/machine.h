@@ -161,8 +161,8 @@ class TZaroMachine {
   // code (the table depends on the code alone, and the runs share a thread).
   TVmQuickTable QUICKOWN;
   TVmQuickTable* QUICK;
-  // The loop's copy of QUICK's entries and slot count.
-  const TQuickEntry* QTAB = nullptr;
+  // The loop's copy of QUICK's targets and slot count.
+  const void* const* QTAB = nullptr;
   std::size_t QSLOTS = 0;
 
   // The current block's bytes and length, kept beside VARSTACKSTACK for the

@@ -79,47 +79,63 @@ template <typename Runner>
 #define VANTREL_VM_Q(TPL, LT, OPC, RT) \
   ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##LT, ::vantrel::eval::kLt_##RT>
 
-// Integer operations of one operand-mode triple: the loop and index forms
-// (Int32 with an Int64 constant), Int32 with Int32, Int64 with Int64.
-#define VANTREL_VM_QUICK_INT(X, D, L, R)                                                   \
-  X(D, L, R, INT32_ADD_INT64, VANTREL_VM_Q(Arith, INT32, ADD, INT64), 0)                   \
-  X(D, L, R, INT32_SUB_INT64, VANTREL_VM_Q(Arith, INT32, SUB, INT64), 0)                   \
-  X(D, L, R, INT32_MUL_INT64, VANTREL_VM_Q(Arith, INT32, MUL, INT64), 0)                   \
+// Integer comparisons of one operand-mode triple: with an Int64 constant
+// (loop bounds, literals) and between Int32 values.
+#define VANTREL_VM_QUICK_INT_CMP(X, D, L, R)                                               \
   X(D, L, R, INT32_LT_INT64, VANTREL_VM_Q(NumericCompare, INT32, LT, INT64), 0)            \
   X(D, L, R, INT32_GT_INT64, VANTREL_VM_Q(NumericCompare, INT32, GT, INT64), 0)            \
   X(D, L, R, INT32_LTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT32, LTEQ, INT64), 0)        \
   X(D, L, R, INT32_GTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT32, GTEQ, INT64), 0)        \
   X(D, L, R, INT32_EQ_INT64, VANTREL_VM_Q(NumericCompare, INT32, EQ, INT64), 0)            \
-  X(D, L, R, INT32_ADD_INT32, VANTREL_VM_Q(Arith, INT32, ADD, INT32), 0)                   \
-  X(D, L, R, INT32_SUB_INT32, VANTREL_VM_Q(Arith, INT32, SUB, INT32), 0)                   \
-  X(D, L, R, INT32_MUL_INT32, VANTREL_VM_Q(Arith, INT32, MUL, INT32), 0)                   \
   X(D, L, R, INT32_LT_INT32, VANTREL_VM_Q(NumericCompare, INT32, LT, INT32), 0)            \
   X(D, L, R, INT32_GT_INT32, VANTREL_VM_Q(NumericCompare, INT32, GT, INT32), 0)            \
   X(D, L, R, INT32_LTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT32, LTEQ, INT32), 0)        \
-  X(D, L, R, INT32_GTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT32, GTEQ, INT32), 0)        \
+  X(D, L, R, INT32_GTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT32, GTEQ, INT32), 0)
+// Integer arithmetic of one operand-mode triple.
+#define VANTREL_VM_QUICK_INT_ARITH(X, D, L, R)                                             \
+  X(D, L, R, INT32_ADD_INT64, VANTREL_VM_Q(Arith, INT32, ADD, INT64), 0)                   \
+  X(D, L, R, INT32_SUB_INT64, VANTREL_VM_Q(Arith, INT32, SUB, INT64), 0)                   \
+  X(D, L, R, INT32_MUL_INT64, VANTREL_VM_Q(Arith, INT32, MUL, INT64), 0)                   \
+  X(D, L, R, INT32_ADD_INT32, VANTREL_VM_Q(Arith, INT32, ADD, INT32), 0)                   \
+  X(D, L, R, INT32_SUB_INT32, VANTREL_VM_Q(Arith, INT32, SUB, INT32), 0)                   \
+  X(D, L, R, INT32_MUL_INT32, VANTREL_VM_Q(Arith, INT32, MUL, INT32), 0)                   \
   X(D, L, R, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)
-// Double operations of one operand-mode triple.
-#define VANTREL_VM_QUICK_DOUBLE(X, D, L, R)                                                \
-  X(D, L, R, DOUBLE_ADD_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_ADD>, 1)               \
-  X(D, L, R, DOUBLE_SUB_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_SUB>, 1)               \
-  X(D, L, R, DOUBLE_MUL_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_MUL>, 1)               \
+// Double comparisons and arithmetic of one operand-mode triple.
+#define VANTREL_VM_QUICK_DOUBLE_CMP(X, D, L, R)                                            \
   X(D, L, R, DOUBLE_GT_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, GT, DOUBLE), 1)        \
   X(D, L, R, DOUBLE_LT_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, LT, DOUBLE), 1)
+#define VANTREL_VM_QUICK_DOUBLE_ARITH(X, D, L, R)                                          \
+  X(D, L, R, DOUBLE_ADD_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_ADD>, 1) \
+  X(D, L, R, DOUBLE_SUB_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_SUB>, 1) \
+  X(D, L, R, DOUBLE_MUL_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_MUL>, 1)
 // Assignments of an Int32 variable (from an Int32, or from an Int64 result
 // or constant).
 #define VANTREL_VM_QUICK_ASSIGN(X, D, L, R)                                                \
   X(D, L, R, INT32_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT32, ASGN, INT64), 0)         \
   X(D, L, R, INT32_ASGN_INT32, VANTREL_VM_Q(IntegerAssign, INT32, ASGN, INT32), 0)
 
+// The comparisons into a temporary.  These come first: the one that a
+// conditional jump on its result follows gets a label that makes the jump
+// too (see quick_table.h).
+#define VANTREL_VM_QUICK_COMPARES(X)                                                       \
+  VANTREL_VM_QUICK_INT_CMP(X, Stk, Ptr, Ptr)                                               \
+  VANTREL_VM_QUICK_INT_CMP(X, Stk, Var, Ptr)                                               \
+  VANTREL_VM_QUICK_INT_CMP(X, Stk, Var, Var)                                               \
+  VANTREL_VM_QUICK_INT_CMP(X, Stk, Stk, Ptr)                                               \
+  VANTREL_VM_QUICK_INT_CMP(X, Stk, PVar, Var)                                              \
+  VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Ptr, Ptr)                                            \
+  VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Stk, Ptr)
+
 #define VANTREL_VM_QUICK_EVALS(X)                                                          \
-  /* expressions into a temporary: globals, locals, temporaries, elements */              \
-  VANTREL_VM_QUICK_INT(X, Stk, Ptr, Ptr)                                                   \
-  VANTREL_VM_QUICK_INT(X, Stk, Var, Ptr)                                                   \
-  VANTREL_VM_QUICK_INT(X, Stk, Var, Var)                                                   \
-  VANTREL_VM_QUICK_INT(X, Stk, Stk, Ptr)                                                   \
-  VANTREL_VM_QUICK_INT(X, Stk, PVar, Var)                                                  \
-  VANTREL_VM_QUICK_DOUBLE(X, Stk, Ptr, Ptr)                                                \
-  VANTREL_VM_QUICK_DOUBLE(X, Stk, Stk, Ptr)                                                \
+  VANTREL_VM_QUICK_COMPARES(X)                                                             \
+  /* arithmetic into a temporary: globals, locals, temporaries, elements */               \
+  VANTREL_VM_QUICK_INT_ARITH(X, Stk, Ptr, Ptr)                                             \
+  VANTREL_VM_QUICK_INT_ARITH(X, Stk, Var, Ptr)                                             \
+  VANTREL_VM_QUICK_INT_ARITH(X, Stk, Var, Var)                                             \
+  VANTREL_VM_QUICK_INT_ARITH(X, Stk, Stk, Ptr)                                             \
+  VANTREL_VM_QUICK_INT_ARITH(X, Stk, PVar, Var)                                            \
+  VANTREL_VM_QUICK_DOUBLE_ARITH(X, Stk, Ptr, Ptr)                                          \
+  VANTREL_VM_QUICK_DOUBLE_ARITH(X, Stk, Stk, Ptr)                                          \
   /* results into variables */                                                            \
   VANTREL_VM_QUICK_ASSIGN(X, Ptr, Stk, Ptr)                                                \
   VANTREL_VM_QUICK_ASSIGN(X, Var, Stk, Ptr)                                                \
@@ -145,5 +161,6 @@ namespace vantrel {
 // Number of evaluations with a label of their own.
 #define VANTREL_VM_QUICK_ONE(D, L, R, NAME, RUNNER, RAISES) +1
 inline constexpr uint32_t kQuickEvalCount = 0 VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_ONE);
+inline constexpr uint32_t kQuickCompareCount = 0 VANTREL_VM_QUICK_COMPARES(VANTREL_VM_QUICK_ONE);
 #undef VANTREL_VM_QUICK_ONE
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 #include "engine/vm/quick_table.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -62,23 +63,32 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
     const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
     for (uint16_t k = first; k < last; ++k) {
       const uint16_t i = kByOpcode.order[k];
-      if (proc == kQuickProcs[i] && proc != nullptr) return QuickEval(i);
+      if (proc != kQuickProcs[i] || proc == nullptr) continue;
+      if (i < kQuickCompareCount) {
+        const std::size_t next = Pos + InstructionLength(static_cast<opCode>(op));
+        const uint32_t jump = Len - next >= 4 ? VmLoad<uint32_t>(Code + next) : ocNone;
+        if ((jump == ocJmpRIfNot32_Stk || jump == ocJmpRIf32_Stk) &&
+            Len - next >= InstructionLength(static_cast<opCode>(jump)))
+          return QuickCompareJump(i, jump == ocJmpRIfNot32_Stk);
+      }
+      return QuickEval(i);
     }
   }
   return QuickOpcode(op);
 }
 
-void TVmQuickTable::Build(const uint8_t* Code, std::size_t Len) {
+void TVmQuickTable::Build(const uint8_t* Code, std::size_t Len, const void* const* Targets) {
   due_ = INT64_MAX;
-  if (entries_) return;
+  if (targets_) return;
   const std::size_t slots = Len / 4;
   // Without room for it the loop simply goes on dispatching by opcode.
-  entries_.reset(new (std::nothrow) TQuickEntry[slots]());  // every slot kQuickGeneric
-  if (!entries_) return;
+  targets_.reset(new (std::nothrow) const void*[slots]);
+  if (!targets_) return;
+  std::fill_n(targets_.get(), slots, Targets[kQuickGeneric]);
   for (std::size_t pos = 0; pos / 4 < slots;) {
     const TQuickEntry e = QuickEntryAt(Code, Len, pos);
     if (e == kQuickGeneric) break;  // an unknown opcode or a cut instruction: the rest stays generic
-    entries_[pos / 4] = e;
+    targets_[pos / 4] = Targets[e];
     pos += InstructionLength(static_cast<opCode>(VmLoad<uint32_t>(Code + pos)));
   }
   slots_ = slots;

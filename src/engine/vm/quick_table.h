@@ -9,6 +9,11 @@
 //                      dispatches as if there were no table
 //   QuickOpcode(op)    the opcode's own handler
 //   QuickEval(i)       the i-th evaluation of quick_evals.h, inline
+//   QuickCompareJump(i, IfNot)
+//                      the i-th evaluation, a comparison, followed at once by
+//                      an ocJmpRIfNot32_Stk (IfNot) or ocJmpRIf32_Stk on its
+//                      result: both instructions in one label (the run flag
+//                      is still read between them)
 //
 // An entry names what the bytes at its slot are (the opcode, and for an
 // evaluation its PROC), never what the decode thought it was reading: a jump
@@ -29,7 +34,10 @@ using TQuickEntry = uint16_t;
 inline constexpr TQuickEntry kQuickGeneric = 0;
 constexpr TQuickEntry QuickOpcode(uint32_t Op) { return static_cast<TQuickEntry>(1 + Op); }
 constexpr TQuickEntry QuickEval(uint32_t I) { return static_cast<TQuickEntry>(1 + kOpcodeCount + I); }
-inline constexpr uint32_t kQuickEntryCount = 1 + kOpcodeCount + kQuickEvalCount;
+constexpr TQuickEntry QuickCompareJump(uint32_t I, bool IfNot) {
+  return static_cast<TQuickEntry>(1 + kOpcodeCount + kQuickEvalCount + 2 * I + (IfNot ? 0 : 1));
+}
+inline constexpr uint32_t kQuickEntryCount = 1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount;
 
 class TVmQuickTable {
  public:
@@ -40,17 +48,18 @@ class TVmQuickTable {
 
   explicit TVmQuickTable(std::size_t CodeLen) : due_(static_cast<int64_t>(BuildAfter(CodeLen))) {}
 
-  // The entries, one per slot (nullptr and 0 until built).
-  const TQuickEntry* Entries() const { return entries_.get(); }
+  // The slots' targets, one per slot (nullptr and 0 until built).
+  const void* const* Targets() const { return targets_.get(); }
   std::size_t Slots() const { return slots_; }
 
   // Counts one dispatch by opcode; true when the table is due to be built.
   bool Due() { return --due_ == 0; }
-  // Fills the table from Code (Len bytes), once.
-  void Build(const uint8_t* Code, std::size_t Len);
+  // Fills the table from Code (Len bytes), once: each slot gets the
+  // address Targets[entry] of its entry's label.
+  void Build(const uint8_t* Code, std::size_t Len, const void* const* Targets);
 
  private:
-  std::unique_ptr<TQuickEntry[]> entries_;
+  std::unique_ptr<const void*[]> targets_;
   std::size_t slots_ = 0;
   int64_t due_;
 };

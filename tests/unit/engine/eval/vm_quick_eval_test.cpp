@@ -149,9 +149,10 @@ TEST(VmQuickEvals, DestinationMayBeAnOperand) {
 
 using vmtest::Program;
 
-// A counting loop made of inline evaluations:
-//   while counter < limit do counter := counter + 1; total := total + counter
-// then whatever the caller emits after it.
+// A counting loop made of inline evaluations, its test at the top
+//   while counter < limit do begin counter := counter + 1; total := total + counter end
+// or at the bottom (the comparison then jumps back while it holds), then
+// whatever the caller emits after it.
 struct CountingLoop {
   int32_t counter = 0;
   int64_t limit;
@@ -159,19 +160,27 @@ struct CountingLoop {
   int64_t total = 0;
   int32_t comparePos = 0;
 
-  CountingLoop(Program& p, int64_t n) : limit(n) {
+  CountingLoop(Program& p, int64_t n, bool testAtBottom = false) : limit(n) {
     TZaroCodeEmitterBase& e = p.e;
     const int32_t top = p.Here();
-    comparePos = e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
-    const int32_t exitJump = e._JmpRIfNot32_Stk(0);
+    int32_t exitJump = -1;
+    if (!testAtBottom) {
+      comparePos = e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
+      exitJump = e._JmpRIfNot32_Stk(0);
+    }
     e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
     e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &counter, 8, &one, -8);
     e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
     e._Eval__StkD_StkL_PtrR(ProcNamed("ZREINT32_SUB_INT64"), 8, &one, 0);
     e._Eval__PtrD_PtrL_StkR(ProcNamed("ZREINT64_ADD_INT64"), &total, &total, 8, -8);
-    e._JmpR(top - p.Here());
-    int32_t at = exitJump;
-    e._JmpRIfNot32_Stk(p.Here() - exitJump, at, nullptr);
+    if (testAtBottom) {
+      comparePos = e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
+      e._JmpRIf32_Stk(top - p.Here());
+    } else {
+      e._JmpR(top - p.Here());
+      int32_t at = exitJump;
+      e._JmpRIfNot32_Stk(p.Here() - exitJump, at, nullptr);
+    }
   }
   void Reset() {
     counter = 0;
@@ -183,12 +192,14 @@ struct CountingLoop {
 constexpr int64_t kRounds = 3000;
 
 TEST(VmQuickDispatch, LoopsGiveTheSameResultsInBothDispatchForms) {
-  for (bool switchDispatch : {false, true}) {
-    Program p;
-    CountingLoop loop(p, kRounds);
-    p.Run({}, 0, switchDispatch);
-    EXPECT_EQ(loop.counter, kRounds) << switchDispatch;
-    EXPECT_EQ(loop.total, kRounds * (kRounds + 1) / 2) << switchDispatch;
+  for (bool testAtBottom : {false, true}) {
+    for (bool switchDispatch : {false, true}) {
+      Program p;
+      CountingLoop loop(p, kRounds, testAtBottom);
+      p.Run({}, 0, switchDispatch);
+      EXPECT_EQ(loop.counter, kRounds) << testAtBottom << switchDispatch;
+      EXPECT_EQ(loop.total, kRounds * (kRounds + 1) / 2) << testAtBottom << switchDispatch;
+    }
   }
 }
 
@@ -239,19 +250,32 @@ TEST(VmQuickDispatch, TableIsDueOnlyAfterTheCodeRanAWhile) {
 }
 
 // Entries name the bytes at their slot: the opcode's handler, an inline
-// evaluation only with its procedure, and the opcode-reading path for an
-// unknown opcode or an instruction cut by the end of the code.
+// evaluation only with its procedure, a comparison together with the
+// conditional jump on its result that follows it whole, and the
+// opcode-reading path for an unknown opcode or an instruction cut by the end
+// of the code.
 TEST(VmQuickDispatch, EntriesFollowTheBytesAtTheirSlot) {
   Program p;
+  const TZaroEvalProc lt = ProcNamed("ZREINT32_LT_INT64");
   const int32_t quick = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), nullptr, nullptr, 8);
   const int32_t other = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT16"), nullptr, nullptr, 8);
+  const int32_t plainCompare = p.e._Eval__StkD_PtrL_PtrR(lt, nullptr, nullptr, 4);
   const int32_t jump = p.e._JmpR(0);
+  const int32_t compareIfNot = p.e._Eval__StkD_PtrL_PtrR(lt, nullptr, nullptr, 4);
+  p.e._JmpRIfNot32_Stk(0);
+  const int32_t compareIf = p.e._Eval__StkD_PtrL_PtrR(lt, nullptr, nullptr, 4);
+  p.e._JmpRIf32_Stk(0);
   const auto* code = static_cast<const uint8_t*>(p.e.Code());
   const auto len = static_cast<std::size_t>(p.e.CodeLen());
   EXPECT_GT(QuickEntryAt(code, len, quick), QuickOpcode(kLastOpcode));
   EXPECT_EQ(QuickEntryAt(code, len, other), QuickOpcode(ocEval_StkD_PtrL_PtrR));
   EXPECT_EQ(QuickEntryAt(code, len, jump), QuickOpcode(ocJmpR));
-  EXPECT_EQ(QuickEntryAt(code, len - 4, jump), kQuickGeneric);
+  const uint32_t i = QuickEntryAt(code, len, plainCompare) - QuickEval(0);
+  ASSERT_LT(i, kQuickCompareCount);
+  EXPECT_EQ(QuickEntryAt(code, len, compareIfNot), QuickCompareJump(i, true));
+  EXPECT_EQ(QuickEntryAt(code, len, compareIf), QuickCompareJump(i, false));
+  EXPECT_EQ(QuickEntryAt(code, len - 4, compareIf), QuickEval(i));  // the jump is cut
+  EXPECT_EQ(QuickEntryAt(code, compareIf + 4, compareIf), kQuickGeneric);
   EXPECT_EQ(QuickEntryAt(code, len, len), kQuickGeneric);
 }
 
