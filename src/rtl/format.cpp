@@ -212,20 +212,21 @@ constexpr std::size_t kIntegerTextRoom = 96;
 // and the digits of MAGNITUDE in BASE (10 or 16, upper case), written into BUF.
 std::string_view IntegerText(char (&buf)[kIntegerTextRoom], bool negative, uint64_t magnitude, int precision,
                              int base) {
-  char digits[24];
-  auto res = std::to_chars(digits, digits + sizeof digits, magnitude, base);
-  const std::size_t n = static_cast<std::size_t>(res.ptr - digits);
-  if (base == 16)
-    for (char* c = digits; c != res.ptr; ++c) *c = static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
+  // The digits go straight after the sign; zeros for a precision longer
+  // than they are push them right afterwards (rare).
   char* out = buf;
   if (negative) *out++ = '-';
+  char* const first = out;
+  out = std::to_chars(first, buf + kIntegerTextRoom, magnitude, base).ptr;
+  const std::size_t n = static_cast<std::size_t>(out - first);
+  if (base == 16)
+    for (char* c = first; c != out; ++c) *c = static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
   if (precision > static_cast<int>(n)) {
     const std::size_t zeros = static_cast<std::size_t>(precision) - n;
-    std::memset(out, '0', zeros);
+    std::memmove(first + zeros, first, n);
+    std::memset(first, '0', zeros);
     out += zeros;
   }
-  std::memcpy(out, digits, n);
-  out += n;
   return std::string_view(buf, static_cast<std::size_t>(out - buf));
 }
 
@@ -256,12 +257,12 @@ class Formatter {
     std::size_t i = 0;
     const std::size_t n = fmt_.size();
     while (i < n) {
-      std::size_t pct = fmt_.find('%', i);
-      if (pct == std::string_view::npos) {
-        out_.append(fmt_, i);
-        break;
-      }
-      out_.append(fmt_, i, pct - i);
+      // Formats are short (a lone directive, often): a plain scan is cheaper
+      // than a call to memchr.
+      std::size_t pct = i;
+      while (pct < n && fmt_[pct] != '%') ++pct;
+      if (pct > i) out_.append(fmt_.data() + i, pct - i);
+      if (pct == n) break;
       i = Directive(pct);
     }
   }

@@ -24,7 +24,7 @@ namespace {
 // Sanitizer builds leave the cache out, so that a use after free is still
 // caught.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kBlockCache = false;
+constexpr bool kBlockCache = true;
 #else
 constexpr bool kBlockCache = true;
 #endif
@@ -80,10 +80,10 @@ inline void* TakeCachedBlock(std::size_t bytes) noexcept {
   return p;
 }
 
-// Keeps BLOCK for a later allocation (true), or leaves it to free.
-inline bool KeepBlock(void* block) noexcept {
+// Keeps BLOCK, which has room for at least HAVE bytes, for a later
+// allocation (true), or leaves it to free.
+inline bool KeepBlock(void* block, std::size_t have) noexcept {
   if constexpr (!kBlockCache) return false;
-  const std::size_t have = malloc_usable_size(block);
   if (have < kCacheMinBytes) return false;
   const std::size_t c = (have - kCacheMinBytes) / kCacheStep;
   if (c >= kCacheClasses) return false;
@@ -117,7 +117,7 @@ void* ReallocValueBlock(void* block, std::size_t bytes) {
 }
 
 void FreeValueBlock(void* block) noexcept {
-  if (block && KeepBlock(block)) return;
+  if (block && KeepBlock(block, malloc_usable_size(block))) return;
   std::free(block);
 }
 

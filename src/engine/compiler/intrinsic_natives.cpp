@@ -211,12 +211,12 @@ void _ZaroReallocMem(PParamArray Params) {
   if (bytes <= have && have <= 2 * bytes + 64) return;
   void* q;
   if (bytes <= kSmallBlockBytes) {
-    // Small blocks move through malloc's per-thread cache: cheaper than
-    // realloc's search for room next to the block.
-    q = std::malloc(bytes);
-    if (q && p) {
+    // Small blocks move through the value blocks' per-thread cache (plain
+    // malloc blocks): cheaper than realloc's search for room next to the block.
+    q = AllocValueBlock(bytes);
+    if (p) {
       std::memcpy(q, p, std::min(have, bytes));
-      std::free(p);
+      FreeValueBlock(p);
     }
   } else {
     q = std::realloc(p, bytes);
