@@ -241,8 +241,9 @@ void _APPENDTOFILE(PParamArray Params) { AppendToLogFile(LogFileSetting(), AStrV
 
 TKq2Program::TKq2Program(TKq2CommandLine Cmd) : FCmd(std::move(Cmd)) {
   InitCompilerUnit();
-  // The xBase expression library's registries, filled once before any script runs.
-  XbStartExpressionLibrary();
+  // The xBase expression library's registries are filled on their first use
+  // (once per process, thread-safe): most scripts never evaluate an xBase
+  // expression.
 }
 
 TKq2Program::~TKq2Program() {

@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ext/stdio_sync_filebuf.h>
-#include <iostream>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -397,7 +396,6 @@ void ConsoleInstall() {
   EnsureSized();
   if (installed) return;
   std::fflush(stdout);
-  std::cout.flush();
   cookie_io_functions_t io{};
   io.write = &CookieWrite;
   FILE* f = ::fopencookie(nullptr, "w", io);
@@ -406,11 +404,31 @@ void ConsoleInstall() {
   // written, and scripts change TextAttr by plain stores the stream cannot see.
   std::setvbuf(f, nullptr, _IONBF, 0);
   stdout = f;
-  // Never destroyed: std::cout is flushed after static objects are gone.
-  static auto* const cout_buf = new __gnu_cxx::stdio_sync_filebuf<char>(f);
-  std::cout.rdbuf(cout_buf);
   installed = true;
   std::atexit(&ResetAtExit);
+}
+
+namespace {
+
+// Hands every character to the C `stdout` current at the time of writing.
+class TStdoutBuf final : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(traits_type::to_char_type(c), stdout) == EOF ? traits_type::eof() : c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), stdout));
+  }
+  int sync() override { return std::fflush(stdout) == 0 ? 0 : -1; }
+};
+
+}  // namespace
+
+std::ostream& StdoutStream() {
+  // Never destroyed: code that runs at exit may still write.
+  static std::ostream* const stream = new std::ostream(new TStdoutBuf);
+  return *stream;
 }
 
 void ConsoleSetCp437Terminal(bool on) { Con().cp437 = on; }

@@ -2,7 +2,7 @@
 // (a character byte and an attribute byte each), a cursor and a window,
 // kept in step with an ANSI terminal when standard output is one.
 //
-// Every byte written to the C `stdout` stream (and std::cout) passes
+// Every byte written to the C `stdout` stream (and StdoutStream) passes
 // through the model once ConsoleInstall has run: printable bytes take a
 // cell in TextAttr; CR, LF (as CR LF), BS, BEL and TAB act as controls;
 // ESC sequences and other control bytes take no cell.  The model counts
@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string_view>
 
 namespace vantrel {
@@ -39,7 +40,7 @@ extern uint32_t ConsoleWindMinY;
 extern uint32_t ConsoleWindMaxX;
 extern uint32_t ConsoleWindMaxY;
 
-// Makes `stdout` (and std::cout) feed the model, unbuffered; idempotent.  Sizes the
+// Makes `stdout` feed the model, unbuffered; idempotent.  Sizes the
 // screen from the terminal of descriptor 1 (80 x 25 without one).
 void ConsoleInstall();
 // The terminal shows cell bytes from 128 up as their code page 437 text.
@@ -52,6 +53,13 @@ uint8_t ConsoleScreenHeight();
 
 // Writes bytes through the model (the same path as `stdout`).
 void ConsoleWrite(std::string_view text);
+
+// A C++ stream that writes straight into the C `stdout` stream of the moment
+// (unbuffered on its side, so the two never reorder).  The program uses it
+// instead of std::cout: the standard streams' start-up object builds every
+// locale facet at process start, a third of a millisecond and most of a
+// megabyte for a short run.  Made on first use; never destroyed.
+std::ostream& StdoutStream();
 
 // The character and attribute of screen cell (Row, Col), 1-based over the
 // whole screen; 0 outside it.

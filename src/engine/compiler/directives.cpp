@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 
 #include "engine/base/exceptions.h"
+#include "rtl/console.h"
 
 namespace vantrel {
 
@@ -66,7 +66,6 @@ std::string LocalTimeText(const char* Pattern) {
 }
 
 void DefaultStop() {
-  std::cout.flush();
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -220,7 +219,7 @@ TDocPos TZaroDirectives::DirectivePos(TZaroTokenizerBase* Sender) const {
   return Sender == FDirectiveTokenizer ? FDirectivePos : Sender->GetDocPos();
 }
 
-std::ostream& TZaroDirectives::Out() { return Output ? *Output : std::cout; }
+std::ostream& TZaroDirectives::Out() { return Output ? *Output : StdoutStream(); }
 
 TZaroDefineList& TZaroDirectives::MutableDefines() {
   if (FDefines.use_count() > 1) FDefines = std::make_shared<TZaroDefineList>(*FDefines);
