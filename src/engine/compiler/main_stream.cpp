@@ -141,8 +141,9 @@ void TZaroMainStream::Guarded(F&& Step) {
 // The parser may declare globally, number types and add routines behind
 // the program; it must not emit, touch the frame or change what the
 // emission reads.
-bool TZaroMainStream::ParseStepKept() {
-  const TFingerprint now = Take();
+bool TZaroMainStream::ParseStepKept(TFingerprint& Now) {
+  Now = Take();
+  const TFingerprint& now = Now;
   const TFingerprint& was = FAfterEmit;
   if (now.CodeLen != was.CodeLen || now.Frame != was.Frame || now.FrameVars != was.FrameVars ||
       now.FrameDecls != was.FrameDecls || now.Options != was.Options || now.PackRecords != was.PackRecords ||
@@ -194,11 +195,13 @@ void TZaroMainStream::Start(TZaroTree_StatementList* List) {
   });
   if (FError) return;
   CheckEmitStep(before);
-  while (!FStopped && !FError && List->Count() > 0) Emit(List->Statement(0));
+  // Nothing happens between two statements here: the state after one
+  // emission is the state before the next.
+  while (!FStopped && !FError && List->Count() > 0) Emit(List->Statement(0), FAfterEmit);
 }
 
-void TZaroMainStream::Emit(TZaroTree_Base* Statement) {
-  const TFingerprint before = Take();
+void TZaroMainStream::Emit(TZaroTree_Base* Statement, const TFingerprint& State) {
+  const TFingerprint before = State;
   Guarded([&] {
     FLast.Spill(1);
     if (Statement != nullptr) Statement->CompileToTempVar(FOffset, FLast, 0);
@@ -222,11 +225,12 @@ void TZaroMainStream::StatementAdded(TZaroTree_StatementList* List) {
     Start(List);
     return;
   }
-  if (!ParseStepKept()) {
+  TFingerprint now;
+  if (!ParseStepKept(now)) {
     FStopped = true;
     return;
   }
-  Emit(List->Statement(List->Count() - 1));
+  Emit(List->Statement(List->Count() - 1), now);
 }
 
 void TZaroMainStream::Finish() {

@@ -95,12 +95,14 @@ class TZaroMainStream final : public IZaroStatementSink {
   // Emits the delayed code ahead of the program and the sections before
   // the main block, then the statements parsed so far.
   void Start(TZaroTree_StatementList* List);
-  // Emits one statement of the main block and frees it.
-  void Emit(TZaroTree_Base* Statement);
+  // Emits one statement of the main block and frees it; State is the
+  // compiler's fingerprint as the emission starts.
+  void Emit(TZaroTree_Base* Statement, const TFingerprint& State);
   // Runs an emission step; an error is kept and ends the stream.
   template <typename F>
   void Guarded(F&& Step);
-  bool ParseStepKept();
+  // Now gets the fingerprint the check took.
+  bool ParseStepKept(TFingerprint& Now);
   void CheckEmitStep(const TFingerprint& Before);
 
   TZaroCompiler* FCompiler;

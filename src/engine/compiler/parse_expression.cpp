@@ -4,6 +4,7 @@
 // the pass that turns routines named without parentheses into calls.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/exceptions.h"
@@ -54,10 +55,16 @@ namespace {
 
 bool IsAssignOp(EOperator Op) { return IsAssignmentOp(Op); }
 
+// True for routine types and overload sets.  Both derive from TZaroType
+// itself, so one walk up to the class just below TZaroType answers for both
+// (asked several times for every operand of every statement).
 bool MethodType(const TZaroType* Typ) {
-  return Typ != nullptr &&
-         (DeclAs<TZaroType_Method>(Typ) != nullptr ||
-          DeclAs<TZaroType_OverloadedMethod>(Typ) != nullptr);
+  static_assert(std::is_same_v<TZaroType_Method::ZaroDeclSelf, TZaroType_Method> &&
+                std::is_same_v<TZaroType_OverloadedMethod::ZaroDeclSelf, TZaroType_OverloadedMethod>);
+  if (Typ == nullptr) return false;
+  const TZaroClassInfo* c = Typ->GetClass();
+  while (c != nullptr && c->Parent != TZaroType::ClassType()) c = c->Parent;
+  return c == TZaroType_Method::ClassType() || c == TZaroType_OverloadedMethod::ClassType();
 }
 
 TZaroType* SafeResType(TZaroTree_ExprBase* N) { return N != nullptr ? N->ResType() : nullptr; }

@@ -45,6 +45,73 @@ TZaroFlowStatement getFlowStatement(int32_t Offset, const TDocPos* Pos, bool Jum
 }
 
 // ---------------------------------------------------------------------------
+// Node blocks.  Sizes are rounded up to 16 bytes; up to kKeep freed blocks of
+// each size wait on the freeing thread for the next node of that size
+// (a block freed on another thread than the one that made it simply joins
+// that thread's cache).  The sanitizer builds take every node from the
+// global heap, so that a node used after it is freed is still reported.
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kNodeCache = false;
+#else
+constexpr bool kNodeCache = true;
+#endif
+
+struct TNodeCache {
+  static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kSizes = 32;  // blocks up to 512 bytes
+  static constexpr uint32_t kKeep = 64;
+  struct TFree {
+    TFree* Next;
+  };
+  TFree* Heads[kSizes] = {};
+  uint32_t Counts[kSizes] = {};
+
+  ~TNodeCache() {
+    for (TFree*& h : Heads)
+      while (h != nullptr) {
+        TFree* n = h;
+        h = n->Next;
+        ::operator delete(n);
+      }
+  }
+};
+
+thread_local TNodeCache tNodeCache;
+
+}  // namespace
+
+void* TZaroTree_Base::operator new(std::size_t Size) {
+  const std::size_t slot = (Size + TNodeCache::kGrain - 1) / TNodeCache::kGrain - 1;
+  if (!kNodeCache || slot >= TNodeCache::kSizes) return ::operator new(Size);
+  TNodeCache& c = tNodeCache;
+  if (TNodeCache::TFree* n = c.Heads[slot]) {
+    c.Heads[slot] = n->Next;
+    --c.Counts[slot];
+    return n;
+  }
+  return ::operator new((slot + 1) * TNodeCache::kGrain);
+}
+
+void TZaroTree_Base::operator delete(void* P, std::size_t Size) noexcept {
+  if (P == nullptr) return;
+  const std::size_t slot = (Size + TNodeCache::kGrain - 1) / TNodeCache::kGrain - 1;
+  if (kNodeCache && slot < TNodeCache::kSizes) {
+    TNodeCache& c = tNodeCache;
+    if (c.Counts[slot] < TNodeCache::kKeep) {
+      auto* n = static_cast<TNodeCache::TFree*>(P);
+      n->Next = c.Heads[slot];
+      c.Heads[slot] = n;
+      ++c.Counts[slot];
+      return;
+    }
+  }
+  ::operator delete(P);
+}
+
+// ---------------------------------------------------------------------------
 
 TZaroTree_Base::TZaroTree_Base(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
     : _DocPos(ADocPos ? *ADocPos : NullDocPos), FCompiler(ACompiler) {

@@ -17,6 +17,7 @@
 // outside the binary sees the C++ vtables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,6 +82,11 @@ class TZaroTree_Base : public TZaroBaseDeclClass {
  public:
   // The EZaroTreeKind bits of the node's dynamic type.
   virtual uint32_t ZaroKinds() const { return 0; }
+
+  // Nodes come from a per-thread cache of freed node blocks by size: a
+  // large main block makes and frees a handful of nodes per statement.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* P, std::size_t Size) noexcept;
 
   // A detached node; the options are the compiler's current ones.
   TZaroTree_Base(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
