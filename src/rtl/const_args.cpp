@@ -8,6 +8,20 @@
 
 namespace vantrel {
 
+namespace {
+
+// An integer Variant's value as VarToInt64 gives it: a plain integer code
+// holds it as 64 bits; a code with flags goes the run-time's way (and fails
+// there as it would).
+inline int64_t IntegerOf(const void* v, uint16_t code) {
+  if ((code & VarTypeMask) != code) return VarToInt64(v);
+  int64_t x;
+  std::memcpy(&x, static_cast<const char*>(v) + kVariantValueOffset, sizeof x);
+  return x;
+}
+
+}  // namespace
+
 TConstArgList::TConstArgList(const void* variants, std::size_t count)
     : count_(count), recs_(inline_recs_), slots_(inline_slots_) {
   if (count > kInline) {
@@ -33,7 +47,7 @@ TVarRec TConstArgList::Convert(const void* v, std::size_t index) {
     case VarWord:
     case VarLongWord:
       r.VType = vtInteger;
-      r.VInteger = static_cast<int32_t>(VarToInt64(v));
+      r.VInteger = static_cast<int32_t>(IntegerOf(v, code));
       break;
     case VarSingle:
     case VarDouble:
@@ -54,7 +68,7 @@ TVarRec TConstArgList::Convert(const void* v, std::size_t index) {
       r.VBoolean = VarToBool(v) ? 1 : 0;
       break;
     case VarInt64:
-      slot.int64 = VarToInt64(v);
+      slot.int64 = IntegerOf(v, code);
       r.VType = vtInt64;
       r.VInt64 = &slot.int64;
       break;

@@ -77,24 +77,28 @@ void SPrintF(std::string& out, SV fmt, const void* variants, std::size_t count) 
           break;
         }
       }
-      // The directive with its letter mapped to the run-time's; short ones
-      // (nearly all) are rewritten on the stack.
+      // The directive goes to the run-time's Format as it stands unless its
+      // letter is named otherwise there; then it is rewritten on a copy
+      // (on the stack for all but very long ones).
+      const std::size_t len = end - start;
+      SV directive = fmt.substr(start, len);
+      const char last = directive.back();
+      const char mapped = last == 'c' ? 's' : last == 'i' || last == 'u' || last == 'o' ? 'd' : last == 'n' ? 'c' : last;
       char small[32];
       std::string large;
-      const std::size_t len = end - start;
-      char* directive = small;
-      if (len > sizeof small) {
-        large.assign(fmt.substr(start, len));
-        directive = large.data();
-      } else {
-        std::memcpy(small, fmt.data() + start, len);
+      if (mapped != last) {
+        char* copy = small;
+        if (len > sizeof small) {
+          large.assign(directive);
+          copy = large.data();
+        } else {
+          std::memcpy(small, directive.data(), len);
+        }
+        copy[len - 1] = mapped;
+        directive = SV(copy, len);
       }
-      char& last = directive[len - 1];
-      if (last == 'c') last = 's';
-      if (last == 'i' || last == 'u' || last == 'o') last = 'd';
-      if (last == 'n') last = 'c';
       const std::size_t have = a < args.size() ? std::min(slots, args.size() - a) : 0;
-      FormatAppend(out, SV(directive, len), args.data() + (have ? a : 0), have);
+      FormatAppend(out, directive, args.data() + (have ? a : 0), have);
       a += slots;
       i = end;
     } else if (c == '\\') {
