@@ -48,6 +48,12 @@ void LoadRowLocked(EOperator Op) {
   g_row_ready[static_cast<std::size_t>(Op)].store(true, std::memory_order_release);
 }
 
+void ClearTables() {
+  CLEARTOSTRARR(ZAROTOSTRARR);
+  CLEAREVALRES(ZAROEVALRES);
+  CLEAREVALARR(ZAROEVALARR);
+}
+
 // Makes the rows of Op readable when they are filled on demand.
 inline void EnsureRow(EOperator Op) {
   const auto i = static_cast<std::size_t>(Op);
@@ -216,10 +222,8 @@ void InitEvalUnit() {
     for (std::size_t i = 0; i < kOperatorCount; ++i)
       if (!g_row_ready[i].load(std::memory_order_relaxed)) LoadRowLocked(static_cast<EOperator>(i));
   } else {
-    CLEARTOSTRARR(ZAROTOSTRARR);
+    ClearTables();
     LOADTOSTRARR(ZAROTOSTRARR);
-    CLEAREVALRES(ZAROEVALRES);
-    CLEAREVALARR(ZAROEVALARR);
     LOADEVALRES(ZAROEVALRES);
     LOADEVALARR(ZAROEVALARR);
     for (std::atomic<bool>& r : g_row_ready) r.store(true, std::memory_order_release);
@@ -239,9 +243,7 @@ void InitEvalUnitOnDemand() {
 
 void FinalizeEvalUnit() {
   std::lock_guard<std::mutex> lock(g_fill_lock);
-  CLEARTOSTRARR(ZAROTOSTRARR);
-  CLEAREVALRES(ZAROEVALRES);
-  CLEAREVALARR(ZAROEVALARR);
+  ClearTables();
   for (std::atomic<bool>& r : g_row_ready) r.store(false, std::memory_order_relaxed);
   g_fill = EGridFill::Empty;
 }

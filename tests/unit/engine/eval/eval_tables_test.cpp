@@ -626,27 +626,29 @@ TEST(UnitLifecycle, FinalizeClearsAndInitRefills) {
   EXPECT_EQ(ZAROEVALARR(op_Plus, ltInt32, ltInt32), &ZREINT32_ADD_INT32);
 }
 
+// A table pair of its own, cleared and loaded by the whole-table routines.
+struct TLoadedTables {
+  std::unique_ptr<TZaroEvalRes> Res = std::make_unique<TZaroEvalRes>();
+  std::unique_ptr<TZaroEvalArr> Arr = std::make_unique<TZaroEvalArr>();
+  TLoadedTables() {
+    CLEAREVALRES(*Res);
+    CLEAREVALARR(*Arr);
+    LOADEVALRES(*Res);
+    LOADEVALARR(*Arr);
+  }
+};
+
 // A fresh table pair loaded by the routines alone matches the process tables.
 TEST(UnitLifecycle, LoadersAreDeterministic) {
-  auto res = std::make_unique<TZaroEvalRes>();
-  auto arr = std::make_unique<TZaroEvalArr>();
-  CLEAREVALRES(*res);
-  CLEAREVALARR(*arr);
-  LOADEVALRES(*res);
-  LOADEVALARR(*arr);
-  EXPECT_EQ(std::memcmp(res.get(), &ZAROEVALRES, sizeof ZAROEVALRES), 0);
-  EXPECT_EQ(std::memcmp(arr.get(), &ZAROEVALARR, sizeof ZAROEVALARR), 0);
+  const TLoadedTables fresh;
+  EXPECT_EQ(std::memcmp(fresh.Res.get(), &ZAROEVALRES, sizeof ZAROEVALRES), 0);
+  EXPECT_EQ(std::memcmp(fresh.Arr.get(), &ZAROEVALARR, sizeof ZAROEVALARR), 0);
 }
 
 // Each operator's rows loaded alone into cleared tables give the cells the
 // whole-table loaders give, for every operator.
 TEST(UnitLifecycle, RowLoadersMatchTheWholeTables) {
-  auto fullRes = std::make_unique<TZaroEvalRes>();
-  auto fullArr = std::make_unique<TZaroEvalArr>();
-  CLEAREVALRES(*fullRes);
-  CLEAREVALARR(*fullArr);
-  LOADEVALRES(*fullRes);
-  LOADEVALARR(*fullArr);
+  const TLoadedTables full;
   auto res = std::make_unique<TZaroEvalRes>();
   auto arr = std::make_unique<TZaroEvalArr>();
   CLEAREVALRES(*res);
@@ -656,8 +658,8 @@ TEST(UnitLifecycle, RowLoadersMatchTheWholeTables) {
     ZaroLoadEvalResRow(*res, op);
     ZaroLoadEvalArrRow(*arr, op);
   }
-  EXPECT_EQ(std::memcmp(res.get(), fullRes.get(), sizeof *res), 0);
-  EXPECT_EQ(std::memcmp(arr.get(), fullArr.get(), sizeof *arr), 0);
+  EXPECT_EQ(std::memcmp(res.get(), full.Res.get(), sizeof *res), 0);
+  EXPECT_EQ(std::memcmp(arr.get(), full.Arr.get(), sizeof *arr), 0);
 }
 
 // Started on demand, the tables hold an operator's rows only once a default
