@@ -227,7 +227,9 @@ StrHeader* GrowBlock(StrHeader* h, std::size_t need) {
 // When DEST holds LEFT's block alone, it grows in place.
 void ConcatBytes(void* dest_slot, const void* left, const void* right, std::string_view lv,
                  std::string_view rv, unsigned elem_size, uint16_t code_page) {
-  const int64_t ln = static_cast<int64_t>(lv.size() / elem_size), rn = static_cast<int64_t>(rv.size() / elem_size);
+  // Elements of 1 or 2 bytes: a shift, not a division, on every append.
+  const unsigned shift = elem_size == 2 ? 1 : 0;
+  const int64_t ln = static_cast<int64_t>(lv.size() >> shift), rn = static_cast<int64_t>(rv.size() >> shift);
   if (rn == 0 && left && StrSlotGet(dest_slot) == left) return;  // s := s + ''
   if (ln + rn == 0) {
     StrSlotRelease(dest_slot);

@@ -208,7 +208,10 @@ void _ZaroStringReplace(PParamArray Params, void* Result) {
 }
 void _ZaroPos(PParamArray Params, void* Result) {
   const std::string_view sub = ArgStr(Params, 0), src = ArgStr(Params, 1);
-  const std::size_t at = sub.empty() ? std::string_view::npos : src.find(sub);
+  // One character (Pos(',', s), the usual search) is a single scan.
+  const std::size_t at = sub.empty()       ? std::string_view::npos
+                         : sub.size() == 1 ? src.find(sub[0])
+                                           : src.find(sub);
   Put<int32_t>(Result, at == std::string_view::npos ? 0 : static_cast<int32_t>(at + 1));
 }
 void _ZaroLastPos(PParamArray Params, void* Result) {

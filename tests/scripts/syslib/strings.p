@@ -4,6 +4,7 @@ begin
   WriteLn(UpperCase('Hello é'), '|', LowerCase('ABC'), '|', UpCase('a'), '|', LoCase('Z'));
   w := WideChar(228); WriteLn(intlOrd(UpCase(w)));
   WriteLn(Pos('lo', 'hello'), ' ', Pos('', 'x'), ' ', Pos('z', 'hello'), ' ', LastPos('l', 'hello'));
+  WriteLn(Pos('h', 'hello'), ' ', Pos('l', 'hello'), ' ', Pos('o', 'hello'), ' ', Pos('a', ''), ' ', Pos(#0, 'a'#0));
   WriteLn(CharCount('Hello', 'l'), ' ', CharCount('Hello', 'h'), ' ', CharCount('Hello', 'h', True));
   f := [rfReplaceAll, rfIgnoreCase]; WriteLn(StringReplace('aXbXc', 'x', '-', f));
   f := []; WriteLn(StringReplace('aXbXc', 'X', '-', f));
