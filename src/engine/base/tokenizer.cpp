@@ -223,12 +223,6 @@ char16_t TZaroTokenizerBase::GetTokChar() {
   return AnsiCharToWideChar(static_cast<unsigned char>(code & 0xFF));
 }
 
-EParserToken TZaroTokenizerBase::setTok(EParserToken ATok) {
-  FLastTok = FTok;
-  FTok = ATok;
-  return ATok;
-}
-
 void TZaroTokenizerBase::Reset(bool ClearDoc) {
   FLastTok = tk_NULL;
   FTok = tk_NULL;

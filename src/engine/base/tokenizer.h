@@ -101,8 +101,13 @@ class TZaroTokenizerBase : public TZaroBaseDeclClass {
   virtual char16_t GetTokChar();
 
   // --- scanning
-  virtual EParserToken setTok(EParserToken ATok);
-  virtual EParserToken Identify();
+  // Every token passes here: inline, not a virtual call.
+  EParserToken setTok(EParserToken ATok) {
+    FLastTok = FTok;
+    FTok = ATok;
+    return ATok;
+  }
+  EParserToken Identify();
   virtual bool HandleDirective();
   virtual void SetPos(int32_t APos);
   virtual void Reset(bool ClearDoc);
