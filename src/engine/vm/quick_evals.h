@@ -157,10 +157,28 @@ template <typename Runner>
   X(Var, Ptr, Stk, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)              \
   X(Var, Var, Stk, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)
 
+// A step of a counter and the assignment of the step's result, which
+// follows it at once (i := i + 1, j := j - 1, a loop variable's next value):
+// both instructions in one label (the run flag is still read between them).
+//   X(D1, L1, R1, NAME1, RUNNER1, RAISES1, D2, L2, R2, NAME2, RUNNER2, RAISES2)
+#define VANTREL_VM_QUICK_STEP_INTO(X, L1, OPC, D2)                                                   \
+  X(Stk, L1, Ptr, INT32_##OPC##_INT64, VANTREL_VM_Q(Arith, INT32, OPC, INT64), 0, D2, Stk, Ptr,      \
+    INT32_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT32, ASGN, INT64), 0)
+#define VANTREL_VM_QUICK_STEP_FROM(X, L1, OPC)                                                       \
+  VANTREL_VM_QUICK_STEP_INTO(X, L1, OPC, Ptr)                                                        \
+  VANTREL_VM_QUICK_STEP_INTO(X, L1, OPC, Var) VANTREL_VM_QUICK_STEP_INTO(X, L1, OPC, Stk)
+#define VANTREL_VM_QUICK_STEPS(X)                                                                    \
+  VANTREL_VM_QUICK_STEP_FROM(X, Ptr, ADD)                                                            \
+  VANTREL_VM_QUICK_STEP_FROM(X, Ptr, SUB)                                                            \
+  VANTREL_VM_QUICK_STEP_FROM(X, Var, ADD) VANTREL_VM_QUICK_STEP_FROM(X, Var, SUB)
+
 namespace vantrel {
 // Number of evaluations with a label of their own.
 #define VANTREL_VM_QUICK_ONE(D, L, R, NAME, RUNNER, RAISES) +1
 inline constexpr uint32_t kQuickEvalCount = 0 VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_ONE);
 inline constexpr uint32_t kQuickCompareCount = 0 VANTREL_VM_QUICK_COMPARES(VANTREL_VM_QUICK_ONE);
+#define VANTREL_VM_QUICK_ONE_STEP(d1, l1, r1, N1, R1, X1, d2, l2, r2, N2, R2, X2) +1
+inline constexpr uint32_t kQuickStepCount = 0 VANTREL_VM_QUICK_STEPS(VANTREL_VM_QUICK_ONE_STEP);
+#undef VANTREL_VM_QUICK_ONE_STEP
 #undef VANTREL_VM_QUICK_ONE
 }  // namespace vantrel

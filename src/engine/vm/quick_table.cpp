@@ -25,6 +25,33 @@ constexpr std::array<uint32_t, kQuickEvalCount> kQuickOpcodes = {VANTREL_VM_QUIC
 const TZaroEvalProc kQuickProcs[kQuickEvalCount] = {VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_PROC)};
 #undef VANTREL_VM_QUICK_PROC
 
+// The steps: each instruction's opcode and procedure.
+struct TQuickStep {
+  uint32_t op1;
+  TZaroEvalProc proc1;
+  uint32_t op2;
+  TZaroEvalProc proc2;
+};
+#define VANTREL_VM_QUICK_STEP_ROW(d1, l1, r1, N1, R1, X1, d2, l2, r2, N2, R2, X2) \
+  {ocEval_##d1##D_##l1##L_##r1##R, &ZRE##N1, ocEval_##d2##D_##l2##L_##r2##R, &ZRE##N2},
+const TQuickStep kQuickSteps[kQuickStepCount] = {VANTREL_VM_QUICK_STEPS(VANTREL_VM_QUICK_STEP_ROW)};
+#undef VANTREL_VM_QUICK_STEP_ROW
+
+// The step that the instruction of opcode Op and procedure Proc at Pos
+// starts, when the assignment follows it whole.
+int32_t StepAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op, TZaroEvalProc Proc) {
+  const std::size_t next = Pos + InstructionLength(static_cast<opCode>(Op));
+  if (Len - next < 4 + OCSIZE + 8) return -1;
+  const uint32_t op2 = VmLoad<uint32_t>(Code + next);
+  if (op2 > kLastOpcode || Len - next < InstructionLength(static_cast<opCode>(op2))) return -1;
+  const auto proc2 = VmLoad<TZaroEvalProc>(Code + next + OCSIZE);
+  for (uint32_t k = 0; k < kQuickStepCount; ++k) {
+    const TQuickStep& s = kQuickSteps[k];
+    if (s.op1 == Op && s.proc1 == Proc && s.op2 == op2 && s.proc2 == proc2) return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
 // The quick evaluations grouped by opcode: those of opcode op are
 // kByOpcode.order[kByOpcode.first[op] .. kByOpcode.first[op + 1]).
 struct TByOpcode {
@@ -71,6 +98,7 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
             Len - next >= InstructionLength(static_cast<opCode>(jump)))
           return QuickCompareJump(i, jump == ocJmpRIfNot32_Stk);
       }
+      if (const int32_t k = StepAt(Code, Len, Pos, op, proc); k >= 0) return QuickStep(static_cast<uint32_t>(k));
       return QuickEval(i);
     }
   }

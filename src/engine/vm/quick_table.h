@@ -14,6 +14,8 @@
 //                      an ocJmpRIfNot32_Stk (IfNot) or ocJmpRIf32_Stk on its
 //                      result: both instructions in one label (the run flag
 //                      is still read between them)
+//   QuickStep(k)       the k-th step of quick_evals.h with the assignment
+//                      that follows it
 //
 // An entry names what the bytes at its slot are (the opcode, and for an
 // evaluation its PROC), never what the decode thought it was reading: a jump
@@ -37,7 +39,11 @@ constexpr TQuickEntry QuickEval(uint32_t I) { return static_cast<TQuickEntry>(1 
 constexpr TQuickEntry QuickCompareJump(uint32_t I, bool IfNot) {
   return static_cast<TQuickEntry>(1 + kOpcodeCount + kQuickEvalCount + 2 * I + (IfNot ? 0 : 1));
 }
-inline constexpr uint32_t kQuickEntryCount = 1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount;
+constexpr TQuickEntry QuickStep(uint32_t K) {
+  return static_cast<TQuickEntry>(1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + K);
+}
+inline constexpr uint32_t kQuickEntryCount =
+    1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + kQuickStepCount;
 
 class TVmQuickTable {
  public:

@@ -251,7 +251,8 @@ TEST(VmQuickDispatch, TableIsDueOnlyAfterTheCodeRanAWhile) {
 
 // Entries name the bytes at their slot: the opcode's handler, an inline
 // evaluation only with its procedure, a comparison together with the
-// conditional jump on its result that follows it whole, and the
+// conditional jump on its result that follows it whole, a counter's step
+// with the assignment that follows it whole, and the
 // opcode-reading path for an unknown opcode or an instruction cut by the end
 // of the code.
 TEST(VmQuickDispatch, EntriesFollowTheBytesAtTheirSlot) {
@@ -263,6 +264,8 @@ TEST(VmQuickDispatch, EntriesFollowTheBytesAtTheirSlot) {
   const int32_t jump = p.e._JmpR(0);
   const int32_t compareIfNot = p.e._Eval__StkD_PtrL_PtrR(lt, nullptr, nullptr, 4);
   p.e._JmpRIfNot32_Stk(0);
+  const int32_t step = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), nullptr, nullptr, 8);
+  const int32_t assign = p.e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), nullptr, 8, nullptr, -8);
   const int32_t compareIf = p.e._Eval__StkD_PtrL_PtrR(lt, nullptr, nullptr, 4);
   p.e._JmpRIf32_Stk(0);
   const auto* code = static_cast<const uint8_t*>(p.e.Code());
@@ -277,6 +280,11 @@ TEST(VmQuickDispatch, EntriesFollowTheBytesAtTheirSlot) {
   EXPECT_EQ(QuickEntryAt(code, len - 4, compareIf), QuickEval(i));  // the jump is cut
   EXPECT_EQ(QuickEntryAt(code, compareIf + 4, compareIf), kQuickGeneric);
   EXPECT_EQ(QuickEntryAt(code, len, len), kQuickGeneric);
+  // A counter's step with the assignment of its result, whole or cut.
+  const TQuickEntry both = QuickEntryAt(code, len, step);
+  EXPECT_GE(both, QuickStep(0));
+  EXPECT_LT(both, kQuickEntryCount);
+  EXPECT_EQ(QuickEntryAt(code, assign + 8, step), QuickEntryAt(code, len, quick));
 }
 
 }  // namespace
