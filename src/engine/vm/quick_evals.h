@@ -79,26 +79,22 @@ template <typename Runner>
 #define VANTREL_VM_Q(TPL, LT, OPC, RT) \
   ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##LT, ::vantrel::eval::kLt_##RT>
 
+// An Int32 left operand with an Int32 or Int64 right one (RT).
+#define VANTREL_VM_QI(X, D, L, R, TPL, OPC, RT) \
+  X(D, L, R, INT32_##OPC##_##RT, VANTREL_VM_Q(TPL, INT32, OPC, RT), 0)
 // Integer comparisons of one operand-mode triple: with an Int64 constant
 // (loop bounds, literals) and between Int32 values.
-#define VANTREL_VM_QUICK_INT_CMP(X, D, L, R)                                               \
-  X(D, L, R, INT32_LT_INT64, VANTREL_VM_Q(NumericCompare, INT32, LT, INT64), 0)            \
-  X(D, L, R, INT32_GT_INT64, VANTREL_VM_Q(NumericCompare, INT32, GT, INT64), 0)            \
-  X(D, L, R, INT32_LTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT32, LTEQ, INT64), 0)        \
-  X(D, L, R, INT32_GTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT32, GTEQ, INT64), 0)        \
-  X(D, L, R, INT32_EQ_INT64, VANTREL_VM_Q(NumericCompare, INT32, EQ, INT64), 0)            \
-  X(D, L, R, INT32_LT_INT32, VANTREL_VM_Q(NumericCompare, INT32, LT, INT32), 0)            \
-  X(D, L, R, INT32_GT_INT32, VANTREL_VM_Q(NumericCompare, INT32, GT, INT32), 0)            \
-  X(D, L, R, INT32_LTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT32, LTEQ, INT32), 0)        \
-  X(D, L, R, INT32_GTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT32, GTEQ, INT32), 0)
+#define VANTREL_VM_QUICK_INT_CMP(X, D, L, R)                                                                   \
+  VANTREL_VM_QI(X, D, L, R, NumericCompare, LT, INT64) VANTREL_VM_QI(X, D, L, R, NumericCompare, GT, INT64)     \
+  VANTREL_VM_QI(X, D, L, R, NumericCompare, LTEQ, INT64) VANTREL_VM_QI(X, D, L, R, NumericCompare, GTEQ, INT64) \
+  VANTREL_VM_QI(X, D, L, R, NumericCompare, EQ, INT64)                                                          \
+  VANTREL_VM_QI(X, D, L, R, NumericCompare, LT, INT32) VANTREL_VM_QI(X, D, L, R, NumericCompare, GT, INT32)     \
+  VANTREL_VM_QI(X, D, L, R, NumericCompare, LTEQ, INT32) VANTREL_VM_QI(X, D, L, R, NumericCompare, GTEQ, INT32)
 // Integer arithmetic of one operand-mode triple.
-#define VANTREL_VM_QUICK_INT_ARITH(X, D, L, R)                                             \
-  X(D, L, R, INT32_ADD_INT64, VANTREL_VM_Q(Arith, INT32, ADD, INT64), 0)                   \
-  X(D, L, R, INT32_SUB_INT64, VANTREL_VM_Q(Arith, INT32, SUB, INT64), 0)                   \
-  X(D, L, R, INT32_MUL_INT64, VANTREL_VM_Q(Arith, INT32, MUL, INT64), 0)                   \
-  X(D, L, R, INT32_ADD_INT32, VANTREL_VM_Q(Arith, INT32, ADD, INT32), 0)                   \
-  X(D, L, R, INT32_SUB_INT32, VANTREL_VM_Q(Arith, INT32, SUB, INT32), 0)                   \
-  X(D, L, R, INT32_MUL_INT32, VANTREL_VM_Q(Arith, INT32, MUL, INT32), 0)                   \
+#define VANTREL_VM_QUICK_INT_ARITH(X, D, L, R)                                                             \
+  VANTREL_VM_QI(X, D, L, R, Arith, ADD, INT64) VANTREL_VM_QI(X, D, L, R, Arith, SUB, INT64)                 \
+  VANTREL_VM_QI(X, D, L, R, Arith, MUL, INT64) VANTREL_VM_QI(X, D, L, R, Arith, ADD, INT32)                 \
+  VANTREL_VM_QI(X, D, L, R, Arith, SUB, INT32) VANTREL_VM_QI(X, D, L, R, Arith, MUL, INT32)                 \
   X(D, L, R, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)
 // Double comparisons and arithmetic of one operand-mode triple.
 #define VANTREL_VM_QUICK_DOUBLE_CMP(X, D, L, R)                                            \
@@ -118,24 +114,18 @@ template <typename Runner>
 // conditional jump on its result follows gets a label that makes the jump
 // too (see quick_table.h).
 #define VANTREL_VM_QUICK_COMPARES(X)                                                       \
-  VANTREL_VM_QUICK_INT_CMP(X, Stk, Ptr, Ptr)                                               \
-  VANTREL_VM_QUICK_INT_CMP(X, Stk, Var, Ptr)                                               \
-  VANTREL_VM_QUICK_INT_CMP(X, Stk, Var, Var)                                               \
-  VANTREL_VM_QUICK_INT_CMP(X, Stk, Stk, Ptr)                                               \
-  VANTREL_VM_QUICK_INT_CMP(X, Stk, PVar, Var)                                              \
-  VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Ptr, Ptr)                                            \
-  VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Stk, Ptr)
+  VANTREL_VM_QUICK_TEMPORARIES(X, VANTREL_VM_QUICK_INT_CMP)                                \
+  VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Ptr, Ptr) VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Stk, Ptr)
+
+// G(X, D, L, R) for the operand modes of a result into a temporary: globals,
+// locals, temporaries, array elements.
+#define VANTREL_VM_QUICK_TEMPORARIES(X, G) \
+  G(X, Stk, Ptr, Ptr) G(X, Stk, Var, Ptr) G(X, Stk, Var, Var) G(X, Stk, Stk, Ptr) G(X, Stk, PVar, Var)
 
 #define VANTREL_VM_QUICK_EVALS(X)                                                          \
   VANTREL_VM_QUICK_COMPARES(X)                                                             \
-  /* arithmetic into a temporary: globals, locals, temporaries, elements */               \
-  VANTREL_VM_QUICK_INT_ARITH(X, Stk, Ptr, Ptr)                                             \
-  VANTREL_VM_QUICK_INT_ARITH(X, Stk, Var, Ptr)                                             \
-  VANTREL_VM_QUICK_INT_ARITH(X, Stk, Var, Var)                                             \
-  VANTREL_VM_QUICK_INT_ARITH(X, Stk, Stk, Ptr)                                             \
-  VANTREL_VM_QUICK_INT_ARITH(X, Stk, PVar, Var)                                            \
-  VANTREL_VM_QUICK_DOUBLE_ARITH(X, Stk, Ptr, Ptr)                                          \
-  VANTREL_VM_QUICK_DOUBLE_ARITH(X, Stk, Stk, Ptr)                                          \
+  VANTREL_VM_QUICK_TEMPORARIES(X, VANTREL_VM_QUICK_INT_ARITH)                              \
+  VANTREL_VM_QUICK_DOUBLE_ARITH(X, Stk, Ptr, Ptr) VANTREL_VM_QUICK_DOUBLE_ARITH(X, Stk, Stk, Ptr) \
   /* results into variables */                                                            \
   VANTREL_VM_QUICK_ASSIGN(X, Ptr, Stk, Ptr)                                                \
   VANTREL_VM_QUICK_ASSIGN(X, Var, Stk, Ptr)                                                \
