@@ -39,11 +39,14 @@ namespace {
 enum class EGridFill : uint8_t { Empty, OnDemand, Full };
 EGridFill g_fill = EGridFill::Empty;  // written under g_fill_lock only
 std::mutex g_fill_lock;
-// Per operator: both of its rows are complete (set after they are written).
+// Per operator: its procedure row is complete (set after it is written).
 std::atomic<bool> g_row_ready[kOperatorCount];
+// Set while the tables fill on demand: result types come straight from the
+// table built with the program (what LOADEVALRES copies), so no result row
+// is written at all.
+std::atomic<bool> g_res_by_rules{false};
 
 void LoadRowLocked(EOperator Op) {
-  ZaroLoadEvalResRow(ZAROEVALRES, Op);
   ZaroLoadEvalArrRow(ZAROEVALARR, Op);
   g_row_ready[static_cast<std::size_t>(Op)].store(true, std::memory_order_release);
 }
@@ -66,7 +69,7 @@ inline void EnsureRow(EOperator Op) {
 
 EZaroBaseType ZAROEVAL_GETRES(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
   if (Op == op_Addr) return ltPointer;
-  EnsureRow(Op);
+  if (g_res_by_rules.load(std::memory_order_acquire)) return ZaroBuiltEvalRes(Op, Left, Right);
   return ZAROEVALRES(Op, Left, Right);
 }
 
@@ -218,9 +221,12 @@ void InitEvalUnit() {
   std::lock_guard<std::mutex> lock(g_fill_lock);
   if (g_fill == EGridFill::Full) return;
   if (g_fill == EGridFill::OnDemand) {
-    // Completes the rows no hook has read yet.
+    // Completes the procedure rows no hook has read yet; the result table
+    // is still clear.
     for (std::size_t i = 0; i < kOperatorCount; ++i)
       if (!g_row_ready[i].load(std::memory_order_relaxed)) LoadRowLocked(static_cast<EOperator>(i));
+    LOADEVALRES(ZAROEVALRES);
+    g_res_by_rules.store(false, std::memory_order_release);
   } else {
     ClearTables();
     LOADTOSTRARR(ZAROTOSTRARR);
@@ -238,6 +244,7 @@ void InitEvalUnitOnDemand() {
   if (g_fill != EGridFill::Empty) return;
   CLEARTOSTRARR(ZAROTOSTRARR);
   LOADTOSTRARR(ZAROTOSTRARR);
+  g_res_by_rules.store(true, std::memory_order_release);
   g_fill = EGridFill::OnDemand;
 }
 
@@ -245,6 +252,7 @@ void FinalizeEvalUnit() {
   std::lock_guard<std::mutex> lock(g_fill_lock);
   ClearTables();
   for (std::atomic<bool>& r : g_row_ready) r.store(false, std::memory_order_relaxed);
+  g_res_by_rules.store(false, std::memory_order_release);
   g_fill = EGridFill::Empty;
 }
 

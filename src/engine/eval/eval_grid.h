@@ -86,9 +86,11 @@ extern TGetEvalProc GETEVALPROC;
 void ZREADDR(void* Dest, const void* Left, const void* Right);
 void ZREDEREF(void* Dest, const void* Left, const void* Right);
 
-// The cells of one operator as LOADEVALRES and LOADEVALARR give them (each
-// procedure row from a cleared row).
-void ZaroLoadEvalResRow(TZaroEvalRes& Arr, EOperator Op);
+// The result type LOADEVALRES gives the cell (ltUnknown for cells it leaves
+// alone), read from the table built with the program.
+EZaroBaseType ZaroBuiltEvalRes(EOperator Op, EZaroBaseType Left, EZaroBaseType Right);
+// The procedure cells of one operator as LOADEVALARR gives them, the row
+// cleared first.
 void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op);
 
 // Start and end of the evaluation unit.  InitEvalUnit runs CLEARTOSTRARR,
@@ -97,10 +99,12 @@ void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op);
 // FinalizeEvalUnit runs CLEARTOSTRARR, CLEAREVALRES and CLEAREVALARR.  The
 // hooks keep their values through both.
 void InitEvalUnit();
-// The engine's start: the to-string table now, and each operator's rows of
-// the two grid tables when a default hook first reads that operator (under
-// a lock; a row is only read once it is complete).  A process maps only the
-// rows its scripts use.  InitEvalUnit afterwards completes the tables.
+// The engine's start: the to-string table now, and each operator's row of
+// the procedure table when the default hook first reads that operator (under
+// a lock; a row is only read once it is complete); meanwhile the default
+// result hook answers from the table built with the program and the result
+// table stays clear.  A process writes only the rows its scripts use.
+// InitEvalUnit afterwards completes both tables.
 void InitEvalUnitOnDemand();
 void FinalizeEvalUnit();
 bool EvalUnitInitialized();

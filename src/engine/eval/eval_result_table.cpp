@@ -4,7 +4,6 @@
 #include "engine/eval/eval_grid.h"
 #include "engine/eval/eval_types.h"
 
-#include <algorithm>
 
 namespace vantrel {
 namespace {
@@ -201,9 +200,8 @@ void LOADEVALRES(TZaroEvalRes& Arr) {
     if (kLoadedRes.Cells[i] != ltUnknown) Arr.Cells[i] = kLoadedRes.Cells[i];
 }
 
-void ZaroLoadEvalResRow(TZaroEvalRes& Arr, EOperator Op) {
-  const std::size_t first = static_cast<std::size_t>(Op) * kEvalOperatorStride;
-  std::copy_n(kLoadedRes.Cells + first, kEvalOperatorStride, Arr.Cells + first);
+EZaroBaseType ZaroBuiltEvalRes(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
+  return kLoadedRes(Op, Left, Right);
 }
 
 }  // namespace vantrel

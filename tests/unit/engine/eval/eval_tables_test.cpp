@@ -645,25 +645,26 @@ TEST(UnitLifecycle, LoadersAreDeterministic) {
   EXPECT_EQ(std::memcmp(fresh.Arr.get(), &ZAROEVALARR, sizeof ZAROEVALARR), 0);
 }
 
-// Each operator's rows loaded alone into cleared tables give the cells the
-// whole-table loaders give, for every operator.
+// Each operator's procedure row loaded alone into a cleared table gives the
+// cells the whole-table loader gives, and the result table built with the
+// program answers every cell as the loaded result table.
 TEST(UnitLifecycle, RowLoadersMatchTheWholeTables) {
   const TLoadedTables full;
-  auto res = std::make_unique<TZaroEvalRes>();
   auto arr = std::make_unique<TZaroEvalArr>();
-  CLEAREVALRES(*res);
   CLEAREVALARR(*arr);
-  for (std::size_t i = 0; i < kOperatorCount; ++i) {
-    const auto op = static_cast<EOperator>(i);
-    ZaroLoadEvalResRow(*res, op);
-    ZaroLoadEvalArrRow(*arr, op);
-  }
-  EXPECT_EQ(std::memcmp(res.get(), full.Res.get(), sizeof *res), 0);
+  for (std::size_t i = 0; i < kOperatorCount; ++i) ZaroLoadEvalArrRow(*arr, static_cast<EOperator>(i));
   EXPECT_EQ(std::memcmp(arr.get(), full.Arr.get(), sizeof *arr), 0);
+  for (std::size_t i = 0; i < kOperatorCount; ++i)
+    for (EZaroBaseType l : AllBaseTypes())
+      for (EZaroBaseType r : AllBaseTypes()) {
+        const auto op = static_cast<EOperator>(i);
+        ASSERT_EQ(ZaroBuiltEvalRes(op, l, r), (*full.Res)(op, l, r)) << i << " " << ZaroTypeToString(l) << " " << ZaroTypeToString(r);
+      }
 }
 
-// Started on demand, the tables hold an operator's rows only once a default
-// hook has read that operator; the hooks answer as over the full tables, also
+// Started on demand, the procedure table holds an operator's row only once
+// the default hook has read that operator, and the result table stays clear;
+// the hooks answer as over the full tables, also
 // on eight threads at once; InitEvalUnit then completes the tables.  Runs on
 // the process tables and leaves them full.
 TEST(UnitLifecycle, OnDemandRowsAnswerAsTheFullTables) {
