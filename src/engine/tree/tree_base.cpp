@@ -46,10 +46,12 @@ TZaroFlowStatement getFlowStatement(int32_t Offset, const TDocPos* Pos, bool Jum
 
 // ---------------------------------------------------------------------------
 // Node blocks.  Sizes are rounded up to 16 bytes; up to kKeep freed blocks of
-// each size wait on the freeing thread for the next node of that size
-// (a block freed on another thread than the one that made it simply joins
-// that thread's cache).  The sanitizer builds take every node from the
-// global heap, so that a node used after it is freed is still reported.
+// each size wait on the freeing thread for the next node of that size (a
+// block freed on another thread than the one that made it simply joins that
+// thread's cache).  A statement's tree holds a few nodes of each size, so a
+// few per size suffice and a thread keeps some kilobytes at most.  The
+// sanitizer builds take every node from the global heap, so that a node used
+// after it is freed is still reported.
 
 namespace {
 
@@ -62,7 +64,7 @@ constexpr bool kNodeCache = true;
 struct TNodeCache {
   static constexpr std::size_t kGrain = 16;
   static constexpr std::size_t kSizes = 32;  // blocks up to 512 bytes
-  static constexpr uint32_t kKeep = 64;
+  static constexpr uint32_t kKeep = 16;
   struct TFree {
     TFree* Next;
   };
