@@ -609,6 +609,7 @@ TZaroSysRoutineIndex::TZaroSysRoutineIndex() {
   std::vector<std::string> taken;
   for (const TZaroSysRow& r : kRows)
     if (r.Kind != EZaroSysRowKind::Routine && r.Name != nullptr) taken.push_back(ZaroCase(r.Name));
+  std::sort(taken.begin(), taken.end());
   std::size_t slots = 16;
   while (slots < 4 * std::size(kRows)) slots *= 2;
   FSlots.assign(slots, -1);
@@ -619,7 +620,7 @@ TZaroSysRoutineIndex::TZaroSysRoutineIndex() {
     const std::string_view name = PlainRoutineName(r.Decl);
     if (name.empty()) continue;
     std::string folded = ZaroCase(name);
-    if (std::find(taken.begin(), taken.end(), folded) != taken.end()) continue;
+    if (std::binary_search(taken.begin(), taken.end(), folded)) continue;
     const uint32_t hash = ZaroHash(folded);
     int32_t g = Find(folded, hash);
     if (g < 0) {

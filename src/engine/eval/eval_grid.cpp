@@ -126,14 +126,40 @@ void LOADEVALARR(TZaroEvalArr& Arr) {
   assert(placed && "an evaluation cell was written twice");
 }
 
+namespace {
+
+// Per family, the operators its rows place (bit Op), so that a row load
+// walks only the families that have something for it.  Built once per
+// process, read-only after.
+const std::vector<uint64_t>& FamilyOperators() {
+  static_assert(kOperatorCount <= 64);
+  static const std::vector<uint64_t> masks = [] {
+    std::vector<uint64_t> m;
+    for (const TZaroEvalFamily& family : ZaroEvalFamilies()) {
+      uint64_t bits = 0;
+      for (const TZaroEvalProcInfo& p : family.Rows()) bits |= uint64_t{1} << static_cast<unsigned>(p.Op);
+      m.push_back(bits);
+    }
+    return m;
+  }();
+  return masks;
+}
+
+}  // namespace
+
 void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op) {
   const std::size_t first = static_cast<std::size_t>(Op) * kEvalOperatorStride;
   std::fill_n(Arr.Cells + first, kEvalOperatorStride, &ZAROEVAL_ERROR);
   // The same stores as LOADEVALARR's, those of this operator only.
   [[maybe_unused]] bool placed = true;
-  for (const TZaroEvalFamily& family : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : family.Rows())
+  const std::span<const TZaroEvalFamily> families = ZaroEvalFamilies();
+  const std::vector<uint64_t>& ops = FamilyOperators();
+  const uint64_t bit = uint64_t{1} << static_cast<unsigned>(Op);
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    if ((ops[f] & bit) == 0) continue;
+    for (const TZaroEvalProcInfo& p : families[f].Rows())
       if (p.Op == Op) placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, p.Proc);
+  }
   for (const TZaroEvalAlias& a : ZaroEvalAliases())
     if (a.Op == Op) placed &= ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, Arr(a.Op, a.SrcLeft, a.SrcRight));
   assert(placed && "an evaluation cell was written twice");
