@@ -352,5 +352,56 @@ TEST(CheckedOperations, ErrorsAreTheRunTimeClasses) {
   EXPECT_THROW(RaiseInvalidOp(), EInvalidOp);
 }
 
+
+// Quotients and remainders of dividends and divisors around the 32-bit
+// edges (where the division takes its short path or leaves it) and a
+// pseudo-random spread, checked against the machine's own divide, for the
+// 64-bit types and for Int32, which divides in 64 bits.
+TEST(CheckedIntDivision, AgreesWithTheDivideAcrossTheRanges) {
+  std::vector<int64_t> divisors = {1, 2, 3, 5, 7, 9, 10, 11, 13, 15, 16, 17, 100, 1000, 4095, 4096, 65535, 65536,
+                                   65537, 1000003, INT32_MAX - 1, INT32_MAX, int64_t{INT32_MAX} + 1,
+                                   0xFFFFFFFFll, 0x100000000ll, -1, -2, -7, INT32_MIN, INT64_MAX};
+  std::vector<int64_t> dividends = {0, 1, -1, 2, -2, 6, 7, 8, -7, -8, 1000, -1000, INT32_MAX, INT32_MAX - 1,
+                                    INT32_MIN, INT32_MIN + 1, int64_t{INT32_MAX} + 1, int64_t{INT32_MIN} - 1,
+                                    0xFFFFFFFFll, 0x100000000ll, INT64_MAX, INT64_MIN + 1};
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  for (int i = 0; i < 200; ++i) {
+    divisors.push_back(static_cast<int64_t>(next() % 0x7FFFFFFFu) + 1);
+    divisors.push_back(static_cast<int64_t>(next() % 60000) + 2);
+  }
+  for (int i = 0; i < 300; ++i) dividends.push_back(static_cast<int32_t>(next()));
+  for (const int64_t b : divisors) {
+    for (const int64_t a : dividends) {
+      volatile int64_t va = a, vb = b;  // the plain divide, not the checked one
+      ASSERT_EQ(CheckedIntDiv(a, b), va / vb) << a << " div " << b;
+      ASSERT_EQ(CheckedIntMod(a, b), va % vb) << a << " mod " << b;
+      if (a >= INT32_MIN && a <= INT32_MAX && b >= INT32_MIN && b <= INT32_MAX && !(b == -1 && a == INT32_MIN)) {
+        const int32_t x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
+        volatile int32_t vx = x, vy = y;
+        ASSERT_EQ(CheckedIntDiv(x, y), vx / vy) << x << " div " << y;
+        ASSERT_EQ(CheckedIntMod(x, y), vx % vy) << x << " mod " << y;
+      }
+      if (a >= 0 && b > 0) {
+        const uint64_t x = static_cast<uint64_t>(a), y = static_cast<uint64_t>(b);
+        volatile uint64_t vx = x, vy = y;
+        ASSERT_EQ(CheckedIntDiv(x, y), vx / vy) << x << " div " << y;
+        ASSERT_EQ(CheckedIntMod(x, y), vx % vy) << x << " mod " << y;
+      }
+    }
+  }
+  // Unsigned dividends across the whole 32-bit range against a few divisors.
+  for (const uint64_t y : {uint64_t{3}, uint64_t{7}, uint64_t{0xFFFFFFFFu}, uint64_t{0x80000001u}}) {
+    for (uint64_t x = 0; x <= 0xFFFFFFFFu; x += 4099) {
+      volatile uint64_t vx = x, vy = y;
+      ASSERT_EQ(CheckedIntMod(x, y), vx % vy) << x << " mod " << y;
+      ASSERT_EQ(CheckedIntDiv(x, y), vx / vy) << x << " div " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
