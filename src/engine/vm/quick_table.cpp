@@ -37,19 +37,23 @@ struct TQuickStep {
 const TQuickStep kQuickSteps[kQuickStepCount] = {VANTREL_VM_QUICK_STEPS(VANTREL_VM_QUICK_STEP_ROW)};
 #undef VANTREL_VM_QUICK_STEP_ROW
 
-// The step that the instruction of opcode Op and procedure Proc at Pos
-// starts, when the assignment follows it whole.
-int32_t StepAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op, TZaroEvalProc Proc) {
+// The entry of the step that the instruction of opcode Op and procedure
+// Proc at Pos starts, when the assignment follows it whole (and an ocJmpR
+// after it, whole); kQuickGeneric for none.
+TQuickEntry StepAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op, TZaroEvalProc Proc) {
   const std::size_t next = Pos + InstructionLength(static_cast<opCode>(Op));
-  if (Len - next < 4 + OCSIZE + 8) return -1;
+  if (Len - next < OCSIZE + 8) return kQuickGeneric;
   const uint32_t op2 = VmLoad<uint32_t>(Code + next);
-  if (op2 > kLastOpcode || Len - next < InstructionLength(static_cast<opCode>(op2))) return -1;
+  if (op2 > kLastOpcode || Len - next < InstructionLength(static_cast<opCode>(op2))) return kQuickGeneric;
   const auto proc2 = VmLoad<TZaroEvalProc>(Code + next + OCSIZE);
   for (uint32_t k = 0; k < kQuickStepCount; ++k) {
     const TQuickStep& s = kQuickSteps[k];
-    if (s.op1 == Op && s.proc1 == Proc && s.op2 == op2 && s.proc2 == proc2) return static_cast<int32_t>(k);
+    if (s.op1 != Op || s.proc1 != Proc || s.op2 != op2 || s.proc2 != proc2) continue;
+    const std::size_t after = next + InstructionLength(static_cast<opCode>(op2));
+    const bool jump = Len - after >= InstructionLength(ocJmpR) && VmLoad<uint32_t>(Code + after) == ocJmpR;
+    return jump ? QuickStepJump(k) : QuickStep(k);
   }
-  return -1;
+  return kQuickGeneric;
 }
 
 // The quick evaluations grouped by opcode: those of opcode op are
@@ -98,7 +102,7 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
             Len - next >= InstructionLength(static_cast<opCode>(jump)))
           return QuickCompareJump(i, jump == ocJmpRIfNot32_Stk);
       }
-      if (const int32_t k = StepAt(Code, Len, Pos, op, proc); k >= 0) return QuickStep(static_cast<uint32_t>(k));
+      if (const TQuickEntry step = StepAt(Code, Len, Pos, op, proc); step != kQuickGeneric) return step;
       return QuickEval(i);
     }
   }

@@ -16,6 +16,8 @@
 //                      is still read between them)
 //   QuickStep(k)       the k-th step of quick_evals.h with the assignment
 //                      that follows it
+//   QuickStepJump(k)   the same followed by an ocJmpR (a loop's step and its
+//                      jump back)
 //
 // An entry names what the bytes at its slot are (the opcode, and for an
 // evaluation its PROC), never what the decode thought it was reading: a jump
@@ -42,8 +44,9 @@ constexpr TQuickEntry QuickCompareJump(uint32_t I, bool IfNot) {
 constexpr TQuickEntry QuickStep(uint32_t K) {
   return static_cast<TQuickEntry>(1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + K);
 }
+constexpr TQuickEntry QuickStepJump(uint32_t K) { return static_cast<TQuickEntry>(QuickStep(kQuickStepCount) + K); }
 inline constexpr uint32_t kQuickEntryCount =
-    1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + kQuickStepCount;
+    1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + 2 * kQuickStepCount;
 
 class TVmQuickTable {
  public:

@@ -150,9 +150,9 @@ TEST(VmQuickEvals, DestinationMayBeAnOperand) {
 using vmtest::Program;
 
 // A counting loop made of inline evaluations, its test at the top
-//   while counter < limit do begin counter := counter + 1; total := total + counter end
-// or at the bottom (the comparison then jumps back while it holds), then
-// whatever the caller emits after it.
+//   while counter < limit do begin total := total + counter + 1; counter := counter + 1 end
+// (the step and its jump back at the end) or at the bottom (the comparison
+// then jumps back while it holds), then whatever the caller emits after it.
 struct CountingLoop {
   int32_t counter = 0;
   int64_t limit;
@@ -169,10 +169,11 @@ struct CountingLoop {
       exitJump = e._JmpRIfNot32_Stk(0);
     }
     e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
-    e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &counter, 8, &one, -8);
-    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
     e._Eval__StkD_StkL_PtrR(ProcNamed("ZREINT32_SUB_INT64"), 8, &one, 0);
+    e._Eval__StkD_StkL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), 8, &one, 0);
     e._Eval__PtrD_PtrL_StkR(ProcNamed("ZREINT64_ADD_INT64"), &total, &total, 8, -8);
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
+    e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &counter, 8, &one, -8);
     if (testAtBottom) {
       comparePos = e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
       e._JmpRIf32_Stk(top - p.Here());
@@ -280,11 +281,19 @@ TEST(VmQuickDispatch, EntriesFollowTheBytesAtTheirSlot) {
   EXPECT_EQ(QuickEntryAt(code, len - 4, compareIf), QuickEval(i));  // the jump is cut
   EXPECT_EQ(QuickEntryAt(code, compareIf + 4, compareIf), kQuickGeneric);
   EXPECT_EQ(QuickEntryAt(code, len, len), kQuickGeneric);
-  // A counter's step with the assignment of its result, whole or cut.
+  // A counter's step with the assignment of its result, whole or cut, and
+  // with a jump after them.
   const TQuickEntry both = QuickEntryAt(code, len, step);
   EXPECT_GE(both, QuickStep(0));
-  EXPECT_LT(both, kQuickEntryCount);
+  EXPECT_LT(both, QuickStepJump(0));
   EXPECT_EQ(QuickEntryAt(code, assign + 8, step), QuickEntryAt(code, len, quick));
+  const int32_t back = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), nullptr, nullptr, 8);
+  p.e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), nullptr, 8, nullptr, -8);
+  p.e._JmpR(0);
+  const auto* code2 = static_cast<const uint8_t*>(p.e.Code());
+  const auto len2 = static_cast<std::size_t>(p.e.CodeLen());
+  EXPECT_EQ(QuickEntryAt(code2, len2, back), both - QuickStep(0) + QuickStepJump(0));
+  EXPECT_EQ(QuickEntryAt(code2, len2 - 4, back), both);
 }
 
 }  // namespace
