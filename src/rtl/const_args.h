@@ -37,12 +37,15 @@ class TConstArgList {
 
  private:
   // What a record points to when the value is not in the Variant as such.
+  // A record uses one member of its slot; the others, and the slots of
+  // unused inline places, are never set (no zeroing per call).
   struct Slot {
+    Slot() noexcept {}
     union {
       Extended extended;
       int64_t int64;
+      std::string_view view;
     };
-    std::string_view view;
   };
   // Format calls pass a handful of arguments: those need no allocation.
   static constexpr std::size_t kInline = 8;
