@@ -125,7 +125,7 @@ void TZaroMachine::GrowVarStackBlock(uint32_t Size) {
 // Try blocks, safe jumps and the exception path.
 
 // An ocIncTry that may open a frame (or finds the try stack full).
-void TZaroMachine::IncTryOpening(const uint8_t* Instr) {
+void TZaroMachine::IncTryOpening(const uint8_t* Instr, uint32_t Sp) {
   if (TRYSTACK.size() <= TRYSTACKPOS) TRYSTACK.resize(TRYSTACKPOS + kTryStackGrowth);
   TRYROOM = static_cast<uint32_t>(TRYSTACK.size());
   bool frame = false;
@@ -144,7 +144,7 @@ void TZaroMachine::IncTryOpening(const uint8_t* Instr) {
     }
   }
   if (frame && CALLSTACKPOS == 0) ROOTFRAME = true;
-  PushTry(Instr, frame);
+  PushTry(Instr, frame, Sp);
 }
 
 void TZaroMachine::HandleSafeJump() {
@@ -172,6 +172,7 @@ void TZaroMachine::HandleException(const uint8_t* Self) {
   if (TRYSTACKPOS > 0) {
     --TRYSTACKPOS;
     CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP);
+    STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
     return;
   }
   CODE = Self;
@@ -229,6 +230,7 @@ bool TZaroMachine::TakeException(const std::exception_ptr& E, const Exception* E
   if (TRYSTACKPOS > 0) {
     --TRYSTACKPOS;
     CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP);
+    STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
     return true;
   }
   if (Ex == nullptr || NESTEDCALL) std::rethrow_exception(E);
@@ -311,7 +313,7 @@ bool TZaroMachine::SettleFrame() {
     // the locals zeroed, so that its handler finds the frame whole.
     const uint8_t* afterTry = entry + OCSIZE + TOC_IncTry.size;
     if (CODE == entry && TRYSTACKPOS == tryBase) {
-      IncTry(CODE);
+      IncTry(CODE, STACKPOS);
       CODE = afterTry;
     }
     if (locals > 0 && CODE == afterTry) {
@@ -399,7 +401,7 @@ void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize Param
     // rises there, so that its handler releases the arguments it was handed
     // and every frame below releases its own on the way out.  The error
     // names the call.
-    IncTry(CODE);
+    IncTry(CODE, STACKPOS);
     if (locals > 0) {
       GrowVarStack(locals);
       std::memset(FrameAddr() + (VARSTACKLEN - VARSTACKPOS - locals), 0, locals);

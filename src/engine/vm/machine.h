@@ -70,6 +70,9 @@ struct TINJUMP {
 struct TTryRecord {
   uintptr_t JMP = 0;
   uintptr_t JMPFINALLY = 0;  // 0: no finally part
+  // The operand stack's height when the block opened: its handler starts
+  // from there, whatever an expression cut short by the exception had pushed.
+  uint32_t STACKP = 0;
   // Opened by a frame's own code (the first instruction of a routine, or of
   // the program where it opens the program's storage): its handler only
   // finalizes the frame's variables and leaves the frame.
@@ -215,14 +218,15 @@ class TZaroMachine {
     }
     VARSTACKLEN = VARSTACKPOS;
   }
-  void IncTry(const uint8_t* Instr) {
+  void IncTry(const uint8_t* Instr, uint32_t Sp) {
     if (TRYSTACKPOS < TRYROOM && Instr != FRAMEENTRY) [[likely]]
-      PushTry(Instr, false);
+      PushTry(Instr, false, Sp);
     else
-      IncTryOpening(Instr);
+      IncTryOpening(Instr, Sp);
   }
-  // The try record of the ocIncTry at Instr (the try stack has room).
-  void PushTry(const uint8_t* Instr, bool Frame);
+  // The try record of the ocIncTry at Instr (the try stack has room), with
+  // the operand stack at height Sp.
+  void PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp);
   // A script call and its callee's opening, when both take the common path;
   // false, with nothing changed, otherwise (DoIncCall then makes the call).
   bool EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target, uint32_t ParamSize);
@@ -234,7 +238,7 @@ class TZaroMachine {
   void GrowStackTo(uint32_t Need);
   void ExpandVarStackBlock(uint32_t Size);
   void GrowVarStackBlock(uint32_t Size);
-  void IncTryOpening(const uint8_t* Instr);
+  void IncTryOpening(const uint8_t* Instr, uint32_t Sp);
   void HandleSafeJump();
   // Continues the pending exception: at the innermost handler, or raised
   // again from Self when no try block is open.
@@ -301,13 +305,14 @@ class TZaroMachine {
   }
 }
 
-inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame) {
+inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
   const uint8_t* o = Instr + OCSIZE;
   const uintptr_t handler = reinterpret_cast<uintptr_t>(Instr) +
                             static_cast<uintptr_t>(VmLoad<TCodeOffset>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMP")));
   const uint32_t fin = VmLoad<uint32_t>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMPFINALLY"));
   TTryRecord& t = TRYSTACK[TRYSTACKPOS++];
   t.FRAME = Frame;
+  t.STACKP = Sp;
   t.JMP = handler;
   if (fin == TRY_NOFINALLY)
     t.JMPFINALLY = 0;
@@ -367,7 +372,7 @@ inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame) {
   uint8_t* frame = VARBASE + VARSTACKPOS;
   VmCopy(frame, r.stk + sp, ParamSize);
   FRAMEENTRY = nullptr;
-  PushTry(entry, true);
+  PushTry(entry, true, sp);
   if (zero) VmZero(frame + ParamSize, locals);
   if (static_cast<std::size_t>(CODEBASE + CODELEN - body) >= kOp8 && VmLoad<uint32_t>(body) == ocInitStackLen &&
       STACK.size() >= sp + static_cast<uint32_t>(VmLoad<uint64_t>(body + OCSIZE)))

@@ -531,8 +531,10 @@ TEST_F(VmTest, CallToZeroChangesNothing) {
   ASSERT_EQ(rec.calls.size(), 2u);
   const TZaroMachineSnapshot& a = rec.calls[0].machine;
   const TZaroMachineSnapshot& b = rec.calls[1].machine;
-  EXPECT_EQ(b.StackPos, a.StackPos);
-  EXPECT_EQ(b.StackPos, 8u);  // the parameter is still pushed
+  // The guard's handler starts from the operand stack its try block opened
+  // with: the parameter pushed for the failed call is dropped.
+  EXPECT_EQ(a.StackPos, 8u);
+  EXPECT_EQ(b.StackPos, 0u);
   EXPECT_EQ(b.VarStackPos, a.VarStackPos);
   EXPECT_EQ(b.VarStackLen, a.VarStackLen);
   EXPECT_EQ(b.VarStackIndex, a.VarStackIndex);

@@ -159,7 +159,7 @@ TEST_F(VmTest, RaisingNativeLeavesTheCallInPlace) {
   p.PatchTry(t, h, TRY_NOFINALLY);
   p.Run();
   ASSERT_EQ(rec.calls.size(), 1u);
-  EXPECT_EQ(rec.calls[0].machine.StackPos, 16u);
+  EXPECT_EQ(rec.calls[0].machine.StackPos, 0u);  // the handler drops the call's operands
   EXPECT_EQ(p.ctx.EXCEPTIONLINE, kInstructionPositions ? 21 : 0);
   EXPECT_EQ(p.ctx.EXCEPTIONFILENAME, kInstructionPositions ? "n.p" : "");
 }
@@ -322,10 +322,32 @@ TEST_F(VmTest, RaisingEvaluationLeavesCodeAndStack) {
   p.e._EndTry();
   p.PatchTry(t, h, TRY_NOFINALLY);
   p.Run();
-  EXPECT_EQ(rec.calls.at(0).machine.StackPos, 16u);
+  EXPECT_EQ(rec.calls.at(0).machine.StackPos, 0u);  // the handler drops the operands
   EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "eval failed");
   EXPECT_EQ(p.ctx.EXCEPTIONLINE, kInstructionPositions ? 30 : 0);
   (void)ev;
+}
+
+// A handler starts from the operand stack its try block opened with, each
+// time a block raises: what was pushed before the block stays, what the
+// cut-short evaluation pushed is dropped, so the stack does not creep.
+TEST_F(VmTest, HandlerStartsFromTheStackItsBlockOpenedWith) {
+  Program p;
+  p.Push64(5);
+  for (int i = 0; i < 3; ++i) {
+    int32_t t = p.e._IncTry(0, TRY_NOFINALLY);
+    p.Push64(1);
+    p.Push64(2);
+    p.e._Eval__StkD_StkL_StkR(PThrow, 16, 8, -8);
+    p.e._DecTry();
+    int32_t h = p.CallNative(NRecord);
+    p.e._CatchException();
+    p.e._EndTry();
+    p.PatchTry(t, h, TRY_NOFINALLY);
+  }
+  p.Run();
+  ASSERT_EQ(rec.calls.size(), 3u);
+  for (const auto& c : rec.calls) EXPECT_EQ(c.machine.StackPos, 8u);
 }
 
 // ---------------------------------------------------------------------------

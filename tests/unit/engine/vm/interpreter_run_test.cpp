@@ -339,7 +339,8 @@ TEST_F(VmTest, NilNativeRoutineIsAnAccessViolation) {
   EXPECT_EQ(p.ctx.EXCEPTIONCLASSNAME, "EAccessViolation");
   EXPECT_EQ(p.ctx.EXCEPTIONTYPE, 2);
   (void)at;
-  // Inside a try block the handler sees the call's operands still pushed.
+  // Inside a try block the handler starts from the stack the block opened
+  // with: the call's operands are dropped.
   Program q;
   int32_t t = q.e._IncTry(0, TRY_NOFINALLY);
   q.Push64(1);
@@ -353,7 +354,7 @@ TEST_F(VmTest, NilNativeRoutineIsAnAccessViolation) {
   q.PatchTry(t, h, TRY_NOFINALLY);
   q.Run(std::vector<uint8_t>(8, 0));
   ASSERT_EQ(rec.calls.size(), 1u);
-  EXPECT_EQ(rec.calls[0].machine.StackPos, 16u);
+  EXPECT_EQ(rec.calls[0].machine.StackPos, 0u);
   EXPECT_EQ(q.ctx.EXCEPTIONTYPE, 2);
   EXPECT_EQ(q.ctx.EXCEPTIONLINE, kInstructionPositions ? 9 : 0);
   (void)call;
