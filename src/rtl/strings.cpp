@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rtl/exceptions.h"
+#include "rtl/sanitizer_build.h"
 
 namespace vantrel {
 
@@ -23,11 +24,7 @@ namespace {
 // and a block may be freed by another thread than the one that made it.
 // Sanitizer builds leave the cache out, so that a use after free is still
 // caught.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kBlockCache = true;
-#else
-constexpr bool kBlockCache = true;
-#endif
+constexpr bool kBlockCache = !kSanitizerBuild;
 
 constexpr std::size_t kCacheMinBytes = 24;  // malloc's smallest usable size
 constexpr std::size_t kCacheStep = 16;      // malloc's size steps

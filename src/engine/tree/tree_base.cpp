@@ -4,6 +4,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/tree/tree_leaves.h"
+#include "rtl/sanitizer_build.h"
 
 namespace vantrel {
 
@@ -55,11 +56,7 @@ TZaroFlowStatement getFlowStatement(int32_t Offset, const TDocPos* Pos, bool Jum
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kNodeCache = false;
-#else
-constexpr bool kNodeCache = true;
-#endif
+constexpr bool kNodeCache = !kSanitizerBuild;
 
 struct TNodeCache {
   static constexpr std::size_t kGrain = 16;
