@@ -70,8 +70,10 @@ TEST(NoAllocation, TheCounterSeesAllocations) {
   void* volatile p = std::malloc(16);
   std::free(p);
   EXPECT_EQ(Allocations() - before, 1u);
-  // A ShortString compared with a Variant becomes a Variant of a new string.
-  EXPECT_GE(AllocationsOf(&ZRESSTRING_EQ_VARIANT, SStr("abc"), VarStr("abc")), 1u);
+  // A ShortString compared with a Variant becomes a Variant of a new string
+  // (long enough that no per-thread cache of freed small blocks holds one).
+  const std::string text(200, 'a');
+  EXPECT_GE(AllocationsOf(&ZRESSTRING_EQ_VARIANT, SStr(text), VarStr(text)), 1u);
 }
 #endif
 
