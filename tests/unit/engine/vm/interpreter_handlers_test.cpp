@@ -147,16 +147,12 @@ TEST_F(VmTest, NativeCallsUseTheLow16BitsOfTheParameterSize) {
 
 TEST_F(VmTest, RaisingNativeLeavesTheCallInPlace) {
   Program p;
-  int32_t t = p.e._IncTry(0, TRY_NOFINALLY);
-  p.Push64(1);
-  p.Push64(2);
   TDocPos pos{21, 4, "n.p"};
-  p.e._InvokeImported_Ptr_Stk(p.Cell(Bits(reinterpret_cast<void*>(NThrowCounted))), 16, 8, &pos);
-  p.e._DecTry();
-  int32_t h = p.CallNative(NRecord);
-  p.e._CatchException();
-  p.e._EndTry();
-  p.PatchTry(t, h, TRY_NOFINALLY);
+  p.CatchRecorded([&] {
+    p.Push64(1);
+    p.Push64(2);
+    p.e._InvokeImported_Ptr_Stk(p.Cell(Bits(reinterpret_cast<void*>(NThrowCounted))), 16, 8, &pos);
+  });
   p.Run();
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].machine.StackPos, 0u);  // the handler drops the call's operands
@@ -311,21 +307,16 @@ TEST_F(VmTest, EvaluationWithPStkOperandsPopsTheirPointers) {
 
 TEST_F(VmTest, RaisingEvaluationLeavesCodeAndStack) {
   Program p;
-  int32_t t = p.e._IncTry(0, TRY_NOFINALLY);
-  p.Push64(1);
-  p.Push64(2);
   TDocPos pos{30, 2, ""};
-  int32_t ev = p.e._Eval__StkD_StkL_StkR(PThrow, 16, 8, -8, &pos);
-  p.e._DecTry();
-  int32_t h = p.CallNative(NRecord);
-  p.e._CatchException();
-  p.e._EndTry();
-  p.PatchTry(t, h, TRY_NOFINALLY);
+  p.CatchRecorded([&] {
+    p.Push64(1);
+    p.Push64(2);
+    p.e._Eval__StkD_StkL_StkR(PThrow, 16, 8, -8, &pos);
+  });
   p.Run();
   EXPECT_EQ(rec.calls.at(0).machine.StackPos, 0u);  // the handler drops the operands
   EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "eval failed");
   EXPECT_EQ(p.ctx.EXCEPTIONLINE, kInstructionPositions ? 30 : 0);
-  (void)ev;
 }
 
 // A handler starts from the operand stack its try block opened with, each
@@ -335,15 +326,11 @@ TEST_F(VmTest, HandlerStartsFromTheStackItsBlockOpenedWith) {
   Program p;
   p.Push64(5);
   for (int i = 0; i < 3; ++i) {
-    int32_t t = p.e._IncTry(0, TRY_NOFINALLY);
-    p.Push64(1);
-    p.Push64(2);
-    p.e._Eval__StkD_StkL_StkR(PThrow, 16, 8, -8);
-    p.e._DecTry();
-    int32_t h = p.CallNative(NRecord);
-    p.e._CatchException();
-    p.e._EndTry();
-    p.PatchTry(t, h, TRY_NOFINALLY);
+    p.CatchRecorded([&] {
+      p.Push64(1);
+      p.Push64(2);
+      p.e._Eval__StkD_StkL_StkR(PThrow, 16, 8, -8);
+    });
   }
   p.Run();
   ASSERT_EQ(rec.calls.size(), 3u);

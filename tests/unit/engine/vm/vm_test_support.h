@@ -220,6 +220,18 @@ class Program {
     int32_t o = pos;
     e._IncTry(handler - pos, jmpFinally, o, nullptr);
   }
+  // Emits Body (a callable that emits instructions) inside a try block
+  // whose handler records the machine (NRecord) and takes the exception.
+  template <class Body>
+  void CatchRecorded(Body body) {
+    int32_t t = e._IncTry(0, TRY_NOFINALLY);
+    body();
+    e._DecTry();
+    int32_t h = CallNative(NRecord);
+    e._CatchException();
+    e._EndTry();
+    PatchTry(t, h, TRY_NOFINALLY);
+  }
 };
 
 class VmTest : public ::testing::Test {
