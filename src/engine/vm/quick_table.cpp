@@ -89,6 +89,7 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
   if (Pos > Len || Len - Pos < 4) return kQuickGeneric;
   const uint32_t op = VmLoad<uint32_t>(Code + Pos);
   if (op > kLastOpcode || Len - Pos < InstructionLength(static_cast<opCode>(op))) return kQuickGeneric;
+  if (const int32_t k = QuickIndexAt(Code, Len, Pos); k >= 0) return QuickIndex(static_cast<uint32_t>(k));
   const uint16_t first = kByOpcode.first[op], last = kByOpcode.first[op + 1];
   if (first != last) {
     const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);

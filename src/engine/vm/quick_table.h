@@ -18,6 +18,8 @@
 //                      that follows it
 //   QuickStepJump(k)   the same followed by an ocJmpR (a loop's step and its
 //                      jump back)
+//   QuickIndex(k)      the k-th shape of quick_index.h: a range-checked
+//                      element address, the in-range path in one label
 //
 // An entry names what the bytes at its slot are (the opcode, and for an
 // evaluation its PROC), never what the decode thought it was reading: a jump
@@ -31,6 +33,7 @@
 
 #include "engine/vm/opcodes.h"
 #include "engine/vm/quick_evals.h"
+#include "engine/vm/quick_index.h"
 
 namespace vantrel {
 
@@ -45,8 +48,9 @@ constexpr TQuickEntry QuickStep(uint32_t K) {
   return static_cast<TQuickEntry>(1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + K);
 }
 constexpr TQuickEntry QuickStepJump(uint32_t K) { return static_cast<TQuickEntry>(QuickStep(kQuickStepCount) + K); }
+constexpr TQuickEntry QuickIndex(uint32_t K) { return static_cast<TQuickEntry>(QuickStepJump(kQuickStepCount) + K); }
 inline constexpr uint32_t kQuickEntryCount =
-    1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + 2 * kQuickStepCount;
+    1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + 2 * kQuickStepCount + kQuickIndexCount;
 
 class TVmQuickTable {
  public:

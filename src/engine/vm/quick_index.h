@@ -1,0 +1,59 @@
+// Checked element addresses: the instructions a range-checked index into a
+// dynamic array compiles to, taken by one label of the dispatch table (see
+// quick_table.h) when the index lies within the array.
+//
+// a[i] with range checks is, from its first instruction (P0):
+//   P0  ocEval_StkD_<A>L_PtrR     ZREADDR of the array variable A (pushed)
+//   P1  ocInvokeImported_Ptr_Var  T := High(A) (the native "!high", 8 bytes
+//                                 of parameters)
+//   P2  ocEval_StkD_<I>L_PtrR     <X>_LT_INT64: i < Low (a constant)
+//   P3  ocJmpRIfNot32_Stk         to P6 (the index is not below Low)
+//       ...                       the rest of "i < Low or i > High"
+//   P6  ocEval_StkD_<I>L_VarR     <X>_GT_INT64: i > T
+//   P7  ocJmpRIfNot32_Stk         to Q (past the call that raises)
+//       ...                       _RangeCheck(i, Low, T), which raises
+//   Q   the element's address into a temporary E, by one of two forms:
+//         Scaled: ocEval_StkD_<I>L_PtrR <X>_MUL_INT64 (i * the element
+//                 size, pushed), then ocEval_VarD_<A>L_StkR
+//                 POINTER_ADD_INT64 (A's block + that, popped)
+//         Bytes:  ocEval_VarD_<A>L_<I>R POINTER_ADD_<X> (one-byte elements)
+// where the array A is a global (Ptr) or a local (Var), the index i a local
+// (Var) or a global (Ptr) of type X, Int32 or Int64.
+//
+// The label runs the in-range path of all this at once and leaves behind
+// what it would leave: T, E, and the operand stack's bytes above its top as
+// the last instruction wrote them.  Anything else (another routine in P1's
+// cell, an index outside the bounds, a nil array) falls back to P0's own
+// handler, and the plain instructions raise as they always do.
+//
+//   X(A, I, X, FORM)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/vm/opcodes.h"
+
+#define VANTREL_VM_QUICK_INDEX_FORMS(X, A, I, T) X(A, I, T, Scaled) X(A, I, T, Bytes)
+#define VANTREL_VM_QUICK_INDEX_TYPES(X, A, I) \
+  VANTREL_VM_QUICK_INDEX_FORMS(X, A, I, INT32) VANTREL_VM_QUICK_INDEX_FORMS(X, A, I, INT64)
+#define VANTREL_VM_QUICK_INDEX_OF(X, A) VANTREL_VM_QUICK_INDEX_TYPES(X, A, Var) VANTREL_VM_QUICK_INDEX_TYPES(X, A, Ptr)
+#define VANTREL_VM_QUICK_INDEXES(X) VANTREL_VM_QUICK_INDEX_OF(X, Ptr) VANTREL_VM_QUICK_INDEX_OF(X, Var)
+
+namespace vantrel {
+
+#define VANTREL_VM_QUICK_INDEX_ONE(A, I, T, F) +1
+inline constexpr uint32_t kQuickIndexCount = 0 VANTREL_VM_QUICK_INDEXES(VANTREL_VM_QUICK_INDEX_ONE);
+#undef VANTREL_VM_QUICK_INDEX_ONE
+
+// The opcode of ocEval_<D>D_<L>L_<R>R.
+constexpr opCode EvalOpcode(EOperandMode D, EOperandMode L, EOperandMode R) {
+  return static_cast<opCode>(85 + 25 * EvalModeIndex(D) + 5 * EvalModeIndex(L) + EvalModeIndex(R));
+}
+static_assert(EvalOpcode(EOperandMode::Var, EOperandMode::PVar, EOperandMode::Stk) == ocEval_VarD_PVarL_StkR);
+
+// The index (0 .. kQuickIndexCount - 1) of the shape that starts at Code +
+// Pos (Len bytes of code), or -1 for none.  Reads the code's own bytes only.
+int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos);
+
+}  // namespace vantrel

@@ -1,0 +1,317 @@
+// Range-checked element addresses of dynamic arrays as the compiler emits
+// them, and the machine's one-label path for them (engine/vm/quick_index.h):
+// the decode finds every shape in compiled code and refuses it when any one
+// instruction differs; the runs give what the plain instructions give, in
+// range and at the edges, and fall back to them when the call is to another
+// routine.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/compiler/intrinsic_natives.h"
+#include "engine/eval/eval_procs.h"
+#include "engine/vm/interpreter.h"
+#include "engine/vm/quick_index.h"
+#include "script_compiler_util.h"
+
+namespace vantrel {
+namespace {
+
+using M = EOperandMode;
+
+// The shapes' names in list order ("Ptr Var INT32 Scaled").
+std::vector<std::string> ShapeNames() {
+  std::vector<std::string> names;
+#define VANTREL_TEST_SHAPE(A, I, T, F) names.push_back(#A " " #I " " #T " " #F);
+  VANTREL_VM_QUICK_INDEXES(VANTREL_TEST_SHAPE)
+#undef VANTREL_TEST_SHAPE
+  return names;
+}
+
+std::unique_ptr<TZaroCompiler> Compiled(const std::string& Src) {
+  auto c = NewScriptCompiler(Src, "qi.p");
+  c->Compile(false);
+  return c;
+}
+
+std::vector<uint8_t> CodeOf(TZaroCompiler& C) {
+  const auto* code = static_cast<const uint8_t*>(C.Emitter()->Code());
+  return std::vector<uint8_t>(code, code + C.Emitter()->CodeLen());
+}
+
+// The instruction starts of the code at which the decode finds a shape,
+// with the shape's number.
+std::vector<std::pair<std::size_t, int32_t>> ShapesIn(const std::vector<uint8_t>& Code) {
+  std::vector<std::pair<std::size_t, int32_t>> found;
+  for (std::size_t at = 0; at + 4 <= Code.size();) {
+    uint32_t op;
+    std::memcpy(&op, Code.data() + at, 4);
+    if (op > kLastOpcode) break;
+    if (const int32_t k = QuickIndexAt(Code.data(), Code.size(), at); k >= 0) found.emplace_back(at, k);
+    at += InstructionLength(static_cast<opCode>(op));
+  }
+  return found;
+}
+
+// Every form the compiler emits for a[i]: a global or local array, a local
+// or global index of Int32 or Int64, elements of 4, 16 and 1 bytes.
+const char* const kAllForms = R"(
+type TPair = record a, b: Int64; end;
+var g: array of Integer; gi: Integer; gw: Int64; flags: array of Boolean;
+procedure P;
+var l: array of Integer; p: array of TPair; i: Integer; w: Int64; x: Int64;
+begin
+  SetLength(l, 4); SetLength(p, 4); i := 1; w := 2;
+  x := g[i] + g[w] + l[i] + l[w] + p[i].a + p[w].b + g[gi] + g[gw] + l[gi] + l[gw];
+  flags[i] := True; flags[w] := True; flags[gi] := True; flags[gw] := False;
+end;
+begin
+  SetLength(g, 4); SetLength(flags, 4); P;
+end.
+)";
+
+TEST(QuickIndex, DecodeFindsEveryShapeInCompiledCode) {
+  auto c = Compiled(kAllForms);
+  std::set<std::string> kinds;
+  const std::vector<std::string> names = ShapeNames();
+  for (const auto& [at, k] : ShapesIn(CodeOf(*c))) kinds.insert(names[static_cast<std::size_t>(k)]);
+  const std::set<std::string> want = {
+      "Ptr Var INT32 Scaled", "Ptr Var INT64 Scaled", "Var Var INT32 Scaled", "Var Var INT64 Scaled",
+      "Ptr Ptr INT32 Scaled", "Ptr Ptr INT64 Scaled", "Var Ptr INT32 Scaled", "Var Ptr INT64 Scaled",
+      "Ptr Var INT32 Bytes",  "Ptr Var INT64 Bytes",  "Ptr Ptr INT32 Bytes",  "Ptr Ptr INT64 Bytes"};
+  EXPECT_EQ(kinds, want);
+}
+
+// The positions of the instructions of the shape at P0 (see quick_index.h).
+struct TShapeAt {
+  std::size_t p0, p1, p2, p3, p6, p7, q, q2;
+  opCode op2, op6, opq;
+};
+
+uint64_t FieldAt(const std::vector<uint8_t>& Code, std::size_t At, const char* Name) {
+  uint32_t op;
+  std::memcpy(&op, Code.data() + At, 4);
+  const int off = OpcodeInfo(static_cast<opCode>(op)).record->Offset(Name);
+  EXPECT_GE(off, 0) << Name;
+  uint64_t v;
+  std::memcpy(&v, Code.data() + At + OCSIZE + off, 8);
+  return v;
+}
+void SetField(std::vector<uint8_t>& Code, std::size_t At, const char* Name, uint64_t V) {
+  uint32_t op;
+  std::memcpy(&op, Code.data() + At, 4);
+  const int off = OpcodeInfo(static_cast<opCode>(op)).record->Offset(Name);
+  ASSERT_GE(off, 0) << Name;
+  std::memcpy(Code.data() + At + OCSIZE + off, &V, 8);
+}
+uint32_t OpAt(const std::vector<uint8_t>& Code, std::size_t At) {
+  uint32_t op;
+  std::memcpy(&op, Code.data() + At, 4);
+  return op;
+}
+
+TShapeAt Locate(const std::vector<uint8_t>& Code, std::size_t P0) {
+  TShapeAt s{};
+  auto next = [&](std::size_t at) { return at + InstructionLength(static_cast<opCode>(OpAt(Code, at))); };
+  s.p0 = P0;
+  s.p1 = next(s.p0);
+  s.p2 = next(s.p1);
+  s.p3 = next(s.p2);
+  s.p6 = s.p3 + FieldAt(Code, s.p3, "OFFSET");
+  s.p7 = next(s.p6);
+  s.q = s.p7 + FieldAt(Code, s.p7, "OFFSET");
+  s.q2 = next(s.q);
+  s.op2 = static_cast<opCode>(OpAt(Code, s.p2));
+  s.op6 = static_cast<opCode>(OpAt(Code, s.p6));
+  s.opq = static_cast<opCode>(OpAt(Code, s.q));
+  return s;
+}
+
+// One local Int32 index into a global array of Integer (Scaled), and one
+// into a global array of Boolean (Bytes).
+const char* const kTwoForms = R"(
+var g: array of Integer; f: array of Boolean;
+procedure P;
+var i, j: Integer; x: Integer;
+begin
+  x := g[i]; f[j] := True;
+end;
+begin end.
+)";
+
+TEST(QuickIndex, DecodeRefusesAShapeWithAnyInstructionChanged) {
+  auto c = Compiled(kTwoForms);
+  const std::vector<uint8_t> code = CodeOf(*c);
+  const auto found = ShapesIn(code);
+  ASSERT_EQ(found.size(), 2u);
+  const TZaroEvalProc lteq = ZaroEvalProcByName("ZREINT32_LTEQ_INT64")->Proc;
+  const TZaroEvalProc add = ZaroEvalProcByName("ZREINT64_ADD_INT64")->Proc;
+  for (const auto& [p0, k] : found) {
+    const TShapeAt s = Locate(code, p0);
+    const bool scaled = OpAt(code, s.q) != ocEval_VarD_PtrL_VarR;
+    const uint64_t index = FieldAt(code, s.p2, "VOFFSETL");
+    const uint64_t high = FieldAt(code, s.p1, "VOFFSETD");
+    struct TChange {
+      const char* what;
+      std::size_t at;
+      const char* field;
+      uint64_t value;
+    };
+    std::vector<TChange> changes = {
+        {"P0 not the address", s.p0, "PROC", reinterpret_cast<uint64_t>(lteq)},
+        {"P0 pushes 4 bytes", s.p0, "STACKINC", 4},
+        {"P1 with 16 bytes of parameters", s.p1, "PARAMSIZE", 16},
+        {"P2 another comparison", s.p2, "PROC", reinterpret_cast<uint64_t>(lteq)},
+        {"P2 another index", s.p2, "VOFFSETL", index + 8},
+        {"P3 a backward jump", s.p3, "OFFSET", static_cast<uint64_t>(-28)},
+        {"P3 to a slot beyond the code", s.p3, "OFFSET", code.size()},
+        {"P6 another index", s.p6, "VOFFSETL", index + 8},
+        {"P6 against another bound", s.p6, "VOFFSETR", high + 8},
+        {"P7 an unaligned jump", s.p7, "OFFSET", FieldAt(code, s.p7, "OFFSET") + 2},
+        {"T over the index's last bytes", s.p1, "VOFFSETD", index + 2},
+    };
+    if (scaled) {
+      changes.push_back({"Q another index", s.q, "VOFFSETL", index + 8});
+      changes.push_back({"Q2 another array", s.q2, "PTRL", FieldAt(code, s.q2, "PTRL") + 8});
+      changes.push_back({"Q2 adds integers", s.q2, "PROC", reinterpret_cast<uint64_t>(add)});
+      changes.push_back({"Q2 pops 16 bytes", s.q2, "STACKINC", static_cast<uint64_t>(-16)});
+    } else {
+      changes.push_back({"Q another index", s.q, "VOFFSETR", index + 8});
+      changes.push_back({"Q another array", s.q, "PTRL", FieldAt(code, s.q, "PTRL") + 8});
+    }
+    EXPECT_EQ(QuickIndexAt(code.data(), code.size(), p0), k);
+    for (const TChange& ch : changes) {
+      std::vector<uint8_t> changed = code;
+      SetField(changed, ch.at, ch.field, ch.value);
+      EXPECT_EQ(QuickIndexAt(changed.data(), changed.size(), p0), -1) << ch.what << (scaled ? " (scaled)" : "");
+    }
+    // Cut anywhere before its last instruction ends, the shape is not there.
+    const std::size_t end = scaled ? s.q2 + InstructionLength(static_cast<opCode>(OpAt(code, s.q2)))
+                                   : s.q + InstructionLength(s.opq);
+    for (std::size_t len : {s.p3, s.p6 + 4, end - 4}) EXPECT_EQ(QuickIndexAt(code.data(), len, p0), -1) << len;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Runs: the table's dispatch against the plain switch, on the same script.
+
+struct TRun {
+  std::string Out;
+  std::string Error;
+  bool operator==(const TRun&) const = default;
+};
+
+TRun CompileRun(const std::string& Src, bool Switch, const std::function<void(TZaroCompiler&)>& Patch = {}) {
+  TRun r;
+  auto c = NewScriptCompiler(Src, "qi.p");
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  try {
+    c->Compile(false);
+    if (Patch) Patch(*c);
+    c->SetDoContinue(bTrue);
+    const void* code = c->Emitter()->Code();
+    const auto len = static_cast<std::size_t>(c->Emitter()->CodeLen());
+    if (Switch)
+      RunCodeSwitchDispatch(*c, code, len);
+    else
+      RunCode(*c, code, len);
+  } catch (const Exception& e) {
+    r.Error = e.Message();
+  }
+  std::fflush(stdout);
+  r.Out = testing::internal::GetCapturedStdout();
+  return r;
+}
+
+// Each script loops long enough for the table, then reaches its edge.
+struct TEdge {
+  const char* name;
+  const char* body;  // statements of P(n), which has a: array of Integer
+                     // (n elements, a[i] = i), i: Integer and w: Int64
+};
+const TEdge kEdges[] = {
+    {"last element", "for i := 0 to n - 1 do s := s + a[i]; WriteLn(s, ' ', a[n - 1]);"},
+    {"one past the end", "for i := 0 to n do s := s + a[i]; WriteLn(s);"},
+    {"one below the start", "for i := n - 1 downto -1 do s := s + a[i]; WriteLn(s);"},
+    {"Int64 index of 2^32", "for w := 0 to n - 1 do s := s + a[w]; w := 4294967296; WriteLn(a[w]);"},
+    {"Int64 index of -2^32 + 1", "for w := 0 to n - 1 do s := s + a[w]; w := -4294967295; WriteLn(a[w]);"},
+    {"emptied in the loop", "for i := 0 to n - 1 do begin if i = 4000 then SetLength(a, 0); s := s + a[i]; end;"},
+    {"shortened in the loop",
+     "for i := 0 to n - 1 do begin if i = 4000 then SetLength(a, 4000); s := s + a[i]; end; WriteLn(s);"},
+    {"grown and moved in the loop",
+     "for i := 0 to 2 * n do begin if i >= n then SetLength(a, i + 1); a[i] := i; s := s + a[i]; end; "
+     "WriteLn(s, ' ', High(a));"},
+    {"errors caught in the loop",
+     "for i := 0 to n - 1 do try w := i * 2 - n div 2; s := s + a[w]; except s := s + 1000000; end; WriteLn(s);"},
+};
+
+std::string EdgeScript(const char* Body) {
+  return std::string(R"(
+procedure P(n: Integer);
+var a: array of Integer; i: Integer; w: Int64; s: Int64;
+begin
+  SetLength(a, n);
+  for i := 0 to n - 1 do a[i] := i;
+  s := 0;
+  )") + Body + R"(
+end;
+begin
+  P(6000);
+end.
+)";
+}
+
+TEST(QuickIndex, RunsAsThePlainInstructionsAtTheEdges) {
+  for (const TEdge& e : kEdges) {
+    const std::string src = EdgeScript(e.body);
+    const TRun plain = CompileRun(src, true);
+    const TRun quick = CompileRun(src, false);
+    EXPECT_EQ(quick, plain) << e.name << "\nquick: " << quick.Out << quick.Error << "\nplain: " << plain.Out
+                            << plain.Error;
+    EXPECT_TRUE(!plain.Out.empty() || !plain.Error.empty()) << e.name;
+  }
+}
+
+// The label serves only the native it stands for: with the call's cell
+// holding another routine (one that reports High one lower), the routine
+// runs and its bound holds.
+void HighOneLower(PParamArray Params, void* Result) {
+  _ZaroHigh(Params, Result);
+  int64_t v;
+  std::memcpy(&v, Result, 8);
+  v -= 1;
+  std::memcpy(Result, &v, 8);
+}
+
+TEST(QuickIndex, AnotherRoutineInTheCallsCellRuns) {
+  static void* cell = reinterpret_cast<void*>(&HighOneLower);
+  const std::string src = EdgeScript("for i := 0 to n - 1 do s := s + a[i]; WriteLn(s);");
+  auto patch = [](TZaroCompiler& C) {
+    auto* code = static_cast<uint8_t*>(C.Emitter()->Code());
+    std::vector<uint8_t> copy = CodeOf(C);
+    int patched = 0;
+    for (const auto& [p0, k] : ShapesIn(copy)) {
+      const std::size_t p1 = p0 + InstructionLength(static_cast<opCode>(OpAt(copy, p0)));
+      const void* at = &cell;
+      std::memcpy(code + p1 + OCSIZE + TOC_Invoke_Ptr_Var.Offset("PTRS"), &at, 8);
+      ++patched;
+    }
+    EXPECT_GT(patched, 0);
+  };
+  const TRun quick = CompileRun(src, false, patch);
+  EXPECT_EQ(quick, CompileRun(src, true, patch));
+  EXPECT_EQ(quick.Out, "");
+  EXPECT_NE(quick.Error.find("Index out of range (index:5999, low:0, high:5998)"), std::string::npos) << quick.Error;
+}
+
+}  // namespace
+}  // namespace vantrel
