@@ -152,11 +152,11 @@ void TZaroMachine::HandleSafeJump() {
   bool isEnd = target == EndTarget();
   while (TRYSTACKPOS > 0) {
     const TTryRecord& t = TRYSTACK[TRYSTACKPOS - 1];
-    if (!isEnd && !(t.JMP < target)) break;
+    if (!isEnd && !(t.JMP() < target)) break;
     --TRYSTACKPOS;
-    if (t.JMPFINALLY != 0 && (!CHAINING || t.FRAME)) {
+    if (const uintptr_t fin = t.JMPFINALLY(); fin != 0 && (!CHAINING || t.FRAME)) {
       // The jump stays pending: the finally part's ocEndTry continues it.
-      CODE = reinterpret_cast<const uint8_t*>(t.JMPFINALLY);
+      CODE = reinterpret_cast<const uint8_t*>(fin);
       return;
     }
   }
@@ -171,7 +171,7 @@ void TZaroMachine::HandleSafeJump() {
 void TZaroMachine::HandleException(const uint8_t* Self) {
   if (TRYSTACKPOS > 0) {
     --TRYSTACKPOS;
-    CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP);
+    CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP());
     STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
     return;
   }
@@ -229,7 +229,7 @@ bool TZaroMachine::TakeException(const std::exception_ptr& E, const Exception* E
   RecordFacts(Ex, kInstructionPositions ? UserInstruction(CODE) : CODE);
   if (TRYSTACKPOS > 0) {
     --TRYSTACKPOS;
-    CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP);
+    CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP());
     STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
     return true;
   }
@@ -596,8 +596,8 @@ bool SnapshotRunningMachine(TZaroMachineSnapshot& Out) {
   Out.TryStackPos = m->TRYSTACKPOS;
   Out.TryStackLen = static_cast<uint32_t>(m->TRYSTACK.size());
   for (uint32_t i = 0; i < m->TRYSTACKPOS; ++i) {
-    Out.TryHandlers.push_back(rel(m->TRYSTACK[i].JMP));
-    Out.TryFinally.push_back(rel(m->TRYSTACK[i].JMPFINALLY));
+    Out.TryHandlers.push_back(rel(m->TRYSTACK[i].JMP()));
+    Out.TryFinally.push_back(rel(m->TRYSTACK[i].JMPFINALLY()));
   }
   Out.CallStackPos = m->CALLSTACKPOS;
   Out.CallStackLen = static_cast<uint32_t>(m->CALLSTACK.size());

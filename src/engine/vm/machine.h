@@ -68,8 +68,12 @@ struct TINJUMP {
 };
 
 struct TTryRecord {
-  uintptr_t JMP = 0;
-  uintptr_t JMPFINALLY = 0;  // 0: no finally part
+  // The ocIncTry that opened the block.  Its handler addresses are read
+  // from there when a handler is looked for, which is rare next to blocks
+  // opening and closing (every call opens its frame's block).
+  const uint8_t* INSTR = nullptr;
+  uintptr_t JMP() const;
+  uintptr_t JMPFINALLY() const;  // 0: no finally part
   // The operand stack's height when the block opened: its handler starts
   // from there, whatever an expression cut short by the exception had pushed.
   uint32_t STACKP = 0;
@@ -293,6 +297,18 @@ class TZaroMachine {
     std::memcpy(Dst, Src, N);
   }
 }
+[[gnu::always_inline]] inline void VmCopyPushed(uint8_t* Dst, const uint8_t* Src, std::size_t N) {
+  if (N % 4 != 0 || N > 16) {
+    VmCopy(Dst, Src, N);
+    return;
+  }
+  auto pair = [&](std::size_t i) {
+    VmStore<uint64_t>(Dst + i, VmLoad<uint32_t>(Src + i) | uint64_t{VmLoad<uint32_t>(Src + i + 4)} << 32);
+  };
+  if (N % 8 != 0) VmStore<uint32_t>(Dst, VmLoad<uint32_t>(Src));
+  if (N >= 8) pair(N - 8);
+  if (N == 16) pair(0);
+}
 [[gnu::always_inline]] inline void VmZero(uint8_t* Dst, std::size_t N) {
   if (N >= 8 && N <= 16) {
     VmStore<uint64_t>(Dst, 0);
@@ -305,21 +321,23 @@ class TZaroMachine {
   }
 }
 
+inline uintptr_t TTryRecord::JMP() const {
+  return reinterpret_cast<uintptr_t>(INSTR) +
+         static_cast<uintptr_t>(VmLoad<TCodeOffset>(INSTR + OCSIZE + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMP")));
+}
+
+inline uintptr_t TTryRecord::JMPFINALLY() const {
+  const uint32_t fin = VmLoad<uint32_t>(INSTR + OCSIZE + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMPFINALLY"));
+  if (fin == TRY_NOFINALLY) return 0;
+  if (fin == TRY_NOEXCEPT) return JMP();
+  return JMP() + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(fin)));
+}
+
 inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
-  const uint8_t* o = Instr + OCSIZE;
-  const uintptr_t handler = reinterpret_cast<uintptr_t>(Instr) +
-                            static_cast<uintptr_t>(VmLoad<TCodeOffset>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMP")));
-  const uint32_t fin = VmLoad<uint32_t>(o + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMPFINALLY"));
   TTryRecord& t = TRYSTACK[TRYSTACKPOS++];
-  t.FRAME = Frame;
+  t.INSTR = Instr;
   t.STACKP = Sp;
-  t.JMP = handler;
-  if (fin == TRY_NOFINALLY)
-    t.JMPFINALLY = 0;
-  else if (fin == TRY_NOEXCEPT)
-    t.JMPFINALLY = handler;
-  else
-    t.JMPFINALLY = handler + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(fin)));
+  t.FRAME = Frame;
 }
 
 // The common call: the stores have room, the call is not one too deep,
@@ -370,7 +388,7 @@ inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp)
   VARSTACKPOS = VARSTACKLEN;
   VARSTACKLEN += ParamSize + locals;
   uint8_t* frame = VARBASE + VARSTACKPOS;
-  VmCopy(frame, r.stk + sp, ParamSize);
+  VmCopyPushed(frame, r.stk + sp, ParamSize);
   FRAMEENTRY = nullptr;
   PushTry(entry, true, sp);
   if (zero) VmZero(frame + ParamSize, locals);
