@@ -40,6 +40,7 @@ void TZaroDeclaration::SetList(TZaroDeclarationList* AList) {
 
 void TZaroDeclaration::SetName(std::string_view AName) {
   if (AName == FName) return;
+  TZaroDeclChanges::Note();
   const uint32_t old = FNameHash;
   FName.assign(AName.data(), AName.size());
   FNameHash = ZaroHashFolded(FName);
@@ -105,11 +106,13 @@ void TZaroDeclCollection::NameChanged(TZaroDeclaration* D, uint32_t OldHash) {
 }
 
 void TZaroDeclCollection::Clear() {
+  TZaroDeclChanges::Note();
   Base::Clear();
   if (FIndex != nullptr) FIndex->clear();
 }
 
 int32_t TZaroDeclCollection::Add(TZaroDeclaration* const& Item) {
+  TZaroDeclChanges::Note();
   TZaroDeclaration* d = Item;
   const int32_t before = Count();
   const int32_t r = Base::Add(d);
@@ -118,26 +121,46 @@ int32_t TZaroDeclCollection::Add(TZaroDeclaration* const& Item) {
 }
 
 TZaroDeclaration* TZaroDeclCollection::Delete(int32_t Index) {
+  TZaroDeclChanges::Note();
   TZaroDeclaration* d = Base::Delete(Index);
   if (FIndex != nullptr) IndexRemove(d, d != nullptr ? d->NameHash() : 0);
   return d;
 }
 
 void TZaroDeclCollection::SetItem(int32_t Index, TZaroDeclaration* const& Item) {
+  TZaroDeclChanges::Note();
   Base::SetItem(Index, Item);
   RebuildIndex();
 }
 
 void TZaroDeclCollection::ImportFromArray(TTArray Arr) {
+  TZaroDeclChanges::Note();
   Base::ImportFromArray(std::move(Arr));
   RebuildIndex();
+}
+
+void TZaroDeclCollection::MoveItem(int32_t AFrom, int32_t ATo) {
+  TZaroDeclChanges::Note();
+  Base::MoveItem(AFrom, ATo);
+}
+
+void TZaroDeclCollection::SwapItem(int32_t AFrom, int32_t ATo) {
+  TZaroDeclChanges::Note();
+  Base::SwapItem(AFrom, ATo);
+}
+
+void TZaroDeclCollection::SetSorted(bool Sort, bool DoUpdate) {
+  TZaroDeclChanges::Note();
+  Base::SetSorted(Sort, DoUpdate);
 }
 
 // ---------------------------------------------------------------------------
 // TZaroDeclarationList
 
 TZaroDeclarationList::TZaroDeclarationList(TZaroDeclCollection* AList, bool ManageDeclarations)
-    : FreeDecls(ManageDeclarations), FList(AList ? AList : new TZaroDeclCollection(nullptr, dupAccept, true)) {}
+    : FreeDecls(ManageDeclarations), FList(AList ? AList : new TZaroDeclCollection(nullptr, dupAccept, true)) {
+  TZaroDeclChanges::Note();
+}
 
 TZaroDeclarationList::~TZaroDeclarationList() {
   TZaroDeclarationList::Clear();
@@ -163,6 +186,7 @@ void TZaroDeclarationList::SetSorted(bool ASorted) {
 }
 
 void TZaroDeclarationList::Clear() {
+  TZaroDeclChanges::Note();
   // Nothing is made on demand while the members go.
   FSource.reset();
   if (FList == nullptr) return;
@@ -383,6 +407,7 @@ void TZaroManagingDeclaration::InheritManagedDecls(TZaroManagingDeclaration* ADe
     }
   } else if (FManagedDecls != nullptr && FManagedDecls != ADecls->FManagedDecls) {
     FManagedDecls->Parent = ADecls->FManagedDecls;
+    TZaroDeclChanges::Note();
     FParentHolder = ADecls->FManagedHolder;
   }
 }

@@ -45,6 +45,24 @@ class TZaroDeclaration;
 class TZaroDeclarationList;
 using TZaroDeclArray = std::vector<TZaroDeclaration*>;
 
+// Counts, per thread, every change that can alter what a search by name
+// answers: a list made or cleared, a member added, removed, renamed or
+// moved, a list's parent or source set, a frame's enclosing frame or open
+// `with` entries changed.  An answer remembered together with the count is
+// still the answer while the count stands.  The lists a compile searches
+// are its own and change on its thread only; a remembered count is only
+// compared on the thread whose counter it came from (Counter identifies
+// it).
+class TZaroDeclChanges {
+ public:
+  static uint64_t Count() { return tCount; }
+  static const uint64_t* Counter() { return &tCount; }
+  static void Note() { ++tCount; }
+
+ private:
+  static inline thread_local uint64_t tCount = 0;
+};
+
 // The members of a declaration list: a list of references (sorted by
 // address in every list the engine makes) that can keep an index of its
 // members by name hash beside it.  With the index on, a name search looks
@@ -69,11 +87,16 @@ class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
   // A member's name hash changed from OldHash.
   void NameChanged(TZaroDeclaration* D, uint32_t OldHash);
 
+  // Every change of membership or order is noted in TZaroDeclChanges.
   void Clear() override;
   int32_t Add(TZaroDeclaration* const& Item) override;
   TZaroDeclaration* Delete(int32_t Index) override;
   void SetItem(int32_t Index, TZaroDeclaration* const& Item) override;
   void ImportFromArray(TTArray Arr) override;
+  void MoveItem(int32_t AFrom, int32_t ATo) override;
+  void SwapItem(int32_t AFrom, int32_t ATo) override;
+  void SetSorted(bool Sort, bool DoUpdate) override;
+  using Base::SetSorted;
 
  private:
   using TIndex = std::unordered_multimap<uint32_t, TZaroDeclaration*>;
@@ -140,6 +163,8 @@ class TZaroDeclarationList : public TZaroBaseClass {
   // calls its own Clear in its destructor.
   ~TZaroDeclarationList() override;
 
+  // Searches go on here; whoever sets it notes the change
+  // (TZaroDeclChanges::Note).
   TZaroDeclarationList* Parent = nullptr;
   // The list owns its declarations: Clear and the destructor free them.
   bool FreeDecls = false;
@@ -147,7 +172,10 @@ class TZaroDeclarationList : public TZaroBaseClass {
   bool HasParent() const { return Parent != nullptr; }
   // The source asked before searches by name (owned; nil for none).  Clear
   // frees it first: what it still holds goes with the list's members.
-  void SetSource(std::unique_ptr<TZaroDeclarationSource> ASource) { FSource = std::move(ASource); }
+  void SetSource(std::unique_ptr<TZaroDeclarationSource> ASource) {
+    FSource = std::move(ASource);
+    TZaroDeclChanges::Note();
+  }
   TZaroDeclarationSource* Source() const { return FSource.get(); }
   TZaroDeclCollection* Collection() const { return FList; }
 

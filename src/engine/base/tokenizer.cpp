@@ -273,15 +273,11 @@ EParserToken TZaroTokenizerBase::tempRollBack() {
   return r;
 }
 
-EParserToken TZaroTokenizerBase::Next() {
-  ++FPos;
-  if (FPos < 0 || FPos >= FLen) {
-    if (FPos > FLen) FPos = FLen;
-    FTokLine = FLine;
-    FTokLineStart = FLineStart;
-    return setTok(tk_NULL);
-  }
-  return Identify();
+EParserToken TZaroTokenizerBase::EndOfDocument() {
+  if (FPos > FLen) FPos = FLen;
+  FTokLine = FLine;
+  FTokLineStart = FLineStart;
+  return setTok(tk_NULL);
 }
 
 EParserToken TZaroTokenizerBase::NextNoWhiteSpace() {

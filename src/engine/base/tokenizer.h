@@ -116,7 +116,13 @@ class TZaroTokenizerBase : public TZaroBaseDeclClass {
   // Undoes the last advance (line bookkeeping included): the next Next
   // scans the same token again.
   virtual EParserToken tempRollBack();
-  virtual EParserToken Next();
+  // The next token, whitespace and comments included (not overridden:
+  // every token of a compile passes here, so it inlines).
+  EParserToken Next() {
+    ++FPos;
+    if (FPos < 0 || FPos >= FLen) return EndOfDocument();
+    return Identify();
+  }
   virtual EParserToken NextNoWhiteSpace();
   virtual EParserToken NextNoJunk();
   virtual EParserToken Peek();
@@ -149,6 +155,7 @@ class TZaroTokenizerBase : public TZaroBaseDeclClass {
   void ClampToDocument() {
     if (FPos >= FLen) FPos = FLen - 1;
   }
+  EParserToken EndOfDocument();
   EParserToken ScanNumber();
   EParserToken ScanDirective();
   void CheckDirectiveEnd();

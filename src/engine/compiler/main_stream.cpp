@@ -100,10 +100,6 @@ bool TZaroMainStream::RestMayStream() const {
 TZaroMainStream::TFingerprint TZaroMainStream::Take() const {
   TZaroCompiler* c = FCompiler;
   TFingerprint f;
-  f.Managed = c->ManagedDeclarations->GetCount();
-  f.LastManaged = f.Managed > 0 ? c->ManagedDeclarations->GetItem(f.Managed - 1) : nullptr;
-  f.Global = c->GlobalDeclarations->GetCount();
-  f.LastGlobal = f.Global > 0 ? c->GlobalDeclarations->GetItem(f.Global - 1) : nullptr;
   f.TypeId = c->TypeIDCounter();
   f.Delayed = c->DelayedTree() != nullptr ? c->DelayedTree()->Count() : 0;
   f.Frame = c->StackInfo;

@@ -36,7 +36,6 @@
 namespace vantrel {
 
 class TZaroCompiler;
-class TZaroDeclaration;
 class TZaroStackInfo;
 class TZaroTokenizerBase;
 
@@ -74,11 +73,9 @@ class TZaroMainStream final : public IZaroStatementSink {
   void Finish();
 
  private:
+  // What the checks compare (the parser may declare, so the declaration
+  // lists are not part of it).
   struct TFingerprint {
-    int32_t Managed = 0;
-    const TZaroDeclaration* LastManaged = nullptr;
-    int32_t Global = 0;
-    const TZaroDeclaration* LastGlobal = nullptr;
     int32_t TypeId = 0;
     int32_t Delayed = 0;
     const TZaroStackInfo* Frame = nullptr;

@@ -314,7 +314,7 @@ TZaroTree_ExprBase* TZaroExpressionParse::Run(bool FirstNext, bool DoFold) {
       }
     } else if (t == tk_typ_Integer) {
       TDocPos at = Pos();
-      PushVar(Literal(at, [&] { return new TZaroTree_Integer(FIn.TokString(), FC, &at); }));
+      PushVar(Literal(at, [&] { return new TZaroTree_Integer(FIn.TokView(), FC, &at); }));
     } else if (t == tk_typ_Integer_Oct) {
       TDocPos at = Pos();
       PushVar(Literal(at, [&] { return new TZaroTree_Integer(OctToIntStr(FIn.TokString()), FC, &at); }));
@@ -357,7 +357,9 @@ TZaroTree_ExprBase* TZaroExpressionParse::Run(bool FirstNext, bool DoFold) {
 }
 
 void TZaroExpressionParse::Identifier() {
-  std::string name = FIn.TokString();
+  // A view of the document: nothing below moves the tokenizer before the
+  // name is last read.
+  const std::string_view name = FIn.TokView();
   TDocPos at = Pos();
   TZaroTree_ExprBase* e = FP.GetExpression(name, &at, false);
   if (e == nullptr) ZaroExceptionFmt("Unknown declaration \"%s\"", {name}, at);

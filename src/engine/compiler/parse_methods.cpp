@@ -230,6 +230,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     if (managing != nullptr) {
       typeFrame.reset(new TZaroDeclStack(managing, outer));
       frame->Owner = typeFrame.get();
+      TZaroDeclChanges::Note();
     }
   }
   struct TUnlink {
@@ -237,7 +238,10 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     TZaroStackInfo* Outer;
     bool Active;
     ~TUnlink() {
-      if (Active && Frame != nullptr) Frame->Owner = Outer;
+      if (Active && Frame != nullptr) {
+        Frame->Owner = Outer;
+        TZaroDeclChanges::Note();
+      }
     }
   } unlink{frame, outer, typeFrame != nullptr};
   // Where the routine is declared: the type's own declarations for a method

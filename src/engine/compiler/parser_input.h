@@ -100,6 +100,12 @@ class TZaroParserInput : public IZaroDirectiveHost {
   // The current token (tk_NULL without a tokenizer) and its text.
   EParserToken Tok() const;
   std::string TokString() const;
+  // The current token's bytes without a copy (valid while the tokenizer
+  // and its document stand).
+  std::string_view TokView() const {
+    TZaroTokenizerBase* t = GetTokenizer();
+    return t ? t->GetTokView() : std::string_view();
+  }
 
   // --- directive host
   TZaroCompiler* DirectiveSender() override { return Sender; }

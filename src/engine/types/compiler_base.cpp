@@ -107,7 +107,10 @@ TResVar TZaroCompilerBase::PopVarToStack(const TResVar& AVar, int32_t& Offset, c
 TZaroStackInfo* TZaroCompilerBase::IncStackInfo(TZaroStackInfo* AStackInfo, int32_t& Offset, bool Emit,
                                                 const TDocPos* Pos) {
   if (AStackInfo != nullptr && AStackInfo != EMPTYSTACKINFO) {
-    if (AStackInfo != StackInfo) AStackInfo->Owner = StackInfo;
+    if (AStackInfo != StackInfo) {
+      AStackInfo->Owner = StackInfo;
+      TZaroDeclChanges::Note();
+    }
     AStackInfo->OldMaxStack = FEmitter->MaxStack();
     AStackInfo->OldStackPos = FEmitter->NewStack(0, 0);
     if (Emit) {
@@ -490,16 +493,39 @@ TZaroType* TZaroCompilerBase::GetGlobalType(std::string_view AName) {
 
 TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZaroStackInfo* AStackInfo,
                                                     bool LocalOnly, bool CheckWith) {
+  TLookupMemo* memo = nullptr;
+  if (!AName.empty()) {
+    memo = &FLookupMemo[LookupMemoSlot(AName)];
+    if (memo->Counter == TZaroDeclChanges::Counter() && memo->Changes == TZaroDeclChanges::Count() &&
+        memo->Frame == AStackInfo && memo->LocalOnly == LocalOnly && memo->CheckWith == CheckWith &&
+        memo->Name == AName)
+      return memo->Decl;
+  }
+  // Kept once the search is through (a list's source may have declared on
+  // the way), unless a `with` entry took part.
+  auto keep = [&](TZaroDeclaration* D) {
+    if (memo == nullptr) return D;
+    memo->Name.assign(AName.data(), AName.size());
+    memo->Frame = AStackInfo;
+    memo->Decl = D;
+    memo->Counter = TZaroDeclChanges::Counter();
+    memo->Changes = TZaroDeclChanges::Count();
+    memo->LocalOnly = LocalOnly;
+    memo->CheckWith = CheckWith;
+    return D;
+  };
   if (AStackInfo != nullptr) {
     for (TZaroStackInfo* s = AStackInfo; s != nullptr; s = s->Owner) {
+      if (CheckWith && s->WithStack->Count() > 0) memo = nullptr;
       TZaroDeclaration* d = s->GetDeclaration(AName, LocalOnly ? bUnknown : bTrue, CheckWith);
       if (d != nullptr) {
         auto* sv = DeclAs<TZaroStackVar>(d);
         if (sv != nullptr && sv->Stack() != AStackInfo->VarStack) {
           d = AStackInfo->GetInheritedVar(sv);
           if (d == nullptr) ZaroExceptionFmt("Declaration \"%s\" out of scope", {AName});
+          return d;
         }
-        return d;
+        return keep(d);
       }
       if (LocalOnly) return nullptr;
     }
@@ -507,7 +533,7 @@ TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZar
   bool duplicate = false;
   TZaroDeclaration* d = GlobalDeclarations->GetFirstByName(AName, bTrue, duplicate);
   if (duplicate) ZaroExceptionFmt("Duplicate declaration \"%s\"", {AName});
-  if (d != nullptr) return d;
+  if (d != nullptr) return keep(d);
   return GetBaseType(AName);
 }
 

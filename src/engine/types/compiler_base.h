@@ -10,6 +10,7 @@
 // text-only EmitCode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -173,6 +174,27 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   // many distinct literals stay linear; the constants' order is the order
   // they join ManagedDeclarations, never the index's.
   std::unordered_map<TConstantKey, TZaroGlobalVar*, TConstantKeyHash, TConstantKeyEqual> FCachedDeclarations;
+
+  // Answers of GetDeclaration, each kept with the declaration change count
+  // it was found at (TZaroDeclChanges): the parser looks the same few names
+  // up again and again, and while the count stands every list and frame a
+  // search reads is as it was.  Only answers found in a list are kept, never
+  // one through a `with` entry or an inherited variable.
+  struct TLookupMemo {
+    std::string Name;
+    const TZaroStackInfo* Frame = nullptr;
+    TZaroDeclaration* Decl = nullptr;
+    const uint64_t* Counter = nullptr;
+    uint64_t Changes = 0;
+    bool LocalOnly = false;
+    bool CheckWith = false;
+  };
+  static constexpr std::size_t kLookupMemoSlots = 16;
+  static std::size_t LookupMemoSlot(std::string_view AName) {
+    return (AName.size() * 7 + static_cast<uint8_t>(AName.front()) + static_cast<uint8_t>(AName.back()) * 3) &
+           (kLookupMemoSlots - 1);
+  }
+  std::array<TLookupMemo, kLookupMemoSlots> FLookupMemo;
 };
 
 }  // namespace vantrel

@@ -214,9 +214,13 @@ TZaroStackVar* TZaroStackInfo::GetInheritedVar(TZaroStackVar* AStackVar) {
   return nullptr;
 }
 
-int32_t TZaroStackInfo::AddWith(const TZaroWithDeclRec& AWith) { return WithStack->Add(AWith); }
+int32_t TZaroStackInfo::AddWith(const TZaroWithDeclRec& AWith) {
+  TZaroDeclChanges::Note();
+  return WithStack->Add(AWith);
+}
 
 void TZaroStackInfo::DelWith(int32_t ACount) {
+  TZaroDeclChanges::Note();
   for (int32_t i = 0; i < ACount && WithStack->Count() > 0; ++i) WithStack->Delete(WithStack->Count() - 1);
 }
 
@@ -226,6 +230,7 @@ void TZaroStackInfo::DelWith(int32_t ACount) {
 TZaroDeclStack::TZaroDeclStack(TZaroManagingDeclaration* AList, TZaroStackInfo* AOwner)
     : TZaroStackInfo(false, false, AOwner, false), ManagingList(AList) {
   Parent = AList ? AList->ManagedDeclarations() : nullptr;
+  TZaroDeclChanges::Note();
 }
 
 int32_t TZaroDeclStack::addDeclaration(TZaroDeclaration* ADecl) {
