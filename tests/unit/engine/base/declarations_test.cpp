@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vantrel {
@@ -352,6 +354,49 @@ TEST(ZaroDeclarationList, NameIndexAgreesWithAWalkThroughEveryChange) {
   ExpectFirstAgrees(child, "zz", bTrue);
   ExpectFirstAgrees(child, "zz", bUnknown);
   EXPECT_EQ(child.GetByName("zz", bTrue).front()->DeclarationList(), &child);
+}
+
+// Every change that can alter a search by name moves the change count (the
+// compiler keeps look-up answers while it stands); searches and changes
+// that change nothing leave it.
+TEST(ZaroDeclChanges, CountMovesWithEveryChangeASearchCanSee) {
+  TZaroDeclarationList parent(nullptr, true);
+  TZaroDeclarationList list(nullptr, true);
+  list.Collection()->EnableNameIndex();
+  auto* a = new TCounted("a", nullptr, &list);
+  new TCounted("b", nullptr, &list);
+  TZaroManagingDeclaration owner("owner", nullptr, nullptr);
+  TZaroManagingDeclaration base("base", nullptr, nullptr);
+  struct TCase {
+    const char* What;
+    std::function<void()> Change;
+    bool Moves;
+  };
+  const TCase cases[] = {
+      {"search", [&] { (void)list.GetByName("a", bTrue); }, false},
+      {"first by name", [&] { bool dup = false; (void)list.GetFirstByName("A", bTrue, dup); }, false},
+      {"same name again", [&] { a->SetName("a"); }, false},
+      {"rename", [&] { a->SetName("c"); }, true},
+      {"rename in case only", [&] { a->SetName("C"); }, true},
+      {"add", [&] { new TCounted("d", nullptr, &list); }, true},
+      {"move to another list", [&] { a->SetList(&parent); }, true},
+      {"delete", [&] { list.Delete(0, true); }, true},
+      {"new list", [&] { TZaroDeclarationList l; }, true},
+      {"source", [&] { list.SetSource(nullptr); }, true},
+      {"sorting", [&] { list.SetSorted(false); }, true},
+      {"inherited members", [&] { owner.InheritManagedDecls(&base, false); }, true},
+      {"clear", [&] { parent.Clear(); }, true},
+  };
+  for (const TCase& c : cases) {
+    const uint64_t before = TZaroDeclChanges::Count();
+    c.Change();
+    EXPECT_EQ(TZaroDeclChanges::Count() != before, c.Moves) << c.What;
+  }
+  // Each thread counts its own changes.
+  const uint64_t* here = TZaroDeclChanges::Counter();
+  const uint64_t* there = nullptr;
+  std::thread([&] { there = TZaroDeclChanges::Counter(); }).join();
+  EXPECT_NE(here, there);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // lookup and snippets with bound names.  The sizes come from the build's
 // instruction layout: every case holds in both engine builds.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -434,6 +435,46 @@ TEST_F(CompilerBaseTest, Lookups) {
   EXPECT_EQ(MessageOf([&] { C.GetGlobalVar("Dup"); }), "Duplicate declaration \"Dup\"");
   EXPECT_EQ(C.GetGlobalType("TMethod")->GetSize(), 16);
   EXPECT_EQ(C.GetGlobalType("system"), nullptr);
+}
+
+// The compiler remembers look-up answers while no declaration changes: each
+// change below must reach the next look-up of the same name.
+TEST_F(CompilerBaseTest, RememberedLookupsFollowChanges) {
+  auto* g = new TZaroGlobalVar(Int32(), true, true, "g", nullptr, nullptr);
+  C.AddGlobalDecl(g);
+  EXPECT_EQ(C.GetDeclaration("g", false, true), g);
+  EXPECT_EQ(C.GetDeclaration("g", false, true), g);
+  TZaroStackInfo* s = C.IncStackInfo(false);
+  EXPECT_EQ(C.GetDeclaration("g", false, true), g);
+  TZaroStackVar* local = C.AddStackVar(Int32(), "g");
+  EXPECT_EQ(C.GetDeclaration("g", false, true), local);
+  EXPECT_EQ(C.GetDeclaration("g", true, true), local);
+  // An open with entry whose type has the name: a new with declaration on
+  // every look-up, never a remembered one; closed again, the local.
+  TZaroType_VarRefMap map(&C);
+  map.AddVar(s->AddVar(Int32(), "y"), "G");
+  TResVar holder = NULLRESVAR;
+  ASSERT_EQ(s->AddWith(TZaroWithDeclRec{&holder, &map}), 0);
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<TZaroDeclaration> d(C.GetDeclaration("g", false, true));
+    EXPECT_NE(DeclAs<TZaroWithDeclaration>(d.get()), nullptr) << i;
+  }
+  EXPECT_EQ(C.GetDeclaration("g", false, false), local);
+  s->DelWith(1);
+  EXPECT_EQ(C.GetDeclaration("g", false, true), local);
+  C.DecStackInfo(false, false, true);
+  EXPECT_EQ(C.GetDeclaration("g", false, true), g);
+  // Renamed, joined by a second of the name, left alone again.
+  g->SetName("h");
+  EXPECT_EQ(C.GetDeclaration("g", false, true), nullptr);
+  EXPECT_EQ(C.GetDeclaration("h", false, true), g);
+  auto* twin = new TZaroGlobalVar(Int32(), true, true, "H", nullptr, nullptr);
+  C.AddGlobalDecl(twin);
+  EXPECT_EQ(MessageOf([&] { C.GetDeclaration("h", false, true); }), "Duplicate declaration \"h\"");
+  C.GlobalDeclarations->Delete(twin, true);
+  EXPECT_EQ(C.GetDeclaration("h", false, true), g);
+  C.GlobalDeclarations->Delete(g, true);
+  EXPECT_EQ(C.GetDeclaration("h", false, true), nullptr);
 }
 
 TEST_F(CompilerBaseTest, LocalAndManagedDeclarations) {
