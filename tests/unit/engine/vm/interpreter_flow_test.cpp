@@ -684,5 +684,77 @@ TEST_F(VmTest, RoutineOpeningAndReturnAsTheCompilerWritesThem) {
   }
 }
 
+// A call's arguments arrive in the callee's frame byte for byte, whatever
+// mix of 4- and 8-byte pushes made them, and the frame's try record gives
+// the handler and finally part its ocIncTry names (none, the handler, or
+// an offset from it).
+TEST_F(VmTest, CallArgumentShapesAndFrameTryRecord) {
+  const std::vector<std::vector<int>> shapes = {{},        {4},          {8},          {4, 8},    {8, 4},
+                                                {4, 4},    {4, 4, 8},    {8, 8},       {4, 4, 4, 4},
+                                                {4, 8, 8}, {8, 4, 8, 4}, {4, 4, 4, 4, 4}, {8, 8, 8, 8, 4}};
+  struct Finally {
+    uint32_t jmpFinally;
+    int32_t expect;  // from the handler; INT32_MIN: none (-1)
+  };
+  for (const Finally f : {Finally{TRY_NOFINALLY, INT32_MIN}, Finally{TRY_NOEXCEPT, 0}, Finally{8, 8}}) {
+    for (const std::vector<int>& shape : shapes) {
+      for (bool sw : {false, true}) {
+        std::string name;
+        for (int w : shape) name += std::to_string(w) + " ";
+        SCOPED_TRACE("args " + name + "finally " + std::to_string(f.jmpFinally) + (sw ? " switch" : " goto"));
+        rec.Clear();
+        Program p;
+        uint64_t* routine = p.Cell(0);
+        std::vector<uint8_t> expect;
+        uint64_t size = 0;
+        // Two calls: the run's first call takes the full path, the second
+        // the common one.
+        for (int call = 0; call < 2; ++call) {
+          expect.clear();
+          size = 0;
+          uint8_t next = static_cast<uint8_t>(0x11 + call);
+          for (int w : shape) {
+            uint64_t v = 0;
+            for (int i = 0; i < w; ++i) {
+              v |= uint64_t{next} << (8 * i);
+              expect.push_back(next);
+              next = static_cast<uint8_t>(next + 0x11);
+            }
+            if (w == 8)
+              p.Push64(v);
+            else
+              p.Push32(static_cast<uint32_t>(v));
+            size += static_cast<uint64_t>(w);
+          }
+          p.e._IncCall_Ptr(routine, size);
+        }
+        p.e._Op(ocNone, nullptr);
+        int32_t start = p.e._IncTry(0, f.jmpFinally);
+        p.e._GrowVarAndInit(8);
+        p.e._InitStackLen(64);
+        p.CallNative(NRecord);
+        p.e._DecTry();
+        int32_t h = p.e._DecCall_EndTry();
+        p.PatchTry(start, h, f.jmpFinally);
+        *routine = static_cast<uint64_t>(start);
+        p.Run({}, 0, sw);
+        ASSERT_EQ(rec.calls.size(), 2u);
+        for (int call = 0; call < 2; ++call) {
+          SCOPED_TRACE("call " + std::to_string(call));
+          const NativeCall& in = rec.calls[static_cast<std::size_t>(call)];
+          ASSERT_EQ(in.machine.TryStackPos, 1u);
+          EXPECT_EQ(in.machine.TryHandlers[0], h);
+          EXPECT_EQ(in.machine.TryFinally[0], f.expect == INT32_MIN ? -1 : h + f.expect);
+          ASSERT_GE(in.frame.size(), size + 8);
+          std::vector<uint8_t> want = expect;
+          for (uint8_t& b : want) b = static_cast<uint8_t>(b - 1 + call);
+          EXPECT_EQ(std::vector<uint8_t>(in.frame.begin(), in.frame.begin() + static_cast<std::ptrdiff_t>(size)), want);
+          for (uint64_t i = size; i < size + 8; ++i) EXPECT_EQ(in.frame[i], 0) << "local byte " << i;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vmtest
