@@ -672,7 +672,9 @@ EParserToken TZaroTokenizerBase::Identify() {
     case ccAt:
       return setTok(tk_op_Addr);
     case ccWord: {
-      while (Has(Ahead(1), kWord)) ++FPos;
+      int32_t p = FPos + 1;
+      while (p < FLen && Has(static_cast<uint8_t>(FData[p]), kWord)) ++p;
+      FPos = p - 1;
       int32_t len = FPos - FTokStart + 1;
       EParserToken kw;
       if (len >= 2 && len <= 9 &&

@@ -123,6 +123,28 @@ class TZaroTokenizerBase : public TZaroBaseDeclClass {
     if (FPos < 0 || FPos >= FLen) return EndOfDocument();
     return Identify();
   }
+  // The next token that is no blank and no line break: for a reader that
+  // skips those anyway.  The blanks and breaks in between move the position
+  // and count lines exactly as Next does token by token; only the last
+  // token (LastTok) differs, which such a reader sets itself.
+  EParserToken NextNonBlank() {
+    for (;;) {
+      ++FPos;
+      if (FPos < 0 || FPos >= FLen) return EndOfDocument();
+      const char c = FData[FPos];
+      if (c == ' ' || c == '\t') continue;
+      if (c == '\n') {
+        NewLineAt(FPos + 1);
+        continue;
+      }
+      if (c == '\r') {
+        if (FPos + 1 < FLen && FData[FPos + 1] == '\n') ++FPos;
+        NewLineAt(FPos + 1);
+        continue;
+      }
+      return Identify();
+    }
+  }
   virtual EParserToken NextNoWhiteSpace();
   virtual EParserToken NextNoJunk();
   virtual EParserToken Peek();

@@ -1,6 +1,7 @@
 #include "engine/compiler/main_stream.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/base/tokenizer.h"
@@ -12,12 +13,17 @@ namespace vantrel {
 
 namespace {
 
-// Letters, digits and the underscore.
-constexpr auto kWordChars = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c)
-    t[static_cast<std::size_t>(c)] =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+// What the scan below makes of a byte: part of a word (letters, digits and
+// the underscore), a possible directive opening ("{" and "("), or neither.
+enum : uint8_t { kScanOther = 0, kScanWord = 1, kScanOpen = 2 };
+constexpr auto kScanClass = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+      t[static_cast<std::size_t>(c)] = kScanWord;
+    else if (c == '{' || c == '(')
+      t[static_cast<std::size_t>(c)] = kScanOpen;
+  }
   return t;
 }();
 
@@ -25,31 +31,34 @@ char Lower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' +
 
 // True when Text holds one of the words (whole, any letter case) or a
 // directive opening anywhere, comments and strings included.  Runs once
-// over the rest of a long main block, so a word is skipped in one pass and
-// compared only when its length is one of the words'.
+// over the rest of a long main block, so bytes of no interest are passed in
+// a tight loop, a word is skipped in one pass and compared only when its
+// length is one of the words'.
 bool MayDeclareOrDirect(std::string_view Text) {
   static constexpr std::string_view kWords[] = {"var", "const", "threadvar", "resourcestring", "label", "goto"};
-  const char* p = Text.data();
-  const char* const end = p + Text.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(Text.data());
+  const auto* const end = p + Text.size();
   while (p < end) {
-    const char c = *p;
-    if (kWordChars[static_cast<unsigned char>(c)]) {
-      const char* const word = p;
-      while (++p < end && kWordChars[static_cast<unsigned char>(*p)]) {
-      }
-      const std::size_t len = static_cast<std::size_t>(p - word);
-      if (len < 3 || (len > 5 && len != 9 && len != 14)) continue;
-      for (std::string_view w : kWords) {
-        if (w.size() != len) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < len && same; ++k) same = Lower(word[k]) == w[k];
-        if (same) return true;
-      }
+    uint8_t k;
+    while ((k = kScanClass[*p]) == kScanOther)
+      if (++p == end) return false;
+    if (k == kScanOpen) {
+      if ((*p == '{' && end - p > 1 && p[1] == '$') || (*p == '(' && end - p > 2 && p[1] == '*' && p[2] == '$'))
+        return true;
+      ++p;
       continue;
     }
-    if ((c == '{' && end - p > 1 && p[1] == '$') || (c == '(' && end - p > 2 && p[1] == '*' && p[2] == '$'))
-      return true;
-    ++p;
+    const auto* const word = p;
+    while (++p < end && kScanClass[*p] == kScanWord) {
+    }
+    const std::size_t len = static_cast<std::size_t>(p - word);
+    if (len < 3 || (len > 5 && len != 9 && len != 14)) continue;
+    for (std::string_view w : kWords) {
+      if (w.size() != len) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < len && same; ++i) same = Lower(static_cast<char>(word[i])) == w[i];
+      if (same) return true;
+    }
   }
   return false;
 }

@@ -170,7 +170,9 @@ EParserToken TZaroParserInput::Next() {
     // A directive may have pushed an include or a macro text.
     t = GetTokenizer();
     if (t == nullptr) return tk_NULL;
-    tok = t->Next();
+    // Blanks and line breaks are junk in every state and never change the
+    // tokenizer.
+    tok = t->NextNonBlank();
     // An exhausted include or macro: go on below it.  Outside a look-ahead
     // it is popped; during one only the index steps down, so a restore finds
     // it again.  Several may end at the same place.

@@ -65,6 +65,7 @@ void TZaroCompilerBase::Clear() {
   GlobalDeclarations->Clear();
   ManagedDeclarations->Clear();
   FCachedDeclarations.clear();
+  FLastConstant.Var = nullptr;
   Reset(false);
 }
 
@@ -373,12 +374,22 @@ TZaroGlobalVar* TZaroCompilerBase::GetCachedConstant(std::string_view AStr, EZar
 
 TZaroGlobalVar* TZaroCompilerBase::GetConstant(std::string_view AStr, EZaroBaseType ABaseType, bool DoGrow,
                                                bool ForceType) {
+  TLastConstant& last = FLastConstant;
+  if (last.Var != nullptr && last.Type == ABaseType && last.DoGrow == DoGrow && last.ForceType == ForceType &&
+      last.Text == AStr)
+    return last.Var;
   EZaroBaseType t = ABaseType;
   if (ABaseType == ltUnknown && !ForceType)
     t = DetermineIntType(AStr);
   else if (InZaroIntegerTypeRange(ABaseType) && !ForceType)
     t = DetermineIntType(AStr, ABaseType, DoGrow);
-  return GetCachedConstant(AStr, t);
+  TZaroGlobalVar* c = GetCachedConstant(AStr, t);
+  last.Text.assign(AStr.data(), AStr.size());
+  last.Type = ABaseType;
+  last.DoGrow = DoGrow;
+  last.ForceType = ForceType;
+  last.Var = c;
+  return c;
 }
 
 TZaroGlobalVar* TZaroCompilerBase::GetConstant(int64_t I, EZaroBaseType AIntType, bool DoGrow, bool ForceType) {

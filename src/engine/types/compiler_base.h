@@ -174,6 +174,17 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   // many distinct literals stay linear; the constants' order is the order
   // they join ManagedDeclarations, never the index's.
   std::unordered_map<TConstantKey, TZaroGlobalVar*, TConstantKeyHash, TConstantKeyEqual> FCachedDeclarations;
+  // GetConstant's last answer by its arguments: scripts repeat a literal
+  // often, and the answer (the text's integer type, then the cached
+  // constant) is the same while the cache holds it.
+  struct TLastConstant {
+    std::string Text;
+    EZaroBaseType Type = ltUnknown;
+    bool DoGrow = false;
+    bool ForceType = false;
+    TZaroGlobalVar* Var = nullptr;
+  };
+  TLastConstant FLastConstant;
 
   // Answers of GetDeclaration, each kept with the declaration change count
   // it was found at (TZaroDeclChanges): the parser looks the same few names

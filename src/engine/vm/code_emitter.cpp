@@ -39,10 +39,14 @@ void TZaroCodeEmitterBase::EnsureCodeGrowth(uint16_t Len) {
   SetCodeSize(FCodeSize + step);
 }
 
+// The emitter's own writers call each other by their class's name: no
+// emitter overrides them, and so every instruction's head and record is
+// written without a virtual call.
+
 int32_t TZaroCodeEmitterBase::CheckOffset(int32_t& Offset, uint16_t Len) {
   if (Offset < 0 || static_cast<int64_t>(Offset) + Len > FCodeCur) {
     Offset = FCodeCur;
-    EnsureCodeGrowth(Len);
+    TZaroCodeEmitterBase::EnsureCodeGrowth(Len);
     FCodeCur += Len;
   }
   return Offset;
@@ -73,7 +77,7 @@ void TZaroCodeEmitterBase::IncStack(int64_t Size) {
   if (FStackPos > FMaxStack) FMaxStack = FStackPos;
 }
 
-void TZaroCodeEmitterBase::DecStack(int64_t Size) { IncStack(-Size); }
+void TZaroCodeEmitterBase::DecStack(int64_t Size) { TZaroCodeEmitterBase::IncStack(-Size); }
 
 int32_t TZaroCodeEmitterBase::NewStack(int32_t Size, int32_t Max) {
   int32_t old = FStackPos;
@@ -127,16 +131,16 @@ void TZaroCodeEmitterBase::Delete(int32_t StartOffset, int32_t Len, int32_t& Off
 // ---------------------------------------------------------------------------
 // Value writers.
 
-#define VANTREL_WRITER(Name, Type, Effect)                      \
-  void TZaroCodeEmitterBase::Name(Type V, void* Pos) {          \
-    VmStore<Type>(Pos, V);                                      \
-    Effect;                                                     \
-  }                                                             \
-  int32_t TZaroCodeEmitterBase::Name(Type V, int32_t& Offset) { \
-    int32_t at = CheckOffset(Offset, sizeof(Type));             \
-    Name(V, static_cast<void*>(At(at)));                        \
-    Offset = at + static_cast<int32_t>(sizeof(Type));           \
-    return at;                                                  \
+#define VANTREL_WRITER(Name, Type, Effect)                                         \
+  void TZaroCodeEmitterBase::Name(Type V, void* Pos) {                             \
+    VmStore<Type>(Pos, V);                                                         \
+    Effect;                                                                        \
+  }                                                                                \
+  int32_t TZaroCodeEmitterBase::Name(Type V, int32_t& Offset) {                    \
+    int32_t at = TZaroCodeEmitterBase::CheckOffset(Offset, sizeof(Type));          \
+    TZaroCodeEmitterBase::Name(V, static_cast<void*>(At(at)));                     \
+    Offset = at + static_cast<int32_t>(sizeof(Type));                              \
+    return at;                                                                     \
   }
 VANTREL_WRITER(_Int8, int8_t, )
 VANTREL_WRITER(_UInt8, uint8_t, )
@@ -151,44 +155,44 @@ VANTREL_WRITER(_OpCode, opCode, )
 VANTREL_WRITER(_CodePos, TCodePos, )
 VANTREL_WRITER(_CodeOffset, TCodeOffset, )
 VANTREL_WRITER(_EvalProc, TZaroEvalProc, )
-VANTREL_WRITER(_StackInc, TStackInc, IncStack(V))
+VANTREL_WRITER(_StackInc, TStackInc, TZaroCodeEmitterBase::IncStack(V))
 VANTREL_WRITER(_StackOffset, TStackOffset, )
 VANTREL_WRITER(_VarStackOffset, TVarStackOffset, )
 VANTREL_WRITER(_PointerOffset, TPointerOffset, )
-VANTREL_WRITER(_ParamSize, TParamSize, DecStack(static_cast<int64_t>(V)))
+VANTREL_WRITER(_ParamSize, TParamSize, TZaroCodeEmitterBase::DecStack(static_cast<int64_t>(V)))
 #undef VANTREL_WRITER
 
 void TZaroCodeEmitterBase::WriteField(TFieldKind Kind, uint64_t Value, uint8_t* Pos) {
   switch (Kind) {
     case TFieldKind::kUInt32:
-      _UInt32(static_cast<uint32_t>(Value), Pos);
+      TZaroCodeEmitterBase::_UInt32(static_cast<uint32_t>(Value), Pos);
       break;
     case TFieldKind::kPointer:
-      _Pointer(reinterpret_cast<void*>(static_cast<uintptr_t>(Value)), Pos);
+      TZaroCodeEmitterBase::_Pointer(reinterpret_cast<void*>(static_cast<uintptr_t>(Value)), Pos);
       break;
     case TFieldKind::kCodePos:
-      _CodePos(Value, Pos);
+      TZaroCodeEmitterBase::_CodePos(Value, Pos);
       break;
     case TFieldKind::kCodeOffset:
-      _CodeOffset(static_cast<TCodeOffset>(Value), Pos);
+      TZaroCodeEmitterBase::_CodeOffset(static_cast<TCodeOffset>(Value), Pos);
       break;
     case TFieldKind::kEvalProc:
-      _EvalProc(reinterpret_cast<TZaroEvalProc>(static_cast<uintptr_t>(Value)), Pos);
+      TZaroCodeEmitterBase::_EvalProc(reinterpret_cast<TZaroEvalProc>(static_cast<uintptr_t>(Value)), Pos);
       break;
     case TFieldKind::kStackInc:
-      _StackInc(static_cast<TStackInc>(Value), Pos);
+      TZaroCodeEmitterBase::_StackInc(static_cast<TStackInc>(Value), Pos);
       break;
     case TFieldKind::kStackOffset:
-      _StackOffset(Value, Pos);
+      TZaroCodeEmitterBase::_StackOffset(Value, Pos);
       break;
     case TFieldKind::kVarStackOffset:
-      _VarStackOffset(Value, Pos);
+      TZaroCodeEmitterBase::_VarStackOffset(Value, Pos);
       break;
     case TFieldKind::kPointerOffset:
-      _PointerOffset(static_cast<TPointerOffset>(Value), Pos);
+      TZaroCodeEmitterBase::_PointerOffset(static_cast<TPointerOffset>(Value), Pos);
       break;
     case TFieldKind::kParamSize:
-      _ParamSize(Value, Pos);
+      TZaroCodeEmitterBase::_ParamSize(Value, Pos);
       break;
     case TFieldKind::kReserved4:
       break;
@@ -203,7 +207,7 @@ int32_t TZaroCodeEmitterBase::_DocPos(const TDocPos& P, int32_t& Offset) {
     (void)P;
     return Offset;
   } else {
-    int32_t at = CheckOffset(Offset, 16);
+    int32_t at = TZaroCodeEmitterBase::CheckOffset(Offset, 16);
     // The name's block lives as long as the process: the header keeps the
     // reference itself.
     uint64_t name;
@@ -218,7 +222,7 @@ int32_t TZaroCodeEmitterBase::_DocPos(const TDocPos& P, int32_t& Offset) {
 }
 
 int32_t TZaroCodeEmitterBase::_DocPos(const TDocPos* P, int32_t& Offset) {
-  return _DocPos(P != nullptr ? *P : NullDocPos, Offset);
+  return TZaroCodeEmitterBase::_DocPos(P != nullptr ? *P : NullDocPos, Offset);
 }
 int32_t TZaroCodeEmitterBase::_DocPos(int32_t& Offset) { return _DocPos(NullDocPos, Offset); }
 int32_t TZaroCodeEmitterBase::_DocPos(const TDocPos& P) {
@@ -235,8 +239,8 @@ int32_t TZaroCodeEmitterBase::_DocPos() {
 }
 
 int32_t TZaroCodeEmitterBase::_Op(opCode Op, int32_t& Offset, const TDocPos* Pos) {
-  int32_t result = _OpCode(Op, Offset);
-  _DocPos(Pos, Offset);
+  int32_t result = TZaroCodeEmitterBase::_OpCode(Op, Offset);
+  TZaroCodeEmitterBase::_DocPos(Pos, Offset);
   return result;
 }
 
@@ -248,8 +252,8 @@ int32_t TZaroCodeEmitterBase::_Op(opCode Op, const TDocPos* Pos) {
 int32_t TZaroCodeEmitterBase::EmitRecord(opCode Op, const TRecordLayout& Rec,
                                          std::initializer_list<uint64_t> Values, int32_t& Offset,
                                          const TDocPos* Pos) {
-  int32_t result = _Op(Op, Offset, Pos);
-  int32_t at = CheckOffset(Offset, Rec.size);
+  int32_t result = TZaroCodeEmitterBase::_Op(Op, Offset, Pos);
+  int32_t at = TZaroCodeEmitterBase::CheckOffset(Offset, Rec.size);
   const uint64_t* v = Values.begin();
   for (uint8_t i = 0; i < Rec.count; ++i) {
     const TOperandField& f = Rec.fields[i];
