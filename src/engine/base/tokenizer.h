@@ -123,26 +123,27 @@ class TZaroTokenizerBase : public TZaroBaseDeclClass {
     if (FPos < 0 || FPos >= FLen) return EndOfDocument();
     return Identify();
   }
-  // The next token that is no blank and no line break: for a reader that
-  // skips those anyway.  The blanks and breaks in between move the position
-  // and count lines exactly as Next does token by token; only the last
-  // token (LastTok) differs, which such a reader sets itself.
+  // The next token that is no blank and no line break, for a reader that
+  // skips those: each blank run and line break in between is passed as Next
+  // would pass it as a token (its start, the line count, Tok and LastTok),
+  // without the general scan.
   EParserToken NextNonBlank() {
     for (;;) {
       ++FPos;
       if (FPos < 0 || FPos >= FLen) return EndOfDocument();
       const char c = FData[FPos];
-      if (c == ' ' || c == '\t') continue;
-      if (c == '\n') {
+      if (c == ' ' || c == '\t') {
+        FTokStart = FPos;
+        while (FPos + 1 < FLen && (FData[FPos + 1] == ' ' || FData[FPos + 1] == '\t')) ++FPos;
+        setTok(tk_WhiteSpace);
+      } else if (c == '\n' || c == '\r') {
+        FTokStart = FPos;
+        if (c == '\r' && FPos + 1 < FLen && FData[FPos + 1] == '\n') ++FPos;
         NewLineAt(FPos + 1);
-        continue;
+        setTok(tk_NewLine);
+      } else {
+        return Identify();
       }
-      if (c == '\r') {
-        if (FPos + 1 < FLen && FData[FPos + 1] == '\n') ++FPos;
-        NewLineAt(FPos + 1);
-        continue;
-      }
-      return Identify();
     }
   }
   virtual EParserToken NextNoWhiteSpace();

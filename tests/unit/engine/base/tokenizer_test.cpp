@@ -498,6 +498,40 @@ TEST(ZaroTokenizer, LineEndsGiveTheSamePositions) {
   EXPECT_EQ(reference, "Identifier@1:1 Identifier@2:3 Identifier@4:1 op_Assign@4:3 Integer@4:6 SemiColon@4:7 ");
 }
 
+// NextNonBlank passes blanks and line breaks as Next does one token at a
+// time: the same tokens at the same positions, the same line count and the
+// same state after each, the end of the document included.
+TEST(ZaroTokenizer, NextNonBlankAgreesWithNextTokenByToken) {
+  const char* texts[] = {
+      "",
+      "   ",
+      "\n\r\n\r",
+      "  x := x + 1;\n  y := 2;\n",
+      "a\r\n\t b\r\rc{ note }\n d (* two\nlines *) e // rest\n\tf",
+      "\t\t'str'  #65 \r\n$1F 0b101\r   1.5e3\n",
+      "x\r",
+      "x\r\n",
+      "x \t",
+  };
+  for (const char* text : texts) {
+    TZaroTokenizerString one(text), skip(text);
+    for (int guard = 0; guard < 100; ++guard) {
+      EParserToken k;
+      do k = one.Next();
+      while (k == tk_WhiteSpace || k == tk_NewLine);
+      EParserToken s = skip.NextNonBlank();
+      ASSERT_EQ(ZaroTokenToString(s), ZaroTokenToString(k)) << text << " token " << guard;
+      ASSERT_EQ(skip.GetDocPos(), one.GetDocPos()) << text << " token " << guard;
+      ASSERT_EQ(skip.Pos(), one.Pos()) << text << " token " << guard;
+      ASSERT_EQ(skip.TokStart(), one.TokStart()) << text << " token " << guard;
+      ASSERT_EQ(skip.LineCount(), one.LineCount()) << text << " token " << guard;
+      ASSERT_EQ(skip.GetTokView(), one.GetTokView()) << text << " token " << guard;
+      ASSERT_EQ(skip.LastTok(), one.LastTok()) << text << " token " << guard;
+      if (k == tk_NULL) break;
+    }
+  }
+}
+
 class TokenizerFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

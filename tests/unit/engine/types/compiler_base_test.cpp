@@ -342,6 +342,37 @@ TEST_F(CompilerBaseTest, ConstantCache) {
   EXPECT_EQ(C.GetConstant("0", ltInt32, false, true)->VarType, Int32());
 }
 
+// GetConstant answers a repeated call from its last answer: every argument
+// takes part, so each call below gets what a compiler that never saw the
+// one before it would give.
+TEST_F(CompilerBaseTest, RepeatedConstantsKeepEveryArgument) {
+  struct Call {
+    const char* Text;
+    EZaroBaseType Type;
+    bool DoGrow, ForceType;
+  };
+  const Call calls[] = {
+      {"1", ltInt64, false, false},  {"1", ltInt64, false, false}, {"1", ltInt64, false, true},
+      {"1", ltUnknown, false, false}, {"1", ltInt32, false, false}, {"1", ltInt32, true, false},
+      {"200", ltInt8, false, false},  {"200", ltInt8, true, false}, {"200", ltInt8, true, false},
+      {"1", ltInt64, false, false},   {"10", ltInt64, false, false}, {"1", ltExtended, false, true},
+  };
+  for (const Call& c : calls) {
+    TestCompiler fresh;
+    TZaroGlobalVar* expected = fresh.GetConstant(c.Text, c.Type, c.DoGrow, c.ForceType);
+    TZaroGlobalVar* got = C.GetConstant(c.Text, c.Type, c.DoGrow, c.ForceType);
+    ASSERT_NE(got, nullptr) << c.Text;
+    EXPECT_EQ(got->VarType->BaseType(), expected->VarType->BaseType()) << c.Text << " " << static_cast<int>(c.Type);
+    EXPECT_EQ(got->GetAsInt(), expected->GetAsInt()) << c.Text << " " << static_cast<int>(c.Type);
+    EXPECT_EQ(got, C.GetCachedConstant(c.Text, got->VarType->BaseType())) << c.Text;
+  }
+  // Cleared, the compiler never answers with a constant it freed.
+  C.Clear();
+  C.DeclareGlobals();
+  TZaroGlobalVar* again = C.GetConstant("10", ltInt64, false, false);
+  EXPECT_EQ(again, C.GetCachedConstant("10", again->VarType->BaseType()));
+}
+
 TEST_F(CompilerBaseTest, ConstantCacheWithManyLiterals) {
   // Many distinct literals: each is made once, joins the managed list once
   // and is found again afterwards; string keys keep their case.
