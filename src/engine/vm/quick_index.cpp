@@ -18,6 +18,9 @@ namespace vantrel {
 [[gnu::weak]] void ZREPOINTER_ADD_INT32(void* Dest, const void* Left, const void* Right);
 [[gnu::weak]] void ZREPOINTER_ADD_INT64(void* Dest, const void* Left, const void* Right);
 [[gnu::weak]] void _ZaroHigh(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroAStr_GetLen(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroWStr_GetLen(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroUStr_GetLen(PParamArray Params, void* Result);
 
 namespace {
 
@@ -59,13 +62,12 @@ class TReader {
     if (Mode == M::Ptr) return Field(Pos, Op, left ? "PTRL" : "PTRR");
     return Field(Pos, Op, left ? "VOFFSETL" : "VOFFSETR");
   }
-  // The target of the ocJmpRIfNot32_Stk at Pos when it jumps forward to a
-  // slot inside the code; 0 for anything else.
-  std::size_t ForwardTarget(std::size_t Pos) const {
-    if (!Is(Pos, ocJmpRIfNot32_Stk)) return 0;
-    const auto off = static_cast<int64_t>(Field(Pos, ocJmpRIfNot32_Stk, "OFFSET"));
-    if (off <= 0 || off % 4 != 0 || static_cast<uint64_t>(off) > len_ - Pos) return 0;
-    return Pos + static_cast<std::size_t>(off);
+  // The target of the ocJmpRIfNot32_Stk at Pos when it jumps Distance bytes
+  // forward, within the code; 0 for anything else.
+  std::size_t ForwardTarget(std::size_t Pos, uint32_t Distance) const {
+    if (!Is(Pos, ocJmpRIfNot32_Stk) || Field(Pos, ocJmpRIfNot32_Stk, "OFFSET") != Distance || Distance > len_ - Pos)
+      return 0;
+    return Pos + Distance;
   }
 
  private:
@@ -79,7 +81,10 @@ bool Overlap(uint64_t a, uint64_t n, uint64_t b, uint64_t m) { return a < b + m 
 }  // namespace
 
 int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
-  if (ZREADDR == nullptr || _ZaroHigh == nullptr) return -1;
+  // The label tells the natives apart from any other routine by address.
+  if (ZREADDR == nullptr || _ZaroHigh == nullptr || _ZaroAStr_GetLen == nullptr || _ZaroWStr_GetLen == nullptr ||
+      _ZaroUStr_GetLen == nullptr)
+    return -1;
   const TReader c(Code, Len);
   // P0: the array variable's address, pushed.
   M arr;
@@ -92,7 +97,7 @@ int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
   const opCode op0 = EvalOpcode(M::Stk, arr, M::Ptr);
   if (!c.ProcIs(Pos, &ZREADDR) || c.Field(Pos, op0, "STACKINC") != 8) return -1;
   const uint64_t array = c.Operand(Pos, op0, arr, 'L');
-  // P1: T := High(array).
+  // P1: T := High(array), or the string's length.
   const std::size_t p1 = Pos + InstructionLength(op0);
   if (!c.Is(p1, ocInvokeImported_Ptr_Var) || c.Field(p1, ocInvokeImported_Ptr_Var, "PARAMSIZE") != 8) return -1;
   const uint64_t high = c.Field(p1, ocInvokeImported_Ptr_Var, "VOFFSETD");
@@ -124,12 +129,12 @@ int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
   if (idx == M::Var && Overlap(high, 8, index, wide ? 8 : 4)) return -1;
   if (arr == M::Var && Overlap(high, 8, array, 8)) return -1;
   // P6: index > T, and the jump past the call that raises.
-  const std::size_t p6 = c.ForwardTarget(p2 + InstructionLength(op2));
+  const std::size_t p6 = c.ForwardTarget(p2 + InstructionLength(op2), kIndexLowerSkip);
   const opCode op6 = EvalOpcode(M::Stk, idx, M::Var);
   if (p6 == 0 || !c.Is(p6, op6) || !c.ProcIs(p6, procs.gt) || c.Operand(p6, op6, idx, 'L') != index ||
       c.Field(p6, op6, "VOFFSETR") != high || c.Field(p6, op6, "STACKINC") != 4)
     return -1;
-  const std::size_t q = c.ForwardTarget(p6 + InstructionLength(op6));
+  const std::size_t q = c.ForwardTarget(p6 + InstructionLength(op6), IndexRaiseSkip(wide));
   if (q == 0) return -1;
   // Q: the element's address.
   bool scaled;

@@ -1,16 +1,20 @@
 // Checked element addresses: the instructions a range-checked index into a
-// dynamic array compiles to, taken by one label of the dispatch table (see
-// quick_table.h) when the index lies within the array.
+// dynamic array or a string compiles to, taken by one label of the dispatch
+// table (see quick_table.h) when the index lies within the array.
 //
 // a[i] with range checks is, from its first instruction (P0):
 //   P0  ocEval_StkD_<A>L_PtrR     ZREADDR of the array variable A (pushed)
-//   P1  ocInvokeImported_Ptr_Var  T := High(A) (the native "!high", 8 bytes
+//   P1  ocInvokeImported_Ptr_Var  T := High(A) (the native "!high"; for a
+//                                 string, its length by "!astr_getlen",
+//                                 "!ustr_getlen" or "!wstr_getlen"; 8 bytes
 //                                 of parameters)
 //   P2  ocEval_StkD_<I>L_PtrR     <X>_LT_INT64: i < Low (a constant)
-//   P3  ocJmpRIfNot32_Stk         to P6 (the index is not below Low)
+//   P3  ocJmpRIfNot32_Stk         to P6 (the index is not below Low),
+//                                 kIndexLowerSkip bytes on
 //       ...                       the rest of "i < Low or i > High"
 //   P6  ocEval_StkD_<I>L_VarR     <X>_GT_INT64: i > T
-//   P7  ocJmpRIfNot32_Stk         to Q (past the call that raises)
+//   P7  ocJmpRIfNot32_Stk         to Q, past the call that raises
+//                                 (IndexRaiseSkip bytes on)
 //       ...                       _RangeCheck(i, Low, T), which raises
 //   Q   the element's address into a temporary E, by one of two forms:
 //         Scaled: ocEval_StkD_<I>L_PtrR <X>_MUL_INT64 (i * the element
@@ -23,8 +27,10 @@
 // The label runs the in-range path of all this at once and leaves behind
 // what it would leave: T, E, and the operand stack's bytes above its top as
 // the last instruction wrote them.  Anything else (another routine in P1's
-// cell, an index outside the bounds, a nil array) falls back to P0's own
-// handler, and the plain instructions raise as they always do.
+// cell, an index outside the bounds, a nil array or an empty string) falls
+// back to P0's own handler, and the plain instructions raise as they always
+// do.  A string's Low is 1; E is then the address of the character after
+// the one indexed, and the instructions that use it read one before it.
 //
 //   X(A, I, X, FORM)
 #pragma once
@@ -51,6 +57,20 @@ constexpr opCode EvalOpcode(EOperandMode D, EOperandMode L, EOperandMode R) {
   return static_cast<opCode>(85 + 25 * EvalModeIndex(D) + 5 * EvalModeIndex(L) + EvalModeIndex(R));
 }
 static_assert(EvalOpcode(EOperandMode::Var, EOperandMode::PVar, EOperandMode::Stk) == ocEval_VarD_PVarL_StkR);
+
+// The distances of the shape's two conditional jumps as the compiler lays
+// the test out (the label takes them as given): P3 jumps over the True
+// pushed for an index below Low and the jump past the upper test; P7 over
+// the call that raises and its three arguments' addresses (an Int32 index
+// is widened into a temporary first).
+inline constexpr uint32_t kIndexLowerSkip =
+    InstructionLength(ocJmpRIfNot32_Stk) + InstructionLength(ocEval_StkD_PtrL_PtrR) + InstructionLength(ocJmpR);
+constexpr uint32_t IndexRaiseSkip(bool Wide) {
+  return InstructionLength(ocJmpRIfNot32_Stk) + (Wide ? 0 : InstructionLength(ocEval_VarD_VarL_PtrR)) +
+         3 * InstructionLength(ocEval_StkD_VarL_PtrR) + InstructionLength(ocInvokeImported_Ptr);
+}
+static_assert(InstructionLength(ocEval_VarD_VarL_PtrR) == InstructionLength(ocEval_VarD_PtrL_PtrR) &&
+              InstructionLength(ocEval_StkD_VarL_PtrR) == InstructionLength(ocEval_StkD_PtrL_PtrR));
 
 // The index (0 .. kQuickIndexCount - 1) of the shape that starts at Code +
 // Pos (Len bytes of code), or -1 for none.  Reads the code's own bytes only.

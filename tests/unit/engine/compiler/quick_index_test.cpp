@@ -90,6 +90,24 @@ TEST(QuickIndex, DecodeFindsEveryShapeInCompiledCode) {
   EXPECT_EQ(kinds, want);
 }
 
+// Characters of an AnsiString (one byte) and a UnicodeString (two) take the
+// same shapes, their length in place of High.
+TEST(QuickIndex, DecodeFindsStringIndexes) {
+  auto c = Compiled(R"(
+var s: string; u: UnicodeString;
+procedure P;
+var i: Integer; a, b: Char;
+begin
+  a := s[i]; b := u[i];
+end;
+begin end.
+)");
+  const std::vector<std::string> names = ShapeNames();
+  std::vector<std::string> kinds;
+  for (const auto& [at, k] : ShapesIn(CodeOf(*c))) kinds.push_back(names[static_cast<std::size_t>(k)]);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Ptr Var INT32 Bytes", "Ptr Var INT32 Scaled"}));
+}
+
 // The positions of the instructions of the shape at P0 (see quick_index.h).
 struct TShapeAt {
   std::size_t p0, p1, p2, p3, p6, p7, q, q2;
@@ -270,14 +288,46 @@ end.
 )";
 }
 
+// The same over strings: P(n) has s: string and u: UnicodeString of n
+// characters ('a' to 'z' over and over), i: Integer, w: Int64 and c: Int64.
+const TEdge kStringEdges[] = {
+    {"last character", "for i := 1 to n do c := c + Ord(s[i]) + Ord(u[i]); WriteLn(c, ' ', s[n], u[n]);"},
+    {"character 0", "for i := n downto 0 do c := c + Ord(s[i]); WriteLn(c);"},
+    {"wide character 0", "for i := n downto 0 do c := c + Ord(u[i]); WriteLn(c);"},
+    {"one past the end", "for i := 1 to n + 1 do c := c + Ord(u[i]) + Ord(s[i]); WriteLn(c);"},
+    {"Int64 index of 2^32 + 1", "for w := 1 to n do c := c + Ord(s[w]); w := 4294967297; WriteLn(s[w]);"},
+    {"emptied in the loop", "for i := 1 to n do begin if i = 4000 then s := ''; c := c + Ord(s[i]); end;"},
+    {"grown and moved in the loop", "for i := 1 to 2 * n do begin s := s + 'x'; c := c + Ord(s[i + n]); end; "
+                                    "WriteLn(c, ' ', Length(s));"},
+    {"written in the loop", "for i := 1 to n do begin s[i] := 'b'; u[i] := s[i]; end; WriteLn(s[n], u[1]);"},
+};
+
+std::string StringEdgeScript(const char* Body) {
+  return std::string(R"(
+procedure P(n: Integer);
+var s: string; u: UnicodeString; i: Integer; w: Int64; c: Int64;
+begin
+  s := ''; u := '';
+  for i := 1 to n do begin s := s + Chr(97 + i mod 26); u := u + Chr(97 + i mod 26); end;
+  c := 0;
+  )") + Body + R"(
+end;
+begin
+  P(6000);
+end.
+)";
+}
+
 TEST(QuickIndex, RunsAsThePlainInstructionsAtTheEdges) {
-  for (const TEdge& e : kEdges) {
-    const std::string src = EdgeScript(e.body);
+  std::vector<std::pair<std::string, std::string>> scripts;
+  for (const TEdge& e : kEdges) scripts.emplace_back(e.name, EdgeScript(e.body));
+  for (const TEdge& e : kStringEdges) scripts.emplace_back(std::string("string ") + e.name, StringEdgeScript(e.body));
+  for (const auto& [name, src] : scripts) {
     const TRun plain = CompileRun(src, true);
     const TRun quick = CompileRun(src, false);
-    EXPECT_EQ(quick, plain) << e.name << "\nquick: " << quick.Out << quick.Error << "\nplain: " << plain.Out
+    EXPECT_EQ(quick, plain) << name << "\nquick: " << quick.Out << quick.Error << "\nplain: " << plain.Out
                             << plain.Error;
-    EXPECT_TRUE(!plain.Out.empty() || !plain.Error.empty()) << e.name;
+    EXPECT_TRUE(!plain.Out.empty() || !plain.Error.empty()) << name;
   }
 }
 

@@ -240,6 +240,35 @@ TEST(VmQuickDispatch, CodeChangedBetweenRunsIsDecodedAgain) {
   EXPECT_EQ(loop.counter, kRounds + 1);
 }
 
+// A comparison whose record moves the stack by more than its 4-byte result
+// (code the compiler never makes): the jump after it reads the stack where
+// it always does, not the comparison's result, in both dispatch forms.
+TEST(VmQuickDispatch, AJumpReadsTheStackWhenTheComparisonsResultLiesElsewhere) {
+  for (bool switchDispatch : {false, true}) {
+    Program p;
+    int32_t counter = 0;
+    int64_t hits = 0;
+    int64_t limit = kRounds, one = 1, zero = 0;
+    const int32_t top = p.Here();
+    // The four bytes above the result's slot hold -1 when the jump reads them.
+    p.Push64(0xFFFFFFFF00000000ull);
+    p.CallNative(vmtest::NEmpty, 8);
+    p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &zero, 8);  // False, 8 bytes on
+    const int32_t skip = p.e._JmpRIfNot32_Stk(0);
+    p.e._Eval__PtrD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &hits, &hits, &one);
+    int32_t at = skip;
+    p.e._JmpRIfNot32_Stk(p.Here() - skip, at, nullptr);
+    p.CallNative(vmtest::NEmpty, 4);  // the 4 bytes the pair left
+    p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
+    p.e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &counter, 8, &one, -8);
+    p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
+    p.e._JmpRIf32_Stk(top - p.Here());
+    p.Run({}, 0, switchDispatch);
+    EXPECT_EQ(counter, kRounds) << switchDispatch;
+    EXPECT_EQ(hits, kRounds) << switchDispatch;
+  }
+}
+
 // Straight-line code that runs about once through is never decoded.
 TEST(VmQuickDispatch, TableIsDueOnlyAfterTheCodeRanAWhile) {
   const std::size_t len = 1 << 20;

@@ -1,0 +1,152 @@
+// The work of the dispatch loop's fused labels beyond single evaluations:
+// a comparison with the conditional jump on its result, and a checked
+// element address (the shapes of quick_index.h).  Internal to the loop.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/eval/numeric_compare.h"
+#include "engine/eval/numeric_procs.h"
+#include "engine/vm/handlers.h"
+#include "engine/vm/quick_index.h"
+#include "rtl/dynarray.h"
+#include "rtl/strings.h"
+
+namespace vantrel {
+
+// The natives behind High of a dynamic array and the length of a string
+// (weak: see quick_index.cpp).
+[[gnu::weak]] void _ZaroHigh(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroAStr_GetLen(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroWStr_GetLen(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroUStr_GetLen(PParamArray Params, void* Result);
+
+namespace vm {
+
+// A comparison into a temporary and the ocJmpRIf32_Stk (IfNot false) or
+// ocJmpRIfNot32_Stk after it, as EvalThenJump makes them, except that the
+// jump takes the comparison's truth itself instead of reading it back when
+// the result lies where the jump reads it (as the compiler always places
+// it: the last four bytes of the stack after the comparison).
+template <const TRecordLayout& Rec, M D, M L, M R, typename Runner, bool Raises, bool IfNot>
+VANTREL_VM_INLINE bool CompareThenJump(TZaroMachine& m, TVmRegs& r, const std::atomic<TInitBool>& Run) {
+  constexpr auto plain = [](M x) { return x == M::Ptr || x == M::Var || x == M::PVar || x == M::Stk; };
+  if constexpr (D == M::Stk && plain(L) && plain(R) && requires(const void* p) { Runner::Evaluate(p, p); }) {
+    // As Eval: published for a pointer read or a raise.
+    constexpr auto own = [](M x) { return x == M::Var || x == M::Stk; };
+    if constexpr (Raises || !own(L) || !own(R)) Publish(m, r);
+    const uint8_t* const o = r.code + OCSIZE;
+    uint8_t* const top = r.stk + r.sp;
+    uint8_t* const left = OperandAddr<Rec, L, Role::L>(r, o, top);
+    uint8_t* const right = OperandAddr<Rec, R, Role::R>(r, o, top);
+    uint8_t* const dest = L == M::Stk ? left : R == M::Stk ? right : top;
+    const bool v = Runner::Evaluate(left, right);
+    VmStore<EvalBool>(dest, v ? -1 : 0);
+    r.sp += static_cast<uint32_t>(VmLoad<int64_t>(o + FieldAt<Rec>("STACKINC")));
+    r.code = o + Rec.size;
+    if (!GoOn(Run)) [[unlikely]]
+      return false;
+    r.sp -= 4;
+    // A branch, not a select: the truth must not wait for the read back.
+    bool truth;
+    if (r.stk + r.sp == dest) [[likely]]
+      truth = v;
+    else
+      truth = VmLoad<uint32_t>(r.stk + r.sp) != 0;
+    r.code += truth != IfNot ? VmLoad<TCodeOffset>(r.code + OCSIZE) : static_cast<TCodeOffset>(OCSIZE + 8);
+    return true;
+  } else {
+    return EvalThenJump<Rec, D, L, R, Runner, Raises, IfNot>(m, r, Run);
+  }
+}
+
+// The upper bound that the call of a checked index returns, read from the
+// variable at Cell as the call would read it, when Routine is one of the
+// natives the label knows: High of a dynamic array, the length of a string
+// (1-based).  False for any other routine.
+VANTREL_VM_INLINE bool KnownBound(TZaroImportedFunc Routine, const uint8_t* Cell, int64_t& Bound) {
+  if (Routine == &_ZaroHigh) [[likely]] {
+    Bound = DynArrayHigh(DynArraySlotGet(Cell));
+    return true;
+  }
+  if (Routine == &_ZaroAStr_GetLen) {
+    Bound = AStrLength(Cell);
+    return true;
+  }
+  if (Routine == &_ZaroUStr_GetLen || Routine == &_ZaroWStr_GetLen) {
+    Bound = UStrLength(Cell);
+    return true;
+  }
+  return false;
+}
+
+template <M D, M L, M R>
+inline constexpr const TRecordLayout& kEvalRecord = *kOpcodeInfo[EvalOpcode(D, L, R)].record;
+
+// The shape of array mode A, index mode I and index type X (Scaled or
+// Bytes) at r.code, which the decode matched: true when it ran, false, with
+// nothing written but the published registers, when the plain instructions
+// must run instead (another routine in the call's cell, an index outside
+// the array or string).
+template <M A, M I, EZaroBaseType X, bool Scaled>
+VANTREL_VM_INLINE bool ElementAddress(TZaroMachine& m, TVmRegs& r) {
+  constexpr const TRecordLayout& kAddr = kEvalRecord<M::Stk, A, M::Ptr>;
+  constexpr const TRecordLayout& kHigh = TOC_Invoke_Ptr_Var;
+  constexpr const TRecordLayout& kBelow = kEvalRecord<M::Stk, I, M::Ptr>;
+  constexpr const TRecordLayout& kAbove = kEvalRecord<M::Stk, I, M::Var>;
+  // Every instruction at its place in the layout the decode matched.
+  constexpr uint32_t kAt1 = OCSIZE + kAddr.size, kAt2 = kAt1 + OCSIZE + kHigh.size;
+  constexpr uint32_t kAt6 = kAt2 + OCSIZE + kBelow.size + kIndexLowerSkip;
+  constexpr uint32_t kAtQ = kAt6 + OCSIZE + kAbove.size + IndexRaiseSkip(X == ltInt64);
+  const uint8_t* const p0 = r.code;
+  const uint8_t* const p1 = p0 + kAt1;
+  const uint8_t* const p2 = p0 + kAt2;
+  const uint8_t* const q = p0 + kAtQ;
+  // The call reads the routine and the array variable: a fault is the
+  // call's, with the argument pushed.
+  m.CODE = p1;
+  m.STACKPOS = r.sp + 8;
+  const auto* routine = VmLoad<const uint8_t*>(p1 + OCSIZE + FieldAt<kHigh>("PTRS"));
+  uint8_t* const top = r.stk + r.sp;
+  uint8_t* const array = OperandAddr<kAddr, A, Role::L>(r, p0 + OCSIZE, top);
+  int64_t high;
+  if (!KnownBound(VmLoad<TZaroImportedFunc>(routine), array, high)) [[unlikely]]
+    return false;
+  const uint64_t block = VmLoad<uint64_t>(array);
+  // The index is read once: the label writes nothing it could be read from
+  // (the decode keeps T off it) before the instructions would read it again.
+  uint8_t index[8];
+  std::memcpy(index, OperandAddr<kBelow, I, Role::L>(r, p2 + OCSIZE, top), X == ltInt64 ? 8 : 4);
+  const auto* low = VmLoad<const uint8_t*>(p2 + OCSIZE + FieldAt<kBelow>("PTRR"));
+  if (eval::NumericCompare<eval::kOp_LT, X, ltInt64>::Evaluate(index, low) ||
+      eval::NumericCompare<eval::kOp_GT, X, ltInt64>::Evaluate(index, &high)) [[unlikely]]
+    return false;
+  // In range: both conditional jumps are taken, to P6 and to Q.
+  VmStore<int64_t>(r.frame + VmLoad<uint64_t>(p1 + OCSIZE + FieldAt<kHigh>("VOFFSETD")), high);
+  if constexpr (Scaled) {
+    constexpr const TRecordLayout& kMul = kEvalRecord<M::Stk, I, M::Ptr>;
+    constexpr const TRecordLayout& kAdd = kEvalRecord<M::Var, A, M::Stk>;
+    // The offset stays above the top, where the multiplication pushed it
+    // over the call's argument and the comparisons' results.
+    uint8_t offset[8];
+    eval::Arith<eval::kOp_MUL, X, ltInt64>::Run(offset, index,
+                                                 VmLoad<const uint8_t*>(q + OCSIZE + FieldAt<kMul>("PTRR")));
+    std::memcpy(top, offset, 8);
+    const uint8_t* const q2 = q + OCSIZE + kMul.size;
+    VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q2 + OCSIZE + FieldAt<kAdd>("VOFFSETD")),
+                      block + VmLoad<uint64_t>(offset));
+    r.code = q2 + OCSIZE + kAdd.size;
+  } else {
+    constexpr const TRecordLayout& kAdd = kEvalRecord<M::Var, A, I>;
+    // Above the top: the call's argument under the comparisons' false.
+    VmStore<uint64_t>(top, reinterpret_cast<uintptr_t>(array) & ~uint64_t{0xFFFFFFFF});
+    VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q + OCSIZE + FieldAt<kAdd>("VOFFSETD")),
+                      block + eval::LoadExtendedInt<X>(index));
+    r.code = q + OCSIZE + kAdd.size;
+  }
+  return true;
+}
+
+}  // namespace vm
+}  // namespace vantrel
