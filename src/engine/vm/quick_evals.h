@@ -61,6 +61,18 @@ struct QuickDoubleArith {
   }
 };
 
+// ZRE<L>_ASGN_<R> and ZRE<T>_NOT of the Boolean kinds: the truth of the
+// operand, stored as the destination kind's own true or false.
+template <EZaroBaseType L, EZaroBaseType R>
+struct QuickBooleanAssign {
+  static void Run(void* d, const void* l, const void*) { eval::StoreTruth<L>(d, eval::LoadTruth<R>(l)); }
+};
+template <EZaroBaseType T>
+struct QuickBooleanNot {
+  static void Run(void* d, const void* l, const void*) { eval::StoreTruth<T>(d, !eval::LoadTruth<T>(l)); }
+};
+using QuickBooleanFromLongBool = QuickBooleanAssign<ltBoolean, ltLongBool>;
+
 // Runs Runner on the operands; an operation it leaves to the procedure is
 // made by the procedure whose address lies at ProcCell (the record's PROC).
 template <typename Runner>
@@ -96,6 +108,17 @@ template <typename Runner>
   VANTREL_VM_QI(X, D, L, R, Arith, MUL, INT64) VANTREL_VM_QI(X, D, L, R, Arith, ADD, INT32)                 \
   VANTREL_VM_QI(X, D, L, R, Arith, SUB, INT32) VANTREL_VM_QI(X, D, L, R, Arith, MUL, INT32)                 \
   X(D, L, R, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)
+// Comparisons of an Int64 left operand (a counter or index of that type)
+// with an Int64 or Int32 one.
+#define VANTREL_VM_QUICK_INT64_CMP(X, D, L, R)                                        \
+  X(D, L, R, INT64_LT_INT64, VANTREL_VM_Q(NumericCompare, INT64, LT, INT64), 0)       \
+  X(D, L, R, INT64_GT_INT64, VANTREL_VM_Q(NumericCompare, INT64, GT, INT64), 0)       \
+  X(D, L, R, INT64_LTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT64, LTEQ, INT64), 0)   \
+  X(D, L, R, INT64_GTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT64, GTEQ, INT64), 0)   \
+  X(D, L, R, INT64_LT_INT32, VANTREL_VM_Q(NumericCompare, INT64, LT, INT32), 0)       \
+  X(D, L, R, INT64_GT_INT32, VANTREL_VM_Q(NumericCompare, INT64, GT, INT32), 0)       \
+  X(D, L, R, INT64_LTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT64, LTEQ, INT32), 0)   \
+  X(D, L, R, INT64_GTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT64, GTEQ, INT32), 0)
 // Double comparisons and arithmetic of one operand-mode triple.
 #define VANTREL_VM_QUICK_DOUBLE_CMP(X, D, L, R)                                            \
   X(D, L, R, DOUBLE_GT_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, GT, DOUBLE), 1)        \
@@ -115,7 +138,8 @@ template <typename Runner>
 // too (see quick_table.h).
 #define VANTREL_VM_QUICK_COMPARES(X)                                                       \
   VANTREL_VM_QUICK_TEMPORARIES(X, VANTREL_VM_QUICK_INT_CMP)                                \
-  VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Ptr, Ptr) VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Stk, Ptr)
+  VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Ptr, Ptr) VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Stk, Ptr)    \
+  VANTREL_VM_QUICK_INT64_CMP(X, Stk, Var, Var) VANTREL_VM_QUICK_INT64_CMP(X, Stk, Var, Ptr)
 
 // G(X, D, L, R) for the operand modes of a result into a temporary: globals,
 // locals, temporaries, array elements.
@@ -141,6 +165,13 @@ template <typename Runner>
   X(PVar, Var, Var, INT32_ADD_INT32, VANTREL_VM_Q(Arith, INT32, ADD, INT32), 0)            \
   X(Stk, Stk, Ptr, INT32_MOD_INT64, VANTREL_VM_Q(IntDivision, INT32, MOD, INT64), 1)       \
   X(Stk, Stk, Ptr, INT32_IDIV_INT64, VANTREL_VM_Q(IntDivision, INT32, IDIV, INT64), 1)     \
+  /* an Int64 counter or index stepped in place */                                        \
+  X(Var, Var, Var, INT64_ADD_INT32, VANTREL_VM_Q(Arith, INT64, ADD, INT32), 0)             \
+  X(Var, Var, Var, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)             \
+  X(Var, Var, Ptr, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)             \
+  /* Boolean elements: set from a constant, negated for a test */                         \
+  X(PVar, Ptr, Ptr, EBOOL_ASGN_LBOOL, ::vantrel::vm::QuickBooleanFromLongBool, 0)         \
+  X(Stk, PVar, Ptr, EBOOL_NOT, ::vantrel::vm::QuickBooleanNot<ltBoolean>, 0)              \
   /* array elements: the array's address, then the element's */                           \
   X(Stk, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
   X(Stk, Var, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
