@@ -80,22 +80,27 @@ TZaroTree_ExprBase* AsExpr(TZaroTree_Base* N) {
   return e;
 }
 
-TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node);
+// op is Node as an operator node, or nil.
+TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node, TZaroTree_Operator* op);
 
 // The possibly replaced node; see ResolveMethods.
 TZaroTree_ExprBase* Resolve(TZaroTree_ExprBase* Node, bool Top, bool Recurse, bool& HasChanged) {
   HasChanged = false;
   if (TZaroTree_Base::IsEmpty(Node)) return Node;
   if (!Node->HasOption(lcoAutoInvoke) && !Node->HasOption(lcoAutoProperties)) return Node;
-  if (TreeIs<TZaroTree_Invoke>(Node)) return Node;
+  // The node's kind bits answer whether it is a call or an operator (the
+  // tests of TreeIs and ZaroCast) with one look for every node of every
+  // statement.
+  const uint32_t kinds = Node->ZaroKinds();
+  if ((kinds & tkInvoke) != 0) return Node;
+  auto* op = (kinds & tkOperator) != 0 ? static_cast<TZaroTree_Operator*>(Node) : nullptr;
   if (Top) {
-    TZaroTree_ExprBase* r = ResolveMethod(Node);
+    TZaroTree_ExprBase* r = ResolveMethod(Node, op);
     if (r != Node) {
       HasChanged = Recurse;
       return r;
     }
   }
-  auto* op = ZaroCast<TZaroTree_Operator>(Node);
   if (op == nullptr) return Node;
   EOperator o = op->OperatorType();
   bool changedL = false, changedR = false;
@@ -116,12 +121,11 @@ TZaroTree_ExprBase* Resolve(TZaroTree_ExprBase* Node, bool Top, bool Recurse, bo
     }
   }
   HasChanged = changedL || changedR;
-  if (HasChanged && Recurse) return ResolveMethod(Node);
+  if (HasChanged && Recurse) return ResolveMethod(Node, op);
   return Node;
 }
 
-TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node) {
-  auto* op = ZaroCast<TZaroTree_Operator>(Node);
+TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node, TZaroTree_Operator* op) {
   EOperator o = op != nullptr ? op->OperatorType() : op_Unknown;
   // The address of a routine is the routine value itself.
   if (o == op_Addr && MethodType(SafeResType(op->Left()))) {

@@ -19,6 +19,15 @@ bool IsStringBaseType(EZaroBaseType B) {
 // The frame stands for no frame at all.
 bool NoFrame(const TZaroStackInfo* S) { return S == nullptr || S == EMPTYSTACKINFO; }
 
+// Byte equality of two short texts (names and literals) without a library
+// call.
+bool SameText(const std::string& A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < B.size(); ++i)
+    if (A[i] != B[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 TZaroCompilerBase::TZaroCompilerBase(TZaroCodeEmitter* AEmitter, bool ManageEmitter)
@@ -376,7 +385,7 @@ TZaroGlobalVar* TZaroCompilerBase::GetConstant(std::string_view AStr, EZaroBaseT
                                                bool ForceType) {
   TLastConstant& last = FLastConstant;
   if (last.Var != nullptr && last.Type == ABaseType && last.DoGrow == DoGrow && last.ForceType == ForceType &&
-      last.Text == AStr)
+      SameText(last.Text, AStr))
     return last.Var;
   EZaroBaseType t = ABaseType;
   if (ABaseType == ltUnknown && !ForceType)
@@ -509,7 +518,7 @@ TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZar
     memo = &FLookupMemo[LookupMemoSlot(AName)];
     if (memo->Counter == TZaroDeclChanges::Counter() && memo->Changes == TZaroDeclChanges::Count() &&
         memo->Frame == AStackInfo && memo->LocalOnly == LocalOnly && memo->CheckWith == CheckWith &&
-        memo->Name == AName)
+        SameText(memo->Name, AName))
       return memo->Decl;
   }
   // Kept once the search is through (a list's source may have declared on
