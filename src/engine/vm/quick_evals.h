@@ -91,34 +91,32 @@ template <typename Runner>
 #define VANTREL_VM_Q(TPL, LT, OPC, RT) \
   ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##LT, ::vantrel::eval::kLt_##RT>
 
-// An Int32 left operand with an Int32 or Int64 right one (RT).
+// An operation of an Int32 left operand with an Int32 or Int64 right one
+// (RT).
 #define VANTREL_VM_QI(X, D, L, R, TPL, OPC, RT) \
   X(D, L, R, INT32_##OPC##_##RT, VANTREL_VM_Q(TPL, INT32, OPC, RT), 0)
+// The four orderings of an integer left operand of type TA with a right one
+// of type TB.
+#define VANTREL_VM_QUICK_ORDERINGS(X, D, L, R, TA, TB)                                    \
+  X(D, L, R, TA##_LT_##TB, VANTREL_VM_Q(NumericCompare, TA, LT, TB), 0)                   \
+  X(D, L, R, TA##_GT_##TB, VANTREL_VM_Q(NumericCompare, TA, GT, TB), 0)                   \
+  X(D, L, R, TA##_LTEQ_##TB, VANTREL_VM_Q(NumericCompare, TA, LTEQ, TB), 0)               \
+  X(D, L, R, TA##_GTEQ_##TB, VANTREL_VM_Q(NumericCompare, TA, GTEQ, TB), 0)
 // Integer comparisons of one operand-mode triple: with an Int64 constant
 // (loop bounds, literals) and between Int32 values.
-#define VANTREL_VM_QUICK_INT_CMP(X, D, L, R)                                                                   \
-  VANTREL_VM_QI(X, D, L, R, NumericCompare, LT, INT64) VANTREL_VM_QI(X, D, L, R, NumericCompare, GT, INT64)     \
-  VANTREL_VM_QI(X, D, L, R, NumericCompare, LTEQ, INT64) VANTREL_VM_QI(X, D, L, R, NumericCompare, GTEQ, INT64) \
-  VANTREL_VM_QI(X, D, L, R, NumericCompare, EQ, INT64)                                                          \
-  VANTREL_VM_QI(X, D, L, R, NumericCompare, LT, INT32) VANTREL_VM_QI(X, D, L, R, NumericCompare, GT, INT32)     \
-  VANTREL_VM_QI(X, D, L, R, NumericCompare, LTEQ, INT32) VANTREL_VM_QI(X, D, L, R, NumericCompare, GTEQ, INT32)
+#define VANTREL_VM_QUICK_INT_CMP(X, D, L, R)                                                 \
+  VANTREL_VM_QUICK_ORDERINGS(X, D, L, R, INT32, INT64)                                       \
+  VANTREL_VM_QI(X, D, L, R, NumericCompare, EQ, INT64) VANTREL_VM_QUICK_ORDERINGS(X, D, L, R, INT32, INT32)
+// Comparisons of an Int64 left operand (a counter or index of that type)
+// with an Int64 or Int32 one.
+#define VANTREL_VM_QUICK_INT64_CMP(X, D, L, R) \
+  VANTREL_VM_QUICK_ORDERINGS(X, D, L, R, INT64, INT64) VANTREL_VM_QUICK_ORDERINGS(X, D, L, R, INT64, INT32)
 // Integer arithmetic of one operand-mode triple.
 #define VANTREL_VM_QUICK_INT_ARITH(X, D, L, R)                                                             \
   VANTREL_VM_QI(X, D, L, R, Arith, ADD, INT64) VANTREL_VM_QI(X, D, L, R, Arith, SUB, INT64)                 \
   VANTREL_VM_QI(X, D, L, R, Arith, MUL, INT64) VANTREL_VM_QI(X, D, L, R, Arith, ADD, INT32)                 \
   VANTREL_VM_QI(X, D, L, R, Arith, SUB, INT32) VANTREL_VM_QI(X, D, L, R, Arith, MUL, INT32)                 \
   X(D, L, R, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)
-// Comparisons of an Int64 left operand (a counter or index of that type)
-// with an Int64 or Int32 one.
-#define VANTREL_VM_QUICK_INT64_CMP(X, D, L, R)                                        \
-  X(D, L, R, INT64_LT_INT64, VANTREL_VM_Q(NumericCompare, INT64, LT, INT64), 0)       \
-  X(D, L, R, INT64_GT_INT64, VANTREL_VM_Q(NumericCompare, INT64, GT, INT64), 0)       \
-  X(D, L, R, INT64_LTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT64, LTEQ, INT64), 0)   \
-  X(D, L, R, INT64_GTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT64, GTEQ, INT64), 0)   \
-  X(D, L, R, INT64_LT_INT32, VANTREL_VM_Q(NumericCompare, INT64, LT, INT32), 0)       \
-  X(D, L, R, INT64_GT_INT32, VANTREL_VM_Q(NumericCompare, INT64, GT, INT32), 0)       \
-  X(D, L, R, INT64_LTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT64, LTEQ, INT32), 0)   \
-  X(D, L, R, INT64_GTEQ_INT32, VANTREL_VM_Q(NumericCompare, INT64, GTEQ, INT32), 0)
 // Double comparisons and arithmetic of one operand-mode triple.
 #define VANTREL_VM_QUICK_DOUBLE_CMP(X, D, L, R)                                            \
   X(D, L, R, DOUBLE_GT_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, GT, DOUBLE), 1)        \

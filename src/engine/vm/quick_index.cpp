@@ -55,6 +55,17 @@ class TReader {
   bool ProcIs(std::size_t Pos, TZaroEvalProc Proc) const {
     return Proc != nullptr && VmLoad<TZaroEvalProc>(code_ + Pos + OCSIZE) == Proc;
   }
+  // The mode of the left operand of an ocEval_StkD_<Ptr|Var>L_PtrR at Pos;
+  // false for any other instruction.
+  bool LeftOfPush(std::size_t Pos, M& Mode) const {
+    if (Is(Pos, ocEval_StkD_PtrL_PtrR))
+      Mode = M::Ptr;
+    else if (Is(Pos, ocEval_StkD_VarL_PtrR))
+      Mode = M::Var;
+    else
+      return false;
+    return true;
+  }
   // What names an operand of mode Ptr or Var in role L or R: its address or
   // its frame offset.
   uint64_t Operand(std::size_t Pos, opCode Op, M Mode, char Role) const {
@@ -88,12 +99,7 @@ int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
   const TReader c(Code, Len);
   // P0: the array variable's address, pushed.
   M arr;
-  if (c.Is(Pos, ocEval_StkD_PtrL_PtrR))
-    arr = M::Ptr;
-  else if (c.Is(Pos, ocEval_StkD_VarL_PtrR))
-    arr = M::Var;
-  else
-    return -1;
+  if (!c.LeftOfPush(Pos, arr)) return -1;
   const opCode op0 = EvalOpcode(M::Stk, arr, M::Ptr);
   if (!c.ProcIs(Pos, &ZREADDR) || c.Field(Pos, op0, "STACKINC") != 8) return -1;
   const uint64_t array = c.Operand(Pos, op0, arr, 'L');
@@ -104,12 +110,7 @@ int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
   // P2: index < Low, then the jump past the rest of the lower test.
   const std::size_t p2 = p1 + InstructionLength(ocInvokeImported_Ptr_Var);
   M idx;
-  if (c.Is(p2, ocEval_StkD_VarL_PtrR))
-    idx = M::Var;
-  else if (c.Is(p2, ocEval_StkD_PtrL_PtrR))
-    idx = M::Ptr;
-  else
-    return -1;
+  if (!c.LeftOfPush(p2, idx)) return -1;
   const opCode op2 = EvalOpcode(M::Stk, idx, M::Ptr);
   bool wide;
   if (c.ProcIs(p2, &ZREINT32_LT_INT64))

@@ -272,20 +272,15 @@ const TEdge kEdges[] = {
      "for i := 0 to n - 1 do try w := i * 2 - n div 2; s := s + a[w]; except s := s + 1000000; end; WriteLn(s);"},
 };
 
+// P(6000) of a script whose P(n) declares Vars, runs Setup and then Body.
+std::string ScriptOf(const char* Vars, const char* Setup, const char* Body) {
+  return std::string("procedure P(n: Integer);\nvar ") + Vars + ";\nbegin\n" + Setup + "\n" + Body +
+         "\nend;\nbegin\n  P(6000);\nend.\n";
+}
+
 std::string EdgeScript(const char* Body) {
-  return std::string(R"(
-procedure P(n: Integer);
-var a: array of Integer; i: Integer; w: Int64; s: Int64;
-begin
-  SetLength(a, n);
-  for i := 0 to n - 1 do a[i] := i;
-  s := 0;
-  )") + Body + R"(
-end;
-begin
-  P(6000);
-end.
-)";
+  return ScriptOf("a: array of Integer; i: Integer; w: Int64; s: Int64",
+                  "SetLength(a, n); for i := 0 to n - 1 do a[i] := i; s := 0;", Body);
 }
 
 // The same over strings: P(n) has s: string and u: UnicodeString of n
@@ -303,19 +298,10 @@ const TEdge kStringEdges[] = {
 };
 
 std::string StringEdgeScript(const char* Body) {
-  return std::string(R"(
-procedure P(n: Integer);
-var s: string; u: UnicodeString; i: Integer; w: Int64; c: Int64;
-begin
-  s := ''; u := '';
-  for i := 1 to n do begin s := s + Chr(97 + i mod 26); u := u + Chr(97 + i mod 26); end;
-  c := 0;
-  )") + Body + R"(
-end;
-begin
-  P(6000);
-end.
-)";
+  return ScriptOf("s: string; u: UnicodeString; i: Integer; w: Int64; c: Int64",
+                  "s := ''; u := ''; for i := 1 to n do begin s := s + Chr(97 + i mod 26); "
+                  "u := u + Chr(97 + i mod 26); end; c := 0;",
+                  Body);
 }
 
 TEST(QuickIndex, RunsAsThePlainInstructionsAtTheEdges) {
