@@ -18,6 +18,7 @@ namespace vantrel {
 [[gnu::weak]] void ZREPOINTER_ADD_INT32(void* Dest, const void* Left, const void* Right);
 [[gnu::weak]] void ZREPOINTER_ADD_INT64(void* Dest, const void* Left, const void* Right);
 [[gnu::weak]] void _ZaroHigh(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroLength(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroAStr_GetLen(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroWStr_GetLen(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroUStr_GetLen(PParamArray Params, void* Result);
@@ -91,11 +92,13 @@ bool Overlap(uint64_t a, uint64_t n, uint64_t b, uint64_t m) { return a < b + m 
 
 }  // namespace
 
+bool QuickBoundsLinked() {
+  return _ZaroHigh != nullptr && _ZaroLength != nullptr && _ZaroAStr_GetLen != nullptr &&
+         _ZaroWStr_GetLen != nullptr && _ZaroUStr_GetLen != nullptr;
+}
+
 int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
-  // The label tells the natives apart from any other routine by address.
-  if (ZREADDR == nullptr || _ZaroHigh == nullptr || _ZaroAStr_GetLen == nullptr || _ZaroWStr_GetLen == nullptr ||
-      _ZaroUStr_GetLen == nullptr)
-    return -1;
+  if (ZREADDR == nullptr || !QuickBoundsLinked()) return -1;
   const TReader c(Code, Len);
   // P0: the array variable's address, pushed.
   M arr;

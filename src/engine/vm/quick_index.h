@@ -72,6 +72,11 @@ constexpr uint32_t IndexRaiseSkip(bool Wide) {
 static_assert(InstructionLength(ocEval_VarD_VarL_PtrR) == InstructionLength(ocEval_VarD_PtrL_PtrR) &&
               InstructionLength(ocEval_StkD_VarL_PtrR) == InstructionLength(ocEval_StkD_PtrL_PtrR));
 
+// Whether the natives the labels tell apart by address (High and Length of
+// a dynamic array, the lengths of the string kinds) are linked with the
+// machine: without them no label stands for them.
+bool QuickBoundsLinked();
+
 // The index (0 .. kQuickIndexCount - 1) of the shape that starts at Code +
 // Pos (Len bytes of code), or -1 for none.  Reads the code's own bytes only.
 int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos);

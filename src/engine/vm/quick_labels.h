@@ -18,6 +18,7 @@ namespace vantrel {
 // The natives behind High of a dynamic array and the length of a string
 // (weak: see quick_index.cpp).
 [[gnu::weak]] void _ZaroHigh(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroLength(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroAStr_GetLen(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroWStr_GetLen(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroUStr_GetLen(PParamArray Params, void* Result);
@@ -79,6 +80,27 @@ VANTREL_VM_INLINE bool KnownBound(TZaroImportedFunc Routine, const uint8_t* Cell
     return true;
   }
   return false;
+}
+
+// ocInvokeImported_Ptr_Var of 8 bytes of parameters (the decode checked
+// them) whose cell holds High or Length of a dynamic array or the length
+// of a string: the native's result, made here; false, with nothing changed
+// but the published registers, for any other routine.
+VANTREL_VM_INLINE bool BoundCall(TZaroMachine& m, TVmRegs& r) {
+  constexpr const TRecordLayout& kCall = TOC_Invoke_Ptr_Var;
+  Publish(m, r);  // the cell and the variable are read through pointers
+  const uint8_t* const o = r.code + OCSIZE;
+  const auto routine = VmLoad<TZaroImportedFunc>(VmLoad<const uint8_t*>(o + FieldAt<kCall>("PTRS")));
+  const auto* cell = VmLoad<const uint8_t*>(r.stk + r.sp - 8);
+  int64_t v;
+  if (routine == &_ZaroLength)
+    v = DynArrayLength(DynArraySlotGet(cell));
+  else if (!KnownBound(routine, cell, v)) [[unlikely]]
+    return false;
+  VmStore<int64_t>(r.frame + VmLoad<uint64_t>(o + FieldAt<kCall>("VOFFSETD")), v);
+  r.sp -= 8;
+  r.code = o + kCall.size;
+  return true;
 }
 
 template <M D, M L, M R>

@@ -20,6 +20,10 @@
 //                      jump back)
 //   QuickIndex(k)      the k-th shape of quick_index.h: a range-checked
 //                      element address, the in-range path in one label
+//   kQuickBound        an ocInvokeImported_Ptr_Var of 8 bytes of parameters:
+//                      High or Length of a dynamic array, or the length of
+//                      a string, made inline when the call's cell holds
+//                      that native (any other routine is called)
 //
 // An entry names what the bytes at its slot are (the opcode, and for an
 // evaluation its PROC), never what the decode thought it was reading: a jump
@@ -49,8 +53,8 @@ constexpr TQuickEntry QuickStep(uint32_t K) {
 }
 constexpr TQuickEntry QuickStepJump(uint32_t K) { return static_cast<TQuickEntry>(QuickStep(kQuickStepCount) + K); }
 constexpr TQuickEntry QuickIndex(uint32_t K) { return static_cast<TQuickEntry>(QuickStepJump(kQuickStepCount) + K); }
-inline constexpr uint32_t kQuickEntryCount =
-    1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + 2 * kQuickStepCount + kQuickIndexCount;
+inline constexpr TQuickEntry kQuickBound = QuickIndex(kQuickIndexCount);
+inline constexpr uint32_t kQuickEntryCount = kQuickBound + 1;
 
 class TVmQuickTable {
  public:

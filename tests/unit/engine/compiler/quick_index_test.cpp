@@ -268,6 +268,9 @@ const TEdge kEdges[] = {
     {"grown and moved in the loop",
      "for i := 0 to 2 * n do begin if i >= n then SetLength(a, i + 1); a[i] := i; s := s + a[i]; end; "
      "WriteLn(s, ' ', High(a));"},
+    {"High and Length in the loop's test",
+     "i := 0; while i < Length(a) do begin s := s + a[i] + High(a); i := i + 1; end; SetLength(a, 0); "
+     "WriteLn(s, ' ', High(a), ' ', Length(a));"},
     {"errors caught in the loop",
      "for i := 0 to n - 1 do try w := i * 2 - n div 2; s := s + a[w]; except s := s + 1000000; end; WriteLn(s);"},
 };
@@ -294,6 +297,9 @@ const TEdge kStringEdges[] = {
     {"emptied in the loop", "for i := 1 to n do begin if i = 4000 then s := ''; c := c + Ord(s[i]); end;"},
     {"grown and moved in the loop", "for i := 1 to 2 * n do begin s := s + 'x'; c := c + Ord(s[i + n]); end; "
                                     "WriteLn(c, ' ', Length(s));"},
+    {"lengths in the loop's test",
+     "i := 1; while i <= Length(s) do begin c := c + Ord(s[i]) + Length(u); i := i + 1; end; s := ''; u := ''; "
+     "WriteLn(c, ' ', Length(s), ' ', Length(u));"},
     {"written in the loop", "for i := 1 to n do begin s[i] := 'b'; u[i] := s[i]; end; WriteLn(s[n], u[1]);"},
 };
 
