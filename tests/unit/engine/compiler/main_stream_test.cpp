@@ -134,6 +134,12 @@ TEST(MainStream, SameCodeOutputAndMessages) {
        head + Repeat("  x := x + 1;\n", 10) + "  // then GoTo\n  WriteLn(x);\nend.\n", false, false},
       {"directive in parentheses", head + Repeat("  x := x + 1;\n", 10) + "  (*$R+*) WriteLn(x);\nend.\n", false,
        false},
+      {"directive in braces", head + Repeat("  x := x + 1;\n", 10) + "  {$R+} WriteLn(x);\nend.\n", false, false},
+      {"braces and parentheses without a directive",
+       head + Repeat("  x := x + 1;\n", 10) + "  { $R+ } (* $R- *) WriteLn((x));\nend.\n", false, true},
+      {"the longest section words",
+       head + Repeat("  x := x + 1;\n", 10) + "  // ThreadVar\n  WriteLn(x); // RESOURCESTRING\nend.\n", false,
+       false},
       {"statements after the block",
        head + Repeat("  x := x + 1;\n", 10) + "end;\nWriteLn(x);\nbegin\n  WriteLn(x + 1);\nend.\n", false, true},
   };
