@@ -131,9 +131,11 @@ void TZaroMainStream::Guarded(F&& Step) {
     TZaroCompiler* C;
     TZaroHint Saved;
     ~THintSwap() { C->OnHint = std::move(Saved); }
-  } swap{FCompiler, FCompiler->OnHint};
+  } swap{FCompiler, std::move(FCompiler->OnHint)};
   if (swap.Saved)
     FCompiler->OnHint = [this](TZaroCompilerBase*, const std::string& Msg) { FHints.push_back(Msg); };
+  else
+    FCompiler->OnHint = nullptr;
   try {
     Step();
   } catch (...) {
