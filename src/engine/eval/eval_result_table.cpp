@@ -185,23 +185,35 @@ constexpr void FillEvalRes(TZaroEvalRes& Arr) {
 }
 
 // The loaded table, computed when the program is built: read-only data, of
-// which a process maps only the rows it reads.
-constexpr TZaroEvalRes kLoadedRes = [] {
-  TZaroEvalRes t{};
-  for (EZaroBaseType& c : t.Cells) c = ltUnknown;
-  FillEvalRes(t);
+// which a process maps only the rows it reads.  A cell holds its type in one
+// byte (every base type fits), a quarter of the table's own cell size: the
+// table takes ten pages instead of forty-one, and the cells a short compile
+// reads share few of them.
+struct TBuiltEvalRes {
+  uint8_t Cells[kEvalCellCount];
+};
+static_assert(kZaroBaseTypeCount <= 0xFF && static_cast<std::size_t>(ltUnknown) <= 0xFF);
+constexpr TBuiltEvalRes kLoadedRes = [] {
+  // The full table exists only while the program is compiled.
+  TZaroEvalRes full{};
+  for (EZaroBaseType& c : full.Cells) c = ltUnknown;
+  FillEvalRes(full);
+  TBuiltEvalRes t{};
+  for (std::size_t i = 0; i < kEvalCellCount; ++i) t.Cells[i] = static_cast<uint8_t>(full.Cells[i]);
   return t;
 }();
+
+EZaroBaseType BuiltCell(std::size_t i) { return static_cast<EZaroBaseType>(kLoadedRes.Cells[i]); }
 
 }  // namespace
 
 void LOADEVALRES(TZaroEvalRes& Arr) {
   for (std::size_t i = 0; i < kEvalCellCount; ++i)
-    if (kLoadedRes.Cells[i] != ltUnknown) Arr.Cells[i] = kLoadedRes.Cells[i];
+    if (BuiltCell(i) != ltUnknown) Arr.Cells[i] = BuiltCell(i);
 }
 
 EZaroBaseType ZaroBuiltEvalRes(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
-  return kLoadedRes(Op, Left, Right);
+  return BuiltCell(EvalCellIndex(Op, Left, Right));
 }
 
 }  // namespace vantrel
