@@ -262,7 +262,7 @@ void RegisterConstant(TZaroCompiler* C, const TZaroSysRow& R) {
       v = C->AddGlobalVar(static_cast<int64_t>(R.IntValue), name);
       break;
     case EZaroSysConstKind::Extended:
-      v = C->AddGlobalVar(static_cast<long double>(R.FloatValue), name);
+      v = C->AddGlobalVar(R.FloatValue(), name);
       break;
     case EZaroSysConstKind::LongBool: {
       // The stored truth value of the row (-1 for true), not 1.

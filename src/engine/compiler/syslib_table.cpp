@@ -17,39 +17,57 @@ namespace {
 using K = EZaroSysConstKind;
 using F = EZaroSysTypeForm;
 
+constexpr TZaroSysRow Row(EZaroSysRowKind Kind, const char* Name, const char* Decl) {
+  TZaroSysRow r;
+  r.Kind = Kind;
+  r.Name = Name;
+  r.Decl = Decl;
+  return r;
+}
 constexpr TZaroSysRow TypeRow(const char* Name, F Form, EZaroBaseType Base = ltUnknown) {
-  TZaroSysRow r{EZaroSysRowKind::Type, Name, nullptr};
+  TZaroSysRow r = Row(EZaroSysRowKind::Type, Name, nullptr);
   r.Form = Form;
   r.Base = Base;
   return r;
 }
 constexpr TZaroSysRow TextType(const char* Name, const char* Decl) {
-  TZaroSysRow r{EZaroSysRowKind::Type, Name, Decl};
+  TZaroSysRow r = Row(EZaroSysRowKind::Type, Name, Decl);
   r.Form = F::Text;
   return r;
 }
 constexpr TZaroSysRow IntType(const char* Name, uint8_t Size, bool Signed) {
-  TZaroSysRow r{EZaroSysRowKind::Type, Name, nullptr};
+  TZaroSysRow r = Row(EZaroSysRowKind::Type, Name, nullptr);
   r.Form = F::IntBySize;
   r.IntSize = Size;
   r.IntSigned = Signed;
   return r;
 }
 constexpr TZaroSysRow Const(const char* Name, K Kind, int64_t Value) {
-  TZaroSysRow r{EZaroSysRowKind::Constant, Name, nullptr};
+  TZaroSysRow r = Row(EZaroSysRowKind::Constant, Name, nullptr);
   r.ConstKind = Kind;
   r.IntValue = Value;
   return r;
 }
+
+// The Extended constants' values, kept out of the rows (see TZaroSysRow).
+constexpr long double kExtendedValues[] = {
+    1.5E-45L,  3.4E38L,  5.0E-324L, 1.7E308L, 1.9E-4932L, 1.1E4932L, 922337203685477.5807L, -922337203685477.5808L,
+    3.4E-4932L, 1.0L,
+};
+
 constexpr TZaroSysRow FloatConst(const char* Name, long double Value) {
-  TZaroSysRow r{EZaroSysRowKind::Constant, Name, nullptr};
+  TZaroSysRow r = Row(EZaroSysRowKind::Constant, Name, nullptr);
   r.ConstKind = K::Extended;
-  r.FloatValue = Value;
+  r.IntValue = -1;
+  for (std::size_t i = 0; i < std::size(kExtendedValues); ++i)
+    if (kExtendedValues[i] == Value) r.IntValue = static_cast<int64_t>(i);
+  // A value missing from kExtendedValues stops the build here.
+  if (r.IntValue < 0) throw "an Extended constant's value is missing from kExtendedValues";
   return r;
 }
 constexpr TZaroSysRow Routine(int Family, const char* Decl, TZaroImportedProc Proc, TZaroImportedFunc Func,
                               bool InterpreterOnly) {
-  TZaroSysRow r{EZaroSysRowKind::Routine, nullptr, Decl};
+  TZaroSysRow r = Row(EZaroSysRowKind::Routine, nullptr, Decl);
   r.Proc = Proc;
   r.Func = Func;
   r.InterpreterOnly = InterpreterOnly;
@@ -60,7 +78,7 @@ constexpr TZaroSysRow Routine(int Family, const char* Decl, TZaroImportedProc Pr
 #define ZR_FUNC(FAM, DECL, NATIVE) Routine(FAM, DECL, nullptr, &NATIVE, false)
 #define ZR_PROC_IO(FAM, DECL, NATIVE) Routine(FAM, DECL, &NATIVE, nullptr, true)
 
-const TZaroSysRow kRows[] = {
+constexpr TZaroSysRow kRows[] = {
     // 1. The first types and constants.
     TypeRow("!label", F::Label),
     TypeRow("ConstPointer", F::ConstPointer),
@@ -555,6 +573,7 @@ const TZaroSysRow kRows[] = {
 #undef ZR_FUNC
 #undef ZR_PROC_IO
 static_assert(std::size(kRows) == 78 + 55 + 321);
+static_assert(sizeof(TZaroSysRow) == 56);
 
 constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {
     "Compiler support routines and memory",
@@ -584,6 +603,11 @@ constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {
 }  // namespace
 
 std::span<const TZaroSysRow> ZaroSystemLibraryRows() { return kRows; }
+
+long double TZaroSysRow::FloatValue() const {
+  if (Kind != EZaroSysRowKind::Constant || ConstKind != EZaroSysConstKind::Extended) return 0;
+  return kExtendedValues[static_cast<std::size_t>(IntValue)];
+}
 
 namespace {
 

@@ -34,21 +34,29 @@ enum class EZaroSysTypeForm : uint8_t {
 // The value kind of a constant row (the AddGlobalVar overload it takes).
 enum class EZaroSysConstKind : uint8_t { LongInt, LongWord, Int64, Extended, LongBool, Char, Pointer };
 
+// Fields are ordered so that the row packs into 56 bytes without a long
+// double in it (a 16-byte aligned member would make every row 96 bytes, and
+// the whole table is relocated at start).
 struct TZaroSysRow {
-  EZaroSysRowKind Kind;
-  const char* Name;  // type or constant name; null for a routine
-  const char* Decl;  // the type's declaration text (Text form) or the routine header
+  EZaroSysRowKind Kind = EZaroSysRowKind::Routine;
   EZaroSysTypeForm Form = EZaroSysTypeForm::Text;
-  EZaroBaseType Base = ltUnknown;
   uint8_t IntSize = 0;
   bool IntSigned = false;
-  EZaroSysConstKind ConstKind = EZaroSysConstKind::LongInt;
-  int64_t IntValue = 0;         // LongInt, LongWord, Int64, LongBool (-1/0), Char (its code), Pointer (0)
-  long double FloatValue = 0;   // Extended
+  EZaroBaseType Base = ltUnknown;
+  const char* Name = nullptr;  // type or constant name; null for a routine
+  const char* Decl = nullptr;  // the type's declaration text (Text form) or the routine header
+  // LongInt, LongWord, Int64, LongBool (-1/0), Char (its code), Pointer (0);
+  // for an Extended constant, its place in the table's list of Extended
+  // values (FloatValue reads it)
+  int64_t IntValue = 0;
   TZaroImportedProc Proc = nullptr;  // a procedure's native
   TZaroImportedFunc Func = nullptr;  // a function's native
+  EZaroSysConstKind ConstKind = EZaroSysConstKind::LongInt;
   bool InterpreterOnly = false;      // left out of the server build
   uint8_t Family = 0;                // a routine's family, 1 to 22 in table order
+
+  // An Extended constant's value (0 for any other row).
+  long double FloatValue() const;
 };
 
 // Every row, in registration order, for both builds.

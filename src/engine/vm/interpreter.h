@@ -16,8 +16,11 @@ namespace vantrel {
 inline constexpr uint32_t STACKSIZE = 16384;       // operand stack, bytes
 inline constexpr uint32_t VARSTACKSIZE = 4096;     // least variable-stack block, bytes
 inline constexpr uint32_t VARSTACKSTACKSIZE = 32;  // block entries
-inline constexpr uint32_t TRYSTACKSIZE = 512;      // try records
-inline constexpr uint32_t CALLSTACKSIZE = 512;     // call records
+// The try and call stores start small and grow by the steps below when a
+// run goes deeper: every record a machine holds is written when it is made,
+// so a short run (or a callback's nested run) pays only for the few it uses.
+inline constexpr uint32_t TRYSTACKSIZE = 64;       // try records
+inline constexpr uint32_t CALLSTACKSIZE = 64;      // call records
 inline constexpr uint32_t kStackReserve = 8192;    // operand-stack growth beyond the need
 inline constexpr uint32_t kTryStackGrowth = 256;
 inline constexpr uint32_t kCallStackGrowth = 256;

@@ -183,15 +183,43 @@ TEST(SyslibTable, ConstantsAndTypes) {
   EXPECT_EQ(byname["LineEnding"]->ConstKind, EZaroSysConstKind::Char);
   EXPECT_EQ(byname["LineEnding"]->IntValue, 10);
   EXPECT_EQ(byname["MinInt"]->IntValue, byname["MinLongint"]->IntValue);
-  EXPECT_EQ(byname["MaxFloat"]->FloatValue, byname["MaxExtended"]->FloatValue);
-  EXPECT_NE(byname["MinFloat"]->FloatValue, byname["MinExtended"]->FloatValue);
-  EXPECT_GT(byname["MinExtended"]->FloatValue, 0.0L);
+  EXPECT_EQ(byname["MaxFloat"]->FloatValue(), byname["MaxExtended"]->FloatValue());
+  EXPECT_NE(byname["MinFloat"]->FloatValue(), byname["MinExtended"]->FloatValue());
+  EXPECT_GT(byname["MinExtended"]->FloatValue(), 0.0L);
   EXPECT_EQ(byname["bfBufSize"]->ConstKind, EZaroSysConstKind::LongWord);
   EXPECT_EQ(byname["TDateTime"]->Form, EZaroSysTypeForm::Distinct);
   EXPECT_EQ(byname["Byte"]->Form, EZaroSysTypeForm::BaseCopy);
   EXPECT_EQ(byname["Cardinal"]->Form, EZaroSysTypeForm::IntBySize);
   EXPECT_EQ(byname["Cardinal"]->IntSize, 4);
   EXPECT_FALSE(byname["Cardinal"]->IntSigned);
+}
+
+// Each Extended constant reads its own value back, and every other row reads
+// 0 as its Extended value.
+TEST(SyslibTable, ExtendedConstantsKeepTheirValues) {
+  const struct {
+    const char* name;
+    long double value;
+  } cases[] = {
+      {"MinSingle", 1.5E-45L},    {"MaxSingle", 3.4E38L},
+      {"MinDouble", 5.0E-324L},   {"MaxDouble", 1.7E308L},
+      {"MinExtended", 1.9E-4932L}, {"MaxExtended", 1.1E4932L},
+      {"MaxCurrency", 922337203685477.5807L}, {"MinCurrency", -922337203685477.5808L},
+      {"MaxFloat", 1.1E4932L},    {"MinFloat", 3.4E-4932L},
+      {"RTLVersion", 1.0L},
+  };
+  std::map<std::string, long double> extended;
+  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+    if (r.Kind == EZaroSysRowKind::Constant && r.ConstKind == EZaroSysConstKind::Extended)
+      extended[r.Name] = r.FloatValue();
+    else
+      EXPECT_EQ(r.FloatValue(), 0.0L) << (r.Name ? r.Name : r.Decl);
+  }
+  EXPECT_EQ(extended.size(), std::size(cases));
+  for (const auto& c : cases) {
+    ASSERT_TRUE(extended.count(c.name)) << c.name;
+    EXPECT_EQ(extended[c.name], c.value) << c.name;
+  }
 }
 
 }  // namespace
