@@ -654,9 +654,21 @@ TZaroSysRoutineIndex::TZaroSysRoutineIndex() {
       FSlots[at] = g;
       FGroups.push_back(TZaroSysRoutineGroup{std::move(folded), hash, {}});
     }
-    FGroups[static_cast<std::size_t>(g)].Rows.push_back(static_cast<uint16_t>(i));
     FGroupOfRow[i] = g;
   }
+  FGroups.shrink_to_fit();
+  // The rows of every group in one list (table order within a group), not
+  // a small block per group: the index lives as long as the process.
+  std::vector<uint32_t> start(FGroups.size() + 1, 0);
+  for (const int32_t g : FGroupOfRow)
+    if (g >= 0) ++start[static_cast<std::size_t>(g) + 1];
+  for (std::size_t g = 0; g < FGroups.size(); ++g) start[g + 1] += start[g];
+  FRowList.resize(start.back());
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  for (std::size_t i = 0; i < FGroupOfRow.size(); ++i)
+    if (FGroupOfRow[i] >= 0) FRowList[next[static_cast<std::size_t>(FGroupOfRow[i])]++] = static_cast<uint16_t>(i);
+  for (std::size_t g = 0; g < FGroups.size(); ++g)
+    FGroups[g].Rows = std::span<const uint16_t>(FRowList).subspan(start[g], start[g + 1] - start[g]);
 }
 
 const TZaroSysRoutineIndex& ZaroSysRoutineIndex() {

@@ -75,12 +75,15 @@ inline bool ZaroSysRowInBuild(const TZaroSysRow& Row, bool ServerBuild) {
 struct TZaroSysRoutineGroup {
   std::string Folded;        // the name folded to lower case
   uint32_t Hash = 0;         // ZaroHash(Folded), as declarations hash names
-  std::vector<uint16_t> Rows;  // indices into ZaroSystemLibraryRows()
+  std::span<const uint16_t> Rows;  // indices into ZaroSystemLibraryRows(), in the index's one list
 };
 
 class TZaroSysRoutineIndex {
  public:
   TZaroSysRoutineIndex();
+  // The groups' row spans point into the index's own list.
+  TZaroSysRoutineIndex(const TZaroSysRoutineIndex&) = delete;
+  TZaroSysRoutineIndex& operator=(const TZaroSysRoutineIndex&) = delete;
   const std::vector<TZaroSysRoutineGroup>& Groups() const { return FGroups; }
   // The group of row I, or -1 (not a routine, or one registered in order).
   int32_t GroupOfRow(std::size_t I) const { return FGroupOfRow[I]; }
@@ -96,6 +99,7 @@ class TZaroSysRoutineIndex {
 
  private:
   std::vector<TZaroSysRoutineGroup> FGroups;
+  std::vector<uint16_t> FRowList;  // every group's rows, group after group
   std::vector<int32_t> FGroupOfRow;
   std::vector<int32_t> FSlots;  // open addressing by hash; -1 for empty
   uint32_t FMask = 0;

@@ -2,6 +2,7 @@
 // registration order, exact header texts and the shared natives.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
@@ -220,6 +221,45 @@ TEST(SyslibTable, ExtendedConstantsKeepTheirValues) {
     ASSERT_TRUE(extended.count(c.name)) << c.name;
     EXPECT_EQ(extended[c.name], c.value) << c.name;
   }
+}
+
+// The routine index: every row of a group is a routine whose header starts
+// with the group's name, each row lies in at most one group and is listed
+// there exactly once, in table order; the name's hash finds the group, an
+// unknown name finds none, and no type or constant row is in a group.
+TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
+  const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
+  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  std::vector<int> listed(rows.size(), 0);
+  ASSERT_FALSE(index.Groups().empty());
+  for (std::size_t g = 0; g < index.Groups().size(); ++g) {
+    const TZaroSysRoutineGroup& grp = index.Groups()[g];
+    EXPECT_EQ(index.Find(grp.Folded, grp.Hash), static_cast<int32_t>(g)) << grp.Folded;
+    ASSERT_FALSE(grp.Rows.empty()) << grp.Folded;
+    for (std::size_t k = 0; k < grp.Rows.size(); ++k) {
+      const uint16_t r = grp.Rows[k];
+      ASSERT_LT(r, rows.size());
+      if (k > 0) EXPECT_LT(grp.Rows[k - 1], r) << grp.Folded;
+      ++listed[r];
+      EXPECT_EQ(rows[r].Kind, EZaroSysRowKind::Routine);
+      EXPECT_EQ(index.GroupOfRow(r), static_cast<int32_t>(g));
+      std::string head(rows[r].Decl, grp.Folded.size());
+      for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(head, grp.Folded) << rows[r].Decl;
+    }
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(listed[r], index.GroupOfRow(r) >= 0 ? 1 : 0) << r;
+    if (rows[r].Kind != EZaroSysRowKind::Routine) EXPECT_EQ(index.GroupOfRow(r), -1) << rows[r].Name;
+  }
+  // Overloads share one group.
+  const auto group_size = [&](const char* folded) {
+    for (const TZaroSysRoutineGroup& grp : index.Groups())
+      if (grp.Folded == folded) return grp.Rows.size();
+    return std::size_t{0};
+  };
+  EXPECT_GT(group_size("inttostr"), 1u);
+  EXPECT_EQ(index.Find("nosuchroutine", 12345), -1);
 }
 
 }  // namespace
