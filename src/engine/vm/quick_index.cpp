@@ -2,12 +2,10 @@
 
 #include <string_view>
 
-#include "engine/base/types.h"
-
 namespace vantrel {
 
-// The procedures and the native the shapes name.  Weak, as in
-// quick_table.cpp: a machine linked without them never takes a shape.
+// The operator procedures the shapes name.  Weak, as in quick_table.cpp: a
+// machine linked without them never takes a shape.
 [[gnu::weak]] void ZREADDR(void* Dest, const void* Left, const void* Right);
 [[gnu::weak]] void ZREINT32_LT_INT64(void* Dest, const void* Left, const void* Right);
 [[gnu::weak]] void ZREINT64_LT_INT64(void* Dest, const void* Left, const void* Right);
@@ -17,11 +15,6 @@ namespace vantrel {
 [[gnu::weak]] void ZREINT64_MUL_INT64(void* Dest, const void* Left, const void* Right);
 [[gnu::weak]] void ZREPOINTER_ADD_INT32(void* Dest, const void* Left, const void* Right);
 [[gnu::weak]] void ZREPOINTER_ADD_INT64(void* Dest, const void* Left, const void* Right);
-[[gnu::weak]] void _ZaroHigh(PParamArray Params, void* Result);
-[[gnu::weak]] void _ZaroLength(PParamArray Params, void* Result);
-[[gnu::weak]] void _ZaroAStr_GetLen(PParamArray Params, void* Result);
-[[gnu::weak]] void _ZaroWStr_GetLen(PParamArray Params, void* Result);
-[[gnu::weak]] void _ZaroUStr_GetLen(PParamArray Params, void* Result);
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/types.h"
 #include "engine/vm/opcodes.h"
 
 #define VANTREL_VM_QUICK_INDEX_FORMS(X, A, I, T) X(A, I, T, Scaled) X(A, I, T, Bytes)
@@ -72,9 +73,18 @@ constexpr uint32_t IndexRaiseSkip(bool Wide) {
 static_assert(InstructionLength(ocEval_VarD_VarL_PtrR) == InstructionLength(ocEval_VarD_PtrL_PtrR) &&
               InstructionLength(ocEval_StkD_VarL_PtrR) == InstructionLength(ocEval_StkD_PtrL_PtrR));
 
-// Whether the natives the labels tell apart by address (High and Length of
-// a dynamic array, the lengths of the string kinds) are linked with the
-// machine: without them no label stands for them.
+// The natives the labels tell apart by address: High and Length of a
+// dynamic array, the lengths of the string kinds.  Weak, as the operator
+// procedures in quick_table.cpp: a machine linked without them never takes
+// a shape.
+[[gnu::weak]] void _ZaroHigh(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroLength(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroAStr_GetLen(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroWStr_GetLen(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroUStr_GetLen(PParamArray Params, void* Result);
+
+// Whether those natives are linked with the machine: without them no label
+// stands for them.
 bool QuickBoundsLinked();
 
 // The index (0 .. kQuickIndexCount - 1) of the shape that starts at Code +

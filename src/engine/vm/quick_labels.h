@@ -15,14 +15,6 @@
 
 namespace vantrel {
 
-// The natives behind High of a dynamic array and the length of a string
-// (weak: see quick_index.cpp).
-[[gnu::weak]] void _ZaroHigh(PParamArray Params, void* Result);
-[[gnu::weak]] void _ZaroLength(PParamArray Params, void* Result);
-[[gnu::weak]] void _ZaroAStr_GetLen(PParamArray Params, void* Result);
-[[gnu::weak]] void _ZaroWStr_GetLen(PParamArray Params, void* Result);
-[[gnu::weak]] void _ZaroUStr_GetLen(PParamArray Params, void* Result);
-
 namespace vm {
 
 // A comparison into a temporary and the ocJmpRIf32_Stk (IfNot false) or
