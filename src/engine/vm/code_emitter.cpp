@@ -9,6 +9,10 @@
 
 namespace vantrel {
 
+namespace {
+constexpr std::size_t kCodeAlignment = 64;
+}  // namespace
+
 TZaroCodeEmitterBase::TZaroCodeEmitterBase() { Reset(); }
 
 TZaroCodeEmitterBase::~TZaroCodeEmitterBase() { std::free(FBuffer); }
@@ -23,14 +27,25 @@ void TZaroCodeEmitterBase::SetCodeSize(int32_t Size) {
     // FCodeSize grows in the fixed steps callers expect; the allocation
     // behind it doubles so that long code is not copied quadratically.
     std::size_t alloc = std::max<std::size_t>({need, FAllocated * 2, 256});
-    auto* p = static_cast<uint8_t*>(std::realloc(FBuffer, alloc));
+    auto* p = static_cast<uint8_t*>(std::realloc(FBuffer, alloc + kCodeAlignment - 1));
     if (p == nullptr) throw std::bad_alloc();
+    // The code starts on a cache line: instructions are not multiples of 8
+    // bytes long, so some of their 8-byte operands straddle two lines, and
+    // which ones is then a property of the code alone.  From malloc's
+    // 16-byte alignment it would depend on what the heap held before, and
+    // the same loop could run a sixth slower from one start than from
+    // another.  (realloc keeps the bytes at the old distance from the
+    // allocation's start; they move to the new one.)
+    const std::size_t offset = (kCodeAlignment - reinterpret_cast<uintptr_t>(p) % kCodeAlignment) % kCodeAlignment;
+    if (offset != FOffset && FCodeSize > 0) std::memmove(p + offset, p + FOffset, static_cast<std::size_t>(FCodeSize));
     FBuffer = p;
+    FOffset = offset;
     FAllocated = alloc;
   }
-  if (Size > FCodeSize) std::memset(FBuffer + FCodeSize, 0, static_cast<std::size_t>(Size - FCodeSize));
+  uint8_t* code = FBuffer + FOffset;
+  if (Size > FCodeSize) std::memset(code + FCodeSize, 0, static_cast<std::size_t>(Size - FCodeSize));
   FCodeSize = Size;
-  _PCode = FBuffer;
+  _PCode = code;
 }
 
 void TZaroCodeEmitterBase::EnsureCodeGrowth(uint16_t Len) {

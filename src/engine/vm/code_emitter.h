@@ -290,6 +290,7 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
 
   void* _PCode = nullptr;
   uint8_t* FBuffer = nullptr;  // allocation behind FCode (grows geometrically)
+  std::size_t FOffset = 0;     // of the code in FBuffer: its first cache line
   std::size_t FAllocated = 0;
   int32_t FCodeCur = 0;
   int32_t FCodeSize = 0;

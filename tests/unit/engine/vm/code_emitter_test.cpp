@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,31 @@ TEST(CodeEmitter, BufferGrowth) {
   EXPECT_EQ(h.CodeLen(), 80000);
   EXPECT_EQ(h.CodeSize() % 256, 0);
   for (uint32_t i = 0; i < 20000; i += 997) EXPECT_EQ(At<uint32_t>(h, static_cast<int32_t>(4 * i)), i);
+}
+
+// The code starts on a 64-byte line after every growth, wherever the
+// allocator puts (or moves) the block, and every byte written before a
+// growth is there after it.  Blocks of odd sizes taken between the growths
+// make the allocator place the code at other offsets from a line.
+TEST(CodeEmitter, CodeStartsOnACacheLineAndKeepsItsBytes) {
+  std::vector<std::unique_ptr<char[]>> crowd;
+  TZaroCodeEmitterBase e;
+  uint32_t written = 0;
+  void* last = nullptr;
+  int moves = 0;
+  for (int round = 0; round < 200; ++round) {
+    for (int k = 0; k < 40; ++k, ++written) {
+      int32_t o = -1;
+      e._UInt32(written * 2654435761u, o);
+    }
+    crowd.emplace_back(new char[1 + (round * 37) % 113]);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(e.Code()) % 64, 0u) << round;
+    ASSERT_EQ(*e.GetPCode(), e.Code());
+    if (e.Code() != last) ++moves, last = e.Code();
+  }
+  EXPECT_GT(moves, 3);
+  for (uint32_t i = 0; i < written; ++i)
+    ASSERT_EQ(At<uint32_t>(e, static_cast<int32_t>(4 * i)), i * 2654435761u) << i;
 }
 
 TEST(CodeEmitter, DeleteAndCodePointers) {
