@@ -176,9 +176,11 @@ template <typename Runner>
   X(Var, Ptr, Stk, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)              \
   X(Var, Var, Stk, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)
 
-// A step of a counter and the assignment of the step's result, which
-// follows it at once (i := i + 1, j := j - 1, a loop variable's next value):
-// both instructions in one label (the run flag is still read between them).
+// Steps: two evaluations that follow each other, in one label (the run
+// flag is still read between them), each exactly as its own label runs it.
+// Most are the step of a counter and the assignment of the step's result
+// (i := i + 1, j := j - 1, a loop variable's next value); the pairs below
+// are an expression's two operations.
 //   X(D1, L1, R1, NAME1, RUNNER1, RAISES1, D2, L2, R2, NAME2, RUNNER2, RAISES2)
 #define VANTREL_VM_QUICK_STEP_INTO(X, L1, OPC, D2)                                                   \
   X(Stk, L1, Ptr, INT32_##OPC##_INT64, VANTREL_VM_Q(Arith, INT32, OPC, INT64), 0, D2, Stk, Ptr,      \
@@ -186,10 +188,25 @@ template <typename Runner>
 #define VANTREL_VM_QUICK_STEP_FROM(X, L1, OPC)                                                       \
   VANTREL_VM_QUICK_STEP_INTO(X, L1, OPC, Ptr)                                                        \
   VANTREL_VM_QUICK_STEP_INTO(X, L1, OPC, Var) VANTREL_VM_QUICK_STEP_INTO(X, L1, OPC, Stk)
+// Two evaluations of an expression, the second on the first's result: a
+// product's or a remainder's operand, a sum assigned at once.
+#define VANTREL_VM_QUICK_DOUBLE_PAIR(X, D1, L1, OP1, D2, R2, OP2)                                               \
+  X(D1, L1, Ptr, DOUBLE_##OP1##_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_##OP1>, 1, D2, Stk, R2, \
+    DOUBLE_##OP2##_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_##OP2>, 1)
+#define VANTREL_VM_QUICK_PAIRS(X)                                                                    \
+  X(Stk, Ptr, Ptr, INT32_MUL_INT32, VANTREL_VM_Q(Arith, INT32, MUL, INT32), 0, Stk, Stk, Ptr,          \
+    INT32_MOD_INT64, VANTREL_VM_Q(IntDivision, INT32, MOD, INT64), 1)                                 \
+  VANTREL_VM_QUICK_DOUBLE_PAIR(X, Stk, Ptr, MUL, Stk, Ptr, MUL)                                      \
+  VANTREL_VM_QUICK_DOUBLE_PAIR(X, Stk, Ptr, SUB, Ptr, Ptr, ADD)                                      \
+  VANTREL_VM_QUICK_DOUBLE_PAIR(X, Stk, Ptr, ADD, Ptr, Ptr, ADD)                                      \
+  X(Ptr, Ptr, Ptr, DOUBLE_MUL_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_MUL>, 1, Ptr, Ptr, Ptr, \
+    DOUBLE_MUL_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_MUL>, 1)
+
 #define VANTREL_VM_QUICK_STEPS(X)                                                                    \
   VANTREL_VM_QUICK_STEP_FROM(X, Ptr, ADD)                                                            \
   VANTREL_VM_QUICK_STEP_FROM(X, Ptr, SUB)                                                            \
-  VANTREL_VM_QUICK_STEP_FROM(X, Var, ADD) VANTREL_VM_QUICK_STEP_FROM(X, Var, SUB)
+  VANTREL_VM_QUICK_STEP_FROM(X, Var, ADD) VANTREL_VM_QUICK_STEP_FROM(X, Var, SUB)                    \
+  VANTREL_VM_QUICK_PAIRS(X)
 
 namespace vantrel {
 // Number of evaluations with a label of their own.

@@ -38,7 +38,7 @@ const TQuickStep kQuickSteps[kQuickStepCount] = {VANTREL_VM_QUICK_STEPS(VANTREL_
 #undef VANTREL_VM_QUICK_STEP_ROW
 
 // The entry of the step that the instruction of opcode Op and procedure
-// Proc at Pos starts, when the assignment follows it whole (and an ocJmpR
+// Proc at Pos starts, when its second evaluation follows it whole (and an ocJmpR
 // after it, whole); kQuickGeneric for none.
 TQuickEntry StepAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op, TZaroEvalProc Proc) {
   const std::size_t next = Pos + InstructionLength(static_cast<opCode>(Op));

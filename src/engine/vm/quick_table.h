@@ -14,8 +14,8 @@
 //                      an ocJmpRIfNot32_Stk (IfNot) or ocJmpRIf32_Stk on its
 //                      result: both instructions in one label (the run flag
 //                      is still read between them)
-//   QuickStep(k)       the k-th step of quick_evals.h with the assignment
-//                      that follows it
+//   QuickStep(k)       the k-th step of quick_evals.h: an evaluation with
+//                      the one that follows it whole
 //   QuickStepJump(k)   the same followed by an ocJmpR (a loop's step and its
 //                      jump back)
 //   QuickIndex(k)      the k-th shape of quick_index.h: a range-checked

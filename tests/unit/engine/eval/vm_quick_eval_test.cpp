@@ -279,6 +279,99 @@ TEST(VmQuickDispatch, TableIsDueOnlyAfterTheCodeRanAWhile) {
   EXPECT_GE(n, len / 8);
 }
 
+// A loop over the expressions the machine runs as pairs of evaluations in
+// one label (a product then a remainder, two products in a row, a
+// product, a difference or a sum assigned at once), written as the compiler
+// writes
+//   total := total + (counter * k) mod m;
+//   zr2 := zr * zr; zi2 := zi * zi;
+//   zi := two * zr * zi + ci; zr := zr2 - zi2 + cr; s := s + zr2 + zi2
+// With zeroAt > 0 each round first sets m := zeroAt - counter, so that the
+// remainder raises in round zeroAt.
+struct PairLoop {
+  int32_t counter = 0, k = 1234;
+  int64_t limit, one = 1, m = 7, total = 0, rounds = 0, zeroAtPlusOne;
+  double zr = 0, zi = 0, zr2 = 0, zi2 = 0, two = 2, cr = -0.5, ci = 0.3, s = 0;
+  std::vector<int32_t> pairs;  // where each pair starts
+
+  PairLoop(Program& p, int64_t n, int64_t zeroAt = 0) : limit(n), zeroAtPlusOne(zeroAt + 1) {
+    TZaroCodeEmitterBase& e = p.e;
+    const TZaroEvalProc mul = ProcNamed("ZREDOUBLE_MUL_DOUBLE"), add = ProcNamed("ZREDOUBLE_ADD_DOUBLE");
+    const int32_t top = p.Here();
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
+    const int32_t exitJump = e._JmpRIfNot32_Stk(0);
+    if (zeroAt > 0) {
+      e._Eval__PtrD_PtrL_PtrR(ProcNamed("ZREINT64_ADD_INT64"), &rounds, &rounds, &one);
+      e._Eval__PtrD_PtrL_PtrR(ProcNamed("ZREINT64_SUB_INT64"), &m, &zeroAtPlusOne, &rounds);
+    }
+    pairs.push_back(e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_MUL_INT32"), &counter, &k, 4));
+    e._Eval__StkD_StkL_PtrR(ProcNamed("ZREINT32_MOD_INT64"), 4, &m, 4);
+    e._Eval__PtrD_PtrL_StkR(ProcNamed("ZREINT64_ADD_INT64"), &total, &total, 8, -8);
+    pairs.push_back(e._Eval__PtrD_PtrL_PtrR(mul, &zr2, &zr, &zr));
+    e._Eval__PtrD_PtrL_PtrR(mul, &zi2, &zi, &zi);
+    pairs.push_back(e._Eval__StkD_PtrL_PtrR(mul, &two, &zr, 8));
+    e._Eval__StkD_StkL_PtrR(mul, 8, &zi, 0);
+    e._Eval__PtrD_StkL_PtrR(add, &zi, 8, &ci, -8);
+    pairs.push_back(e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREDOUBLE_SUB_DOUBLE"), &zr2, &zi2, 8));
+    e._Eval__PtrD_StkL_PtrR(add, &zr, 8, &cr, -8);
+    pairs.push_back(e._Eval__StkD_PtrL_PtrR(add, &s, &zr2, 8));
+    e._Eval__PtrD_StkL_PtrR(add, &s, 8, &zi2, -8);
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
+    e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &counter, 8, &one, -8);
+    e._JmpR(top - p.Here());
+    int32_t at = exitJump;
+    e._JmpRIfNot32_Stk(p.Here() - exitJump, at, nullptr);
+  }
+};
+
+// The same rounds in C++ (m: 7, or zeroAt - counter).
+struct PairSums {
+  int64_t total = 0;
+  double zr = 0, zi = 0, s = 0;
+  PairSums(const PairLoop& loop, int64_t rounds, int64_t zeroAt = 0) {
+    for (int32_t c = 0; c < rounds; ++c) {
+      total += (c * loop.k) % (zeroAt > 0 ? zeroAt - c : 7);
+      const double zr2 = zr * zr, zi2 = zi * zi;
+      zi = 2 * zr * zi + loop.ci;
+      zr = zr2 - zi2 + loop.cr;
+      s = s + zr2 + zi2;
+    }
+  }
+};
+
+TEST(VmQuickDispatch, PairsOfEvaluationsGiveTheSameResultsInBothDispatchForms) {
+  std::string messages[2];
+  for (bool switchDispatch : {false, true}) {
+    Program p;
+    PairLoop loop(p, kRounds);
+    for (const int32_t at : loop.pairs) {
+      const TQuickEntry entry = QuickEntryAt(static_cast<const uint8_t*>(p.e.Code()), p.e.CodeLen(), at);
+      EXPECT_GE(entry, QuickStep(0)) << at;
+      EXPECT_LT(entry, QuickStepJump(0)) << at;
+    }
+    p.Run({}, 0, switchDispatch);
+    const PairSums want(loop, kRounds);
+    EXPECT_EQ(loop.counter, kRounds) << switchDispatch;
+    EXPECT_EQ(loop.total, want.total) << switchDispatch;
+    EXPECT_EQ(Bits(loop.zr), Bits(want.zr)) << switchDispatch;
+    EXPECT_EQ(Bits(loop.zi), Bits(want.zi)) << switchDispatch;
+    EXPECT_EQ(Bits(loop.s), Bits(want.s)) << switchDispatch;
+
+    // A zero divisor long after the table is built: the remainder raises,
+    // and the sum it feeds keeps the rounds before.
+    Program q;
+    const int64_t zeroAt = kRounds - 5;
+    PairLoop faulty(q, kRounds, zeroAt);
+    messages[switchDispatch] = q.RunError({}, switchDispatch);
+    const PairSums before(faulty, zeroAt, zeroAt);
+    EXPECT_EQ(faulty.counter, zeroAt) << switchDispatch;
+    EXPECT_EQ(faulty.total, before.total) << switchDispatch;
+    EXPECT_EQ(Bits(faulty.zr), Bits(before.zr)) << switchDispatch;
+  }
+  EXPECT_FALSE(messages[0].empty());
+  EXPECT_EQ(messages[0], messages[1]);
+}
+
 // Entries name the bytes at their slot: the opcode's handler, an inline
 // evaluation only with its procedure, a comparison together with the
 // conditional jump on its result that follows it whole, a counter's step
