@@ -42,6 +42,11 @@ struct QuickPointerAddInt64 {
   }
 };
 
+// ZREDEREF and ZREPOINTER_ASGN_POINTER: the 8 bytes at the left operand.
+struct QuickMove8 {
+  static void Run(void* d, const void* l, const void*) { VmStore<uint64_t>(d, VmLoad<uint64_t>(l)); }
+};
+
 // ZREDOUBLE_<ADD|SUB|MUL>_DOUBLE when the result is finite; any other
 // result (an overflow, a NaN, an infinite operand) is left to the procedure
 // itself, which reads the same operands again.  Try returns false then,
@@ -137,7 +142,15 @@ template <typename Runner>
 #define VANTREL_VM_QUICK_COMPARES(X)                                                       \
   VANTREL_VM_QUICK_TEMPORARIES(X, VANTREL_VM_QUICK_INT_CMP)                                \
   VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Ptr, Ptr) VANTREL_VM_QUICK_DOUBLE_CMP(X, Stk, Stk, Ptr)    \
-  VANTREL_VM_QUICK_INT64_CMP(X, Stk, Var, Var) VANTREL_VM_QUICK_INT64_CMP(X, Stk, Var, Ptr)
+  VANTREL_VM_QUICK_INT64_CMP(X, Stk, Var, Var) VANTREL_VM_QUICK_INT64_CMP(X, Stk, Var, Ptr)      \
+  /* a global counter against a bound computed once (for i := 1 to n) */                  \
+  VANTREL_VM_QUICK_INT_CMP(X, Stk, Ptr, Var)                                               \
+  /* a character of a string against a literal (s[i] = 'c') */                            \
+  X(Stk, PVar, Ptr, UINT8_EQ_UINT8, VANTREL_VM_Q(NumericCompare, UINT8, EQ, UINT8), 0)     \
+  /* a field of a record through Self or a var parameter against a literal */             \
+  VANTREL_VM_QUICK_ORDERINGS(X, Stk, PVar, Ptr, INT32, INT64)                              \
+  /* a pointer field against nil or another pointer */                                    \
+  X(Stk, PVar, Ptr, POINTER_EQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, EQ, UINT64), 0)
 
 // G(X, D, L, R) for the operand modes of a result into a temporary: globals,
 // locals, temporaries, array elements.
@@ -170,6 +183,20 @@ template <typename Runner>
   /* Boolean elements: set from a constant, negated for a test */                         \
   X(PVar, Ptr, Ptr, EBOOL_ASGN_LBOOL, ::vantrel::vm::QuickBooleanFromLongBool, 0)         \
   X(Stk, PVar, Ptr, EBOOL_NOT, ::vantrel::vm::QuickBooleanNot<ltBoolean>, 0)              \
+  /* records: a field through Self or a var parameter, addresses and pointers */         \
+  X(PVar, PVar, Var, INT32_ADD_INT32, VANTREL_VM_Q(Arith, INT32, ADD, INT32), 0)           \
+  X(Var, PVar, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                     \
+  X(Stk, Var, Ptr, POINTER_ASGN_POINTER, ::vantrel::vm::QuickMove8, 0)                     \
+  X(Stk, Ptr, Ptr, POINTER_ASGN_POINTER, ::vantrel::vm::QuickMove8, 0)                     \
+  X(Var, Var, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0) \
+  X(Stk, PVar, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
+  X(PVar, Var, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
+  X(Var, Stk, Ptr, DEREF, ::vantrel::vm::QuickMove8, 0)                                    \
+  X(Var, Var, Ptr, DEREF, ::vantrel::vm::QuickMove8, 0)                                    \
+  /* 64-bit arithmetic of the run-time library's own routines */                          \
+  X(Stk, Var, Ptr, UINT64_ADD_INT64, VANTREL_VM_Q(Arith, UINT64, ADD, INT64), 0)           \
+  X(Stk, PVar, Stk, UINT64_ADD_UINT64, VANTREL_VM_Q(Arith, UINT64, ADD, UINT64), 0)        \
+  X(Stk, Var, Var, INT64_MUL_INT64, VANTREL_VM_Q(Arith, INT64, MUL, INT64), 0)             \
   /* array elements: the array's address, then the element's */                           \
   X(Stk, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
   X(Stk, Var, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
@@ -208,6 +235,34 @@ template <typename Runner>
   VANTREL_VM_QUICK_STEP_FROM(X, Var, ADD) VANTREL_VM_QUICK_STEP_FROM(X, Var, SUB)                    \
   VANTREL_VM_QUICK_PAIRS(X)
 
+// Tests: an evaluation, or a step, whose next instruction is a comparison
+// with the conditional jump on its result (a loop's last statement and its
+// test, a sum and its bound): the first part as its own label runs it, then
+// the comparison's label without a dispatch of its own (the run flag is
+// still read between them).  The comparison must be one of
+// VANTREL_VM_QUICK_COMPARES.
+//   X(D1, L1, R1, NAME1, RUNNER1, RAISES1, D, L, R, NAME, RUNNER, RAISES)
+#define VANTREL_VM_QUICK_EVAL_TESTS(X)                                                                         \
+  X(Ptr, Ptr, Stk, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0, Stk, Ptr, Ptr, INT32_GTEQ_INT64,  \
+    VANTREL_VM_Q(NumericCompare, INT32, GTEQ, INT64), 0)                                                      \
+  X(Stk, Ptr, Ptr, DOUBLE_ADD_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_ADD>, 1, Stk, Stk, \
+    Ptr, DOUBLE_GT_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, GT, DOUBLE), 1)                               \
+  X(Var, Var, Var, INT64_ADD_INT32, VANTREL_VM_Q(Arith, INT64, ADD, INT32), 0, Stk, Var, Var, INT64_LTEQ_INT32, \
+    VANTREL_VM_Q(NumericCompare, INT64, LTEQ, INT32), 0)                                                      \
+  X(Var, Var, Ptr, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0, Stk, Var, Var, INT64_LT_INT64,   \
+    VANTREL_VM_Q(NumericCompare, INT64, LT, INT64), 0)
+// The same after a step (a counter's step and its assignment), by the
+// step's row of VANTREL_VM_QUICK_STEP_INTO.
+//   X(<the step's twelve>, D, L, R, NAME, RUNNER, RAISES)
+#define VANTREL_VM_QUICK_STEP_TEST(X, L1, OPC, D2, D, L, R, LT, CMP, RT)                                  \
+  X(Stk, L1, Ptr, INT32_##OPC##_INT64, VANTREL_VM_Q(Arith, INT32, OPC, INT64), 0, D2, Stk, Ptr,             \
+    INT32_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT32, ASGN, INT64), 0, D, L, R, LT##_##CMP##_##RT,       \
+    VANTREL_VM_Q(NumericCompare, LT, CMP, RT), 0)
+#define VANTREL_VM_QUICK_STEP_TESTS(X)                                                                   \
+  VANTREL_VM_QUICK_STEP_TEST(X, Ptr, ADD, Ptr, Stk, Ptr, Ptr, INT32, LT, INT64)                          \
+  VANTREL_VM_QUICK_STEP_TEST(X, Var, ADD, Var, Stk, Var, Var, INT32, LTEQ, INT32)                        \
+  VANTREL_VM_QUICK_STEP_TEST(X, Var, SUB, Var, Stk, Var, Var, INT32, LTEQ, INT32)
+
 namespace vantrel {
 // Number of evaluations with a label of their own.
 #define VANTREL_VM_QUICK_ONE(D, L, R, NAME, RUNNER, RAISES) +1
@@ -216,5 +271,11 @@ inline constexpr uint32_t kQuickCompareCount = 0 VANTREL_VM_QUICK_COMPARES(VANTR
 #define VANTREL_VM_QUICK_ONE_STEP(d1, l1, r1, N1, R1, X1, d2, l2, r2, N2, R2, X2) +1
 inline constexpr uint32_t kQuickStepCount = 0 VANTREL_VM_QUICK_STEPS(VANTREL_VM_QUICK_ONE_STEP);
 #undef VANTREL_VM_QUICK_ONE_STEP
+#define VANTREL_VM_QUICK_ONE_TEST(d1, l1, r1, N1, R1, X1, d, l, r, N, R, X) +1
+inline constexpr uint32_t kQuickEvalTestCount = 0 VANTREL_VM_QUICK_EVAL_TESTS(VANTREL_VM_QUICK_ONE_TEST);
+#undef VANTREL_VM_QUICK_ONE_TEST
+#define VANTREL_VM_QUICK_ONE_TEST(d1, l1, r1, N1, R1, X1, d2, l2, r2, N2, R2, X2, d, l, r, N, R, X) +1
+inline constexpr uint32_t kQuickStepTestCount = 0 VANTREL_VM_QUICK_STEP_TESTS(VANTREL_VM_QUICK_ONE_TEST);
+#undef VANTREL_VM_QUICK_ONE_TEST
 #undef VANTREL_VM_QUICK_ONE
 }  // namespace vantrel

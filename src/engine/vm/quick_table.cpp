@@ -37,9 +37,51 @@ struct TQuickStep {
 const TQuickStep kQuickSteps[kQuickStepCount] = {VANTREL_VM_QUICK_STEPS(VANTREL_VM_QUICK_STEP_ROW)};
 #undef VANTREL_VM_QUICK_STEP_ROW
 
+// The tests: the first part's opcodes and procedures (op2 and proc2 none
+// for a single evaluation), then the comparison's.
+struct TQuickTest {
+  uint32_t op1;
+  TZaroEvalProc proc1;
+  uint32_t op2;
+  TZaroEvalProc proc2;
+  uint32_t opc;
+  TZaroEvalProc procc;
+};
+#define VANTREL_VM_QUICK_TEST_ROW(d1, l1, r1, N1, R1, X1, dc, lc, rc, NC, RC, XC) \
+  {ocEval_##d1##D_##l1##L_##r1##R, &ZRE##N1, ocNone, nullptr, ocEval_##dc##D_##lc##L_##rc##R, &ZRE##NC},
+const TQuickTest kQuickEvalTests[kQuickEvalTestCount] = {VANTREL_VM_QUICK_EVAL_TESTS(VANTREL_VM_QUICK_TEST_ROW)};
+#undef VANTREL_VM_QUICK_TEST_ROW
+#define VANTREL_VM_QUICK_TEST_ROW(d1, l1, r1, N1, R1, X1, d2, l2, r2, N2, R2, X2, dc, lc, rc, NC, RC, XC) \
+  {ocEval_##d1##D_##l1##L_##r1##R, &ZRE##N1, ocEval_##d2##D_##l2##L_##r2##R, &ZRE##N2,                      \
+   ocEval_##dc##D_##lc##L_##rc##R, &ZRE##NC},
+const TQuickTest kQuickStepTests[kQuickStepTestCount] = {VANTREL_VM_QUICK_STEP_TESTS(VANTREL_VM_QUICK_TEST_ROW)};
+#undef VANTREL_VM_QUICK_TEST_ROW
+
+TQuickEntry CompareJumpAt(const uint8_t* Code, std::size_t Len, std::size_t Pos);
+
+// The row of Rows whose first part is (Op1, Proc1, Op2, Proc2) and whose
+// comparison starts a comparison-and-jump at Pos: its index, and the jump's
+// sense in IfNot; -1 for none.
+template <std::size_t N>
+int32_t TestAt(const TQuickTest (&Rows)[N], const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op1,
+               TZaroEvalProc Proc1, uint32_t Op2, TZaroEvalProc Proc2, bool& IfNot) {
+  const TQuickEntry jump = CompareJumpAt(Code, Len, Pos);
+  if (jump == kQuickGeneric) return -1;
+  IfNot = (jump - QuickCompareJump(0, true)) % 2 == 0;
+  const uint32_t opc = VmLoad<uint32_t>(Code + Pos);
+  const auto procc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
+  for (std::size_t k = 0; k < N; ++k) {
+    const TQuickTest& t = Rows[k];
+    if (t.op1 == Op1 && t.proc1 == Proc1 && t.op2 == Op2 && t.proc2 == Proc2 && t.opc == opc && t.procc == procc)
+      return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
 // The entry of the step that the instruction of opcode Op and procedure
-// Proc at Pos starts, when its second evaluation follows it whole (and an ocJmpR
-// after it, whole); kQuickGeneric for none.
+// Proc at Pos starts, when its second evaluation follows it whole (and an
+// ocJmpR, or a comparison and its jump, after it, whole); kQuickGeneric for
+// none.
 TQuickEntry StepAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op, TZaroEvalProc Proc) {
   const std::size_t next = Pos + InstructionLength(static_cast<opCode>(Op));
   if (Len - next < OCSIZE + 8) return kQuickGeneric;
@@ -51,7 +93,11 @@ TQuickEntry StepAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32
     if (s.op1 != Op || s.proc1 != Proc || s.op2 != op2 || s.proc2 != proc2) continue;
     const std::size_t after = next + InstructionLength(static_cast<opCode>(op2));
     const bool jump = Len - after >= InstructionLength(ocJmpR) && VmLoad<uint32_t>(Code + after) == ocJmpR;
-    return jump ? QuickStepJump(k) : QuickStep(k);
+    if (jump) return QuickStepJump(k);
+    bool ifNot;
+    if (const int32_t t = TestAt(kQuickStepTests, Code, Len, after, Op, Proc, op2, proc2, ifNot); t >= 0)
+      return QuickStepTest(static_cast<uint32_t>(t), ifNot);
+    return QuickStep(k);
   }
   return kQuickGeneric;
 }
@@ -83,6 +129,29 @@ constexpr bool SlotAligned() {
 }
 static_assert(SlotAligned());
 
+// The comparison-and-jump entry of the instruction at Pos: a comparison of
+// the list followed whole by the conditional jump on its result;
+// kQuickGeneric for anything else.
+TQuickEntry CompareJumpAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
+  if (Pos > Len || Len - Pos < 4) return kQuickGeneric;
+  const uint32_t op = VmLoad<uint32_t>(Code + Pos);
+  if (op > kLastOpcode || Len - Pos < InstructionLength(static_cast<opCode>(op))) return kQuickGeneric;
+  const uint16_t first = kByOpcode.first[op], last = kByOpcode.first[op + 1];
+  if (first == last) return kQuickGeneric;
+  const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
+  for (uint16_t k = first; k < last; ++k) {
+    const uint16_t i = kByOpcode.order[k];
+    if (i >= kQuickCompareCount || proc != kQuickProcs[i] || proc == nullptr) continue;
+    const std::size_t next = Pos + InstructionLength(static_cast<opCode>(op));
+    const uint32_t jump = Len - next >= 4 ? VmLoad<uint32_t>(Code + next) : ocNone;
+    if ((jump == ocJmpRIfNot32_Stk || jump == ocJmpRIf32_Stk) &&
+        Len - next >= InstructionLength(static_cast<opCode>(jump)))
+      return QuickCompareJump(i, jump == ocJmpRIfNot32_Stk);
+    return kQuickGeneric;
+  }
+  return kQuickGeneric;
+}
+
 }  // namespace
 
 TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
@@ -100,13 +169,13 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
       const uint16_t i = kByOpcode.order[k];
       if (proc != kQuickProcs[i] || proc == nullptr) continue;
       if (i < kQuickCompareCount) {
-        const std::size_t next = Pos + InstructionLength(static_cast<opCode>(op));
-        const uint32_t jump = Len - next >= 4 ? VmLoad<uint32_t>(Code + next) : ocNone;
-        if ((jump == ocJmpRIfNot32_Stk || jump == ocJmpRIf32_Stk) &&
-            Len - next >= InstructionLength(static_cast<opCode>(jump)))
-          return QuickCompareJump(i, jump == ocJmpRIfNot32_Stk);
+        if (const TQuickEntry jump = CompareJumpAt(Code, Len, Pos); jump != kQuickGeneric) return jump;
       }
       if (const TQuickEntry step = StepAt(Code, Len, Pos, op, proc); step != kQuickGeneric) return step;
+      bool ifNot;
+      const std::size_t next = Pos + InstructionLength(static_cast<opCode>(op));
+      if (const int32_t t = TestAt(kQuickEvalTests, Code, Len, next, op, proc, ocNone, nullptr, ifNot); t >= 0)
+        return QuickEvalTest(static_cast<uint32_t>(t), ifNot);
       return QuickEval(i);
     }
   }

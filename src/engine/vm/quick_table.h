@@ -18,6 +18,10 @@
 //                      the one that follows it whole
 //   QuickStepJump(k)   the same followed by an ocJmpR (a loop's step and its
 //                      jump back)
+//   QuickEvalTest(k, IfNot), QuickStepTest(k, IfNot)
+//                      the k-th test of quick_evals.h: an evaluation, or a
+//                      step, with the comparison and the conditional jump
+//                      that follow it whole
 //   QuickIndex(k)      the k-th shape of quick_index.h: a range-checked
 //                      element address, the in-range path in one label
 //   kQuickBound        an ocInvokeImported_Ptr_Var of 8 bytes of parameters:
@@ -52,7 +56,15 @@ constexpr TQuickEntry QuickStep(uint32_t K) {
   return static_cast<TQuickEntry>(1 + kOpcodeCount + kQuickEvalCount + 2 * kQuickCompareCount + K);
 }
 constexpr TQuickEntry QuickStepJump(uint32_t K) { return static_cast<TQuickEntry>(QuickStep(kQuickStepCount) + K); }
-constexpr TQuickEntry QuickIndex(uint32_t K) { return static_cast<TQuickEntry>(QuickStepJump(kQuickStepCount) + K); }
+constexpr TQuickEntry QuickEvalTest(uint32_t K, bool IfNot) {
+  return static_cast<TQuickEntry>(QuickStepJump(kQuickStepCount) + 2 * K + (IfNot ? 0 : 1));
+}
+constexpr TQuickEntry QuickStepTest(uint32_t K, bool IfNot) {
+  return static_cast<TQuickEntry>(QuickEvalTest(kQuickEvalTestCount, true) + 2 * K + (IfNot ? 0 : 1));
+}
+constexpr TQuickEntry QuickIndex(uint32_t K) {
+  return static_cast<TQuickEntry>(QuickStepTest(kQuickStepTestCount, true) + K);
+}
 inline constexpr TQuickEntry kQuickBound = QuickIndex(kQuickIndexCount);
 inline constexpr uint32_t kQuickEntryCount = kQuickBound + 1;
 

@@ -22,7 +22,9 @@ namespace vantrel {
 namespace {
 
 TZaroEvalProc ProcNamed(const char* name) {
-  if (std::string_view(name) == "ZREADDR") return &ZREADDR;  // not a generated procedure
+  // Not generated procedures.
+  if (std::string_view(name) == "ZREADDR") return &ZREADDR;
+  if (std::string_view(name) == "ZREDEREF") return &ZREDEREF;
   const TZaroEvalProcInfo* info = ZaroEvalProcByName(name);
   EXPECT_NE(info, nullptr) << name;
   return info != nullptr ? info->Proc : nullptr;
@@ -372,6 +374,182 @@ TEST(VmQuickDispatch, PairsOfEvaluationsGiveTheSameResultsInBothDispatchForms) {
   EXPECT_EQ(messages[0], messages[1]);
 }
 
+// A loop over the shapes the machine runs as a test in one label: an
+// evaluation, or a counter's step, whose next instruction is a comparison
+// with the conditional jump on its result.  Each shape comes twice, jumping
+// over a hit count when the comparison fails (IfNot) and when it holds
+// (If), as the compiler writes
+//   total := total + counter; if counter >= half then ...
+//   if a + b > 0.0 then ...          (b changes sign every round)
+//   j := j + step; if j <= jlimit then ...      (Int64 and Int32 locals)
+//   k := k + 1; if k < klimit then ...          (Int64 locals)
+//   c := c + 1; if c < climit then ...          (a global counter)
+//   i := i + 1; if i <= ilimit then ...         (an Int32 local)
+//   m := m - 1; if m <= mlimit then ...         (an Int32 local)
+// With overflowAt > 0, a is MaxDouble and b doubles in size as it changes
+// sign, so that the sum overflows in round overflowAt (counted from 0).
+struct TestLoop {
+  // Offsets of the locals in the frame.
+  static constexpr uint64_t kJ = 0, kK = 8, kKLimit = 16, kI = 24, kILimit = 28, kM = 32, kMLimit = 36, kStep = 40,
+                            kJLimit = 44, kFrameSize = 48;
+  int32_t counter = 0, c = 0;
+  int64_t limit, one = 1, zero = 0, half, total = 0, climit;
+  double a = 0, b = 1, grow = -1, dlimit = 0;
+  std::vector<int64_t> hits;
+  std::vector<int32_t> starts;  // where each block starts
+  std::vector<bool> senses;     // its jump: IfNot
+  std::vector<bool> steps;      // its first part: a step
+  uint64_t locals[kFrameSize / 8] = {};
+
+  TestLoop(Program& p, int64_t n, int64_t overflowAt = 0) : limit(n), half(n / 2), climit(n / 3), hits(14) {
+    TZaroCodeEmitterBase& e = p.e;
+    if (overflowAt > 0) {
+      a = DBL_MAX;
+      // b is 2^970 in round overflowAt, its first positive value that big:
+      // MaxDouble + 2^970 rounds up past MaxDouble.
+      b = std::ldexp(overflowAt % 2 == 0 ? -1.0 : 1.0, 969 - static_cast<int>(overflowAt));
+      grow = -2;
+    }
+    const TZaroEvalProc add64 = ProcNamed("ZREINT64_ADD_INT64");
+    const int32_t top = p.Here();
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
+    const int32_t exitJump = e._JmpRIfNot32_Stk(0);
+    for (int block = 0; block < 14; ++block) {
+      const bool ifNot = block % 2 == 0;
+      senses.push_back(ifNot);
+      steps.push_back(block >= 8);
+      switch (block / 2) {
+        case 0:
+          e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &zero, 8);
+          starts.push_back(e._Eval__PtrD_PtrL_StkR(add64, &total, &total, 8, -8));
+          e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_GTEQ_INT64"), &counter, &half, 4);
+          break;
+        case 1:
+          if (ifNot) e._Eval__PtrD_PtrL_PtrR(ProcNamed("ZREDOUBLE_MUL_DOUBLE"), &b, &b, &grow);
+          starts.push_back(e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREDOUBLE_ADD_DOUBLE"), &a, &b, 8));
+          e._Eval__StkD_StkL_PtrR(ProcNamed("ZREDOUBLE_GT_DOUBLE"), 8, &dlimit, -4);
+          break;
+        case 2:
+          starts.push_back(e._Eval__VarD_VarL_VarR(ProcNamed("ZREINT64_ADD_INT32"), kJ, kJ, kStep));
+          e._Eval__StkD_VarL_VarR(ProcNamed("ZREINT64_LTEQ_INT32"), kJ, kJLimit, 4);
+          break;
+        case 3:
+          starts.push_back(e._Eval__VarD_VarL_PtrR(add64, kK, kK, &one));
+          e._Eval__StkD_VarL_VarR(ProcNamed("ZREINT64_LT_INT64"), kK, kKLimit, 4);
+          break;
+        case 4:
+          starts.push_back(e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &c, &one, 8));
+          e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &c, 8, &one, -8);
+          e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &c, &climit, 4);
+          break;
+        case 5:
+        case 6: {
+          const uint64_t var = block / 2 == 5 ? kI : kM, bound = block / 2 == 5 ? kILimit : kMLimit;
+          const char* op = block / 2 == 5 ? "ZREINT32_ADD_INT64" : "ZREINT32_SUB_INT64";
+          starts.push_back(e._Eval__StkD_VarL_PtrR(ProcNamed(op), var, &one, 8));
+          e._Eval__VarD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), var, 8, &one, -8);
+          e._Eval__StkD_VarL_VarR(ProcNamed("ZREINT32_LTEQ_INT32"), var, bound, 4);
+          break;
+        }
+      }
+      const int32_t skip = ifNot ? e._JmpRIfNot32_Stk(0) : e._JmpRIf32_Stk(0);
+      e._Eval__PtrD_PtrL_PtrR(add64, &hits[block], &hits[block], &one);
+      int32_t at = skip;
+      if (ifNot)
+        e._JmpRIfNot32_Stk(p.Here() - skip, at, nullptr);
+      else
+        e._JmpRIf32_Stk(p.Here() - skip, at, nullptr);
+    }
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
+    e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &counter, 8, &one, -8);
+    e._JmpR(top - p.Here());
+    int32_t at = exitJump;
+    e._JmpRIfNot32_Stk(p.Here() - exitJump, at, nullptr);
+    for (uint64_t k = 0; k < kFrameSize / 8; ++k) e._Eval__PtrD_VarL_PtrR(vmtest::PCopy8, &locals[k], 8 * k, nullptr);
+  }
+
+  // The frame the run starts with.
+  std::vector<uint8_t> Frame() const {
+    std::vector<uint8_t> f(kFrameSize, 0);
+    const auto put32 = [&](uint64_t at, int32_t v) { std::memcpy(f.data() + at, &v, 4); };
+    const int64_t klimit = limit / 4;
+    std::memcpy(f.data() + kKLimit, &klimit, 8);
+    put32(kILimit, static_cast<int32_t>(limit / 5));
+    put32(kM, static_cast<int32_t>(limit));
+    put32(kMLimit, static_cast<int32_t>(limit / 2));
+    put32(kStep, 3);
+    put32(kJLimit, static_cast<int32_t>(limit));
+    return f;
+  }
+};
+
+// The hit counts of the rounds in C++: block 2n counts the rounds where
+// test n holds after its first part, block 2n+1 those where it fails after
+// its first part ran again.
+std::vector<int64_t> TestHits(const TestLoop& loop, int64_t rounds) {
+  std::vector<int64_t> hits(14);
+  int64_t j = 0, k = 0, c = 0, i = 0, m = loop.limit;
+  double b = 1;
+  for (int64_t r = 0; r < rounds; ++r) {
+    b = -b;
+    for (int n = 0; n < 7; ++n) {
+      for (int sense = 0; sense < 2; ++sense) {
+        bool t;
+        switch (n) {
+          case 0: t = r >= loop.half; break;
+          case 1: t = 0.0 + b > 0.0; break;
+          case 2: t = (j += 3) <= loop.limit; break;
+          case 3: t = ++k < loop.limit / 4; break;
+          case 4: t = ++c < loop.climit; break;
+          case 5: t = ++i <= loop.limit / 5; break;
+          default: t = --m <= loop.limit / 2; break;
+        }
+        hits[2 * n + sense] += (sense == 0) == t ? 1 : 0;
+      }
+    }
+  }
+  return hits;
+}
+
+TEST(VmQuickDispatch, TestsGiveTheSameResultsInBothDispatchForms) {
+  std::string messages[2];
+  std::vector<int64_t> faultyHits[2];
+  for (bool switchDispatch : {false, true}) {
+    Program p;
+    TestLoop loop(p, kRounds);
+    const auto* code = static_cast<const uint8_t*>(p.e.Code());
+    for (std::size_t n = 0; n < loop.starts.size(); ++n) {
+      const TQuickEntry entry = QuickEntryAt(code, p.e.CodeLen(), loop.starts[n]);
+      const TQuickEntry first = loop.steps[n] ? QuickStepTest(0, loop.senses[n]) : QuickEvalTest(0, loop.senses[n]);
+      const TQuickEntry end = loop.steps[n] ? QuickStepTest(kQuickStepTestCount, true) : QuickStepTest(0, true);
+      EXPECT_GE(entry, first) << n;
+      EXPECT_LT(entry, end) << n;
+      EXPECT_EQ((entry - first) % 2, 0) << n;  // the sense of the jump that follows
+    }
+    p.Run(loop.Frame(), 0, switchDispatch);
+    EXPECT_EQ(loop.counter, kRounds) << switchDispatch;
+    EXPECT_EQ(loop.total, 2 * (kRounds * (kRounds - 1) / 2)) << switchDispatch;
+    EXPECT_EQ(loop.hits, TestHits(loop, kRounds)) << switchDispatch;
+    EXPECT_EQ(loop.c, 2 * kRounds) << switchDispatch;
+    EXPECT_EQ(static_cast<int64_t>(loop.locals[TestLoop::kJ / 8]), 6 * kRounds) << switchDispatch;
+    EXPECT_EQ(static_cast<int64_t>(loop.locals[TestLoop::kK / 8]), 2 * kRounds) << switchDispatch;
+
+    // A Double sum that overflows long after the table is built (a round
+    // makes about 60 dispatches): it raises there, with the sums of the
+    // rounds before and of its own round's blocks before it.
+    Program q;
+    const int64_t overflowAt = 200;
+    TestLoop faulty(q, kRounds, overflowAt);
+    messages[switchDispatch] = q.RunError(faulty.Frame(), switchDispatch);
+    EXPECT_EQ(faulty.counter, overflowAt) << switchDispatch;
+    EXPECT_EQ(faulty.total, overflowAt * (overflowAt + 1)) << switchDispatch;
+    faultyHits[switchDispatch] = faulty.hits;
+  }
+  EXPECT_FALSE(messages[0].empty());
+  EXPECT_EQ(messages[0], messages[1]);
+  EXPECT_EQ(faultyHits[0], faultyHits[1]);
+}
+
 // Entries name the bytes at their slot: the opcode's handler, an inline
 // evaluation only with its procedure, a comparison together with the
 // conditional jump on its result that follows it whole, a counter's step
@@ -403,11 +581,16 @@ TEST(VmQuickDispatch, EntriesFollowTheBytesAtTheirSlot) {
   EXPECT_EQ(QuickEntryAt(code, len - 4, compareIf), QuickEval(i));  // the jump is cut
   EXPECT_EQ(QuickEntryAt(code, compareIf + 4, compareIf), kQuickGeneric);
   EXPECT_EQ(QuickEntryAt(code, len, len), kQuickGeneric);
-  // A counter's step with the assignment of its result, whole or cut, and
-  // with a jump after them.
-  const TQuickEntry both = QuickEntryAt(code, len, step);
+  // A counter's step with the assignment of its result, whole or cut, with
+  // a jump after them, and with the comparison and conditional jump that
+  // follow it here (whole, or the jump cut).
+  const TQuickEntry both = QuickEntryAt(code, len - 4, step);
   EXPECT_GE(both, QuickStep(0));
   EXPECT_LT(both, QuickStepJump(0));
+  const TQuickEntry test = QuickEntryAt(code, len, step);
+  EXPECT_GE(test, QuickStepTest(0, false));
+  EXPECT_LT(test, QuickStepTest(kQuickStepTestCount, true));
+  EXPECT_EQ((test - QuickStepTest(0, false)) % 2, 0);  // an ocJmpRIf32_Stk
   EXPECT_EQ(QuickEntryAt(code, assign + 8, step), QuickEntryAt(code, len, quick));
   const int32_t back = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), nullptr, nullptr, 8);
   p.e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), nullptr, 8, nullptr, -8);
