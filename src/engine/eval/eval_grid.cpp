@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -57,12 +58,51 @@ void ClearTables() {
   CLEAREVALARR(ZAROEVALARR);
 }
 
-// Makes the rows of Op readable when they are filled on demand.
-inline void EnsureRow(EOperator Op) {
+// While the grid fills on demand, the procedure table is not written at all:
+// each operator's cells are kept as 2-byte procedure numbers (0: no
+// procedure) in a row of the pool below, rows handed out in the order
+// operators are first read.  A short compile reads a dozen operators, so it
+// writes a few contiguous pages instead of 9.8 KB of pointers per operator
+// spread over the 333 KB table.
+using TProcNumber = uint16_t;
+using TNumberRow = std::array<TProcNumber, kEvalOperatorStride>;
+TNumberRow g_number_pool[kOperatorCount];
+std::size_t g_number_rows_used = 0;  // under g_fill_lock
+std::atomic<const TNumberRow*> g_number_row[kOperatorCount];
+// The place of (Left, Right) in an operator's row.
+constexpr std::size_t RowCell(EZaroBaseType Left, EZaroBaseType Right) {
+  return EvalCellIndex(static_cast<EOperator>(0), Left, Right);
+}
+
+// Fills Row with the numbers of Op's procedures (defined below, with the
+// family list).
+void LoadNumberRow(TNumberRow& Row, EOperator Op);
+TZaroEvalProc ProcByNumber(TProcNumber N);
+bool ProcNumbersFit();
+
+// The number row of Op, made under the lock on its first read; nullptr when
+// the grid is not filling on demand (Op's procedure row is then complete, or
+// the tables are clear).
+const TNumberRow* NumberRow(EOperator Op) {
   const auto i = static_cast<std::size_t>(Op);
-  if (i >= kOperatorCount || g_row_ready[i].load(std::memory_order_acquire)) return;
+  if (const TNumberRow* row = g_number_row[i].load(std::memory_order_acquire)) return row;
   std::lock_guard<std::mutex> lock(g_fill_lock);
-  if (g_fill == EGridFill::OnDemand && !g_row_ready[i].load(std::memory_order_relaxed)) LoadRowLocked(Op);
+  if (g_fill != EGridFill::OnDemand) return nullptr;
+  if (const TNumberRow* row = g_number_row[i].load(std::memory_order_relaxed)) return row;
+  if (!ProcNumbersFit()) {
+    // More procedures than numbers: the operator's pointer row instead.
+    LoadRowLocked(Op);
+    return nullptr;
+  }
+  TNumberRow& row = g_number_pool[g_number_rows_used++];
+  LoadNumberRow(row, Op);
+  g_number_row[i].store(&row, std::memory_order_release);
+  return &row;
+}
+
+void ForgetNumberRows() {
+  for (std::atomic<const TNumberRow*>& r : g_number_row) r.store(nullptr, std::memory_order_relaxed);
+  g_number_rows_used = 0;
 }
 
 }  // namespace
@@ -76,7 +116,10 @@ EZaroBaseType ZAROEVAL_GETRES(EOperator Op, EZaroBaseType Left, EZaroBaseType Ri
 TZaroEvalProc ZAROEVAL_GETPROC(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
   if (Op == op_Addr) return &ZREADDR;
   if (Op == op_Deref) return &ZREDEREF;
-  EnsureRow(Op);
+  const auto i = static_cast<std::size_t>(Op);
+  if (i < kOperatorCount && !g_row_ready[i].load(std::memory_order_acquire))
+    if (const TNumberRow* row = NumberRow(Op))
+      return ProcByNumber((*row)[RowCell(Left, Right)]);
   return ZAROEVALARR(Op, Left, Right);
 }
 
@@ -178,10 +221,14 @@ constexpr TZaroEvalFamily kFamilies[] = {
 // The counts live in other translation units, so they are filled in once.
 struct FamilyList {
   std::array<TZaroEvalFamily, std::size(kFamilies)> items;
+  // first[f]: the number of procedures in the families before f, so that
+  // procedure k of family f is number first[f] + k + 1 over all families.
+  std::array<std::size_t, std::size(kFamilies)> first;
   std::size_t total = 0;
   FamilyList() {
     std::size_t i = 0;
-#define ZR_FAMILY_COUNT(NAME) items[i] = kFamilies[i], items[i].Count = kEvalFamilySize_##NAME, total += items[i].Count, ++i;
+#define ZR_FAMILY_COUNT(NAME) \
+  items[i] = kFamilies[i], items[i].Count = kEvalFamilySize_##NAME, first[i] = total, total += items[i].Count, ++i;
     ZR_EVAL_FAMILIES(ZR_FAMILY_COUNT)
 #undef ZR_FAMILY_COUNT
   }
@@ -190,6 +237,40 @@ struct FamilyList {
 const FamilyList& Families() {
   static const FamilyList list;
   return list;
+}
+
+TZaroEvalProc ProcByNumber(TProcNumber N) {
+  if (N == 0) return &ZAROEVAL_ERROR;
+  const FamilyList& list = Families();
+  const std::size_t k = N - 1u;
+  const auto after = std::upper_bound(list.first.begin(), list.first.end(), k);
+  const auto f = static_cast<std::size_t>(after - list.first.begin()) - 1;
+  return list.items[f].Procs[k - list.first[f]].Proc;
+}
+
+bool ProcNumbersFit() { return Families().total < std::numeric_limits<TProcNumber>::max(); }
+
+// The same cells as ZaroLoadEvalArrRow places, as procedure numbers.
+void LoadNumberRow(TNumberRow& Row, EOperator Op) {
+  const FamilyList& list = Families();
+  Row.fill(0);
+  const std::vector<uint64_t>& ops = FamilyOperators();
+  const uint64_t bit = uint64_t{1} << static_cast<unsigned>(Op);
+  auto cell = [&Row](EZaroBaseType Left, EZaroBaseType Right) -> TProcNumber& { return Row[RowCell(Left, Right)]; };
+  for (std::size_t f = 0; f < list.items.size(); ++f) {
+    if ((ops[f] & bit) == 0) continue;
+    const std::span<const TZaroEvalProcInfo> rows = list.items[f].Rows();
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (rows[k].Op == Op) {
+        assert(cell(rows[k].Left, rows[k].Right) == 0 && "an evaluation cell was written twice");
+        cell(rows[k].Left, rows[k].Right) = static_cast<TProcNumber>(list.first[f] + k + 1);
+      }
+  }
+  for (const TZaroEvalAlias& a : ZaroEvalAliases())
+    if (a.Op == Op) {
+      assert(cell(a.DestLeft, a.DestRight) == 0 && "an evaluation cell was written twice");
+      cell(a.DestLeft, a.DestRight) = cell(a.SrcLeft, a.SrcRight);
+    }
 }
 
 struct NameIndex {
@@ -277,6 +358,7 @@ void InitEvalUnitOnDemand() {
 void FinalizeEvalUnit() {
   std::lock_guard<std::mutex> lock(g_fill_lock);
   ClearTables();
+  ForgetNumberRows();
   for (std::atomic<bool>& r : g_row_ready) r.store(false, std::memory_order_relaxed);
   g_res_by_rules.store(false, std::memory_order_release);
   g_fill = EGridFill::Empty;

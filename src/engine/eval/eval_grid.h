@@ -99,12 +99,13 @@ void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op);
 // FinalizeEvalUnit runs CLEARTOSTRARR, CLEAREVALRES and CLEAREVALARR.  The
 // hooks keep their values through both.
 void InitEvalUnit();
-// The engine's start: the to-string table now, and each operator's row of
-// the procedure table when the default hook first reads that operator (under
-// a lock; a row is only read once it is complete); meanwhile the default
-// result hook answers from the table built with the program and the result
-// table stays clear.  A process writes only the rows its scripts use.
-// InitEvalUnit afterwards completes both tables.
+// The engine's start: the to-string table now; the procedure and result
+// tables stay clear.  The default procedure hook answers from a compact row
+// of procedure numbers per operator, made when it first reads that operator
+// (under a lock; a row is only read once it is complete), and the default
+// result hook from the table built with the program.  A process writes only
+// the compact rows its scripts use.  InitEvalUnit afterwards fills both
+// tables.
 void InitEvalUnitOnDemand();
 void FinalizeEvalUnit();
 bool EvalUnitInitialized();

@@ -662,9 +662,8 @@ TEST(UnitLifecycle, RowLoadersMatchTheWholeTables) {
       }
 }
 
-// Started on demand, the procedure table holds an operator's row only once
-// the default hook has read that operator, and the result table stays clear;
-// the hooks answer as over the full tables, also
+// Started on demand, the procedure and result tables stay clear while the
+// hooks answer as over the full tables, also
 // on eight threads at once; InitEvalUnit then completes the tables.  Runs on
 // the process tables and leaves them full.
 TEST(UnitLifecycle, OnDemandRowsAnswerAsTheFullTables) {
@@ -703,6 +702,35 @@ TEST(UnitLifecycle, OnDemandRowsAnswerAsTheFullTables) {
   // Started on demand once more, a full table stays as it is.
   InitEvalUnitOnDemand();
   EXPECT_EQ(std::memcmp(fullArr.get(), &ZAROEVALARR, sizeof ZAROEVALARR), 0);
+}
+
+// On demand, the hooks answer every cell without writing the procedure
+// table: after reads of every operator it is still clear, cell by cell.  An
+// end of the unit forgets what was read (the hooks then answer from the
+// cleared table), and a new on-demand start answers as the full tables
+// again.  Leaves the process tables full.
+TEST(UnitLifecycle, OnDemandReadsLeaveTheProcedureTableClear) {
+  const TLoadedTables full;
+  FinalizeEvalUnit();
+  for (int round = 0; round < 2; ++round) {
+    InitEvalUnitOnDemand();
+    int wrong = 0;
+    for (std::size_t i = 0; i < kOperatorCount; ++i) {
+      const auto op = static_cast<EOperator>(i);
+      if (op == op_Addr || op == op_Deref) continue;
+      for (EZaroBaseType l : AllBaseTypes())
+        for (EZaroBaseType r : AllBaseTypes()) wrong += GETEVALPROC(op, l, r) != (*full.Arr)(op, l, r);
+    }
+    EXPECT_EQ(wrong, 0) << "round " << round;
+    int written = 0;
+    for (TZaroEvalProc cell : ZAROEVALARR.Cells) written += cell != &ZAROEVAL_ERROR;
+    EXPECT_EQ(written, 0) << "round " << round;
+    FinalizeEvalUnit();
+    EXPECT_EQ(GETEVALPROC(op_Plus, ltInt32, ltInt32), &ZAROEVAL_ERROR);
+    EXPECT_EQ(GETEVALPROC(op_Assign, ltAnsiString, ltAnsiString), &ZAROEVAL_ERROR);
+  }
+  InitEvalUnit();
+  EXPECT_EQ(std::memcmp(full.Arr.get(), &ZAROEVALARR, sizeof ZAROEVALARR), 0);
 }
 
 }  // namespace
