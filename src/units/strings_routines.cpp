@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,124 @@ inline bool HasClass(char c, uint8_t cls) { return (kFormatClass[static_cast<uns
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// ---- The common directives, written in place ----
+// Most Format calls are made of "%d", "%5d", "%-8s" over integers and
+// strings.  Those are written here straight from the Variant, without the
+// run-time's argument records and its directive parser; the text is the
+// one the run-time gives them (an integer Variant is read as its record
+// would be: 32 bits unless it is an Int64; a string is cut to 255 bytes as
+// its record is).
+
+const void* VariantAt(const void* variants, std::size_t index) {
+  return static_cast<const char*>(variants) + index * kVariantSize;
+}
+
+bool IsQuickInteger(uint16_t code) {
+  switch (code) {
+    case VarSmallInt:
+    case VarInteger:
+    case VarShortInt:
+    case VarByte:
+    case VarWord:
+    case VarLongWord:
+    case VarInt64: return true;
+    default: return false;
+  }
+}
+
+const void* StringBlockOf(const void* variant) {
+  const void* block;
+  std::memcpy(&block, static_cast<const char*>(variant) + kVariantValueOffset, sizeof block);
+  return block;
+}
+
+bool IsQuickString(const void* variant) {
+  return VarType(variant) == VarString && CodePageIsUtf8(StrBlockCodePage(StringBlockOf(variant)));
+}
+
+// An argument whose record the run-time makes without a conversion that
+// could fail: an integer without flags, or a UTF-8 string.
+bool IsQuickArgument(const void* variant) { return IsQuickInteger(VarType(variant)) || IsQuickString(variant); }
+
+// Writes DIRECTIVE ("%" ["-"] [width] letter) for the argument VARIANT
+// into OUT when both are of the common kinds; false (OUT unchanged) for any
+// other directive or argument.
+bool QuickDirective(std::string& out, SV directive, const void* variant) {
+  const std::size_t n = directive.size();
+  const char letter = directive[n - 1];
+  const bool integer = letter == 'd' || letter == 'i' || letter == 'u';  // 'i' and 'u' print as 'd'
+  if (!integer && letter != 's') return false;
+  std::size_t i = 1;
+  const bool left = i < n - 1 && directive[i] == '-';
+  if (left) ++i;
+  constexpr std::size_t kMaxWidthDigits = 6;
+  if (n - 1 - i > kMaxWidthDigits) return false;
+  std::size_t width = 0;
+  for (; i < n - 1; ++i) {
+    if (!IsDigit(directive[i])) return false;
+    width = width * 10 + static_cast<std::size_t>(directive[i] - '0');
+  }
+  char digits[24];
+  SV text;
+  const uint16_t code = VarType(variant);
+  if (integer) {
+    if (!IsQuickInteger(code)) return false;
+    int64_t v;
+    std::memcpy(&v, static_cast<const char*>(variant) + kVariantValueOffset, sizeof v);
+    if (code != VarInt64) v = static_cast<int32_t>(v);
+    text = SV(digits, static_cast<std::size_t>(Int64ToChars(digits, v) - digits));
+  } else {
+    if (!IsQuickString(variant)) return false;
+    text = AStrBlockView(StringBlockOf(variant));
+    if (text.size() > 255) text = text.substr(0, 255);
+  }
+  const std::size_t pad = width > text.size() ? width - text.size() : 0;
+  if (pad && !left) out.append(pad, ' ');
+  out += text;
+  if (pad && left) out.append(pad, ' ');
+  return true;
+}
+
+// The run-time's argument records of a call, made when first needed: a
+// call whose directives are all common ones neither makes them nor clears
+// their room.
+class LazyArgList {
+ public:
+  LazyArgList(const void* variants, std::size_t count) : variants_(variants), count_(count) {}
+  ~LazyArgList() {
+    if (made_) list_.~TConstArgList();
+  }
+  LazyArgList(const LazyArgList&) = delete;
+  LazyArgList& operator=(const LazyArgList&) = delete;
+
+  const TConstArgList& Get() {
+    if (!made_) {
+      new (&list_) TConstArgList(variants_, count_);
+      made_ = true;
+    }
+    return list_;
+  }
+  bool Made() const { return made_; }
+
+ private:
+  const void* variants_;
+  std::size_t count_;
+  bool made_ = false;
+  union {
+    TConstArgList list_;
+  };
+};
+
 // The printf-style formatter: each "%" specifier goes to the run-time's
 // Format with the arguments it consumes (only those that exist), "\"
 // escapes and "@...@" date blocks are handled here.
 void SPrintF(std::string& out, SV fmt, const void* variants, std::size_t count) {
-  const TConstArgList args(variants, count);
+  // The run-time's argument records, made when a directive first needs
+  // them; at once when an argument's record takes a conversion, so that one
+  // that fails fails whatever the directives are.
+  LazyArgList records(variants, count);
+  for (std::size_t k = 0; k < count && !records.Made(); ++k)
+    if (!IsQuickArgument(VariantAt(variants, k))) records.Get();
   std::size_t a = 0;  // next argument
   const std::size_t n = fmt.size();
   std::size_t i = 0;
@@ -82,6 +196,11 @@ void SPrintF(std::string& out, SV fmt, const void* variants, std::size_t count) 
       // (on the stack for all but very long ones).
       const std::size_t len = end - start;
       SV directive = fmt.substr(start, len);
+      if (slots == 1 && a < count && QuickDirective(out, directive, VariantAt(variants, a))) {
+        ++a;
+        i = end;
+        continue;
+      }
       const char last = directive.back();
       const char mapped = last == 'c' ? 's' : last == 'i' || last == 'u' || last == 'o' ? 'd' : last == 'n' ? 'c' : last;
       char small[32];
@@ -97,6 +216,7 @@ void SPrintF(std::string& out, SV fmt, const void* variants, std::size_t count) 
         copy[len - 1] = mapped;
         directive = SV(copy, len);
       }
+      const TConstArgList& args = records.Get();
       const std::size_t have = a < args.size() ? std::min(slots, args.size() - a) : 0;
       FormatAppend(out, directive, args.data() + (have ? a : 0), have);
       a += slots;

@@ -174,15 +174,14 @@ void _ZaroAllocMem(PParamArray Params, void* Result) {
   void* p = nullptr;
   if (size > 0) {
     // Small blocks (the arrays a call builds for its arguments) come from
-    // malloc's per-thread cache, which calloc bypasses; large ones from
+    // the value blocks' per-thread cache, as ReallocMem's do and where
+    // FreeMem puts them back: an argument array made, grown and freed in
+    // every statement then never reaches malloc.  Large ones come from
     // calloc, which gets them zeroed by the system.
     const auto bytes = static_cast<std::size_t>(size);
     if (bytes <= kSmallBlockBytes) {
-      p = std::malloc(bytes);
-#if defined(__GNUC__)
-      asm("" : "+r"(p));  // keeps the compiler from folding malloc + memset back into calloc
-#endif
-      if (p) std::memset(p, 0, bytes);
+      p = AllocValueBlock(bytes);
+      std::memset(p, 0, bytes);
     } else {
       p = std::calloc(1, bytes);
     }
@@ -191,9 +190,11 @@ void _ZaroAllocMem(PParamArray Params, void* Result) {
   Put<void*>(Result, p);
 }
 
-void _ZaroFreeMem(PParamArray Params) { std::free(Arg<void*>(Params, 0)); }
+// Every block the memory routines hand out is a plain malloc block; a small
+// one waits in the per-thread cache for the next AllocMem or ReallocMem.
+void _ZaroFreeMem(PParamArray Params) { FreeValueBlock(Arg<void*>(Params, 0)); }
 
-void _ZaroFreeMem2(PParamArray Params) { std::free(Arg<void*>(Params, 0)); }
+void _ZaroFreeMem2(PParamArray Params) { FreeValueBlock(Arg<void*>(Params, 0)); }
 
 void _ZaroReallocMem(PParamArray Params) {
   void* p = Arg<void*>(Params, 0);
@@ -212,8 +213,10 @@ void _ZaroReallocMem(PParamArray Params) {
   void* q;
   if (bytes <= kSmallBlockBytes) {
     // Small blocks move through the value blocks' per-thread cache (plain
-    // malloc blocks): cheaper than realloc's search for room next to the block.
-    q = AllocValueBlock(bytes);
+    // malloc blocks): cheaper than realloc's search for room next to the
+    // block.  A growing one gets twice its old room when that is more, so
+    // that the next steps of an array grown element by element stay in it.
+    q = AllocValueBlock(bytes > have ? std::max(bytes, std::min(2 * have, kSmallBlockBytes)) : bytes);
     if (p) {
       std::memcpy(q, p, std::min(have, bytes));
       FreeValueBlock(p);
