@@ -2,7 +2,7 @@
 # the linker's default script for a program linked with LINK_FLAGS, with
 # the input sections LIST names placed first in .text and in .rodata, in
 # the list's order.  A line of LIST is "SECTION" (in any object) or
-# "SECTION OBJECT" (in that object file or archive member); other lines,
+# "SECTION OBJECT" (in that archive member or object file); other lines,
 # such as # comments, are skipped.  Sets RESULT_VAR to OUT, or to "" (with a
 # message) when the linker prints no default script this can extend.  The
 # script is rewritten only when its text changes, and cmake runs again when
@@ -33,7 +33,9 @@ function(vantrel_hot_layout_script list out result_var)
   file(STRINGS ${list} _lines REGEX "^\\.[A-Za-z0-9_.$+-]+( [A-Za-z0-9_.$+-]+)?$")
   foreach(_line IN LISTS _lines)
     if(_line MATCHES "^([^ ]+) (.+)$")
-      set(_spec "*:${CMAKE_MATCH_2}(${CMAKE_MATCH_1})")
+      # An archive member, or an object file given on the link line (the
+      # start files: the entry point and the constructors' frame).
+      set(_spec "*:${CMAKE_MATCH_2}(${CMAKE_MATCH_1}) */${CMAKE_MATCH_2}(${CMAKE_MATCH_1})")
       set(_section ${CMAKE_MATCH_1})
     else()
       set(_spec "*(${_line})")

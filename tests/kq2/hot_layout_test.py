@@ -62,7 +62,19 @@ def check(program, listing):
             outside = sorted(listed - set(inside))
             return (f"{program}: {len(outside)} of {len(listed)} listed {kind} sections lie outside the first "
                     f"{span} bytes of {kind}, e.g. {outside[0]}")
+        # Every process runs the entry point: when the list names the start
+        # file's code (an object file given on the link line, not an archive
+        # member), it lies with the rest.
+        if kind == ".text" and any(re.match(r"^\.text \S*crt1\.o$", line) for line in listing):
+            entry = entry_point(program)
+            if not start <= entry < start + span:
+                return f"{program}: the entry point {entry:#x} lies outside the first {span} bytes of .text"
     return None
+
+
+def entry_point(program):
+    out = subprocess.run(["readelf", "-hW", program], check=True, capture_output=True, text=True).stdout
+    return int(re.search(r"Entry point address:\s+0x([0-9a-f]+)", out).group(1), 16)
 
 
 def main():
