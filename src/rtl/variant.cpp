@@ -73,8 +73,17 @@ namespace {
 
 bool HoldsString(uint16_t code) { return code == VarString || code == VarOleStr || code == VarUString; }
 
+// The codes whose value is the Variant's own bytes (every code below 32
+// without flags but OleStr, Dispatch and Unknown): copying or overwriting
+// one takes and releases nothing.  One test for the common kinds before the
+// string and foreign-owner tests.
+constexpr uint32_t kPlainCodes = ~((uint32_t{1} << VarOleStr) | (uint32_t{1} << VarDispatch) | (uint32_t{1} << VarUnknown));
+inline bool IsPlainCode(uint16_t code) { return code < 32 && ((kPlainCodes >> code) & 1) != 0; }
+static_assert(VarString >= 32 && VarUString >= 32 && VarFirstCustom >= 32);
+
 // Releases what V holds (V itself is left as it was).
 void ReleaseContent(Variant& v) noexcept {
+  if (IsPlainCode(v.VType)) return;
   if (HoldsString(v.VType)) {
     StrBlockRelease(v.VString);
   } else if (g_hooks.clear && variant_detail::IsForeignManaged(v.VType)) {
@@ -102,6 +111,10 @@ void VarClear(void* v) noexcept { Commit(v, Variant{}); }
 
 void VarCopy(void* dest, const void* src) {
   if (dest == src) return;
+  if (IsPlainCode(VarType(src)) && IsPlainCode(VarType(dest))) {
+    std::memcpy(dest, src, kVariantSize);
+    return;
+  }
   Variant s = Load(src);
   Variant n;
   if (HoldsString(s.VType)) {

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "rtl/exceptions.h"
 #include "rtl/shortstring.h"
@@ -204,14 +205,19 @@ TEST(VariantLayout, TypeNames) {
 // released through them.
 int g_clears = 0, g_copies = 0;
 
-TEST(VariantLayout, OwnerHooksHandleForeignValues) {
+// Hooks that count their calls and copy the Variant's bytes.
+VariantOwnerHooks CountingHooks() {
   VariantOwnerHooks hooks;
   hooks.clear = [](Variant&) { ++g_clears; };
   hooks.copy = [](Variant& dest, const Variant& src) {
     ++g_copies;
     dest = src;
   };
-  SetVariantOwnerHooks(hooks);
+  return hooks;
+}
+
+TEST(VariantLayout, OwnerHooksHandleForeignValues) {
+  SetVariantOwnerHooks(CountingHooks());
   {
     ScopedVariant arr = VRaw(VarArray | VarInteger, 0x1234);
     ScopedVariant copy;
@@ -224,6 +230,72 @@ TEST(VariantLayout, OwnerHooksHandleForeignValues) {
   }
   EXPECT_EQ(g_clears, 2);
   EXPECT_EQ(g_copies, 1);
+  SetVariantOwnerHooks(VariantOwnerHooks{});
+}
+
+// Copies between every pair of kinds: the destination ends with the
+// source's 24 bytes; a string gains a holder and the one overwritten loses
+// one; the owner hooks copy exactly the foreign sources and release exactly
+// the foreign destinations, whatever the other side is.
+TEST(VariantLayout, CopyBetweenEveryPairOfKinds) {
+  SetVariantOwnerHooks(CountingHooks());
+  AnsiString text("text");
+  UnicodeString wide(u"wide");
+  struct Kind {
+    uint16_t code;
+    bool foreign;
+  };
+  std::vector<Kind> kinds;
+  for (uint16_t code = 0; code < 32; ++code)
+    if (code != VarOleStr) kinds.push_back({code, code == VarDispatch || code == VarUnknown});
+  for (uint16_t code : {VarString, VarOleStr, VarUString, VarAny, VarStrArg}) kinds.push_back({code, false});
+  kinds.push_back({static_cast<uint16_t>(VarArray | VarInteger), true});
+  kinds.push_back({static_cast<uint16_t>(VarByRef | VarDouble), false});
+  // A Variant of KIND: strings hold a block, the rest a pattern in every byte.
+  auto make = [&](const Kind& k, uint8_t fill) {
+    Variant v;
+    std::memset(&v, fill, sizeof v);
+    v.VType = k.code;
+    if (k.code == VarString) {
+      v.VString = text.Block();
+      StrBlockAddRef(v.VString);
+    } else if (k.code == VarOleStr || k.code == VarUString) {
+      v.VString = wide.Block();
+      StrBlockAddRef(v.VString);
+    }
+    return v;
+  };
+  for (const Kind& from : kinds) {
+    for (const Kind& to : kinds) {
+      SCOPED_TRACE(VarTypeName(from.code) + " into " + VarTypeName(to.code));
+      Slot src, dest;
+      const Variant sv = make(from, 0x5C);
+      const Variant dv = make(to, 0xC5);
+      std::memcpy(src.v(), &sv, sizeof sv);
+      std::memcpy(dest.v(), &dv, sizeof dv);
+      const int64_t text_count = text.RefCount(), wide_count = wide.RefCount();
+      g_clears = g_copies = 0;
+      VarCopy(dest.v(), src.v());
+      EXPECT_EQ(Hex(dest.v(), 24), Hex(src.v(), 24));
+      for (const Slot* slot : {&src, &dest}) {
+        EXPECT_EQ(Hex(slot->bytes, 3), "AA AA AA");
+        EXPECT_EQ(Hex(slot->bytes + 27, 13), Hex(std::string(13, '\xAA').data(), 13));
+      }
+      EXPECT_EQ(g_copies, from.foreign ? 1 : 0);
+      EXPECT_EQ(g_clears, to.foreign ? 1 : 0);
+      auto holders = [](uint16_t code, uint16_t kind_code) { return code == kind_code ? 1 : 0; };
+      EXPECT_EQ(text.RefCount(), text_count + holders(from.code, VarString) - holders(to.code, VarString));
+      EXPECT_EQ(wide.RefCount(), wide_count + holders(from.code, VarOleStr) + holders(from.code, VarUString) -
+                                     holders(to.code, VarOleStr) - holders(to.code, VarUString));
+      g_clears = 0;
+      if (from.code == VarString || from.code == VarOleStr || from.code == VarUString) {
+        StrBlockRelease(sv.VString);  // the source's and the copy's holds
+        StrBlockRelease(sv.VString);
+      }
+    }
+  }
+  EXPECT_EQ(text.RefCount(), 1);
+  EXPECT_EQ(wide.RefCount(), 1);
   SetVariantOwnerHooks(VariantOwnerHooks{});
 }
 
