@@ -1,5 +1,6 @@
 #include "rtl/convert.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -287,9 +288,63 @@ Currency StrToCurrDef(std::string_view s, Currency def) noexcept { return Conver
 
 // ---- Integer to text --------------------------------------------------------------
 
-char* UInt64ToChars(char* buf, uint64_t v) noexcept { return std::to_chars(buf, buf + 20, v).ptr; }
+namespace {
 
-char* Int64ToChars(char* buf, int64_t v) noexcept { return std::to_chars(buf, buf + 20, v).ptr; }
+// "00" .. "99": two digits a step.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+inline char* PutPair(char* p, uint32_t pair) {
+  std::memcpy(p, kDigitPairs.data() + 2 * pair, 2);
+  return p + 2;
+}
+
+// The digits of V < 10000, without leading zeros.
+inline char* SmallDigits(char* p, uint32_t v) {
+  if (v < 100) {
+    if (v < 10) {
+      *p = static_cast<char>('0' + v);
+      return p + 1;
+    }
+    return PutPair(p, v);
+  }
+  const uint32_t hi = v / 100, lo = v % 100;
+  if (hi < 10) {
+    *p++ = static_cast<char>('0' + hi);
+  } else {
+    p = PutPair(p, hi);
+  }
+  return PutPair(p, lo);
+}
+
+// Numbers below 10^8 (nearly every one a script prints) in 32-bit
+// arithmetic, their two halves of four digits independent of each other;
+// the rest through the library.
+inline char* DigitsOf(char* p, uint64_t v, char* limit) {
+  if (v >= 100000000) return std::to_chars(p, limit, v).ptr;
+  const auto x = static_cast<uint32_t>(v);
+  if (x < 10000) return SmallDigits(p, x);
+  const uint32_t hi = x / 10000, lo = x % 10000;
+  p = SmallDigits(p, hi);
+  p = PutPair(p, lo / 100);
+  return PutPair(p, lo % 100);
+}
+
+}  // namespace
+
+char* UInt64ToChars(char* buf, uint64_t v) noexcept { return DigitsOf(buf, v, buf + 20); }
+
+char* Int64ToChars(char* buf, int64_t v) noexcept {
+  if (v >= 0) return DigitsOf(buf, static_cast<uint64_t>(v), buf + 20);
+  *buf = '-';
+  return DigitsOf(buf + 1, 0 - static_cast<uint64_t>(v), buf + 20);
+}
 
 std::string IntToStr(int64_t v) {
   char buf[20];

@@ -6,10 +6,12 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "rtl/exceptions.h"
 
@@ -124,6 +126,34 @@ TEST(ConvertInteger, ToText) {
   char buf[20];
   EXPECT_EQ(std::string(buf, Int64ToChars(buf, INT64_MIN)), "-9223372036854775808");
   EXPECT_EQ(std::string(buf, UInt64ToChars(buf, UINT64_MAX)), "18446744073709551615");
+}
+
+TEST(ConvertInteger, DigitsAtEveryLengthAgreeWithPrintf) {
+  // Both sides of every power of ten, the 32-bit edges and a sweep of
+  // values of every length, positive and negative, against the C library's
+  // printf; nothing is written past the 20 characters a buffer must have.
+  std::vector<uint64_t> values = {0, 1, UINT32_MAX - 1ull, UINT32_MAX, UINT32_MAX + 1ull, UINT64_MAX,
+                                  static_cast<uint64_t>(INT64_MAX), static_cast<uint64_t>(INT64_MAX) + 1};
+  for (uint64_t p = 1; p <= 10000000000000000000ull; p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1, 2 * p - 1, 9 * p + 7});
+    if (p == 10000000000000000000ull) break;
+  }
+  std::mt19937_64 random(20261214);
+  for (int i = 0; i < 4000; ++i) values.push_back(random() >> (random() % 64));
+  for (const uint64_t u : values) {
+    char expect[32];
+    char buf[24];
+    std::memset(buf, '#', sizeof buf);
+    std::snprintf(expect, sizeof expect, "%llu", static_cast<unsigned long long>(u));
+    EXPECT_EQ(std::string(buf, UInt64ToChars(buf, u)), expect);
+    EXPECT_EQ(std::string(buf + 20, 4), "####") << u;
+    for (const int64_t v : {static_cast<int64_t>(u), 0 - static_cast<int64_t>(u)}) {
+      std::memset(buf, '#', sizeof buf);
+      std::snprintf(expect, sizeof expect, "%lld", static_cast<long long>(v));
+      EXPECT_EQ(std::string(buf, Int64ToChars(buf, v)), expect);
+      EXPECT_EQ(std::string(buf + 20, 4), "####") << v;
+    }
+  }
 }
 
 // ---- Text to real ----------------------------------------------------------------
