@@ -47,6 +47,16 @@ struct QuickMove8 {
   static void Run(void* d, const void* l, const void*) { VmStore<uint64_t>(d, VmLoad<uint64_t>(l)); }
 };
 
+// ZRETMETHOD_DOT: a method value (16 bytes), the code pointer at the left
+// operand (nil for none) and the right operand's address as Self.
+struct QuickMethodDot {
+  static void Run(void* d, const void* l, const void* r) {
+    const uint64_t code = l != nullptr ? VmLoad<uint64_t>(l) : 0;
+    VmStore<uint64_t>(d, code);
+    VmStore<const void*>(static_cast<uint8_t*>(d) + 8, r);
+  }
+};
+
 // ZREDOUBLE_<ADD|SUB|MUL>_DOUBLE when the result is finite; any other
 // result (an overflow, a NaN, an infinite operand) is left to the procedure
 // itself, which reads the same operands again.  Try returns false then,
@@ -77,6 +87,7 @@ struct QuickBooleanNot {
   static void Run(void* d, const void* l, const void*) { eval::StoreTruth<T>(d, !eval::LoadTruth<T>(l)); }
 };
 using QuickBooleanFromLongBool = QuickBooleanAssign<ltBoolean, ltLongBool>;
+using QuickLongBoolAssign = QuickBooleanAssign<ltLongBool, ltLongBool>;
 
 // Runs Runner on the operands; an operation it leaves to the procedure is
 // made by the procedure whose address lies at ProcCell (the record's PROC).
@@ -150,7 +161,11 @@ template <typename Runner>
   /* a field of a record through Self or a var parameter against a literal */             \
   VANTREL_VM_QUICK_ORDERINGS(X, Stk, PVar, Ptr, INT32, INT64)                              \
   /* a pointer field against nil or another pointer */                                    \
-  X(Stk, PVar, Ptr, POINTER_EQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, EQ, UINT64), 0)
+  X(Stk, PVar, Ptr, POINTER_EQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, EQ, UINT64), 0) \
+  X(Stk, Var, Var, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0) \
+  /* 64-bit tests of the run-time library's own routines */                               \
+  X(Stk, PVar, Ptr, INT64_LTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT64, LTEQ, INT64), 0)   \
+  X(Stk, Var, Var, INT64_EQ_INT64, VANTREL_VM_Q(NumericCompare, INT64, EQ, INT64), 0)
 
 // G(X, D, L, R) for the operand modes of a result into a temporary: globals,
 // locals, temporaries, array elements.
@@ -193,10 +208,28 @@ template <typename Runner>
   X(PVar, Var, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
   X(Var, Stk, Ptr, DEREF, ::vantrel::vm::QuickMove8, 0)                                    \
   X(Var, Var, Ptr, DEREF, ::vantrel::vm::QuickMove8, 0)                                    \
+  X(Var, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
+  X(Ptr, Var, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
+  X(Stk, Ptr, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
+  X(Stk, Var, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
+  X(Var, Ptr, PVar, TMETHOD_DOT, ::vantrel::vm::QuickMethodDot, 0)                         \
+  X(Var, Ptr, Var, TMETHOD_DOT, ::vantrel::vm::QuickMethodDot, 0)                          \
   /* 64-bit arithmetic of the run-time library's own routines */                          \
   X(Stk, Var, Ptr, UINT64_ADD_INT64, VANTREL_VM_Q(Arith, UINT64, ADD, INT64), 0)           \
   X(Stk, PVar, Stk, UINT64_ADD_UINT64, VANTREL_VM_Q(Arith, UINT64, ADD, UINT64), 0)        \
   X(Stk, Var, Var, INT64_MUL_INT64, VANTREL_VM_Q(Arith, INT64, MUL, INT64), 0)             \
+  X(Stk, Var, Ptr, INT64_MUL_INT64, VANTREL_VM_Q(Arith, INT64, MUL, INT64), 0)             \
+  X(Var, Var, Var, INT64_MUL_INT64, VANTREL_VM_Q(Arith, INT64, MUL, INT64), 0)             \
+  X(Var, PVar, Ptr, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)            \
+  X(PVar, Var, Ptr, INT64_SUB_INT64, VANTREL_VM_Q(Arith, INT64, SUB, INT64), 0)            \
+  X(Stk, PVar, Ptr, UINT64_SUB_INT64, VANTREL_VM_Q(Arith, UINT64, SUB, INT64), 0)          \
+  X(Stk, Ptr, Ptr, INT64_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT64, ASGN, INT64), 0)   \
+  X(Var, Ptr, Ptr, INT64_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT64, ASGN, INT64), 0)   \
+  X(Stk, Var, Ptr, INT64_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT64, ASGN, INT64), 0)   \
+  X(PVar, Ptr, Ptr, INT64_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT64, ASGN, INT64), 0)  \
+  X(Var, Stk, Ptr, POINTER_ASGN_POINTER, ::vantrel::vm::QuickMove8, 0)                     \
+  X(PVar, Stk, Ptr, POINTER_ASGN_POINTER, ::vantrel::vm::QuickMove8, 0)                    \
+  X(Stk, Ptr, Ptr, LBOOL_ASGN_LBOOL, ::vantrel::vm::QuickLongBoolAssign, 0)                \
   /* array elements: the array's address, then the element's */                           \
   X(Stk, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
   X(Stk, Var, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \

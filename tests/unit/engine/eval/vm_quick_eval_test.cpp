@@ -131,19 +131,33 @@ TEST(VmQuickEvals, DestinationMayBeAnOperand) {
     uint8_t procCell[8];
     std::memcpy(procCell, &proc, 8);
     for (uint64_t a : cells) {
-      uint64_t want = a, got = a;
+      // Two words: a method value fills both.
+      uint64_t want[2] = {a, 5}, got[2] = {a, 5};
       const uint64_t b = 3;
       try {
-        proc(&want, &want, &b);
+        proc(want, want, &b);
       } catch (const Exception&) {
       }
       try {
-        c.run(procCell, &got, &got, &b);
+        c.run(procCell, got, got, &b);
       } catch (const Exception&) {
       }
-      EXPECT_EQ(got, want) << c.name << " " << std::hex << a;
+      EXPECT_EQ(got[0], want[0]) << c.name << " " << std::hex << a;
+      EXPECT_EQ(got[1], want[1]) << c.name << " " << std::hex << a;
     }
   }
+}
+
+// A method value of a nil code cell: nil code, Self as given.
+TEST(VmQuickEvals, MethodValueOfNoCodeIsNil) {
+  const TZaroEvalProc proc = ProcNamed("ZRETMETHOD_DOT");
+  uint8_t procCell[8];
+  std::memcpy(procCell, &proc, 8);
+  const uint64_t self = 42;
+  const Outcome want = Observe([&](uint8_t* d) { proc(d, nullptr, &self); });
+  const Outcome got = Observe([&](uint8_t* d) { vm::RunQuick<vm::QuickMethodDot>(procCell, d, nullptr, &self); });
+  EXPECT_TRUE(got == want);
+  EXPECT_EQ(VmLoad<uint64_t>(got.dest), 0u);
 }
 
 // ---------------------------------------------------------------------------
