@@ -2,6 +2,8 @@
 #include "engine/compiler/syslib_table.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <iterator>
 
 #include "engine/compiler/intrinsic_natives.h"
@@ -611,13 +613,13 @@ long double TZaroSysRow::FloatValue() const {
 
 namespace {
 
-bool IsNameChar(char c) {
+constexpr bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // The routine's name when its header begins with a plain name followed by
 // its parameters, its result, a semicolon or nothing; else empty.
-std::string_view PlainRoutineName(std::string_view Header) {
+constexpr std::string_view PlainRoutineName(std::string_view Header) {
   std::size_t n = 0;
   while (n < Header.size() && IsNameChar(Header[n])) ++n;
   if (n == 0 || (Header[0] >= '0' && Header[0] <= '9')) return {};
@@ -625,56 +627,151 @@ std::string_view PlainRoutineName(std::string_view Header) {
   return Header.substr(0, n);
 }
 
+// ---- The routine index, computed with the program ------------------------
+//
+// Every process used to build it at its first compile (about 5% of a
+// one-line script's instructions and 18 KB of heap); the rows are constant,
+// so the groups, their folded names and row lists and the hash slots are
+// constant data, in the same order as that build made them: groups by the
+// first row of their name, rows in table order.
+
+constexpr std::size_t kRowCount = std::size(kRows);
+
+constexpr bool SameFolded(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (ZaroCaseChar(A[i]) != ZaroCaseChar(B[i])) return false;
+  return true;
+}
+
+// ZaroHash of the folded name (the same MurmurHash2 over little-endian
+// words), computed byte by byte so that it can run in a constant expression.
+constexpr uint32_t FoldedHash(std::string_view Name) {
+  constexpr uint32_t m = 0x5BD1E995u;
+  auto byte = [&Name](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(ZaroCaseChar(Name[i]))); };
+  std::size_t size = Name.size(), at = 0;
+  uint32_t h = 0xC58F1A7Bu ^ static_cast<uint32_t>(size);
+  while (size >= 4) {
+    uint32_t k = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
+    k *= m;
+    k ^= k >> 24;
+    k *= m;
+    h *= m;
+    h ^= k;
+    at += 4;
+    size -= 4;
+  }
+  switch (size) {
+    case 3: h ^= byte(at + 2) << 16; [[fallthrough]];
+    case 2: h ^= byte(at + 1) << 8; [[fallthrough]];
+    case 1: h ^= byte(at); h *= m;
+  }
+  h ^= h >> 13;
+  h *= m;
+  h ^= h >> 15;
+  return h;
+}
+
+// The name row I's routine is grouped under, or empty: not a routine, no
+// plain name, or a name a type or constant row declares (those routines are
+// registered in order with the other rows).
+constexpr std::string_view GroupedName(std::size_t I) {
+  const TZaroSysRow& r = kRows[I];
+  if (r.Kind != EZaroSysRowKind::Routine || r.Decl == nullptr) return {};
+  const std::string_view name = PlainRoutineName(r.Decl);
+  if (name.empty()) return {};
+  for (const TZaroSysRow& t : kRows)
+    if (t.Kind != EZaroSysRowKind::Routine && t.Name != nullptr && SameFolded(t.Name, name)) return {};
+  return name;
+}
+
+constexpr std::size_t GroupedNameChars() {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < kRowCount; ++i) n += GroupedName(i).size();
+  return n;
+}
+
+struct TIndexCounts {
+  std::size_t Groups = 0;
+  std::size_t Chars = 0;
+  std::size_t Listed = 0;
+};
+
+template <std::size_t G, std::size_t C, std::size_t L>
+struct TIndexData {
+  std::array<char, C> Chars{};  // the groups' folded names, one after another
+  std::array<uint32_t, G> NameAt{}, NameLength{}, Hash{}, RowAt{}, RowCount{};
+  std::array<uint16_t, L> RowList{};  // every group's rows, group after group
+  std::array<int16_t, kRowCount> GroupOfRow{};
+  TIndexCounts Counts;
+};
+
+// Run once with room for every row to count, then with the counts.
+template <std::size_t G, std::size_t C, std::size_t L>
+constexpr TIndexData<G, C, L> BuildIndexData() {
+  TIndexData<G, C, L> d;
+  for (std::size_t i = 0; i < kRowCount; ++i) {
+    d.GroupOfRow[i] = -1;
+    const std::string_view name = GroupedName(i);
+    if (name.empty()) continue;
+    const uint32_t hash = FoldedHash(name);
+    std::size_t g = 0;
+    while (g < d.Counts.Groups &&
+           !(d.Hash[g] == hash && SameFolded(std::string_view(d.Chars.data() + d.NameAt[g], d.NameLength[g]), name)))
+      ++g;
+    if (g == d.Counts.Groups) {
+      d.NameAt[g] = static_cast<uint32_t>(d.Counts.Chars);
+      d.NameLength[g] = static_cast<uint32_t>(name.size());
+      d.Hash[g] = hash;
+      for (char c : name) d.Chars[d.Counts.Chars++] = ZaroCaseChar(c);
+      ++d.Counts.Groups;
+    }
+    d.GroupOfRow[i] = static_cast<int16_t>(g);
+    ++d.RowCount[g];
+  }
+  for (std::size_t g = 0; g < d.Counts.Groups; ++g) {
+    d.RowAt[g] = static_cast<uint32_t>(d.Counts.Listed);
+    d.Counts.Listed += d.RowCount[g];
+  }
+  std::array<uint32_t, G> next = d.RowAt;
+  for (std::size_t i = 0; i < kRowCount; ++i)
+    if (d.GroupOfRow[i] >= 0) d.RowList[next[static_cast<std::size_t>(d.GroupOfRow[i])]++] = static_cast<uint16_t>(i);
+  return d;
+}
+
+constexpr TIndexCounts kIndexCounts = BuildIndexData<kRowCount, GroupedNameChars(), kRowCount>().Counts;
+static_assert(kIndexCounts.Groups < 0x7FFF && kRowCount <= 0xFFFF);
+constexpr auto kIndexData = BuildIndexData<kIndexCounts.Groups, kIndexCounts.Chars, kIndexCounts.Listed>();
+
+constexpr auto kGroups = [] {
+  std::array<TZaroSysRoutineGroup, kIndexCounts.Groups> groups{};
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    groups[g] = TZaroSysRoutineGroup{
+        std::string_view(kIndexData.Chars.data() + kIndexData.NameAt[g], kIndexData.NameLength[g]),
+        kIndexData.Hash[g],
+        std::span<const uint16_t>(kIndexData.RowList.data() + kIndexData.RowAt[g], kIndexData.RowCount[g])};
+  return groups;
+}();
+
+// At most half full, so that a search for an absent name ends soon.
+constexpr std::size_t kSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kIndexCounts.Groups));
+
+constexpr auto kSlots = [] {
+  std::array<int16_t, kSlotCount> slots{};
+  for (int16_t& s : slots) s = -1;
+  for (std::size_t g = 0; g < kIndexCounts.Groups; ++g) {
+    std::size_t at = kIndexData.Hash[g] & (kSlotCount - 1);
+    while (slots[at] >= 0) at = (at + 1) & (kSlotCount - 1);
+    slots[at] = static_cast<int16_t>(g);
+  }
+  return slots;
+}();
+
+constexpr TZaroSysRoutineIndex kRoutineIndex(kGroups, kIndexData.GroupOfRow, kSlots);
+
 }  // namespace
 
-TZaroSysRoutineIndex::TZaroSysRoutineIndex() {
-  FGroupOfRow.assign(std::size(kRows), -1);
-  // Names the type and constant rows declare keep their routines in order.
-  std::vector<std::string> taken;
-  for (const TZaroSysRow& r : kRows)
-    if (r.Kind != EZaroSysRowKind::Routine && r.Name != nullptr) taken.push_back(ZaroCase(r.Name));
-  std::sort(taken.begin(), taken.end());
-  std::size_t slots = 16;
-  while (slots < 4 * std::size(kRows)) slots *= 2;
-  FSlots.assign(slots, -1);
-  FMask = static_cast<uint32_t>(slots - 1);
-  for (std::size_t i = 0; i < std::size(kRows); ++i) {
-    const TZaroSysRow& r = kRows[i];
-    if (r.Kind != EZaroSysRowKind::Routine || r.Decl == nullptr) continue;
-    const std::string_view name = PlainRoutineName(r.Decl);
-    if (name.empty()) continue;
-    std::string folded = ZaroCase(name);
-    if (std::binary_search(taken.begin(), taken.end(), folded)) continue;
-    const uint32_t hash = ZaroHash(folded);
-    int32_t g = Find(folded, hash);
-    if (g < 0) {
-      g = static_cast<int32_t>(FGroups.size());
-      uint32_t at = hash & FMask;
-      while (FSlots[at] >= 0) at = (at + 1) & FMask;
-      FSlots[at] = g;
-      FGroups.push_back(TZaroSysRoutineGroup{std::move(folded), hash, {}});
-    }
-    FGroupOfRow[i] = g;
-  }
-  FGroups.shrink_to_fit();
-  // The rows of every group in one list (table order within a group), not
-  // a small block per group: the index lives as long as the process.
-  std::vector<uint32_t> start(FGroups.size() + 1, 0);
-  for (const int32_t g : FGroupOfRow)
-    if (g >= 0) ++start[static_cast<std::size_t>(g) + 1];
-  for (std::size_t g = 0; g < FGroups.size(); ++g) start[g + 1] += start[g];
-  FRowList.resize(start.back());
-  std::vector<uint32_t> next(start.begin(), start.end() - 1);
-  for (std::size_t i = 0; i < FGroupOfRow.size(); ++i)
-    if (FGroupOfRow[i] >= 0) FRowList[next[static_cast<std::size_t>(FGroupOfRow[i])]++] = static_cast<uint16_t>(i);
-  for (std::size_t g = 0; g < FGroups.size(); ++g)
-    FGroups[g].Rows = std::span<const uint16_t>(FRowList).subspan(start[g], start[g + 1] - start[g]);
-}
-
-const TZaroSysRoutineIndex& ZaroSysRoutineIndex() {
-  static const TZaroSysRoutineIndex index;
-  return index;
-}
+const TZaroSysRoutineIndex& ZaroSysRoutineIndex() { return kRoutineIndex; }
 
 const char* ZaroSysFamilyName(int Family) {
   return Family >= 1 && Family <= kZaroSysFamilyCount ? kFamilyNames[Family - 1] : "";

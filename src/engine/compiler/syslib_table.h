@@ -73,18 +73,18 @@ inline bool ZaroSysRowInBuild(const TZaroSysRow& Row, bool ServerBuild) {
 // or whose header does not begin with a plain name, belong to no group:
 // they are registered in order with the other rows.
 struct TZaroSysRoutineGroup {
-  std::string Folded;        // the name folded to lower case
+  std::string_view Folded;   // the name folded to lower case
   uint32_t Hash = 0;         // ZaroHash(Folded), as declarations hash names
   std::span<const uint16_t> Rows;  // indices into ZaroSystemLibraryRows(), in the index's one list
 };
 
 class TZaroSysRoutineIndex {
  public:
-  TZaroSysRoutineIndex();
-  // The groups' row spans point into the index's own list.
-  TZaroSysRoutineIndex(const TZaroSysRoutineIndex&) = delete;
-  TZaroSysRoutineIndex& operator=(const TZaroSysRoutineIndex&) = delete;
-  const std::vector<TZaroSysRoutineGroup>& Groups() const { return FGroups; }
+  constexpr TZaroSysRoutineIndex(std::span<const TZaroSysRoutineGroup> AGroups, std::span<const int16_t> AGroupOfRow,
+                                 std::span<const int16_t> ASlots)
+      : FGroups(AGroups), FGroupOfRow(AGroupOfRow), FSlots(ASlots),
+        FMask(static_cast<uint32_t>(ASlots.size() - 1)) {}
+  std::span<const TZaroSysRoutineGroup> Groups() const { return FGroups; }
   // The group of row I, or -1 (not a routine, or one registered in order).
   int32_t GroupOfRow(std::size_t I) const { return FGroupOfRow[I]; }
   // The group of the folded name Folded with hash Hash, or -1.
@@ -98,15 +98,13 @@ class TZaroSysRoutineIndex {
   }
 
  private:
-  std::vector<TZaroSysRoutineGroup> FGroups;
-  std::vector<uint16_t> FRowList;  // every group's rows, group after group
-  std::vector<int32_t> FGroupOfRow;
-  std::vector<int32_t> FSlots;  // open addressing by hash; -1 for empty
+  std::span<const TZaroSysRoutineGroup> FGroups;
+  std::span<const int16_t> FGroupOfRow;
+  std::span<const int16_t> FSlots;  // open addressing by hash, a power of two; -1 for empty
   uint32_t FMask = 0;
 };
 
-// The index of the table, built on first use (once per process, safe from
-// any thread) and never changed afterwards.
+// The index of the table, built with the program (read-only data).
 const TZaroSysRoutineIndex& ZaroSysRoutineIndex();
 
 // The number of routine families and each one's name.

@@ -223,6 +223,46 @@ TEST(SyslibTable, ExtendedConstantsKeepTheirValues) {
   }
 }
 
+// The index built with the program against one made here from the rows: a
+// routine with a plain name (letters, digits, underscores up to its
+// parameters, result or semicolon) that no type or constant row declares
+// (without case) is in the group of its folded name, groups numbered by
+// their first row; each group's hash is the run-time ZaroHash of its name,
+// and a look-up of every routine's name by that hash finds its group.
+TEST(SyslibTable, RoutineIndexMatchesTheRows) {
+  const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
+  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  std::set<std::string> declared;
+  for (const TZaroSysRow& r : rows)
+    if (r.Kind != EZaroSysRowKind::Routine && r.Name != nullptr) declared.insert(ZaroCase(r.Name));
+  std::map<std::string, int32_t> numbers;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    int32_t expected = -1;
+    if (rows[i].Kind == EZaroSysRowKind::Routine && rows[i].Decl != nullptr) {
+      const std::string decl = rows[i].Decl;
+      std::size_t n = 0;
+      while (n < decl.size() && (std::isalnum(static_cast<unsigned char>(decl[n])) || decl[n] == '_')) ++n;
+      const bool plain = n > 0 && !std::isdigit(static_cast<unsigned char>(decl[0])) &&
+                         (n == decl.size() || decl[n] == '(' || decl[n] == ':' || decl[n] == ';');
+      const std::string folded = ZaroCase(decl.substr(0, n));
+      if (plain && !declared.contains(folded)) {
+        auto [at, added] = numbers.emplace(folded, static_cast<int32_t>(names.size()));
+        if (added) names.push_back(folded);
+        expected = at->second;
+        EXPECT_EQ(index.Find(folded, ZaroHash(folded)), expected) << decl;
+      }
+    }
+    EXPECT_EQ(index.GroupOfRow(i), expected) << i << " " << (rows[i].Decl ? rows[i].Decl : "");
+  }
+  ASSERT_EQ(index.Groups().size(), names.size());
+  for (std::size_t g = 0; g < names.size(); ++g) {
+    EXPECT_EQ(index.Groups()[g].Folded, names[g]);
+    EXPECT_EQ(index.Groups()[g].Hash, ZaroHash(names[g])) << names[g];
+  }
+  EXPECT_EQ(index.Find("inttostr", ZaroHash("inttostr")), numbers.at("inttostr"));
+}
+
 // The routine index: every row of a group is a routine whose header starts
 // with the group's name, each row lies in at most one group and is listed
 // there exactly once, in table order; the name's hash finds the group, an
