@@ -107,6 +107,10 @@ template <typename Runner>
 #define VANTREL_VM_Q(TPL, LT, OPC, RT) \
   ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##LT, ::vantrel::eval::kLt_##RT>
 
+// The procedure LT_OPC_RT of the class template TPL, which cannot raise.
+#define VANTREL_VM_QX(X, D, L, R, TPL, LT, OPC, RT) X(D, L, R, LT##_##OPC##_##RT, VANTREL_VM_Q(TPL, LT, OPC, RT), 0)
+// ZRE<NAME> as a copy of 8 bytes, from a left operand L into D.
+#define VANTREL_VM_QUICK_MOVE8(X, D, L, NAME) X(D, L, Ptr, NAME, ::vantrel::vm::QuickMove8, 0)
 // An operation of an Int32 left operand with an Int32 or Int64 right one
 // (RT).
 #define VANTREL_VM_QI(X, D, L, R, TPL, OPC, RT) \
@@ -157,15 +161,15 @@ template <typename Runner>
   /* a global counter against a bound computed once (for i := 1 to n) */                  \
   VANTREL_VM_QUICK_INT_CMP(X, Stk, Ptr, Var)                                               \
   /* a character of a string against a literal (s[i] = 'c') */                            \
-  X(Stk, PVar, Ptr, UINT8_EQ_UINT8, VANTREL_VM_Q(NumericCompare, UINT8, EQ, UINT8), 0)     \
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, NumericCompare, UINT8, EQ, UINT8)                       \
   /* a field of a record through Self or a var parameter against a literal */             \
   VANTREL_VM_QUICK_ORDERINGS(X, Stk, PVar, Ptr, INT32, INT64)                              \
   /* a pointer field against nil or another pointer */                                    \
   X(Stk, PVar, Ptr, POINTER_EQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, EQ, UINT64), 0) \
   X(Stk, Var, Var, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0) \
   /* 64-bit tests of the run-time library's own routines */                               \
-  X(Stk, PVar, Ptr, INT64_LTEQ_INT64, VANTREL_VM_Q(NumericCompare, INT64, LTEQ, INT64), 0)   \
-  X(Stk, Var, Var, INT64_EQ_INT64, VANTREL_VM_Q(NumericCompare, INT64, EQ, INT64), 0)
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, NumericCompare, INT64, LTEQ, INT64)                     \
+  VANTREL_VM_QX(X, Stk, Var, Var, NumericCompare, INT64, EQ, INT64)
 
 // G(X, D, L, R) for the operand modes of a result into a temporary: globals,
 // locals, temporaries, array elements.
@@ -198,38 +202,39 @@ template <typename Runner>
   /* Boolean elements: set from a constant, negated for a test */                         \
   X(PVar, Ptr, Ptr, EBOOL_ASGN_LBOOL, ::vantrel::vm::QuickBooleanFromLongBool, 0)         \
   X(Stk, PVar, Ptr, EBOOL_NOT, ::vantrel::vm::QuickBooleanNot<ltBoolean>, 0)              \
-  /* records: a field through Self or a var parameter, addresses and pointers */         \
-  X(PVar, PVar, Var, INT32_ADD_INT32, VANTREL_VM_Q(Arith, INT32, ADD, INT32), 0)           \
+  /* records: a field through Self or a var parameter, addresses */                        \
+  VANTREL_VM_QX(X, PVar, PVar, Var, Arith, INT32, ADD, INT32)                              \
   X(Var, PVar, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                     \
-  X(Stk, Var, Ptr, POINTER_ASGN_POINTER, ::vantrel::vm::QuickMove8, 0)                     \
-  X(Stk, Ptr, Ptr, POINTER_ASGN_POINTER, ::vantrel::vm::QuickMove8, 0)                     \
-  X(Var, Var, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0) \
-  X(Stk, PVar, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
-  X(PVar, Var, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
-  X(Var, Stk, Ptr, DEREF, ::vantrel::vm::QuickMove8, 0)                                    \
-  X(Var, Var, Ptr, DEREF, ::vantrel::vm::QuickMove8, 0)                                    \
   X(Var, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
-  X(Ptr, Var, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
-  X(Stk, Ptr, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
-  X(Stk, Var, Ptr, UINT64_ASGN_UINT64, VANTREL_VM_Q(IntegerAssign, UINT64, ASGN, UINT64), 0) \
   X(Var, Ptr, PVar, TMETHOD_DOT, ::vantrel::vm::QuickMethodDot, 0)                         \
   X(Var, Ptr, Var, TMETHOD_DOT, ::vantrel::vm::QuickMethodDot, 0)                          \
-  /* 64-bit arithmetic of the run-time library's own routines */                          \
-  X(Stk, Var, Ptr, UINT64_ADD_INT64, VANTREL_VM_Q(Arith, UINT64, ADD, INT64), 0)           \
-  X(Stk, PVar, Stk, UINT64_ADD_UINT64, VANTREL_VM_Q(Arith, UINT64, ADD, UINT64), 0)        \
-  X(Stk, Var, Var, INT64_MUL_INT64, VANTREL_VM_Q(Arith, INT64, MUL, INT64), 0)             \
-  X(Stk, Var, Ptr, INT64_MUL_INT64, VANTREL_VM_Q(Arith, INT64, MUL, INT64), 0)             \
-  X(Var, Var, Var, INT64_MUL_INT64, VANTREL_VM_Q(Arith, INT64, MUL, INT64), 0)             \
-  X(Var, PVar, Ptr, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)            \
-  X(PVar, Var, Ptr, INT64_SUB_INT64, VANTREL_VM_Q(Arith, INT64, SUB, INT64), 0)            \
-  X(Stk, PVar, Ptr, UINT64_SUB_INT64, VANTREL_VM_Q(Arith, UINT64, SUB, INT64), 0)          \
-  X(Stk, Ptr, Ptr, INT64_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT64, ASGN, INT64), 0)   \
-  X(Var, Ptr, Ptr, INT64_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT64, ASGN, INT64), 0)   \
-  X(Stk, Var, Ptr, INT64_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT64, ASGN, INT64), 0)   \
-  X(PVar, Ptr, Ptr, INT64_ASGN_INT64, VANTREL_VM_Q(IntegerAssign, INT64, ASGN, INT64), 0)  \
-  X(Var, Stk, Ptr, POINTER_ASGN_POINTER, ::vantrel::vm::QuickMove8, 0)                     \
-  X(PVar, Stk, Ptr, POINTER_ASGN_POINTER, ::vantrel::vm::QuickMove8, 0)                    \
+  /* 8-byte copies: pointers, dereferences, unsigned and Int64 integers */                 \
+  VANTREL_VM_QUICK_MOVE8(X, Stk, Var, POINTER_ASGN_POINTER)                                \
+  VANTREL_VM_QUICK_MOVE8(X, Stk, Ptr, POINTER_ASGN_POINTER)                                \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Stk, POINTER_ASGN_POINTER)                                \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, Stk, POINTER_ASGN_POINTER)                               \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Stk, DEREF)                                               \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Var, DEREF)                                               \
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                    \
+  VANTREL_VM_QX(X, PVar, Var, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                    \
+  VANTREL_VM_QX(X, Ptr, Var, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                     \
+  VANTREL_VM_QX(X, Stk, Ptr, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                     \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                     \
+  VANTREL_VM_QX(X, Stk, Ptr, Ptr, IntegerAssign, INT64, ASGN, INT64)                       \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, IntegerAssign, INT64, ASGN, INT64)                       \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, IntegerAssign, INT64, ASGN, INT64)                       \
+  VANTREL_VM_QX(X, PVar, Ptr, Ptr, IntegerAssign, INT64, ASGN, INT64)                      \
   X(Stk, Ptr, Ptr, LBOOL_ASGN_LBOOL, ::vantrel::vm::QuickLongBoolAssign, 0)                \
+  X(Var, Var, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0)\
+  /* 64-bit arithmetic of the run-time library's own routines */                           \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, Arith, UINT64, ADD, INT64)                               \
+  VANTREL_VM_QX(X, Stk, PVar, Stk, Arith, UINT64, ADD, UINT64)                             \
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, Arith, UINT64, SUB, INT64)                              \
+  VANTREL_VM_QX(X, Var, PVar, Ptr, Arith, INT64, ADD, INT64)                               \
+  VANTREL_VM_QX(X, PVar, Var, Ptr, Arith, INT64, SUB, INT64)                               \
+  VANTREL_VM_QX(X, Stk, Var, Var, Arith, INT64, MUL, INT64)                                \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, Arith, INT64, MUL, INT64)                                \
+  VANTREL_VM_QX(X, Var, Var, Var, Arith, INT64, MUL, INT64)                                \
   /* array elements: the array's address, then the element's */                           \
   X(Stk, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
   X(Stk, Var, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
