@@ -147,7 +147,7 @@ TEST(ConvertInteger, DigitsAtEveryLengthAgreeWithPrintf) {
     std::snprintf(expect, sizeof expect, "%llu", static_cast<unsigned long long>(u));
     EXPECT_EQ(std::string(buf, UInt64ToChars(buf, u)), expect);
     EXPECT_EQ(std::string(buf + 20, 4), "####") << u;
-    for (const int64_t v : {static_cast<int64_t>(u), 0 - static_cast<int64_t>(u)}) {
+    for (const int64_t v : {static_cast<int64_t>(u), static_cast<int64_t>(0 - u)}) {
       std::memset(buf, '#', sizeof buf);
       std::snprintf(expect, sizeof expect, "%lld", static_cast<long long>(v));
       EXPECT_EQ(std::string(buf, Int64ToChars(buf, v)), expect);
