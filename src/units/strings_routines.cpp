@@ -64,18 +64,12 @@ const void* VariantAt(const void* variants, std::size_t index) {
   return static_cast<const char*>(variants) + index * kVariantSize;
 }
 
-bool IsQuickInteger(uint16_t code) {
-  switch (code) {
-    case VarSmallInt:
-    case VarInteger:
-    case VarShortInt:
-    case VarByte:
-    case VarWord:
-    case VarLongWord:
-    case VarInt64: return true;
-    default: return false;
-  }
-}
+// The integer codes without flags a record holds as an Integer, and Int64.
+constexpr uint32_t kQuickIntegerCodes = (uint32_t{1} << VarSmallInt) | (uint32_t{1} << VarInteger) |
+                                        (uint32_t{1} << VarShortInt) | (uint32_t{1} << VarByte) |
+                                        (uint32_t{1} << VarWord) | (uint32_t{1} << VarLongWord) |
+                                        (uint32_t{1} << VarInt64);
+bool IsQuickInteger(uint16_t code) { return code < 32 && ((kQuickIntegerCodes >> code) & 1) != 0; }
 
 const void* StringBlockOf(const void* variant) {
   const void* block;
