@@ -357,31 +357,45 @@ inline constexpr char ZaroCaseChar(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// MurmurHash2 (m 0x5BD1E995, r 24, fixed seed 0xC58F1A7B) over the bytes.
-inline uint32_t ZaroHash(const void* data, std::size_t size) {
+// MurmurHash2 (m 0x5BD1E995, r 24, fixed seed 0xC58F1A7B) over Size bytes:
+// Word(I) gives the little-endian word of bytes I..I+3, Byte(I) byte I
+// (0..255).  A constant expression when both are (tables of hashes made
+// with the program).
+template <class TWord, class TByte>
+constexpr uint32_t ZaroMurmur(std::size_t Size, TWord Word, TByte Byte) {
   constexpr uint32_t m = 0x5BD1E995u;
-  const auto* p = static_cast<const unsigned char*>(data);
-  uint32_t h = 0xC58F1A7Bu ^ static_cast<uint32_t>(size);
-  while (size >= 4) {
-    uint32_t k;
-    std::memcpy(&k, p, 4);  // little-endian host
+  uint32_t h = 0xC58F1A7Bu ^ static_cast<uint32_t>(Size);
+  std::size_t at = 0;
+  while (Size >= 4) {
+    uint32_t k = Word(at);
     k *= m;
     k ^= k >> 24;
     k *= m;
     h *= m;
     h ^= k;
-    p += 4;
-    size -= 4;
+    at += 4;
+    Size -= 4;
   }
-  switch (size) {
-    case 3: h ^= static_cast<uint32_t>(p[2]) << 16; [[fallthrough]];
-    case 2: h ^= static_cast<uint32_t>(p[1]) << 8; [[fallthrough]];
-    case 1: h ^= p[0]; h *= m;
+  switch (Size) {
+    case 3: h ^= static_cast<uint32_t>(Byte(at + 2)) << 16; [[fallthrough]];
+    case 2: h ^= static_cast<uint32_t>(Byte(at + 1)) << 8; [[fallthrough]];
+    case 1: h ^= static_cast<uint32_t>(Byte(at)); h *= m;
   }
   h ^= h >> 13;
   h *= m;
   h ^= h >> 15;
   return h;
+}
+inline uint32_t ZaroHash(const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  return ZaroMurmur(
+      size,
+      [p](std::size_t i) {
+        uint32_t k;
+        std::memcpy(&k, p + i, 4);  // little-endian host
+        return k;
+      },
+      [p](std::size_t i) { return p[i]; });
 }
 inline uint32_t ZaroHash(std::string_view Value) { return ZaroHash(Value.data(), Value.size()); }
 

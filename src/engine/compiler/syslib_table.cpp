@@ -644,32 +644,12 @@ constexpr bool SameFolded(std::string_view A, std::string_view B) {
   return true;
 }
 
-// ZaroHash of the folded name (the same MurmurHash2 over little-endian
-// words), computed byte by byte so that it can run in a constant expression.
+// ZaroHash of the folded name, in a constant expression.
 constexpr uint32_t FoldedHash(std::string_view Name) {
-  constexpr uint32_t m = 0x5BD1E995u;
-  auto byte = [&Name](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(ZaroCaseChar(Name[i]))); };
-  std::size_t size = Name.size(), at = 0;
-  uint32_t h = 0xC58F1A7Bu ^ static_cast<uint32_t>(size);
-  while (size >= 4) {
-    uint32_t k = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
-    k *= m;
-    k ^= k >> 24;
-    k *= m;
-    h *= m;
-    h ^= k;
-    at += 4;
-    size -= 4;
-  }
-  switch (size) {
-    case 3: h ^= byte(at + 2) << 16; [[fallthrough]];
-    case 2: h ^= byte(at + 1) << 8; [[fallthrough]];
-    case 1: h ^= byte(at); h *= m;
-  }
-  h ^= h >> 13;
-  h *= m;
-  h ^= h >> 15;
-  return h;
+  auto byte = [Name](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(ZaroCaseChar(Name[i]))); };
+  return ZaroMurmur(
+      Name.size(), [byte](std::size_t i) { return byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24; },
+      byte);
 }
 
 // The name row I's routine is grouped under, or empty: not a routine, no
