@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,36 +124,6 @@ bool QuickDirective(std::string& out, SV directive, const void* variant) {
   return true;
 }
 
-// The run-time's argument records of a call, made when first needed: a
-// call whose directives are all common ones neither makes them nor clears
-// their room.
-class LazyArgList {
- public:
-  LazyArgList(const void* variants, std::size_t count) : variants_(variants), count_(count) {}
-  ~LazyArgList() {
-    if (made_) list_.~TConstArgList();
-  }
-  LazyArgList(const LazyArgList&) = delete;
-  LazyArgList& operator=(const LazyArgList&) = delete;
-
-  const TConstArgList& Get() {
-    if (!made_) {
-      new (&list_) TConstArgList(variants_, count_);
-      made_ = true;
-    }
-    return list_;
-  }
-  bool Made() const { return made_; }
-
- private:
-  const void* variants_;
-  std::size_t count_;
-  bool made_ = false;
-  union {
-    TConstArgList list_;
-  };
-};
-
 // The printf-style formatter: each "%" specifier goes to the run-time's
 // Format with the arguments it consumes (only those that exist), "\"
 // escapes and "@...@" date blocks are handled here.
@@ -161,9 +131,15 @@ void SPrintF(std::string& out, SV fmt, const void* variants, std::size_t count) 
   // The run-time's argument records, made when a directive first needs
   // them; at once when an argument's record takes a conversion, so that one
   // that fails fails whatever the directives are.
-  LazyArgList records(variants, count);
-  for (std::size_t k = 0; k < count && !records.Made(); ++k)
-    if (!IsQuickArgument(VariantAt(variants, k))) records.Get();
+  // A call whose directives are all common ones neither makes them nor
+  // clears their room.
+  std::optional<TConstArgList> records;
+  auto recordsMade = [&]() -> const TConstArgList& {
+    if (!records) records.emplace(variants, count);
+    return *records;
+  };
+  for (std::size_t k = 0; k < count && !records; ++k)
+    if (!IsQuickArgument(VariantAt(variants, k))) recordsMade();
   std::size_t a = 0;  // next argument
   const std::size_t n = fmt.size();
   std::size_t i = 0;
@@ -210,7 +186,7 @@ void SPrintF(std::string& out, SV fmt, const void* variants, std::size_t count) 
         copy[len - 1] = mapped;
         directive = SV(copy, len);
       }
-      const TConstArgList& args = records.Get();
+      const TConstArgList& args = recordsMade();
       const std::size_t have = a < args.size() ? std::min(slots, args.size() - a) : 0;
       FormatAppend(out, directive, args.data() + (have ? a : 0), have);
       a += slots;
