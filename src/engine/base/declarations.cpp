@@ -44,6 +44,7 @@ void TZaroDeclaration::SetName(std::string_view AName) {
   const uint32_t old = FNameHash;
   FName.assign(AName.data(), AName.size());
   FNameHash = ZaroHashFolded(FName);
+  Stamp();
   if (FList != nullptr && FList->Collection() != nullptr && FNameHash != old) FList->Collection()->NameChanged(this, old);
 }
 
@@ -116,7 +117,10 @@ int32_t TZaroDeclCollection::Add(TZaroDeclaration* const& Item) {
   TZaroDeclaration* d = Item;
   const int32_t before = Count();
   const int32_t r = Base::Add(d);
-  if (FIndex != nullptr && Count() > before) IndexAdd(d);
+  if (Count() > before && d != nullptr) {
+    d->Stamp();
+    if (FIndex != nullptr) IndexAdd(d);
+  }
   return r;
 }
 
@@ -265,8 +269,8 @@ TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, ui
                                                      bool FullClassMatch) const {
   if (FSource != nullptr) FSource->Provide(Folded, Hash);
   TZaroDeclArray r;
-  if (FList != nullptr && FList->HasNameIndex() && FList->GetSorted()) {
-    // The members of that hash, in the collection's order (by address).
+  const bool sorted = FList != nullptr && FList->GetSorted();
+  if (sorted && FList->HasNameIndex()) {
     FList->MembersWithHash(Hash, r);
     std::erase_if(r, [&](TZaroDeclaration* d) {
       if (AClass != nullptr) {
@@ -275,7 +279,6 @@ TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, ui
       }
       return !d->MatchesFolded(Folded, Hash);
     });
-    if (r.size() > 1) std::sort(r.begin(), r.end(), std::less<TZaroDeclaration*>());
   } else if (FList != nullptr) {
     for (TZaroDeclaration* d : FList->Items()) {
       if (d == nullptr || d->NameHash() != Hash) continue;
@@ -286,6 +289,11 @@ TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, ui
       if (d->MatchesFolded(Folded, Hash)) r.push_back(d);
     }
   }
+  // A sorted list keeps its members by address, which says nothing of the
+  // declarations: several of one name come latest declared first.  An
+  // unsorted list gives its own order.
+  if (sorted && r.size() > 1)
+    std::sort(r.begin(), r.end(), [](const TZaroDeclaration* A, const TZaroDeclaration* B) { return A->DeclaredAfter(B); });
   if (r.empty() && Parent != nullptr) {
     if (CheckParent == bUnknown) return Parent->GetByFoldedName(Folded, Hash, AClass, bFalse, FullClassMatch);
     if (CheckParent == bTrue) return Parent->GetByFoldedName(Folded, Hash, AClass, bTrue, FullClassMatch);
@@ -305,18 +313,18 @@ TZaroDeclaration* TZaroDeclarationList::GetFirstByFoldedName(std::string_view Fo
   if (FSource != nullptr) FSource->Provide(Folded, Hash);
   TZaroDeclaration* first = nullptr;
   std::size_t count = 0;
-  if (FList != nullptr && FList->HasNameIndex() && FList->GetSorted()) {
-    // Collection order is by address: the first is the lowest.
+  const bool sorted = FList != nullptr && FList->GetSorted();
+  if (sorted && FList->HasNameIndex()) {
     FList->ForEachWithHash(Hash, [&](TZaroDeclaration* d) {
       if (!d->MatchesFolded(Folded, Hash)) return;
       ++count;
-      if (first == nullptr || std::less<TZaroDeclaration*>()(d, first)) first = d;
+      if (first == nullptr || d->DeclaredAfter(first)) first = d;
     });
   } else if (FList != nullptr) {
     for (TZaroDeclaration* d : FList->Items()) {
       if (d == nullptr || d->NameHash() != Hash || !d->MatchesFolded(Folded, Hash)) continue;
       ++count;
-      if (first == nullptr) first = d;
+      if (first == nullptr || (sorted && d->DeclaredAfter(first))) first = d;
     }
   }
   if (count == 0 && Parent != nullptr) {

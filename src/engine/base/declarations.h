@@ -131,15 +131,26 @@ class TZaroDeclaration : public TZaroBaseDeclClass {
   uint32_t NameHash() const { return FNameHash; }
   // True when the name equals the folded text Folded whose hash is Hash.
   bool MatchesFolded(std::string_view Folded, uint32_t Hash) const;
+  // True when this declaration took its list or its name after B did: of
+  // two members of one list with one name, the later one is found first.
+  bool DeclaredAfter(const TZaroDeclaration* B) const {
+    return static_cast<int32_t>(FOrder - B->FOrder) > 0;
+  }
 
   TDocPos _DocPos;
   EDeclarationUsed Used = duFalse;
 
  private:
   friend class TZaroDeclarationList;
+  friend class TZaroDeclCollection;
   TZaroDeclarationList* FList = nullptr;
   std::string FName;
   uint32_t FNameHash = 0;
+  // When the declaration joined its list or took its name, from a per-thread
+  // count (compared as serial numbers, so wrapping does not matter).
+  uint32_t FOrder = 0;
+  void Stamp() { FOrder = ++tOrder; }
+  static inline thread_local uint32_t tOrder = 0;
 };
 
 // Declarations a list makes on the first search for their name: a list
@@ -202,7 +213,10 @@ class TZaroDeclarationList : public TZaroBaseClass {
 
   // Look-ups.  CheckParent: bFalse / bChain this list only; bUnknown this
   // list, else the parent alone; bTrue this list, else up the chain until a
-  // level finds something.  Results come in collection order (by address).
+  // level finds something.  Results come in collection order, except that
+  // a sorted list (ordered by address) gives one level's members of a name
+  // latest declared first (DeclaredAfter): which of them a name finds never
+  // depends on where the heap put them.
   virtual TZaroDeclArray GetByName(std::string_view AName, TInitBool CheckParent) const;
   virtual TZaroDeclArray GetByClass(TZaroDeclarationClass AClass, TInitBool CheckParent,
                                     bool FullClassMatch) const;

@@ -346,6 +346,9 @@ void TZaroCompiler::GiveGlobalHints() {
   std::vector<THinted> hinted;
   std::vector<TDocFileName> files;
   TZaroDeclArray ds = GlobalDeclarations->GetByClass(TZaroGlobalVar::ClassType(), bFalse, false);
+  // In declaration order (the list keeps its members by address), so the
+  // files come in the order their variables were declared.
+  std::sort(ds.begin(), ds.end(), [](const TZaroDeclaration* A, const TZaroDeclaration* B) { return B->DeclaredAfter(A); });
   for (TZaroDeclaration* d : ds) {
     auto* v = static_cast<TZaroGlobalVar*>(d);
     if (v->Used != duFalse) continue;
@@ -359,9 +362,8 @@ void TZaroCompiler::GiveGlobalHints() {
     if (file == files.size()) files.push_back(p.FileName);
     hinted.push_back({v, p, file});
   }
-  // The list keeps its members by address, which says nothing of where
-  // they stand: the hints follow the source (each file's variables by line
-  // and column, the files in the order they were met).
+  // The hints follow the source: each file's variables by line and column,
+  // the files in the order they were met.
   std::stable_sort(hinted.begin(), hinted.end(), [](const THinted& A, const THinted& B) {
     if (A.File != B.File) return A.File < B.File;
     if (A.Pos.Line != B.Pos.Line) return A.Pos.Line < B.Pos.Line;

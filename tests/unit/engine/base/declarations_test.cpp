@@ -278,6 +278,8 @@ TEST(ZaroDeclarationList, NameIndexAgreesWithAWalkThroughEveryChange) {
       if (cls != nullptr && (full ? d->GetClass() != cls : !d->GetClass()->InheritsFrom(cls))) continue;
       r.push_back(d);
     }
+    if (l.GetSorted())
+      std::stable_sort(r.begin(), r.end(), [](auto* A, auto* B) { return A->DeclaredAfter(B); });
     return r;
   };
   TZaroDeclarationList indexed(nullptr, true), other(nullptr, true);
@@ -354,6 +356,42 @@ TEST(ZaroDeclarationList, NameIndexAgreesWithAWalkThroughEveryChange) {
   ExpectFirstAgrees(child, "zz", bTrue);
   ExpectFirstAgrees(child, "zz", bUnknown);
   EXPECT_EQ(child.GetByName("zz", bTrue).front()->DeclarationList(), &child);
+}
+
+// A sorted list keeps its members by address; of several members with one
+// name the one declared (joined or named) last comes first, wherever the heap
+// put the two.  An unsorted list answers in its own order.
+TEST(ZaroDeclarationList, SameNameMembersComeLatestDeclaredFirst) {
+  for (bool lowFirst : {true, false}) {
+    SCOPED_TRACE(lowFirst ? "lower address declared first" : "higher address declared first");
+    TZaroDeclarationList l(nullptr, true);
+    auto* a = new TCounted("m", nullptr, nullptr);
+    auto* b = new TCounted("m", nullptr, nullptr);
+    if ((a < b) != lowFirst) std::swap(a, b);
+    a->SetList(&l);
+    b->SetList(&l);
+    for (bool indexed : {false, true}) {
+      if (indexed) l.Collection()->EnableNameIndex();
+      EXPECT_EQ(l.GetByName("M", bFalse), (TZaroDeclArray{b, a}));
+      EXPECT_EQ(l.GetByClassAndName("m", TCounted::ClassType(), bFalse, true), (TZaroDeclArray{b, a}));
+      ExpectFirstAgrees(l, "m", bFalse);
+    }
+    // Taking the name later counts as declaring it later.
+    a->SetName("n");
+    a->SetName("M");
+    EXPECT_EQ(l.GetByName("m", bFalse), (TZaroDeclArray{a, b}));
+    ExpectFirstAgrees(l, "m", bFalse);
+    // So does leaving the list and joining it again.
+    TZaroDeclarationList other(nullptr, false);
+    b->SetList(&other);
+    b->SetList(&l);
+    EXPECT_EQ(l.GetByName("m", bFalse), (TZaroDeclArray{b, a}));
+    l.SetSorted(false);
+    TZaroDeclArray inOrder;
+    for (int32_t i = 0; i < l.GetCount(); ++i) inOrder.push_back(l.GetItem(i));
+    EXPECT_EQ(l.GetByName("m", bFalse), inOrder);
+    ExpectFirstAgrees(l, "m", bFalse);
+  }
 }
 
 // Every change that can alter a search by name moves the change count (the
