@@ -1,5 +1,7 @@
 #include "engine/types/compiler_base.h"
 
+#include <atomic>
+
 #include <memory>
 
 #include "engine/base/tokens.h"
@@ -39,6 +41,12 @@ TZaroCompilerBase::TZaroCompilerBase(TZaroCodeEmitter* AEmitter, bool ManageEmit
   // Most names are looked up here: the global scope keeps a name index.
   GlobalDeclarations->Collection()->EnableNameIndex();
   LOADBASETYPES(BaseTypes, this);
+  FGeneration = NewGeneration();
+}
+
+uint64_t TZaroCompilerBase::NewGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 TZaroCompilerBase::~TZaroCompilerBase() {
@@ -75,6 +83,7 @@ void TZaroCompilerBase::Clear() {
   ManagedDeclarations->Clear();
   FCachedDeclarations.clear();
   FLastConstant.Var = nullptr;
+  FGeneration = NewGeneration();
   Reset(false);
 }
 
@@ -487,12 +496,23 @@ TZaroType_Pointer* TZaroCompilerBase::GetPointerType(TZaroType* PType, bool PCon
 TZaroGlobalVar* TZaroCompilerBase::GetTypeVar(EZaroBaseType ABaseType) { return GetTypeVar(GetBaseType(ABaseType)); }
 
 TZaroGlobalVar* TZaroCompilerBase::GetTypeVar(TZaroType* AType) {
+  // One constant per type and compiler: nothing writes into it or tells two
+  // of them apart, and the core routines name a few dozen types some 250
+  // times (a type and a variable each).  The type keeps it, so it goes with
+  // the type.  A type of another compiler (possibly on another thread) is
+  // left untouched and gets a new constant each time.
+  const bool keep = AType != nullptr && AType->Compiler() == this;
+  if (keep && AType->FTypeVarGeneration == FGeneration) return AType->FTypeVar;
   TZaroType_Type* tt = DeclAs<TZaroType_Enum>(AType) != nullptr
                            ? new TZaroType_TypeEnum(AType, this, "", nullptr)
                            : new TZaroType_Type(AType, this, "", nullptr);
   AddManagedType(tt);
   TZaroGlobalVar* c = tt->NewGlobalVarP(nullptr, "", nullptr);
   AddManagedVar(c, false);
+  if (keep) {
+    AType->FTypeVar = c;
+    AType->FTypeVarGeneration = FGeneration;
+  }
   return c;
 }
 

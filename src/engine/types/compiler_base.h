@@ -122,7 +122,9 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   // A new managed pointer type on every call.
   virtual TZaroType_Pointer* GetPointerType(EZaroBaseType ABaseType, bool PConst);
   virtual TZaroType_Pointer* GetPointerType(TZaroType* PType, bool PConst);
-  // A new managed type-of-type and constant of it on every call.
+  // The managed constant of a type-of-type for AType: one per type for the
+  // types this compiler made (until Clear), a new one on every call for
+  // another compiler's.
   virtual TZaroGlobalVar* GetTypeVar(EZaroBaseType ABaseType);
   virtual TZaroGlobalVar* GetTypeVar(TZaroType* AType);
   virtual TZaroGlobalVar* GetGlobalVar(std::string_view AName);
@@ -185,6 +187,12 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
     TZaroGlobalVar* Var = nullptr;
   };
   TLastConstant FLastConstant;
+  // Unique over the process, renewed by every Clear: a type's remembered
+  // type constant (GetTypeVar) counts only if it was made under this value,
+  // so a type that outlives a Clear or a compiler never hands out a freed
+  // constant.
+  uint64_t FGeneration = 0;
+  static uint64_t NewGeneration();
 
   // Answers of GetDeclaration, each kept with the declaration change count
   // it was found at (TZaroDeclChanges): the parser looks the same few names

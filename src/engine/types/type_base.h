@@ -186,6 +186,15 @@ class TZaroType : public TZaroManagingDeclaration {
   bool FStatic = false;
   TZaroGlobalVar* FLo = nullptr;
   TZaroGlobalVar* FHi = nullptr;
+
+ private:
+  friend class TZaroCompilerBase;
+  // The constant that names this type in expressions, made by GetTypeVar on
+  // first use and managed by the compiler that made it; valid while that
+  // compiler's generation (TZaroCompilerBase's FGeneration) is still
+  // FTypeVarGeneration.
+  TZaroGlobalVar* FTypeVar = nullptr;
+  uint64_t FTypeVarGeneration = 0;
 };
 
 // One type object per base type, indexed by EZaroBaseType.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/types/ordinal_types.h"
 #include "types_test_util.h"
 
 namespace vantrel::test {
@@ -421,10 +422,10 @@ TEST_F(CompilerBaseTest, AuxiliaryTypes) {
   EXPECT_EQ(p1->DeclarationList(), C.ManagedDeclarations);
   EXPECT_EQ(C.GetPointerType(ltDouble, false)->PType, C.T(ltDouble));
 
+  // One type constant per type: by the type and by its base type alike.
   TZaroGlobalVar* t1 = C.GetTypeVar(Int32());
   TZaroGlobalVar* t2 = C.GetTypeVar(ltInt32);
-  EXPECT_NE(t1, t2);
-  EXPECT_NE(t1->VarType, t2->VarType);
+  EXPECT_EQ(t1, t2);
   auto* tt = dynamic_cast<TZaroType_Type*>(t1->VarType);
   ASSERT_NE(tt, nullptr);
   EXPECT_EQ(tt->TType(), Int32());
@@ -434,6 +435,48 @@ TEST_F(CompilerBaseTest, AuxiliaryTypes) {
   EXPECT_EQ(s.MemPos(), mpStack);
   EXPECT_EQ(s.VarType, C.T(ltInt16));
   EXPECT_EQ(C.Emitter()->CodeLen(), 0);
+}
+
+// The constant that carries a type: one per type and compiler, of the type's
+// own kind (an enumeration's reaches its members), managed by the compiler
+// that asked; a Clear, which frees it while base types live on, and another
+// compiler each get a new one.
+TEST_F(CompilerBaseTest, TypeConstantsOnePerTypeAndCompiler) {
+  PZaroEnumMembers members = std::make_shared<TZaroEnumMembers>();
+  auto* color = static_cast<TZaroType*>(C.AddManagedType(new TZaroType_Enum(&C, members, "TColor", nullptr)));
+  TZaroType* const types[] = {Int32(), C.T(ltDouble), C.T(ltAnsiString), C.GetPointerType(Int32(), false), color};
+  std::vector<TZaroGlobalVar*> first;
+  for (TZaroType* t : types) {
+    TZaroGlobalVar* v = C.GetTypeVar(t);
+    ASSERT_NE(v, nullptr);
+    auto* tt = dynamic_cast<TZaroType_Type*>(v->VarType);
+    ASSERT_NE(tt, nullptr);
+    EXPECT_EQ(tt->TType(), t);
+    EXPECT_EQ(dynamic_cast<TZaroType_TypeEnum*>(tt) != nullptr, t == color);
+    EXPECT_EQ(v->DeclarationList(), C.ManagedDeclarations);
+    first.push_back(v);
+  }
+  for (std::size_t i = 0; i < std::size(types); ++i) {
+    EXPECT_EQ(C.GetTypeVar(types[i]), first[i]) << i;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(first[i], first[j]) << i << " " << j;
+  }
+
+  // Another compiler asking about this compiler's type gets its own
+  // constant each time and leaves this compiler's in place.
+  TestCompiler other;
+  TZaroGlobalVar* foreign = other.GetTypeVar(Int32());
+  EXPECT_NE(foreign, first[0]);
+  EXPECT_EQ(foreign->DeclarationList(), other.ManagedDeclarations);
+  EXPECT_NE(other.GetTypeVar(Int32()), foreign);
+  EXPECT_EQ(C.GetTypeVar(Int32()), first[0]);
+  EXPECT_EQ(other.GetTypeVar(ltInt32), other.GetTypeVar(ltInt32));
+
+  C.Clear();
+  TZaroGlobalVar* again = C.GetTypeVar(Int32());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->DeclarationList(), C.ManagedDeclarations);
+  EXPECT_EQ(static_cast<TZaroType_Type*>(again->VarType)->TType(), Int32());
+  EXPECT_EQ(C.GetTypeVar(ltInt32), again);
 }
 
 TEST_F(CompilerBaseTest, Lookups) {
