@@ -162,13 +162,13 @@ void TZaroDeclCollection::SetSorted(bool Sort, bool DoUpdate) {
 // TZaroDeclarationList
 
 TZaroDeclarationList::TZaroDeclarationList(TZaroDeclCollection* AList, bool ManageDeclarations)
-    : FreeDecls(ManageDeclarations), FList(AList ? AList : new TZaroDeclCollection(nullptr, dupAccept, true)) {
+    : FreeDecls(ManageDeclarations), FList(AList ? AList : &FOwnCollection) {
   TZaroDeclChanges::Note();
 }
 
 TZaroDeclarationList::~TZaroDeclarationList() {
   TZaroDeclarationList::Clear();
-  delete FList;
+  if (FList != &FOwnCollection) delete FList;
 }
 
 TZaroDeclaration* TZaroDeclarationList::GetItem(int32_t Index) const {
@@ -380,8 +380,8 @@ TZaroManagingDeclaration::TZaroManagingDeclaration(std::string_view AName, const
                                                    TZaroDeclarationList* AList)
     : TZaroDeclaration(AName, ADocPos, AList) {
   FreeDecls = true;
-  FManagedDecls = new TZaroDeclarationList(nullptr, true);
-  FManagedHolder.reset(FManagedDecls);
+  FManagedHolder = std::make_shared<TZaroDeclarationList>(nullptr, true);
+  FManagedDecls = FManagedHolder.get();
 }
 
 TZaroManagingDeclaration::~TZaroManagingDeclaration() {

@@ -238,6 +238,11 @@ class TZaroDeclarationList : public TZaroBaseClass {
 
   TZaroDeclCollection* FList;
   std::unique_ptr<TZaroDeclarationSource> FSource;
+
+ private:
+  // The collection a list makes for itself lives inside it (one allocation
+  // fewer per list); FList points here then.
+  TZaroDeclCollection FOwnCollection{nullptr, dupAccept, true};
 };
 
 // D as a T (T or a descendant), or null: the class descriptor's parent walk

@@ -123,19 +123,46 @@ std::string TZaroParserInput::TokString() const {
 
 // --- snapshots
 
+void TZaroParserInput::FillState(TCompilerState& S) {
+  S.Tokenizer = FTokenizer;
+  S.Tokenizers.clear();
+  S.TokStates.clear();
+  S.Tokenizers.reserve(FTokenizers.size());
+  S.TokStates.reserve(FTokenizers.size());
+  for (TZaroTokenizerBase* t : FTokenizers) {
+    S.Tokenizers.push_back(IncTokenizerLock(t));
+    S.TokStates.push_back(t ? std::optional<TTokenizerState>(t->getState()) : std::nullopt);
+  }
+  S.Options = FOptions;
+  S.Options_PackRecords = FPackRecords;
+  S.Directives = Directives.GetState();
+}
+
 std::unique_ptr<TCompilerState> TZaroParserInput::GetState() {
   auto s = std::make_unique<TCompilerState>();
-  s->Tokenizer = FTokenizer;
-  s->Tokenizers.reserve(FTokenizers.size());
-  s->TokStates.reserve(FTokenizers.size());
-  for (TZaroTokenizerBase* t : FTokenizers) {
-    s->Tokenizers.push_back(IncTokenizerLock(t));
-    s->TokStates.push_back(t ? std::optional<TTokenizerState>(t->getState()) : std::nullopt);
-  }
-  s->Options = FOptions;
-  s->Options_PackRecords = FPackRecords;
-  s->Directives = Directives.GetState();
+  FillState(*s);
   return s;
+}
+
+std::unique_ptr<TCompilerState> TZaroParserInput::TakePeekState() {
+  std::unique_ptr<TCompilerState> s;
+  if (FPeekStates.empty()) {
+    s = std::make_unique<TCompilerState>();
+  } else {
+    s = std::move(FPeekStates.back());
+    FPeekStates.pop_back();
+  }
+  FillState(*s);
+  return s;
+}
+
+void TZaroParserInput::GiveBackPeekState(std::unique_ptr<TCompilerState> State) {
+  for (TZaroTokenizerBase*& t : State->Tokenizers) DecTokenizerLock(t, true);
+  State->Tokenizers.clear();
+  State->TokStates.clear();
+  State->Directives = TZaroDirectiveState{};
+  // Look-aheads nest only as deep as a directive's own look-ahead goes.
+  if (FPeekStates.size() < 4) FPeekStates.push_back(std::move(State));
 }
 
 void TZaroParserInput::SetState(TCompilerState& State) {
@@ -192,7 +219,7 @@ EParserToken TZaroParserInput::Next() {
 }
 
 bool TZaroParserInput::IsNext(const EParserTokenSet& Tokens, EParserToken& Token) {
-  std::unique_ptr<TCompilerState> saved = GetState();
+  std::unique_ptr<TCompilerState> saved = TakePeekState();
   SetTokenizersPeek(true);
   bool result = false;
   try {
@@ -200,15 +227,15 @@ bool TZaroParserInput::IsNext(const EParserTokenSet& Tokens, EParserToken& Token
     result = Tokens.Contains(Token);
   } catch (...) {
     SetState(*saved);
-    FreeState(std::move(saved));
+    GiveBackPeekState(std::move(saved));
     throw;
   }
   if (result) {
-    FreeState(std::move(saved));
+    GiveBackPeekState(std::move(saved));
     SetTokenizersPeek(false);
   } else {
     SetState(*saved);
-    FreeState(std::move(saved));
+    GiveBackPeekState(std::move(saved));
   }
   return result;
 }
@@ -219,18 +246,18 @@ bool TZaroParserInput::IsNext(const EParserTokenSet& Tokens) {
 }
 
 EParserToken TZaroParserInput::Peek() {
-  std::unique_ptr<TCompilerState> saved = GetState();
+  std::unique_ptr<TCompilerState> saved = TakePeekState();
   SetTokenizersPeek(true);
   EParserToken tok;
   try {
     tok = Next();
   } catch (...) {
     SetState(*saved);
-    FreeState(std::move(saved));
+    GiveBackPeekState(std::move(saved));
     throw;
   }
   SetState(*saved);
-  FreeState(std::move(saved));
+  GiveBackPeekState(std::move(saved));
   return tok;
 }
 

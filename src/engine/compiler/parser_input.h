@@ -122,6 +122,14 @@ class TZaroParserInput : public IZaroDirectiveHost {
 
  private:
   void ReleaseSlot(std::size_t Slot);
+  // The snapshot of a look-ahead (IsNext, Peek): taken from the states of
+  // finished look-aheads, whose vectors keep their room, so a look-ahead
+  // allocates nothing once a few have run; given back with its locks
+  // released, as FreeState does.
+  std::unique_ptr<TCompilerState> TakePeekState();
+  void GiveBackPeekState(std::unique_ptr<TCompilerState> State);
+  void FillState(TCompilerState& State);
+  std::vector<std::unique_ptr<TCompilerState>> FPeekStates;
 
   ECompilerOptionsSet& FOptions;
   uint8_t& FPackRecords;

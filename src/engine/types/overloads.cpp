@@ -98,13 +98,20 @@ int32_t TZaroType_OverloadedMethod::MemberCount() const {
 
 TZaroGlobalVar* TZaroType_OverloadedMethod::Member(int32_t I) const {
   if (I < 0) return nullptr;
-  // Inherited members (the parent chain) come before the own ones.
-  std::vector<TZaroDeclarationList*> chain;
-  for (TZaroDeclarationList* l = ManagedDeclarations(); l; l = l->Parent) chain.push_back(l);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    int32_t n = (*it)->GetCount();
-    if (I < n) return static_cast<TZaroGlobalVar*>((*it)->GetItem(I));
-    I -= n;
+  // Inherited members (the parent chain) come before the own ones: the
+  // outermost list holds the first members.  Walked from the own list, the
+  // member is in the list where the members of the lists above it end at or
+  // before I.
+  TZaroDeclarationList* own = ManagedDeclarations();
+  if (own == nullptr) return nullptr;
+  int32_t above = 0;
+  for (TZaroDeclarationList* l = own->Parent; l; l = l->Parent) above += l->GetCount();
+  for (TZaroDeclarationList* l = own; l; l = l->Parent) {
+    if (I >= above) {
+      const int32_t k = I - above;
+      return k < l->GetCount() ? static_cast<TZaroGlobalVar*>(l->GetItem(k)) : nullptr;
+    }
+    if (l->Parent != nullptr) above -= l->Parent->GetCount();
   }
   return nullptr;
 }
