@@ -55,21 +55,27 @@ def main():
     ap.add_argument("commands", nargs="+", metavar="NAME=COMMAND")
     args = ap.parse_args()
     pin = ["taskset", "-c", str(max(os.sched_getaffinity(0)))] if shutil.which("taskset") else []
-    rows = []
+    # The commands take turns, one run each per round, so that a change in
+    # the machine's load falls on all of them alike.
+    commands = []
     for item in args.commands:
         name, _, cmd = item.partition("=")
         argv = shlex.split(cmd)
-        if not argv or shutil.which(argv[0]) is None and not os.path.exists(argv[0]):
+        present = bool(argv) and (shutil.which(argv[0]) is not None or os.path.exists(argv[0]))
+        commands.append((name, argv, [] if present else None))
+    for _ in range(max(1, args.runs)):
+        for name, argv, samples in commands:
+            if samples is None or (samples and samples[-1] is None):
+                continue
+            samples.append(measure(pin + argv, args.cwd))
+    rows = []
+    for name, argv, samples in commands:
+        if samples is None:
             rows.append((name, None))
             continue
-        samples = []
-        for _ in range(max(1, args.runs)):
-            m = measure(pin + argv, args.cwd)
-            if m is None:
-                samples = None
-                break
-            samples.append(m)
-        if samples is not None:
+        if None in samples:
+            samples = None
+        else:
             peaks = [peak_kib(argv, args.cwd) for _ in range(5)]
             samples = None if None in peaks else [(c, w, max(peaks)) for c, w in samples]
         rows.append((name, samples))

@@ -212,6 +212,7 @@ void TZaroDeclarationList::Clear() {
 }
 
 void TZaroDeclarationList::ClearSubDeclarations() {
+  if (FList == nullptr || FList->Count() == 0) return;
   TZaroDeclArray subs = GetByClass(TZaroManagingDeclaration::ClassType(), bFalse, false);
   for (std::size_t i = subs.size(); i-- > 0;) static_cast<TZaroManagingDeclaration*>(subs[i])->ClearSubDeclarations();
 }

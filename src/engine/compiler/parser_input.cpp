@@ -139,30 +139,15 @@ void TZaroParserInput::FillState(TCompilerState& S) {
 }
 
 std::unique_ptr<TCompilerState> TZaroParserInput::GetState() {
-  auto s = std::make_unique<TCompilerState>();
-  FillState(*s);
-  return s;
-}
-
-std::unique_ptr<TCompilerState> TZaroParserInput::TakePeekState() {
   std::unique_ptr<TCompilerState> s;
-  if (FPeekStates.empty()) {
+  if (FSpareStates.empty()) {
     s = std::make_unique<TCompilerState>();
   } else {
-    s = std::move(FPeekStates.back());
-    FPeekStates.pop_back();
+    s = std::move(FSpareStates.back());
+    FSpareStates.pop_back();
   }
   FillState(*s);
   return s;
-}
-
-void TZaroParserInput::GiveBackPeekState(std::unique_ptr<TCompilerState> State) {
-  for (TZaroTokenizerBase*& t : State->Tokenizers) DecTokenizerLock(t, true);
-  State->Tokenizers.clear();
-  State->TokStates.clear();
-  State->Directives = TZaroDirectiveState{};
-  // Look-aheads nest only as deep as a directive's own look-ahead goes.
-  if (FPeekStates.size() < 4) FPeekStates.push_back(std::move(State));
 }
 
 void TZaroParserInput::SetState(TCompilerState& State) {
@@ -184,6 +169,11 @@ void TZaroParserInput::SetState(TCompilerState& State) {
 void TZaroParserInput::FreeState(std::unique_ptr<TCompilerState> State) {
   if (!State) return;
   for (TZaroTokenizerBase*& t : State->Tokenizers) DecTokenizerLock(t, true);
+  State->Tokenizers.clear();
+  State->TokStates.clear();
+  State->Directives = TZaroDirectiveState{};
+  // Snapshots nest only a few deep (a look-ahead inside a registration).
+  if (FSpareStates.size() < 8) FSpareStates.push_back(std::move(State));
 }
 
 // --- token access
@@ -219,7 +209,7 @@ EParserToken TZaroParserInput::Next() {
 }
 
 bool TZaroParserInput::IsNext(const EParserTokenSet& Tokens, EParserToken& Token) {
-  std::unique_ptr<TCompilerState> saved = TakePeekState();
+  std::unique_ptr<TCompilerState> saved = GetState();
   SetTokenizersPeek(true);
   bool result = false;
   try {
@@ -227,15 +217,15 @@ bool TZaroParserInput::IsNext(const EParserTokenSet& Tokens, EParserToken& Token
     result = Tokens.Contains(Token);
   } catch (...) {
     SetState(*saved);
-    GiveBackPeekState(std::move(saved));
+    FreeState(std::move(saved));
     throw;
   }
   if (result) {
-    GiveBackPeekState(std::move(saved));
+    FreeState(std::move(saved));
     SetTokenizersPeek(false);
   } else {
     SetState(*saved);
-    GiveBackPeekState(std::move(saved));
+    FreeState(std::move(saved));
   }
   return result;
 }
@@ -246,18 +236,18 @@ bool TZaroParserInput::IsNext(const EParserTokenSet& Tokens) {
 }
 
 EParserToken TZaroParserInput::Peek() {
-  std::unique_ptr<TCompilerState> saved = TakePeekState();
+  std::unique_ptr<TCompilerState> saved = GetState();
   SetTokenizersPeek(true);
   EParserToken tok;
   try {
     tok = Next();
   } catch (...) {
     SetState(*saved);
-    GiveBackPeekState(std::move(saved));
+    FreeState(std::move(saved));
     throw;
   }
   SetState(*saved);
-  GiveBackPeekState(std::move(saved));
+  FreeState(std::move(saved));
   return tok;
 }
 

@@ -83,7 +83,8 @@ class TZaroParserInput : public IZaroDirectiveHost {
   // The current tokenizer's position, or the null position.
   TDocPos GetDocPos() const;
 
-  // --- state snapshots
+  // --- state snapshots (FreeState releases the snapshot's tokenizer locks
+  // and keeps the object for the next GetState)
   std::unique_ptr<TCompilerState> GetState();
   void SetState(TCompilerState& State);
   void FreeState(std::unique_ptr<TCompilerState> State);
@@ -122,14 +123,11 @@ class TZaroParserInput : public IZaroDirectiveHost {
 
  private:
   void ReleaseSlot(std::size_t Slot);
-  // The snapshot of a look-ahead (IsNext, Peek): taken from the states of
-  // finished look-aheads, whose vectors keep their room, so a look-ahead
-  // allocates nothing once a few have run; given back with its locks
-  // released, as FreeState does.
-  std::unique_ptr<TCompilerState> TakePeekState();
-  void GiveBackPeekState(std::unique_ptr<TCompilerState> State);
   void FillState(TCompilerState& State);
-  std::vector<std::unique_ptr<TCompilerState>> FPeekStates;
+  // Snapshots given back by FreeState, whose vectors keep their room: a
+  // look-ahead (IsNext, Peek) or a temporary tokenizer allocates nothing
+  // once a few have run.
+  std::vector<std::unique_ptr<TCompilerState>> FSpareStates;
 
   ECompilerOptionsSet& FOptions;
   uint8_t& FPackRecords;
