@@ -191,6 +191,8 @@ TResVar TZaroTree_DelayedStatementList::Compile(int32_t& Offset, bool AfterCompi
     if ((Filter == ldfMethods && !isMethod) || (Filter == ldfStatements && isMethod)) continue;
     r.Spill(1);
     s->CompileToTempVar(Offset, r, 0);
+    // A routine's code is emitted once: its body's tree goes now.
+    if (isMethod) static_cast<TZaroTree_Method*>(s)->SetStatements(nullptr);
   }
   return r;
 }
