@@ -64,31 +64,78 @@ void TZaroDeclCollection::EnableNameIndex() {
   RebuildIndex();
 }
 
+void TZaroDeclCollection::TIndex::Clear() {
+  FSlots.clear();
+  FUsed = 0;
+  FLive = 0;
+}
+
+void TZaroDeclCollection::TIndex::Reserve(std::size_t N) {
+  if ((N + 1) * 4 > FSlots.size() * 3) Grow(N);
+}
+
+// Rehashes the live members into a table that holds at least N members
+// below three quarters full; tombstones go.
+void TZaroDeclCollection::TIndex::Grow(std::size_t N) {
+  const std::size_t want = std::max(N, FLive) + 1;
+  std::size_t n = 16;
+  while (n * 3 < want * 4) n *= 2;
+  std::vector<TSlot> old(n);
+  old.swap(FSlots);
+  FUsed = 0;
+  FLive = 0;
+  for (const TSlot& s : old)
+    if (s.Decl != nullptr && s.Decl != Tomb()) Add(s.Hash, s.Decl);
+}
+
+void TZaroDeclCollection::TIndex::Add(uint32_t Hash, TZaroDeclaration* D) {
+  if ((FUsed + 1) * 4 > FSlots.size() * 3) Grow(FLive + 1);
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t i = Hash & mask;
+  while (FSlots[i].Decl != nullptr) i = (i + 1) & mask;
+  FSlots[i] = TSlot{Hash, D};
+  ++FUsed;
+  ++FLive;
+}
+
+bool TZaroDeclCollection::TIndex::Remove(uint32_t Hash, TZaroDeclaration* D) {
+  if (FSlots.empty()) return false;
+  const std::size_t mask = FSlots.size() - 1;
+  for (std::size_t i = Hash & mask;; i = (i + 1) & mask) {
+    TSlot& s = FSlots[i];
+    if (s.Decl == nullptr) return false;
+    if (s.Decl == D && s.Hash == Hash) {
+      s.Decl = Tomb();
+      --FLive;
+      return true;
+    }
+  }
+}
+
+void TZaroDeclCollection::TIndex::RemoveAnywhere(TZaroDeclaration* D) {
+  for (TSlot& s : FSlots)
+    if (s.Decl == D) {
+      s.Decl = Tomb();
+      --FLive;
+      return;
+    }
+}
+
 void TZaroDeclCollection::RebuildIndex() {
   if (FIndex == nullptr) return;
-  FIndex->clear();
-  FIndex->reserve(Items().size());
+  FIndex->Clear();
+  FIndex->Reserve(Items().size());
   for (TZaroDeclaration* d : Items()) IndexAdd(d);
 }
 
 void TZaroDeclCollection::IndexAdd(TZaroDeclaration* D) {
-  if (D != nullptr) FIndex->emplace(D->NameHash(), D);
+  if (D != nullptr) FIndex->Add(D->NameHash(), D);
 }
 
 void TZaroDeclCollection::IndexRemove(TZaroDeclaration* D, uint32_t Hash) {
   if (D == nullptr) return;
-  auto [b, e] = FIndex->equal_range(Hash);
-  for (auto it = b; it != e; ++it)
-    if (it->second == D) {
-      FIndex->erase(it);
-      return;
-    }
   // Not under that hash: drop it wherever it stands, never leave it behind.
-  for (auto it = FIndex->begin(); it != FIndex->end(); ++it)
-    if (it->second == D) {
-      FIndex->erase(it);
-      return;
-    }
+  if (!FIndex->Remove(Hash, D)) FIndex->RemoveAnywhere(D);
 }
 
 void TZaroDeclCollection::MembersWithHash(uint32_t Hash, TZaroDeclArray& Out) const {
@@ -97,19 +144,13 @@ void TZaroDeclCollection::MembersWithHash(uint32_t Hash, TZaroDeclArray& Out) co
 
 void TZaroDeclCollection::NameChanged(TZaroDeclaration* D, uint32_t OldHash) {
   if (FIndex == nullptr || D == nullptr) return;
-  auto [b, e] = FIndex->equal_range(OldHash);
-  for (auto it = b; it != e; ++it)
-    if (it->second == D) {
-      FIndex->erase(it);
-      IndexAdd(D);
-      return;
-    }
+  if (FIndex->Remove(OldHash, D)) IndexAdd(D);
 }
 
 void TZaroDeclCollection::Clear() {
   TZaroDeclChanges::Note();
   Base::Clear();
-  if (FIndex != nullptr) FIndex->clear();
+  if (FIndex != nullptr) FIndex->Clear();
 }
 
 int32_t TZaroDeclCollection::Add(TZaroDeclaration* const& Item) {

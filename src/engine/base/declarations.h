@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/list.h"
@@ -81,8 +80,7 @@ class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
   // Calls F with each member whose name hash is Hash (as indexed).
   template <typename F>
   void ForEachWithHash(uint32_t Hash, F&& Fn) const {
-    auto [b, e] = FIndex->equal_range(Hash);
-    for (auto it = b; it != e; ++it) Fn(it->second);
+    FIndex->ForEach(Hash, Fn);
   }
   // A member's name hash changed from OldHash.
   void NameChanged(TZaroDeclaration* D, uint32_t OldHash);
@@ -99,7 +97,41 @@ class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
   using Base::SetSorted;
 
  private:
-  using TIndex = std::unordered_multimap<uint32_t, TZaroDeclaration*>;
+  // Members by name hash: open addressing with linear probing over a
+  // power-of-two table of (hash, member) slots, one block for the whole
+  // index.  A removed member leaves a tombstone that searches step over;
+  // growing rehashes the live members only.
+  class TIndex {
+   public:
+    void Clear();
+    void Reserve(std::size_t N);
+    void Add(uint32_t Hash, TZaroDeclaration* D);
+    // False when D is not there under Hash.
+    bool Remove(uint32_t Hash, TZaroDeclaration* D);
+    // Removes D under whatever hash it stands.
+    void RemoveAnywhere(TZaroDeclaration* D);
+    template <typename F>
+    void ForEach(uint32_t Hash, F& Fn) const {
+      if (FSlots.empty()) return;
+      const std::size_t mask = FSlots.size() - 1;
+      for (std::size_t i = Hash & mask;; i = (i + 1) & mask) {
+        const TSlot& s = FSlots[i];
+        if (s.Decl == nullptr) return;
+        if (s.Hash == Hash && s.Decl != Tomb()) Fn(s.Decl);
+      }
+    }
+
+   private:
+    struct TSlot {
+      uint32_t Hash = 0;
+      TZaroDeclaration* Decl = nullptr;  // nil: never used
+    };
+    static TZaroDeclaration* Tomb() { return reinterpret_cast<TZaroDeclaration*>(uintptr_t{1}); }
+    void Grow(std::size_t MinSlots);
+    std::vector<TSlot> FSlots;
+    std::size_t FUsed = 0;  // live members and tombstones
+    std::size_t FLive = 0;
+  };
   void IndexAdd(TZaroDeclaration* D);
   void IndexRemove(TZaroDeclaration* D, uint32_t Hash);
   void RebuildIndex();
