@@ -19,6 +19,9 @@ std::string_view FoldName(std::string_view AName, char (&Buf)[64], std::string& 
 
 }  // namespace
 
+TZaroFoldedName::TZaroFoldedName(std::string_view AName)
+    : FText(FoldName(AName, FBuf, FBig)), FHash(ZaroHash(FText)) {}
+
 // ---------------------------------------------------------------------------
 // TZaroDeclaration
 
@@ -269,7 +272,10 @@ int32_t TZaroDeclarationList::addDeclaration(TZaroDeclaration* D) {
 }
 
 bool TZaroDeclarationList::HasSubDeclaration(std::string_view AName, TInitBool CheckParent) const {
-  return !GetByName(AName, CheckParent).empty();
+  // What GetByName would find, without building its array.
+  const TZaroFoldedName n(AName);
+  bool duplicate = false;
+  return GetFirstByFoldedName(n.Text(), n.Hash(), CheckParent, duplicate) != nullptr;
 }
 
 bool TZaroDeclarationList::HasSubDeclaration(const TZaroDeclaration* ADecl, TInitBool CheckParent) const {

@@ -44,6 +44,23 @@ class TZaroDeclaration;
 class TZaroDeclarationList;
 using TZaroDeclArray = std::vector<TZaroDeclaration*>;
 
+// A name folded to lower case (ZaroCase) and its ZaroHash, made once for
+// a search through several lists; short names need no allocation.
+class TZaroFoldedName {
+ public:
+  explicit TZaroFoldedName(std::string_view AName);
+  TZaroFoldedName(const TZaroFoldedName&) = delete;
+  TZaroFoldedName& operator=(const TZaroFoldedName&) = delete;
+  std::string_view Text() const { return FText; }
+  uint32_t Hash() const { return FHash; }
+
+ private:
+  char FBuf[64];
+  std::string FBig;
+  std::string_view FText;
+  uint32_t FHash;
+};
+
 // Counts, per thread, every change that can alter what a search by name
 // answers: a list made or cleared, a member added, removed, renamed or
 // moved, a list's parent or source set, a frame's enclosing frame or open
@@ -258,12 +275,14 @@ class TZaroDeclarationList : public TZaroBaseClass {
   // when no level has the name; Duplicate tells whether the level that has
   // it has more than one.  For the parser's name look-ups.
   TZaroDeclaration* GetFirstByName(std::string_view AName, TInitBool CheckParent, bool& Duplicate) const;
+  // The same with the name folded and hashed once by the caller
+  // (TZaroFoldedName), for searches that go through several lists.
+  TZaroDeclaration* GetFirstByFoldedName(std::string_view Folded, uint32_t Hash, TInitBool CheckParent,
+                                         bool& Duplicate) const;
 
  protected:
   TZaroDeclArray GetByFoldedName(std::string_view Folded, uint32_t Hash, TZaroDeclarationClass AClass,
                                  TInitBool CheckParent, bool FullClassMatch) const;
-  TZaroDeclaration* GetFirstByFoldedName(std::string_view Folded, uint32_t Hash, TInitBool CheckParent,
-                                         bool& Duplicate) const;
   // Sets D's list link without the moving logic (for descendants that keep
   // their members unlinked or link them themselves).
   static void LinkDirect(TZaroDeclaration* D, TZaroDeclarationList* L) { D->FList = L; }

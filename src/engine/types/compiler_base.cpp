@@ -554,10 +554,11 @@ TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZar
     memo->CheckWith = CheckWith;
     return D;
   };
+  const TZaroFoldedName folded(AName);
   if (AStackInfo != nullptr) {
     for (TZaroStackInfo* s = AStackInfo; s != nullptr; s = s->Owner) {
       if (CheckWith && s->WithStack->Count() > 0) memo = nullptr;
-      TZaroDeclaration* d = s->GetDeclaration(AName, LocalOnly ? bUnknown : bTrue, CheckWith);
+      TZaroDeclaration* d = s->GetDeclaration(AName, folded, LocalOnly ? bUnknown : bTrue, CheckWith);
       if (d != nullptr) {
         auto* sv = DeclAs<TZaroStackVar>(d);
         if (sv != nullptr && sv->Stack() != AStackInfo->VarStack) {
@@ -571,7 +572,7 @@ TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZar
     }
   }
   bool duplicate = false;
-  TZaroDeclaration* d = GlobalDeclarations->GetFirstByName(AName, bTrue, duplicate);
+  TZaroDeclaration* d = GlobalDeclarations->GetFirstByFoldedName(folded.Text(), folded.Hash(), bTrue, duplicate);
   if (duplicate) ZaroExceptionFmt("Duplicate declaration \"%s\"", {AName});
   if (d != nullptr) return keep(d);
   return GetBaseType(AName);

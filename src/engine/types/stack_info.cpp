@@ -107,6 +107,11 @@ bool TZaroStackInfo::GetFinalization() const {
 }
 
 TZaroDeclaration* TZaroStackInfo::GetDeclaration(std::string_view AName, TInitBool CheckParent, bool CheckWith) {
+  return GetDeclaration(AName, TZaroFoldedName(AName), CheckParent, CheckWith);
+}
+
+TZaroDeclaration* TZaroStackInfo::GetDeclaration(std::string_view AName, const TZaroFoldedName& Folded,
+                                                 TInitBool CheckParent, bool CheckWith) {
   if (CheckWith) {
     for (int32_t i = WithStack->Count() - 1; i >= 0; --i) {
       const TZaroWithDeclRec& w = (*WithStack)[i];
@@ -114,7 +119,7 @@ TZaroDeclaration* TZaroStackInfo::GetDeclaration(std::string_view AName, TInitBo
     }
   }
   bool duplicate = false;
-  TZaroDeclaration* d = GetFirstByName(AName, CheckParent, duplicate);
+  TZaroDeclaration* d = GetFirstByFoldedName(Folded.Text(), Folded.Hash(), CheckParent, duplicate);
   if (duplicate) RaiseDuplicate(AName);
   return d;
 }

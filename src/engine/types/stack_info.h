@@ -89,6 +89,10 @@ class TZaroStackInfo : public TZaroDeclarationList {
   // caller frees), then the list; several declarations of the name raise
   // "Duplicate declaration "%s"".
   virtual TZaroDeclaration* GetDeclaration(std::string_view AName, TInitBool CheckParent, bool CheckWith);
+  // GetDeclaration with the name already folded and hashed (AName as
+  // written, for the messages and the `with` scopes).
+  TZaroDeclaration* GetDeclaration(std::string_view AName, const TZaroFoldedName& Folded, TInitBool CheckParent,
+                                   bool CheckWith);
   virtual bool HasDeclaration(std::string_view AName, TInitBool CheckParent, bool CheckWith);
   virtual bool HasDeclaration(const TZaroDeclaration* ADecl, TInitBool CheckParent, bool CheckWith);
   // The first unlocked temporary of an equal type (else a new one), with
