@@ -127,7 +127,7 @@ void TZaroCompiler::Clear() {
 
 void TZaroCompiler::ResetDefinesFromBase() {
   TZaroDirectiveState s = FInput.Directives.GetState();
-  s.Defines = std::make_shared<const TZaroDefineList>(FInput.Directives.BaseDefines());
+  s.Defines = FInput.Directives.FreshState().Defines;
   FInput.Directives.SetState(s);
 }
 
@@ -199,10 +199,7 @@ TTempTokenizerState* TZaroCompiler::GetTempTokenizerState(TZaroTokenizerBase* AT
   FInput.ExchangeSlot(0, nullptr);
   SetTokenizer(ATokenizer);
   if (ResetState) {
-    TZaroDirectiveState s;
-    s.Defines = std::make_shared<const TZaroDefineList>(FInput.Directives.BaseDefines());
-    s.Conditionals = std::make_shared<const TZaroConditionals>();
-    FInput.Directives.SetState(s);
+    FInput.Directives.SetState(FInput.Directives.FreshState());
     StackInfo = nullptr;
     Options = FBaseOptions;
     Options_PackRecords = FBaseOptions_PackRecords;

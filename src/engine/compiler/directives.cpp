@@ -232,9 +232,14 @@ TZaroConditionals& TZaroDirectives::MutableConditionals() {
 }
 
 void TZaroDirectives::Reset() {
-  FDefines = std::make_shared<TZaroDefineList>(FBaseDefines);
-  FConditionals = std::make_shared<TZaroConditionals>();
+  SetState(FreshState());
   FIncludes.clear();
+}
+
+TZaroDirectiveState TZaroDirectives::FreshState() {
+  if (FBaseSnapshot == nullptr) FBaseSnapshot = std::make_shared<TZaroDefineList>(FBaseDefines);
+  if (FNoConditionals == nullptr || !FNoConditionals->empty()) FNoConditionals = std::make_shared<TZaroConditionals>();
+  return {FBaseSnapshot, FNoConditionals};
 }
 
 void TZaroDirectives::SetState(const TZaroDirectiveState& State) {

@@ -135,8 +135,14 @@ class TZaroDirectives {
   bool HasOption(std::string_view Opt) const;
   // Base list (an existing entry gets the empty value): active from the
   // next Reset.
-  void AddBaseDefine(std::string_view Define) { FBaseDefines.Set(Define, ""); }
-  void SetBaseDefines(const TZaroDefineList& Defines) { FBaseDefines = Defines; }
+  void AddBaseDefine(std::string_view Define) {
+    FBaseDefines.Set(Define, "");
+    FBaseSnapshot.reset();
+  }
+  void SetBaseDefines(const TZaroDefineList& Defines) {
+    FBaseDefines = Defines;
+    FBaseSnapshot.reset();
+  }
   const TZaroDefineList& BaseDefines() const { return FBaseDefines; }
   const TZaroDefineList& Defines() const { return *FDefines; }
   TZaroDefineList& MutableDefines();
@@ -145,6 +151,10 @@ class TZaroDirectives {
   // Active defines from the base list, no conditionals, no includes.
   void Reset();
   TZaroDirectiveState GetState() const { return {FDefines, FConditionals}; }
+  // The base list and no conditionals, as lists kept here and shared by
+  // every fresh state until a directive changes them (MutableDefines and
+  // MutableConditionals copy a shared list first).
+  TZaroDirectiveState FreshState();
   void SetState(const TZaroDirectiveState& State);
 
   // A file name for an include, searched beside the files on the tokenizer
@@ -210,6 +220,8 @@ class TZaroDirectives {
 
   IZaroDirectiveHost& FHost;
   TZaroDefineList FBaseDefines;
+  std::shared_ptr<TZaroDefineList> FBaseSnapshot;  // made again after a change of FBaseDefines
+  std::shared_ptr<TZaroConditionals> FNoConditionals;
   std::shared_ptr<TZaroDefineList> FDefines;
   std::shared_ptr<TZaroConditionals> FConditionals;
   std::vector<std::string> FIncludes;
