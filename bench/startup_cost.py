@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Start-up cost of whole processes: CPU time (user + system) and peak
 resident memory of each command, median of many runs, pinned to one core
-when taskset is present.  Every command must exit 0; its output is
+(this process pins itself and its children inherit the core, so no pinning
+program's start is counted).  Every command must exit 0; its output is
 discarded.  The peak memory is GNU time's maximum resident set (a child
 forked from this interpreter would inherit its size as a floor).
 
@@ -54,7 +55,10 @@ def main():
     ap.add_argument("--cwd", default=".")
     ap.add_argument("commands", nargs="+", metavar="NAME=COMMAND")
     args = ap.parse_args()
-    pin = ["taskset", "-c", str(max(os.sched_getaffinity(0)))] if shutil.which("taskset") else []
+    # This process takes one core and its children inherit it: pinning each
+    # child through a program such as taskset would add that program's own
+    # start to every figure.
+    os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
     # The commands take turns, one run each per round, so that a change in
     # the machine's load falls on all of them alike.
     commands = []
@@ -67,7 +71,7 @@ def main():
         for name, argv, samples in commands:
             if samples is None or (samples and samples[-1] is None):
                 continue
-            samples.append(measure(pin + argv, args.cwd))
+            samples.append(measure(argv, args.cwd))
     rows = []
     for name, argv, samples in commands:
         if samples is None:
@@ -84,7 +88,7 @@ def main():
     ref_cpu = statistics.median(s[0] for s in ref) if ref else None
     ref_rss = ref[0][2] if ref else None
     print(f"Start-up: CPU milliseconds (user + system) and wall milliseconds, median of {args.runs} runs"
-          + (" on one core" if pin else "") + f"; peak resident KiB; ratios to {rows[0][0]}.")
+          + f" on one core; peak resident KiB; ratios to {rows[0][0]}.")
     print(f"{'command':<12} {'cpu ms':>9} {'wall ms':>9} {'peak KiB':>9} {'cpu ratio':>10} {'mem ratio':>10}")
     status = 0
     for name, samples in rows:
