@@ -157,7 +157,10 @@ bool ZaroEvalPlace(TZaroEvalArr& Arr, EOperator Op, EZaroBaseType Left, EZaroBas
 void LOADEVALARR(TZaroEvalArr& Arr) {
   [[maybe_unused]] bool placed = true;
   for (const TZaroEvalFamily& family : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : family.Rows()) placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, p.Proc);
+    for (std::size_t k = 0; k < family.Count; ++k) {
+      const TZaroEvalProcInfo& p = family.Procs[k];
+      placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, family.ProcAt(static_cast<uint32_t>(k)));
+    }
   // The alias copies, after every store by name: each source holds a
   // procedure placed by name (never another copy, eval_aliases.h checks
   // that at compile time).
@@ -169,39 +172,20 @@ void LOADEVALARR(TZaroEvalArr& Arr) {
   assert(placed && "an evaluation cell was written twice");
 }
 
-namespace {
-
-// Per family, the operators its rows place (bit Op), so that a row load
-// walks only the families that have something for it.  Built once per
-// process, read-only after.
-const std::vector<uint64_t>& FamilyOperators() {
-  static_assert(kOperatorCount <= 64);
-  static const std::vector<uint64_t> masks = [] {
-    std::vector<uint64_t> m;
-    for (const TZaroEvalFamily& family : ZaroEvalFamilies()) {
-      uint64_t bits = 0;
-      for (const TZaroEvalProcInfo& p : family.Rows()) bits |= uint64_t{1} << static_cast<unsigned>(p.Op);
-      m.push_back(bits);
-    }
-    return m;
-  }();
-  return masks;
-}
-
-}  // namespace
+static_assert(kOperatorCount <= 64, "a family's operators are one 64-bit mask");
 
 void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op) {
   const std::size_t first = static_cast<std::size_t>(Op) * kEvalOperatorStride;
   std::fill_n(Arr.Cells + first, kEvalOperatorStride, &ZAROEVAL_ERROR);
   // The same stores as LOADEVALARR's, those of this operator only.
   [[maybe_unused]] bool placed = true;
-  const std::span<const TZaroEvalFamily> families = ZaroEvalFamilies();
-  const std::vector<uint64_t>& ops = FamilyOperators();
   const uint64_t bit = uint64_t{1} << static_cast<unsigned>(Op);
-  for (std::size_t f = 0; f < families.size(); ++f) {
-    if ((ops[f] & bit) == 0) continue;
-    for (const TZaroEvalProcInfo& p : families[f].Rows())
-      if (p.Op == Op) placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, p.Proc);
+  for (const TZaroEvalFamily& family : ZaroEvalFamilies()) {
+    if ((family.Operators & bit) == 0) continue;
+    for (std::size_t k = 0; k < family.Count; ++k) {
+      const TZaroEvalProcInfo& p = family.Procs[k];
+      if (p.Op == Op) placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, family.ProcAt(static_cast<uint32_t>(k)));
+    }
   }
   for (const TZaroEvalAlias& a : ZaroEvalAliases())
     if (a.Op == Op) placed &= ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, Arr(a.Op, a.SrcLeft, a.SrcRight));
@@ -213,7 +197,8 @@ void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op) {
 namespace {
 
 constexpr TZaroEvalFamily kFamilies[] = {
-#define ZR_FAMILY_ROW(NAME) {#NAME, kEvalFamily_##NAME, 0},
+#define ZR_FAMILY_ROW(NAME) \
+  {#NAME, kEvalFamily_##NAME, 0, &ZaroEvalFamilyProc_##NAME, &ZaroEvalFamilyName_##NAME, 0},
     ZR_EVAL_FAMILIES(ZR_FAMILY_ROW)
 #undef ZR_FAMILY_ROW
 };
@@ -227,8 +212,9 @@ struct FamilyList {
   std::size_t total = 0;
   FamilyList() {
     std::size_t i = 0;
-#define ZR_FAMILY_COUNT(NAME) \
-  items[i] = kFamilies[i], items[i].Count = kEvalFamilySize_##NAME, first[i] = total, total += items[i].Count, ++i;
+#define ZR_FAMILY_COUNT(NAME)                                                                            \
+  items[i] = kFamilies[i], items[i].Count = kEvalFamilySize_##NAME, items[i].Operators = kEvalFamilyOps_##NAME, \
+  first[i] = total, total += items[i].Count, ++i;
     ZR_EVAL_FAMILIES(ZR_FAMILY_COUNT)
 #undef ZR_FAMILY_COUNT
   }
@@ -245,7 +231,7 @@ TZaroEvalProc ProcByNumber(TProcNumber N) {
   const std::size_t k = N - 1u;
   const auto after = std::upper_bound(list.first.begin(), list.first.end(), k);
   const auto f = static_cast<std::size_t>(after - list.first.begin()) - 1;
-  return list.items[f].Procs[k - list.first[f]].Proc;
+  return list.items[f].ProcAt(static_cast<uint32_t>(k - list.first[f]));
 }
 
 bool ProcNumbersFit() { return Families().total < std::numeric_limits<TProcNumber>::max(); }
@@ -254,11 +240,10 @@ bool ProcNumbersFit() { return Families().total < std::numeric_limits<TProcNumbe
 void LoadNumberRow(TNumberRow& Row, EOperator Op) {
   const FamilyList& list = Families();
   Row.fill(0);
-  const std::vector<uint64_t>& ops = FamilyOperators();
   const uint64_t bit = uint64_t{1} << static_cast<unsigned>(Op);
   auto cell = [&Row](EZaroBaseType Left, EZaroBaseType Right) -> TProcNumber& { return Row[RowCell(Left, Right)]; };
   for (std::size_t f = 0; f < list.items.size(); ++f) {
-    if ((ops[f] & bit) == 0) continue;
+    if ((list.items[f].Operators & bit) == 0) continue;
     const std::span<const TZaroEvalProcInfo> rows = list.items[f].Rows();
     for (std::size_t k = 0; k < rows.size(); ++k)
       if (rows[k].Op == Op) {
@@ -273,18 +258,26 @@ void LoadNumberRow(TNumberRow& Row, EOperator Op) {
     }
 }
 
+// Every generated procedure with its row, by address and by name; built on
+// the first question, read-only after.
 struct NameIndex {
-  std::vector<const TZaroEvalProcInfo*> by_address;
-  std::vector<const TZaroEvalProcInfo*> by_name;
+  struct TEntry {
+    TZaroEvalProc Proc;
+    const char* Name;
+    const TZaroEvalProcInfo* Info;
+  };
+  std::vector<TEntry> by_address;
+  std::vector<TEntry> by_name;
   NameIndex() {
     for (const TZaroEvalFamily& f : Families().items)
-      for (const TZaroEvalProcInfo& p : f.Rows()) by_address.push_back(&p);
+      for (std::size_t k = 0; k < f.Count; ++k)
+        by_address.push_back({f.ProcAt(static_cast<uint32_t>(k)), f.NameAt(static_cast<uint32_t>(k)), &f.Procs[k]});
     by_name = by_address;
-    std::sort(by_address.begin(), by_address.end(), [](auto* a, auto* b) {
-      return reinterpret_cast<uintptr_t>(a->Proc) < reinterpret_cast<uintptr_t>(b->Proc);
+    std::sort(by_address.begin(), by_address.end(), [](const TEntry& a, const TEntry& b) {
+      return reinterpret_cast<uintptr_t>(a.Proc) < reinterpret_cast<uintptr_t>(b.Proc);
     });
     std::sort(by_name.begin(), by_name.end(),
-              [](auto* a, auto* b) { return std::strcmp(a->Name, b->Name) < 0; });
+              [](const TEntry& a, const TEntry& b) { return std::strcmp(a.Name, b.Name) < 0; });
   }
 };
 
@@ -298,28 +291,54 @@ const NameIndex& Names() {
 std::span<const TZaroEvalFamily> ZaroEvalFamilies() { return Families().items; }
 std::size_t ZaroEvalProcCount() { return Families().total; }
 
-const TZaroEvalProcInfo* ZaroEvalProcInfo(TZaroEvalProc P) {
+namespace {
+
+const NameIndex::TEntry* EntryOf(TZaroEvalProc P) {
   const auto& v = Names().by_address;
   const uintptr_t key = reinterpret_cast<uintptr_t>(P);
-  auto it = std::lower_bound(v.begin(), v.end(), key, [](const TZaroEvalProcInfo* a, uintptr_t k) {
-    return reinterpret_cast<uintptr_t>(a->Proc) < k;
+  auto it = std::lower_bound(v.begin(), v.end(), key, [](const NameIndex::TEntry& a, uintptr_t k) {
+    return reinterpret_cast<uintptr_t>(a.Proc) < k;
   });
-  return it != v.end() && (*it)->Proc == P ? *it : nullptr;
+  return it != v.end() && it->Proc == P ? &*it : nullptr;
+}
+
+// The family that holds row P.
+const TZaroEvalFamily& FamilyOf(const TZaroEvalProcInfo* P) {
+  for (const TZaroEvalFamily& f : Families().items)
+    if (f.Holds(P)) return f;
+  ZaroException("It's impossible!");
+}
+
+}  // namespace
+
+const char* TZaroEvalProcInfo::Name() const {
+  const TZaroEvalFamily& f = FamilyOf(this);
+  return f.NameAt(static_cast<uint32_t>(this - f.Procs));
+}
+
+TZaroEvalProc TZaroEvalProcInfo::Proc() const {
+  const TZaroEvalFamily& f = FamilyOf(this);
+  return f.ProcAt(static_cast<uint32_t>(this - f.Procs));
+}
+
+const TZaroEvalProcInfo* ZaroEvalProcInfo(TZaroEvalProc P) {
+  const NameIndex::TEntry* e = EntryOf(P);
+  return e != nullptr ? e->Info : nullptr;
 }
 
 const TZaroEvalProcInfo* ZaroEvalProcByName(std::string_view Name) {
   const auto& v = Names().by_name;
   auto it = std::lower_bound(v.begin(), v.end(), Name,
-                             [](const TZaroEvalProcInfo* a, std::string_view n) { return a->Name < n; });
-  return it != v.end() && (*it)->Name == Name ? *it : nullptr;
+                             [](const NameIndex::TEntry& a, std::string_view n) { return a.Name < n; });
+  return it != v.end() && it->Name == Name ? it->Info : nullptr;
 }
 
 const char* ZaroEvalProcName(TZaroEvalProc P) {
   if (P == &ZAROEVAL_ERROR) return "ZAROEVAL_ERROR";
   if (P == &ZREADDR) return "ZREADDR";
   if (P == &ZREDEREF) return "ZREDEREF";
-  const TZaroEvalProcInfo* info = ZaroEvalProcInfo(P);
-  return info ? info->Name : nullptr;
+  const NameIndex::TEntry* e = EntryOf(P);
+  return e != nullptr ? e->Name : nullptr;
 }
 
 // ---- Unit start and end -------------------------------------------------------

@@ -124,23 +124,54 @@
     ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##T>::Run(Dest, Left, Right); \
   }
 
+// A row holds no address: the table is constant data that the program's
+// start does not relocate.  The procedure and the name of row K come from
+// the family's ProcAt and NameAt, whose switches compile to code and
+// position-relative jump tables.
 #define ZR_ROW_BIN(L, TPL, OPC, R)                                                          \
-  {"ZRE" #L "_" #OPC "_" #R, ::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##L,          \
-   ::vantrel::eval::kLt_##R, &ZRE##L##_##OPC##_##R,                                         \
+  {::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##L, ::vantrel::eval::kLt_##R,          \
    ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##L,               \
                         ::vantrel::eval::kLt_##R>::kResult,                                 \
    ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##L,               \
                         ::vantrel::eval::kLt_##R>::kDestSize},
 #define ZR_ROW_UN(T, TPL, OPC)                                                              \
-  {"ZRE" #T "_" #OPC, ::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##T,                 \
-   ::vantrel::eval::kUnaryRight_##OPC, &ZRE##T##_##OPC,                                     \
+  {::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##T, ::vantrel::eval::kUnaryRight_##OPC, \
    ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##T>::kResult,     \
    ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##T>::kDestSize},
 
-// Defines the procedures of family NAME and its name-table rows
-// kEvalFamily_NAME / kEvalFamilySize_NAME (declared in eval_procs.h).
-// Use inside namespace vantrel.
-#define ZR_EVAL_DEFINE_FAMILY(NAME)                                        \
-  ZR_FAM_##NAME(ZR_DEFINE_BIN, ZR_DEFINE_UN)                               \
-  const TZaroEvalProcInfo kEvalFamily_##NAME[] = {ZR_FAM_##NAME(ZR_ROW_BIN, ZR_ROW_UN)}; \
-  const std::size_t kEvalFamilySize_##NAME = sizeof(kEvalFamily_##NAME) / sizeof(kEvalFamily_##NAME[0]);
+// Cases of ProcAt and NameAt: row K is the K-th name of the family's list
+// (kBase is the counter's value before the first case).
+#define ZR_PROC_CASE_BIN(L, TPL, OPC, R) \
+  case __COUNTER__ - kBase:              \
+    return &ZRE##L##_##OPC##_##R;
+#define ZR_PROC_CASE_UN(T, TPL, OPC) \
+  case __COUNTER__ - kBase:          \
+    return &ZRE##T##_##OPC;
+#define ZR_NAME_CASE_BIN(L, TPL, OPC, R) \
+  case __COUNTER__ - kBase:              \
+    return "ZRE" #L "_" #OPC "_" #R;
+#define ZR_NAME_CASE_UN(T, TPL, OPC) \
+  case __COUNTER__ - kBase:          \
+    return "ZRE" #T "_" #OPC;
+
+// Defines the procedures of family NAME, its name-table rows
+// kEvalFamily_NAME / kEvalFamilySize_NAME, the operators they place
+// (kEvalFamilyOps_NAME) and ZaroEvalFamilyProc_NAME / ZaroEvalFamilyName_NAME
+// (declared in eval_procs.h).  Use inside namespace vantrel.
+#define ZR_EVAL_DEFINE_FAMILY(NAME)                                                         \
+  ZR_FAM_##NAME(ZR_DEFINE_BIN, ZR_DEFINE_UN)                                                \
+  constexpr TZaroEvalProcInfo kEvalFamily_##NAME[] = {ZR_FAM_##NAME(ZR_ROW_BIN, ZR_ROW_UN)}; \
+  const std::size_t kEvalFamilySize_##NAME = std::size(kEvalFamily_##NAME);                \
+  const uint64_t kEvalFamilyOps_##NAME = ZaroEvalRowOperators(kEvalFamily_##NAME);         \
+  TZaroEvalProc ZaroEvalFamilyProc_##NAME(uint32_t K) {                                     \
+    constexpr uint32_t kBase = __COUNTER__ + 1;                                             \
+    switch (K) {                                                                            \
+      ZR_FAM_##NAME(ZR_PROC_CASE_BIN, ZR_PROC_CASE_UN) default : return nullptr;            \
+    }                                                                                       \
+  }                                                                                         \
+  const char* ZaroEvalFamilyName_##NAME(uint32_t K) {                                       \
+    constexpr uint32_t kBase = __COUNTER__ + 1;                                             \
+    switch (K) {                                                                            \
+      ZR_FAM_##NAME(ZR_NAME_CASE_BIN, ZR_NAME_CASE_UN) default : return nullptr;            \
+    }                                                                                       \
+  }

@@ -12,24 +12,37 @@
 
 namespace vantrel {
 
-// One row of the name table.
+// One row of the name table: constant data without addresses.
 struct TZaroEvalProcInfo {
-  const char* Name;        // "ZREINT32_ADD_INT32"
   EOperator Op;            // the cell the name gives
   EZaroBaseType Left;
   EZaroBaseType Right;
-  TZaroEvalProc Proc;
   EZaroBaseType Result;    // the result type the procedure writes, as the result table
                            // holds it (ltUnknown for cells reached by fixed lookups only)
   int32_t DestSize;        // bytes written at Dest
+  // "ZREINT32_ADD_INT32" and the procedure, through the row's family.
+  const char* Name() const;
+  TZaroEvalProc Proc() const;
 };
+
+// The bit of every operator that Rows place.
+template <std::size_t N>
+constexpr uint64_t ZaroEvalRowOperators(const TZaroEvalProcInfo (&Rows)[N]) {
+  uint64_t bits = 0;
+  for (const TZaroEvalProcInfo& r : Rows) bits |= uint64_t{1} << static_cast<unsigned>(r.Op);
+  return bits;
+}
 
 // The rows of one family, in declaration order.
 struct TZaroEvalFamily {
   const char* Name;
   const TZaroEvalProcInfo* Procs;
   std::size_t Count;
+  TZaroEvalProc (*ProcAt)(uint32_t K);  // of row K
+  const char* (*NameAt)(uint32_t K);
+  uint64_t Operators;                   // ZaroEvalRowOperators of the rows
   std::span<const TZaroEvalProcInfo> Rows() const { return {Procs, Count}; }
+  bool Holds(const TZaroEvalProcInfo* P) const { return P >= Procs && P < Procs + Count; }
 };
 
 // All families, in the order LOADEVALARR places them.
@@ -49,7 +62,10 @@ const char* ZaroEvalProcName(TZaroEvalProc P);
 #define ZR_DECLARE_FAMILY(NAME)                        \
   ZR_FAM_##NAME(ZR_DECLARE_BIN, ZR_DECLARE_UN)         \
   extern const TZaroEvalProcInfo kEvalFamily_##NAME[]; \
-  extern const std::size_t kEvalFamilySize_##NAME;
+  extern const std::size_t kEvalFamilySize_##NAME;     \
+  extern const uint64_t kEvalFamilyOps_##NAME;         \
+  TZaroEvalProc ZaroEvalFamilyProc_##NAME(uint32_t K); \
+  const char* ZaroEvalFamilyName_##NAME(uint32_t K);
 ZR_EVAL_FAMILIES(ZR_DECLARE_FAMILY)
 #undef ZR_DECLARE_FAMILY
 

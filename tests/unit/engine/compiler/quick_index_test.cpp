@@ -170,8 +170,8 @@ TEST(QuickIndex, DecodeRefusesAShapeWithAnyInstructionChanged) {
   const std::vector<uint8_t> code = CodeOf(*c);
   const auto found = ShapesIn(code);
   ASSERT_EQ(found.size(), 2u);
-  const TZaroEvalProc lteq = ZaroEvalProcByName("ZREINT32_LTEQ_INT64")->Proc;
-  const TZaroEvalProc add = ZaroEvalProcByName("ZREINT64_ADD_INT64")->Proc;
+  const TZaroEvalProc lteq = ZaroEvalProcByName("ZREINT32_LTEQ_INT64")->Proc();
+  const TZaroEvalProc add = ZaroEvalProcByName("ZREINT64_ADD_INT64")->Proc();
   for (const auto& [p0, k] : found) {
     const TShapeAt s = Locate(code, p0);
     const bool scaled = OpAt(code, s.q) != ocEval_VarD_PtrL_VarR;

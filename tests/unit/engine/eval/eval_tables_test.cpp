@@ -305,8 +305,8 @@ TEST(ProcedureTable, CountsOfTheFullGrid) {
   // Every procedure of the name table stands in its own cell.
   for (const TZaroEvalFamily& f : ZaroEvalFamilies())
     for (const TZaroEvalProcInfo& p : f.Rows()) {
-      EXPECT_EQ(ZAROEVALARR(p.Op, p.Left, p.Right), p.Proc) << p.Name;
-      EXPECT_GE(uses[p.Proc], 1) << p.Name;
+      EXPECT_EQ(ZAROEVALARR(p.Op, p.Left, p.Right), p.Proc()) << p.Name();
+      EXPECT_GE(uses[p.Proc()], 1) << p.Name();
     }
 }
 
@@ -333,13 +333,13 @@ TEST(ProcedureTable, NameTableIsExact) {
   std::set<TZaroEvalProc> addresses;
   for (const TZaroEvalFamily& f : ZaroEvalFamilies())
     for (const TZaroEvalProcInfo& p : f.Rows()) {
-      EXPECT_TRUE(names.insert(p.Name).second) << "duplicate name " << p.Name;
-      EXPECT_TRUE(addresses.insert(p.Proc).second) << "two names share the address of " << p.Name;
-      EXPECT_EQ(ZaroEvalProcByName(p.Name), &p);
-      EXPECT_STREQ(ZaroEvalProcName(p.Proc), p.Name);
-      EXPECT_GT(p.DestSize, 0) << p.Name;
+      EXPECT_TRUE(names.insert(p.Name()).second) << "duplicate name " << p.Name();
+      EXPECT_TRUE(addresses.insert(p.Proc()).second) << "two names share the address of " << p.Name();
+      EXPECT_EQ(ZaroEvalProcByName(p.Name()), &p);
+      EXPECT_STREQ(ZaroEvalProcName(p.Proc()), p.Name());
+      EXPECT_GT(p.DestSize, 0) << p.Name();
     }
-  EXPECT_EQ(ZaroEvalProcByName("ZREINT32_ADD_INT32")->Proc, &ZREINT32_ADD_INT32);
+  EXPECT_EQ(ZaroEvalProcByName("ZREINT32_ADD_INT32")->Proc(), &ZREINT32_ADD_INT32);
   EXPECT_EQ(ZaroEvalProcByName("ZRENOTHING"), nullptr);
   EXPECT_STREQ(ZaroEvalProcName(&ZAROEVAL_ERROR), "ZAROEVAL_ERROR");
   EXPECT_STREQ(ZaroEvalProcName(&ZREADDR), "ZREADDR");
@@ -366,13 +366,13 @@ TEST(ProcedureTable, AgreesWithResultTable) {
           EXPECT_EQ(res, ltUnknown);
           continue;
         }
-        EXPECT_NE(res, ltUnknown) << info->Name;
+        EXPECT_NE(res, ltUnknown) << info->Name();
         // An alias writes what its source writes: for assignments the
         // destination kind (same width), elsewhere the very same type.
         if (op == op_Assign) {
-          EXPECT_EQ(ZaroTypeSize[res], info->DestSize) << info->Name << " in " << ZaroTypeToString(l);
+          EXPECT_EQ(ZaroTypeSize[res], info->DestSize) << info->Name() << " in " << ZaroTypeToString(l);
         } else {
-          EXPECT_EQ(res, info->Result) << info->Name;
+          EXPECT_EQ(res, info->Result) << info->Name();
         }
       }
 }
@@ -464,7 +464,7 @@ TEST(ProcedureTable, CoverageRows) {
       int matches = 0;
       for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].ops.count(p.Op) && rows[i].pair(p.Left, p.Right)) ++counts[i], ++matches;
-      EXPECT_EQ(matches, 1) << p.Name;
+      EXPECT_EQ(matches, 1) << p.Name();
     }
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(counts[i], rows[i].count) << "coverage row " << i + 1;
 }
@@ -527,11 +527,11 @@ TEST(ProcedureTable, EveryCellWritesWithinItsResultType) {
         const std::vector<Bytes> lefts = Samples(assignment ? r : l);
         std::vector<Bytes> rights = assignment || r == ltUnknown ? std::vector<Bytes>{Bytes(1, 0)} : Samples(r);
         if (op == op_Index) rights = {Bytes(16, 0x22)};  // a TMethod record
-        ASSERT_FALSE(lefts.empty()) << info->Name;
+        ASSERT_FALSE(lefts.empty()) << info->Name();
         for (const Bytes& a : lefts)
           for (const Bytes& b : rights) {
             const Outcome o = RunProc(proc, a, b, size, res);
-            EXPECT_TRUE(o.canary_intact) << info->Name << " in " << ZaroOperatorToString(op) << " "
+            EXPECT_TRUE(o.canary_intact) << info->Name() << " in " << ZaroOperatorToString(op) << " "
                                          << ZaroTypeToString(l) << " " << ZaroTypeToString(r);
             ++runs;
           }

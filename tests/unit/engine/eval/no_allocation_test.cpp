@@ -106,9 +106,9 @@ TEST(NoAllocation, ComparisonsWithoutAVariant) {
             return block && !SameCodePage(StrBlockCodePage(block), kCodePageDefault);
           };
           if (converts(p.Left, l) || converts(p.Right, r)) continue;
-          const unsigned long n = AllocationsOf(p.Proc, l, r);
+          const unsigned long n = AllocationsOf(p.Proc(), l, r);
           if (n == kRaised) continue;
-          EXPECT_EQ(n, 0u) << p.Name;
+          EXPECT_EQ(n, 0u) << p.Name();
           ++runs;
         }
     }

@@ -35,7 +35,7 @@ Bytes ValueBytes(const TZaroEvalProcInfo& p, Bytes dest) {
 }
 
 RunResult Once(const TZaroEvalProcInfo& p, const Bytes& l, const Bytes& r) {
-  const Outcome o = RunProc(p.Proc, l, r, static_cast<std::size_t>(p.DestSize), DestTypeOf(p));
+  const Outcome o = RunProc(p.Proc(), l, r, static_cast<std::size_t>(p.DestSize), DestTypeOf(p));
   return {o.threw ? o.dest : ValueBytes(p, o.dest), o.threw ? o.class_name + ": " + o.message : ""};
 }
 
@@ -71,7 +71,7 @@ RunResult Aliased(const TZaroEvalProcInfo& p, Bytes l, Bytes r, int which) {
   if (shared.size() < size) shared.resize(size, 0);
   RunResult out;
   try {
-    p.Proc(shared.data(), l.data(), r.data());
+    p.Proc()(shared.data(), l.data(), r.data());
   } catch (const Exception& e) {
     out.error = std::string(e.ClassName()) + ": " + e.Message();
     // A failing procedure leaves Dest alone, which here is the operand.
@@ -111,7 +111,7 @@ std::vector<RunResult> RunAll() {
       if (TakesAddresses(p)) continue;
       for (const Bytes& l : LeftSamples(p))
         for (const Bytes& r : RightSamples(p))
-          all.push_back(Once(p, l, r)), all.back().name = p.Name;
+          all.push_back(Once(p, l, r)), all.back().name = p.Name();
     }
   return all;
 }
@@ -119,11 +119,11 @@ std::vector<RunResult> RunAll() {
 TEST(ProcedureProperties, SamplesCoverEveryCell) {
   for (const TZaroEvalFamily& f : ZaroEvalFamilies())
     for (const TZaroEvalProcInfo& p : f.Rows()) {
-      EXPECT_FALSE(Samples(p.Left).empty()) << p.Name;
+      EXPECT_FALSE(Samples(p.Left).empty()) << p.Name();
       if (p.Right != ltUnknown) {
-        EXPECT_FALSE(Samples(p.Right).empty()) << p.Name;
+        EXPECT_FALSE(Samples(p.Right).empty()) << p.Name();
       }
-      for (const Bytes& b : Samples(p.Left)) EXPECT_EQ(b.size(), OperandSize(p.Left)) << p.Name;
+      for (const Bytes& b : Samples(p.Left)) EXPECT_EQ(b.size(), OperandSize(p.Left)) << p.Name();
     }
 }
 
@@ -138,12 +138,12 @@ TEST(ProcedureProperties, OperandsReadBeforeDestIsWritten) {
           if (MayAlias(p, 0)) {
             RunResult left = Aliased(p, l, r, 0);
             if (!separate.error.empty()) left.dest = separate.dest;
-            EXPECT_EQ(left, separate) << p.Name << " with Dest = Left";
+            EXPECT_EQ(left, separate) << p.Name() << " with Dest = Left";
           }
           if (unary || !MayAlias(p, 1)) continue;
           RunResult right = Aliased(p, l, r, 1);
           if (!separate.error.empty()) right.dest = separate.dest;
-          EXPECT_EQ(right, separate) << p.Name << " with Dest = Right";
+          EXPECT_EQ(right, separate) << p.Name() << " with Dest = Right";
         }
     }
 }
@@ -154,24 +154,24 @@ TEST(ProcedureProperties, WritesExactlyDestSizeAndKeepsTheFpEnvironment) {
     for (const TZaroEvalProcInfo& p : f.Rows()) {
       if (TakesAddresses(p)) continue;
       if (p.Result == ltLongBool) {
-        EXPECT_EQ(p.DestSize, 4) << p.Name;
+        EXPECT_EQ(p.DestSize, 4) << p.Name();
       }
       if (p.Result != ltUnknown) {
-        EXPECT_EQ(p.DestSize, ZaroTypeSize[p.Result]) << p.Name;
+        EXPECT_EQ(p.DestSize, ZaroTypeSize[p.Result]) << p.Name();
       }
       for (const Bytes& l : LeftSamples(p))
         for (const Bytes& r : RightSamples(p)) {
-          const Outcome o = RunProc(p.Proc, l, r, static_cast<std::size_t>(p.DestSize), DestTypeOf(p));
-          EXPECT_TRUE(o.canary_intact) << p.Name;
+          const Outcome o = RunProc(p.Proc(), l, r, static_cast<std::size_t>(p.DestSize), DestTypeOf(p));
+          EXPECT_TRUE(o.canary_intact) << p.Name();
           if (o.threw) {
-            EXPECT_TRUE(o.dest_unchanged) << p.Name;
+            EXPECT_TRUE(o.dest_unchanged) << p.Name();
           }
           if (!o.threw && p.Result == ltLongBool) {
             const int32_t v = As<int32_t>(o.dest);
-            EXPECT_TRUE(v == 0 || v == -1) << p.Name;
+            EXPECT_TRUE(v == 0 || v == -1) << p.Name();
           }
           const FpEnv after = ReadFpEnv();
-          ASSERT_EQ(after, before) << p.Name << " changed the floating-point control words";
+          ASSERT_EQ(after, before) << p.Name() << " changed the floating-point control words";
         }
     }
 }

@@ -182,8 +182,8 @@ TEST(Power, ZeroToTheZeroIsOneEverywhere) {
     for (const TZaroEvalProcInfo& p : f.Rows()) {
       if (p.Op != op_Power || p.Left == ltVariant || p.Right == ltVariant) continue;
       const Bytes zl(static_cast<std::size_t>(ZaroTypeSize[p.Left]), 0), zr(static_cast<std::size_t>(ZaroTypeSize[p.Right]), 0);
-      const Outcome o = RunProc(p.Proc, zl, zr, static_cast<std::size_t>(p.DestSize));
-      ASSERT_FALSE(o.threw) << p.Name << ": " << o.message;
+      const Outcome o = RunProc(p.Proc(), zl, zr, static_cast<std::size_t>(p.DestSize));
+      ASSERT_FALSE(o.threw) << p.Name() << ": " << o.message;
       Bytes one;
       switch (p.Result) {
         case ltSingle: one = B(1.0f); break;
@@ -192,7 +192,7 @@ TEST(Power, ZeroToTheZeroIsOneEverywhere) {
         case ltCurrency: one = B<int64_t>(10000); break;
         default: one = IntBytes(p.Result, 1);
       }
-      EXPECT_EQ(HexText(o.dest), HexText(one)) << p.Name;
+      EXPECT_EQ(HexText(o.dest), HexText(one)) << p.Name();
     }
 }
 

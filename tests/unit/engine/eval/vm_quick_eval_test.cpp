@@ -27,7 +27,7 @@ TZaroEvalProc ProcNamed(const char* name) {
   if (std::string_view(name) == "ZREDEREF") return &ZREDEREF;
   const TZaroEvalProcInfo* info = ZaroEvalProcByName(name);
   EXPECT_NE(info, nullptr) << name;
-  return info != nullptr ? info->Proc : nullptr;
+  return info != nullptr ? info->Proc() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
