@@ -350,10 +350,8 @@ TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, ui
 }
 
 TZaroDeclArray TZaroDeclarationList::GetByName(std::string_view AName, TInitBool CheckParent) const {
-  char buf[64];
-  std::string big;
-  std::string_view folded = FoldName(AName, buf, big);
-  return GetByFoldedName(folded, ZaroHash(folded), nullptr, CheckParent, false);
+  const TZaroFoldedName n(AName);
+  return GetByFoldedName(n.Text(), n.Hash(), nullptr, CheckParent, false);
 }
 
 TZaroDeclaration* TZaroDeclarationList::GetFirstByFoldedName(std::string_view Folded, uint32_t Hash,
@@ -385,18 +383,14 @@ TZaroDeclaration* TZaroDeclarationList::GetFirstByFoldedName(std::string_view Fo
 
 TZaroDeclaration* TZaroDeclarationList::GetFirstByName(std::string_view AName, TInitBool CheckParent,
                                                        bool& Duplicate) const {
-  char buf[64];
-  std::string big;
-  std::string_view folded = FoldName(AName, buf, big);
-  return GetFirstByFoldedName(folded, ZaroHash(folded), CheckParent, Duplicate);
+  const TZaroFoldedName n(AName);
+  return GetFirstByFoldedName(n.Text(), n.Hash(), CheckParent, Duplicate);
 }
 
 TZaroDeclArray TZaroDeclarationList::GetByClassAndName(std::string_view AName, TZaroDeclarationClass AClass,
                                                        TInitBool CheckParent, bool FullClassMatch) const {
-  char buf[64];
-  std::string big;
-  std::string_view folded = FoldName(AName, buf, big);
-  return GetByFoldedName(folded, ZaroHash(folded), AClass, CheckParent, FullClassMatch);
+  const TZaroFoldedName n(AName);
+  return GetByFoldedName(n.Text(), n.Hash(), AClass, CheckParent, FullClassMatch);
 }
 
 TZaroDeclArray TZaroDeclarationList::GetByClass(TZaroDeclarationClass AClass, TInitBool CheckParent,

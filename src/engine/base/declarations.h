@@ -144,7 +144,7 @@ class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
       TZaroDeclaration* Decl = nullptr;  // nil: never used
     };
     static TZaroDeclaration* Tomb() { return reinterpret_cast<TZaroDeclaration*>(uintptr_t{1}); }
-    void Grow(std::size_t MinSlots);
+    void Grow(std::size_t N);
     std::vector<TSlot> FSlots;
     std::size_t FUsed = 0;  // live members and tombstones
     std::size_t FLive = 0;

@@ -238,7 +238,7 @@ void TZaroDirectives::Reset() {
 
 TZaroDirectiveState TZaroDirectives::FreshState() {
   if (FBaseSnapshot == nullptr) FBaseSnapshot = std::make_shared<TZaroDefineList>(FBaseDefines);
-  if (FNoConditionals == nullptr || !FNoConditionals->empty()) FNoConditionals = std::make_shared<TZaroConditionals>();
+  if (FNoConditionals == nullptr) FNoConditionals = std::make_shared<TZaroConditionals>();
   return {FBaseSnapshot, FNoConditionals};
 }
 
