@@ -292,36 +292,66 @@ void RegisterRoutine(TZaroCompiler* C, const TZaroSysRow& R) {
     C->AddGlobalProcedure(R.Decl, reinterpret_cast<void*>(R.Proc));
 }
 
-// The system library's routines a compile has not looked up yet: the first
-// search for a name in the global scope registers that name's rows, in
-// table order.  Nothing a script can see tells the two apart: a routine is
-// only ever reached through its name, and every row of a name comes in at
-// once, in its place among the overloads, before the search goes on.  A
-// script uses a few dozen of the three hundred routines, so most headers
-// are never parsed, and a compile carries and frees only what it uses.
-class TSysRoutineSource final : public TZaroDeclarationSource {
+void RegisterTextType(TZaroCompiler* C, const TZaroSysRow& R) {
+  C->AddGlobalType(std::string(R.Decl), std::string(R.Name));
+}
+
+// A row registered on its first use is read as at the start of the
+// compile: its declarations nest from the start wherever the search came
+// from, and its text is scanned with the compile's base options, not with
+// those the script's directives have set by then (the parse itself starts
+// from the base state in any case).
+class TAsAtStart {
  public:
-  TSysRoutineSource(TZaroCompiler* AC, bool AServerBuild)
+  explicit TAsAtStart(TZaroCompiler* AC) : C(AC), Saved(AC->Options) { C->Options = C->FBaseOptions; }
+  ~TAsAtStart() { C->Options = Saved; }
+  TAsAtStart(const TAsAtStart&) = delete;
+  TAsAtStart& operator=(const TAsAtStart&) = delete;
+
+ private:
+  TZaroNestingAside Aside;
+  TZaroCompiler* C;
+  ECompilerOptionsSet Saved;
+};
+
+// The system library's rows a compile has not looked up yet: the first
+// search for a name in the global scope registers the rows that declare
+// it.  A routine's rows come in together, in table order, in their place
+// among the overloads; a type given as text (ZaroSysTypeIndex says which)
+// comes in alone, and the searches of its own text bring in the waiting
+// types it names.  Nothing a script can see tells this from registering
+// every row in order: such a row is only reached through a name it
+// declares, every declaration of a name in the global scope searches for
+// that name first, and the rows come in before the search goes on.  A
+// script uses a few dozen of the three hundred routines and few of the
+// types, so most texts are never parsed, and a compile carries and frees
+// only what it uses.
+class TSysLibrarySource final : public TZaroDeclarationSource {
+ public:
+  TSysLibrarySource(TZaroCompiler* AC, bool AServerBuild)
       : C(AC),
         ServerBuild(AServerBuild),
         Index(ZaroSysRoutineIndex()),
-        Pending(Index.Groups().size(), 1),
-        Left(Index.Groups().size()) {}
+        Types(ZaroSysTypeIndex()),
+        State(Index.Groups().size() + Types.Rows().size(), kWaiting),
+        Left(State.size()) {}
 
   void Provide(std::string_view Folded, uint32_t Hash) override {
     if (Left == 0) return;
-    const int32_t g = Index.Find(Folded, Hash);
-    if (g >= 0) Register(g);
+    // No name is both (see syslib_table.h).
+    if (const int32_t g = Index.Find(Folded, Hash); g >= 0)
+      Register(g);
+    else if (const int32_t t = Types.Find(Folded, Hash); t >= 0)
+      RegisterType(t);
   }
 
-  // Registers group G now unless it already was.
+  // Registers routine group G now unless it is not waiting.
   void Register(int32_t G) {
     // Taken first: the rows' own searches for their name find the rows
     // registered so far, as in a registration in order.
     if (!Take(G)) return;
     const auto i = static_cast<std::size_t>(G);
-    // The headers nest from the start, wherever the search came from.
-    TZaroNestingAside aside;
+    TAsAtStart start(C);
     const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
     for (uint16_t r : Index.Groups()[i].Rows)
       if (ZaroSysRowInBuild(rows[r], ServerBuild)) RegisterRoutine(C, rows[r]);
@@ -334,6 +364,17 @@ class TSysRoutineSource final : public TZaroDeclarationSource {
       }
   }
 
+  // Registers waiting type T now unless it is not waiting.
+  void RegisterType(int32_t T) {
+    // Taken first, as a routine group: the text's searches for its own
+    // names (the type's, its members') find what is declared so far.
+    if (!Take(TypeSlot(T))) return;
+    const TZaroSysRow& r = ZaroSystemLibraryRows()[Types.Rows()[static_cast<std::size_t>(T)]];
+    if (!ZaroSysRowInBuild(r, ServerBuild)) return;
+    TAsAtStart start(C);
+    RegisterTextType(C, r);
+  }
+
   // Queues Install to run right after the rows of the folded name Folded
   // register; false when that name is not waiting (Install is not kept).
   bool AfterRegistering(const std::string& Folded, const std::function<void()>& Install) {
@@ -343,17 +384,30 @@ class TSysRoutineSource final : public TZaroDeclarationSource {
     return true;
   }
 
-  // Takes group G out of the deferred ones (registered in order instead).
-  void KeepInOrder(int32_t G) { Take(G); }
+  // Routine group G, or waiting type T, is registered in order with the
+  // other rows instead.
+  void KeepInOrder(int32_t G) { Keep(G); }
+  void KeepTypeInOrder(int32_t T) { Keep(TypeSlot(T)); }
 
-  bool IsPending(int32_t G) const { return Pending[static_cast<std::size_t>(G)] != 0; }
+  bool IsPending(int32_t G) const { return State[static_cast<std::size_t>(G)] == kWaiting; }
+  // Whether the registration in order makes the rows of group G, or type T
+  // (kept in order; not when waiting or when a search made them already).
+  bool InOrder(int32_t G) const { return State[static_cast<std::size_t>(G)] == kKept; }
+  bool TypeInOrder(int32_t T) const { return InOrder(TypeSlot(T)); }
 
  private:
-  // Takes group G out of the waiting ones; false when it was not waiting.
-  bool Take(int32_t G) {
-    uint8_t& pending = Pending[static_cast<std::size_t>(G)];
-    if (!pending) return false;
-    pending = 0;
+  // One state for each routine group, then one for each waiting type.
+  static constexpr uint8_t kDone = 0, kWaiting = 1, kKept = 2;
+
+  int32_t TypeSlot(int32_t T) const { return static_cast<int32_t>(Index.Groups().size()) + T; }
+
+  // Takes entry E out of the waiting ones; false when it was not waiting.
+  bool Take(int32_t E) { return Leave(E, kDone); }
+  void Keep(int32_t E) { Leave(E, kKept); }
+  bool Leave(int32_t E, uint8_t To) {
+    uint8_t& state = State[static_cast<std::size_t>(E)];
+    if (state != kWaiting) return false;
+    state = To;
     --Left;
     return true;
   }
@@ -361,7 +415,8 @@ class TSysRoutineSource final : public TZaroDeclarationSource {
   TZaroCompiler* C;
   bool ServerBuild;
   const TZaroSysRoutineIndex& Index;
-  std::vector<uint8_t> Pending;
+  const TZaroSysTypeIndex& Types;
+  std::vector<uint8_t> State;
   std::size_t Left;
   // What the base definitions do to a group once it is registered.
   std::vector<std::pair<int32_t, std::function<void()>>> FollowUps;
@@ -371,15 +426,22 @@ class TSysRoutineSource final : public TZaroDeclarationSource {
 
 void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
   const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
-  auto source = std::make_unique<TSysRoutineSource>(C, ServerBuild);
+  const TZaroSysTypeIndex& types = ZaroSysTypeIndex();
+  auto owned = std::make_unique<TSysLibrarySource>(C, ServerBuild);
+  TSysLibrarySource* source = owned.get();
   // A name declared before the library (ToString and the other base
-  // definitions) may be reached without a search: its rows stay in order.
+  // definitions, or by the host) came in without a search through the
+  // source: the rows that declare it stay in order, and meet that
+  // declaration when and where they always did.
   for (TZaroDeclaration* d : C->GlobalDeclarations->Collection()->Items()) {
     if (d == nullptr) continue;
     const std::string folded = ZaroCase(d->Name());
-    const int32_t g = index.Find(folded, d->NameHash());
-    if (g >= 0) source->KeepInOrder(g);
+    if (const int32_t g = index.Find(folded, d->NameHash()); g >= 0) source->KeepInOrder(g);
+    if (const int32_t t = types.Find(folded, d->NameHash()); t >= 0) source->KeepTypeInOrder(t);
   }
+  // From here on a search for a waiting name registers it, also while the
+  // rows below register: one of them may name a waiting type.
+  C->GlobalDeclarations->SetSource(std::move(owned));
   const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TZaroSysRow& r = rows[i];
@@ -387,7 +449,8 @@ void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
     switch (r.Kind) {
       case EZaroSysRowKind::Type: {
         if (r.Form == EZaroSysTypeForm::Text) {
-          C->AddGlobalType(std::string(r.Decl), std::string(r.Name));
+          const int32_t t = types.TypeOfRow(i);
+          if (t < 0 || source->TypeInOrder(t)) RegisterTextType(C, r);
           break;
         }
         bool copy = true;
@@ -402,13 +465,11 @@ void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
         break;
       case EZaroSysRowKind::Routine: {
         const int32_t g = index.GroupOfRow(i);
-        if (g < 0 || !source->IsPending(g)) RegisterRoutine(C, r);
+        if (g < 0 || source->InOrder(g)) RegisterRoutine(C, r);
         break;
       }
     }
   }
-  // From here on a search for a deferred name registers it.
-  C->GlobalDeclarations->SetSource(std::move(source));
 }
 
 namespace {
@@ -429,7 +490,7 @@ void AnswerEnumerationsIn(TZaroCompiler* C, std::string_view AName, F AGet) {
 // Runs Install now, or (a name of the system library not registered yet)
 // right after the first search for the name registers it.
 void WhenDeclared(TZaroCompiler* C, std::string_view AName, std::function<void()> Install) {
-  auto* source = dynamic_cast<TSysRoutineSource*>(C->GlobalDeclarations->Source());
+  auto* source = dynamic_cast<TSysLibrarySource*>(C->GlobalDeclarations->Source());
   if (source == nullptr || !source->AfterRegistering(ZaroCase(AName), Install)) Install();
 }
 }  // namespace

@@ -25,7 +25,8 @@ TZaroType_OverloadedMethod* ZaroAddToString(TZaroCompiler* C);
 TZaroType_OverloadedMethod* ZaroAddDisposeMethod(TZaroCompiler* C);
 TZaroType_OverloadedMethod* ZaroAddAssignMethod(TZaroCompiler* C);
 // The system library's rows registered in order (the server build leaves
-// out the interpreter-only rows).
+// out the interpreter-only rows); most routines and the types given as text
+// wait for the first search for a name they declare.
 void Register_Pascal(TZaroCompiler* C, bool ServerBuild);
 // The core routines' text as delayed code ("!addDelayedCore").
 void ZaroAddDelayedCore(TZaroCompiler* C);

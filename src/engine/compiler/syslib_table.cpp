@@ -652,6 +652,49 @@ constexpr uint32_t FoldedHash(std::string_view Name) {
       byte);
 }
 
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+constexpr std::string_view TrimmedStart(std::string_view Text) {
+  std::size_t i = 0;
+  while (i < Text.size() && IsBlank(Text[i])) ++i;
+  return Text.substr(i);
+}
+
+// Calls Fn with each name a type or constant row declares: its own, and
+// for a type given as an enumeration "(a, b = 2, ...)" each member's.
+template <typename F>
+constexpr void ForEachDeclaredName(const TZaroSysRow& R, F&& Fn) {
+  if (R.Kind == EZaroSysRowKind::Routine || R.Name == nullptr) return;
+  Fn(std::string_view(R.Name));
+  if (R.Kind != EZaroSysRowKind::Type || R.Form != EZaroSysTypeForm::Text || R.Decl == nullptr) return;
+  const std::string_view text = TrimmedStart(R.Decl);
+  if (text.empty() || text[0] != '(') return;
+  std::size_t i = 1;
+  for (;;) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && IsNameChar(text[i])) ++i;
+    if (i > start) Fn(text.substr(start, i - start));
+    // On to the next member, past a value and the parentheses inside it.
+    int depth = 0;
+    for (; i < text.size(); ++i) {
+      if (text[i] == '(') ++depth;
+      if (depth == 0 && (text[i] == ',' || text[i] == ')')) break;
+      if (text[i] == ')') --depth;
+    }
+    if (i >= text.size() || text[i] == ')') return;
+    ++i;
+  }
+}
+
+// True when a type or constant row declares Name (folded comparison).
+constexpr bool DeclaredByTypeOrConstant(std::string_view Name) {
+  bool found = false;
+  for (const TZaroSysRow& r : kRows)
+    ForEachDeclaredName(r, [&found, Name](std::string_view N) { found = found || SameFolded(N, Name); });
+  return found;
+}
+
 // The name row I's routine is grouped under, or empty: not a routine, no
 // plain name, or a name a type or constant row declares (those routines are
 // registered in order with the other rows).
@@ -659,9 +702,7 @@ constexpr std::string_view GroupedName(std::size_t I) {
   const TZaroSysRow& r = kRows[I];
   if (r.Kind != EZaroSysRowKind::Routine || r.Decl == nullptr) return {};
   const std::string_view name = PlainRoutineName(r.Decl);
-  if (name.empty()) return {};
-  for (const TZaroSysRow& t : kRows)
-    if (t.Kind != EZaroSysRowKind::Routine && t.Name != nullptr && SameFolded(t.Name, name)) return {};
+  if (name.empty() || DeclaredByTypeOrConstant(name)) return {};
   return name;
 }
 
@@ -752,6 +793,121 @@ constexpr TZaroSysRoutineIndex kRoutineIndex(kGroups, kIndexData.GroupOfRow, kSl
 }  // namespace
 
 const TZaroSysRoutineIndex& ZaroSysRoutineIndex() { return kRoutineIndex; }
+
+namespace {
+
+// ---- The index of the waiting types, computed with the program ----------
+//
+// The rule is in syslib_table.h.  Types by row, each one's names as the
+// row declares them (its own first); slots as in the routine index.
+
+// True when a row other than I declares Name: a type or constant row (an
+// enumeration's members included) or a routine of that plain name.
+constexpr bool DeclaredByAnotherRow(std::size_t I, std::string_view Name) {
+  bool found = false;
+  for (std::size_t j = 0; j < kRowCount && !found; ++j) {
+    if (j == I) continue;
+    const TZaroSysRow& r = kRows[j];
+    if (r.Kind == EZaroSysRowKind::Routine)
+      found = r.Decl != nullptr && SameFolded(PlainRoutineName(r.Decl), Name);
+    else
+      ForEachDeclaredName(r, [&found, Name](std::string_view N) { found = found || SameFolded(N, Name); });
+  }
+  return found;
+}
+
+constexpr bool TypeMayWait(std::size_t I) {
+  const TZaroSysRow& r = kRows[I];
+  if (r.Kind != EZaroSysRowKind::Type || r.Form != EZaroSysTypeForm::Text || r.Name == nullptr || r.Decl == nullptr)
+    return false;
+  const std::string_view text = TrimmedStart(r.Decl);
+  const bool enumeration = !text.empty() && text[0] == '(';
+  if (text.find('(', enumeration ? 1 : 0) != std::string_view::npos) return false;
+  std::size_t word = 0;
+  while (word < text.size() && IsNameChar(text[word])) ++word;
+  if (SameFolded(text.substr(0, word), "type")) return false;
+  bool alone = true;
+  ForEachDeclaredName(r, [&alone, I](std::string_view N) { alone = alone && !DeclaredByAnotherRow(I, N); });
+  return alone;
+}
+
+struct TTypeIndexCounts {
+  std::size_t Types = 0;
+  std::size_t Names = 0;
+  std::size_t Chars = 0;
+};
+
+constexpr TTypeIndexCounts CountTypeIndex() {
+  TTypeIndexCounts c;
+  for (std::size_t i = 0; i < kRowCount; ++i) {
+    if (!TypeMayWait(i)) continue;
+    ++c.Types;
+    ForEachDeclaredName(kRows[i], [&c](std::string_view N) {
+      ++c.Names;
+      c.Chars += N.size();
+    });
+  }
+  return c;
+}
+
+constexpr TTypeIndexCounts kTypeCounts = CountTypeIndex();
+static_assert(kTypeCounts.Types < 0x7F && kTypeCounts.Names < 0x7FFF);
+
+struct TTypeIndexData {
+  std::array<uint16_t, kTypeCounts.Types> Rows{};
+  std::array<char, kTypeCounts.Chars> Chars{};  // the folded names, one after another
+  std::array<uint32_t, kTypeCounts.Names> NameAt{}, NameLength{}, Hash{};
+  std::array<uint16_t, kTypeCounts.Names> TypeOf{};
+  std::array<int8_t, kRowCount> TypeOfRow{};
+};
+
+constexpr TTypeIndexData kTypeData = [] {
+  TTypeIndexData d;
+  TTypeIndexCounts at;
+  for (std::size_t i = 0; i < kRowCount; ++i) {
+    d.TypeOfRow[i] = -1;
+    if (!TypeMayWait(i)) continue;
+    const std::size_t t = at.Types++;
+    d.Rows[t] = static_cast<uint16_t>(i);
+    d.TypeOfRow[i] = static_cast<int8_t>(t);
+    ForEachDeclaredName(kRows[i], [&d, &at, t](std::string_view N) {
+      const std::size_t k = at.Names++;
+      d.NameAt[k] = static_cast<uint32_t>(at.Chars);
+      d.NameLength[k] = static_cast<uint32_t>(N.size());
+      d.Hash[k] = FoldedHash(N);
+      d.TypeOf[k] = static_cast<uint16_t>(t);
+      for (char c : N) d.Chars[at.Chars++] = ZaroCaseChar(c);
+    });
+  }
+  return d;
+}();
+
+constexpr auto kTypeNames = [] {
+  std::array<TZaroSysTypeName, kTypeCounts.Names> names{};
+  for (std::size_t k = 0; k < names.size(); ++k)
+    names[k] = TZaroSysTypeName{std::string_view(kTypeData.Chars.data() + kTypeData.NameAt[k], kTypeData.NameLength[k]),
+                                kTypeData.Hash[k], kTypeData.TypeOf[k]};
+  return names;
+}();
+
+constexpr std::size_t kTypeSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kTypeCounts.Names));
+
+constexpr auto kTypeSlots = [] {
+  std::array<int16_t, kTypeSlotCount> slots{};
+  for (int16_t& s : slots) s = -1;
+  for (std::size_t k = 0; k < kTypeCounts.Names; ++k) {
+    std::size_t at = kTypeData.Hash[k] & (kTypeSlotCount - 1);
+    while (slots[at] >= 0) at = (at + 1) & (kTypeSlotCount - 1);
+    slots[at] = static_cast<int16_t>(k);
+  }
+  return slots;
+}();
+
+constexpr TZaroSysTypeIndex kTypeIndex(kTypeData.Rows, kTypeNames, kTypeData.TypeOfRow, kTypeSlots);
+
+}  // namespace
+
+const TZaroSysTypeIndex& ZaroSysTypeIndex() { return kTypeIndex; }
 
 const char* ZaroSysFamilyName(int Family) {
   return Family >= 1 && Family <= kZaroSysFamilyCount ? kFamilyNames[Family - 1] : "";

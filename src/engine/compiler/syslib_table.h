@@ -5,7 +5,9 @@
 // each row's declaration through the host registration operations: a type
 // from its form, a constant of its kind made constant at once, a routine
 // from its header (stored unchanged; "function " or "procedure " goes in
-// front when it is compiled) and its native.
+// front when it is compiled) and its native.  Most routines and most
+// types given as text wait instead until a compile first looks up a name
+// they declare (the two indexes below).
 #pragma once
 
 #include <cstdint>
@@ -69,9 +71,10 @@ inline bool ZaroSysRowInBuild(const TZaroSysRow& Row, bool ServerBuild) {
 // The routine rows grouped by name, for registering a routine when a
 // compile first looks its name up instead of with the rest of the library.
 // A group holds every routine row of one name (compared without case) in
-// table order.  Routines whose name a type or constant row also declares,
-// or whose header does not begin with a plain name, belong to no group:
-// they are registered in order with the other rows.
+// table order.  Routines whose name a type or constant row also declares
+// (an enumeration's members included), or whose header does not begin with
+// a plain name, belong to no group: they are registered in order with the
+// other rows.
 struct TZaroSysRoutineGroup {
   std::string_view Folded;   // the name folded to lower case
   uint32_t Hash = 0;         // ZaroHash(Folded), as declarations hash names
@@ -106,6 +109,57 @@ class TZaroSysRoutineIndex {
 
 // The index of the table, built with the program (read-only data).
 const TZaroSysRoutineIndex& ZaroSysRoutineIndex();
+
+// The type rows given as text that wait for the first look-up of a name
+// they declare: the type's own name and, for an enumeration "(a, b, ...)",
+// its members.  A row waits only when a search by name is the one way to
+// reach what it makes:
+// - its text is such an enumeration or holds no parenthesis at all (an
+//   enumeration written inside another type would declare members of its
+//   own);
+// - its text does not begin with "type" (a type of its own takes the next
+//   type number, which must not depend on when the row comes in);
+// - no other row declares any of its names (their order would matter).
+// Every other type row is registered in order with the rest.
+struct TZaroSysTypeName {
+  std::string_view Folded;  // the name folded to lower case
+  uint32_t Hash = 0;        // ZaroHash(Folded)
+  uint16_t Type = 0;        // the waiting type that declares it (an index into Rows())
+};
+
+class TZaroSysTypeIndex {
+ public:
+  constexpr TZaroSysTypeIndex(std::span<const uint16_t> ARows, std::span<const TZaroSysTypeName> ANames,
+                              std::span<const int8_t> ATypeOfRow, std::span<const int16_t> ASlots)
+      : FRows(ARows), FNames(ANames), FTypeOfRow(ATypeOfRow), FSlots(ASlots),
+        FMask(static_cast<uint32_t>(ASlots.size() - 1)) {}
+  // The waiting rows, in table order (indices into ZaroSystemLibraryRows()).
+  std::span<const uint16_t> Rows() const { return FRows; }
+  // Every name they declare: each type's own name, then its members.
+  std::span<const TZaroSysTypeName> Names() const { return FNames; }
+  // The waiting type of row I, or -1 (registered in order).
+  int32_t TypeOfRow(std::size_t I) const { return FTypeOfRow[I]; }
+  // The waiting type that declares the folded name Folded with hash Hash,
+  // or -1.
+  int32_t Find(std::string_view Folded, uint32_t Hash) const {
+    for (uint32_t i = Hash & FMask;; i = (i + 1) & FMask) {
+      const int32_t n = FSlots[i];
+      if (n < 0) return -1;
+      const TZaroSysTypeName& name = FNames[static_cast<std::size_t>(n)];
+      if (name.Hash == Hash && name.Folded == Folded) return name.Type;
+    }
+  }
+
+ private:
+  std::span<const uint16_t> FRows;
+  std::span<const TZaroSysTypeName> FNames;
+  std::span<const int8_t> FTypeOfRow;
+  std::span<const int16_t> FSlots;  // indices into FNames by hash, as in the routine index
+  uint32_t FMask = 0;
+};
+
+// The index of the waiting types, built with the program (read-only data).
+const TZaroSysTypeIndex& ZaroSysTypeIndex();
 
 // The number of routine families and each one's name.
 inline constexpr int kZaroSysFamilyCount = 22;

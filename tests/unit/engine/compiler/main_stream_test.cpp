@@ -140,6 +140,10 @@ TEST(MainStream, SameCodeOutputAndMessages) {
       {"the longest section words",
        head + Repeat("  x := x + 1;\n", 10) + "  // ThreadVar\n  WriteLn(x); // RESOURCESTRING\nend.\n", false,
        false},
+      {"library types first named while streaming",
+       head + Repeat("  x := x + 1;\n", 10) + "  x := x + SizeOf(TBoxArray) + Ord(rfIgnoreCase);\n"
+           "  WriteLn(x, ' ', rfReplaceAll, ' ', SizeOf(BFile), ' ', SizeOf(system.TMethod));\nend.\n",
+       false, true},
       {"statements after the block",
        head + Repeat("  x := x + 1;\n", 10) + "end;\nWriteLn(x);\nbegin\n  WriteLn(x + 1);\nend.\n", false, true},
   };

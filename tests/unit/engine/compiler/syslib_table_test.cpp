@@ -35,6 +35,43 @@ Counts CountRows(bool server) {
   return c;
 }
 
+// The names a type or constant row declares, folded: its own and, for a
+// type given as an enumeration "(a, b = 2, ...)", each member's.
+std::vector<std::string> DeclaredNames(const TZaroSysRow& r) {
+  std::vector<std::string> names;
+  if (r.Kind == EZaroSysRowKind::Routine || r.Name == nullptr) return names;
+  names.push_back(ZaroCase(r.Name));
+  if (r.Kind != EZaroSysRowKind::Type || r.Form != EZaroSysTypeForm::Text) return names;
+  std::string text = r.Decl;
+  text.erase(0, text.find_first_not_of(' '));
+  if (text.empty() || text[0] != '(') return names;
+  std::string member;
+  bool naming = true;
+  for (char c : text.substr(1)) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+      if (naming) member += c;
+    } else if (c == ',' || c == ')') {
+      if (!member.empty()) names.push_back(ZaroCase(member));
+      member.clear();
+      naming = true;
+    } else if (!member.empty()) {
+      naming = false;  // past the name: a value follows
+    }
+  }
+  return names;
+}
+
+// A routine's plain name (letters, digits, underscores up to its
+// parameters, result or semicolon), folded; empty when it has none.
+std::string PlainName(const TZaroSysRow& r) {
+  const std::string decl = r.Decl;
+  std::size_t n = 0;
+  while (n < decl.size() && (std::isalnum(static_cast<unsigned char>(decl[n])) || decl[n] == '_')) ++n;
+  const bool plain = n > 0 && !std::isdigit(static_cast<unsigned char>(decl[0])) &&
+                     (n == decl.size() || decl[n] == '(' || decl[n] == ':' || decl[n] == ';');
+  return plain ? ZaroCase(decl.substr(0, n)) : std::string();
+}
+
 const TZaroSysRow* RoutineRow(const char* decl) {
   for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
     if (r.Kind == EZaroSysRowKind::Routine && std::strcmp(r.Decl, decl) == 0) return &r;
@@ -224,29 +261,25 @@ TEST(SyslibTable, ExtendedConstantsKeepTheirValues) {
 }
 
 // The index built with the program against one made here from the rows: a
-// routine with a plain name (letters, digits, underscores up to its
-// parameters, result or semicolon) that no type or constant row declares
-// (without case) is in the group of its folded name, groups numbered by
-// their first row; each group's hash is the run-time ZaroHash of its name,
-// and a look-up of every routine's name by that hash finds its group.
+// routine with a plain name that no type or constant row declares (without
+// case; an enumeration's members count) is in the group of its folded
+// name, groups numbered by their first row; each group's hash is the
+// run-time ZaroHash of its name, and a look-up of every routine's name by
+// that hash finds its group.
 TEST(SyslibTable, RoutineIndexMatchesTheRows) {
   const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
   const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
   std::set<std::string> declared;
   for (const TZaroSysRow& r : rows)
-    if (r.Kind != EZaroSysRowKind::Routine && r.Name != nullptr) declared.insert(ZaroCase(r.Name));
+    for (const std::string& n : DeclaredNames(r)) declared.insert(n);
   std::map<std::string, int32_t> numbers;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     int32_t expected = -1;
     if (rows[i].Kind == EZaroSysRowKind::Routine && rows[i].Decl != nullptr) {
       const std::string decl = rows[i].Decl;
-      std::size_t n = 0;
-      while (n < decl.size() && (std::isalnum(static_cast<unsigned char>(decl[n])) || decl[n] == '_')) ++n;
-      const bool plain = n > 0 && !std::isdigit(static_cast<unsigned char>(decl[0])) &&
-                         (n == decl.size() || decl[n] == '(' || decl[n] == ':' || decl[n] == ';');
-      const std::string folded = ZaroCase(decl.substr(0, n));
-      if (plain && !declared.contains(folded)) {
+      const std::string folded = PlainName(rows[i]);
+      if (!folded.empty() && !declared.contains(folded)) {
         auto [at, added] = numbers.emplace(folded, static_cast<int32_t>(names.size()));
         if (added) names.push_back(folded);
         expected = at->second;
@@ -300,6 +333,72 @@ TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
   };
   EXPECT_GT(group_size("inttostr"), 1u);
   EXPECT_EQ(index.Find("nosuchroutine", 12345), -1);
+}
+
+// The waiting types against a model made here from the rows: a type row
+// given as text waits when its text is an enumeration or holds no
+// parenthesis, does not begin with the word "type", and no other row (a
+// routine by its plain name) declares one of its names.  Each of its names
+// finds it by the run-time hash, in Names() with the type's own first, and
+// no waiting name is a routine group's: a search registers one or the
+// other, never both.
+TEST(SyslibTable, TypeIndexMatchesTheRows) {
+  const TZaroSysTypeIndex& index = ZaroSysTypeIndex();
+  const TZaroSysRoutineIndex& routines = ZaroSysRoutineIndex();
+  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  std::map<std::string, std::set<std::size_t>> declaredBy;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].Kind == EZaroSysRowKind::Routine) {
+      if (std::string n = PlainName(rows[i]); !n.empty()) declaredBy[n].insert(i);
+    } else {
+      for (const std::string& n : DeclaredNames(rows[i])) declaredBy[n].insert(i);
+    }
+  }
+  std::vector<uint16_t> waiting;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TZaroSysRow& r = rows[i];
+    bool waits = r.Kind == EZaroSysRowKind::Type && r.Form == EZaroSysTypeForm::Text;
+    std::vector<std::string> own;
+    if (waits) {
+      std::string text = r.Decl;
+      text.erase(0, text.find_first_not_of(' '));
+      const std::size_t paren = text.find('(', text[0] == '(' ? 1 : 0);
+      std::string first = ZaroCase(text.substr(0, text.find_first_of(" ;(")));
+      own = DeclaredNames(r);
+      waits = paren == std::string::npos && first != "type";
+      for (const std::string& n : own) waits = waits && declaredBy[n] == std::set<std::size_t>{i};
+    }
+    EXPECT_EQ(index.TypeOfRow(i), waits ? static_cast<int32_t>(waiting.size()) : -1) << i << " " << r.Name;
+    if (!waits) continue;
+    for (const std::string& n : own) {
+      EXPECT_EQ(index.Find(n, ZaroHash(n)), static_cast<int32_t>(waiting.size())) << n;
+      EXPECT_EQ(routines.Find(n, ZaroHash(n)), -1) << n;
+      names.push_back(n);
+    }
+    waiting.push_back(static_cast<uint16_t>(i));
+  }
+  EXPECT_EQ(std::vector<uint16_t>(index.Rows().begin(), index.Rows().end()), waiting);
+  ASSERT_EQ(index.Names().size(), names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    EXPECT_EQ(index.Names()[k].Folded, names[k]);
+    EXPECT_EQ(index.Names()[k].Hash, ZaroHash(names[k])) << names[k];
+  }
+  // Today every type given as text waits; an enumeration's members find it.
+  std::size_t texts = 0;
+  for (const TZaroSysRow& r : rows) texts += r.Kind == EZaroSysRowKind::Type && r.Form == EZaroSysTypeForm::Text;
+  EXPECT_EQ(index.Rows().size(), texts);
+  const int32_t flags = index.TypeOfRow([&] {
+    std::size_t i = 0;
+    while (rows[i].Name == nullptr || std::strcmp(rows[i].Name, "TReplaceFlagsItems") != 0) ++i;
+    return i;
+  }());
+  ASSERT_GE(flags, 0);
+  EXPECT_EQ(index.Find("rfignorecase", ZaroHash("rfignorecase")), flags);
+  EXPECT_EQ(index.Find("rfreplaceall", ZaroHash("rfreplaceall")), flags);
+  EXPECT_EQ(index.Find("rfIgnoreCase", ZaroHash("rfIgnoreCase")), -1);  // searches fold first
+  EXPECT_EQ(index.Find("char", ZaroHash("char")), -1);                  // a type made in order
+  EXPECT_EQ(index.Find("nosuchtype", 12345), -1);
 }
 
 }  // namespace
