@@ -25,18 +25,27 @@ TZaroCompilerBase& NeedCompiler(TZaroCompilerBase* C) {
 }
 
 // The base type of a shared type switched for the length of an operation.
+// The type's display name (AName, its cache) is not kept when it was made
+// in that time: it would name the temporary type ("^AnsiChar" for a
+// string) for good, and the type would then differ from its equals.
 class TBaseTypeSwitch {
  public:
-  TBaseTypeSwitch(TZaroType* AType, EZaroBaseType ATemporary) : FType(AType), FOld(AType->BaseType()) {
+  TBaseTypeSwitch(TZaroType* AType, EZaroBaseType ATemporary, std::string& AName)
+      : FType(AType), FOld(AType->BaseType()), FName(AName), FNamed(!AName.empty()) {
     AType->SetBaseType(ATemporary);
   }
-  ~TBaseTypeSwitch() { FType->SetBaseType(FOld); }
+  ~TBaseTypeSwitch() {
+    FType->SetBaseType(FOld);
+    if (!FNamed) FName.clear();
+  }
   TBaseTypeSwitch(const TBaseTypeSwitch&) = delete;
   TBaseTypeSwitch& operator=(const TBaseTypeSwitch&) = delete;
 
  private:
   TZaroType* FType;
   EZaroBaseType FOld;
+  std::string& FName;
+  bool FNamed;
 };
 
 // The operand made writeable for the length of an operation.
@@ -105,7 +114,7 @@ TResVar TZaroType_DynArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
     TResVar base = ALeft;
     base.VarType = elementPointer;
     {
-      TBaseTypeSwitch asPointer(this, ltPointer);
+      TBaseTypeSwitch asPointer(this, ltPointer, FAsString);
       if (!ALeft.VarPos.IsPointer) {
         if (ADest.MemPos() == mpStack) ADest = NULLRESVAR;
         result = elementPointer->Eval(op_Index, ADest, base, ARight, AFlags, AOffset, APos);
