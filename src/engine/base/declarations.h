@@ -237,6 +237,7 @@ class TZaroDeclarationList : public TZaroBaseClass {
     TZaroDeclChanges::Note();
   }
   TZaroDeclarationSource* Source() const { return FSource.get(); }
+  std::unique_ptr<TZaroDeclarationSource> TakeSource() { return std::move(FSource); }
   TZaroDeclCollection* Collection() const { return FList; }
 
   virtual TZaroDeclaration* GetItem(int32_t Index) const;

@@ -11,6 +11,7 @@
 #include "engine/base/tokens.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/core_routines.h"
+#include "engine/compiler/core_template.h"
 #include "engine/compiler/decl_parser.h"
 #include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/syslib_natives.h"
@@ -191,9 +192,7 @@ TZaroType_OverloadedMethod* ZaroAddAssignMethod(TZaroCompiler* C) {
   return m;
 }
 
-void ZaroAddDelayedCore(TZaroCompiler* C) {
-  C->AddDelayedCode(ZaroDelayedCoreText(), "!addDelayedCore", true, true);
-}
+void ZaroAddDelayedCore(TZaroCompiler* C) { ZaroAddCoreRoutines(C); }
 
 void ZaroInitBaseDefinitions(TZaroCompiler* C) {
   const bool server = !kInstructionPositions;

@@ -232,6 +232,9 @@ void TZaroTree_Method::AddExitStatement(bool JumpSafe, int32_t& Offset, const TD
 TResVar TZaroTree_Method::Compile(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   TZaroCodeEmitter* e = c->Emitter();
+  const bool core = CoreIndex >= 0 && c->CoreState != nullptr;
+  if (core && c->CoreState->Emit(this, Offset)) return NULLRESVAR;
+  const int32_t start = Offset < 0 || Offset > e->CodeLen() ? e->CodeLen() : Offset;
   FExitStatements.clear();
   // Skip jump over the body.
   const int32_t m = e->_JmpR(0, Offset, &_DocPos);
@@ -284,6 +287,7 @@ TResVar TZaroTree_Method::Compile(int32_t& Offset) {
   }
   finish();
   GiveHints();
+  if (core) c->CoreState->Emitted(this, start);
   return NULLRESVAR;
 }
 

@@ -133,6 +133,9 @@ class TZaroTree_Method : public TZaroTree_Base, public IZaroTree_CanExit {
   TZaroGlobalVar* Method;
   TResVar SelfVar = NULLRESVAR;
   bool FreeStackInfo = true;
+  // Which of the core routines this is (compiled through the compiler's
+  // CoreState), or -1.
+  int32_t CoreIndex = -1;
 
   bool CanExit() override { return true; }
   void AddExitStatement(bool JumpSafe, int32_t& Offset, const TDocPos* Pos) override;

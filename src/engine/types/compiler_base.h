@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,23 @@ using TZaroHint = std::function<void(TZaroCompilerBase* Sender, const std::strin
 inline constexpr ECompilerOptionsSet kDefaultCompilerOptions{0x488Eu};
 inline constexpr uint8_t kDefaultPackRecords = 8;
 
+class TZaroTree_Method;
+
+// What one compile keeps about its core routines between the base
+// definitions and the delayed code (engine/compiler/core_template.h): the
+// answers of the program's template for this compile, or, while a template
+// is made, what the text did.
+class TZaroCoreState {
+ public:
+  virtual ~TZaroCoreState() = default;
+  // Emits core routine Node from the template at the end of the code;
+  // false when this compile compiles the routine's statements.
+  virtual bool Emit(TZaroTree_Method* Node, int32_t& Offset) = 0;
+  // Node's code was compiled from its statements, from Start to the end
+  // of the code.
+  virtual void Emitted(TZaroTree_Method* Node, int32_t Start) = 0;
+};
+
 class TZaroCompilerBase : public TZaroBaseDeclClass {
  public:
   // A new emitter when AEmitter is nil (always freed with the compiler);
@@ -61,6 +79,9 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   ECompilerOptionsSet Options = kDefaultCompilerOptions;
   uint8_t Options_PackRecords = kDefaultPackRecords;
   TZaroHint OnHint;
+  // The core routines of the current compile (nil until the base
+  // definitions queue them).
+  std::unique_ptr<TZaroCoreState> CoreState;
   bool HasHintDefine = false;
   bool FreeEmitter;
 
@@ -106,6 +127,11 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   virtual TZaroVar* AddManagedVar(TZaroVar* AVar, bool PtrCheckOnly);
   virtual TZaroType* AddManagedType(TZaroType* AType);
   virtual TZaroStackVar* AddStackVar(TZaroType* AVarType, std::string_view AName);
+  // Calls F(Type, Text, Constant) for every cached literal constant.
+  template <typename F>
+  void ForEachCachedConstant(F&& Fn) const {
+    for (const auto& [key, c] : FCachedDeclarations) Fn(key.Type, std::string_view(key.Text), c);
+  }
   // The constant for literal text Str of a base type, made once per key
   // (the text as written and the base type name).
   virtual TZaroGlobalVar* GetCachedConstant(std::string_view AStr, EZaroBaseType ABaseType);

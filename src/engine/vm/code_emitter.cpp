@@ -67,6 +67,22 @@ int32_t TZaroCodeEmitterBase::CheckOffset(int32_t& Offset, uint16_t Len) {
   return Offset;
 }
 
+int32_t TZaroCodeEmitterBase::AppendCode(std::span<const uint8_t> Bytes) {
+  const int32_t start = FCodeCur;
+  const int64_t end = static_cast<int64_t>(FCodeCur) + static_cast<int64_t>(Bytes.size());
+  if (end > INT32_MAX - 2 * static_cast<int64_t>(CodeGrowSize)) throw std::bad_alloc();
+  // Instruction by instruction, the size grows by CodeGrowSize whenever the
+  // next piece would reach it: the smallest such size above the end.
+  if (end >= FCodeSize) {
+    int64_t size = FCodeSize;
+    while (end >= size) size += CodeGrowSize;
+    SetCodeSize(static_cast<int32_t>(size));
+  }
+  if (!Bytes.empty()) std::memcpy(At(start), Bytes.data(), Bytes.size());
+  FCodeCur = static_cast<int32_t>(end);
+  return start;
+}
+
 int32_t TZaroCodeEmitterBase::CheckOffset(uint16_t Len) {
   int32_t Offset = -1;
   return CheckOffset(Offset, Len);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -109,6 +110,12 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
   virtual int32_t CheckOffset(int32_t& Offset, uint16_t Len);
   virtual int32_t CheckOffset(uint16_t Len);
   virtual int32_t NewStack(int32_t Size, int32_t Max);
+  // Appends Bytes (whole instructions made elsewhere) at the end of the
+  // code, growing the buffer by the steps the instruction writers take;
+  // the offset where they went.  Nothing is tracked: the caller patches
+  // what they refer to and registers their code pointers.
+  int32_t AppendCode(std::span<const uint8_t> Bytes);
+  uint8_t* CodeAt(int32_t Offset) { return At(Offset); }
 
   // Offset-form writers: reserve the width at Offset, store, advance Offset;
   // the result is where V went.

@@ -11,47 +11,11 @@
 #include <vector>
 
 #include "base_definitions_run_util.h"
+#include "code_text.h"
 #include "engine/vm/opcodes.h"
 
 namespace vantrel::test {
 namespace {
-
-// The code as a text: each instruction's name, position and fields, with
-// addresses (constants, routines) numbered in order of first use, so that
-// two compiles of one script compare equal; reserved bytes are left out.
-std::string CodeText(TZaroCompiler& C) {
-  const auto* code = static_cast<const uint8_t*>(C.Emitter()->Code());
-  const int32_t len = C.Emitter()->CodeLen();
-  std::map<uint64_t, int> ids;
-  std::string r = "stack " + std::to_string(C.Emitter()->MaxStack()) + "\n";
-  for (int32_t at = 0; at < len;) {
-    uint32_t op = 0;
-    std::memcpy(&op, code + at, sizeof op);
-    if (op >= kOpcodeCount) return r + "bad opcode at " + std::to_string(at);
-    const TOpcodeInfo& info = OpcodeInfo(static_cast<opCode>(op));
-    r += std::to_string(at) + " " + info.name;
-    if constexpr (kInstructionPositions) {
-      uint32_t line = 0, col = 0;
-      std::memcpy(&line, code + at + 4, 4);
-      std::memcpy(&col, code + at + 8, 4);
-      r += " @" + std::to_string(line) + ":" + std::to_string(col);
-    }
-    for (uint8_t i = 0; i < info.record->count; ++i) {
-      const TOperandField& f = info.record->fields[i];
-      if (f.kind == TFieldKind::kReserved4) continue;
-      uint64_t v = 0;
-      std::memcpy(&v, code + at + OCSIZE + f.offset, f.width);
-      r += std::string(" ") + f.name + "=";
-      if (f.kind == TFieldKind::kPointer || f.kind == TFieldKind::kEvalProc)
-        r += "#" + std::to_string(ids.emplace(v, static_cast<int>(ids.size())).first->second);
-      else
-        r += std::to_string(v);
-    }
-    r += "\n";
-    at += static_cast<int32_t>(info.Length());
-  }
-  return r;
-}
 
 struct TOutcome {
   int32_t Emitted = 0;

@@ -1,0 +1,65 @@
+// core_template_gen OUT: compiles an empty script the way the program of
+// this engine layout does (kq2, or a brelvox2 session) and writes the core
+// routines' template (engine/compiler/core_template.h) as C++ to OUT.  A
+// build step: OUT is left untouched when it already holds the same text.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "engine/base/build_layout.h"
+#include "engine/base/exceptions.h"
+#include "engine/base/tokenizer.h"
+#include "engine/compiler/compiler.h"
+#include "engine/compiler/core_template.h"
+#include "engine/compiler/engine_init.h"
+#include "host/chains.h"
+#include "host/kq2_program.h"
+#include "host/server_session.h"
+
+int main(int argc, char** argv) {
+  using namespace vantrel;
+  if (argc != 2) {
+    std::cerr << "usage: core_template_gen OUT\n";
+    return 2;
+  }
+  try {
+    InitCompilerUnit();
+    TScriptEnvironment env;
+    if constexpr (!kInstructionPositions) {
+      env.Options = ECompilerOptionsSet{kServerUseOptions};
+      env.Engine = kBrelvoxEngine;
+      env.Build = kBrelvoxBuild;
+      env.ServerVariant = true;
+      env.Hints = false;
+      env.PreloadAnsiSockets = true;
+    }
+    const std::string file = "core_template.p";
+    TZaroTokenizerString tokenizer("begin end.", file);
+    tokenizer.SetOptions(env.Options);
+    TZaroCompiler* compiler = new TZaroCompiler(&tokenizer, false);
+    TChainArr stored;
+    SetUpScriptCompiler(*compiler, env, file, stored, &compiler);
+    ZaroCaptureCoreRoutines(compiler);
+    compiler->Compile(true);
+    const std::string text = ZaroWriteCoreTemplate(compiler, "kZaroCoreTemplate");
+    delete compiler;
+
+    std::ifstream in(argv[1], std::ios::binary);
+    std::stringstream old;
+    old << in.rdbuf();
+    if (in && old.str() == text) return 0;
+    in.close();
+    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+      std::cerr << "core_template_gen: cannot write " << argv[1] << "\n";
+      return 1;
+    }
+  } catch (const Exception& e) {
+    std::cerr << "core_template_gen: " << e.Message() << "\n";
+    return 1;
+  }
+  return 0;
+}

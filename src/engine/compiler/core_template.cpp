@@ -1,0 +1,598 @@
+#include "engine/compiler/core_template.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/base/build_layout.h"
+#include "engine/base/exceptions.h"
+#include "engine/compiler/compiler.h"
+#include "engine/compiler/core_routines.h"
+#include "engine/eval/eval_grid.h"
+#include "engine/eval/eval_procs.h"
+#include "engine/tree/tree_statements.h"
+#include "engine/types/overloads.h"
+#include "engine/types/variables.h"
+#include "engine/vm/opcodes.h"
+
+namespace vantrel {
+
+namespace {
+
+std::atomic<const TZaroCoreTemplate*> g_template{nullptr};
+
+constexpr std::string_view kCoreFileName = "!addDelayedCore";
+
+// The byte offset of the source file name in an instruction head.
+constexpr uint32_t kHeadFileName = 12;
+static_assert(!kInstructionPositions || OCSIZE == kHeadFileName + 8);
+
+void Impossible() { ZaroException("It's impossible!"); }
+
+// The text with every routine's declarations and statements emptied (their
+// line feeds kept, so every other token keeps its line and column).
+std::string EmptiedText(std::string_view Text, std::span<const TZaroCoreMethod> Methods) {
+  std::string r;
+  r.reserve(Text.size());
+  uint32_t line = 1;
+  std::size_t m = 0;
+  for (std::size_t i = 0; i < Text.size();) {
+    const std::size_t eol = Text.find('\n', i);
+    const std::size_t end = eol == std::string_view::npos ? Text.size() : eol;
+    while (m < Methods.size() && Methods[m].LastEmptyLine < line) ++m;
+    const bool empty = m < Methods.size() && Methods[m].FirstEmptyLine <= line && line <= Methods[m].LastEmptyLine &&
+                       line != Methods[m].BeginLine;
+    if (!empty) r.append(Text.substr(i, end - i));
+    if (eol == std::string_view::npos) break;
+    r += '\n';
+    i = eol + 1;
+    ++line;
+  }
+  return r;
+}
+
+// The core routine nodes the delayed code gained from First on, numbered in
+// order.
+std::vector<TZaroTree_Method*> NumberCoreMethods(TZaroCompiler* C, int32_t First) {
+  std::vector<TZaroTree_Method*> r;
+  TZaroTree_DelayedStatementList* d = C->DelayedTree();
+  for (int32_t i = First; i < d->Count(); ++i)
+    if (auto* m = ZaroCast<TZaroTree_Method>(d->Statement(i)); m != nullptr && m->Method != nullptr) {
+      m->CoreIndex = static_cast<int32_t>(r.size());
+      r.push_back(m);
+    }
+  return r;
+}
+
+// The variable a template's global entry names, looked up as a compile
+// right after its base definitions sees it: the one declaration of the
+// name, or the member of the overload set it is.
+TZaroGlobalVar* ResolveGlobal(TZaroCompiler* C, std::string_view Name, int32_t Member) {
+  TZaroGlobalVar* found = nullptr;
+  for (TZaroDeclaration* d : C->GlobalDeclarations->GetByName(Name, bFalse)) {
+    auto* v = DeclAs<TZaroGlobalVar>(d);
+    if (v == nullptr) continue;
+    if (found != nullptr) return nullptr;  // more than one: not the base definitions' alone
+    found = v;
+  }
+  if (found == nullptr || Member < 0) return found;
+  auto* set = DeclAs<TZaroType_OverloadedMethod>(found->VarType);
+  if (set == nullptr || Member >= set->MemberCount()) return nullptr;
+  return set->Member(Member);
+}
+
+TZaroEvalProc ResolveEvalProc(const TZaroCoreEvalProc& P) {
+  switch (P.Special) {
+    case 1: return &ZAROEVAL_ERROR;
+    case 2: return &ZREADDR;
+    case 3: return &ZREDEREF;
+    default: break;
+  }
+  const std::span<const TZaroEvalFamily> families = ZaroEvalFamilies();
+  if (P.Family >= families.size() || P.Row >= families[P.Family].Count) Impossible();
+  return families[P.Family].ProcAt(P.Row);
+}
+
+uint64_t Bits(const void* P) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(P)); }
+
+uint64_t FileNameBits(const TDocPos& P) {
+  uint64_t bits;
+  static_assert(sizeof(P.FileName) == sizeof bits);
+  std::memcpy(&bits, static_cast<const void*>(&P.FileName), sizeof bits);
+  return bits;
+}
+
+// ---------------------------------------------------------------------------
+// A compile that uses the template.
+
+class TReplayState final : public TZaroCoreState {
+ public:
+  TReplayState(TZaroCompiler* AC, const TZaroCoreTemplate& AT)
+      : C(AC), T(AT), Pool(AT.Pool.size(), nullptr), Fresh(AT.Fresh.size(), nullptr) {}
+
+  TZaroCompiler* C;
+  const TZaroCoreTemplate& T;
+  std::vector<TZaroGlobalVar*> Routines;
+  std::vector<TZaroGlobalVar*> Globals;
+  std::vector<TZaroGlobalVar*> Pool;
+  std::vector<TZaroGlobalVar*> Fresh;
+  uint64_t FileName = 0;
+
+  bool Emit(TZaroTree_Method* Node, int32_t& Offset) override {
+    TZaroCodeEmitter* e = C->Emitter();
+    const auto k = static_cast<std::size_t>(Node->CoreIndex);
+    if (k >= T.Methods.size() || (Offset >= 0 && Offset != e->CodeLen())) Impossible();
+    const TZaroCoreMethod& m = T.Methods[k];
+    const int32_t start = e->AppendCode(T.Code.subspan(m.Code, m.Length));
+    for (const TZaroCoreRelocation& r : T.Relocations.subspan(m.Relocations, m.RelocationCount)) {
+      uint8_t* at = e->CodeAt(start) + r.At;
+      if (r.Kind == EZaroCoreRef::CodePos) {
+        TCodePos pos;
+        std::memcpy(&pos, at, sizeof pos);
+        pos = static_cast<TCodePos>(pos + static_cast<TCodePos>(start));
+        std::memcpy(at, &pos, sizeof pos);
+        continue;
+      }
+      const uint64_t v = Value(r);
+      std::memcpy(at, &v, sizeof v);
+    }
+    if (Node->Method != nullptr && Node->Method->Ptr() != nullptr) {
+      auto* slot = static_cast<TCodePos*>(Node->Method->Ptr());
+      *slot = static_cast<TCodePos>(start + static_cast<int32_t>(m.Entry));
+      e->addCodePointer(slot);
+    }
+    Offset = e->CodeLen();
+    return true;
+  }
+
+  void Emitted(TZaroTree_Method*, int32_t) override {}
+
+ private:
+  uint64_t Value(const TZaroCoreRelocation& R) {
+    const std::size_t i = R.Index;
+    switch (R.Kind) {
+      case EZaroCoreRef::Pool: {
+        if (i >= Pool.size()) Impossible();
+        if (Pool[i] == nullptr) {
+          const TZaroCorePoolConst& p = T.Pool[i];
+          Pool[i] = C->GetCachedConstant(T.Text(p.Text), p.Type);
+        }
+        return Bits(Pool[i]->Ptr());
+      }
+      case EZaroCoreRef::Fresh: {
+        if (i >= Fresh.size()) Impossible();
+        if (Fresh[i] == nullptr) {
+          const TZaroCoreFreshConst& f = T.Fresh[i];
+          TZaroType* type = C->GetBaseType(f.Type);
+          const std::string_view bytes = T.Text(f.Bytes);
+          if (type == nullptr || type->GetSize() != static_cast<int64_t>(bytes.size())) Impossible();
+          std::unique_ptr<TZaroGlobalVar> v(type->NewGlobalVarP(nullptr, "", nullptr));
+          std::memcpy(v->Ptr(), bytes.data(), bytes.size());
+          C->AddManagedVar(v.get(), false);
+          Fresh[i] = v.release();
+        }
+        return Bits(Fresh[i]->Ptr());
+      }
+      case EZaroCoreRef::Global:
+        if (i >= Globals.size()) Impossible();
+        return Bits(Globals[i]->Ptr());
+      case EZaroCoreRef::Routine:
+        if (i >= Routines.size()) Impossible();
+        return Bits(Routines[i]->Ptr());
+      case EZaroCoreRef::EvalProc:
+        if (i >= T.EvalProcs.size()) Impossible();
+        return Bits(reinterpret_cast<const void*>(ResolveEvalProc(T.EvalProcs[i])));
+      case EZaroCoreRef::FileName:
+        return FileName;
+      case EZaroCoreRef::CodePos:
+        break;
+    }
+    Impossible();
+    return 0;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// A compile that makes the template: the text, and notes of what it did.
+
+// Notes the names whose search registers rows, in order, then passes on.
+class TRecordingSource final : public TZaroDeclarationSource {
+ public:
+  TRecordingSource(TZaroDeclarationList* AList, std::unique_ptr<TZaroDeclarationSource> AInner)
+      : List(AList), Inner(std::move(AInner)) {}
+  void Provide(std::string_view Folded, uint32_t Hash) override {
+    const int32_t before = List->GetCount();
+    Inner->Provide(Folded, Hash);
+    if (List->GetCount() != before) Names.emplace_back(Folded);
+  }
+  TZaroDeclarationList* List;
+  std::unique_ptr<TZaroDeclarationSource> Inner;
+  std::vector<std::string> Names;
+};
+
+class TCaptureState final : public TZaroCoreState {
+ public:
+  explicit TCaptureState(TZaroCompiler* AC) : C(AC) {}
+
+  struct TRoutine {
+    TZaroGlobalVar* Method = nullptr;
+    int32_t Start = -1;
+    int32_t End = -1;
+  };
+
+  TZaroCompiler* C;
+  std::vector<std::string> Registrations;
+  std::vector<TRoutine> Routines;
+  uint64_t FileName = 0;
+  bool Queued = false;
+  // The emitter as a routine's code began.
+  int32_t StackPos = 0, MaxStack = 0, CodePointers = 0, GlobalCount = 0;
+
+  void Queue() {
+    const int32_t first = C->DelayedTree()->Count();
+    auto recorder = std::make_unique<TRecordingSource>(C->GlobalDeclarations, C->GlobalDeclarations->TakeSource());
+    TRecordingSource* rec = recorder.get();
+    if (rec->Inner == nullptr) ZaroException("The core template needs the system library's registration");
+    C->GlobalDeclarations->SetSource(std::move(recorder));
+    C->AddDelayedCode(ZaroDelayedCoreText(), std::string(kCoreFileName), true, true);
+    Registrations = std::move(rec->Names);
+    C->GlobalDeclarations->SetSource(std::move(rec->Inner));
+    for (TZaroTree_Method* m : NumberCoreMethods(C, first)) {
+      Routines.push_back(TRoutine{m->Method});
+      FileName = FileNameBits(m->GetDocPos());
+    }
+    Queued = true;
+  }
+
+  bool Emit(TZaroTree_Method*, int32_t&) override {
+    TZaroCodeEmitter* e = C->Emitter();
+    StackPos = e->StackPos();
+    MaxStack = e->MaxStack();
+    CodePointers = e->CodePointerCount();
+    GlobalCount = C->GlobalDeclarations->GetCount();
+    return false;
+  }
+
+  void Emitted(TZaroTree_Method* Node, int32_t Start) override {
+    TZaroCodeEmitter* e = C->Emitter();
+    const auto k = static_cast<std::size_t>(Node->CoreIndex);
+    if (k >= Routines.size() || Routines[k].Method != Node->Method)
+      ZaroException("The core routines were emitted out of order");
+    // What the template cannot repeat: the operand stack left changed, a
+    // code pointer beyond the routine's own, a declaration registered.
+    if (e->StackPos() != StackPos || e->MaxStack() != MaxStack)
+      ZaroException("A core routine changed the operand stack");
+    if (e->CodePointerCount() != CodePointers + 1) ZaroException("A core routine registered a code pointer");
+    if (C->GlobalDeclarations->GetCount() != GlobalCount)
+      ZaroException("A core routine's code registered a declaration");
+    Routines[k].Start = Start;
+    Routines[k].End = e->CodeLen();
+  }
+};
+
+// Writes the template's C++ source from a finished capture.
+class TTemplateWriter {
+ public:
+  TTemplateWriter(TZaroCompiler* AC, TCaptureState& AS) : C(AC), S(AS) {}
+
+  std::string Write(const std::string& Symbol) {
+    for (const TCaptureState::TRoutine& r : S.Routines)
+      if (r.Start < 0 || r.End < r.Start) ZaroException("A core routine was not emitted");
+    C->ForEachCachedConstant([&](EZaroBaseType Type, std::string_view Text, TZaroGlobalVar* V) {
+      PoolOf.emplace(Bits(V->Ptr()), std::make_pair(Type, std::string(Text)));
+    });
+    for (std::size_t k = 0; k < S.Routines.size(); ++k) RoutineOf.emplace(Bits(S.Routines[k].Method->Ptr()), k);
+    for (TZaroDeclaration* d : C->GlobalDeclarations->Collection()->Items()) {
+      auto* v = DeclAs<TZaroGlobalVar>(d);
+      if (v == nullptr) continue;
+      GlobalOf.emplace(Bits(v->Ptr()), std::make_pair(v, -1));
+      if (auto* set = DeclAs<TZaroType_OverloadedMethod>(v->VarType))
+        for (int32_t i = 0; i < set->MemberCount(); ++i)
+          GlobalOf.emplace(Bits(set->Member(i)->Ptr()), std::make_pair(v, i));
+    }
+    for (TZaroDeclaration* d : C->ManagedDeclarations->Collection()->Items())
+      if (auto* v = DeclAs<TZaroGlobalVar>(d)) ManagedOf.emplace(Bits(v->Ptr()), v);
+
+    const auto* code = static_cast<const uint8_t*>(C->Emitter()->Code());
+    std::vector<uint8_t> bytes;
+    std::vector<TZaroCoreRelocation> relocations;
+    std::vector<TZaroCoreMethod> methods;
+    const std::string text = ZaroDelayedCoreText();
+    const std::vector<TLines> bodies = RoutineLines(text);
+    if (bodies.size() != S.Routines.size()) ZaroException("The core text's routines were not found");
+    for (std::size_t k = 0; k < S.Routines.size(); ++k) {
+      const TCaptureState::TRoutine& r = S.Routines[k];
+      TZaroCoreMethod m{};
+      m.Code = static_cast<uint32_t>(bytes.size());
+      m.Length = static_cast<uint32_t>(r.End - r.Start);
+      TCodePos entry;
+      std::memcpy(&entry, r.Method->Ptr(), sizeof entry);
+      if (static_cast<int64_t>(entry) < r.Start || static_cast<int64_t>(entry) >= r.End)
+        ZaroException("A core routine's entry lies outside its code");
+      m.Entry = static_cast<uint32_t>(static_cast<int64_t>(entry) - r.Start);
+      m.Relocations = static_cast<uint32_t>(relocations.size());
+      m.FirstEmptyLine = bodies[k].First;
+      m.BeginLine = bodies[k].Begin;
+      m.LastEmptyLine = bodies[k].Last;
+      std::vector<uint8_t> own(code + r.Start, code + r.End);
+      for (int32_t at = 0; at < static_cast<int32_t>(own.size());) {
+        uint32_t op = 0;
+        std::memcpy(&op, own.data() + at, sizeof op);
+        if (op >= kOpcodeCount) ZaroException("Bad opcode in a core routine");
+        const TOpcodeInfo& info = OpcodeInfo(static_cast<opCode>(op));
+        if (at + static_cast<int32_t>(info.Length()) > static_cast<int32_t>(own.size()))
+          ZaroException("A core routine's last instruction is cut");
+        if constexpr (kInstructionPositions) {
+          uint64_t name;
+          std::memcpy(&name, own.data() + at + kHeadFileName, sizeof name);
+          if (name != S.FileName) ZaroException("A core instruction names another source file");
+          relocations.push_back({static_cast<uint32_t>(at) + kHeadFileName, EZaroCoreRef::FileName, 0});
+          std::memset(own.data() + at + kHeadFileName, 0, sizeof name);
+        }
+        for (uint8_t i = 0; i < info.record->count; ++i) {
+          const TOperandField& f = info.record->fields[i];
+          uint8_t* p = own.data() + at + OCSIZE + f.offset;
+          const auto fieldAt = static_cast<uint32_t>(at + static_cast<int32_t>(OCSIZE) + f.offset);
+          if (f.kind == TFieldKind::kCodePos) {
+            TCodePos pos;
+            if (f.width != sizeof pos) ZaroException("Unexpected code position width");
+            std::memcpy(&pos, p, sizeof pos);
+            if (static_cast<int64_t>(pos) < r.Start || static_cast<int64_t>(pos) > r.End)
+              ZaroException("A core routine refers to code outside itself");
+            pos = static_cast<TCodePos>(static_cast<int64_t>(pos) - r.Start);
+            std::memcpy(p, &pos, sizeof pos);
+            relocations.push_back({fieldAt, EZaroCoreRef::CodePos, 0});
+            continue;
+          }
+          if (f.kind != TFieldKind::kPointer && f.kind != TFieldKind::kEvalProc) continue;
+          if (f.width != 8) ZaroException("Unexpected address width");
+          uint64_t v;
+          std::memcpy(&v, p, sizeof v);
+          if (v == 0) continue;
+          const std::pair<EZaroCoreRef, uint16_t> ref =
+              f.kind == TFieldKind::kEvalProc ? EvalProcRef(v) : PointerRef(v);
+          relocations.push_back({fieldAt, ref.first, ref.second});
+          std::memset(p, 0, sizeof v);
+        }
+        at += static_cast<int32_t>(info.Length());
+      }
+      m.RelocationCount = static_cast<uint32_t>(relocations.size()) - m.Relocations;
+      bytes.insert(bytes.end(), own.begin(), own.end());
+      methods.push_back(m);
+    }
+    return Source(Symbol, bytes, relocations, methods);
+  }
+
+ private:
+  struct TLines {
+    uint32_t First, Begin, Last;
+  };
+  // Each routine's lines after its header up to its "end;": a header is a
+  // line that starts with "function " or "procedure ", its body the next
+  // "begin" and "end;" that stand alone on a line in the first column.
+  static std::vector<TLines> RoutineLines(const std::string& Text) {
+    std::vector<TLines> r;
+    uint32_t line = 1, header = 0, begin = 0;
+    for (std::size_t i = 0; i <= Text.size();) {
+      std::size_t eol = Text.find('\n', i);
+      if (eol == std::string::npos) eol = Text.size();
+      const std::string_view l(Text.data() + i, eol - i);
+      if (l.starts_with("function ") || l.starts_with("procedure ")) {
+        if (header != 0) ZaroException("A core routine without a body");
+        header = line;
+      } else if (l == "begin" && header != 0 && begin == 0) {
+        begin = line;
+      } else if (l == "end;" && begin != 0) {
+        r.push_back({header + 1, begin, line - 1});
+        header = begin = 0;
+      }
+      if (eol == Text.size()) break;
+      i = eol + 1;
+      ++line;
+    }
+    if (header != 0) ZaroException("A core routine without a body");
+    return r;
+  }
+
+  std::pair<EZaroCoreRef, uint16_t> EvalProcRef(uint64_t V) {
+    auto p = reinterpret_cast<TZaroEvalProc>(static_cast<uintptr_t>(V));
+    TZaroCoreEvalProc e{};
+    if (p == &ZAROEVAL_ERROR) {
+      e.Special = 1;
+    } else if (p == &ZREADDR) {
+      e.Special = 2;
+    } else if (p == &ZREDEREF) {
+      e.Special = 3;
+    } else {
+      const TZaroEvalProcInfo* info = ZaroEvalProcInfo(p);
+      const std::span<const TZaroEvalFamily> families = ZaroEvalFamilies();
+      bool found = false;
+      for (std::size_t f = 0; f < families.size() && info != nullptr; ++f)
+        if (families[f].Holds(info)) {
+          e.Family = static_cast<uint16_t>(f);
+          e.Row = static_cast<uint32_t>(info - families[f].Procs);
+          found = families[f].ProcAt(e.Row) == p;
+          break;
+        }
+      if (!found) ZaroException("A core routine calls an unknown operator procedure");
+    }
+    for (std::size_t i = 0; i < Evals.size(); ++i)
+      if (Evals[i].Special == e.Special && Evals[i].Family == e.Family && Evals[i].Row == e.Row)
+        return {EZaroCoreRef::EvalProc, static_cast<uint16_t>(i)};
+    Evals.push_back(e);
+    return {EZaroCoreRef::EvalProc, static_cast<uint16_t>(Evals.size() - 1)};
+  }
+
+  std::pair<EZaroCoreRef, uint16_t> PointerRef(uint64_t V) {
+    if (auto it = RoutineOf.find(V); it != RoutineOf.end())
+      return {EZaroCoreRef::Routine, static_cast<uint16_t>(it->second)};
+    if (auto it = PoolOf.find(V); it != PoolOf.end()) {
+      for (std::size_t i = 0; i < PoolList.size(); ++i)
+        if (PoolList[i] == it->second) return {EZaroCoreRef::Pool, static_cast<uint16_t>(i)};
+      PoolList.push_back(it->second);
+      return {EZaroCoreRef::Pool, static_cast<uint16_t>(PoolList.size() - 1)};
+    }
+    if (auto it = GlobalOf.find(V); it != GlobalOf.end()) {
+      const std::string name = it->second.first->Name();
+      const int32_t member = it->second.second;
+      // The look-up a compile repeats must find this variable again.
+      TZaroGlobalVar* again = ResolveGlobal(C, name, member);
+      if (again == nullptr || Bits(again->Ptr()) != V)
+        ZaroException("A core routine refers to \"" + name + "\", which its name does not find again");
+      for (std::size_t i = 0; i < GlobalList.size(); ++i)
+        if (GlobalList[i].first == name && GlobalList[i].second == member)
+          return {EZaroCoreRef::Global, static_cast<uint16_t>(i)};
+      GlobalList.emplace_back(name, member);
+      return {EZaroCoreRef::Global, static_cast<uint16_t>(GlobalList.size() - 1)};
+    }
+    if (auto it = FreshIndex.find(V); it != FreshIndex.end()) return {EZaroCoreRef::Fresh, it->second};
+    if (auto it = ManagedOf.find(V); it != ManagedOf.end()) {
+      TZaroGlobalVar* v = it->second;
+      TZaroType* t = v->VarType;
+      if (t == nullptr) ZaroException("A core routine's constant has no type");
+      TZaroType* base = C->GetBaseType(t->BaseType());
+      const int64_t size = t->GetSize();
+      if (base == nullptr || size <= 0 || base->GetSize() != size)
+        ZaroException("A core routine's constant is of a type a compile cannot make again");
+      std::string value(static_cast<const char*>(v->Ptr()), static_cast<std::size_t>(size));
+      // A value the type finalises (a string, a dynamic array) must be empty.
+      if (base->GetFinalization() && value.find_first_not_of('\0') != std::string::npos)
+        ZaroException("A core routine's constant holds managed data");
+      if (t->BaseType() == ltPointer && value.find_first_not_of('\0') != std::string::npos)
+        ZaroException("A core routine's constant holds an address");
+      FreshList.emplace_back(t->BaseType(), std::move(value));
+      const auto index = static_cast<uint16_t>(FreshList.size() - 1);
+      FreshIndex.emplace(V, index);
+      return {EZaroCoreRef::Fresh, index};
+    }
+    ZaroException("A core routine refers to an address the template cannot name");
+    return {};
+  }
+
+  // The C++ source.
+  std::string Source(const std::string& Symbol, const std::vector<uint8_t>& Bytes,
+                     const std::vector<TZaroCoreRelocation>& Relocations,
+                     const std::vector<TZaroCoreMethod>& Methods) {
+    std::string strings;
+    auto text = [&strings](std::string_view T) {
+      const std::size_t at = strings.find(T);
+      if (!T.empty() && at != std::string::npos)
+        return "{" + std::to_string(at) + ", " + std::to_string(T.size()) + "}";
+      strings.append(T);
+      return "{" + std::to_string(strings.size() - T.size()) + ", " + std::to_string(T.size()) + "}";
+    };
+    std::string r;
+    r += "// Made by core_template_gen from the core routines' text: do not edit.\n";
+    r += "#include \"engine/compiler/core_template.h\"\n\nnamespace vantrel {\nnamespace {\n\n";
+    r += "alignas(64) const uint8_t kCode[] = {";
+    for (std::size_t i = 0; i < Bytes.size(); ++i) {
+      if (i % 24 == 0) r += "\n   ";
+      r += " " + std::to_string(Bytes[i]) + ",";
+    }
+    r += "\n};\n\nconst TZaroCoreRelocation kRelocations[] = {";
+    for (std::size_t i = 0; i < Relocations.size(); ++i) {
+      if (i % 4 == 0) r += "\n   ";
+      r += " {" + std::to_string(Relocations[i].At) + ", EZaroCoreRef(" +
+           std::to_string(static_cast<int>(Relocations[i].Kind)) + "), " + std::to_string(Relocations[i].Index) + "},";
+    }
+    r += "\n};\n\nconst TZaroCoreMethod kMethods[] = {\n";
+    for (const TZaroCoreMethod& m : Methods)
+      r += "    {" + std::to_string(m.Code) + ", " + std::to_string(m.Length) + ", " + std::to_string(m.Entry) + ", " +
+           std::to_string(m.Relocations) + ", " + std::to_string(m.RelocationCount) + ", " +
+           std::to_string(m.FirstEmptyLine) + ", " + std::to_string(m.BeginLine) + ", " + std::to_string(m.LastEmptyLine) +
+           "},\n";
+    r += "};\n\nconst TZaroCorePoolConst kPool[] = {\n";
+    for (const auto& [type, t] : PoolList)
+      r += "    {EZaroBaseType(" + std::to_string(static_cast<int>(type)) + "), " + text(t) + "},\n";
+    r += "};\n\nconst TZaroCoreFreshConst kFresh[] = {\n";
+    for (const auto& [type, value] : FreshList)
+      r += "    {EZaroBaseType(" + std::to_string(static_cast<int>(type)) + "), " + text(value) + "},\n";
+    r += "};\n\nconst TZaroCoreGlobal kGlobals[] = {\n";
+    for (const auto& [name, member] : GlobalList) r += "    {" + text(name) + ", " + std::to_string(member) + "},\n";
+    r += "};\n\nconst TZaroCoreEvalProc kEvalProcs[] = {\n";
+    for (const TZaroCoreEvalProc& e : Evals)
+      r += "    {" + std::to_string(e.Family) + ", " + std::to_string(e.Special) + ", " + std::to_string(e.Row) + "},\n";
+    r += "};\n\nconst TZaroCoreText kRegistrations[] = {\n";
+    for (const std::string& n : S.Registrations) r += "    " + text(n) + ",\n";
+    r += "};\n\nconst char kStrings[] = \"";
+    for (unsigned char ch : strings) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", ch);
+      r += buf;
+    }
+    r += "\";\n\n}  // namespace\n\n";
+    r += "extern const TZaroCoreTemplate " + Symbol + ";\n";
+    r += "const TZaroCoreTemplate " + Symbol + " = {\n";
+    r += "    " + std::to_string(C->Options.Bits) + "u,\n";
+    r += std::string("    ") + (kInstructionPositions ? "true" : "false") + ",\n";
+    r += "    kCode, kMethods, kRelocations, kPool, kFresh, kGlobals, kEvalProcs, kRegistrations,\n";
+    r += "    std::string_view(kStrings, sizeof kStrings - 1),\n};\n\n}  // namespace vantrel\n";
+    return r;
+  }
+
+  TZaroCompiler* C;
+  TCaptureState& S;
+  std::unordered_map<uint64_t, std::pair<EZaroBaseType, std::string>> PoolOf;
+  std::unordered_map<uint64_t, std::size_t> RoutineOf;
+  std::unordered_map<uint64_t, std::pair<TZaroGlobalVar*, int32_t>> GlobalOf;
+  std::unordered_map<uint64_t, TZaroGlobalVar*> ManagedOf;
+  std::unordered_map<uint64_t, uint16_t> FreshIndex;
+  std::vector<std::pair<EZaroBaseType, std::string>> PoolList;
+  std::vector<std::pair<EZaroBaseType, std::string>> FreshList;
+  std::vector<std::pair<std::string, int32_t>> GlobalList;
+  std::vector<TZaroCoreEvalProc> Evals;
+};
+
+}  // namespace
+
+void ZaroSetCoreTemplate(const TZaroCoreTemplate* ATemplate) { g_template.store(ATemplate, std::memory_order_release); }
+
+const TZaroCoreTemplate* ZaroCoreTemplate() { return g_template.load(std::memory_order_acquire); }
+
+void ZaroAddCoreRoutines(TZaroCompiler* C) {
+  if (auto* capture = dynamic_cast<TCaptureState*>(C->CoreState.get()); capture != nullptr && !capture->Queued) {
+    capture->Queue();
+    return;
+  }
+  const TZaroCoreTemplate* t = ZaroCoreTemplate();
+  if (t == nullptr || t->InstructionPositions != kInstructionPositions || t->Options != C->Options.Bits) {
+    C->CoreState.reset();
+    C->AddDelayedCode(ZaroDelayedCoreText(), std::string(kCoreFileName), true, true);
+    return;
+  }
+  auto state = std::make_unique<TReplayState>(C, *t);
+  const int32_t first = C->DelayedTree()->Count();
+  C->AddDelayedCode(EmptiedText(ZaroDelayedCoreText(), t->Methods), std::string(kCoreFileName), true, true);
+  const std::vector<TZaroTree_Method*> methods = NumberCoreMethods(C, first);
+  if (methods.size() != t->Methods.size()) Impossible();
+  for (TZaroTree_Method* m : methods) state->Routines.push_back(m->Method);
+  state->FileName = FileNameBits(methods.front()->GetDocPos());
+  // What the statements would have looked up, registered as they would
+  // have been, before the script's own declarations.
+  if (TZaroDeclarationSource* source = C->GlobalDeclarations->Source())
+    for (const TZaroCoreText& n : t->Registrations) {
+      const std::string_view folded = t->Text(n);
+      source->Provide(folded, ZaroHash(folded));
+    }
+  state->Globals.reserve(t->Globals.size());
+  for (const TZaroCoreGlobal& g : t->Globals) {
+    TZaroGlobalVar* v = ResolveGlobal(C, t->Text(g.Name), g.Member);
+    if (v == nullptr) Impossible();
+    state->Globals.push_back(v);
+  }
+  C->CoreState = std::move(state);
+}
+
+void ZaroCaptureCoreRoutines(TZaroCompiler* C) { C->CoreState = std::make_unique<TCaptureState>(C); }
+
+std::string ZaroWriteCoreTemplate(TZaroCompiler* C, const std::string& Symbol) {
+  auto* capture = dynamic_cast<TCaptureState*>(C->CoreState.get());
+  if (capture == nullptr || !capture->Queued) ZaroException("The compile made no core template");
+  TTemplateWriter w(C, *capture);
+  return w.Write(Symbol);
+}
+
+}  // namespace vantrel

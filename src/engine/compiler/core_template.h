@@ -1,0 +1,136 @@
+// The core routines' code, made when the program is built.
+//
+// Every compile carries the core routines (core_routines.h) and emits their
+// code after the script's own.  Parsing and emitting them from their text is
+// most of the work of a short script's compile, and gives the same
+// instructions every time: the routines are parsed before the script, under
+// their own switches, and their code depends on nothing the script declares.
+// So the build compiles them once (src/apps/core_template_gen.cpp, one run per
+// engine layout) and keeps each routine's instructions with a list of the
+// places that hold an address of this compile: a constant, a routine's
+// variable, an operator procedure, a source file name.
+//
+// A compile that uses the template parses the core text with only the
+// routines' headers and empty bodies left (at the same lines and columns),
+// registers the system library's names the rest would have looked up, and when the delayed code is emitted
+// copies each routine's instructions and writes the addresses of this
+// compile into them.  The result is the instructions the text would have
+// given, byte for byte: the constants come from the same cache by the same
+// key, the library's routines are the ones registered under their names,
+// and the constants a routine makes for itself are made anew.
+//
+// The template holds only for the compiler options it was made with; any
+// other options compile the text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/types.h"
+
+namespace vantrel {
+
+class TZaroCompiler;
+
+// What an address in a routine's code refers to; Index picks the entry of
+// the template's list of that kind.
+enum class EZaroCoreRef : uint8_t {
+  Pool,      // a literal constant of the compiler's cache (Pool[Index])
+  Fresh,     // a constant the routine makes for itself (Fresh[Index]), one per index
+  Global,    // a declaration of the base definitions (Globals[Index])
+  Routine,   // the variable of core routine Index
+  EvalProc,  // an operator procedure (EvalProcs[Index])
+  FileName,  // the source file name of the core text in an instruction head
+  CodePos,   // a code position: Index unused, the routine's start added
+};
+
+struct TZaroCoreRelocation {
+  uint32_t At;  // byte offset in the routine's code
+  EZaroCoreRef Kind;
+  uint16_t Index;
+};
+
+struct TZaroCoreMethod {
+  uint32_t Code;         // offset of its instructions in Code
+  uint32_t Length;       // their length
+  uint32_t Entry;        // the routine's entry, from its start
+  uint32_t Relocations;  // first relocation
+  uint32_t RelocationCount;
+  // The lines (1-based) the template's text leaves empty: from First to
+  // Last but Begin, the declarations and statements between the routine's
+  // header and its "end;".
+  uint32_t FirstEmptyLine;
+  uint32_t BeginLine;
+  uint32_t LastEmptyLine;
+};
+
+// A text is an offset and a length in Strings.
+struct TZaroCoreText {
+  uint32_t Offset;
+  uint32_t Length;
+};
+
+struct TZaroCorePoolConst {
+  EZaroBaseType Type;
+  TZaroCoreText Text;
+};
+
+struct TZaroCoreFreshConst {
+  EZaroBaseType Type;
+  TZaroCoreText Bytes;  // its value, Size bytes
+};
+
+// The global declaration named Name; with Member at 0 or more, that member
+// of the overload set the declaration is.
+struct TZaroCoreGlobal {
+  TZaroCoreText Name;
+  int32_t Member;
+};
+
+// A generated operator procedure (its family and row), or Special: 1
+// ZAROEVAL_ERROR, 2 ZREADDR, 3 ZREDEREF.
+struct TZaroCoreEvalProc {
+  uint16_t Family;
+  uint16_t Special;
+  uint32_t Row;
+};
+
+struct TZaroCoreTemplate {
+  uint32_t Options;  // the compiler options it holds for
+  bool InstructionPositions;
+  std::span<const uint8_t> Code;
+  std::span<const TZaroCoreMethod> Methods;
+  std::span<const TZaroCoreRelocation> Relocations;
+  std::span<const TZaroCorePoolConst> Pool;
+  std::span<const TZaroCoreFreshConst> Fresh;
+  std::span<const TZaroCoreGlobal> Globals;
+  std::span<const TZaroCoreEvalProc> EvalProcs;
+  // The names, folded, whose search registered system library rows while
+  // the statements were parsed, in that order.
+  std::span<const TZaroCoreText> Registrations;
+  std::string_view Strings;
+
+  std::string_view Text(TZaroCoreText T) const { return Strings.substr(T.Offset, T.Length); }
+};
+
+// The template the compilers of this process use (nil: none, the text is
+// compiled).  Set once at start, before any compile.
+void ZaroSetCoreTemplate(const TZaroCoreTemplate* ATemplate);
+const TZaroCoreTemplate* ZaroCoreTemplate();
+
+// Queues the core routines as delayed code: from the process's template when
+// it holds for C, else from their text.
+void ZaroAddCoreRoutines(TZaroCompiler* C);
+
+// Making a template (the build's generator): C compiles the text and notes
+// what the template needs.  Call before C compiles; after the compile,
+// ZaroWriteCoreTemplate writes the template's C++ source defining Symbol,
+// or throws when the code holds an address it cannot name.
+void ZaroCaptureCoreRoutines(TZaroCompiler* C);
+std::string ZaroWriteCoreTemplate(TZaroCompiler* C, const std::string& Symbol);
+
+}  // namespace vantrel

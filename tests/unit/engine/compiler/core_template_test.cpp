@@ -1,0 +1,162 @@
+// The core routines' template made when the program is built, against their
+// text: every script compiles to the same instructions either way (the
+// same opcodes, operands and source positions, and addresses that refer to
+// the same things: the same constant wherever the text shares one), and
+// fails with the same message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/exceptions.h"
+#include "engine/compiler/core_template.h"
+#include "code_text.h"
+#include "script_compiler_util.h"
+
+namespace vantrel {
+
+extern const TZaroCoreTemplate kZaroCoreTemplate;
+
+namespace {
+
+// The code of Source as text, compiled with the template T (nil: from the
+// text); the compile's error message instead when it fails.
+std::string CompileToText(const std::string& Source, const TZaroCoreTemplate* T, bool* UsedTemplate = nullptr) {
+  ZaroSetCoreTemplate(T);
+  struct TReset {
+    ~TReset() { ZaroSetCoreTemplate(nullptr); }
+  } reset;
+  std::unique_ptr<TZaroCompiler> c = NewScriptCompiler(Source, "core_template.p");
+  c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options};
+  c->Options = c->FBaseOptions;
+  if (TZaroTokenizerBase* t = c->GetTokenizer()) t->SetOptions(c->Options);
+  try {
+    c->Compile(false);
+  } catch (const Exception& e) {
+    return "error: " + e.Message();
+  }
+  if (UsedTemplate != nullptr) *UsedTemplate = c->CoreState != nullptr;
+  return CodeText(*c);
+}
+
+void ExpectSameCode(const std::string& Source, const std::string& What) {
+  bool used = false;
+  const std::string text = CompileToText(Source, nullptr);
+  const std::string made = CompileToText(Source, &kZaroCoreTemplate, &used);
+  EXPECT_EQ(CodeTextDifference(made, text), "") << What;
+  if (made.rfind("error: ", 0) != 0) EXPECT_TRUE(used) << What << ": the template was not used";
+}
+
+// Scripts that call every core routine and share the literals, system
+// routines and names the routines use.
+const std::pair<const char*, const char*> kScripts[] = {
+    {"empty", "begin end."},
+    {"to string of enumerations, sets and arrays", R"(
+type
+  TColor = (Red, Green, Blue);
+  TSmall = set of TColor;
+  TLarge = set of Byte;
+var
+  c: TColor;
+  s: TSmall;
+  l: TLarge;
+  a: array of Integer;
+  t: array[1..3] of string;
+begin
+  c := Blue;
+  s := [Red, Blue];
+  l := [1, 200];
+  SetLength(a, 2);
+  a[1] := 7;
+  t[2] := '';
+  WriteLn(ToString(c), ToString(s), ToString(l), ToString(a), ToString(t));
+  WriteLn(ToString(TColor(9)));
+end.)"},
+    {"dynamic arrays of managed elements", R"(
+var
+  a, b: array of string;
+  x, y: Integer;
+begin
+  SetLength(a, 4);
+  a[0] := 'x, ';
+  b := Copy(a, 1, 2);
+  Delete(a, 0, 1);
+  Insert(b, a, 1);
+  x := 1; y := 2;
+  Swap(x, y);
+  WriteLn(Length(a), '[', ']', x, y, 'Out of memory', 'InvalidEnum(');
+end.)"},
+    {"the routines' library names declared by the script", R"(
+procedure Move(const A: Integer); overload;
+begin
+  WriteLn(A);
+end;
+function AllocMem(const S: string): string; overload;
+begin
+  Result := S;
+end;
+var
+  FillMem: Integer;
+  a: array of Byte;
+begin
+  FillMem := 3;
+  SetLength(a, FillMem);
+  Move(Length(a));
+  WriteLn(AllocMem(''));
+end.)"},
+    {"a string indexed for an untyped parameter, then passed by value", R"(
+procedure Take(S: string; T: AnsiString);
+begin
+  WriteLn(S, T);
+end;
+var
+  Junk: string;
+begin
+  Junk := StringOfChar('x', 10);
+  FillMem(Junk[1], Length(Junk), 65);
+  Move(Junk[1], Junk[2], 1);
+  Take('', Junk);
+end.)"},
+    {"a compile error after the routines", "begin x := ; end."},
+};
+
+TEST(CoreTemplate, GivesTheCodeOfTheTextForTheseScripts) {
+  for (const auto& [what, source] : kScripts) ExpectSameCode(source, what);
+}
+
+// Every script of the script tests; those that need a unit fail alike.
+TEST(CoreTemplate, GivesTheCodeOfTheTextForEveryScriptTest) {
+  const std::filesystem::path root = std::filesystem::path(VANTREL_TEST_DATA).parent_path() / "scripts";
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.is_regular_file() && e.path().extension() == ".p") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 100u);
+  for (const std::filesystem::path& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string t = CompileToText(text.str(), nullptr);
+    const std::string m = CompileToText(text.str(), &kZaroCoreTemplate);
+    EXPECT_EQ(CodeTextDifference(m, t), "") << f;
+  }
+}
+
+TEST(CoreTemplate, HoldsOnlyForItsOptions) {
+  bool used = true;
+  ZaroSetCoreTemplate(&kZaroCoreTemplate);
+  std::unique_ptr<TZaroCompiler> c = NewScriptCompiler("begin end.", "core_template.p");
+  c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options ^ 1u};
+  c->Options = c->FBaseOptions;
+  c->Compile(false);
+  used = c->CoreState != nullptr;
+  ZaroSetCoreTemplate(nullptr);
+  EXPECT_FALSE(used);
+}
+
+}  // namespace
+}  // namespace vantrel
