@@ -33,7 +33,6 @@ std::string CompileToText(const std::string& Source, const TZaroCoreTemplate* T,
   std::unique_ptr<TZaroCompiler> c = NewScriptCompiler(Source, "core_template.p");
   c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options};
   c->Options = c->FBaseOptions;
-  if (TZaroTokenizerBase* t = c->GetTokenizer()) t->SetOptions(c->Options);
   try {
     c->Compile(false);
   } catch (const Exception& e) {

@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
+#include "engine/compiler/core_template.h"
 #include "engine/vm/interpreter.h"
 #include "rtl/exceptions.h"
 #include "script_compiler_util.h"
 
 namespace vantrel {
+
+extern const TZaroCoreTemplate kZaroCoreTemplate;
+
 namespace {
 
 // Records with routines, overloads, string building, a caught exception
@@ -76,16 +80,24 @@ int Expected(int Seed) {
 }
 
 // Compiles and runs the script for Seed; the host's Res, or -1 with Error
-// set.
-int CompileAndRun(int Seed, std::string& Error) {
+// set.  With Template, under the options of the core routines' template.
+int CompileAndRun(int Seed, std::string& Error, bool Template = false) {
   std::string text = kScript;
   text.replace(text.find("SEED"), 4, std::to_string(Seed));
   int32_t res = -1;
   try {
     auto c = NewScriptCompiler(text, "parallel.p");
+    if (Template) {
+      c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options};
+      c->Options = c->FBaseOptions;
+    }
     // Declared by Compile, after the system library.
     c->HostObjects.push_back(new THostObjectRec{"Integer", &res, "Res"});
     c->Compile(false);
+    if (Template && c->CoreState == nullptr) {
+      Error = "the template was not used";
+      return -1;
+    }
     c->SetDoContinue(bTrue);
     RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
   } catch (const Exception& e) {
@@ -96,14 +108,14 @@ int CompileAndRun(int Seed, std::string& Error) {
 }
 
 // Eight threads, each compiling and running Rounds rounds of the script.
-void RunThreads(int Rounds) {
+void RunThreads(int Rounds, bool Template = false) {
   constexpr int kThreads = 8;
   std::vector<std::vector<int>> got(kThreads);
   std::vector<std::string> errors(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([t, Rounds, &got, &errors] {
-      for (int r = 0; r < Rounds; ++r) got[t].push_back(CompileAndRun(3 + t + r, errors[t]));
+    threads.emplace_back([t, Rounds, Template, &got, &errors] {
+      for (int r = 0; r < Rounds; ++r) got[t].push_back(CompileAndRun(3 + t + r, errors[t], Template));
     });
   for (std::thread& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t)
@@ -121,6 +133,14 @@ TEST(ParallelCompile, EightThreadsCompileAndRunTheirOwnScripts) {
 // library's index of routines declared on first use) is built while all
 // eight start at once.
 TEST(ParallelCompile, EightThreadsStartWithNothingBuiltYet) { RunThreads(2); }
+
+// The compilers emit the core routines from the program's template, which
+// they all read at once.
+TEST(ParallelCompile, EightThreadsShareTheCoreTemplate) {
+  ZaroSetCoreTemplate(&kZaroCoreTemplate);
+  RunThreads(3, true);
+  ZaroSetCoreTemplate(nullptr);
+}
 
 }  // namespace
 }  // namespace vantrel
