@@ -258,11 +258,76 @@ class TChainMethodSource final : public TZaroDeclarationSource {
   std::size_t Left;
 };
 
+// The type rows (the exception kinds' enumeration), declared on the first
+// search for a name one declares (the type's or a member's) that reaches
+// the global scope; every other search goes on to the source that was there
+// before (the system library's).  Every declaration of a name in the global
+// scope searches for it first, so a script meets the type where it always
+// did, and a compile that names none of it parses no text for it.
+class TChainTypeSource final : public TZaroDeclarationSource {
+ public:
+  TChainTypeSource(TZaroCompiler& AC, std::unique_ptr<TZaroDeclarationSource> AInner) : C(AC), Inner(std::move(AInner)) {}
+
+  // Row R (a type row) waits for a search for one of its folded names.
+  void Add(std::size_t R, std::vector<std::string> Names) { Rows.push_back({R, std::move(Names)}); }
+
+  void Provide(std::string_view Folded, uint32_t Hash) override {
+    if (Inner != nullptr) Inner->Provide(Folded, Hash);
+    for (std::size_t i = 0; i < Rows.size(); ++i) {
+      if (std::find(Rows[i].Names.begin(), Rows[i].Names.end(), Folded) == Rows[i].Names.end()) continue;
+      const TChainDeclaration& d = ChainTable().Decls[Rows[i].Row];
+      Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(i));
+      // Read as at the start: nesting from the start, the base options.
+      TZaroNestingAside aside;
+      const ECompilerOptionsSet options = C.Options;
+      C.Options = C.FBaseOptions;
+      try {
+        C.AddGlobalType(d.Text, d.Name);
+      } catch (...) {
+        C.Options = options;
+        throw;
+      }
+      C.Options = options;
+      return;
+    }
+  }
+
+ private:
+  struct TRow {
+    std::size_t Row;
+    std::vector<std::string> Names;
+  };
+  TZaroCompiler& C;
+  std::unique_ptr<TZaroDeclarationSource> Inner;
+  std::vector<TRow> Rows;
+};
+
+// The folded names an enumeration row declares: the type's and its members'.
+std::vector<std::string> EnumerationNames(const TChainDeclaration& D) {
+  std::vector<std::string> names{ZaroCase(D.Name)};
+  std::string_view t = D.Text;
+  if (t.size() < 2 || t.front() != '(' || t.back() != ')') return {};
+  t = t.substr(1, t.size() - 2);
+  while (!t.empty()) {
+    const std::size_t comma = t.find(',');
+    std::string_view item = t.substr(0, comma);
+    item = item.substr(0, item.find('='));
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    if (item.empty()) return {};
+    names.push_back(ZaroCase(item));
+    if (comma == std::string_view::npos) break;
+    t = t.substr(comma + 1);
+  }
+  return names;
+}
+
 }  // namespace
 
 void REGISTER_CHAINING(TZaroCompiler& C) {
   const TChainTable& t = ChainTable();
   const std::vector<TChainDeclaration>& decls = t.Decls;
+  TChainTypeSource* waiting = nullptr;
   for (std::size_t i = 0; i < decls.size(); ++i) {
     const TChainDeclaration& d = decls[i];
     switch (d.DeclKind) {
@@ -282,7 +347,22 @@ void REGISTER_CHAINING(TZaroCompiler& C) {
         }
         break;
       }
-      case TChainDeclaration::Type: C.AddGlobalType(d.Text, d.Name); break;
+      case TChainDeclaration::Type: {
+        // An enumeration waits for its first search (its names are this
+        // unit's own: no declaration made before it has one).
+        std::vector<std::string> names = EnumerationNames(d);
+        if (names.empty()) {
+          C.AddGlobalType(d.Text, d.Name);
+          break;
+        }
+        if (waiting == nullptr) {
+          auto source = std::make_unique<TChainTypeSource>(C, C.GlobalDeclarations->TakeSource());
+          waiting = source.get();
+          C.GlobalDeclarations->SetSource(std::move(source));
+        }
+        waiting->Add(i, std::move(names));
+        break;
+      }
       case TChainDeclaration::Procedure:
       case TChainDeclaration::Function: RegisterChainRoutine(C, d); break;
     }
