@@ -284,11 +284,9 @@ void RegisterConstant(TZaroCompiler* C, const TZaroSysRow& R) {
 
 namespace {
 
-void RegisterRoutine(TZaroCompiler* C, const TZaroSysRow& R) {
-  if (R.Func != nullptr)
-    C->AddGlobalFunction(R.Decl, reinterpret_cast<void*>(R.Func));
-  else
-    C->AddGlobalProcedure(R.Decl, reinterpret_cast<void*>(R.Proc));
+TZaroGlobalVar* RegisterRoutine(TZaroCompiler* C, const TZaroSysRow& R) {
+  if (R.Func != nullptr) return C->AddGlobalFunction(R.Decl, reinterpret_cast<void*>(R.Func));
+  return C->AddGlobalProcedure(R.Decl, reinterpret_cast<void*>(R.Proc));
 }
 
 void RegisterTextType(TZaroCompiler* C, const TZaroSysRow& R) {
@@ -353,7 +351,11 @@ class TSysLibrarySource final : public TZaroDeclarationSource {
     TAsAtStart start(C);
     const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
     for (uint16_t r : Index.Groups()[i].Rows)
-      if (ZaroSysRowInBuild(rows[r], ServerBuild)) RegisterRoutine(C, rows[r]);
+      if (ZaroSysRowInBuild(rows[r], ServerBuild)) {
+        TZaroGlobalVar* v = RegisterRoutine(C, rows[r]);
+        // The core routines' code may refer to this very variable.
+        if (C->CoreState != nullptr) C->CoreState->RowRegistered(r, v);
+      }
     for (std::size_t k = 0; k < FollowUps.size(); ++k)
       if (FollowUps[k].first == G) {
         std::function<void()> f = std::move(FollowUps[k].second);

@@ -11,6 +11,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/core_routines.h"
+#include "engine/compiler/syslib_table.h"
 #include "engine/eval/eval_grid.h"
 #include "engine/eval/eval_procs.h"
 #include "engine/tree/tree_statements.h"
@@ -67,21 +68,66 @@ std::vector<TZaroTree_Method*> NumberCoreMethods(TZaroCompiler* C, int32_t First
   return r;
 }
 
-// The variable a template's global entry names, looked up as a compile
-// right after its base definitions sees it: the one declaration of the
-// name, or the member of the overload set it is.
-TZaroGlobalVar* ResolveGlobal(TZaroCompiler* C, std::string_view Name, int32_t Member) {
+// The native of system library row Row.
+void* RowNative(int32_t Row) {
+  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  if (Row < 0 || static_cast<std::size_t>(Row) >= rows.size()) return nullptr;
+  const TZaroSysRow& r = rows[static_cast<std::size_t>(Row)];
+  return r.Func != nullptr ? reinterpret_cast<void*>(r.Func) : reinterpret_cast<void*>(r.Proc);
+}
+
+bool Holds(const TZaroGlobalVar* V, const void* Native) {
+  void* held = nullptr;
+  return V != nullptr && V->Ptr() != nullptr && V->VarType != nullptr && V->VarType->BaseType() == ltImportedMethod &&
+         (std::memcpy(&held, V->Ptr(), sizeof held), held == Native);
+}
+
+// The variable a template's global entry names (see TZaroCoreGlobal), or
+// nil when the name's declarations do not single it out.  A library
+// routine is the one variable of the name, or member of an overload set of
+// the name (the script may have overloaded it since), that holds its row's
+// native.
+TZaroGlobalVar* ResolveGlobal(TZaroCompiler* C, std::string_view Name, int32_t Member, int32_t Row) {
+  const void* native = Row >= 0 ? RowNative(Row) : nullptr;
+  if (Row >= 0 && native == nullptr) return nullptr;
   TZaroGlobalVar* found = nullptr;
+  auto take = [&found](TZaroGlobalVar* V) {
+    if (found != nullptr && found != V) return false;  // more than one
+    found = V;
+    return true;
+  };
   for (TZaroDeclaration* d : C->GlobalDeclarations->GetByName(Name, bFalse)) {
     auto* v = DeclAs<TZaroGlobalVar>(d);
     if (v == nullptr) continue;
-    if (found != nullptr) return nullptr;  // more than one: not the base definitions' alone
-    found = v;
+    auto* set = DeclAs<TZaroType_OverloadedMethod>(v->VarType);
+    if (native == nullptr) {
+      if (Member >= 0 && (set == nullptr || Member >= set->MemberCount())) continue;
+      if (!take(Member >= 0 ? set->Member(Member) : v)) return nullptr;
+      continue;
+    }
+    if (Holds(v, native) && !take(v)) return nullptr;
+    for (int32_t i = 0; set != nullptr && i < set->MemberCount(); ++i)
+      if (Holds(set->Member(i), native) && !take(set->Member(i))) return nullptr;
   }
-  if (found == nullptr || Member < 0) return found;
-  auto* set = DeclAs<TZaroType_OverloadedMethod>(found->VarType);
-  if (set == nullptr || Member >= set->MemberCount()) return nullptr;
-  return set->Member(Member);
+  return found;
+}
+
+// The variable of library row Row among the declarations registered so far
+// (none is registered by looking), or nil.
+TZaroGlobalVar* RegisteredRoutine(TZaroCompiler* C, std::string_view Name, int32_t Row) {
+  const void* native = RowNative(Row);
+  const std::string folded = ZaroCase(Name);
+  const uint32_t hash = ZaroHash(folded);
+  for (TZaroDeclaration* d : C->GlobalDeclarations->Collection()->Items()) {
+    if (d == nullptr || d->NameHash() != hash) continue;
+    auto* v = DeclAs<TZaroGlobalVar>(d);
+    if (v == nullptr || ZaroCase(v->Name()) != folded) continue;
+    if (Holds(v, native)) return v;
+    if (auto* set = DeclAs<TZaroType_OverloadedMethod>(v->VarType))
+      for (int32_t i = 0; i < set->MemberCount(); ++i)
+        if (Holds(set->Member(i), native)) return set->Member(i);
+  }
+  return nullptr;
 }
 
 TZaroEvalProc ResolveEvalProc(const TZaroCoreEvalProc& P) {
@@ -111,12 +157,25 @@ uint64_t FileNameBits(const TDocPos& P) {
 class TReplayState final : public TZaroCoreState {
  public:
   TReplayState(TZaroCompiler* AC, const TZaroCoreTemplate& AT)
-      : C(AC), T(AT), Pool(AT.Pool.size(), nullptr), Fresh(AT.Fresh.size(), nullptr) {}
+      : C(AC),
+        T(AT),
+        Globals(AT.Globals.size(), nullptr),
+        StandIns(AT.Globals.size(), nullptr),
+        Sites(AT.Globals.size()),
+        Pool(AT.Pool.size(), nullptr),
+        Fresh(AT.Fresh.size(), nullptr) {}
 
   TZaroCompiler* C;
   const TZaroCoreTemplate& T;
   std::vector<TZaroGlobalVar*> Routines;
   std::vector<TZaroGlobalVar*> Globals;
+  // A library routine the script has not named is not registered for the
+  // code's sake: the code holds a stand-in of its variable (its native,
+  // all that a call reads), and the variable itself once its row registers
+  // (if ever), as the text's code would.  Sites: where the code holds a
+  // stand-in.
+  std::vector<TZaroGlobalVar*> StandIns;
+  std::vector<std::vector<int32_t>> Sites;
   std::vector<TZaroGlobalVar*> Pool;
   std::vector<TZaroGlobalVar*> Fresh;
   uint64_t FileName = 0;
@@ -136,7 +195,7 @@ class TReplayState final : public TZaroCoreState {
         std::memcpy(at, &pos, sizeof pos);
         continue;
       }
-      const uint64_t v = Value(r);
+      const uint64_t v = Value(r, start + static_cast<int32_t>(r.At));
       std::memcpy(at, &v, sizeof v);
     }
     if (Node->Method != nullptr && Node->Method->Ptr() != nullptr) {
@@ -150,8 +209,31 @@ class TReplayState final : public TZaroCoreState {
 
   void Emitted(TZaroTree_Method*, int32_t) override {}
 
+  // The library's routines the code refers to are the variables their rows'
+  // registration made, whatever the script did with them since (as the
+  // text's code refers to them).
+  void RowRegistered(int32_t Row, TZaroGlobalVar* Var) override {
+    for (std::size_t i = 0; i < T.Globals.size(); ++i) {
+      if (T.Globals[i].Row != Row || Var == nullptr) continue;
+      Globals[i] = Var;
+      if (StandIns[i] == nullptr) continue;
+      TZaroCodeEmitter* e = C->Emitter();
+      const uint64_t was = Bits(StandIns[i]->Ptr());
+      const uint64_t now = Bits(Var->Ptr());
+      for (int32_t site : Sites[i]) {
+        uint64_t held;
+        if (site < 0 || site + static_cast<int32_t>(sizeof held) > e->CodeLen()) Impossible();
+        std::memcpy(&held, e->CodeAt(site), sizeof held);
+        if (held != was) Impossible();  // code before it moved: never
+        std::memcpy(e->CodeAt(site), &now, sizeof now);
+      }
+      Sites[i].clear();
+    }
+  }
+
  private:
-  uint64_t Value(const TZaroCoreRelocation& R) {
+  // The address relocation R writes at code offset Site.
+  uint64_t Value(const TZaroCoreRelocation& R, int32_t Site) {
     const std::size_t i = R.Index;
     switch (R.Kind) {
       case EZaroCoreRef::Pool: {
@@ -176,9 +258,21 @@ class TReplayState final : public TZaroCoreState {
         }
         return Bits(Fresh[i]->Ptr());
       }
-      case EZaroCoreRef::Global:
+      case EZaroCoreRef::Global: {
         if (i >= Globals.size()) Impossible();
-        return Bits(Globals[i]->Ptr());
+        if (Globals[i] != nullptr) return Bits(Globals[i]->Ptr());
+        const TZaroCoreGlobal& g = T.Globals[i];
+        void* native = RowNative(g.Row);
+        if (native == nullptr) Impossible();
+        if (StandIns[i] == nullptr) {
+          std::unique_ptr<TZaroGlobalVar> v(C->GetBaseType(ltPointer)->NewGlobalVarP(nullptr, "", nullptr));
+          std::memcpy(v->Ptr(), &native, sizeof native);
+          C->AddManagedVar(v.get(), false);
+          StandIns[i] = v.release();
+        }
+        Sites[i].push_back(Site);
+        return Bits(StandIns[i]->Ptr());
+      }
       case EZaroCoreRef::Routine:
         if (i >= Routines.size()) Impossible();
         return Bits(Routines[i]->Ptr());
@@ -198,21 +292,6 @@ class TReplayState final : public TZaroCoreState {
 // ---------------------------------------------------------------------------
 // A compile that makes the template: the text, and notes of what it did.
 
-// Notes the names whose search registers rows, in order, then passes on.
-class TRecordingSource final : public TZaroDeclarationSource {
- public:
-  TRecordingSource(TZaroDeclarationList* AList, std::unique_ptr<TZaroDeclarationSource> AInner)
-      : List(AList), Inner(std::move(AInner)) {}
-  void Provide(std::string_view Folded, uint32_t Hash) override {
-    const int32_t before = List->GetCount();
-    Inner->Provide(Folded, Hash);
-    if (List->GetCount() != before) Names.emplace_back(Folded);
-  }
-  TZaroDeclarationList* List;
-  std::unique_ptr<TZaroDeclarationSource> Inner;
-  std::vector<std::string> Names;
-};
-
 class TCaptureState final : public TZaroCoreState {
  public:
   explicit TCaptureState(TZaroCompiler* AC) : C(AC) {}
@@ -224,7 +303,6 @@ class TCaptureState final : public TZaroCoreState {
   };
 
   TZaroCompiler* C;
-  std::vector<std::string> Registrations;
   std::vector<TRoutine> Routines;
   uint64_t FileName = 0;
   bool Queued = false;
@@ -233,13 +311,7 @@ class TCaptureState final : public TZaroCoreState {
 
   void Queue() {
     const int32_t first = C->DelayedTree()->Count();
-    auto recorder = std::make_unique<TRecordingSource>(C->GlobalDeclarations, C->GlobalDeclarations->TakeSource());
-    TRecordingSource* rec = recorder.get();
-    if (rec->Inner == nullptr) ZaroException("The core template needs the system library's registration");
-    C->GlobalDeclarations->SetSource(std::move(recorder));
     C->AddDelayedCode(ZaroDelayedCoreText(), std::string(kCoreFileName), true, true);
-    Registrations = std::move(rec->Names);
-    C->GlobalDeclarations->SetSource(std::move(rec->Inner));
     for (TZaroTree_Method* m : NumberCoreMethods(C, first)) {
       Routines.push_back(TRoutine{m->Method});
       FileName = FileNameBits(m->GetDocPos());
@@ -438,14 +510,17 @@ class TTemplateWriter {
     if (auto it = GlobalOf.find(V); it != GlobalOf.end()) {
       const std::string name = it->second.first->Name();
       const int32_t member = it->second.second;
+      const TZaroGlobalVar* target = member < 0 ? it->second.first
+                                                : DeclAs<TZaroType_OverloadedMethod>(it->second.first->VarType)->Member(member);
+      const int32_t row = RowOf(target, name);
       // The look-up a compile repeats must find this variable again.
-      TZaroGlobalVar* again = ResolveGlobal(C, name, member);
+      TZaroGlobalVar* again = ResolveGlobal(C, name, member, row);
       if (again == nullptr || Bits(again->Ptr()) != V)
         ZaroException("A core routine refers to \"" + name + "\", which its name does not find again");
       for (std::size_t i = 0; i < GlobalList.size(); ++i)
-        if (GlobalList[i].first == name && GlobalList[i].second == member)
+        if (GlobalList[i].Name == name && GlobalList[i].Member == member && GlobalList[i].Row == row)
           return {EZaroCoreRef::Global, static_cast<uint16_t>(i)};
-      GlobalList.emplace_back(name, member);
+      GlobalList.push_back({name, member, row});
       return {EZaroCoreRef::Global, static_cast<uint16_t>(GlobalList.size() - 1)};
     }
     if (auto it = FreshIndex.find(V); it != FreshIndex.end()) return {EZaroCoreRef::Fresh, it->second};
@@ -511,12 +586,11 @@ class TTemplateWriter {
     for (const auto& [type, value] : FreshList)
       r += "    {EZaroBaseType(" + std::to_string(static_cast<int>(type)) + "), " + text(value) + "},\n";
     r += "};\n\nconst TZaroCoreGlobal kGlobals[] = {\n";
-    for (const auto& [name, member] : GlobalList) r += "    {" + text(name) + ", " + std::to_string(member) + "},\n";
+    for (const TGlobal& g : GlobalList)
+      r += "    {" + text(g.Name) + ", " + std::to_string(g.Member) + ", " + std::to_string(g.Row) + "},\n";
     r += "};\n\nconst TZaroCoreEvalProc kEvalProcs[] = {\n";
     for (const TZaroCoreEvalProc& e : Evals)
       r += "    {" + std::to_string(e.Family) + ", " + std::to_string(e.Special) + ", " + std::to_string(e.Row) + "},\n";
-    r += "};\n\nconst TZaroCoreText kRegistrations[] = {\n";
-    for (const std::string& n : S.Registrations) r += "    " + text(n) + ",\n";
     r += "};\n\nconst char kStrings[] = \"";
     for (unsigned char ch : strings) {
       char buf[8];
@@ -528,7 +602,7 @@ class TTemplateWriter {
     r += "const TZaroCoreTemplate " + Symbol + " = {\n";
     r += "    " + std::to_string(C->Options.Bits) + "u,\n";
     r += std::string("    ") + (kInstructionPositions ? "true" : "false") + ",\n";
-    r += "    kCode, kMethods, kRelocations, kPool, kFresh, kGlobals, kEvalProcs, kRegistrations,\n";
+    r += "    kCode, kMethods, kRelocations, kPool, kFresh, kGlobals, kEvalProcs,\n";
     r += "    std::string_view(kStrings, sizeof kStrings - 1),\n};\n\n}  // namespace vantrel\n";
     return r;
   }
@@ -542,7 +616,23 @@ class TTemplateWriter {
   std::unordered_map<uint64_t, uint16_t> FreshIndex;
   std::vector<std::pair<EZaroBaseType, std::string>> PoolList;
   std::vector<std::pair<EZaroBaseType, std::string>> FreshList;
-  std::vector<std::pair<std::string, int32_t>> GlobalList;
+  struct TGlobal {
+    std::string Name;
+    int32_t Member, Row;
+  };
+  std::vector<TGlobal> GlobalList;
+
+  // The row of the system library's routines named Name whose native V
+  // holds, or -1 (not a routine the library registers under that name).
+  static int32_t RowOf(const TZaroGlobalVar* V, const std::string& Name) {
+    const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
+    const std::string folded = ZaroCase(Name);
+    const int32_t g = index.Find(folded, ZaroHash(folded));
+    if (g < 0) return -1;
+    for (uint16_t r : index.Groups()[static_cast<std::size_t>(g)].Rows)
+      if (Holds(V, RowNative(r))) return r;
+    return -1;
+  }
   std::vector<TZaroCoreEvalProc> Evals;
 };
 
@@ -570,18 +660,14 @@ void ZaroAddCoreRoutines(TZaroCompiler* C) {
   if (methods.size() != t->Methods.size()) Impossible();
   for (TZaroTree_Method* m : methods) state->Routines.push_back(m->Method);
   state->FileName = FileNameBits(methods.front()->GetDocPos());
-  // What the statements would have looked up, registered as they would
-  // have been, before the script's own declarations.
-  if (TZaroDeclarationSource* source = C->GlobalDeclarations->Source())
-    for (const TZaroCoreText& n : t->Registrations) {
-      const std::string_view folded = t->Text(n);
-      source->Provide(folded, ZaroHash(folded));
-    }
-  state->Globals.reserve(t->Globals.size());
-  for (const TZaroCoreGlobal& g : t->Globals) {
-    TZaroGlobalVar* v = ResolveGlobal(C, t->Text(g.Name), g.Member);
-    if (v == nullptr) Impossible();
-    state->Globals.push_back(v);
+  // The base definitions' own declarations are found now, before the
+  // script can declare the same names, and so are the library's routines
+  // registered already; the others as their rows register (on the script's
+  // first search for the name, or when a routine is emitted).
+  for (std::size_t i = 0; i < t->Globals.size(); ++i) {
+    const TZaroCoreGlobal& g = t->Globals[i];
+    state->Globals[i] = g.Row >= 0 ? RegisteredRoutine(C, t->Text(g.Name), g.Row) : ResolveGlobal(C, t->Text(g.Name), g.Member, -1);
+    if (g.Row < 0 && state->Globals[i] == nullptr) Impossible();
   }
   C->CoreState = std::move(state);
 }

@@ -12,12 +12,13 @@
 //
 // A compile that uses the template parses the core text with only the
 // routines' headers and empty bodies left (at the same lines and columns),
-// registers the system library's names the rest would have looked up, and when the delayed code is emitted
-// copies each routine's instructions and writes the addresses of this
-// compile into them.  The result is the instructions the text would have
-// given, byte for byte: the constants come from the same cache by the same
-// key, the library's routines are the ones registered under their names,
-// and the constants a routine makes for itself are made anew.
+// and when the delayed code is emitted copies each routine's instructions
+// and writes the addresses of this compile into them.  The result is the
+// instructions the text would have given, byte for byte: the constants come
+// from the same cache by the same key, the library's routines are the ones
+// registered under their names (on the first search for the name, as the
+// text's own search would have registered them), and the constants a
+// routine makes for itself are made anew.
 //
 // The template holds only for the compiler options it was made with; any
 // other options compile the text.
@@ -85,10 +86,15 @@ struct TZaroCoreFreshConst {
 };
 
 // The global declaration named Name; with Member at 0 or more, that member
-// of the overload set the declaration is.
+// of the overload set the declaration is.  With Row at 0 or more, a routine
+// of the system library: the one that holds row Row's native among the
+// declarations of the name (found when a routine is emitted; the search
+// registers it if the script has not), else a base definition (found as
+// the core routines are queued, when it is the name's only declaration).
 struct TZaroCoreGlobal {
   TZaroCoreText Name;
   int32_t Member;
+  int32_t Row;
 };
 
 // A generated operator procedure (its family and row), or Special: 1
@@ -109,9 +115,6 @@ struct TZaroCoreTemplate {
   std::span<const TZaroCoreFreshConst> Fresh;
   std::span<const TZaroCoreGlobal> Globals;
   std::span<const TZaroCoreEvalProc> EvalProcs;
-  // The names, folded, whose search registered system library rows while
-  // the statements were parsed, in that order.
-  std::span<const TZaroCoreText> Registrations;
   std::string_view Strings;
 
   std::string_view Text(TZaroCoreText T) const { return Strings.substr(T.Offset, T.Length); }

@@ -57,6 +57,8 @@ class TZaroCoreState {
   // Node's code was compiled from its statements, from Start to the end
   // of the code.
   virtual void Emitted(TZaroTree_Method* Node, int32_t Start) = 0;
+  // System library row Row was registered on its first use as Var.
+  virtual void RowRegistered(int32_t /*Row*/, TZaroGlobalVar* /*Var*/) {}
 };
 
 class TZaroCompilerBase : public TZaroBaseDeclClass {

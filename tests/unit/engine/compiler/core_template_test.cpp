@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "engine/base/exceptions.h"
 #include "engine/compiler/core_template.h"
 #include "code_text.h"
+#include "engine/types/variables.h"
+#include "engine/vm/opcodes.h"
 #include "script_compiler_util.h"
 
 namespace vantrel {
@@ -47,7 +50,9 @@ void ExpectSameCode(const std::string& Source, const std::string& What) {
   const std::string text = CompileToText(Source, nullptr);
   const std::string made = CompileToText(Source, &kZaroCoreTemplate, &used);
   EXPECT_EQ(CodeTextDifference(made, text), "") << What;
-  if (made.rfind("error: ", 0) != 0) EXPECT_TRUE(used) << What << ": the template was not used";
+  if (made.rfind("error: ", 0) != 0) {
+    EXPECT_TRUE(used) << What << ": the template was not used";
+  }
 }
 
 // Scripts that call every core routine and share the literals, system
@@ -107,6 +112,37 @@ begin
   Move(Length(a));
   WriteLn(AllocMem(''));
 end.)"},
+    {"the library routines the core routines call, overloaded and shadowed by the script", R"(
+function ReallocMem(const A: string): string; overload;
+begin
+  Result := A + '!';
+end;
+procedure RaiseException(const Code: Integer); overload;
+begin
+  WriteLn(Code);
+end;
+procedure Local;
+var
+  FreeMem, AllocMem: Integer;
+begin
+  FreeMem := 1;
+  AllocMem := 2;
+  WriteLn(FreeMem + AllocMem);
+end;
+var
+  a: array of string;
+  p: Pointer;
+begin
+  p := GetMem(4);
+  ReallocMem(p, 8);
+  FreeMem(p);
+  WriteLn(ReallocMem('x'));
+  RaiseException(3);
+  Local;
+  SetLength(a, 2);
+  Insert(Copy(a, 0, 1), a, 1);
+  WriteLn(Length(Copy(a, 0, 2)));
+end.)"},
     {"a string indexed for an untyped parameter, then passed by value", R"(
 procedure Take(S: string; T: AnsiString);
 begin
@@ -143,6 +179,44 @@ TEST(CoreTemplate, GivesTheCodeOfTheTextForEveryScriptTest) {
     const std::string m = CompileToText(text.str(), &kZaroCoreTemplate);
     EXPECT_EQ(CodeTextDifference(m, t), "") << f;
   }
+}
+
+// The instructions' address fields that hold P.
+int FieldsHolding(TZaroCompiler& C, const void* P) {
+  const auto* code = static_cast<const uint8_t*>(C.Emitter()->Code());
+  int n = 0;
+  for (int32_t at = 0; at < C.Emitter()->CodeLen();) {
+    uint32_t op = 0;
+    std::memcpy(&op, code + at, sizeof op);
+    const TOpcodeInfo& info = OpcodeInfo(static_cast<opCode>(op));
+    for (uint8_t i = 0; i < info.record->count; ++i) {
+      const TOperandField& f = info.record->fields[i];
+      uint64_t v = 0;
+      if (f.kind != TFieldKind::kPointer) continue;
+      std::memcpy(&v, code + at + OCSIZE + f.offset, f.width);
+      n += v == static_cast<uint64_t>(reinterpret_cast<uintptr_t>(P));
+    }
+    at += static_cast<int32_t>(info.Length());
+  }
+  return n;
+}
+
+// A library routine the core routines call but the script never names is
+// not registered for them; registered later in the compile (a search for
+// its name), the code refers to its variable from then on.
+TEST(CoreTemplate, ALibraryRoutineRegisteredAfterTheCodeTakesItsPlace) {
+  ZaroSetCoreTemplate(&kZaroCoreTemplate);
+  std::unique_ptr<TZaroCompiler> c = NewScriptCompiler("begin end.", "core_template.p");
+  c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options};
+  c->Options = c->FBaseOptions;
+  c->Compile(false);
+  ZaroSetCoreTemplate(nullptr);
+  ASSERT_NE(c->CoreState, nullptr);
+  const TZaroDeclArray found = c->GlobalDeclarations->GetByName("FillMem", bFalse);
+  ASSERT_EQ(found.size(), 1u);
+  auto* v = DeclAs<TZaroGlobalVar>(found[0]);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GT(FieldsHolding(*c, v->Ptr()), 0);
 }
 
 TEST(CoreTemplate, HoldsOnlyForItsOptions) {
