@@ -1,6 +1,8 @@
 #include "engine/compiler/core_template.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -9,6 +11,7 @@
 
 #include "engine/base/build_layout.h"
 #include "engine/base/exceptions.h"
+#include "engine/base/tokenizer.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/core_routines.h"
 #include "engine/compiler/syslib_table.h"
@@ -260,8 +263,15 @@ class TReplayState final : public TZaroCoreState {
       }
       case EZaroCoreRef::Global: {
         if (i >= Globals.size()) Impossible();
-        if (Globals[i] != nullptr) return Bits(Globals[i]->Ptr());
         const TZaroCoreGlobal& g = T.Globals[i];
+        if (Globals[i] != nullptr) {
+          // Overridden (made a script routine) by a way the check of the
+          // script's text did not see: the text's code would call the
+          // override.
+          if (Globals[i]->VarType == nullptr || Globals[i]->VarType->BaseType() != g.Base)
+            ZaroExceptionFmt("The core routines cannot call \"%s\" as it was changed", {std::string(T.Text(g.Name))});
+          return Bits(Globals[i]->Ptr());
+        }
         void* native = RowNative(g.Row);
         if (native == nullptr) Impossible();
         if (StandIns[i] == nullptr) {
@@ -520,7 +530,7 @@ class TTemplateWriter {
       for (std::size_t i = 0; i < GlobalList.size(); ++i)
         if (GlobalList[i].Name == name && GlobalList[i].Member == member && GlobalList[i].Row == row)
           return {EZaroCoreRef::Global, static_cast<uint16_t>(i)};
-      GlobalList.push_back({name, member, row});
+      GlobalList.push_back({name, member, row, target->VarType != nullptr ? target->VarType->BaseType() : ltUnknown});
       return {EZaroCoreRef::Global, static_cast<uint16_t>(GlobalList.size() - 1)};
     }
     if (auto it = FreshIndex.find(V); it != FreshIndex.end()) return {EZaroCoreRef::Fresh, it->second};
@@ -587,7 +597,8 @@ class TTemplateWriter {
       r += "    {EZaroBaseType(" + std::to_string(static_cast<int>(type)) + "), " + text(value) + "},\n";
     r += "};\n\nconst TZaroCoreGlobal kGlobals[] = {\n";
     for (const TGlobal& g : GlobalList)
-      r += "    {" + text(g.Name) + ", " + std::to_string(g.Member) + ", " + std::to_string(g.Row) + "},\n";
+      r += "    {" + text(g.Name) + ", " + std::to_string(g.Member) + ", " + std::to_string(g.Row) + ", EZaroBaseType(" +
+           std::to_string(static_cast<int>(g.Base)) + ")},\n";
     r += "};\n\nconst TZaroCoreEvalProc kEvalProcs[] = {\n";
     for (const TZaroCoreEvalProc& e : Evals)
       r += "    {" + std::to_string(e.Family) + ", " + std::to_string(e.Special) + ", " + std::to_string(e.Row) + "},\n";
@@ -619,6 +630,7 @@ class TTemplateWriter {
   struct TGlobal {
     std::string Name;
     int32_t Member, Row;
+    EZaroBaseType Base;
   };
   std::vector<TGlobal> GlobalList;
 
@@ -638,6 +650,23 @@ class TTemplateWriter {
 
 }  // namespace
 
+namespace {
+// Whether the script's text (its main file) may change what the core
+// routines' calls mean: it says "override", or includes a file.
+bool ScriptMayOverride(TZaroCompiler* C) {
+  auto* t = dynamic_cast<TZaroTokenizerString*>(C->GetTokenizer());
+  if (t == nullptr) return true;
+  const std::string& text = t->Doc();
+  auto has = [&text](std::string_view Word) {
+    const auto at = std::search(text.begin(), text.end(), Word.begin(), Word.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+    return at != text.end();
+  };
+  return has("override") || has("$i");
+}
+}  // namespace
+
 void ZaroSetCoreTemplate(const TZaroCoreTemplate* ATemplate) { g_template.store(ATemplate, std::memory_order_release); }
 
 const TZaroCoreTemplate* ZaroCoreTemplate() { return g_template.load(std::memory_order_acquire); }
@@ -648,7 +677,8 @@ void ZaroAddCoreRoutines(TZaroCompiler* C) {
     return;
   }
   const TZaroCoreTemplate* t = ZaroCoreTemplate();
-  if (t == nullptr || t->InstructionPositions != kInstructionPositions || t->Options != C->Options.Bits) {
+  if (t == nullptr || t->InstructionPositions != kInstructionPositions || t->Options != C->Options.Bits ||
+      ScriptMayOverride(C)) {
     C->CoreState.reset();
     C->AddDelayedCode(ZaroDelayedCoreText(), std::string(kCoreFileName), true, true);
     return;

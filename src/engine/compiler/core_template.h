@@ -20,8 +20,11 @@
 // text's own search would have registered them), and the constants a
 // routine makes for itself are made anew.
 //
-// The template holds only for the compiler options it was made with; any
-// other options compile the text.
+// The template holds only for the compiler options it was made with, and
+// only where the core routines' calls cannot change meaning: a script may
+// override a library routine, and the text's code then calls the override.
+// A script that says "override" or includes a file (which might) compiles
+// the text.
 #pragma once
 
 #include <cstdint>
@@ -95,6 +98,7 @@ struct TZaroCoreGlobal {
   TZaroCoreText Name;
   int32_t Member;
   int32_t Row;
+  EZaroBaseType Base;  // its type's base type when the template was made
 };
 
 // A generated operator procedure (its family and row), or Special: 1

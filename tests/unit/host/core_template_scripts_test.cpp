@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,7 +56,12 @@ std::string CompileAsKq2(const fs::path& File, const TZaroCoreTemplate* T) {
   } catch (const Exception& e) {
     return "error: " + e.Message();
   }
-  if (T != nullptr && c->CoreState == nullptr) return "the template was not used";
+  // A script that may override a library routine (says "override" or
+  // includes a file) compiles the text; any other uses the template.
+  std::string lower = tokenizer.Doc();
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const bool mayOverride = lower.find("override") != std::string::npos || lower.find("$i") != std::string::npos;
+  if (T != nullptr && (c->CoreState != nullptr) == mayOverride) return mayOverride ? "the template was used" : "the template was not used";
   return CodeText(*c);
 }
 

@@ -50,8 +50,10 @@ void ExpectSameCode(const std::string& Source, const std::string& What) {
   const std::string text = CompileToText(Source, nullptr);
   const std::string made = CompileToText(Source, &kZaroCoreTemplate, &used);
   EXPECT_EQ(CodeTextDifference(made, text), "") << What;
+  // A script that may override a library routine compiles the text.
+  const bool mayOverride = Source.find("override") != std::string::npos || Source.find("$I") != std::string::npos;
   if (made.rfind("error: ", 0) != 0) {
-    EXPECT_TRUE(used) << What << ": the template was not used";
+    EXPECT_EQ(used, !mayOverride) << What << ": the template was used: " << used;
   }
 }
 
@@ -142,6 +144,20 @@ begin
   SetLength(a, 2);
   Insert(Copy(a, 0, 1), a, 1);
   WriteLn(Length(Copy(a, 0, 2)));
+end.)"},
+    {"a file included", "{$I guard.inc}\nbegin end."},
+    {"a library routine the core routines call, overridden by the script", R"(
+procedure FillMem(var p; s: SizeInt; b: UInt8 = 0); override;
+begin
+  WriteLn('mine ', s);
+end;
+var
+  a: array of Integer;
+  x: Integer;
+begin
+  FillMem(x, 4, 1);
+  SetLength(a, 3);
+  WriteLn(Length(a));
 end.)"},
     {"a string indexed for an untyped parameter, then passed by value", R"(
 procedure Take(S: string; T: AnsiString);
