@@ -28,10 +28,16 @@
 
 #include "engine/base/tokenizer.h"
 #include "engine/compiler/compiler.h"
+#include "engine/compiler/core_template.h"
 #include "engine/compiler/engine_init.h"
 #include "engine/vm/interpreter.h"
 #include "host/kq2_program.h"
 #include "rtl/exceptions.h"
+
+namespace vantrel {
+// kq2's core routines' template, made when it is built.
+extern const TZaroCoreTemplate kZaroCoreTemplate;
+}  // namespace vantrel
 
 namespace {
 
@@ -132,6 +138,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [-n RUNS] SCRIPT...\n", argv[0]);
     return 2;
   }
+  ZaroSetCoreTemplate(&kZaroCoreTemplate);
   const double i0 = CpuMicros();
   InitCompilerUnit();
   const double init = CpuMicros() - i0;

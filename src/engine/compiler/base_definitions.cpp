@@ -195,6 +195,9 @@ TZaroType_OverloadedMethod* ZaroAddAssignMethod(TZaroCompiler* C) {
 void ZaroAddDelayedCore(TZaroCompiler* C) { ZaroAddCoreRoutines(C); }
 
 void ZaroInitBaseDefinitions(TZaroCompiler* C) {
+  // What the previous compile kept about its core routines refers to its
+  // code and declarations.
+  if (C->CoreState != nullptr && !C->CoreState->KeptAcrossCompiles()) C->CoreState.reset();
   const bool server = !kInstructionPositions;
   ZaroAddPredefinedWords(C, server);
   ZaroAddSystemNamespace(C);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -316,6 +317,8 @@ class TCaptureState final : public TZaroCoreState {
   std::vector<TRoutine> Routines;
   uint64_t FileName = 0;
   bool Queued = false;
+
+  bool KeptAcrossCompiles() const override { return true; }
   // The emitter as a routine's code began.
   int32_t StackPos = 0, MaxStack = 0, CodePointers = 0, GlobalCount = 0;
 
@@ -652,18 +655,23 @@ class TTemplateWriter {
 
 namespace {
 // Whether the script's text (its main file) may change what the core
-// routines' calls mean: it says "override", or includes a file.
+// routines' calls mean: it says "override", or includes a file ("$I").
 bool ScriptMayOverride(TZaroCompiler* C) {
   auto* t = dynamic_cast<TZaroTokenizerString*>(C->GetTokenizer());
   if (t == nullptr) return true;
   const std::string& text = t->Doc();
-  auto has = [&text](std::string_view Word) {
-    const auto at = std::search(text.begin(), text.end(), Word.begin(), Word.end(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-    return at != text.end();
-  };
-  return has("override") || has("$i");
+  const auto lower = [](char A) { return static_cast<char>(std::tolower(static_cast<unsigned char>(A))); };
+  for (const char* p = text.data(), *end = text.data() + text.size();;) {
+    p = static_cast<const char*>(std::memchr(p, '$', static_cast<std::size_t>(end - p)));
+    if (p == nullptr || p + 1 >= end) break;
+    if (lower(p[1]) == 'i') return true;
+    ++p;
+  }
+  constexpr std::string_view kWord = "override";
+  const std::boyer_moore_horspool_searcher search(
+      kWord.begin(), kWord.end(), [&lower](char A) { return std::hash<char>()(lower(A)); },
+      [&lower](char A, char B) { return lower(A) == lower(B); });
+  return std::search(text.begin(), text.end(), search) != text.end();
 }
 }  // namespace
 

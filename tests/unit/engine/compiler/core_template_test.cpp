@@ -235,6 +235,27 @@ TEST(CoreTemplate, ALibraryRoutineRegisteredAfterTheCodeTakesItsPlace) {
   EXPECT_GT(FieldsHolding(*c, v->Ptr()), 0);
 }
 
+// A compiler compiles once: a second compile fails with the same message
+// either way, with nothing of the first compile's core routines in it.
+TEST(CoreTemplate, ASecondCompileFailsAsFromTheText) {
+  std::string messages[2];
+  for (int k = 0; k < 2; ++k) {
+    ZaroSetCoreTemplate(k == 0 ? nullptr : &kZaroCoreTemplate);
+    std::unique_ptr<TZaroCompiler> c = NewScriptCompiler("var a: array of Byte; begin SetLength(a, 2); end.", "t.p");
+    c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options};
+    c->Options = c->FBaseOptions;
+    c->Compile(false);
+    try {
+      c->Compile(false);
+    } catch (const Exception& e) {
+      messages[k] = e.Message();
+    }
+    ZaroSetCoreTemplate(nullptr);
+  }
+  EXPECT_FALSE(messages[0].empty());
+  EXPECT_EQ(messages[1], messages[0]);
+}
+
 TEST(CoreTemplate, HoldsOnlyForItsOptions) {
   bool used = true;
   ZaroSetCoreTemplate(&kZaroCoreTemplate);
