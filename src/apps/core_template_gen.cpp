@@ -26,15 +26,8 @@ int main(int argc, char** argv) {
   }
   try {
     InitCompilerUnit();
-    TScriptEnvironment env;
-    if constexpr (!kInstructionPositions) {
-      env.Options = ECompilerOptionsSet{kServerUseOptions};
-      env.Engine = kBrelvoxEngine;
-      env.Build = kBrelvoxBuild;
-      env.ServerVariant = true;
-      env.Hints = false;
-      env.PreloadAnsiSockets = true;
-    }
+    // kq2's environment, or a brelvox2 session's.
+    const TScriptEnvironment env = kInstructionPositions ? TScriptEnvironment{} : ServerScriptEnvironment();
     const std::string file = "core_template.p";
     TZaroTokenizerString tokenizer("begin end.", file);
     tokenizer.SetOptions(env.Options);

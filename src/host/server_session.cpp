@@ -19,6 +19,17 @@
 
 namespace vantrel {
 
+TScriptEnvironment ServerScriptEnvironment() {
+  TScriptEnvironment env;
+  env.Options = ECompilerOptionsSet{kServerUseOptions};
+  env.Engine = kBrelvoxEngine;
+  env.Build = kBrelvoxBuild;
+  env.ServerVariant = true;
+  env.Hints = false;
+  env.PreloadAnsiSockets = true;
+  return env;
+}
+
 namespace {
 
 std::string& LogFileRef() {
@@ -83,13 +94,7 @@ class TSession {
 void TSession::Run() {
   std::string path = FEvents.OnConnect;
   ServerLog("running " + path, true);
-  TScriptEnvironment env;
-  env.Options = ECompilerOptionsSet{kServerUseOptions};
-  env.Engine = kBrelvoxEngine;
-  env.Build = kBrelvoxBuild;
-  env.ServerVariant = true;
-  env.Hints = false;
-  env.PreloadAnsiSockets = true;
+  const TScriptEnvironment env = ServerScriptEnvironment();
   while (!FControl.StopRequested.load()) {
     std::string found;
     if (!FindScriptFile(path, found, kServerScriptExtensions)) {

@@ -18,6 +18,12 @@ inline constexpr std::string_view kBrelvoxBuild = "(LINUX,CPU64,X86_64,LITTLEEND
 // Every option of the interpreter's defaults except hints.
 inline constexpr uint32_t kServerUseOptions = 0xEAFF;
 
+struct TScriptEnvironment;
+// What a session compiles its scripts with (kq2_program.h): the server's
+// options and build values, its unit loader, no hints, the ANSI sockets unit
+// preloaded.
+TScriptEnvironment ServerScriptEnvironment();
+
 // The log the server writes (set once before the first listener starts).
 void SetServerLogFile(std::string LogFile);
 const std::string& ServerLogFile();

@@ -21,6 +21,10 @@
 
 namespace vantrel::test {
 
+// The interpreter's options ($FAFF): continue in case arms, loose
+// semicolons, assertions and the rest.
+inline constexpr ECompilerOptionsSet kKq2Options{0xFAFFu};
+
 inline std::unique_ptr<TZaroCompiler> NewBaseCompiler(const std::string& Src,
                                                       std::optional<ECompilerOptionsSet> Options = std::nullopt) {
   InitCompilerUnit();

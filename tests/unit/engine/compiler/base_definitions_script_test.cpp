@@ -13,10 +13,6 @@
 namespace vantrel::test {
 namespace {
 
-// The interpreter's options ($FAFF): continue in case arms, loose
-// semicolons, assertions and the rest.
-constexpr ECompilerOptionsSet kKq2Options{0xFAFFu};
-
 struct TScriptCase {
   const char* Name;
   const char* Source;

@@ -15,8 +15,6 @@
 namespace vantrel::test {
 namespace {
 
-constexpr ECompilerOptionsSet kKq2Options{0xFAFFu};
-
 struct TCase {
   const char* Name;
   const char* Source;
