@@ -777,16 +777,7 @@ constexpr auto kGroups = [] {
 // At most half full, so that a search for an absent name ends soon.
 constexpr std::size_t kSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kIndexCounts.Groups));
 
-constexpr auto kSlots = [] {
-  std::array<int16_t, kSlotCount> slots{};
-  for (int16_t& s : slots) s = -1;
-  for (std::size_t g = 0; g < kIndexCounts.Groups; ++g) {
-    std::size_t at = kIndexData.Hash[g] & (kSlotCount - 1);
-    while (slots[at] >= 0) at = (at + 1) & (kSlotCount - 1);
-    slots[at] = static_cast<int16_t>(g);
-  }
-  return slots;
-}();
+constexpr auto kSlots = ZaroHashSlots<kSlotCount>(kIndexData.Hash, kIndexCounts.Groups);
 
 constexpr TZaroSysRoutineIndex kRoutineIndex(kGroups, kIndexData.GroupOfRow, kSlots);
 
@@ -892,16 +883,7 @@ constexpr auto kTypeNames = [] {
 
 constexpr std::size_t kTypeSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kTypeCounts.Names));
 
-constexpr auto kTypeSlots = [] {
-  std::array<int16_t, kTypeSlotCount> slots{};
-  for (int16_t& s : slots) s = -1;
-  for (std::size_t k = 0; k < kTypeCounts.Names; ++k) {
-    std::size_t at = kTypeData.Hash[k] & (kTypeSlotCount - 1);
-    while (slots[at] >= 0) at = (at + 1) & (kTypeSlotCount - 1);
-    slots[at] = static_cast<int16_t>(k);
-  }
-  return slots;
-}();
+constexpr auto kTypeSlots = ZaroHashSlots<kTypeSlotCount>(kTypeData.Hash, kTypeCounts.Names);
 
 constexpr TZaroSysTypeIndex kTypeIndex(kTypeData.Rows, kTypeNames, kTypeData.TypeOfRow, kTypeSlots);
 

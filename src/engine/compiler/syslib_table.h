@@ -10,6 +10,7 @@
 // they declare (the two indexes below).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -81,30 +82,48 @@ struct TZaroSysRoutineGroup {
   std::span<const uint16_t> Rows;  // indices into ZaroSystemLibraryRows(), in the index's one list
 };
 
+// An open-addressed table of N slots (a power of two) over the first Count
+// of Hashes: each entry at the first free slot from its hash on, -1 where
+// none is.
+template <std::size_t N, typename H>
+constexpr std::array<int16_t, N> ZaroHashSlots(const H& Hashes, std::size_t Count) {
+  std::array<int16_t, N> slots{};
+  for (int16_t& s : slots) s = -1;
+  for (std::size_t k = 0; k < Count; ++k) {
+    std::size_t at = Hashes[k] & (N - 1);
+    while (slots[at] >= 0) at = (at + 1) & (N - 1);
+    slots[at] = static_cast<int16_t>(k);
+  }
+  return slots;
+}
+
+// The entry of such a table with hash Hash for which Is(entry) holds, or -1.
+template <typename F>
+int32_t ZaroFindSlot(std::span<const int16_t> Slots, uint32_t Hash, F&& Is) {
+  const auto mask = static_cast<uint32_t>(Slots.size() - 1);
+  for (uint32_t i = Hash & mask;; i = (i + 1) & mask) {
+    const int32_t e = Slots[i];
+    if (e < 0 || Is(static_cast<std::size_t>(e))) return e;
+  }
+}
+
 class TZaroSysRoutineIndex {
  public:
   constexpr TZaroSysRoutineIndex(std::span<const TZaroSysRoutineGroup> AGroups, std::span<const int16_t> AGroupOfRow,
                                  std::span<const int16_t> ASlots)
-      : FGroups(AGroups), FGroupOfRow(AGroupOfRow), FSlots(ASlots),
-        FMask(static_cast<uint32_t>(ASlots.size() - 1)) {}
+      : FGroups(AGroups), FGroupOfRow(AGroupOfRow), FSlots(ASlots) {}
   std::span<const TZaroSysRoutineGroup> Groups() const { return FGroups; }
   // The group of row I, or -1 (not a routine, or one registered in order).
   int32_t GroupOfRow(std::size_t I) const { return FGroupOfRow[I]; }
   // The group of the folded name Folded with hash Hash, or -1.
   int32_t Find(std::string_view Folded, uint32_t Hash) const {
-    for (uint32_t i = Hash & FMask;; i = (i + 1) & FMask) {
-      const int32_t g = FSlots[i];
-      if (g < 0) return -1;
-      const TZaroSysRoutineGroup& grp = FGroups[static_cast<std::size_t>(g)];
-      if (grp.Hash == Hash && grp.Folded == Folded) return g;
-    }
+    return ZaroFindSlot(FSlots, Hash, [&](std::size_t G) { return FGroups[G].Hash == Hash && FGroups[G].Folded == Folded; });
   }
 
  private:
   std::span<const TZaroSysRoutineGroup> FGroups;
   std::span<const int16_t> FGroupOfRow;
   std::span<const int16_t> FSlots;  // open addressing by hash, a power of two; -1 for empty
-  uint32_t FMask = 0;
 };
 
 // The index of the table, built with the program (read-only data).
@@ -131,8 +150,7 @@ class TZaroSysTypeIndex {
  public:
   constexpr TZaroSysTypeIndex(std::span<const uint16_t> ARows, std::span<const TZaroSysTypeName> ANames,
                               std::span<const int8_t> ATypeOfRow, std::span<const int16_t> ASlots)
-      : FRows(ARows), FNames(ANames), FTypeOfRow(ATypeOfRow), FSlots(ASlots),
-        FMask(static_cast<uint32_t>(ASlots.size() - 1)) {}
+      : FRows(ARows), FNames(ANames), FTypeOfRow(ATypeOfRow), FSlots(ASlots) {}
   // The waiting rows, in table order (indices into ZaroSystemLibraryRows()).
   std::span<const uint16_t> Rows() const { return FRows; }
   // Every name they declare: each type's own name, then its members.
@@ -142,12 +160,9 @@ class TZaroSysTypeIndex {
   // The waiting type that declares the folded name Folded with hash Hash,
   // or -1.
   int32_t Find(std::string_view Folded, uint32_t Hash) const {
-    for (uint32_t i = Hash & FMask;; i = (i + 1) & FMask) {
-      const int32_t n = FSlots[i];
-      if (n < 0) return -1;
-      const TZaroSysTypeName& name = FNames[static_cast<std::size_t>(n)];
-      if (name.Hash == Hash && name.Folded == Folded) return name.Type;
-    }
+    const int32_t n =
+        ZaroFindSlot(FSlots, Hash, [&](std::size_t N) { return FNames[N].Hash == Hash && FNames[N].Folded == Folded; });
+    return n < 0 ? -1 : FNames[static_cast<std::size_t>(n)].Type;
   }
 
  private:
@@ -155,7 +170,6 @@ class TZaroSysTypeIndex {
   std::span<const TZaroSysTypeName> FNames;
   std::span<const int8_t> FTypeOfRow;
   std::span<const int16_t> FSlots;  // indices into FNames by hash, as in the routine index
-  uint32_t FMask = 0;
 };
 
 // The index of the waiting types, built with the program (read-only data).
