@@ -34,11 +34,6 @@
 #include "host/kq2_program.h"
 #include "rtl/exceptions.h"
 
-namespace vantrel {
-// kq2's core routines' template, made when it is built.
-extern const TZaroCoreTemplate kZaroCoreTemplate;
-}  // namespace vantrel
-
 namespace {
 
 using namespace vantrel;

@@ -4,11 +4,6 @@
 #include "engine/compiler/core_template.h"
 #include "host/kq2_program.h"
 
-namespace vantrel {
-// Made by core_template_gen when the program is built.
-extern const TZaroCoreTemplate kZaroCoreTemplate;
-}  // namespace vantrel
-
 int main(int argc, char** argv) {
   vantrel::ZaroSetCoreTemplate(&vantrel::kZaroCoreTemplate);
   return vantrel::Kq2Main(argc, argv);

@@ -124,6 +124,11 @@ struct TZaroCoreTemplate {
   std::string_view Text(TZaroCoreText T) const { return Strings.substr(T.Offset, T.Length); }
 };
 
+// The template of the program's engine layout, made when the program is
+// built: defined by the generated source that kq2, brelvox2 and the tests
+// comparing it with the text link (src/apps/CMakeLists.txt).
+extern const TZaroCoreTemplate kZaroCoreTemplate;
+
 // The template the compilers of this process use (nil: none, the text is
 // compiled).  Set once at start, before any compile.
 void ZaroSetCoreTemplate(const TZaroCoreTemplate* ATemplate);

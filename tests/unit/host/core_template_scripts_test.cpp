@@ -18,9 +18,6 @@
 #include "host/kq2_program.h"
 
 namespace vantrel {
-
-extern const TZaroCoreTemplate kZaroCoreTemplate;
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -21,9 +21,6 @@
 #include "script_compiler_util.h"
 
 namespace vantrel {
-
-extern const TZaroCoreTemplate kZaroCoreTemplate;
-
 namespace {
 
 // The code of Source as text, compiled with the template T (nil: from the

@@ -16,9 +16,6 @@
 #include "script_compiler_util.h"
 
 namespace vantrel {
-
-extern const TZaroCoreTemplate kZaroCoreTemplate;
-
 namespace {
 
 // Records with routines, overloads, string building, a caught exception
