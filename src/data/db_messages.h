@@ -36,6 +36,10 @@ inline constexpr const char* SInvalidFieldSize = "Invalid field size %s for fiel
 inline constexpr const char* SNoDataSet = "Field '%s' has no dataset";
 inline constexpr const char* SParamNotFound = "Parameter \"%s\" not found";
 inline constexpr const char* SRecordTooLarge = "Record layout of %s bytes is too large";
+inline constexpr const char* SUnterminatedQuote = "Unterminated quoted value at line %d of %s";
+inline constexpr const char* STextAfterQuote = "Unexpected text after a quoted value at line %d of %s";
+inline constexpr const char* SNulInText = "NUL character at line %d of %s";
+inline constexpr const char* SInvalidDelimiter = "A quote, a line break or NUL cannot be the delimiter";
 
 // Fills each "%s" (or "%d") of Fmt with the next argument, in order.
 std::string DatabaseErrorFmt(std::string_view Fmt, std::initializer_list<std::string_view> Args);

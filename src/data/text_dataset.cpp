@@ -66,18 +66,31 @@ std::string UniqueName(TFieldDefs* Defs, const std::string& Name) {
 // ---------------------------------------------------------------- delimited text
 
 std::vector<std::vector<std::string>> ParseDelimitedText(const std::string& Text, char Delimiter,
-                                                         bool AllowMultiline) {
+                                                         std::string_view Source) {
   std::vector<std::vector<std::string>> records;
   const std::size_t n = Text.size();
   std::size_t i = 0;
-  auto lineEnd = [&](std::size_t k) { return Text[k] == '\n' || Text[k] == '\r'; };
+  int64_t line = 1;  // of position i, for the messages
+  auto refuse = [&](const char* Message, int64_t AtLine) {
+    DatabaseErrorFmtRaise(Message, {std::to_string(AtLine), Source});
+  };
+  // Steps past the line end at i (CR LF, LF or CR), counting it once.
+  auto passLineEnd = [&] {
+    if (Text[i] == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
+    ++i;
+    ++line;
+  };
   while (i < n) {
     std::vector<std::string> rec;
     for (;;) {
       std::string val;
       if (i < n && Text[i] == '"') {
+        // A quoted value runs to its closing quote, over delimiters and line
+        // ends; "" inside it stands for one quote.
+        const int64_t opened = line;
         ++i;
-        while (i < n) {
+        for (;;) {
+          if (i >= n) refuse(SUnterminatedQuote, opened);
           const char c = Text[i];
           if (c == '"') {
             if (i + 1 < n && Text[i + 1] == '"') {
@@ -88,19 +101,33 @@ std::vector<std::vector<std::string>> ParseDelimitedText(const std::string& Text
             ++i;
             break;
           }
-          if (!AllowMultiline && lineEnd(i)) break;  // the record ends at the line end
+          if (c == '\0') refuse(SNulInText, line);
+          if (c == '\r' || c == '\n') {
+            const std::size_t from = i;
+            passLineEnd();
+            val.append(Text, from, i - from);
+            continue;
+          }
           val += c;
           ++i;
         }
+        if (i < n && Text[i] != Delimiter && Text[i] != '\r' && Text[i] != '\n') refuse(STextAfterQuote, line);
+      } else {
+        // Unquoted: up to the delimiter or the line end; a quote inside it is
+        // an ordinary character.
+        const std::size_t from = i;
+        while (i < n && Text[i] != Delimiter && Text[i] != '\r' && Text[i] != '\n') {
+          if (Text[i] == '\0') refuse(SNulInText, line);
+          ++i;
+        }
+        val.assign(Text, from, i - from);
       }
-      while (i < n && Text[i] != Delimiter && !lineEnd(i)) val += Text[i++];
       rec.push_back(std::move(val));
       if (i < n && Text[i] == Delimiter) {
         ++i;
         continue;
       }
-      if (i < n && Text[i] == '\r') ++i;
-      if (i < n && Text[i] == '\n') ++i;
+      if (i < n) passLineEnd();
       break;
     }
     records.push_back(std::move(rec));
@@ -109,11 +136,15 @@ std::vector<std::vector<std::string>> ParseDelimitedText(const std::string& Text
 }
 
 std::string FormatDelimitedLine(const std::vector<std::string>& Values, char Delimiter) {
+  // A record of one empty value is written as "" rather than as an empty
+  // line, which other readers take for no record at all.
+  if (Values.size() == 1 && Values[0].empty()) return "\"\"";
   std::string line;
+  const char special[] = {Delimiter, '"', '\r', '\n'};
   for (std::size_t k = 0; k < Values.size(); ++k) {
     if (k) line += Delimiter;
     const std::string& v = Values[k];
-    const bool quote = v.find_first_of(std::string{Delimiter, '"', '\r', '\n'}) != std::string::npos;
+    const bool quote = v.find_first_of(special, 0, sizeof special) != std::string::npos;
     if (!quote) {
       line += v;
       continue;
@@ -365,6 +396,7 @@ TSDFDataset::TSDFDataset(TComponent* AOwner) : TFixedFormatDataset(AOwner) {}
 
 void TSDFDataset::SetDelimiter(char Value) {
   CheckInactiveSetting();
+  if (Value == '"' || Value == '\r' || Value == '\n' || Value == '\0') DatabaseError(SInvalidDelimiter);
   FDelimiter = Value;
 }
 
@@ -379,7 +411,7 @@ void TSDFDataset::SetFirstLineAsSchema(bool Value) {
 }
 
 std::vector<std::vector<std::string>> TSDFDataset::ParseRecords(const std::string& Text) {
-  std::vector<std::vector<std::string>> records = ParseDelimitedText(Text, FDelimiter, FAllowMultiline);
+  std::vector<std::vector<std::string>> records = ParseDelimitedText(Text, FDelimiter, FileName());
   if (FFirstLineAsSchema && !records.empty()) {
     FHeaderNames = std::move(records.front());
     records.erase(records.begin());

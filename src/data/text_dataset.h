@@ -9,16 +9,23 @@
 // TrimSpace (the default) the blanks around a value are dropped; written
 // lines pad every value with blanks to its width.
 //
-// TSDFDataset (also TCSVDataset) reads delimited lines: values separated by
-// the delimiter (","), a value in double quotes may hold the delimiter and
-// "" for a quote, and with AllowMultiline also line breaks (without it the
-// record ends at the line end).  The fields come from the Schema, else
-// from the first line when FirstLineAsSchema is set, else they are named
-// Field1 ... FieldN after the first line's values; fields named by the
-// file or numbered are at least as wide as their longest value.  Values
-// beyond the fields become further fields Field<N+1> ... (as wide as their
-// longest value) and are written back; RemoveExtraColumns drops them.  Written values holding the delimiter, a
-// quote, CR or LF are quoted, with inner quotes doubled.
+// TSDFDataset (also TCSVDataset) reads delimited records: values separated
+// by the delimiter (","), one record a line (LF, CR LF or CR).  A value in
+// double quotes may hold the delimiter, line breaks of any kind and "" for a
+// quote; the record goes on to the value's closing quote.  A file that is
+// not such text (a quoted value without its closing quote, anything but the
+// delimiter or a line end after a closing quote, a NUL character) is refused
+// with EDatabaseError naming the file and the line, and the data set stays
+// closed.  AllowMultiline is kept as a setting; quoted line breaks are read
+// either way.  The fields come from the Schema, else from the first record
+// when FirstLineAsSchema is set, else they are named Field1 ... FieldN
+// after the first record's values; fields named by the file or numbered are
+// at least as wide as their longest value.  Values beyond the fields become
+// further fields Field<N+1> ... (as wide as their longest value) and are
+// written back; RemoveExtraColumns drops them.  Records are written one a
+// line, ended by LF; values holding the delimiter, a quote, CR or LF are
+// quoted, with inner quotes doubled, and a record of one empty value is
+// written as "".
 //
 // The whole file is read when the data set opens.  Changes are written
 // when it closes, to a temporary file in the same folder that is renamed
@@ -30,6 +37,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/mem_dataset.h"
@@ -110,6 +118,7 @@ class TSDFDataset : public TFixedFormatDataset {
   explicit TSDFDataset(TComponent* AOwner);
 
   char Delimiter() const { return FDelimiter; }
+  // EDatabaseError for a quote, CR, LF or NUL (or on an open data set).
   void SetDelimiter(char Value);
   bool AllowMultiline() const { return FAllowMultiline; }
   void SetAllowMultiline(bool Value);
@@ -132,9 +141,10 @@ class TSDFDataset : public TFixedFormatDataset {
 // There is no separate CSV class.
 using TCSVDataset = TSDFDataset;
 
-// The delimited-text reader and writer.
+// The delimited-text reader and writer.  The reader's messages name Source
+// (the file) and the line; it refuses what it cannot read whole.
 std::vector<std::vector<std::string>> ParseDelimitedText(const std::string& Text, char Delimiter,
-                                                         bool AllowMultiline);
+                                                         std::string_view Source);
 // One line (without its line end): quoted where a value needs it.
 std::string FormatDelimitedLine(const std::vector<std::string>& Values, char Delimiter);
 

@@ -199,18 +199,50 @@ TEST(SDFDataset, LongValuesOfUnsizedFieldsSurvive) {
   EXPECT_EQ(t.Read("l.csv"), "A,B\n" + longText + ",z,\nshort,y," + longText + "\n");
 }
 
-TEST(SDFDataset, MultilineValues) {
-  TempFolder t;
-  t.Write("m.csv", "a,\"two\nlines\",c\nd,e,f\n");
-  for (bool multi : {true, false}) {
-    TSDFDataset d(nullptr);
-    d.SetFileName(t / "m.csv");
-    d.SetAllowMultiline(multi);
-    d.SetReadOnly(true);
-    d.Open();
-    EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"Field1", "Field2", "Field3"}));
-    if (multi) EXPECT_EQ(ReadTextRows(d), (TextRows{{"a", "two\nlines", "c"}, {"d", "e", "f"}}));
-    else EXPECT_EQ(ReadTextRows(d), (TextRows{{"a", "two", ""}, {"lines\"", "c", ""}, {"d", "e", "f"}}));
+TEST(SDFDataset, QuotedLineBreaksAreReadWholeAndKeptOnWriteBack) {
+  // The value's line break is LF, CR LF or CR; AllowMultiline does not
+  // change the reading.
+  for (const std::string brk : {"\n", "\r\n", "\r"}) {
+    for (bool multi : {true, false}) {
+      TempFolder t;
+      const std::string text = "a,\"two" + brk + "lines\",c\nd,e,f\n";
+      t.Write("m.csv", text);
+      TSDFDataset d(nullptr);
+      d.SetFileName(t / "m.csv");
+      d.SetAllowMultiline(multi);
+      d.Open();
+      EXPECT_EQ(TextFieldNames(d), (std::vector<std::string>{"Field1", "Field2", "Field3"}));
+      EXPECT_EQ(ReadTextRows(d), (TextRows{{"a", "two" + brk + "lines", "c"}, {"d", "e", "f"}}));
+      d.Append();
+      d.Fields()->Fields(0)->SetAsString("g");
+      d.Post();
+      d.Close();
+      EXPECT_EQ(t.Read("m.csv"), text + "g,,\n");
+    }
+  }
+}
+
+TEST(SDFDataset, UnreadableFilesAreRefusedAndLeftAsTheyWere) {
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"A,B\n1,\"open\n2,3\n", "Unterminated quoted value at line 2 of "},
+      {"A,B\r\n1,2\r\n\"x\"y,3\r\n", "Unexpected text after a quoted value at line 3 of "},
+      {"A,B\n\"two\nlines\" ,3\n", "Unexpected text after a quoted value at line 3 of "},
+      {std::string("A,B\n1,x\0y\n", 10), "NUL character at line 2 of "},
+  };
+  for (const Case& c : cases) {
+    TempFolder t;
+    t.Write("bad.csv", c.text);
+    TCSVDataset d(nullptr);
+    d.SetFileName(t / "bad.csv");
+    d.SetFirstLineAsSchema(true);
+    EXPECT_EQ(ErrorText([&] { d.Open(); }), "EDatabaseError: " + c.message + (t / "bad.csv")) << c.text;
+    EXPECT_FALSE(d.Active());
+    d.Close();
+    EXPECT_EQ(t.Read("bad.csv"), c.text);
+    EXPECT_EQ(ShellOutput("ls '" + t.Path() + "'"), "bad.csv\n");
   }
 }
 
@@ -285,22 +317,38 @@ TEST(SDFDataset, MissingFilesAndReadOnly) {
 TEST(SDFDataset, ParserEdges) {
   struct Case {
     std::string text;
-    bool multi;
     TextRows rows;
   } cases[] = {
-      {"", false, {}},
-      {"a", false, {{"a"}}},
-      {"a,b\r\nc,d\r\n", false, {{"a", "b"}, {"c", "d"}}},
-      {"a\rb", false, {{"a"}, {"b"}}},
-      {",\n", false, {{"", ""}}},
-      {"\"a\"x,b", false, {{"ax", "b"}}},
-      {"\"unterminated", true, {{"unterminated"}}},
-      {"\"\"\"\"", false, {{"\""}}},
-      {"\"a\r\nb\"", true, {{"a\r\nb"}}},
+      {"", {}},
+      {"a", {{"a"}}},
+      {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+      {"a\rb", {{"a"}, {"b"}}},
+      {",\n", {{"", ""}}},
+      {"a,", {{"a", ""}}},
+      {"\n\n", {{""}, {""}}},
+      {"\"\"", {{""}}},
+      {"\"\"\"\"", {{"\""}}},
+      {"a\"b,c\"", {{"a\"b", "c\""}}},  // a quote inside an unquoted value is kept
+      {"\"a\r\nb\"", {{"a\r\nb"}}},
+      {"\"a\rb\"\r\"c\nd\"\n", {{"a\rb"}, {"c\nd"}}},
+      {"\"x,\"\"y\"\"\n\",\"\",z", {{"x,\"y\"\n", "", "z"}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseDelimitedText(c.text, ',', c.multi), c.rows) << c.text;
-  EXPECT_EQ(FormatDelimitedLine({"a", "b,c", "d\"e", "", "f\ng"}, ','), "a,\"b,c\",\"d\"\"e\",,\"f\ng\"");
+  for (const Case& c : cases) EXPECT_EQ(ParseDelimitedText(c.text, ',', "t"), c.rows) << c.text;
+  for (const std::string bad : {"\"unterminated", "\"a\"\"", "\"a\"x,b", "a\n\"b\" ", "\"a\nb"})
+    EXPECT_THROW(ParseDelimitedText(bad, ',', "t"), EDatabaseError) << bad;
+  EXPECT_THROW(ParseDelimitedText(std::string("x\0", 2), ',', "t"), EDatabaseError);
+  EXPECT_THROW(ParseDelimitedText(std::string("\"x\0\"", 4), ',', "t"), EDatabaseError);
+  EXPECT_EQ(FormatDelimitedLine({"a", "b,c", "d\"e", "", "f\ng", "h\ri"}, ','),
+            "a,\"b,c\",\"d\"\"e\",,\"f\ng\",\"h\ri\"");
   EXPECT_EQ(FormatDelimitedLine({"a;b", "c,d"}, ';'), "\"a;b\";c,d");
+  EXPECT_EQ(FormatDelimitedLine({""}, ','), "\"\"");
+  EXPECT_EQ(FormatDelimitedLine({"", ""}, ','), ",");
+  TSDFDataset d(nullptr);
+  for (char c : {'"', '\r', '\n', '\0'})
+    EXPECT_EQ(ErrorText([&] { d.SetDelimiter(c); }),
+              "EDatabaseError: A quote, a line break or NUL cannot be the delimiter");
+  d.SetDelimiter('\t');
+  EXPECT_EQ(d.Delimiter(), '\t');
 }
 
 }  // namespace
