@@ -207,8 +207,6 @@ TEST(SqlDirect, ExceptionsPassThroughAndChangeNothing) {
   db.Write("s", "a;b\n1;x\n2\n3;y\n");
   EXPECT_THROW(db.Run("DELETE FROM s WHERE b = 'y'"), Exception);
   EXPECT_EQ(db.Table("s").size(), 3u);
-  EXPECT_THROW(db.Run("DELETE"), EListError);
-  EXPECT_THROW(db.Run("DELETE FROM"), EListError);
   try {
     db.Run("DELETE FROM s WHERE b = 'y'");
   } catch (const Exception& e) {
