@@ -22,7 +22,8 @@ int64_t Setting(const char* name, int64_t fallback) {
 
 const SqlLimits& SqlLimits::Process() {
   static const SqlLimits limits{Setting(kMaxRowsSetting, kDefaultMaxRows),
-                                Setting(kMaxBytesSetting, kDefaultMaxBytes)};
+                                Setting(kMaxBytesSetting, kDefaultMaxBytes),
+                                Setting(kMaxJoinRowsSetting, kDefaultMaxJoinRows)};
   return limits;
 }
 

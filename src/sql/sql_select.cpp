@@ -294,6 +294,16 @@ int32_t TruqSQL::SelectRun(TruqSQLQuery& query, const SelectParts& parts) {
       FNameSpace.AddString(alias, n, place);
       sources.push_back({n, set, set->GetRecordCount()});
     }
+    // The combinations the join loop will visit, refused before the walk.
+    int64_t combinations = 1;
+    for (const Source& s : sources) {
+      if (__builtin_mul_overflow(combinations, static_cast<int64_t>(s.rows), &combinations) ||
+          combinations > Limits.MaxJoinRows) {
+        Err("SELECT: join of more than " + std::string(kMaxJoinRowsSetting) + " (" +
+            std::to_string(Limits.MaxJoinRows) + ") row combinations");
+        return 0;
+      }
+    }
     if (fields.empty()) {
       Err("SELECT: missing field list");
       return 0;

@@ -63,6 +63,7 @@ inline void RunSqlInput(const uint8_t* data, size_t size) {
   sql::TruqSQL engine;
   engine.Limits.MaxRows = 5000;
   engine.Limits.MaxBytes = 1 << 20;
+  engine.Limits.MaxJoinRows = 20000;
   if (engine.OpenCatalog(SqlScratch()) != -1) return;
   try {
     (void)engine.SQLDirect(text);

@@ -1,7 +1,7 @@
 // The text-file SQL engine on statements cut short, on very long
-// statements, and on a join past the result limit (lowered to 50 rows by
-// the environment): every one ends with a result and an error text, never
-// an exception.
+// statements, and on joins past the limits (lowered by the environment to
+// 50 result rows and 500 row combinations): every one ends with a result
+// and an error text, never an exception.
 uses databases;
 
 var q: TruqSQL;
@@ -25,7 +25,7 @@ begin
   for i := 1 to n do Result := Result + sep + Result;
 end;
 
-var r, n: longint; s, open, close: string;
+var r: longint; s, open, close: string;
 begin
   q.Init(nil);
   q.setDatabaseFolder('cat');
@@ -91,10 +91,11 @@ begin
   WriteLn('-- result limit');
   Run('SELECT p.x, q.x FROM big p, big q');
   Run('SELECT p.x FROM big p, big q, t WHERE p.x = q.x');
+  Run('SELECT count(*) AS n FROM big p, big q, big w WHERE p.x = 1');
   r := q.ExecSQL('SELECT p.x, q.x FROM big p, big q WHERE p.x < 7 AND q.x < 7');
   WriteLn('49 rows: ', q.getRecordCount(r), ' ', q.getError);
   q.ReleaseResultSet(r);
-  r := q.ExecSQL('SELECT count(*) AS n FROM big p, big q, big w');
+  r := q.ExecSQL('SELECT count(*) AS n FROM big p, big q, t');
   WriteLn('count: ', q.getRecordCount(r), ' row ', q.getFieldValue(r, 0, 0), ' ', q.getError);
   q.ReleaseResultSet(r);
   r := q.ExecSQL('SELECT count(*) AS n FROM big p, big q WHERE p.x = 99');

@@ -40,6 +40,21 @@ TEST(SqlBounds, ResultLimitsFailTheSelectAndKeepNoSet) {
   EXPECT_EQ(db.Query("SELECT x.id, y.id FROM t x, t y").size(), 9u);
 }
 
+TEST(SqlBounds, JoinsPastTheCombinationLimitAreRefusedBeforeTheWalk) {
+  Db db;
+  db.e.Limits.MaxJoinRows = 26;
+  EXPECT_EQ(db.Refused("SELECT count(*) AS n FROM t x, t y, t z WHERE x.id = 0"),
+            "SELECT: join of more than VANTREL_SQL_MAX_JOIN_ROWS (26) row combinations");
+  db.e.Limits.MaxJoinRows = 27;
+  EXPECT_EQ(db.Query("SELECT count(*) AS n FROM t x, t y, t z"), V{"27"});
+  // 3^41 combinations pass 64 bits.
+  db.e.Limits = SqlLimits{};
+  std::string tables = "t";
+  for (int i = 0; i < 40; ++i) tables += ", t";
+  EXPECT_EQ(db.Refused("SELECT count(*) AS n FROM " + tables + " WHERE id = 0"),
+            "SELECT: join of more than VANTREL_SQL_MAX_JOIN_ROWS (100000000) row combinations");
+}
+
 TEST(SqlBounds, LongTextsFailTheExpression) {
   Db db;
   db.e.Limits.MaxBytes = 4096;
