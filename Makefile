@@ -62,10 +62,10 @@ $(FUZZ_BUILD)/build.ninja:
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer run_fuzzer memo_fuzzer table_fuzzer expr_fuzzer index_ntx_ndx \
-	  index_mdx_cdx mdx_bcd delimited_fuzzer
+	  index_mdx_cdx mdx_bcd delimited_fuzzer sql_fuzzer
 	mkdir -p $(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/run-corpus $(FUZZ_BUILD)/memo-corpus $(FUZZ_BUILD)/table-corpus \
 	  $(FUZZ_BUILD)/expr-corpus $(FUZZ_BUILD)/index-corpus $(FUZZ_BUILD)/multitag-corpus $(FUZZ_BUILD)/bcd-corpus \
-	  $(FUZZ_BUILD)/delimited-corpus $(FUZZ_BUILD)/fuzz-findings $(FUZZ_BUILD)/fuzz-tmp
+	  $(FUZZ_BUILD)/delimited-corpus $(FUZZ_BUILD)/sql-corpus $(FUZZ_BUILD)/fuzz-findings $(FUZZ_BUILD)/fuzz-tmp
 	# The script fuzzers' scratch folders go under fuzz-tmp, removed afterwards.
 	TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/compile_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=2 \
 	  $(FUZZ_BUILD)/fuzz-corpus tests/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s
@@ -85,6 +85,8 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	  $(FUZZ_BUILD)/bcd-corpus
 	$(FUZZ_BUILD)/tests/delimited_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	  $(FUZZ_BUILD)/delimited-corpus tests/fuzz/delimited_seeds
+	$(FUZZ_BUILD)/tests/sql_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	  -max_len=$(FUZZ_MAX_LEN) $(FUZZ_BUILD)/sql-corpus tests/fuzz/sql_seeds
 
 bench: deps
 	bash bench/run

@@ -211,6 +211,7 @@ int32_t TruqSQL::SQLDirect(std::string_view text) {
 
 int32_t TruqSQL::ISQL(std::string_view statement) {
   TruqSQLQuery* query = AddQuery();
+  query->GetParser().MaxTextBytes = Limits.MaxBytes;
   query->GetParser().OnGetVariable = [this](TruqSQLExpression2& sender, const std::string& name, SqlValue& value,
                                            bool& handled) { GetVariable(sender, name, value, handled); };
   struct Drop {

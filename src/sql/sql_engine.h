@@ -14,6 +14,7 @@
 
 #include "sql/record_set.h"
 #include "sql/sql_expression.h"
+#include "sql/sql_limits.h"
 #include "sql/string_hash_list.h"
 
 namespace vantrel::sql {
@@ -59,6 +60,10 @@ class TruqSQL {
 
   TqpStringHashList& NameSpace() { return FNameSpace; }
 
+  // The most rows and bytes one SELECT may put into its result set (the
+  // process's settings unless changed for this engine).
+  SqlLimits Limits = SqlLimits::Process();
+
   // ---- Statements -------------------------------------------------------------------
   // Runs every ";"-separated statement of TEXT in order and stops at the
   // first failure (0, with its error text).  Success sets the error text
@@ -92,7 +97,11 @@ class TruqSQL {
   bool SetOutputColumns(const std::string& fields, TruqSQLOutput& output, std::vector<TTokenOperator>& funcs);
   TruqRecordSet* CreateResultSet(const std::string& result_name, const TruqSQLOutput& output,
                                  const std::vector<TTokenOperator>& funcs, TruqRecordSet*& replaced);
-  bool FillResultRow(TruqSQLOutput& output, const std::vector<TTokenOperator>& funcs, TruqRecordSet& result);
+  // Adds and fills one result row; false (with the error text) when a
+  // column fails or the result would pass Limits.  BYTES counts what the
+  // result holds so far.
+  bool FillResultRow(TruqSQLOutput& output, const std::vector<TTokenOperator>& funcs, TruqRecordSet& result,
+                     int64_t& bytes);
   bool ExpressionFailed(const TruqSQLExpression2& e);
   void GroupBy(TruqRecordSet& set, const std::string& group_list);
   void SortRecordSet(TruqRecordSet& set, const std::string& order_list);

@@ -92,7 +92,12 @@ std::string DateAdd(const std::string& interval_text, const SqlValue& nval, cons
   }
 }
 
-std::string ReplaceNoCase(const std::string& s, const std::string& old_text, const std::string& new_text) {
+[[noreturn]] void TextTooLong(int64_t limit) {
+  throw EOutOfMemory("Text longer than " + std::string(kMaxBytesSetting) + " (" + std::to_string(limit) + " bytes)");
+}
+
+std::string ReplaceNoCase(const std::string& s, const std::string& old_text, const std::string& new_text,
+                          int64_t limit) {
   if (old_text.empty()) return s;
   const std::string us = AsciiUpper(s), uo = AsciiUpper(old_text);
   std::string out;
@@ -103,6 +108,7 @@ std::string ReplaceNoCase(const std::string& s, const std::string& old_text, con
     out.append(s, from, at - from);
     out += new_text;
     from = at + uo.size();
+    if (static_cast<int64_t>(out.size()) > limit) TextTooLong(limit);
   }
   out.append(s, from, std::string::npos);
   return out;
@@ -198,7 +204,12 @@ void TruqSQLExpression2::GetPostfix(std::vector<std::string>& out) const {
 
 void TruqSQLExpression2::RunPush(SqlValue v) {
   if (SP >= kStackSize) throw EInvalidOp("Expression stack overflow");
-  VSTACK[static_cast<std::size_t>(SP++)] = std::move(v);
+  if (v.kind == SqlKind::Text && static_cast<int64_t>(v.s.size()) > MaxTextBytes) TextTooLong(MaxTextBytes);
+  if (static_cast<std::size_t>(SP) == VSTACK.size())
+    VSTACK.push_back(std::move(v));
+  else
+    VSTACK[static_cast<std::size_t>(SP)] = std::move(v);
+  ++SP;
 }
 
 SqlValue TruqSQLExpression2::RunPop() {
@@ -277,7 +288,23 @@ void TruqSQLExpression2::RunOperator(const TToken& t) {
       RunPush(SqlValue::Bool(b));
       return;
     }
-    case toAdd:
+    case toAdd: {
+      SqlValue r = RunPop();
+      SqlValue l = RunPop();
+      const bool ltext = l.kind == SqlKind::Text || l.kind == SqlKind::Empty;
+      const bool rtext = r.kind == SqlKind::Text || r.kind == SqlKind::Empty;
+      if (ltext && rtext && (l.kind == SqlKind::Text || r.kind == SqlKind::Text)) {
+        // Joined in place: a chain a + b + c ... grows one text instead of
+        // copying it at every step.
+        if (static_cast<int64_t>(l.s.size() + r.s.size()) > MaxTextBytes) TextTooLong(MaxTextBytes);
+        l.kind = SqlKind::Text;
+        l.s += r.s;
+        RunPush(std::move(l));
+      } else {
+        RunPush(SqlArith(l, r, SqlArithOp::Add));
+      }
+      return;
+    }
     case toSubtract:
     case toMultiply:
     case toDivide:
@@ -285,8 +312,7 @@ void TruqSQLExpression2::RunOperator(const TToken& t) {
     case toOr: {
       SqlValue r = RunPop();
       SqlValue l = RunPop();
-      SqlArithOp op = t.Operator == toAdd        ? SqlArithOp::Add
-                      : t.Operator == toSubtract ? SqlArithOp::Sub
+      SqlArithOp op = t.Operator == toSubtract   ? SqlArithOp::Sub
                       : t.Operator == toMultiply ? SqlArithOp::Mul
                       : t.Operator == toDivide   ? SqlArithOp::Div
                       : t.Operator == toAnd      ? SqlArithOp::And
@@ -379,7 +405,7 @@ void TruqSQLExpression2::RunFunction(const TToken& t) {
       return;
     }
     case toReplace:
-      RunPush(SqlValue::Text(ReplaceNoCase(SqlToText(a[0]), SqlToText(a[1]), SqlToText(a[2]))));
+      RunPush(SqlValue::Text(ReplaceNoCase(SqlToText(a[0]), SqlToText(a[1]), SqlToText(a[2]), MaxTextBytes)));
       return;
     case toLen: RunPush(SqlValue::Int64(static_cast<int64_t>(SqlToText(a[0]).size()))); return;
     case toFix: {

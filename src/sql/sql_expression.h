@@ -11,9 +11,12 @@
 // operands were missing or left over, '' for a clean run) and Parsed after
 // each conversion (false when the tokenizer stopped early or the
 // conversion failed).
+//
+// The operand stack grows on demand up to its 101 slots, so an evaluator
+// that never runs costs little; a text longer than MaxTextBytes (the
+// process's VANTREL_SQL_MAX_BYTES) ends the run with an error.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -21,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/sql_limits.h"
 #include "sql/sql_tokenizer.h"
 #include "sql/sql_value.h"
 
@@ -48,6 +52,7 @@ class TruqSQLExpression2 {
   SqlValue Evaluate();
 
   TVariableEvent OnGetVariable;
+  int64_t MaxTextBytes = SqlLimits::Process().MaxBytes;
 
   const std::string& LastError() const { return FLastError; }
   bool Parsed() const { return FParsed; }
@@ -68,7 +73,7 @@ class TruqSQLExpression2 {
   std::string FSource;
   TTokenList FInfix;
   std::vector<const TToken*> FPostfix;
-  std::array<SqlValue, kStackSize> VSTACK;
+  std::vector<SqlValue> VSTACK;
   int32_t SP = 0;
   int32_t FIndex = 0;
   bool FMissing = false;

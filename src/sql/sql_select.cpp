@@ -1,5 +1,8 @@
 // SELECT: cutting the statement into its parts, the single-table and the
 // join run, output columns and the result set.
+#include <algorithm>
+#include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,7 @@ bool TruqSQL::SetOutputColumns(const std::string& fields, TruqSQLOutput& output,
   funcs.clear();
   for (const std::string& item : items) {
     TruqSQLCalcField* column = output.AddField();
+    column->Calculator.MaxTextBytes = Limits.MaxBytes;
     column->Calculator.OnGetVariable = [this](TruqSQLExpression2& sender, const std::string& name, SqlValue& value,
                                               bool& handled) { GetVariable(sender, name, value, handled); };
     std::string arg;
@@ -115,14 +119,29 @@ TruqRecordSet* TruqSQL::CreateResultSet(const std::string& result_name, const Tr
   return result;
 }
 
-bool TruqSQL::FillResultRow(TruqSQLOutput& output, const std::vector<TTokenOperator>& funcs, TruqRecordSet& result) {
+bool TruqSQL::FillResultRow(TruqSQLOutput& output, const std::vector<TTokenOperator>& funcs, TruqRecordSet& result,
+                            int64_t& bytes) {
+  if (result.GetRecordCount() >= Limits.MaxRows) {
+    Err("SELECT: result larger than " + std::string(kMaxRowsSetting) + " (" + std::to_string(Limits.MaxRows) +
+        " rows)");
+    return false;
+  }
   TruqRecord* row = result.GetRecord(result.AddRecord());
+  bytes += static_cast<int64_t>(sizeof(TruqRecord) + sizeof(std::unique_ptr<TruqRecord>) +
+                                static_cast<std::size_t>(row->GetFieldCount()) * sizeof(TruqSQLRecordField));
   for (int32_t i = 0; i < output.GetFieldCount(); ++i) {
     if (funcs[static_cast<std::size_t>(i)] == tosqlCount) continue;
     TruqSQLCalcField* column = output.GetField(i);
     SqlValue v = column->GetValue();
     if (ExpressionFailed(column->Calculator)) return false;
-    row->SetField(i, SqlToText(v));
+    std::string text = SqlToText(v);
+    bytes += static_cast<int64_t>(text.size());
+    row->SetField(i, text);
+  }
+  if (bytes > Limits.MaxBytes) {
+    Err("SELECT: result larger than " + std::string(kMaxBytesSetting) + " (" + std::to_string(Limits.MaxBytes) +
+        " bytes)");
+    return false;
   }
   return true;
 }
@@ -275,6 +294,16 @@ int32_t TruqSQL::SelectRun(TruqSQLQuery& query, const SelectParts& parts) {
       FNameSpace.AddString(alias, n, place);
       sources.push_back({n, set, set->GetRecordCount()});
     }
+    // The combinations the join loop will visit, refused before the walk.
+    int64_t combinations = 1;
+    for (const Source& s : sources) {
+      if (__builtin_mul_overflow(combinations, static_cast<int64_t>(s.rows), &combinations) ||
+          combinations > Limits.MaxJoinRows) {
+        Err("SELECT: join of more than " + std::string(kMaxJoinRowsSetting) + " (" +
+            std::to_string(Limits.MaxJoinRows) + ") row combinations");
+        return 0;
+      }
+    }
     if (fields.empty()) {
       Err("SELECT: missing field list");
       return 0;
@@ -289,7 +318,14 @@ int32_t TruqSQL::SelectRun(TruqSQLQuery& query, const SelectParts& parts) {
     return 0;
   }
   bool aggregate = false;
-  for (TTokenOperator f : funcs) aggregate = aggregate || f != toNone;
+  bool counts_only = !funcs.empty();
+  for (TTokenOperator f : funcs) {
+    aggregate = aggregate || f != toNone;
+    counts_only = counts_only && f == tosqlCount;
+  }
+  // Only counts over one group: the matching rows are counted, not stored,
+  // and the one group row is made at the end as grouping would leave it.
+  counts_only = counts_only && parts.group.empty();
 
   TruqRecordSet* replaced = nullptr;
   TruqRecordSet* result = CreateResultSet(parts.result_name, output, funcs, replaced);
@@ -307,6 +343,16 @@ int32_t TruqSQL::SelectRun(TruqSQLQuery& query, const SelectParts& parts) {
       }
     }
   } guard{this, result};
+
+  int64_t matched = 0;
+  int64_t bytes = 0;
+  auto add_row = [&]() {
+    if (counts_only) {
+      ++matched;
+      return true;
+    }
+    return FillResultRow(output, funcs, *result, bytes);
+  };
 
   TruqSQLExpression2& where = query.GetParser();
   const bool has_where = parts.wfrom > 0;
@@ -337,7 +383,7 @@ int32_t TruqSQL::SelectRun(TruqSQLQuery& query, const SelectParts& parts) {
       const bool hit = matches(ok);
       if (!ok) return 0;
       if (!hit) continue;
-      if (!FillResultRow(output, funcs, *result)) return 0;
+      if (!add_row()) return 0;
     }
   } else {
     const std::size_t k = sources.size();
@@ -352,7 +398,7 @@ int32_t TruqSQL::SelectRun(TruqSQLQuery& query, const SelectParts& parts) {
       bool ok;
       const bool hit = matches(ok);
       if (!ok) return 0;
-      if (hit && !FillResultRow(output, funcs, *result)) return 0;
+      if (hit && !add_row()) return 0;
       // Next combination: the last table moves fastest.
       bool done = true;
       for (std::size_t i = k; i-- > 0;) {
@@ -368,7 +414,15 @@ int32_t TruqSQL::SelectRun(TruqSQLQuery& query, const SelectParts& parts) {
   }
 
   FMatchRecordSet = NumberOf(result);
-  if (aggregate && result->GetRecordCount() >= 1) GroupBy(*result, parts.group);
+  if (counts_only) {
+    if (matched > 0) {
+      TruqRecord* row = result->GetRecord(result->AddRecord());
+      for (int32_t i = 0; i < row->GetFieldCount(); ++i) row->SetField(i, std::to_string(matched));
+      row->Counter = static_cast<int32_t>(std::min<int64_t>(matched, INT32_MAX));
+    }
+  } else if (aggregate && result->GetRecordCount() >= 1) {
+    GroupBy(*result, parts.group);
+  }
   FMatchingHaving = true;
   if (parts.hfrom >= 0 && result->GetRecordCount() >= 1) {
     TruqSQLExpression2& having = query.GetParser();

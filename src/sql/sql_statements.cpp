@@ -42,13 +42,6 @@ bool IsValidColumnName(std::string_view name) {
   return true;
 }
 
-// Token I of the list, raising the list's index error past its end.
-const TToken& At(const TTokenList& t, int32_t i) {
-  if (i < 0 || i >= static_cast<int32_t>(t.size()))
-    throw EListError("List index " + std::to_string(i) + " out of range");
-  return t[static_cast<std::size_t>(i)];
-}
-
 // Spaced form: each text followed by a blank, literals in single quotes.
 void AppendSpaced(const TToken& t, std::string& out) {
   if (t.Operator == toAString) {
@@ -376,6 +369,7 @@ int32_t TruqSQL::SQLUpdate(TruqSQLQuery& q) {
   TruqSQLOutput assignments;
   for (const std::string& piece : pieces) {
     TruqSQLCalcField* a = assignments.AddField();
+    a->Calculator.MaxTextBytes = Limits.MaxBytes;
     a->Calculator.OnGetVariable = [this](TruqSQLExpression2& sender, const std::string& name, SqlValue& value,
                                          bool& handled) { GetVariable(sender, name, value, handled); };
     const std::size_t eq = piece.find('=');
@@ -442,8 +436,16 @@ int32_t TruqSQL::SQLUpdate(TruqSQLQuery& q) {
 int32_t TruqSQL::SQLDelete(TruqSQLQuery& q) {
   const TTokenList& T = q.FTokens;
   const int32_t L = static_cast<int32_t>(T.size());
-  if (At(T, 1).Operator != tosqlFROM) return 0;
-  const std::string& table = At(T, 2).Name;
+  if (L < 2) {
+    Err("DELETE: FROM expected");
+    return 0;
+  }
+  if (T[1].Operator != tosqlFROM) return 0;
+  if (L < 3) {
+    Err("DELETE: table name missing");
+    return 0;
+  }
+  const std::string& table = T[2].Name;
   const bool has_where = L >= 6 && T[3].Operator == tosqlWHERE;
   if (L > 3 && !has_where) {
     Err("`WHERE` expected but `" + T[3].Name + "` found.");

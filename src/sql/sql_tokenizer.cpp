@@ -110,7 +110,9 @@ void TruqSQLTokenizer::AddToken(TTokenList& list) const {
   t.Operator = FTokenOperator;
   t.Value = FTokenValue;
   t.Level = FTokenLevel;
-  t.Expression = FTokenExpression;
+  // Only IN reads its list; copying the last list onto every later token
+  // would make a long list followed by many tokens cost their product.
+  if (FTokenOperator == tosqlIN) t.Expression = FTokenExpression;
 }
 
 std::string TruqSQLTokenizer::LookAhead(int32_t& pos) const {

@@ -47,7 +47,7 @@ struct TToken {
   TTokenOperator Operator = toNone;
   SqlValue Value;
   int32_t Level = 0;
-  std::string Expression;
+  std::string Expression;  // IN tokens only: the value list "[a][b]"
 };
 
 using TTokenList = std::vector<TToken>;

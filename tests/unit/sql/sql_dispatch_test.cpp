@@ -47,6 +47,56 @@ TEST(SqlDirect, ResultsAndErrorTexts) {
   EXPECT_EQ(db.e.Error(), "OK");
 }
 
+// Statements with their last parts missing fail through the error text,
+// never by raising, and change nothing.
+TEST(SqlDirect, StatementsCutShortFailWithoutRaising) {
+  struct Case {
+    const char* sql;
+    const char* error;
+  } cases[] = {
+      {"DELETE", "DELETE: FROM expected"},
+      {"DELETE FROM", "DELETE: table name missing"},
+      {"DELETE FROM t WHERE", "`WHERE` expected but `WHERE` found."},
+      {"DELETE t", ""},
+      {"UPDATE", ""},
+      {"UPDATE t SET", ""},
+      {"UPDATE t SET a =", ""},
+      {"UPDATE t SET qty = 1 WHERE", "UPDATE: missing expression after WHERE"},
+      {"INSERT", ""},
+      {"INSERT INTO", ""},
+      {"INSERT INTO t VALUES", ""},
+      {"INSERT INTO t VALUES (", "SQLInsert: missing VALUES"},
+      {"INSERT INTO t VALUES (1,", "SQLInsert: missing ) after VALUES"},
+      {"INSERT INTO t (id", ""},
+      {"INSERT INTO t SELECT", ""},
+      {"SELECT", "SELECT: Need at least 4 token"},
+      {"SELECT id FROM", "SELECT: Need at least 4 token"},
+      {"SELECT id FROM t WHERE", "SELECT: missing expression after WHERE"},
+      {"SELECT id FROM t WHERE id =", "Expression error: Malformed expression"},
+      {"SELECT id FROM t WHERE id in (select id from", "Syntax error at position 30"},
+      {"SELECT id FROM t,", "SELECT: join table missing"},
+      {"CREATE", ""},
+      {"CREATE TABLE n (", ""},
+      {"DROP", ""},
+      {"DROP TABLE", ""},
+      {"ALTER TABLE", ""},
+      {"ALTER TABLE t ADD COLUMN", ""},
+      {"ASSIGN TO v", "SELECT: Need at least 4 token"},
+      {"SAVE TABLE", "SAVE TABLE: missing tablename"},
+      {"RELEASE TABLE", "RELEASE TABLE: table name missing"},
+      {"CONNECT TO", "Expected 2 statement parts"},
+  };
+  for (const Case& c : cases) {
+    Db db;
+    int32_t r = 1;
+    EXPECT_NO_THROW(r = db.Run(c.sql)) << c.sql;
+    EXPECT_EQ(r, 0) << c.sql;
+    EXPECT_EQ(db.e.Error(), c.error) << c.sql;
+    EXPECT_EQ(db.Read("t"), testing::kSalesTable) << c.sql;
+    EXPECT_FALSE(db.Exists("n")) << c.sql;
+  }
+}
+
 TEST(SqlDirect, StopsAtTheFailingStatement) {
   Db db;
   EXPECT_EQ(db.Refused("DELETE FROM t WHERE id = 1; SELECT a FROM nosuch; DELETE FROM t"),
@@ -207,8 +257,6 @@ TEST(SqlDirect, ExceptionsPassThroughAndChangeNothing) {
   db.Write("s", "a;b\n1;x\n2\n3;y\n");
   EXPECT_THROW(db.Run("DELETE FROM s WHERE b = 'y'"), Exception);
   EXPECT_EQ(db.Table("s").size(), 3u);
-  EXPECT_THROW(db.Run("DELETE"), EListError);
-  EXPECT_THROW(db.Run("DELETE FROM"), EListError);
   try {
     db.Run("DELETE FROM s WHERE b = 'y'");
   } catch (const Exception& e) {
