@@ -62,9 +62,10 @@ $(FUZZ_BUILD)/build.ninja:
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer run_fuzzer memo_fuzzer table_fuzzer expr_fuzzer index_ntx_ndx \
-	  index_mdx_cdx mdx_bcd
+	  index_mdx_cdx mdx_bcd px_fuzzer decompress_fuzzer jam_fuzzer
 	mkdir -p $(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/run-corpus $(FUZZ_BUILD)/memo-corpus $(FUZZ_BUILD)/table-corpus \
 	  $(FUZZ_BUILD)/expr-corpus $(FUZZ_BUILD)/index-corpus $(FUZZ_BUILD)/multitag-corpus $(FUZZ_BUILD)/bcd-corpus \
+	  $(FUZZ_BUILD)/px-corpus $(FUZZ_BUILD)/decompress-corpus $(FUZZ_BUILD)/jam-corpus \
 	  $(FUZZ_BUILD)/fuzz-findings $(FUZZ_BUILD)/fuzz-tmp
 	# The script fuzzers' scratch folders go under fuzz-tmp, removed afterwards.
 	TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/compile_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=2 \
@@ -83,6 +84,12 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	  $(FUZZ_BUILD)/multitag-corpus tests/fuzz/index_mdx_cdx_seeds
 	$(FUZZ_BUILD)/tests/mdx_bcd -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	  $(FUZZ_BUILD)/bcd-corpus
+	$(FUZZ_BUILD)/tests/px_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	  $(FUZZ_BUILD)/px-corpus tests/fuzz/px_seeds
+	$(FUZZ_BUILD)/tests/decompress_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	  $(FUZZ_BUILD)/decompress-corpus tests/fuzz/decompress_seeds
+	$(FUZZ_BUILD)/tests/jam_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	  $(FUZZ_BUILD)/jam-corpus tests/fuzz/jam_seeds
 
 bench: deps
 	bash bench/run
