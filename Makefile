@@ -60,33 +60,30 @@ tsan: deps $(TSAN_BUILD)/build.ninja
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON
 
+# The file readers' targets, each NAME:SEEDS (a folder under tests/fuzz, or
+# nothing).  FUZZ_ONLY="a b" runs only those of the script and file targets.
+FUZZ_FILE_TARGETS = memo_fuzzer:memo_seeds table_fuzzer:table_seeds expr_fuzzer:expr_seeds \
+  index_ntx_ndx:index_seeds index_mdx_cdx:index_mdx_cdx_seeds mdx_bcd: delimited_fuzzer:delimited_seeds \
+  sql_fuzzer:sql_seeds px_fuzzer:px_seeds decompress_fuzzer:decompress_seeds jam_fuzzer:jam_seeds
+FUZZ_ONLY ?=
+FUZZ_FILE_FLAGS = -fork=$(FUZZ_FORKS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+  -artifact_prefix=$(FUZZ_BUILD)/fuzz-findings/ -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096
+
 fuzz: deps $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer run_fuzzer memo_fuzzer table_fuzzer expr_fuzzer index_ntx_ndx \
-	  index_mdx_cdx mdx_bcd delimited_fuzzer sql_fuzzer
-	mkdir -p $(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/run-corpus $(FUZZ_BUILD)/memo-corpus $(FUZZ_BUILD)/table-corpus \
-	  $(FUZZ_BUILD)/expr-corpus $(FUZZ_BUILD)/index-corpus $(FUZZ_BUILD)/multitag-corpus $(FUZZ_BUILD)/bcd-corpus \
-	  $(FUZZ_BUILD)/delimited-corpus $(FUZZ_BUILD)/sql-corpus $(FUZZ_BUILD)/fuzz-findings $(FUZZ_BUILD)/fuzz-tmp
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target compile_fuzzer run_fuzzer $(foreach t,$(FUZZ_FILE_TARGETS),$(firstword $(subst :, ,$(t))))
+	mkdir -p $(FUZZ_BUILD)/fuzz-corpus $(FUZZ_BUILD)/run-corpus $(FUZZ_BUILD)/fuzz-findings $(FUZZ_BUILD)/fuzz-tmp
 	# The script fuzzers' scratch folders go under fuzz-tmp, removed afterwards.
-	TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/compile_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=2 \
-	  $(FUZZ_BUILD)/fuzz-corpus tests/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s
-	TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/run_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=5 \
-	  $(FUZZ_BUILD)/run-corpus tests/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s
-	$(FUZZ_BUILD)/tests/memo_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  $(FUZZ_BUILD)/memo-corpus tests/fuzz/memo_seeds
-	$(FUZZ_BUILD)/tests/table_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  $(FUZZ_BUILD)/table-corpus tests/fuzz/table_seeds
-	$(FUZZ_BUILD)/tests/expr_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  $(FUZZ_BUILD)/expr-corpus tests/fuzz/expr_seeds
-	$(FUZZ_BUILD)/tests/index_ntx_ndx -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  $(FUZZ_BUILD)/index-corpus tests/fuzz/index_seeds
-	$(FUZZ_BUILD)/tests/index_mdx_cdx -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  $(FUZZ_BUILD)/multitag-corpus tests/fuzz/index_mdx_cdx_seeds
-	$(FUZZ_BUILD)/tests/mdx_bcd -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  $(FUZZ_BUILD)/bcd-corpus
-	$(FUZZ_BUILD)/tests/delimited_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  $(FUZZ_BUILD)/delimited-corpus tests/fuzz/delimited_seeds
-	$(FUZZ_BUILD)/tests/sql_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
-	  -max_len=$(FUZZ_MAX_LEN) $(FUZZ_BUILD)/sql-corpus tests/fuzz/sql_seeds
+	if [ -z "$(FUZZ_ONLY)" ] || echo " $(FUZZ_ONLY) " | grep -q ' compile_fuzzer '; then \
+	  TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/compile_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=2 \
+	    $(FUZZ_BUILD)/fuzz-corpus tests/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s; fi
+	if [ -z "$(FUZZ_ONLY)" ] || echo " $(FUZZ_ONLY) " | grep -q ' run_fuzzer '; then \
+	  TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/run_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=5 \
+	    $(FUZZ_BUILD)/run-corpus tests/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s; fi
+	for t in $(FUZZ_FILE_TARGETS); do n=$${t%%:*}; seeds=$${t#*:}; \
+	  if [ -n "$(FUZZ_ONLY)" ] && ! echo " $(FUZZ_ONLY) " | grep -q " $$n "; then continue; fi; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
+	  $(FUZZ_BUILD)/tests/$$n $(FUZZ_FILE_FLAGS) -max_len=$(FUZZ_MAX_LEN) $(FUZZ_BUILD)/corpus/$$n \
+	    $${seeds:+tests/fuzz/$$seeds} || exit 1; done
 
 bench: deps
 	bash bench/run

@@ -64,11 +64,12 @@ void ApplyOption(TKq2CommandLine& Cmd, char Letter, char Modifier) {
         Cmd.DOHISTORYLOG = true;
       }
       break;
+    case '?': Cmd.DOHELP = true; break;  // the help without the history
     case 'g': Cmd.DOCOMPILEONLY = true; break;
     case 'v': Cmd.DOVERSION = true; break;
     case 't': Cmd.DOSYNTAXCHECK = true; break;
     case 'q': Cmd.DOSYNTAXMETHODCHECK = true; break;
-    default: break;  // "?" and unknown letters
+    default: break;  // unknown letters
   }
 }
 
@@ -130,11 +131,16 @@ void RemovePidFileAtExit() {
 
 }  // namespace
 
-TKq2CommandLine PROCESSCOMMANDLINE(const std::vector<std::string>& Args, std::string_view OwnPath) {
+TKq2CommandLine PROCESSCOMMANDLINE(const std::vector<std::string>& Args) {
   TKq2CommandLine Cmd;
   for (const std::string& arg : Args) {
     if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
-      if (arg.size() == 1) continue;  // "-" or "/" alone
+      if (arg == "-") {
+        // The usual name of standard input, which the program does not read.
+        Cmd.STDINNAMED = true;
+        continue;
+      }
+      if (arg.size() == 1) continue;  // "/" alone
       if (arg.size() <= 3) {
         const char letter = LowerAscii(arg[1]);
         const char modifier = arg.size() == 3 ? LowerAscii(arg[2]) : '\0';
@@ -144,7 +150,6 @@ TKq2CommandLine PROCESSCOMMANDLINE(const std::vector<std::string>& Args, std::st
     }
     if (Cmd.FILENAME.empty()) Cmd.FILENAME = arg;
   }
-  if (Cmd.FILENAME.empty()) Cmd.FILENAME = std::string(OwnPath);
   return Cmd;
 }
 
@@ -288,6 +293,11 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
   COMPILER = new TZaroCompiler(PARSER, false);
   SetUpCycleCompiler(*COMPILER, FileName);
 
+  if (FCmd.DOSYNTAXCHECK || FCmd.DOSYNTAXMETHODCHECK) {
+    // Checked, never run (and no image written).
+    Status = CheckScript() ? kKq2ExitOk : kKq2ExitCompileError;
+    return ECycleEnd::Done;
+  }
   if (FCmd.DOCOMPILEONLY) {
     Status = CompileToImage(FileName);
     return ECycleEnd::Done;
@@ -330,6 +340,18 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
 bool TKq2Program::CompileScript() {
   try {
     COMPILER->Compile(true);
+    return true;
+  } catch (const Exception& e) {
+    PrintLine(CompilationErrorLine(e.Message()));
+    return false;
+  }
+}
+
+bool TKq2Program::CheckScript() {
+  if (!CompileScript()) return false;
+  if (!FCmd.DOSYNTAXMETHODCHECK) return true;
+  try {
+    COMPILER->CheckRoutineBodies();
     return true;
   } catch (const Exception& e) {
     PrintLine(CompilationErrorLine(e.Message()));
@@ -399,13 +421,23 @@ int Kq2MainUnguarded(const std::vector<std::string>& Args, const std::string& Ow
   if (::getuid() == 0) WritePidFile(pidGuard.Path(), ::getpid());
 
   EnsureLogFolder(paths.LogFile);
-  const TKq2CommandLine cmd = PROCESSCOMMANDLINE(std::vector<std::string>(Args.begin() + 1, Args.end()), OwnPath);
+  const TKq2CommandLine cmd = PROCESSCOMMANDLINE(std::vector<std::string>(Args.begin() + 1, Args.end()));
   if (cmd.DOVERSION) {
     PrintLine(VersionLine());
     return kKq2ExitOk;
   }
   if (cmd.DOHELP || cmd.DOHISTORYLOG) {
-    std::fputs(SHOWHELP(true, OwnPath).c_str(), stdout);
+    std::fputs(SHOWHELP(cmd.DOHISTORYLOG, OwnPath).c_str(), stdout);
+    return kKq2ExitOk;
+  }
+  if (cmd.STDINNAMED) {
+    // "-" names no script: refused with the help.
+    std::fputs(SHOWHELP(false, OwnPath).c_str(), stdout);
+    return kKq2ExitUsage;
+  }
+  if (cmd.FILENAME.empty()) {
+    // Options and no script: the help, as with no arguments at all.
+    std::fputs(SHOWHELP(false, OwnPath).c_str(), stdout);
     return kKq2ExitOk;
   }
   TKq2Program program(cmd);

@@ -30,6 +30,7 @@ enum Kq2ExitStatus : int {
   kKq2ExitRunError = 1,       // uncaught run-time error in the last cycle
   kKq2ExitCompileError = 2,   // compilation error (also under -g)
   kKq2ExitNotFound = 3,       // script not found (also a chained name)
+  kKq2ExitUsage = 64,         // "-" given for a script (standard input is not read)
   kKq2ExitFatal = 217,        // any other failure that escapes
 };
 
@@ -39,18 +40,19 @@ struct TKq2CommandLine {
   std::string FILENAME;
   bool DOCOMPILEONLY = false;        // -g
   bool DOVERSION = false;            // -v
-  bool DOHELP = false;               // -h (with DOHISTORYLOG)
+  bool DOHELP = false;               // -h (with DOHISTORYLOG), -? (without)
   bool DOHISTORYLOG = false;
-  bool DOSYNTAXCHECK = false;        // -t (accepted, read by nothing)
-  bool DOSYNTAXMETHODCHECK = false;  // -q (accepted, read by nothing)
+  bool DOSYNTAXCHECK = false;        // -t: compile and report, never run
+  bool DOSYNTAXMETHODCHECK = false;  // -q: -t, and every routine has a body
+  bool STDINNAMED = false;           // "-" given where a script goes
 };
 
 // Reads the arguments (without argument 0).  An argument that starts with
 // "-" or "/" and has at most 3 characters is an option letter with an
-// optional modifier, both lower-cased; "-" or "/" alone is skipped; a longer
-// one is a file name.  The first file name wins; without one the program's
-// own path (OwnPath) is the file name.
-TKq2CommandLine PROCESSCOMMANDLINE(const std::vector<std::string>& Args, std::string_view OwnPath);
+// optional modifier, both lower-cased; "-" alone sets STDINNAMED, "/" alone
+// is skipped; a longer one is a file name.  The first file name wins;
+// without one FILENAME stays empty (the program then prints the help).
+TKq2CommandLine PROCESSCOMMANDLINE(const std::vector<std::string>& Args);
 
 // The option letter that switches a compiler option, or '\0' for lcoHints
 // (only "h+"/"h-") and lcoInitExternalResult (no letter).
@@ -158,6 +160,9 @@ class TKq2Program {
   ECycleEnd Cycle(const std::string& FileName, int& Status, std::string& NextName);
   int CompileToImage(const std::string& FileName);
   bool CompileScript();
+  // -t and -q: compiles (and for -q checks that every routine the code
+  // reaches has a body); prints the compilation error line on failure.
+  bool CheckScript();
   void FreeCycle();
 
   TKq2CommandLine FCmd;

@@ -72,7 +72,7 @@ constexpr SV rChains[] = {"REGISTER_CHAINING"};
 constexpr SV rAspell[] = {"REGISTER_ASPELL"};
 constexpr SV rHttp[] = {"REGISTER_QUELLIN"};
 
-constexpr TUnitRow kUnitTable[] = {
+constexpr TUnitTableEntry kUnitTable[] = {
     {"datetime", kEmpty, kEmpty, rDatetime},
     {"display", aDisplay, kEmpty, rDisplay, false, true},
     {"environment", aEnvironment, fStreams, rEnvironment},
@@ -124,12 +124,12 @@ bool IsRegularFile(const std::string& Path) {
 }  // namespace
 
 std::span<const TLoaderType> ClassesLoaderTypes() { return kClassesTypes; }
-std::span<const TUnitRow> UnitTable() { return kUnitTable; }
+std::span<const TUnitTableEntry> UnitTable() { return kUnitTable; }
 
 TUnitLoader::TUnitLoader(bool ServerVariant, std::string Folder) : FServer(ServerVariant), FFolder(std::move(Folder)) {}
 
 std::string_view TUnitLoader::MapAlias(std::string_view Name) const {
-  for (const TUnitRow& row : kUnitTable) {
+  for (const TUnitTableEntry& row : kUnitTable) {
     if (FServer && row.InterpreterOnly) continue;
     for (std::string_view alias : row.Aliases)
       if (alias == Name) return row.Name;
@@ -137,8 +137,8 @@ std::string_view TUnitLoader::MapAlias(std::string_view Name) const {
   return Name;
 }
 
-const TUnitRow* TUnitLoader::FindUnit(std::string_view Name) const {
-  for (const TUnitRow& row : kUnitTable) {
+const TUnitTableEntry* TUnitLoader::FindUnit(std::string_view Name) const {
+  for (const TUnitTableEntry& row : kUnitTable) {
     if (row.Name == Name) return (FServer && row.InterpreterOnly) ? nullptr : &row;
   }
   return nullptr;
@@ -175,7 +175,7 @@ bool TUnitLoader::HANDLEUSES(TUnitLoaderTarget& Target, std::string_view Name) c
   Target.LoadedUnits().push_back(name);
   Target.AddUnitNamespace(name);
 
-  if (const TUnitRow* row = FindUnit(name)) {
+  if (const TUnitTableEntry* row = FindUnit(name)) {
     for (std::string_view first : row->LoadsFirst) {
       if (!ISUNITLOADED(Target.LoadedUnits(), first)) HANDLEUSES(Target, first);
     }

@@ -16,9 +16,9 @@
 
 namespace vantrel {
 
-// One row of the unit table.  Registrations are the names of the unit's
+// One entry of the unit table (one unit).  Registrations are the names of the unit's
 // registration routines, run in order; the target maps them to code.
-struct TUnitRow {
+struct TUnitTableEntry {
   std::string_view Name;
   std::span<const std::string_view> Aliases;
   std::span<const std::string_view> LoadsFirst;
@@ -39,7 +39,7 @@ struct TLoaderType {
 std::span<const TLoaderType> ClassesLoaderTypes();
 
 // The whole table, in its order (30 rows).
-std::span<const TUnitRow> UnitTable();
+std::span<const TUnitTableEntry> UnitTable();
 
 // What the loader needs of the compiler it serves.
 class TUnitLoaderTarget {
@@ -77,7 +77,7 @@ class TUnitLoader {
   // The name an alias stands for, or Name itself.  Exact comparison.
   std::string_view MapAlias(std::string_view Name) const;
   // The table row of a (mapped) name in this variant, or null.
-  const TUnitRow* FindUnit(std::string_view Name) const;
+  const TUnitTableEntry* FindUnit(std::string_view Name) const;
 
   // ISUNITLOADED: exact, case-sensitive comparison with each entry.
   static bool ISUNITLOADED(const std::vector<std::string>& LoadedUnits, std::string_view Name);

@@ -162,16 +162,25 @@ case_find_script() {
 }
 
 # ---------------------------------------------------------------------------
-case_self_compile() {
-  local args
-  for args in "-?" "-x-" "-" "/"; do
+case_no_script() {
+  # The help without history, as kq2 alone prints it.
+  local help args
+  help=$(timeout 30 "$kq2")
+  [ "$(printf '%s\n' "$help" | wc -l)" -eq 20 ] || fail "reference help: $(printf '%s\n' "$help" | wc -l) lines"
+  echo "begin WriteLn('ran') end." >t.p
+  # -? (with or without a script) and options without a script: the help,
+  # status 0; nothing is compiled or run.
+  for args in "-?" "-? t.p" "t.p -?" "-x-" "/" "-a -b-"; do
     run $args
-    expect_status "kq2 $args" 2 $rc
-    expect "kq2 $args prints one line" 1 "$(printf '%s\n' "$out" | wc -l)"
-    case $out in
-      'Compilation error: "'*'in file "'"$kq2"'""') ok "kq2 $args: compilation error of the executable" ;;
-      *) fail "kq2 $args: $out" ;;
-    esac
+    expect_status "kq2 $args" 0 $rc
+    expect "kq2 $args prints the help" "$help" "$out"
+  done
+  # "-" names standard input, which kq2 does not read: refused with the
+  # help, also beside a script.
+  for args in "-" "- t.p" "t.p -"; do
+    run $args
+    expect_status "kq2 $args" 64 $rc
+    expect "kq2 $args prints the help" "$help" "$out"
   done
 }
 
@@ -478,7 +487,7 @@ status=0
 case $case_name in
   help) case_help ;;
   find_script) case_find_script ;;
-  self_compile) case_self_compile ;;
+  no_script) case_no_script ;;
   chain) case_chain ;;
   image) case_image ;;
   log) case_log ;;

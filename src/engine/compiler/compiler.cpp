@@ -11,6 +11,8 @@
 #include "engine/compiler/range_checks.h"
 #include "engine/compiler/system_unit.h"
 #include "engine/tree/tree_statements.h"
+#include "engine/types/method_types.h"
+#include "engine/types/overloads.h"
 #include "engine/vm/opcodes.h"
 
 namespace vantrel {
@@ -367,6 +369,30 @@ void TZaroCompiler::GiveGlobalHints() {
     return A.Pos.Col < B.Pos.Col;
   });
   for (const THinted& h : hinted) Hint("Variable \"%s\" not used", {h.Var->Name()}, h.Pos);
+}
+
+void TZaroCompiler::CheckRoutineBodies() {
+  auto check = [](TZaroGlobalVar* V) {
+    auto* type = V->VarType != nullptr ? DeclAs<TZaroType_Method>(V->VarType) : nullptr;
+    if (type == nullptr || V->Ptr() == nullptr || V->Used == duFalse) return;
+    // A routine's value starts with its code position or native address
+    // (a method of an object adds its object word).
+    uint64_t code = 0;
+    std::memcpy(&code, V->Ptr(), sizeof code);
+    if (type->BaseType() == ltScriptMethod && code == static_cast<uint64_t>(ENDJUMP))
+      ZaroExceptionFmt("Forwarded declaration \"%s\" not resolved", {V->Name()}, V->GetDocPos());
+    if (type->BaseType() == ltImportedMethod && code == 0)
+      ZaroExceptionFmt("Routine \"%s\" has no native code", {V->Name()}, V->GetDocPos());
+  };
+  for (TZaroDeclaration* d : GlobalDeclarations->GetByClass(TZaroGlobalVar::ClassType(), bFalse, false)) {
+    auto* v = static_cast<TZaroGlobalVar*>(d);
+    if (auto* set = v->VarType != nullptr ? DeclAs<TZaroType_OverloadedMethod>(v->VarType) : nullptr) {
+      for (int32_t i = 0; i < set->MemberCount(); ++i)
+        if (TZaroGlobalVar* m = set->Member(i)) check(m);
+    } else {
+      check(v);
+    }
+  }
 }
 
 TZaroTree_Base* TZaroCompiler::ParseFile() {

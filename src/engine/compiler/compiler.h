@@ -152,6 +152,13 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   virtual TZaroTree_Base* AddDelayedExpression(TZaroTree_Base* Node, bool AfterCompilation, bool IsGlobal);
   // Raises "Conditional statement not properly closed" for an open section.
   virtual void CheckAfterCompile();
+  // After a compile: every routine declared at program level that the code
+  // can reach has its code: a script routine's value is a code position,
+  // not the end-jump placeholder of a routine never given a body; an
+  // imported routine's is a native address.  Raises "Forwarded declaration
+  // "%s" not resolved" or "Routine "%s" has no native code" at the
+  // routine's declaration otherwise.
+  void CheckRoutineBodies();
   using TZaroCompilerBase::FinalizeVar;
   using TZaroCompilerBase::VarToDefault;
   void VarToDefault(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) override;

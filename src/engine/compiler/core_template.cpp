@@ -212,6 +212,16 @@ class TReplayState final : public TZaroCoreState {
 
   void Emitted(TZaroTree_Method*, int32_t) override {}
 
+  // The compile decided for the template as the script's tokens had no
+  // override; a text that came another way (a host's own tokenizer) may
+  // still have one.  The text's code would call the new body, which the
+  // copied instructions cannot: refused rather than compiled wrong.
+  void Overriding(const TZaroGlobalVar* Parent) override {
+    for (std::size_t i = 0; i < Globals.size(); ++i)
+      if (Globals[i] != nullptr && Globals[i] == Parent)
+        ZaroExceptionFmt("The core routines cannot call \"%s\" as it was changed", {std::string(T.Text(T.Globals[i].Name))});
+  }
+
   // The library's routines the code refers to are the variables their rows'
   // registration made, whatever the script did with them since (as the
   // text's code refers to them).
@@ -653,25 +663,78 @@ class TTemplateWriter {
 }  // namespace
 
 namespace {
-// Whether the script's text (its main file) may change what the core
-// routines' calls mean: it says "override", or includes a file ("$I").
+
+char LowerAscii(char A) { return static_cast<char>(std::tolower(static_cast<unsigned char>(A))); }
+
+// An include directive's argument that names a file (not the "i" switch of
+// another dialect, not the time or date literal).
+bool IncludesAFile(std::string_view Directive, std::string_view Argument) {
+  if (Directive == "i" && (Argument == "on" || Argument == "+" || Argument == "off" || Argument == "-")) return false;
+  std::string a;
+  for (char c : Argument)
+    if (c != ' ') a += LowerAscii(c);
+  return a != "%time%" && a != "%date%";
+}
+
+// Whether the text holds, anywhere, the word "override" or a "$" followed by
+// the name of a directive that brings in text (i, include, include_once,
+// macro).  Cheap (memchr and one Boyer-Moore-Horspool search): most scripts
+// hold neither and are decided here.
+bool TextMentionsOverride(const std::string& Text) {
+  const char* end = Text.data() + Text.size();
+  for (const char* p = Text.data();;) {
+    p = static_cast<const char*>(std::memchr(p, '$', static_cast<std::size_t>(end - p)));
+    if (p == nullptr) break;
+    const char* q = ++p;
+    std::string name;
+    while (q < end && name.size() < 13 && (std::isalnum(static_cast<unsigned char>(*q)) || *q == '_')) name += LowerAscii(*q++);
+    if (name == "i" || name == "include" || name == "include_once" || name == "macro") return true;
+  }
+  constexpr std::string_view kWord = "override";
+  const std::boyer_moore_horspool_searcher search(
+      kWord.begin(), kWord.end(), [](char A) { return std::hash<char>()(LowerAscii(A)); },
+      [](char A, char B) { return LowerAscii(A) == LowerAscii(B); });
+  return std::search(Text.begin(), Text.end(), search) != Text.end();
+}
+
+// Whether the script, read as the parser reads it, may change what the core
+// routines' calls mean: it has the directive `override`, or brings in text
+// that cannot be read before the compile (an included file, a macro's
+// value).  Words in comments and string literals do not count.  Every
+// token counts, also one in a branch that conditional compilation leaves
+// out.  The scan is made with loose syntax off, so that no text the compile
+// could read as tokens is taken as a string here.  A text the tokenizer
+// refuses counts too (the compile then reports it anyway).
+bool TokensMayOverride(const std::string& Text) {
+  TZaroTokenizerString t(Text);
+  t.SetOptions(ECompilerOptionsSet{});
+  bool brings = false;
+  t.OnHandleDirective = [&brings](TZaroTokenizerBase*, const std::string& Directive, const std::string& Argument) {
+    std::string d;
+    for (char c : Directive) d += LowerAscii(c);
+    if (((d == "i" || d == "include" || d == "include_once") && IncludesAFile(d, Argument)) || d == "macro")
+      brings = true;
+    return true;  // every directive is accepted: nothing is done here
+  };
+  try {
+    for (EParserToken k = t.Next(); k != tk_NULL && !brings; k = t.Next())
+      if (k == tk_kw_Override) return true;
+  } catch (const Exception&) {
+    return true;
+  }
+  return brings;
+}
+
+// Whether the template cannot stand for the core routines' text in C's
+// compile (decided before the script is parsed, since the core routines
+// are parsed first).
 bool ScriptMayOverride(TZaroCompiler* C) {
   auto* t = dynamic_cast<TZaroTokenizerString*>(C->GetTokenizer());
   if (t == nullptr) return true;
   const std::string& text = t->Doc();
-  const auto lower = [](char A) { return static_cast<char>(std::tolower(static_cast<unsigned char>(A))); };
-  for (const char* p = text.data(), *end = text.data() + text.size();;) {
-    p = static_cast<const char*>(std::memchr(p, '$', static_cast<std::size_t>(end - p)));
-    if (p == nullptr || p + 1 >= end) break;
-    if (lower(p[1]) == 'i') return true;
-    ++p;
-  }
-  constexpr std::string_view kWord = "override";
-  const std::boyer_moore_horspool_searcher search(
-      kWord.begin(), kWord.end(), [&lower](char A) { return std::hash<char>()(lower(A)); },
-      [&lower](char A, char B) { return lower(A) == lower(B); });
-  return std::search(text.begin(), text.end(), search) != text.end();
+  return TextMentionsOverride(text) && TokensMayOverride(text);
 }
+
 }  // namespace
 
 void ZaroSetCoreTemplate(const TZaroCoreTemplate* ATemplate) { g_template.store(ATemplate, std::memory_order_release); }

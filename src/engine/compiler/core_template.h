@@ -23,8 +23,11 @@
 // The template holds only for the compiler options it was made with, and
 // only where the core routines' calls cannot change meaning: a script may
 // override a library routine, and the text's code then calls the override.
-// A script that says "override" or includes a file (which might) compiles
-// the text.
+// A script whose tokens hold the directive `override`, or an include of a
+// file or a macro (text that cannot be read before the compile), compiles
+// the text; the words in comments and string literals do not count.  The
+// decision is made before the script is parsed (the core routines come
+// first), from the script's tokens as the tokenizer reads them.
 #pragma once
 
 #include <cstdint>

@@ -378,6 +378,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
       ZaroException("Forwarded declaration doesn't match", GetDocPos());
     if (frame->HasDeclaration("inherited", bFalse, false))
       ZaroExceptionFmt("Duplicate declaration \"%s\"", {"inherited"}, GetDocPos());
+    if (CoreState != nullptr) CoreState->Overriding(parent);
     // The new body answers to the name; the old routine stays reachable as
     // `inherited` inside it.
     TZaroGlobalVar* inherited = parent->CreateCopy(true);

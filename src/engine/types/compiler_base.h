@@ -59,6 +59,9 @@ class TZaroCoreState {
   virtual void Emitted(TZaroTree_Method* Node, int32_t Start) = 0;
   // System library row Row was registered on its first use as Var.
   virtual void RowRegistered(int32_t /*Row*/, TZaroGlobalVar* /*Var*/) {}
+  // The script overrides Parent (its body replaces Parent's): raises when
+  // the core routines' code cannot follow.
+  virtual void Overriding(const TZaroGlobalVar* /*Parent*/) {}
   // Whether it is kept for the next compile (it makes a template) instead
   // of being dropped as the base definitions begin.
   virtual bool KeptAcrossCompiles() const { return false; }

@@ -1,3 +1,4 @@
+// -t and -q together: checked, not run.
 begin
   WriteLn('not run');
 end.

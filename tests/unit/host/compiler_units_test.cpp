@@ -304,7 +304,7 @@ TEST_F(CompilerUnits, UnsafePluginAsRoot) {
 
 TEST(CompilerUnitTable, BuiltRoutinesAreRowsOfTheTable) {
   std::set<std::string_view> routines;
-  for (const TUnitRow& row : UnitTable())
+  for (const TUnitTableEntry& row : UnitTable())
     for (std::string_view r : row.Registrations) routines.insert(r);
   for (const TUnitRegistration& r : BuiltUnitRegistrations()) {
     EXPECT_TRUE(routines.count(r.Name)) << r.Name;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,12 +52,11 @@ std::string CompileAsKq2(const fs::path& File, const TZaroCoreTemplate* T) {
   } catch (const Exception& e) {
     return "error: " + e.Message();
   }
-  // A script that may override a library routine (says "override" or
-  // includes a file) compiles the text; any other uses the template.
-  std::string lower = tokenizer.Doc();
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  const bool mayOverride = lower.find("override") != std::string::npos || lower.find("$i") != std::string::npos;
-  if (T != nullptr && (c->CoreState != nullptr) == mayOverride) return mayOverride ? "the template was used" : "the template was not used";
+  // The scripts named core_text_* override a library routine or include a
+  // file: they compile the core routines from the text.  Every other script
+  // test (words in comments and strings included) uses the template.
+  const bool text = File.filename().string().rfind("core_text_", 0) == 0;
+  if (T != nullptr && (c->CoreState != nullptr) == text) return text ? "the template was used" : "the template was not used";
   return CodeText(*c);
 }
 

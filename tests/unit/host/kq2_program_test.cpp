@@ -26,7 +26,7 @@ std::vector<std::string> Words(std::string_view line) {
 struct CommandLineCase {
   std::string_view Args;
   uint32_t Options;
-  std::string_view FileName;  // "=own" for the program's path
+  std::string_view FileName;  // empty: none given
 };
 
 TEST(Kq2CommandLine, OptionBitsAndFileName) {
@@ -49,19 +49,18 @@ TEST(Kq2CommandLine, OptionBitsAndFileName) {
       {"/tmp/demo.p", 0xFAFF, "/tmp/demo.p"},
       {"/ab t.p", 0xFAFF, "t.p"},
       {"/a- /ab t.p", 0xFAFF, "t.p"},
-      {"-? t.p", 0xFAFF, "t.p"},
-      {"- / t.p", 0xFAFF, "t.p"},
+      {"/ t.p", 0xFAFF, "t.p"},
       {"-k- -y t.p", 0xFAFF, "t.p"},
       {"a.p b.p", 0xFAFF, "a.p"},
-      {"-x-", 0xFABF, "=own"},
-      {"-?", 0xFAFF, "=own"},
+      {"-x-", 0xFABF, ""},
+      {"/", 0xFAFF, ""},
   };
   for (const CommandLineCase& c : cases) {
     SCOPED_TRACE(std::string(c.Args));
-    const TKq2CommandLine cmd = PROCESSCOMMANDLINE(Words(c.Args), kOwn);
+    const TKq2CommandLine cmd = PROCESSCOMMANDLINE(Words(c.Args));
     EXPECT_EQ(cmd.USEOPTIONS.Bits, c.Options);
-    EXPECT_EQ(cmd.FILENAME, c.FileName == "=own" ? std::string(kOwn) : std::string(c.FileName));
-    EXPECT_FALSE(cmd.DOCOMPILEONLY || cmd.DOVERSION || cmd.DOHELP || cmd.DOHISTORYLOG);
+    EXPECT_EQ(cmd.FILENAME, std::string(c.FileName));
+    EXPECT_FALSE(cmd.DOCOMPILEONLY || cmd.DOVERSION || cmd.DOHELP || cmd.DOHISTORYLOG || cmd.STDINNAMED);
   }
 }
 
@@ -69,6 +68,7 @@ TEST(Kq2CommandLine, ActionFlags) {
   struct Case {
     std::string_view Args;
     bool g, v, h, t, q;
+    bool help = h, history = h, stdinNamed = false;
   } cases[] = {
       {"-g t.p", true, false, false, false, false},  {"-g- t.p", true, false, false, false, false},
       {"-G t.p", true, false, false, false, false},  {"-v t.p", false, true, false, false, false},
@@ -76,14 +76,20 @@ TEST(Kq2CommandLine, ActionFlags) {
       {"-H", false, false, true, false, false},      {"-v -h", false, true, true, false, false},
       {"-t t.p", false, false, false, true, false},  {"-q t.p", false, false, false, false, true},
       {"-h+ t.p", false, false, false, false, false},
+      // -? is the help without the history, with or without a script.
+      {"-?", false, false, false, false, false, true, false},
+      {"-? t.p", false, false, false, false, false, true, false},
+      {"- t.p", false, false, false, false, false, false, false, true},
+      {"-", false, false, false, false, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Args));
-    const TKq2CommandLine cmd = PROCESSCOMMANDLINE(Words(c.Args), kOwn);
+    const TKq2CommandLine cmd = PROCESSCOMMANDLINE(Words(c.Args));
     EXPECT_EQ(cmd.DOCOMPILEONLY, c.g);
     EXPECT_EQ(cmd.DOVERSION, c.v);
-    EXPECT_EQ(cmd.DOHELP, c.h);
-    EXPECT_EQ(cmd.DOHISTORYLOG, c.h);
+    EXPECT_EQ(cmd.DOHELP, c.help);
+    EXPECT_EQ(cmd.DOHISTORYLOG, c.history);
+    EXPECT_EQ(cmd.STDINNAMED, c.stdinNamed);
     EXPECT_EQ(cmd.DOSYNTAXCHECK, c.t);
     EXPECT_EQ(cmd.DOSYNTAXMETHODCHECK, c.q);
     // The action letters never touch the options.
@@ -100,8 +106,8 @@ TEST(Kq2CommandLine, EveryLetterSwitchesItsOwnBit) {
     EXPECT_EQ(OptionLetter(static_cast<ECompilerOption>(bit)), letter);
     const std::string off = std::string("-") + letter + "-";
     const std::string on = std::string("-") + letter;
-    EXPECT_EQ(PROCESSCOMMANDLINE({off, "t.p"}, kOwn).USEOPTIONS.Bits, 0xFAFFu & ~(1u << bit));
-    EXPECT_EQ(PROCESSCOMMANDLINE({off, on, "t.p"}, kOwn).USEOPTIONS.Bits, 0xFAFFu | (1u << bit));
+    EXPECT_EQ(PROCESSCOMMANDLINE({off, "t.p"}).USEOPTIONS.Bits, 0xFAFFu & ~(1u << bit));
+    EXPECT_EQ(PROCESSCOMMANDLINE({off, on, "t.p"}).USEOPTIONS.Bits, 0xFAFFu | (1u << bit));
   }
   EXPECT_EQ(OptionLetter(lcoHints), '\0');
   EXPECT_EQ(OptionLetter(lcoInitExternalResult), '\0');

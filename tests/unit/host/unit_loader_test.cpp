@@ -160,7 +160,7 @@ TEST_F(UnitLoader, AllLoadsThirtyUnitsAfterChains) {
   EXPECT_LT(pos("REGISTER_QUELLIN"), pos("REGISTER_TGRAPH"));
   EXPECT_LT(pos("REGISTER_TOBJECT"), pos("REGISTER_TGRAPH"));
   EXPECT_EQ(pos("REGISTER_CHAINING"), 0);
-  for (const TUnitRow& row : UnitTable())
+  for (const TUnitTableEntry& row : UnitTable())
     for (std::string_view r : row.Registrations) EXPECT_TRUE(seen.count(std::string(r))) << r;
 }
 
@@ -238,7 +238,7 @@ TEST(UnitTableShape, RowsAndDependencies) {
   ASSERT_EQ(table.size(), 30u);
   const TUnitLoader loader;
   std::set<std::string_view> names;
-  for (const TUnitRow& row : table) {
+  for (const TUnitTableEntry& row : table) {
     EXPECT_TRUE(names.insert(row.Name).second) << row.Name;
     // Every unit loaded first is a row of the table, and never an alias.
     for (std::string_view f : row.LoadsFirst) {

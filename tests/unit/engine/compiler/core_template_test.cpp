@@ -42,21 +42,27 @@ std::string CompileToText(const std::string& Source, const TZaroCoreTemplate* T,
   return CodeText(*c);
 }
 
-void ExpectSameCode(const std::string& Source, const std::string& What) {
+// Template: whether the compile is to use the template (false: the script
+// overrides a routine or brings in text, and the core routines are compiled
+// from their text).
+void ExpectSameCode(const std::string& Source, const std::string& What, bool Template) {
   bool used = false;
   const std::string text = CompileToText(Source, nullptr);
   const std::string made = CompileToText(Source, &kZaroCoreTemplate, &used);
   EXPECT_EQ(CodeTextDifference(made, text), "") << What;
-  // A script that may override a library routine compiles the text.
-  const bool mayOverride = Source.find("override") != std::string::npos || Source.find("$I") != std::string::npos;
   if (made.rfind("error: ", 0) != 0) {
-    EXPECT_EQ(used, !mayOverride) << What << ": the template was used: " << used;
+    EXPECT_EQ(used, Template) << What << ": the template was used: " << used;
   }
 }
 
 // Scripts that call every core routine and share the literals, system
 // routines and names the routines use.
-const std::pair<const char*, const char*> kScripts[] = {
+struct TScriptCase {
+  const char* What;
+  const char* Source;
+  bool Template = true;
+};
+const TScriptCase kScripts[] = {
     {"empty", "begin end."},
     {"to string of enumerations, sets and arrays", R"(
 type
@@ -142,7 +148,19 @@ begin
   Insert(Copy(a, 0, 1), a, 1);
   WriteLn(Length(Copy(a, 0, 2)));
 end.)"},
-    {"a file included", "{$I guard.inc}\nbegin end."},
+    {"a file included", "{$I guard.inc}\nbegin end.", false},
+    {"a file included once", "{$include_once 'guard.inc'}\nbegin end.", false},
+    {"a macro", "{$define M:=WriteLn(1)}\nbegin {$macro M}; end.", false},
+    {"the words in comments and strings",
+     "// override {$I x.inc}\n{ override $I }\n(* override *)\nbegin WriteLn('override', '{$I x}', '$include'); end."},
+    {"directives that bring in no text", R"(
+{$IFDEF OVERRIDE}{$INFO 'override'}{$ENDIF}
+{$IFDECL WriteLn}{$I+}{$ENDIF}
+var Overrides: Integer;
+begin
+  Overrides := 1;
+  WriteLn(Overrides, {$I %time%} <> '');
+end.)"},
     {"a library routine the core routines call, overridden by the script", R"(
 procedure FillMem(var p; s: SizeInt; b: UInt8 = 0); override;
 begin
@@ -155,7 +173,15 @@ begin
   FillMem(x, 4, 1);
   SetLength(a, 3);
   WriteLn(Length(a));
-end.)"},
+end.)",
+     false},
+    {"an override of the script's own routine, in a false branch of conditional compilation", R"(
+procedure Say; begin WriteLn(1); end;
+{$IFDEF NEVER}
+procedure Say; override; begin WriteLn(2); end;
+{$ENDIF}
+begin Say; end.)",
+     false},
     {"a string indexed for an untyped parameter, then passed by value", R"(
 procedure Take(S: string; T: AnsiString);
 begin
@@ -173,7 +199,7 @@ end.)"},
 };
 
 TEST(CoreTemplate, GivesTheCodeOfTheTextForTheseScripts) {
-  for (const auto& [what, source] : kScripts) ExpectSameCode(source, what);
+  for (const TScriptCase& c : kScripts) ExpectSameCode(c.Source, c.What, c.Template);
 }
 
 // Every script of the script tests; those that need a unit fail alike.
