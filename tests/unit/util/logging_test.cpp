@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TimeOfDay g_now{0, 0};
-TimeOfDay FixedClock() { return g_now; }
+TimeOfDay g_logNow{0, 0};
+TimeOfDay FixedLogClock() { return g_logNow; }
 
 class LoggerTest : public ::testing::Test {
  protected:
@@ -33,8 +33,8 @@ class LoggerTest : public ::testing::Test {
     if (hadTz_) oldTz_ = tz;
     setenv("TZ", "UTC", 1);
     tzset();
-    g_now = {1709622249, 0};  // 2024-03-05 07:04:09 UTC
-    SetClockSource(&FixedClock);
+    g_logNow = {1709622249, 0};  // 2024-03-05 07:04:09 UTC
+    SetClockSource(&FixedLogClock);
   }
   void TearDown() override {
     SetClockSource(nullptr);
@@ -106,7 +106,7 @@ TEST_F(LoggerTest, DayRolloverWritesTheOldDayFirst) {
   });
   log.WRITELN("day one a");
   log.WRITELN("day one b");
-  g_now.tv_sec += 86400;
+  g_logNow.tv_sec += 86400;
   log.WRITELN("day two");
   EXPECT_EQ(seenInHandler, "day one a\r\nday one b\r\n");
   EXPECT_EQ(entriesInHandler, 0);
