@@ -31,11 +31,8 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@$(BUILD)/src/apps/kq2 examples/hello.p
 
-# A test that fails is run once more before it counts as failed: the socket
-# tests against loopback peers can lose a race on a loaded machine (the
-# failure is still printed, so a flaky test stays visible in the log).
 test: build
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON
@@ -45,14 +42,19 @@ asan: deps $(ASAN_BUILD)/build.ninja
 	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # ThreadSanitizer over the socket library: the generic server's session,
-# load and stop tests; and SQL engines on two threads.
+# load and stop tests; SQL engines on two threads; and brelvox2 serving 100
+# sessions at once, each on strings, a DBF table and the text-file SQL engine
+# (a report ends the server with a non-zero status and fails the case).
 $(TSAN_BUILD)/build.ninja:
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TSAN=ON
 
+TSAN_SESSIONS_SECONDS ?= 240
 tsan: deps $(TSAN_BUILD)/build.ninja
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target unit_net unit_sql
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target unit_net unit_sql brelvox2
 	$(TSAN_BUILD)/tests/unit_net --gtest_filter='GenericServer*'
 	$(TSAN_BUILD)/tests/unit_sql --gtest_filter='SqlEngineState.*:SqlThreads.*'
+	TSAN_OPTIONS='halt_on_error=0' timeout $(TSAN_SESSIONS_SECONDS) \
+	  python3 tests/brelvox2/server_test.py $(TSAN_BUILD)/src/apps/brelvox2 data_sessions
 
 # The compiler's libFuzzer target (clang, ASan, UBSan), seeded with the
 # script fixtures; new inputs collect in $(FUZZ_BUILD)/fuzz-corpus.  Not part

@@ -1,12 +1,14 @@
 #include "host/server_program.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -37,7 +39,12 @@ namespace vantrel {
 namespace {
 
 constexpr int kSessionWaitMs = 10000;
+// The malloc arenas of the whole server: one per core, within these bounds.
+constexpr unsigned kMinMallocArenas = 2;
+constexpr unsigned kMaxMallocArenas = 16;
 constexpr int kServerExitFatal = 217;
+// No configured listener could be started: nothing would ever be served.
+constexpr int kServerExitNoListener = 1;
 
 std::atomic<bool> g_stop_signal{false};
 
@@ -155,6 +162,7 @@ int ServerMainUnguarded(const std::string& OwnPath) {
   const TIniFile ini(conf);
   const int count = ReadListenerCount(ini);
   std::vector<TListener> listeners(static_cast<size_t>(count));
+  int started = 0;
   for (int n = 1; n <= count; ++n) {
     TListener& l = listeners[static_cast<size_t>(n - 1)];
     const TListenerSettings s = ReadListenerSettings(ini, n);
@@ -170,6 +178,12 @@ int ServerMainUnguarded(const std::string& OwnPath) {
     l.Server->SetIsKeepAliveMode(s.KeepAlive);
     TEvents* events = l.Events.get();
     l.Server->OnProcessSession = [events](void* Sender) { events->RunSession(Sender); };
+    l.Server->SessionStackSize = kScriptThreadStackSize;
+    l.Server->OnSessionRefused = [](void* Sender, const std::string& Reason) {
+      const auto* conn = static_cast<const TWKQJSock*>(Sender);
+      ServerLog("session refused for " + conn->PeerIPAddress() + ":" + conn->PeerPortAsString() + ": " + Reason,
+                false);
+    };
     ServerPrint("Starting Server Engine #" + std::to_string(n) + " on " + s.IpAddr + ":" + s.PortText);
     if (s.Port < 0 || s.Port > 65535) {
       ServerPrint("Invalid port " + s.PortText);
@@ -180,7 +194,14 @@ int ServerMainUnguarded(const std::string& OwnPath) {
     if (l.Server->FailedToStart() != 0) {
       ServerPrint("Failed to start in background, make sure port is not already in use!");
       ServerLog("port in use " + s.PortText, false);
+    } else {
+      ++started;
     }
+  }
+  if (count > 0 && started == 0) {
+    ServerPrint("No listener could be started: stopping.");
+    ServerLog("no listener started", false);
+    return kServerExitNoListener;
   }
 
   const bool terminal = ::isatty(STDIN_FILENO) == 1;
@@ -250,6 +271,17 @@ int ServerMainUnguarded(const std::string& OwnPath) {
   XB_CloseAllFiles();
   ServerPrint("Shutdown complete.");
   return 0;
+}
+
+// Each thread that allocates gets an arena of its own until the platform's
+// bound (eight per core) is reached, and every arena reserves 64 MB of
+// address space: with a session thread per connection that, not the
+// sessions' own needs, fills a limited address space.  A bound of its own
+// (MALLOC_ARENA_MAX) is kept.
+void LimitMallocArenas() {
+  if (std::getenv("MALLOC_ARENA_MAX") != nullptr) return;
+  const unsigned cores = std::thread::hardware_concurrency();
+  ::mallopt(M_ARENA_MAX, static_cast<int>(std::clamp(cores, kMinMallocArenas, kMaxMallocArenas)));
 }
 
 }  // namespace
@@ -330,6 +362,7 @@ bool ParseThreadId(std::string_view Line, uint64_t& Tid) {
 }
 
 int BrelvoxMain(int argc, char** argv) {
+  LimitMallocArenas();
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("brelvox2");
   ZaroSetProgramArguments(args);

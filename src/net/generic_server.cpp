@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <system_error>
+#include <utility>
 
 #include "rtl/exceptions.h"
 #include "util/environment.h"
@@ -21,6 +23,7 @@ void Line(const std::string& text) {
 
 std::string MessageOf(const std::exception& e) {
   if (const auto* ours = dynamic_cast<const Exception*>(&e)) return ours->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "Out of memory";
   return e.what();
 }
 
@@ -54,7 +57,13 @@ void TWKQJGenericServerSession::CloseNow() {
 }
 
 TWKQJGenericServer::TWKQJGenericServer()
-    : Description("Vantrel generic server: one thread per connection"), FToday(std::floor(NOW())) {}
+    : Description("Vantrel generic server: one thread per connection"), FToday(std::floor(NOW())) {
+  StartSessionThread = [this](TQJThreadHook Func, void* Sender) {
+    int error = 0;
+    if (STARTOOTHREAD(std::move(Func), Sender, SessionStackSize, &error)) return true;
+    throw std::system_error(error, std::generic_category(), "cannot start a session thread");
+  };
+}
 
 TWKQJGenericServer::~TWKQJGenericServer() { Stop(); }
 
@@ -118,8 +127,14 @@ void TWKQJGenericServer::Start(const std::string& BindToIPv4, uint16_t Port) {
       }
       if (!failure.empty()) {
         // Nothing was handed on: close and free the connection, with no
-        // counters and no events.
+        // counters and no session events.
         Line("Fork Exception: " + failure);
+        if (OnSessionRefused) {
+          try {
+            OnSessionRefused(session, failure);
+          } catch (...) {
+          }
+        }
         session->CloseGracefully();
         SessionEnded(session);
       }

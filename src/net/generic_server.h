@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,8 +74,16 @@ class TWKQJGenericServer : public TWKQJSock {
   TNotifyEvent OnMidnight;
   TNotifyEvent OnNoon;
   uint32_t IdleTimeout = 120000;
-  // Starts a session thread; replaceable by tests.
-  std::function<bool(TQJThreadHook, void*)> StartSessionThread = STARTOOTHREAD;
+  // The stack of every session thread, in bytes (0: the platform's default,
+  // which the owner lowers to what its sessions need).
+  std::size_t SessionStackSize = 0;
+  // Starts a session thread: False, or an exception whose message says why,
+  // when it could not be started.  Replaceable by tests.
+  std::function<bool(TQJThreadHook, void*)> StartSessionThread;
+  // Called on the listener thread with the session object and the reason
+  // when a session thread could not be started, before the connection is
+  // closed.
+  std::function<void(void* Sender, const std::string& Reason)> OnSessionRefused;
 
   bool Active() const { return FActive.load(); }
   bool Suspended() const { return FSuspended.load(); }

@@ -26,6 +26,10 @@ inline constexpr int32_t TWKQJMaxSocketBuffer = 8192;
 enum TWKQJHandShakeMode : int32_t { hsAsClient, hsAsServer };
 enum TWKQJCryptoLevels : int32_t { clSSLv2, clSSLv3, clSSLv2and3, clTLS, clTLSv1, clTLSv1_1, clTLSv1_2, clAllLevels };
 inline constexpr int32_t PeekBufferSize = 4096;
+// How long a TLS handshake may take, in milliseconds, unless the socket is
+// given its own limit (SetHandshakeTimeout): a peer that sends nothing, or
+// stops half-way, cannot hold the socket's thread longer.
+inline constexpr uint32_t TWKQJHandshakeTimeoutMs = 10000;
 
 enum TWKQJBlockSizeFlags : int32_t { bsfzero, bsfrealsmall, bsfsmall, bsfnormal, bsfbigger, bsfbiggest, bsfhuge };
 
@@ -160,6 +164,9 @@ class TWKQJSock : public TWKQJComponentCritical {
   int32_t GetLocalPort();
   std::string GetLocalIPAddr();
   bool UsingOpenSSL() const { return FbUsingOpenSSL; }
+  // The time limit of EnableEncryption's handshake, in milliseconds.
+  uint32_t HandshakeTimeout() const { return FHandshakeTimeout; }
+  void SetHandshakeTimeout(uint32_t Value) { FHandshakeTimeout = Value; }
   bool ClientMode() const { return FbClientMode; }
   bool IsBlockingChoice() const { return FIsBlocking; }
   bool IsNagleChoice() const { return FIsUsingNagle; }
@@ -214,7 +221,9 @@ class TWKQJSock : public TWKQJComponentCritical {
 
   // ---- TLS ----
   // Switches the connection to TLS as client or server; False with a code
-  // in LastCommandStatus when it did not (see tls.cpp).
+  // in LastCommandStatus when it did not (see tls.cpp).  The handshake ends
+  // within HandshakeTimeout: one that has not completed by then fails as a
+  // refused handshake does (-1001).
   bool EnableEncryption(TWKQJHandShakeMode HandShakeMode, TWKQJCryptoLevels SupportLevels, const std::string& Ciphers,
                         const std::string& CAList_PathFileName, const std::string& PublicCert_PathFileName,
                         const std::string& PrivateCert_PathFileName, const std::string& PrivateCert_Password,
@@ -256,6 +265,7 @@ class TWKQJSock : public TWKQJComponentCritical {
   uint32_t FTotalRBytes = 0;
   TDateTime FCPSStart = 0;
   bool FbUsingOpenSSL = false;
+  uint32_t FHandshakeTimeout = TWKQJHandshakeTimeoutMs;
   sockaddr_in SockAddr{};
   std::optional<std::string> FPSessionData;
   ssl_ctx_st* FPContext = nullptr;

@@ -27,6 +27,9 @@
   X(SSL_get0_param, (SSL * s), (s))                                                               \
   X(SSL_connect, (SSL * s), (s))                                                                  \
   X(SSL_accept, (SSL * s), (s))                                                                   \
+  X(SSL_set_accept_state, (SSL * s), (s))                                                         \
+  X(SSL_set_connect_state, (SSL * s), (s))                                                        \
+  X(SSL_do_handshake, (SSL * s), (s))                                                             \
   X(SSL_read, (SSL * s, void* b, int n), (s, b, n))                                               \
   X(SSL_peek, (SSL * s, void* b, int n), (s, b, n))                                               \
   X(SSL_write, (SSL * s, const void* b, int n), (s, b, n))                                        \

@@ -1,13 +1,17 @@
 #include "net/tls.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 #include "util/environment.h"
@@ -54,6 +58,46 @@ std::string OneLine(X509_NAME* name) {
   char buf[1024] = {};
   X509_NAME_oneline(name, buf, sizeof buf);
   return buf;
+}
+
+// The handshake on SSL's descriptor within TimeoutMs: the descriptor is
+// switched to non-blocking for the handshake alone, and every wait for the
+// peer is a poll bounded by the one deadline.  The result as SSL_accept or
+// SSL_connect gives it; -1 when the deadline passed first.
+int HandshakeWithin(SSL* ssl, int fd, bool server, uint32_t TimeoutMs) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool switched = flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  if (server)
+    SSL_set_accept_state(ssl);
+  else
+    SSL_set_connect_state(ssl);
+  const int64_t deadline = net_detail::Deadline(TimeoutMs);
+  int r;
+  for (;;) {
+    r = SSL_do_handshake(ssl);
+    if (r > 0) break;
+    const int err = SSL_get_error(ssl, r);
+    short events;
+    if (err == SSL_ERROR_WANT_READ)
+      events = POLLIN;
+    else if (err == SSL_ERROR_WANT_WRITE)
+      events = POLLOUT;
+    else
+      break;
+    const int64_t left = deadline - net_detail::NowMs();
+    if (left <= 0) {
+      r = -1;
+      break;
+    }
+    pollfd p{fd, events, 0};
+    const int rc = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
+    if (rc < 0 && errno != EINTR) {
+      r = -1;
+      break;
+    }
+  }
+  if (switched) ::fcntl(fd, F_SETFL, flags);
+  return r;
 }
 
 }  // namespace
@@ -150,7 +194,7 @@ bool TWKQJSock::EnableEncryption(TWKQJHandShakeMode HandShakeMode, TWKQJCryptoLe
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), GlobalPeerIPAddress.c_str());
     }
   }
-  const int r = server ? SSL_accept(ssl) : SSL_connect(ssl);
+  const int r = HandshakeWithin(ssl, SocketHandle, server, FHandshakeTimeout);
   if (r <= 0) {
     ERR_clear_error();
     SSL_free(ssl);

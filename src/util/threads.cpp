@@ -1,6 +1,9 @@
 #include "util/threads.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
+#include <utility>
 
 namespace vantrel {
 
@@ -23,17 +26,25 @@ int32_t OOTHREADHOOK(POOTRICK Trick) {
   return 0;
 }
 
-bool STARTOOTHREAD(TQJThreadHook Func, void* Sender) {
+bool STARTOOTHREAD(TQJThreadHook Func, void* Sender) { return STARTOOTHREAD(std::move(Func), Sender, 0, nullptr); }
+
+bool STARTOOTHREAD(TQJThreadHook Func, void* Sender, std::size_t StackSize, int* Error) {
   auto trick = std::make_unique<TOOTRICK>();
   trick->OOFUNC = std::move(Func);
   trick->SENDERPARAMETER = Sender;
   pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  pthread_t thread;
-  const int rc = pthread_create(&thread, &attr, &HookEntry, trick.get());
-  pthread_attr_destroy(&attr);
-  if (rc != 0) return false;
+  int rc = pthread_attr_init(&attr);
+  if (rc == 0) {
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    if (StackSize != 0) rc = pthread_attr_setstacksize(&attr, std::max<std::size_t>(StackSize, PTHREAD_STACK_MIN));
+    pthread_t thread;
+    if (rc == 0) rc = pthread_create(&thread, &attr, &HookEntry, trick.get());
+    pthread_attr_destroy(&attr);
+  }
+  if (rc != 0) {
+    if (Error != nullptr) *Error = rc;
+    return false;
+  }
   trick.release();  // the hook owns it now
   return true;
 }

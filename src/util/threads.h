@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -27,5 +28,9 @@ int32_t OOTHREADHOOK(POOTRICK Trick);
 // Starts a detached thread running OOTHREADHOOK over a new record; False
 // (record freed) when the thread cannot be created.
 bool STARTOOTHREAD(TQJThreadHook Func, void* Sender);
+// The same with a stack of StackSize bytes (0: the platform's default);
+// when the thread cannot be created, Error (when given) receives the
+// platform's error number.
+bool STARTOOTHREAD(TQJThreadHook Func, void* Sender, std::size_t StackSize, int* Error);
 
 }  // namespace vantrel

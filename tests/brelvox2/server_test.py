@@ -13,6 +13,7 @@ status 0 passes, 1 fails, 77 skips.
 """
 import os
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -36,12 +37,29 @@ def check(cond, what):
         raise Failure(what)
 
 
+HELD_PORTS = []
+
+
 def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    p = s.getsockname()[1]
-    s.close()
-    return p
+    """A TCP port on 127.0.0.1 that the kernel chooses, for a listener of the
+    server.  Between the choice and the server's bind, a UDP socket on the
+    same number stays bound until this test ends: every test of the suite
+    chooses its ports this way, so no other one takes the number meanwhile."""
+    for _ in range(100):
+        t = socket.socket()
+        t.bind(("127.0.0.1", 0))
+        p = t.getsockname()[1]
+        u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        try:
+            u.bind(("127.0.0.1", p))
+        except OSError:
+            u.close()
+            t.close()
+            continue
+        t.close()
+        HELD_PORTS.append(u)
+        return p
+    raise Failure("no free port")
 
 
 def write(name, text, mode=0o644):
@@ -71,9 +89,12 @@ def env():
 
 
 class Server:
-    def __init__(self, program=None):
+    def __init__(self, program=None, limit_as=None):
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (limit_as, limit_as))
         self.proc = subprocess.Popen([program or SERVER], cwd=WORK, env=env(), stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                     preexec_fn=limit if limit_as else None)
         self.out = bytearray()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -436,10 +457,22 @@ def case_tls_session():
     script = ("begin if Session.EnableEncryption(hsAsServer, clTLSv1_2, '', '', 'cert.pem', 'key.pem', '', True, "
               "True) then Session.Writeln('secure') else WriteLn('no tls ', Session.LastCommandStatus) end.")
     srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "tls.p"}], {"tls.p": script})
+    silent = None
     try:
         run = subprocess.run(["openssl", "s_client", "-connect", "127.0.0.1:%d" % port, "-tls1_2", "-quiet"],
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        # A client that connects and never starts TLS: the session's handshake
+        # ends at its time limit and the session closes the connection.
+        silent = socket.create_connection(("127.0.0.1", port), timeout=60)
+        try:
+            closed = silent.recv(100) == b""
+        except socket.timeout:
+            closed = False
+        check(closed, "the silent client's session still holds the connection")
+        check(srv.wait_output("no tls -1001\n"), srv.text())
     finally:
+        if silent is not None:
+            silent.close()
         check(srv.stop() == 0, "exit status")
     check(b"secure" in run.stdout, "s_client got %r; server %r" % (run.stdout, srv.text()))
 
@@ -779,6 +812,234 @@ def case_pid_file_nobody():
             proc.wait(5)
     check(proc.returncode == 0, "exit %r" % proc.returncode)
     check(out.decode().endswith("Shutdown complete.\n"), out)
+
+
+def case_no_listener():
+    """Every configured listener fails to start (a port in use, a port out of
+    range): the server says so and ends with a non-zero status instead of
+    serving nothing.  One listener that starts keeps it running
+    (listener_settings)."""
+    busy = socket.socket()
+    busy.bind(("127.0.0.1", 0))
+    busy.listen(1)
+    port = busy.getsockname()[1]
+    try:
+        conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "s.p"},
+              {"ipaddr": "127.0.0.1", "port": 70000, "OnConnect": "s.p"}])
+        write("s.p", "begin Session.Writeln('served') end.")
+        try:
+            run = subprocess.run([SERVER], cwd=WORK, env=env(), stdin=subprocess.DEVNULL, capture_output=True,
+                                 timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure("the server kept running without a listener")
+    finally:
+        busy.close()
+    out = run.stdout.decode("latin-1").split("\n")
+    check(run.returncode == 1, "exit %d: %r" % (run.returncode, out))
+    check(out == ["Starting Server Engine #1 on 127.0.0.1:%d" % port,
+                  "Failed to start in background, make sure port is not already in use!",
+                  "Starting Server Engine #2 on 127.0.0.1:70000", "Invalid port 70000",
+                  "No listener could be started: stopping.", ""], out)
+    msgs = log_messages(False)
+    check(msgs[-3:] == ["port in use %d" % port, "invalid port 70000", "no listener started"], msgs)
+    check(not [f for f in os.listdir(WORK) if f.endswith(".pid")], "a pid file")
+
+
+DEEP_SCRIPTS = {
+    # Statements nested close to the parser's limit around an expression
+    # close to the tree's.
+    "nested.p": "var a: Integer;\nbegin\n  a := 0;\n" + "if a = 0 then " * 200 + "begin a := 1" + " + 1" * 1000
+                + "; end;\n  Session.Writeln('nested ' + IntToStr(a));\nend.\n",
+    # A routine that calls itself without end: the engine's call depth limit.
+    "recurse.p": "var n: Integer;\nprocedure Down; begin Inc(n); Down; end;\n"
+                 "begin\n  try Down; except Session.Writeln('recursion ' + IntToStr(n) + ' '"
+                 " + Exception.Message); end;\nend.\n",
+    # A change handler that changes its list again: runs nested through
+    # native code, bounded by the thread's stack.
+    "onchange.p": "uses strings;\nvar L: TStringList;\n"
+                  "procedure Growing(Sender: TObject); begin TStringList(Sender).Add('more'); end;\n"
+                  "begin\n  L.Init;\n  L.setOnChange(@Growing);\n  try L.Add('start'); except "
+                  "Session.Writeln('callbacks ' + Exception.Message); end;\n  L.setOnChange(nil);\n  L.Free;\nend.\n",
+}
+DEEP_ANSWERS = {"nested.p": b"nested 1001\r\n", "recurse.p": b"recursion 1000000 Stack overflow\r\n",
+                "onchange.p": b"callbacks Stack overflow\r\n"}
+
+
+def case_deep_scripts():
+    """The deepest scripts the engine allows, in sessions, also several at
+    once: each runs or ends in the script's own error, and the server goes
+    on serving."""
+    names = sorted(DEEP_SCRIPTS)
+    listeners = [{"ipaddr": "127.0.0.1", "port": free_port(), "OnConnect": n} for n in names]
+    srv = start(listeners, DEEP_SCRIPTS)
+    results = {}
+    try:
+        for n, l in zip(names, listeners):
+            results[n] = session(l["port"], limit=60)
+
+        def go(key, port):
+            results[key] = session(port, limit=120)
+        threads = [threading.Thread(target=go, args=((n, i), l["port"]))
+                   for i in range(4) for n, l in zip(names, listeners)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(150)
+    finally:
+        check(srv.stop() == 0, "exit status %r" % srv.text())
+    for key, got in results.items():
+        name = key if isinstance(key, str) else key[0]
+        check(got == DEEP_ANSWERS[name], "%r: %r; server %r" % (key, got, srv.text()[-2000:]))
+    check(len(results) == 3 + 12, "sessions %d" % len(results))
+    check(not [m for m in log_messages(False) if m.startswith("compile error") or m.startswith("error")],
+          log_messages())
+
+
+def sanitizer_build():
+    """A build under a sanitizer reserves far more address space than an
+    address-space limit allows."""
+    with open(SERVER, "rb") as f:
+        data = f.read()
+    return b"__asan_init" in data or b"__tsan_init" in data
+
+
+def case_sessions_under_address_limit():
+    """120 sessions at once under an address-space limit of 3 GB (ulimit -v):
+    every one starts, answers and ends."""
+    if sanitizer_build():
+        raise SystemExit(77)
+    port = free_port()
+    script = ("var t, s: string; i: Integer;\nbegin\n  Session.Writeln('ready');\n  t := Session.Readln(60000);\n"
+              "  s := '';\n  for i := 1 to 100 do s := s + t;\n  Session.Writeln('hello ' + t + ' ' + IntToStr(Length(s)));\n"
+              "end.\n")
+    write("s.p", script)
+    conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "s.p"}])
+    limit = 3 << 30
+    srv = Server(limit_as=limit)
+    socks = []
+    try:
+        check(wait_monitoring(), "not started under the limit: %r" % srv.text())
+        for i in range(120):
+            s = socket.create_connection(("127.0.0.1", port), timeout=30)
+            socks.append(s)
+        for i, s in enumerate(socks):
+            try:
+                got = s.recv(100)
+            except socket.timeout:
+                got = b"(nothing)"
+            check(got == b"ready\r\n", "session %d of 120 did not start: %r; server %r"
+                  % (i, got, srv.text()[-2000:]))
+        for i, s in enumerate(socks):
+            s.sendall(b"t%d\r\n" % i)
+        for i, s in enumerate(socks):
+            want = b"hello t%d %d\r\n" % (i, 100 * len(b"t%d" % i))
+            data = b""
+            while len(data) < len(want):
+                try:
+                    chunk = s.recv(100)
+                except socket.timeout:
+                    break
+                if not chunk:
+                    break
+                data += chunk
+            check(data == want, "session %d: %r" % (i, data))
+    finally:
+        for s in socks:
+            s.close()
+        code = srv.stop()
+        check(code == 0, "exit status %r: %r" % (code, srv.text()[-2000:]))
+    check("bad_alloc" not in srv.text() and "Fork Exception" not in srv.text(), srv.text()[-2000:])
+    runs = [m for m in log_messages(True) if m.startswith("Running Time")]
+    check(len(runs) == 120, "%d sessions ran to their end" % len(runs))
+
+
+DATA_SCRIPT = """uses databases;
+var
+  z: TZivazadDataset; sch: TStringList; q: TruqSQL; f: TField;
+  t, s, name: string; i, r: Integer;
+begin
+  t := Session.Readln(60000);
+  { strings }
+  s := '';
+  for i := 1 to 50 do s := s + UpperCase(t) + IntToStr(i) + ',';
+  s := IntToStr(Length(s)) + ' ' + Copy(s, Pos(',', s) + 1, Length(t) + 1);
+  { a DBF table of its own }
+  name := t + '.dbf';
+  z.Init(nil);
+  sch.Init;
+  sch.Add('NAME,C,20,0'); sch.Add('N,N,5,0');
+  z.CreateDBF(name, '', DBase3, sch);
+  sch.Free;
+  z.setFilename(name);
+  z.setExclusive(True);
+  z.setActive(True);
+  for i := 1 to 20 do begin z.Append; z.SetFieldValues(t + IntToStr(i) + ',' + IntToStr(i)); z.Post; end;
+  z.Locate('N', 7, []);
+  f := z.getFields(0);
+  s := s + ' ' + Trim(f.getAsString) + ' ' + IntToStr(z.getRecNo);
+  z.setActive(False);
+  z.Free;
+  { the text-file SQL engine on a catalog folder of its own }
+  q.Init(nil);
+  q.setDatabaseFolder('cat/' + t);
+  r := q.ExecSQL('CREATE TABLE t (a, b); INSERT INTO t VALUES (1, ''x''); INSERT INTO t VALUES (2, ''' + t + '''); COMMIT');
+  r := q.ExecSQL('SELECT b FROM t WHERE a = 2');
+  s := s + ' ' + q.getFieldValue(r, 0, 0) + ' ' + IntToStr(q.getRecordCount(r));
+  q.Free;
+  Session.Writeln(s);
+end.
+"""
+
+
+def data_answer(t):
+    parts = "".join("%s%d," % (t.upper(), i) for i in range(1, 51))
+    second = parts[parts.index(",") + 1:][:len(t) + 1]
+    return ("%d %s %s7 7 %s 1\r\n" % (len(parts), second, t, t)).encode()
+
+
+def case_data_sessions():
+    """100 sessions at once, each on strings, a DBF table and the text-file
+    SQL engine (under ThreadSanitizer too: make tsan runs this case on its
+    build, and a report fails it)."""
+    port = free_port()
+    tokens = ["s%d" % i for i in range(100)]
+    os.mkdir(os.path.join(WORK, "cat"))
+    for t in tokens:
+        os.mkdir(os.path.join(WORK, "cat", t))
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "data.p"}], {"data.p": DATA_SCRIPT})
+    answers = {}
+    try:
+        socks = []
+        for t in tokens:
+            socks.append(socket.create_connection(("127.0.0.1", port), timeout=120))
+        for t, s in zip(tokens, socks):
+            s.sendall((t + "\r\n").encode())
+
+        def receive(t, s):
+            data = b""
+            try:
+                while True:
+                    chunk = s.recv(4096)
+                    if not chunk:
+                        break
+                    data += chunk
+            except OSError:
+                pass
+            answers[t] = data
+            s.close()
+        threads = [threading.Thread(target=receive, args=(t, s)) for t, s in zip(tokens, socks)]
+        for th in threads:
+            th.start()
+        for th in threads:
+            th.join(150)
+    finally:
+        check(srv.stop(limit=60) == 0, "exit status %r" % srv.text()[-3000:])
+    bad = [t for t in tokens if answers.get(t) != data_answer(t)]
+    check(not bad, "%d wrong answers, e.g. %r (expected %r); server %r"
+          % (len(bad), [(b, answers.get(b)) for b in bad[:3]], data_answer(bad[0]) if bad else b"",
+             srv.text()[-2000:]))
+    for t in tokens:
+        check(os.path.getsize(os.path.join(WORK, t + ".dbf")) > 0, "table " + t)
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

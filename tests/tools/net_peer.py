@@ -26,6 +26,7 @@ ended, by their own handles.
 import ast
 import difflib
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -200,14 +201,6 @@ def make_certificate(folder):
     return key, cert
 
 
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
-
 def wait_for_port(port, limit):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
@@ -233,9 +226,9 @@ def main():
         shutil.copy(script, os.path.join(work, name + ".p"))
         if "tls" in kinds:
             key, cert = make_certificate(work)
-            port = free_port()
+            # The kernel chooses the port; s_server tells it in its ACCEPT line.
             server = subprocess.Popen(["openssl", "s_server", "-tls1_2", "-naccept", "2", "-accept",
-                                       "127.0.0.1:%d" % port, "-cert", cert, "-key", key],
+                                       "127.0.0.1:0", "-cert", cert, "-key", key],
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                       cwd=work)
             collected = bytearray()
@@ -244,14 +237,23 @@ def main():
             def collect():
                 for chunk in iter(lambda: server.stdout.read1(4096), b""):
                     collected.extend(chunk)
-                    if b"ACCEPT" in collected:
+                    if re.search(rb"ACCEPT [0-9.]+:[0-9]+\r?\n", bytes(collected)):
                         ready.set()
+                ready.set()
 
             collector = threading.Thread(target=collect, daemon=True)
             collector.start()
-            ready.wait(10)
+            ready.wait(30)
+            m = re.search(rb"ACCEPT [0-9.]+:([0-9]+)", bytes(collected))
+            if m is None:
+                raise SystemExit("s_server did not start: %r" % bytes(collected))
+            port = int(m.group(1))
         elif "noserver" in kinds:
-            port = free_port()
+            # A port bound for the whole run and never listened on: every
+            # connection to it is refused.
+            closed_port = socket.socket()
+            closed_port.bind(("127.0.0.1", 0))
+            port = closed_port.getsockname()[1]
         else:
             peer = Peer(steps)
             port = peer.port

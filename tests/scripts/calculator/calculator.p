@@ -1,7 +1,7 @@
 { Formulas through the three Calculator overloads; every failure gives 0. }
 uses expressions, math;
 var
-  L, Fn, Never: TStringList; V, One, None: TExtendedArray; s: String; i: Integer; third: Extended;
+  L, Fn, Never: TStringList; V, One, None: TExtendedArray; s, o, c: String; i: Integer; third: Extended;
 
 procedure Show(const F: String);
 begin
@@ -29,8 +29,11 @@ begin
   Fn.Init; Fn.Add('ln');
   WriteLn('ln*2 with ln a variable = ', Calculator('ln*2', One, Fn));
   WriteLn('nil list: ', Calculator('2+2', None, Never), ' ', Calculator('2+3', Never));
-  s := '1';
-  for i := 1 to 100000 do s := '(' + s + ')';
+  { 100000 brackets each way, made by doubling (wrapping one pair at a time
+    would copy the whole text 100000 times). }
+  o := '('; c := ')';
+  for i := 1 to 17 do begin o := o + o; c := c + c; end;
+  s := Copy(o, 1, 100000) + '1' + Copy(c, 1, 100000);
   WriteLn('100000 brackets = ', Calculator(s));
   s := '1';
   for i := 1 to 3000 do s := s + '+1';

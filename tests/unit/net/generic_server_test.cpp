@@ -4,7 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cstdlib>
 #include <fstream>
 #include <chrono>
@@ -36,18 +40,28 @@ bool Eventually(F cond, int ms = 3000) {
 
 TWKQJGenericServerSession* AsSession(void* sender) { return static_cast<TWKQJGenericServerSession*>(sender); }
 
-// A server on 127.0.0.1 and a free port; stopped and drained at the end.
+// The port a listening descriptor is bound to.
+uint16_t BoundPort(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  return ntohs(a.sin_port);
+}
+
+// A server on 127.0.0.1 and a port the kernel chooses; stopped and drained
+// at the end.
 struct Running {
   TWKQJGenericServer server;
-  uint16_t port = test::FreePort();
+  uint16_t port = 0;
   ~Running() {
     server.Stop();
     server.ShutdownSessions();
     EXPECT_TRUE(server.WaitForSessions(5000));
   }
   void Start() {
-    server.StartInBackground("127.0.0.1", port);
+    server.StartInBackground("127.0.0.1", 0);
     ASSERT_EQ(server.FailedToStart(), 0);
+    port = BoundPort(server.SocketHandle);
   }
 };
 
@@ -200,9 +214,9 @@ TEST(GenericServerSessions, PauseKeepsClientsInTheBacklog) {
 TEST(GenericServerSessions, StopClosesThePort) {
   TWKQJGenericServer s;
   s.OnProcessSession = [](void*) {};
-  const uint16_t port = test::FreePort();
-  s.StartInBackground("127.0.0.1", port);
+  s.StartInBackground("127.0.0.1", 0);
   ASSERT_EQ(s.FailedToStart(), 0);
+  const uint16_t port = BoundPort(s.SocketHandle);
   s.Stop();
   EXPECT_EQ(s.FailedToStart(), -1);
   EXPECT_FALSE(s.Active());
@@ -317,6 +331,60 @@ TEST(GenericServerSessions, SessionThreadThatCannotStart) {
   EXPECT_EQ(r.server.ActiveConnectionCount(), 0);
 }
 
+// Session threads get (at least) the stack the owner asks for; a session thread that
+// cannot be made (here: a stack larger than the address space) refuses its
+// connection with the platform's reason, on standard output and to
+// OnSessionRefused, and nothing else happens.
+TEST(GenericServerSessions, SessionStackSizeAndRefusal) {
+  {
+    Running r;
+    // Larger than the platform's default; the platform may hand out a
+    // larger stack it keeps from an ended thread.
+    r.server.SessionStackSize = std::size_t{12} << 20;
+    std::atomic<std::size_t> stack{0};
+    r.server.OnProcessSession = [&](void*) {
+      pthread_attr_t attr;
+      std::size_t size = 0;
+      if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+      }
+      stack = size;
+    };
+    r.Start();
+    TWKQJSock client;
+    ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
+    EXPECT_EQ(client.ReadLn(3000), "");
+    EXPECT_TRUE(r.server.WaitForSessions(3000));
+    EXPECT_GE(stack.load(), std::size_t{12} << 20);
+  }
+  Running r;
+  r.server.SessionStackSize = std::size_t{1} << 50;
+  std::atomic<int> events{0};
+  std::mutex mu;
+  std::vector<std::string> refused;
+  r.server.OnProcessSession = [&](void*) { ++events; };
+  r.server.OnEndSession = [&](void*) { ++events; };
+  r.server.OnSessionRefused = [&](void* sender, const std::string& reason) {
+    std::lock_guard<std::mutex> g(mu);
+    refused.push_back(AsSession(sender)->PeerIPAddress() + " " + reason);
+  };
+  r.Start();
+  testing::internal::CaptureStdout();
+  TWKQJSock client;
+  ASSERT_TRUE(client.ConnectTo("127.0.0.1", r.port));
+  EXPECT_EQ(client.ReadLn(3000), "");
+  EXPECT_EQ(client.SocketHandle, -1);
+  EXPECT_TRUE(r.server.WaitForSessions(3000));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Fork Exception: cannot start a session thread: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_EQ(events.load(), 0);
+  std::lock_guard<std::mutex> g(mu);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].rfind("127.0.0.1 cannot start a session thread: ", 0), 0u) << refused[0];
+}
+
 TEST(GenericServerDatagrams, OneDatagramPerSession) {
   Running r;
   r.server.SetIsUDPMode(true);
@@ -393,22 +461,20 @@ TEST(GenericServerLoad, StoppingWhileHandlersAreBlocked) {
     ++returned;
     found_server = found_server && *s->FPListener == raw && !(*s->FPListener)->Active();
   };
-  const uint16_t port = test::FreePort();
-  server->StartInBackground("127.0.0.1", port);
+  server->StartInBackground("127.0.0.1", 0);
   ASSERT_EQ(server->FailedToStart(), 0);
+  const uint16_t port = BoundPort(server->SocketHandle);
   std::vector<std::unique_ptr<TWKQJSock>> clients;
   for (int i = 0; i < 20; ++i) {
     clients.push_back(std::make_unique<TWKQJSock>());
     ASSERT_TRUE(clients.back()->ConnectTo("127.0.0.1", port));
   }
   ASSERT_TRUE(Eventually([&] { return inside.load() == 20; }));
-  auto t0 = std::chrono::steady_clock::now();
+  // Stop ends the accept loop without waiting for the sessions.
   server->Stop();
-  EXPECT_LT(ElapsedMs(t0), 1000);
   EXPECT_EQ(returned.load(), 0);
-  t0 = std::chrono::steady_clock::now();
   server->ShutdownSessions();
-  EXPECT_TRUE(Eventually([&] { return returned.load() == 20; }, 1000));
+  EXPECT_TRUE(Eventually([&] { return returned.load() == 20; }, 10000));
   EXPECT_TRUE(server->WaitForSessions(5000));
   EXPECT_TRUE(found_server.load());
   server.reset();

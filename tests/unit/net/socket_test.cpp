@@ -137,8 +137,9 @@ TEST(SocketConnect, Cases) {
     EXPECT_EQ(s.SocketHandle, -1);
   }
   {
+    test::ClosedPort closed;
     TWKQJSock s;
-    EXPECT_FALSE(s.ConnectTo("127.0.0.1", test::FreePort()));
+    EXPECT_FALSE(s.ConnectTo("127.0.0.1", closed.Port()));
     EXPECT_EQ(s.LastCommandStatus(), 110);
     EXPECT_EQ(s.SocketHandle, -1);
   }

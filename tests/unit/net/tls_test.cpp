@@ -126,9 +126,24 @@ class Peer {
     in_ = -1;
   }
   // Collects the peer's output until it holds `want` (at most 10 s).
-  bool OutputHas(const std::string& want) {
+  bool OutputHas(const std::string& want) { return OutputUntil([&] { return output_.find(want) != std::string::npos; }); }
+  // The port of s_server's "ACCEPT host:port" line, for a server started on
+  // port 0 (at most 10 s); 0 when it printed none.
+  uint16_t AcceptPort() {
+    const std::string mark = "ACCEPT ";
+    const bool whole = OutputUntil([&] {
+      const size_t at = output_.find(mark);
+      return at != std::string::npos && output_.find('\n', at) != std::string::npos;
+    });
+    if (!whole) return 0;
+    const size_t at = output_.find(mark);
+    const size_t colon = output_.rfind(':', output_.find('\n', at));
+    return static_cast<uint16_t>(std::atoi(output_.c_str() + colon + 1));
+  }
+  template <typename F>
+  bool OutputUntil(F done) {
     const auto end = std::chrono::steady_clock::now() + 10s;
-    while (output_.find(want) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    while (!done() && std::chrono::steady_clock::now() < end) {
       pollfd p{out_, POLLIN, 0};
       if (::poll(&p, 1, 100) <= 0) continue;
       char buf[4096];
@@ -136,7 +151,7 @@ class Peer {
       if (n <= 0) break;
       output_.append(buf, static_cast<size_t>(n));
     }
-    return output_.find(want) != std::string::npos;
+    return done();
   }
   // Waits (at most 10 s) for the peer to end.
   bool Ended() {
@@ -297,10 +312,10 @@ TEST(TlsSetup, ContextSettings) {
 TEST(TlsPeers, ClientAgainstTls12Server) {
   Certs certs;
   certs.Server1();
-  const uint16_t port = test::FreePort();
-  Peer server("s_server -naccept 1 -accept 127.0.0.1:" + std::to_string(port) +
-              " -tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256 -cert " + certs.Path("s1.crt") + " -key " +
-              certs.Path("s1.key"));
+  Peer server("s_server -naccept 1 -accept 127.0.0.1:0 -tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256 -cert " +
+              certs.Path("s1.crt") + " -key " + certs.Path("s1.key"));
+  const uint16_t port = server.AcceptPort();
+  ASSERT_NE(port, 0);
   TWKQJSock s;
   ASSERT_TRUE(ConnectSoon(s, "127.0.0.1", port));
   ASSERT_TRUE(ClientTls(s, clTLSv1_2)) << s.LastCommandStatus();
@@ -332,17 +347,19 @@ TEST(TlsPeers, OlderProtocolLevels) {
     const char* flag;
   } cases[] = {{clTLSv1, "-tls1"}, {clTLSv1_1, "-tls1_1"}};
   for (const Case& c : cases) {
-    const uint16_t port = test::FreePort();
-    Peer server("s_server -naccept 1 -accept 127.0.0.1:" + std::to_string(port) + " " + c.flag +
-                " -cipher DEFAULT@SECLEVEL=0 -cert " + certs.Path("s1.crt") + " -key " + certs.Path("s1.key"));
+    Peer server(std::string("s_server -naccept 1 -accept 127.0.0.1:0 ") + c.flag + " -cipher DEFAULT@SECLEVEL=0 -cert " +
+                certs.Path("s1.crt") + " -key " + certs.Path("s1.key"));
+    const uint16_t port = server.AcceptPort();
+    ASSERT_NE(port, 0) << c.flag;
     TWKQJSock s;
     ASSERT_TRUE(ConnectSoon(s, "127.0.0.1", port));
     EXPECT_TRUE(ClientTls(s, c.level)) << c.flag << " " << s.LastCommandStatus();
   }
   // A TLS 1.2 client against a TLS 1.3 server: the handshake fails.
-  const uint16_t port = test::FreePort();
-  Peer server("s_server -naccept 1 -accept 127.0.0.1:" + std::to_string(port) + " -tls1_3 -cert " +
-              certs.Path("s1.crt") + " -key " + certs.Path("s1.key"));
+  Peer server("s_server -naccept 1 -accept 127.0.0.1:0 -tls1_3 -cert " + certs.Path("s1.crt") + " -key " +
+              certs.Path("s1.key"));
+  const uint16_t port = server.AcceptPort();
+  ASSERT_NE(port, 0);
   TWKQJSock s;
   ASSERT_TRUE(ConnectSoon(s, "127.0.0.1", port));
   EXPECT_FALSE(ClientTls(s, clTLSv1_2));
@@ -416,9 +433,9 @@ TEST(TlsVerify, ClientChecksTheServerWhenGivenACaList) {
       {"CA list, leaf without the address", true, certs.Path("noip.crt"), certs.Path("noip.key"), false},
   };
   for (const Case& c : cases) {
-    const uint16_t port = test::FreePort();
-    Peer server("s_server -naccept 1 -accept 127.0.0.1:" + std::to_string(port) + " -tls1_2 -cert " + c.cert +
-                " -key " + c.key);
+    Peer server("s_server -naccept 1 -accept 127.0.0.1:0 -tls1_2 -cert " + c.cert + " -key " + c.key);
+    const uint16_t port = server.AcceptPort();
+    ASSERT_NE(port, 0) << c.what;
     TWKQJSock s;
     ASSERT_TRUE(ConnectSoon(s, "127.0.0.1", port)) << c.what;
     EXPECT_EQ(ClientTls(s, clTLSv1_2, "", c.with_ca ? certs.Path("ca.crt") : ""), c.ok) << c.what;
@@ -510,6 +527,61 @@ TEST(TlsLifecycle, WritingAfterThePeerHasGone) {
     if (client.Write(block) < static_cast<int32_t>(block.size())) short_write = true;
   EXPECT_TRUE(short_write);
   EXPECT_EQ(client.SocketHandle, -1);
+}
+
+// A peer that speaks no TLS and stays silent (or stops half-way) cannot hold
+// the handshake past the socket's time limit, in either role: it fails with
+// the refused handshake's status, the connection stays open and blocking.
+TEST(TlsHandshake, SilentPeerEndsAtTheTimeLimit) {
+  Certs certs;
+  certs.Server1();
+  EXPECT_EQ(TWKQJSock().HandshakeTimeout(), TWKQJHandshakeTimeoutMs);
+  struct Case {
+    const char* what;
+    TWKQJHandShakeMode mode;
+    std::string peer_sends;
+  } cases[] = {
+      {"server, silent client", hsAsServer, ""},
+      {"server, half a client hello", hsAsServer, std::string("\x16\x03\x01\x02\x00", 5)},
+      {"client, silent server", hsAsClient, ""},
+  };
+  for (const Case& c : cases) {
+    test::TcpPair pair;
+    TWKQJSock s;
+    s.SocketHandle = pair.ours;
+    s.SetHandshakeTimeout(300);
+    if (!c.peer_sends.empty()) pair.Send(c.peer_sends);
+    const bool ok = c.mode == hsAsServer ? ServerTls(s, certs.Path("s1.crt"), certs.Path("s1.key"))
+                                         : ClientTls(s, clTLSv1_2);
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_EQ(s.LastCommandStatus(), -1001) << c.what;
+    EXPECT_FALSE(s.UsingOpenSSL()) << c.what;
+    ASSERT_NE(s.SocketHandle, -1) << c.what;
+    EXPECT_EQ(::fcntl(s.SocketHandle, F_GETFL) & O_NONBLOCK, 0) << c.what;
+    // The plain connection still carries data both ways.
+    pair.Receive(4096, 100);  // what the client hello left at the peer
+    EXPECT_EQ(s.WriteLn("plain"), 7) << c.what;
+    EXPECT_EQ(pair.Receive(7), "plain\r\n") << c.what;
+  }
+}
+
+// The time limit bounds the whole handshake, not only its first wait: a
+// handshake that completes within it is untouched.
+TEST(TlsHandshake, CompletesWithinTheTimeLimit) {
+  Certs certs;
+  certs.Server1();
+  test::TcpPair pair;
+  TWKQJSock client, server;
+  client.SocketHandle = pair.ours;
+  server.SocketHandle = pair.peer;
+  pair.peer = -1;
+  client.SetHandshakeTimeout(5000);
+  server.SetHandshakeTimeout(5000);
+  Handshake(client, server, certs);
+  EXPECT_EQ(::fcntl(client.SocketHandle, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(::fcntl(server.SocketHandle, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(client.WriteLn("over tls"), 10);
+  EXPECT_EQ(server.ReadLn(3000), "over tls");
 }
 
 // ---- certificate lines and the country table ----

@@ -4,12 +4,16 @@
 // inputs are generated here.  Run-away recursion of a script ends in the
 // catchable run-time error EStackOverflow at the machine's call depth limit.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base_definitions_run_util.h"
+#include "engine/compiler/engine_init.h"
 #include "engine/compiler/parser.h"
 
 namespace vantrel::test {
@@ -113,6 +117,93 @@ TEST(DeepNesting, EveryFormOfNestingIsRefusedWithTheLocatedError) {
     TRunResult r = CompileRun(src);
     EXPECT_EQ(r.Error.rfind("Too deeply nested", 0), 0u) << r.Error << "\n" << src.substr(0, 120);
   }
+}
+
+// Runs Body on a new thread whose stack is StackSize bytes, as a server
+// session runs; false when the thread could not be made.
+bool OnThreadWithStack(std::size_t StackSize, const std::function<void()>& Body) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_attr_setstacksize(&attr, StackSize);
+  pthread_t thread;
+  auto entry = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  const bool made = pthread_create(&thread, &attr, entry, const_cast<std::function<void()>*>(&Body)) == 0;
+  pthread_attr_destroy(&attr);
+  if (made) pthread_join(thread, nullptr);
+  return made;
+}
+
+// The deepest the engine lets a script go, on a thread of the stack that a
+// server session gets (kScriptThreadStackSize): nestings at the parser's
+// limit and one level past it, expression chains at the tree's limit and
+// past it, a run-away recursion and one through native callbacks.  Each
+// either runs or ends in the engine's own error; none overflows the stack.
+TEST(DeepNesting, FitsTheStackOfAScriptThread) {
+  const std::string f = "function F(x: Int32): Int32; begin Result := x; end;\n";
+  // Nestings by depth; each written so that it compiles at a depth below
+  // the limit.
+  const std::vector<std::function<std::string(int)>> nestings = {
+      [](int n) { return "var a: Int32;\nbegin a := " + Rep("(", n) + "1" + Rep(")", n) + "; WriteLn(a); end."; },
+      [f](int n) { return f + "var a: Int32;\nbegin a := " + Rep("F(", n) + "1" + Rep(")", n) + "; WriteLn(a); end."; },
+      [](int n) { return "begin " + Rep("if True then ", n) + "WriteLn(1); end."; },
+      [](int n) { return "begin " + Rep("while True do begin ", n) + "WriteLn(1); break" + Rep("; break end", n) + "; end."; },
+      [](int n) { return "begin " + Rep("repeat ", n) + "WriteLn(1)" + Rep(" until True", n) + "; end."; },
+      [](int n) { return "begin " + Rep("try ", n) + "WriteLn(1)" + Rep(" finally end", n) + "; end."; },
+      [](int n) { return "begin " + Rep("try ", n) + "WriteLn(1)" + Rep(" except end", n) + "; end."; },
+      [](int n) { return "begin " + Rep("case 1 of 1: ", n) + "WriteLn(1)" + Rep(" end", n) + "; end."; },
+      [](int n) { return "begin " + Rep("begin ", n) + "WriteLn(1)" + Rep(" end", n) + "; end."; },
+      [](int n) {
+        return "var a: array of Int32;\nbegin SetLength(a, 1); a[0] := 0; a[0] := a" + Rep("[a", n) + "[0" +
+               Rep("]", n) + "]; WriteLn(a[0]); end.";
+      },
+  };
+  std::vector<std::string> problems;
+  const bool ran = OnThreadWithStack(kScriptThreadStackSize, [&] {
+    for (std::size_t i = 0; i < nestings.size(); ++i) {
+      // The deepest accepted depth (found by halving), then far past the
+      // limit.
+      int lo = 1, hi = kZaroMaxParseDepth + 1;  // lo compiles, hi does not
+      while (hi - lo > 1) {
+        const int n = (lo + hi) / 2;
+        const TRunResult r = CompileRun(nestings[i](n));
+        if (r.Error.empty()) {
+          lo = n;
+        } else {
+          hi = n;
+          if (r.Error.rfind("Too deeply nested", 0) != 0)
+            problems.push_back("nesting " + std::to_string(i) + " at " + std::to_string(n) + ": " + r.Error);
+        }
+      }
+      const TRunResult deepest = CompileRun(nestings[i](lo));
+      if (lo < kZaroMaxParseDepth / 4 || (deepest.Out != "1\n" && deepest.Out != "0\n"))
+        problems.push_back("nesting " + std::to_string(i) + " at " + std::to_string(lo) + ": " + deepest.Error +
+                           deepest.Out);
+      const TRunResult beyond = CompileRun(nestings[i](100000));
+      if (beyond.Error.rfind("Too deeply nested", 0) != 0)
+        problems.push_back("nesting " + std::to_string(i) + " beyond the limit: " + beyond.Error);
+    }
+    for (const TDeepCase& c : kChains) {
+      const TRunResult ok = CompileRun(c.Make(kChainLength));
+      if (!ok.Error.empty() || ok.Out != c.Output) problems.push_back(std::string(c.Name) + ": " + ok.Error + ok.Out);
+      const TRunResult beyond = CompileRun(c.Make(kZaroMaxExprDepth + 1));
+      if (beyond.Error.rfind("Too deeply nested", 0) != 0)
+        problems.push_back(std::string(c.Name) + " beyond the limit: " + beyond.Error);
+    }
+    const TRunResult recursion = CompileRun(
+        "var n: Int32;\nprocedure Down; begin Inc(n); Down; end;\n"
+        "begin try Down; except WriteLn('caught at ', n); end; end.");
+    if (recursion.Out != "caught at 1000000\n") problems.push_back("recursion: " + recursion.Error + recursion.Out);
+    const TRunResult callbacks = CompileRun(
+        "var n: Int32;\nprocedure Handler; begin Inc(n); CallBack(@Handler); end;\n"
+        "begin try CallBack(@Handler); except WriteLn('caught ', n > 0); end; end.",
+        std::nullopt, DeclareCallBack);
+    if (callbacks.Out != "caught True\n") problems.push_back("callbacks: " + callbacks.Error + callbacks.Out);
+  });
+  ASSERT_TRUE(ran);
+  for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
 // Forms that compiled in time exponential or cubic in their size, or
