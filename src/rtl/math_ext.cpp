@@ -7,13 +7,61 @@
 
 namespace vantrel {
 
-void ClearFpFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
+namespace {
 
-void RaiseForFpFlags() {
-  const int f = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+// The flags a routine answers for: invalid, divide-by-zero, overflow.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The x87 status word and MXCSR hold them in the same bits (0, 2 and 3).
+constexpr unsigned kWatchedFlags = 0x01 | 0x04 | 0x08;
+static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08);
+
+// Both units' exception flags, read where they lie: two plain stores, where
+// the C library's fetestexcept/feclearexcept save and reload the whole x87
+// environment.
+inline unsigned FpFlags(uint32_t& Csr) {
+  uint16_t sw;
+  asm volatile("fnstsw %0" : "=am"(sw) : : "memory");
+  asm volatile("stmxcsr %0" : "=m"(Csr));
+  return (sw | Csr) & kWatchedFlags;
+}
+
+// Clears the sticky exception flags of both units (the others -- inexact,
+// underflow, denormal -- are never looked at, so they may stay set).
+inline void ClearFlags(uint32_t Csr) {
+  asm volatile("fnclex" : : : "memory");
+  const uint32_t cleared = Csr & ~uint32_t{0x3f};
+  asm volatile("ldmxcsr %0" : : "m"(cleared) : "memory");
+}
+
+inline unsigned TakeFlags() {
+  uint32_t csr;
+  const unsigned f = FpFlags(csr);
+  if (f != 0) [[unlikely]]
+    ClearFlags(csr);
+  return f;
+}
+#else
+constexpr unsigned kWatchedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+inline unsigned TakeFlags() {
+  const unsigned f = static_cast<unsigned>(std::fetestexcept(static_cast<int>(kWatchedFlags)));
+  if (f != 0) [[unlikely]]
+    std::feclearexcept(FE_ALL_EXCEPT);
+  return f;
+}
+#endif
+
+}  // namespace
+
+// Only a watched flag left set by earlier code could be mistaken for one the
+// next computation set: clearing is needed (and paid for) only then.  Both
+// stay calls, as the C library's were: the computation is not moved across
+// them.
+[[gnu::noinline]] void ClearFpFlags() { TakeFlags(); }
+
+[[gnu::noinline]] void RaiseForFpFlags() {
+  const unsigned f = TakeFlags();
   if (f == 0) [[likely]]
     return;
-  std::feclearexcept(FE_ALL_EXCEPT);
   if (f & FE_INVALID) RaiseInvalidOp();
   if (f & FE_DIVBYZERO) RaiseZeroDivide();
   RaiseOverflow();
