@@ -3,7 +3,7 @@ program richards;
   (idle, worker, two handlers, two devices) pass packets through a
   priority scheduler; each task runs through its own routine, held in a
   procedure variable. }
-{$HINTS OFF} { the parameter names of the routine type TTaskFn would draw hints }
+{$HINTS OFF} { IdleFn has the shape of every task routine but never uses its packet }
 uses strings;
 
 const
