@@ -219,7 +219,7 @@ std::set<std::string> SystemLibraryNames() {
   return names;
 }
 
-std::string UnitPage(const TUnitRow& Row, const std::vector<TRecord>& Records, bool ServerLacks) {
+std::string UnitPage(const TUnitTableEntry& Row, const std::vector<TRecord>& Records, bool ServerLacks) {
   std::ostringstream o;
   const TUnitText& text = UnitText(Row.Name);
   o << "# Unit `" << Row.Name << "`\n\n";
@@ -349,7 +349,7 @@ std::string UnitPage(const TUnitRow& Row, const std::vector<TRecord>& Records, b
 
 // Loads Row's unit into a fresh compiler and records what its own
 // registration routines declare.
-std::vector<TRecord> RecordUnit(const TUnitRow& Row) {
+std::vector<TRecord> RecordUnit(const TUnitTableEntry& Row) {
   if (Row.Name == "chains") {
     // The chains unit declares its classes' methods and its enumeration
     // when a compile first looks them up; its table lists them all.
@@ -472,7 +472,7 @@ std::string IndexPage(const std::vector<std::string>& Names) {
     << "`build/src/apps/unit_pages --write docs/units`.\n\n"
     << "| unit | aliases | what it gives |\n|---|---|---|\n"
     << "| [system](system.md) | (always there) | " << UnitText("system").Summary << " |\n";
-  for (const TUnitRow& row : UnitTable()) {
+  for (const TUnitTableEntry& row : UnitTable()) {
     if (row.Name == "all") continue;
     o << "| [" << row.Name << "](" << row.Name << ".md) | ";
     bool first = true;
@@ -491,7 +491,7 @@ std::string IndexPage(const std::vector<std::string>& Names) {
 std::map<std::string, std::string> AllPages() {
   std::map<std::string, std::string> pages;
   std::vector<std::string> names;
-  for (const TUnitRow& row : UnitTable()) {
+  for (const TUnitTableEntry& row : UnitTable()) {
     if (row.Name == "all") continue;
     std::string page = UnitPage(row, RecordUnit(row), row.InterpreterOnly);
     pages[std::string(row.Name) + ".md"] = page;
