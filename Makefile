@@ -15,7 +15,7 @@ FUZZ_SCRIPT_FLAGS = -fork=$(FUZZ_FORKS) -ignore_crashes=1 -ignore_timeouts=1 -ig
   -rss_limit_mb=4096
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test deps build asan tsan bench fuzz buildcost clean
+.PHONY: all run test deps build install package asan tsan bench fuzz buildcost clean
 
 all: build
 
@@ -30,6 +30,16 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	@$(BUILD)/src/apps/kq2 examples/hello.p
+
+# cmake --install: kq2 in bin, brelvox2 in sbin, documents, examples, man
+# pages and the systemd unit under PREFIX (DESTDIR is honoured).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package (CPack), in $(BUILD): vantrel_2.0.0_amd64.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)

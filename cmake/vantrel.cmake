@@ -58,4 +58,8 @@ function(vantrel_lazy_library source define library)
     message(FATAL_ERROR "No SONAME found in ${library}")
   endif()
   set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS "${define}=\"${CMAKE_MATCH_1}\"")
+  # The Debian package declares the library's package as a dependency
+  # (cmake/packaging.cmake): the loader finds nothing a package does not
+  # bring.
+  set_property(GLOBAL APPEND PROPERTY VANTREL_LAZY_LIBRARY_FILES ${_real})
 endfunction()

@@ -1,0 +1,55 @@
+program jam_messages;
+{ A JAM message base (mail.jhr, .jdt, .jdx, .jlr): post two messages,
+  then read every message with its sender, recipient, subject and text. }
+uses bbs;
+
+var
+  J: TQJJamObj;
+  N: Longint;
+  Node: ^CHEATSUBS;
+
+procedure Post(const ToName, FromName, Subject, Text: string);
+var
+  n: Longint;
+begin
+  J.LockMB(True);
+  J.NewMessage(ToName, n);
+  J.AddSubs(JAMSFLD_SENDERNAME, FromName);
+  J.AddSubs(JAMSFLD_RECVRNAME, ToName);
+  J.AddSubs(JAMSFLD_SUBJECT, Subject);
+  J.AddMsgText(Text, True);
+  J.Post(n);
+  J.UnlockMB(True);
+  WriteLn('posted message ', n);
+end;
+
+begin
+  J.Init;
+  J.SetPathFilename('mail');
+  J.OpenMB;
+  Post('Bob', 'Alice', 'Lunch', 'Shall we meet at noon?');
+  Post('Alice', 'Bob', 'Re: Lunch', 'Noon is fine.');
+  J.CloseMB;
+
+  J.OpenMB;
+  WriteLn(J.getFileActiveMsgs, ' messages');
+  J.LockMB(True);
+  N := J.First;
+  while N > 0 do
+  begin
+    WriteLn('message ', N);
+    Node := J.GetSubs;
+    while Node <> nil do
+    begin
+      if Node^.SubType = JAMSFLD_SENDERNAME then WriteLn('  from:    ', Node^.Value);
+      if Node^.SubType = JAMSFLD_RECVRNAME then WriteLn('  to:      ', Node^.Value);
+      if Node^.SubType = JAMSFLD_SUBJECT then WriteLn('  subject: ', Node^.Value);
+      Node := Node^.Next;
+    end;
+    WriteLn('  ', J.GetMsgText(True));
+    N := J.Next;
+  end;
+  J.UnlockMB(True);
+  J.CloseMB;
+  J.Free;
+end.
