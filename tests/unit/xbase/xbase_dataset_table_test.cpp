@@ -311,7 +311,7 @@ TEST(XbaseDataSetTable, PackZapAndCopies) {
 
 // Pack from every cursor position (on each record, before, on and after
 // the deleted ones, and at the end after a walk) with none, one, two and
-// all records deleted, in natural order and under an index with a filter:
+// all records deleted, in natural order and in CITY order with a filter:
 // it packs, ends on the first record and keeps IndexName and Filtered.
 TEST(XbaseDataSetTable, PackFromEveryCursorPosition) {
   const std::vector<std::vector<int>> deletions = {{}, {3}, {1, 2}, {2, 4}, {1, 2, 3, 4, 5}};
@@ -327,7 +327,7 @@ TEST(XbaseDataSetTable, PackFromEveryCursorPosition) {
         ds.SetExclusive(true);
         ds.Open();
         if (indexed) {
-          ds.IndexOn(p.dir / "n.ndx", "", "NAME", "", Duplicates, Descending);
+          ds.IndexOn(p.dir / "n.ndx", "", "CITY", "", Duplicates, Ascending);
           ds.Index("n.ndx", "N");
           ds.SetFilter("QTY > 0");
           ds.SetFilteredProp(true);
@@ -340,22 +340,28 @@ TEST(XbaseDataSetTable, PackFromEveryCursorPosition) {
           ds.First();
           while (!ds.Eof()) ds.Next();
         } else {
+          // Standing on a deleted record needs deleted records visible.
+          if (std::find(deleted.begin(), deleted.end(), at) != deleted.end()) ds.SetUseDeleted(true);
           ds.SetRecNo(at);
+          ASSERT_EQ(ds.RecNo(), at) << label;
         }
         EXPECT_EQ(Raised([&] { ds.Pack(); }), "") << label;
         std::vector<std::string> live, rows;
-        const auto people = xbtest::FivePeople();
+        std::vector<Person> kept;
         for (int r = 1; r <= 5; ++r) {
           if (std::find(deleted.begin(), deleted.end(), r) != deleted.end()) continue;
-          const auto& q = people[static_cast<size_t>(r - 1)];
-          live.push_back(q.name);
+          const Person q = xbtest::FivePeople()[static_cast<size_t>(r - 1)];
+          kept.push_back(q);
           rows.push_back(" |" + q.name + "|" + q.city + "|" + std::to_string(q.qty) + "|F|");
         }
+        // The CITY order keeps equal cities in record order.
+        if (indexed)
+          std::stable_sort(kept.begin(), kept.end(), [](const Person& a, const Person& b) { return a.city < b.city; });
+        for (const Person& q : kept) live.push_back(q.name);
         EXPECT_EQ(DbView(p.dir / "t.dbf"), rows) << label;
         EXPECT_EQ(ds.DBFHandle()->NUMRECS, static_cast<int32_t>(live.size())) << label;
         EXPECT_EQ(ds.IndexName(), indexed ? "N" : "") << label;
         EXPECT_EQ(ds.Filtered(), indexed) << label;
-        if (indexed) std::reverse(live.begin(), live.end());
         if (live.empty()) {
           EXPECT_TRUE(ds.IsEmpty()) << label;
         } else {
