@@ -375,7 +375,14 @@ int32_t TField::GetAsInteger() const {
 }
 int64_t TField::GetAsLargeint() const {
   ScopedVariant v = GetAsVariant();
-  return IsNullOrEmpty(v.get()) ? 0 : VarToInt64(v.get());
+  if (IsNullOrEmpty(v.get())) return 0;
+  try {
+    return VarToInt64(v.get());
+  } catch (const EInvalidOp&) {
+    // A real beyond the 64-bit range: the field's range error, as for any
+    // value that does not fit the type asked for.
+    RangeError(VarToUtf8(v.get()));
+  }
 }
 std::string TField::GetAsString() const {
   ScopedVariant v = GetAsVariant();

@@ -29,10 +29,14 @@ XBobjCDXFile::XBobjCDXFile(XBO_dBaseFld* PDB, const std::string& FN, bool ReadWr
   if (!DiskFile) return;
   KeyWithRec = true;
   CDXOPENING = true;
+  // A file too short to hold a directory is made new only when it may be
+  // written; opened read-only it is refused and stays as it is.
   if (DiskFile->XbFileSize() > CDXBLOKSIZE)
     LoadDirectory();
-  else
+  else if (DiskFile->DFREADWRITE)
     NewDirectory();
+  else
+    Corrupted = true;
   XBBYTCDXCOLLATEINFO = MACHINE;
   if (!Corrupted) SetProductionMark();
   CDXOPENING = false;

@@ -1,6 +1,8 @@
 #include "xbase/expr_handler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "xbase/xb_errors.h"
@@ -40,24 +42,45 @@ const Token kParserValues[26] = {
     {"=>", 0x85},  {"<=", 0x86}, {"=<", 0x86}, {"$", 0x87},  {"==", 0x81},
 };
 
-// The word at s[p]: a first character and the letters after it, a '.'
-// after the run joining it; false when nothing follows the run.
-bool ReadWord(const std::string& s, size_t p, std::string& word, size_t& len) {
+// The word at t[p] (before End): a first character and the letters after
+// it, a '.' after the run joining it; false when nothing follows the run.
+bool ReadWord(std::string_view t, size_t p, size_t End, std::string& word, size_t& len) {
   size_t i = p + 1;
-  while (i < s.size() && IsLetter(s[i])) ++i;
-  if (i >= s.size()) return false;
-  if (s[i] == '.') ++i;
+  while (i < End && IsLetter(t[i])) ++i;
+  if (i >= End) return false;
+  if (t[i] == '.') ++i;
   len = i - p;
-  word = Upper(s.substr(p, len));
+  word = Upper(std::string(t.substr(p, len)));
   if (!word.empty() && word[0] == '.') word = word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string();
   return true;
 }
 
-void Emit(std::string& out, uint8_t code, const std::string& payload) {
+void Emit(std::string& out, uint8_t code, std::string_view payload) {
   out.push_back(static_cast<char>(code));
   out += payload;
   out.push_back(EXPELEMENTEND);
 }
+
+TxbExpHandler::Element OperatorElement(uint8_t code) {
+  TxbExpHandler::Element e;
+  e.code = code;
+  e.precedence = PrecedenceOf(code);
+  return e;
+}
+
+TxbExpHandler::Element RangeElement(uint8_t code, size_t begin, size_t end, std::string text = std::string()) {
+  TxbExpHandler::Element e;
+  e.code = code;
+  e.begin = begin;
+  e.end = end;
+  e.text = std::move(text);
+  return e;
+}
+
+TxbExpHandler::Element TextElement(uint8_t code, std::string text) { return RangeElement(code, 0, 0, std::move(text)); }
+
+// Tells whether Node is an operator whose left operand continues a chain.
+TxbExpOperator* ChainLink(TxbExpBaseObject* Node) { return Node ? Node->AsOperator() : nullptr; }
 
 }  // namespace
 
@@ -72,19 +95,28 @@ TxbExpHandler::TxbExpHandler(TxbExpUserLink* AUser, const std::string& AExpressi
       if (armed && link) --link->LiveHandlers;
     }
   } undo{UserLink};
+  if (AExpression.size() > kMaxExpressionLength) XbRaise(XBERRCONSTRUCTBAD);
   std::string E = AExpression, U = Upper(AExpression);
   if (!FAlias.empty()) {
+    // Each pass deletes the first P1 or, when there is none, the first P2.
+    // A deletion at `at` can only make an occurrence that starts less than
+    // a prefix's length before it, so no search starts over from the front
+    // (FromN: no occurrence of PN starts before it).
     const std::string P1 = FAlias + ".", P2 = FAlias + "->";
+    auto before = [](size_t at, size_t len) { return at >= len ? at - len + 1 : 0; };
+    size_t from1 = 0, from2 = 0;
     while (true) {
-      size_t at = U.find(P1);
-      size_t len = P1.size();
-      if (at == std::string::npos) {
-        at = U.find(P2);
-        len = P2.size();
+      size_t at = U.find(P1, from1);
+      const bool first = at != std::string::npos;
+      if (!first) {
+        at = U.find(P2, from2);
+        if (at == std::string::npos) break;
       }
-      if (at == std::string::npos) break;
+      const size_t len = first ? P1.size() : P2.size();
       U.erase(at, len);
       E.erase(at, len);
+      from1 = before(at, P1.size());
+      from2 = first ? std::min(from2, before(at, P2.size())) : before(at, P2.size());
     }
   }
   Parse(E);
@@ -102,8 +134,13 @@ void TxbExpHandler::Parse(const std::string& Text) {
     ResultType = rtUnknown;
     return;
   }
+  if (Text.size() > kMaxExpressionLength) XbRaise(XBERRCONSTRUCTBAD);
+  if (Text.find(EXPELEMENTEND) != std::string::npos) XbRaise(XBERRSYNTAX, {Text});
   nesting_ = 0;
-  ObjExpression = GenerateObjects(CompressExpression(Text));
+  ExpressionSource src(Text);
+  std::vector<Element> elements;
+  Scan(src, 0, Text.size(), elements);
+  ObjExpression = Build(src, elements);
 }
 
 void TxbExpHandler::SetExpression(const std::string& S) {
@@ -213,127 +250,217 @@ int32_t TxbExpHandler::ScanFunctionGroup(const std::string& WorkStr, int32_t Ele
   return n + 1;
 }
 
-std::string TxbExpHandler::CompressExpression(const std::string& Text) {
-  if (Text.find(EXPELEMENTEND) != std::string::npos) XbRaise(XBERRSYNTAX, {Text});
-  size_t b = 0, e = Text.size();
-  while (b < e && Text[b] == ' ') ++b;
-  while (e > b && Text[e - 1] == ' ') --e;
-  const std::string s = Text.substr(b, e - b);
-  const size_t n = s.size();
-  std::string out;
-  size_t p = 0;
+// ---------------------------------------------------------------- the source
+
+size_t ExpressionSource::GroupClose(size_t Open) {
+  if (groupClose_.empty()) {
+    // One pass pairs every '(' with its ')': the pair found from any '('
+    // is the one a fresh count from there finds.
+    groupClose_.assign(Text.size(), -1);
+    std::vector<int32_t> open;
+    for (size_t i = 0; i < Text.size(); ++i) {
+      if (Text[i] == '(') {
+        open.push_back(static_cast<int32_t>(i));
+      } else if (Text[i] == ')' && !open.empty()) {
+        groupClose_[static_cast<size_t>(open.back())] = static_cast<int32_t>(i);
+        open.pop_back();
+      }
+    }
+  }
+  const int32_t c = Open < groupClose_.size() ? groupClose_[Open] : -1;
+  return c < 0 ? std::string_view::npos : static_cast<size_t>(c);
+}
+
+size_t ExpressionSource::LiteralEnd(size_t At, size_t End) const {
+  const char open = Text[At];
+  const char close = open == '[' ? ']' : (open == '{' ? '}' : open);
+  const size_t c = Text.substr(0, End).find(close, At + 1);
+  return c;
+}
+
+size_t ExpressionSource::CallClose(size_t Open) {
+  if (callClose_.empty()) callClose_.assign(Text.size(), -2);
+  if (callClose_[Open] != -2) return callClose_[Open] < 0 ? std::string_view::npos : static_cast<size_t>(callClose_[Open]);
+  // A list of open scans instead of recursion: a scan meeting an inner '('
+  // whose close is not known yet waits for it and then jumps past it.
+  struct Scan {
+    size_t open, at;
+  };
+  std::vector<Scan> scans{{Open, Open + 1}};
+  const size_t n = Text.size();
+  while (!scans.empty()) {
+    const size_t k = scans.size() - 1;
+    size_t i = scans[k].at;
+    int32_t result = -1;
+    bool waiting = false;
+    while (i < n) {
+      const char c = Text[i];
+      if (c == '"' || c == '\'' || c == '[' || c == '{') {
+        const size_t e = LiteralEnd(i, n);
+        if (e == std::string_view::npos) break;
+        i = e + 1;
+      } else if (c == '(') {
+        const int32_t inner = callClose_[i];
+        if (inner == -2) {
+          scans[k].at = i;
+          scans.push_back({i, i + 1});
+          waiting = true;
+          break;
+        }
+        if (inner < 0) break;
+        i = static_cast<size_t>(inner) + 1;
+      } else if (c == ')') {
+        result = static_cast<int32_t>(i);
+        break;
+      } else {
+        ++i;
+      }
+    }
+    if (waiting) continue;
+    callClose_[scans[k].open] = result;
+    scans.pop_back();
+  }
+  return callClose_[Open] < 0 ? std::string_view::npos : static_cast<size_t>(callClose_[Open]);
+}
+
+size_t ExpressionSource::ArgEnd(size_t From, size_t End) {
+  size_t i = From;
+  while (i < End) {
+    const char c = Text[i];
+    if (c == '"' || c == '\'' || c == '[' || c == '{') {
+      const size_t e = LiteralEnd(i, End);
+      if (e == std::string_view::npos) return e;
+      i = e + 1;
+    } else if (c == '(') {
+      const size_t e = CallClose(i);
+      if (e == std::string_view::npos || e >= End) return std::string_view::npos;
+      i = e + 1;
+    } else if (c == ')' || c == ',') {
+      return i;
+    } else {
+      ++i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// ---------------------------------------------------------------- scanning
+
+void TxbExpHandler::Scan(ExpressionSource& Src, size_t Begin, size_t End, std::vector<Element>& Out) {
+  const std::string_view t = Src.Text;
+  size_t b = Begin, e = End;
+  while (b < e && t[b] == ' ') ++b;
+  while (e > b && t[e - 1] == ' ') --e;
+  constexpr size_t npos = std::string_view::npos;
+  size_t p = b;
   bool expectOperand = true;
   auto skipBlanks = [&] {
-    while (p < n && s[p] == ' ') ++p;
+    while (p < e && t[p] == ' ') ++p;
   };
-  while (p < n) {
+  while (p < e) {
     bool accepted = false;
     if (expectOperand) {
       // Negation: only at the very start of a (sub)expression; later a NOT
       // takes everything after it as one group.
-      const char c = s[p];
+      const char c = t[p];
       if (c == '!' || c == '.' || IsLetter(c)) {
         std::string word;
         size_t len = 0;
         bool isNot = false;
         if (c == '!') {
-          word = "!";
           len = 1;
           isNot = true;
-        } else if (ReadWord(s, p, word, len)) {
+        } else if (ReadWord(t, p, e, word, len)) {
           isNot = word == "NOT";
         }
         if (isNot) {
-          if (out.empty()) {
-            Emit(out, OPELEMNOT, std::string(1, static_cast<char>(OPTYPERELNOT)));
+          if (Out.empty()) {
+            Out.push_back(OperatorElement(OPELEMNOT));
             p += len;
             skipBlanks();
           } else {
-            Emit(out, OPELEMGROUP, s.substr(p));
-            p = n;
+            Out.push_back(RangeElement(OPELEMGROUP, p, e));
+            p = e;
             accepted = true;
           }
         }
       }
-      if (!accepted && p < n) {
-        const char d = s[p];
+      if (!accepted && p < e) {
+        const char d = t[p];
         if (d == '(') {
-          int depth = 1;
-          size_t i = p + 1;
-          for (; i < n; ++i) {
-            if (s[i] == '(') ++depth;
-            else if (s[i] == ')' && --depth == 0) break;
-          }
-          if (i >= n) XbRaise(XBERRNOENDPAREND);
-          Emit(out, OPELEMGROUP, s.substr(p + 1, i - p - 1));
-          p = i + 1;
+          const size_t close = Src.GroupClose(p);
+          if (close == npos || close >= e) XbRaise(XBERRNOENDPAREND);
+          Out.push_back(RangeElement(OPELEMGROUP, p + 1, close));
+          p = close + 1;
           accepted = true;
         } else if (d == '.') {
-          const size_t close = s.find('.', p + 1);
-          if (close == std::string::npos) XbRaise(XBERRNOENDPERIOD);
-          const std::string lit = Upper(s.substr(p, close - p + 1));
+          const size_t close = t.substr(0, e).find('.', p + 1);
+          if (close == npos) XbRaise(XBERRNOENDPERIOD);
+          const std::string lit = Upper(std::string(t.substr(p, close - p + 1)));
           if (lit != ".T." && lit != ".F.") XbRaise(XBERRNOTRUEFALSE);
-          Emit(out, OPELEMBOOLEAN, lit);
+          Out.push_back(TextElement(OPELEMBOOLEAN, lit));
           p = close + 1;
           accepted = true;
         } else if (IsLetter(d) || d == '_') {
           size_t i = p;
-          while (i < n && IsNameChar(s[i])) ++i;
-          std::string name = s.substr(p, i - p);
+          while (i < e && IsNameChar(t[i])) ++i;
+          std::string name(t.substr(p, i - p));
+          std::string upper = Upper(name);
           const std::string first = name;
           p = i;
           while (true) {
-            if (p < n && s[p] == '(') {
-              const int32_t close = ScanFunctionGroup(s.substr(p), 1, false);
-              if (close > static_cast<int32_t>(n - p)) XbRaise(XBERRNOENDPAREND);
-              Emit(out, OPELEMFUNCTION, name + s.substr(p, static_cast<size_t>(close)));
-              p += static_cast<size_t>(close);
+            if (p < e && t[p] == '(') {
+              const size_t close = Src.CallClose(p);
+              if (close == npos || close >= e) XbRaise(XBERRNOENDPAREND);
+              Out.push_back(RangeElement(OPELEMFUNCTION, p, close + 1, std::move(name)));
+              p = close + 1;
               break;
             }
-            const std::string upper = Upper(name);
             TxbUserDefFieldVar* v = XBVARIABLEREGISTRY().Find(upper);
             if (!v && UserLink) v = UserLink->FindFieldVar(upper);
-            const bool arrow = p + 1 < n && s[p] == '-' && s[p + 1] == '>';
-            const bool dot = p < n && s[p] == '.';
+            const bool arrow = p + 1 < e && t[p] == '-' && t[p + 1] == '>';
+            const bool dot = p < e && t[p] == '.';
             if (!v || (v->Descendents && dot)) {
               if (!dot && !(arrow && !v)) XbRaise(XBERRNOSUCHFUNCTION, {first});
               p += arrow ? 2 : 1;
               size_t j = p;
-              while (j < n && IsNameChar(s[j])) ++j;
-              name += "." + s.substr(p, j - p);
+              while (j < e && IsNameChar(t[j])) ++j;
+              const std::string part(t.substr(p, j - p));
+              name += "." + part;
+              upper += "." + Upper(part);
               p = j;
               continue;
             }
-            Emit(out, OPELEMVARIABLE, name);
+            Out.push_back(TextElement(OPELEMVARIABLE, std::move(name)));
             break;
           }
           accepted = true;
         } else if (d == '"' || d == '\'' || d == '[' || d == '{') {
           const char close = d == '[' ? ']' : (d == '{' ? '}' : d);
-          const size_t at = s.find(close, p + 1);
-          if (at == std::string::npos) XbRaise(XBERRNOENDQUOTE, {std::string(1, d)});
-          Emit(out, d == '{' ? OPELEMDATE : OPELEMTEXT, s.substr(p + 1, at - p - 1));
+          const size_t at = t.substr(0, e).find(close, p + 1);
+          if (at == npos) XbRaise(XBERRNOENDQUOTE, {std::string(1, d)});
+          Out.push_back(TextElement(d == '{' ? OPELEMDATE : OPELEMTEXT, std::string(t.substr(p + 1, at - p - 1))));
           p = at + 1;
           accepted = true;
         } else if (d == '+' || d == '-' || IsDigit(d)) {
           size_t i = p + 1;
-          while (i < n && (IsDigit(s[i]) || s[i] == '.')) ++i;
-          if (i > p + 1 && s[i - 1] == '.') --i;
-          Emit(out, OPELEMNUMBER, s.substr(p, i - p));
+          while (i < e && (IsDigit(t[i]) || t[i] == '.')) ++i;
+          if (i > p + 1 && t[i - 1] == '.') --i;
+          Out.push_back(TextElement(OPELEMNUMBER, std::string(t.substr(p, i - p))));
           p = i;
           accepted = true;
         }
       }
     } else {
-      const char c = s[p];
+      const char c = t[p];
       if (std::string_view("!#$*+-/<=>^").find(c) != std::string_view::npos) {
         size_t i = p + 1;
-        while (i < n && std::string_view("*<=>").find(s[i]) != std::string_view::npos) ++i;
-        if (i < n) {
-          const std::string op = s.substr(p, i - p);
+        while (i < e && std::string_view("*<=>").find(t[i]) != std::string_view::npos) ++i;
+        if (i < e) {
+          const std::string_view op = t.substr(p, i - p);
           for (int k = 8; k < 26; ++k) {
             if (op == kParserValues[k].text) {
-              Emit(out, kParserValues[k].code, std::string(1, static_cast<char>(PrecedenceOf(kParserValues[k].code))));
+              Out.push_back(OperatorElement(kParserValues[k].code));
               p = i;
               accepted = true;
               break;
@@ -344,10 +471,10 @@ std::string TxbExpHandler::CompressExpression(const std::string& Text) {
       if (!accepted && (c == '.' || IsLetter(c))) {
         std::string word;
         size_t len = 0;
-        if (ReadWord(s, p, word, len)) {
+        if (ReadWord(t, p, e, word, len)) {
           for (int k = 0; k < 8; ++k) {
             if (word == kParserValues[k].text) {
-              Emit(out, kParserValues[k].code, std::string(1, static_cast<char>(PrecedenceOf(kParserValues[k].code))));
+              Out.push_back(OperatorElement(kParserValues[k].code));
               p += len;
               accepted = true;
               break;
@@ -356,35 +483,87 @@ std::string TxbExpHandler::CompressExpression(const std::string& Text) {
         }
       }
     }
-    if (!accepted) XbRaise(XBERRSYNTAX, {Text});
+    if (!accepted) XbRaise(XBERRSYNTAX, {std::string(t.substr(Begin, End - Begin))});
     expectOperand = !expectOperand;
     skipBlanks();
+  }
+}
+
+std::string TxbExpHandler::CompressExpression(const std::string& Text) {
+  if (Text.size() > kMaxExpressionLength) XbRaise(XBERRCONSTRUCTBAD);
+  if (Text.find(EXPELEMENTEND) != std::string::npos) XbRaise(XBERRSYNTAX, {Text});
+  ExpressionSource src(Text);
+  std::vector<Element> elements;
+  Scan(src, 0, Text.size(), elements);
+  std::string out;
+  for (const Element& e : elements) {
+    if (e.code >= 0x81 && e.code <= 0x93) {
+      Emit(out, e.code, std::string(1, static_cast<char>(e.precedence)));
+    } else if (e.code == OPELEMGROUP) {
+      Emit(out, e.code, src.Text.substr(e.begin, e.end - e.begin));
+    } else if (e.code == OPELEMFUNCTION) {
+      Emit(out, e.code, e.text + std::string(src.Text.substr(e.begin, e.end - e.begin)));
+    } else {
+      Emit(out, e.code, e.text);
+    }
   }
   return out;
 }
 
-std::unique_ptr<TxbExpBaseObject> TxbExpHandler::BuildNested(const std::string& Text) {
+// ---------------------------------------------------------------- building
+
+std::unique_ptr<TxbExpBaseObject> TxbExpHandler::BuildNested(ExpressionSource& Src, size_t Begin, size_t End) {
   if (nesting_ >= kMaxDepth) XbRaise(XBERRCONSTRUCTBAD);
   ++nesting_;
   struct Leave {
     int32_t& n;
     ~Leave() { --n; }
   } leave{nesting_};
-  return GenerateObjects(CompressExpression(Text));
+  std::vector<Element> elements;
+  Scan(Src, Begin, End, elements);
+  return Build(Src, elements);
 }
 
 std::unique_ptr<TxbExpBaseObject> TxbExpHandler::GenerateObjects(const std::string& Stream) {
   if (Stream.empty()) return nullptr;
-  std::vector<std::unique_ptr<TxbExpBaseObject>> list;
+  // The payloads stay in the stream: groups and calls are ranges of it.
+  ExpressionSource src(Stream);
+  std::vector<Element> elements;
   size_t start = 0;
   while (start < Stream.size()) {
     size_t end = Stream.find(EXPELEMENTEND, start);
     if (end == std::string::npos) end = Stream.size();
-    const uint8_t code = static_cast<uint8_t>(Stream[start]);
-    const std::string payload = Stream.substr(start + 1, end - start - 1);
+    Element e;
+    e.code = static_cast<uint8_t>(Stream[start]);
+    const size_t from = start + 1;
     start = end + 1;
+    if ((e.code >= 0x81 && e.code <= 0x93) || e.code == OPELEMUNARY) {
+      e.precedence = from < end ? static_cast<uint8_t>(Stream[from]) : OPTYPEADD;
+    } else if (e.code == OPELEMGROUP) {
+      e.begin = from;
+      e.end = end;
+    } else if (e.code == OPELEMFUNCTION) {
+      const size_t paren = Stream.find('(', from);
+      const size_t cut = paren < end ? paren : end;
+      e.text = Stream.substr(from, cut - from);
+      e.begin = cut;
+      e.end = end;
+    } else {
+      e.text = Stream.substr(from, end - from);
+    }
+    elements.push_back(std::move(e));
+  }
+  return Build(src, elements);
+}
+
+std::unique_ptr<TxbExpBaseObject> TxbExpHandler::Build(ExpressionSource& Src, std::vector<Element>& Elements) {
+  if (Elements.empty()) return nullptr;
+  std::vector<std::unique_ptr<TxbExpBaseObject>> list;
+  list.reserve(Elements.size());
+  for (Element& el : Elements) {
+    const uint8_t code = el.code;
     if ((code >= 0x81 && code <= 0x93) || code == OPELEMUNARY) {
-      auto op = std::make_unique<TxbExpOperator>(code, payload.empty() ? OPTYPEADD : static_cast<uint8_t>(payload[0]));
+      auto op = std::make_unique<TxbExpOperator>(code, el.precedence);
       op->CaseInsensitive = CaseInsensitive;
       op->UseWildCards = UseWildCards;
       op->WildCardAll = WildCardAll;
@@ -400,13 +579,13 @@ std::unique_ptr<TxbExpBaseObject> TxbExpHandler::GenerateObjects(const std::stri
           int32_t& n;
           ~Leave() { --n; }
         } leave{nesting_};
-        list.push_back(std::make_unique<TxbExpFunction>(this, payload));
+        list.push_back(std::make_unique<TxbExpFunction>(this, el.text, Src, el.begin, el.end));
         ++ArgCount;
         break;
       }
       case OPELEMVARIABLE: {
-        if (!UserLink) XbRaise(XBERRFIELDINVALID, {payload});
-        auto v = std::make_unique<TxbExpFieldvar>(this, Upper(payload));
+        if (!UserLink) XbRaise(XBERRFIELDINVALID, {el.text});
+        auto v = std::make_unique<TxbExpFieldvar>(this, Upper(el.text));
         ++ArgCount;
         NumberLength = std::max(NumberLength, v->ExpLen);
         DecimalCount = std::max(DecimalCount, v->ExpDec);
@@ -415,25 +594,25 @@ std::unique_ptr<TxbExpBaseObject> TxbExpHandler::GenerateObjects(const std::stri
       }
       case OPELEMGROUP: {
         auto g = std::make_unique<TxbExpContainer>();
-        g->ArgRight = BuildNested(payload);
+        g->ArgRight = BuildNested(Src, el.begin, el.end);
         if (g->ArgRight) g->Depth = g->ArgRight->Depth + 1;
         list.push_back(std::move(g));
         break;
       }
       case OPELEMTEXT:
-        list.push_back(std::make_unique<TxbExpTextLit>(payload));
+        list.push_back(std::make_unique<TxbExpTextLit>(el.text));
         ++ArgCount;
         break;
       case OPELEMDATE:
-        list.push_back(std::make_unique<TxbExpDateLit>(payload));
+        list.push_back(std::make_unique<TxbExpDateLit>(el.text));
         ++ArgCount;
         break;
       case OPELEMBOOLEAN:
-        list.push_back(std::make_unique<TxbExpBlnLit>(payload));
+        list.push_back(std::make_unique<TxbExpBlnLit>(el.text));
         ++ArgCount;
         break;
       case OPELEMNUMBER: {
-        auto num = std::make_unique<TxbExpNumLit>(payload);
+        auto num = std::make_unique<TxbExpNumLit>(el.text);
         ++ArgCount;
         NumberLength = std::max(NumberLength, num->ExpLen);
         DecimalCount = std::max(DecimalCount, num->ExpDec);
@@ -443,7 +622,10 @@ std::unique_ptr<TxbExpBaseObject> TxbExpHandler::GenerateObjects(const std::stri
       default: break;
     }
   }
-  // Fold by precedence, left to right within one precedence.
+  if (list.empty()) XbRaise(XBERRCONSTRUCTBAD);
+  // Fold by precedence, left to right within one precedence.  A chain of
+  // operators down the left side costs no depth: it is evaluated, rebuilt
+  // and freed in a list.
   for (uint8_t prec = 2; prec <= 8 && list.size() > 1; ++prec) {
     std::vector<std::unique_ptr<TxbExpBaseObject>> out;
     out.reserve(list.size());
@@ -458,7 +640,9 @@ std::unique_ptr<TxbExpBaseObject> TxbExpHandler::GenerateObjects(const std::stri
           out.pop_back();
         }
         op->ExpType = etContainer;
-        op->Depth = 1 + std::max(op->ArgRight->Depth, op->ArgLeft ? op->ArgLeft->Depth : 0);
+        int32_t depth = op->ArgRight->Depth + 1;
+        if (op->ArgLeft) depth = std::max(depth, op->ArgLeft->Depth + (ChainLink(op->ArgLeft.get()) ? 0 : 1));
+        op->Depth = depth;
         if (op->Depth > kMaxDepth) XbRaise(XBERRCONSTRUCTBAD);
       }
       out.push_back(std::move(node));

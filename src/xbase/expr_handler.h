@@ -2,15 +2,25 @@
 // into an element stream, then a building pass that folds operators by
 // precedence) and evaluates it against the current record.
 //
-// Trees are bounded: a text holding byte 0x01 (the stream's element end)
-// is a syntax error, and groups, calls and operator chains nest at most
-// kMaxDepth levels ("Expression cannot be evaluated"), so no text can
-// exhaust the stack.  A handler must be freed before the link it uses.
+// Parsing is linear in the text: groups, call arguments and the text after
+// a later NOT are ranges of the one text, each character is scanned by the
+// level it belongs to, and the closing bracket of every group and call is
+// found once (ExpressionSource).
+//
+// Trees are bounded: a text longer than kMaxExpressionLength or holding
+// byte 0x01 (the stream's element end) is refused before anything is
+// scanned, and groups, calls and NOTs nest at most kMaxDepth levels
+// ("Expression cannot be evaluated"), so no text can exhaust the stack.
+// Operator chains (A + B + C ...) are walked in lists, not by recursion.
+// A handler must be freed before the link it uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "rtl/variant.h"
 #include "xbase/expr_nodes.h"
@@ -30,9 +40,37 @@ enum : uint8_t {
   OPELEMUNARY = 0x9F
 };
 
+// The text of one parse.  Sub-expressions are ranges of it; the closing
+// ')' of a group or a call is found once per '(' and remembered.
+class ExpressionSource {
+ public:
+  explicit ExpressionSource(std::string_view AText) : Text(AText) {}
+  std::string_view Text;
+
+  // The ')' closing the group opened at Open, counting '(' and ')' only
+  // (literals are not looked at); npos when there is none.
+  size_t GroupClose(size_t Open);
+  // The ')' closing the argument group of a call opened at Open, skipping
+  // quoted literals and inner groups (ScanFunctionGroup without commas);
+  // npos when there is none.
+  size_t CallClose(size_t Open);
+  // The first ',' or ')' of a call's own level from From on, before End
+  // (ScanFunctionGroup with commas); npos when there is none.
+  size_t ArgEnd(size_t From, size_t End);
+
+ private:
+  // The end of the literal opened at At (its closing character), before End.
+  size_t LiteralEnd(size_t At, size_t End) const;
+  std::vector<int32_t> groupClose_;  // made on first use; -1 for none
+  std::vector<int32_t> callClose_;   // -2 not yet known, -1 none
+};
+
 class TxbExpHandler {
  public:
   static constexpr int32_t kMaxDepth = 1000;
+  // Longer texts are refused at once: far above any key (240 characters)
+  // or filter a table can hold.
+  static constexpr size_t kMaxExpressionLength = 65536;
 
   TxbExpUserLink* UserLink = nullptr;
   TxbExpResultType ResultType = rtUnknown;
@@ -67,12 +105,25 @@ class TxbExpHandler {
   static int32_t ScanFunctionGroup(const std::string& WorkStr, int32_t ElemStart, bool UseComma);
   std::string CompressExpression(const std::string& Text);
   std::unique_ptr<TxbExpBaseObject> GenerateObjects(const std::string& Stream);
-  // Compresses and builds a sub-expression (a group or a call argument) one
-  // level deeper.
-  std::unique_ptr<TxbExpBaseObject> BuildNested(const std::string& Text);
+  // Scans and builds the sub-expression Src[Begin, End) (a group, a call
+  // argument, the text after a later NOT) one level deeper.
+  std::unique_ptr<TxbExpBaseObject> BuildNested(ExpressionSource& Src, size_t Begin, size_t End);
+
+  // One element of the stream: operators carry their precedence; groups
+  // and calls a range of the source; the others their text.
+  struct Element {
+    uint8_t code = 0;
+    uint8_t precedence = 0;
+    size_t begin = 0, end = 0;  // group: its contents; call: '(' to after ')'
+    std::string text;           // call: the name; variable and literals: the payload
+  };
 
  private:
   void Parse(const std::string& Text);
+  // The elements of Src[Begin, End) (the scanner pass).
+  void Scan(ExpressionSource& Src, size_t Begin, size_t End, std::vector<Element>& Out);
+  // The tree of the elements (the building pass).
+  std::unique_ptr<TxbExpBaseObject> Build(ExpressionSource& Src, std::vector<Element>& Elements);
   int32_t nesting_ = 0;
 };
 

@@ -175,39 +175,82 @@ TxbUserDefFunction* TxbExpUserLink::OnNoFunction(const std::string& AFunction) {
 
 // Nodes.
 
+TxbExpBaseObject::~TxbExpBaseObject() {
+  // A long chain of left operands goes one node at a time: each is freed
+  // after its own left operand has been taken from it.
+  std::unique_ptr<TxbExpBaseObject> next = std::move(ArgLeft);
+  while (next && next->ArgLeft) {
+    std::unique_ptr<TxbExpBaseObject> after = std::move(next->ArgLeft);
+    next = std::move(after);
+  }
+}
+
+namespace {
+
+// The operators of the chain that starts at Top, down its left side, and
+// the node below the last of them (nil for a NOT).
+const TxbExpBaseObject* LeftChain(const TxbExpBaseObject* Top, std::vector<const TxbExpBaseObject*>& Chain) {
+  const TxbExpBaseObject* n = Top;
+  Chain.push_back(n);
+  while (n->ArgLeft && n->ArgLeft->AsOperator()) {
+    n = n->ArgLeft.get();
+    Chain.push_back(n);
+  }
+  return n->ArgLeft.get();
+}
+
+}  // namespace
+
 std::string TxbExpBaseObject::ExpRebuildExpression() const {
   std::string s;
-  if (ArgLeft) s += ArgLeft->ExpRebuildExpression();
-  s += ExpObjectContains();
-  if (ArgRight) s += ArgRight->ExpRebuildExpression();
+  AppendRebuild(s);
   return s;
 }
 
 std::string TxbExpBaseObject::ExpEnumTypes(int32_t AType) const {
   std::string s;
-  if (ArgLeft) s += ArgLeft->ExpEnumTypes(AType);
-  if (ExpObjectType() == AType) s += ExpObjectContains() + ";";
-  if (ArgRight) s += ArgRight->ExpEnumTypes(AType);
+  AppendEnumTypes(AType, s);
   return s;
+}
+
+void TxbExpBaseObject::AppendRebuild(std::string& Out) const {
+  std::vector<const TxbExpBaseObject*> chain;
+  if (const TxbExpBaseObject* bottom = LeftChain(this, chain)) bottom->AppendRebuild(Out);
+  for (size_t i = chain.size(); i-- > 0;) {
+    Out += chain[i]->ExpObjectContains();
+    if (chain[i]->ArgRight) chain[i]->ArgRight->AppendRebuild(Out);
+  }
+}
+
+void TxbExpBaseObject::AppendEnumTypes(int32_t AType, std::string& Out) const {
+  std::vector<const TxbExpBaseObject*> chain;
+  if (const TxbExpBaseObject* bottom = LeftChain(this, chain)) bottom->AppendEnumTypes(AType, Out);
+  for (size_t i = chain.size(); i-- > 0;) {
+    if (chain[i]->ExpObjectType() == AType) Out += chain[i]->ExpObjectContains() + ";";
+    if (chain[i]->ArgRight) chain[i]->ArgRight->AppendEnumTypes(AType, Out);
+  }
 }
 
 void TxbExpBaseObject::ExpParse(XbValue&, TxbExpResultType& ExpResult) { ExpResult = rtUnknown; }
 
-std::string TxbExpContainer::ExpRebuildExpression() const {
-  return "(" + (ArgRight ? ArgRight->ExpRebuildExpression() : std::string()) + ")";
+void TxbExpContainer::AppendRebuild(std::string& Out) const {
+  Out += "(";
+  if (ArgRight) ArgRight->AppendRebuild(Out);
+  Out += ")";
 }
-std::string TxbExpContainer::ExpEnumTypes(int32_t AType) const {
-  return ArgRight ? ArgRight->ExpEnumTypes(AType) : "";
+void TxbExpContainer::AppendEnumTypes(int32_t AType, std::string& Out) const {
+  if (ArgRight) ArgRight->AppendEnumTypes(AType, Out);
 }
 void TxbExpContainer::ExpParse(XbValue& BufVar, TxbExpResultType& ExpResult) {
   if (ArgRight) ArgRight->ExpParse(BufVar, ExpResult);
   else ExpResult = rtEmpty;
 }
 
-TxbExpFunction::TxbExpFunction(TxbExpHandler* AOwner, const std::string& AValue) : Owner(AOwner) {
+TxbExpFunction::TxbExpFunction(TxbExpHandler* AOwner, const std::string& AName, ExpressionSource& Src,
+                               size_t CallBegin, size_t CallEnd)
+    : Owner(AOwner) {
   ExpType = etFunction;
-  const size_t paren = AValue.find('(');
-  const std::string name = UpperAscii(AValue.substr(0, paren));
+  const std::string name = UpperAscii(AName);
   UDF = XBFUNCTIONREGISTRY().Find(name);
   TxbExpUserLink* link = Owner ? Owner->UserLink : nullptr;
   if (!UDF && link) UDF = link->FindFunction(name);
@@ -216,39 +259,37 @@ TxbExpFunction::TxbExpFunction(TxbExpHandler* AOwner, const std::string& AValue)
     UDF = link->OnNoFunction(name);
     if (!UDF) XbRaise(XBERRNOSUCHFUNCTION, {name});
   }
-  if (paren == std::string::npos) return;
-  // Positions from 1, as the group scanner counts them.
-  int32_t start = static_cast<int32_t>(paren) + 1;
-  const int32_t len = static_cast<int32_t>(AValue.size());
-  while (start + 1 < len) {
-    const int32_t next = TxbExpHandler::ScanFunctionGroup(AValue, start, true);
-    if (next > len) XbRaise(XBERRNOENDPAREND);
-    const std::string arg = AValue.substr(static_cast<size_t>(start), static_cast<size_t>(next - start - 1));
-    size_t b = 0;
-    while (b < arg.size() && arg[b] == ' ') ++b;
-    if (b < arg.size()) {
-      ArgList.push_back(Owner->BuildNested(arg));
+  if (CallBegin >= CallEnd) return;
+  // From the '(' and then from each ',': the argument runs to the next ','
+  // or ')' of the call's own level.
+  size_t at = CallBegin;
+  while (at + 2 < CallEnd) {
+    const size_t next = Src.ArgEnd(at + 1, CallEnd);
+    if (next == std::string_view::npos) XbRaise(XBERRNOENDPAREND);
+    size_t b = at + 1;
+    while (b < next && Src.Text[b] == ' ') ++b;
+    if (b < next) {
+      ArgList.push_back(Owner->BuildNested(Src, at + 1, next));
       Depth = std::max(Depth, ArgList.back()->Depth + 1);
     }
-    start = next;
+    at = next;
   }
 }
 
 std::string TxbExpFunction::ExpObjectContains() const { return UDF ? UDF->FunctionName() : ""; }
 
-std::string TxbExpFunction::ExpRebuildExpression() const {
-  std::string s = ExpObjectContains() + "(";
+void TxbExpFunction::AppendRebuild(std::string& Out) const {
+  Out += ExpObjectContains();
+  Out += "(";
   for (size_t i = 0; i < ArgList.size(); ++i) {
-    if (i) s += ",";
-    s += ArgList[i]->ExpRebuildExpression();
+    if (i) Out += ",";
+    ArgList[i]->AppendRebuild(Out);
   }
-  return s + ")";
+  Out += ")";
 }
 
-std::string TxbExpFunction::ExpEnumTypes(int32_t AType) const {
-  std::string s;
-  for (const auto& a : ArgList) s += a->ExpEnumTypes(AType);
-  return s;
+void TxbExpFunction::AppendEnumTypes(int32_t AType, std::string& Out) const {
+  for (const auto& a : ArgList) a->AppendEnumTypes(AType, Out);
 }
 
 void TxbExpFunction::ExpParse(XbValue& BufVar, TxbExpResultType& ExpResult) {
@@ -345,14 +386,53 @@ double Power(double b, double exponent) {
 }  // namespace
 
 void TxbExpOperator::ExpParse(XbValue& BufVar, TxbExpResultType& ExpResult) {
-  const uint8_t op = ExpOperator;
-  if (!ArgRight || (!ArgLeft && op != OPELEMNOT)) XbRaise(XBERRMISSINGSIDE, {XbOperatorText(op)});
-  TxbExpResultType RT = rtEmpty;
-  XbValue R;
-  ArgRight->ExpParse(R, RT);
-  TxbExpResultType LT = RT;
+  auto checkSides = [](const TxbExpOperator* n) {
+    if (!n->ArgRight || (!n->ArgLeft && n->ExpOperator != OPELEMNOT))
+      XbRaise(XBERRMISSINGSIDE, {XbOperatorText(n->ExpOperator)});
+  };
+  checkSides(this);
+  if (!ArgLeft || !ArgLeft->AsOperator()) {
+    TxbExpResultType RT = rtEmpty;
+    XbValue R;
+    ArgRight->ExpParse(R, RT);
+    TxbExpResultType LT = RT;
+    XbValue L;
+    if (ArgLeft) ArgLeft->ExpParse(L, LT);
+    Combine(L, LT, R, RT, BufVar, ExpResult);
+    return;
+  }
+  // A chain down the left side: the right operands from the top down, then
+  // the bottom's left operand, then the operations from the bottom up, as
+  // the recursion would do them.
+  struct Pending {
+    TxbExpOperator* op;
+    XbValue value;
+    TxbExpResultType type;
+  };
+  std::vector<Pending> chain;
+  for (TxbExpOperator* n = this; n; n = n->ArgLeft ? n->ArgLeft->AsOperator() : nullptr) {
+    if (n != this) checkSides(n);
+    chain.push_back({n, XbValue(), rtEmpty});
+    n->ArgRight->ExpParse(chain.back().value, chain.back().type);
+  }
+  TxbExpOperator* bottom = chain.back().op;
+  TxbExpResultType LT = chain.back().type;
   XbValue L;
-  if (ArgLeft) ArgLeft->ExpParse(L, LT);
+  if (bottom->ArgLeft) bottom->ArgLeft->ExpParse(L, LT);
+  for (size_t i = chain.size(); i-- > 0;) {
+    XbValue out;
+    TxbExpResultType outType = rtUnknown;
+    chain[i].op->Combine(L, LT, chain[i].value, chain[i].type, out, outType);
+    L = std::move(out);
+    LT = outType;
+  }
+  BufVar = std::move(L);
+  ExpResult = LT;
+}
+
+void TxbExpOperator::Combine(XbValue& L, TxbExpResultType LT, XbValue& R, TxbExpResultType RT, XbValue& BufVar,
+                             TxbExpResultType& ExpResult) {
+  const uint8_t op = ExpOperator;
   ResultType = RT;
   const bool relational = (op >= OPELEMEQ && op <= OPELEMEXACTEQ) || (op >= OPELEMAND && op <= OPELEMNOT);
   struct Finish {
@@ -412,7 +492,10 @@ void TxbExpOperator::ExpParse(XbValue& BufVar, TxbExpResultType& ExpResult) {
       case OPELEMLE: BufVar = XbValue::OfBool(StrWCComp(L, R) <= 0); return;
       case OPELEMPOS: BufVar = XbValue::OfBool(R.AsText().find(L.AsText()) != std::string::npos); return;
       case OPELEMPLUS: {
-        std::string s = L.IsNullOrEmptyText() ? std::string() : L.AsText();
+        // The left text is taken over, so a chain of joins copies each part once.
+        std::string s;
+        if (L.kind == XbValue::Text) s = std::move(L.text);
+        else if (!L.IsNullOrEmptyText()) s = L.AsText();
         if (!R.IsNullOrEmptyText()) s += R.AsText();
         BufVar = XbValue::OfText(std::move(s));
         return;

@@ -87,6 +87,8 @@ struct XbValue {
 
 class TxbExpFunction;
 class TxbExpHandler;
+class TxbExpOperator;
+class ExpressionSource;
 
 class TxbUserDefFunction {
  public:
@@ -184,21 +186,33 @@ class TxbExpBaseObject {
   int32_t ExpDec = 0;
   std::unique_ptr<TxbExpBaseObject> ArgLeft;
   std::unique_ptr<TxbExpBaseObject> ArgRight;
-  // Levels of the subtree (1 for a leaf); bounded while a tree is built.
+  // Levels of recursion that evaluating, rebuilding or freeing the subtree
+  // takes (1 for a leaf); bounded while a tree is built.  A chain of
+  // operators down the left side (A + B + C ...) is walked in a list and
+  // adds nothing.
   int32_t Depth = 1;
 
-  virtual ~TxbExpBaseObject() = default;
+  TxbExpBaseObject() = default;
+  TxbExpBaseObject(const TxbExpBaseObject&) = delete;
+  TxbExpBaseObject& operator=(const TxbExpBaseObject&) = delete;
+  // Frees a chain of left operands in a loop.
+  virtual ~TxbExpBaseObject();
   virtual std::string ExpObjectContains() const { return ""; }
   virtual int32_t ExpObjectType() const { return -1; }
-  virtual std::string ExpRebuildExpression() const;
-  virtual std::string ExpEnumTypes(int32_t AType) const;
+  std::string ExpRebuildExpression() const;
+  std::string ExpEnumTypes(int32_t AType) const;
   virtual void ExpParse(XbValue& BufVar, TxbExpResultType& ExpResult);
+  // The rebuilt text and the enumerated names appended to Out.
+  virtual void AppendRebuild(std::string& Out) const;
+  virtual void AppendEnumTypes(int32_t AType, std::string& Out) const;
+  virtual TxbExpOperator* AsOperator() { return nullptr; }
+  const TxbExpOperator* AsOperator() const { return const_cast<TxbExpBaseObject*>(this)->AsOperator(); }
 };
 
 class TxbExpContainer : public TxbExpBaseObject {
  public:
-  std::string ExpRebuildExpression() const override;
-  std::string ExpEnumTypes(int32_t AType) const override;
+  void AppendRebuild(std::string& Out) const override;
+  void AppendEnumTypes(int32_t AType, std::string& Out) const override;
   void ExpParse(XbValue& BufVar, TxbExpResultType& ExpResult) override;
 };
 
@@ -208,11 +222,13 @@ class TxbExpFunction : public TxbExpBaseObject {
   TxbUserDefFunction* UDF = nullptr;
   std::vector<std::unique_ptr<TxbExpBaseObject>> ArgList;
 
-  // Binds the function of a call text "NAME(args)" and builds its arguments.
-  TxbExpFunction(TxbExpHandler* AOwner, const std::string& AValue);
+  // Binds the function AName and builds the arguments of its call
+  // Src[CallBegin, CallEnd) ("(args)"; empty for a name without one).
+  TxbExpFunction(TxbExpHandler* AOwner, const std::string& AName, ExpressionSource& Src, size_t CallBegin,
+                 size_t CallEnd);
   std::string ExpObjectContains() const override;
-  std::string ExpRebuildExpression() const override;
-  std::string ExpEnumTypes(int32_t AType) const override;
+  void AppendRebuild(std::string& Out) const override;
+  void AppendEnumTypes(int32_t AType, std::string& Out) const override;
   void ExpParse(XbValue& BufVar, TxbExpResultType& ExpResult) override;
   void FetchArg(int32_t Index, XbValue& BufVar, TxbExpResultType& ExpResult, TxbExpResultType ExpResultNeeded);
   int32_t FetchArgLen(int32_t Index) const;
@@ -273,8 +289,17 @@ class TxbExpOperator : public TxbExpBaseObject {
 
   TxbExpOperator(uint8_t AOperator, uint8_t APrecedence);
   std::string ExpObjectContains() const override { return XbOperatorText(ExpOperator); }
+  // The operands are evaluated right first, then left; a chain of
+  // operators down the left side is evaluated in a list.
   void ExpParse(XbValue& BufVar, TxbExpResultType& ExpResult) override;
+  TxbExpOperator* AsOperator() override { return this; }
   int32_t StrWCComp(const XbValue& VStr1, const XbValue& VStr2) const;
+
+ private:
+  // The operation on the evaluated operands (L and LT as R and RT when
+  // there is no left operand).
+  void Combine(XbValue& L, TxbExpResultType LT, XbValue& R, TxbExpResultType RT, XbValue& BufVar,
+               TxbExpResultType& ExpResult);
 };
 
 class TxbExpTextLit : public TxbExpBaseObject {

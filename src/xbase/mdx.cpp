@@ -556,6 +556,9 @@ XBobjMDXFile::XBobjMDXFile(XBO_dBaseFld* PDB, const std::string& FN, bool ReadWr
       TagList.Add(new XBobjMDXTag(this, name, GetI32(d + mdxdesc::TAGHEADER)));
     }
   } else {
+    // A file too short to hold a header is made new only when it may be
+    // written; opened read-only it is refused and stays as it is.
+    if (!DiskFile->DFREADWRITE) RaiseCorrupted(nullptr);
     MDXPAGESIZE = 1024;
     MDXHEADSIZE = 2048;
     MDXCHUNKS = 2;

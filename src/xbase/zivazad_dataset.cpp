@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -50,6 +51,18 @@ int64_t RoundInto(Extended V, int64_t Lo, int64_t Hi) {
   if (!(r >= static_cast<long double>(Lo))) return Lo;
   if (r >= static_cast<long double>(Hi)) return Hi;
   return static_cast<int64_t>(r);
+}
+
+// A rounded number (ties to even) of Field's integer type; a value that
+// does not fit is refused with the field's range error, never cut to a
+// limit.
+int64_t RoundForField(Extended V, const TField* Field, int64_t Lo, int64_t Hi) {
+  const long double r = std::nearbyintl(V);
+  // Hi + 1 is a power of two, exact as a long double.
+  if (r >= static_cast<long double>(Lo) && r < static_cast<long double>(Hi) + 1.0L) return static_cast<int64_t>(r);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0Lf", r);
+  DatabaseErrorFmtRaise(SRangeError, {text, Field->FieldName()});
 }
 
 }  // namespace
@@ -479,18 +492,24 @@ bool TZivazadDataSet::GetFieldData(TField* Field, void* Buffer) {
         return true;
       }
       case ftSmallint: {
-        const auto v = static_cast<int16_t>(RoundInto(h->XbNumberGetN(n), INT16_MIN, INT16_MAX));
-        if (Buffer != nullptr) std::memcpy(Buffer, &v, sizeof v);
+        if (Buffer != nullptr) {
+          const auto v = static_cast<int16_t>(RoundForField(h->XbNumberGetN(n), Field, INT16_MIN, INT16_MAX));
+          std::memcpy(Buffer, &v, sizeof v);
+        }
         return true;
       }
       case ftInteger: case ftAutoInc: {
-        const auto v = static_cast<int32_t>(RoundInto(h->XbNumberGetN(n), INT32_MIN, INT32_MAX));
-        if (Buffer != nullptr) std::memcpy(Buffer, &v, sizeof v);
+        if (Buffer != nullptr) {
+          const auto v = static_cast<int32_t>(RoundForField(h->XbNumberGetN(n), Field, INT32_MIN, INT32_MAX));
+          std::memcpy(Buffer, &v, sizeof v);
+        }
         return true;
       }
       case ftLargeint: {
-        const int64_t v = RoundInto(h->XbNumberGetN(n), INT64_MIN, INT64_MAX);
-        if (Buffer != nullptr) std::memcpy(Buffer, &v, sizeof v);
+        if (Buffer != nullptr) {
+          const int64_t v = RoundForField(h->XbNumberGetN(n), Field, INT64_MIN, INT64_MAX);
+          std::memcpy(Buffer, &v, sizeof v);
+        }
         return true;
       }
       case ftBoolean: {

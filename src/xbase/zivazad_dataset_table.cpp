@@ -791,21 +791,26 @@ void TZivazadDataSet::Pack() {
   FDBFHandle->XbSetDBFCacheAllowed(false);
   const bool filtered = Filtered();
   SetFiltered(false);
+  // The record buffers still hold records of the table as it was: they
+  // are read again from the first record before the filter and the order
+  // come back, so no record number past the new end is asked for.
+  auto restore = [&] {
+    First();
+    SetFiltered(filtered);
+    SetIndexName(index);
+    First();
+  };
   try {
     RestoreCurRecord();
     FDBFHandle->XbPack();
   } catch (...) {
     try {
-      SetFiltered(filtered);
-      SetIndexName(index);
-      First();
+      restore();
     } catch (...) {
     }
     throw;
   }
-  SetFiltered(filtered);
-  SetIndexName(index);
-  First();
+  restore();
 }
 
 void TZivazadDataSet::Zap() {

@@ -223,6 +223,33 @@ TEST_F(FieldsTest, RangeChecks) {
   }
   F("SI")->SetAsInteger(-32768);
   EXPECT_EQ(F("SI")->AsInteger(), -32768);
+
+  // Reading a value into a type that cannot hold it gives the same error;
+  // the wider readings stay exact.
+  struct Read {
+    const char* field;
+    double value;
+    bool large;  // read AsLargeint, else AsInteger
+    const char* error;
+  } reads[] = {
+      {"L", 12345678901.0, false, "Value 12345678901 is out of range for field 'L'"},
+      {"F", 12345678901.0, false, "Value 12345678901 is out of range for field 'F'"},
+      {"C", -3000000000.0, false, "Value -3000000000 is out of range for field 'C'"},
+      {"F", 1e20, true, "Value 1E20 is out of range for field 'F'"},
+  };
+  for (const Read& r : reads) {
+    F(r.field)->SetAsFloat(r.value);
+    try {
+      if (r.large) F(r.field)->AsLargeint(); else F(r.field)->AsInteger();
+      ADD_FAILURE() << r.error;
+    } catch (const EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), r.error);
+    }
+    EXPECT_EQ(F(r.field)->AsFloat(), r.value) << r.field;
+  }
+  F("L")->SetAsFloat(12345678901.0);
+  EXPECT_EQ(F("L")->AsLargeint(), 12345678901LL);
+  EXPECT_EQ(F("L")->AsString(), "12345678901");
 }
 
 TEST_F(FieldsTest, ConversionsBetweenKinds) {

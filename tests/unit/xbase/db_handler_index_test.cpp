@@ -350,5 +350,37 @@ TEST(DbHandlerTags, DamagedIndexFiles) {
   }
 }
 
+// A compound index too short to hold a header (512 bytes or less) is made
+// new by a writable open; a read-only open refuses it as damaged and writes
+// neither it nor the table.
+TEST(DbHandlerIndexRoute, ShortCompoundIndexOpenedReadOnlyIsRefusedUnchanged) {
+  auto sha256 = [](const std::string& path) {
+    const auto out = xbtest::Lines("/usr/bin/sha256sum '" + path + "'");
+    return out.empty() ? std::string() : out[0].substr(0, 64);
+  };
+  for (const char* ext : {".mdx", ".cdx"}) {
+    for (size_t size : {0u, 100u, 512u}) {
+      const std::string label = std::string(ext) + " of " + std::to_string(size) + " bytes";
+      ScratchDir dir;
+      WritePeople(dir / "t.dbf", xbtest::FivePeople());
+      const std::string index = dir / (std::string("x") + ext);
+      xbtest::WriteBytes(index, std::vector<uint8_t>(size, 0x55));
+      const std::string indexSum = sha256(index), tableSum = sha256(dir / "t.dbf");
+      {
+        auto h = XbOpenTable<TestHandler>(dir / "t.dbf", "", false, false);
+        EXPECT_EQ(Raised([&] { h->XbIndexRoute(std::string("x") + ext); }), "Index file " + index + " is corrupted")
+            << label;
+      }
+      EXPECT_EQ(sha256(index), indexSum) << label;
+      EXPECT_EQ(sha256(dir / "t.dbf"), tableSum) << label;
+      {
+        auto h = OpenTable(dir / "t.dbf");
+        EXPECT_EQ(h->XbIndexRoute(std::string("x") + ext), 0) << label;
+      }
+      EXPECT_GT(ReadBytes(index).size(), 512u) << label;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -197,6 +197,69 @@ TEST(XbExpressions, DeepTextsAreRefusedWithoutExhaustingTheStack) {
   EXPECT_EQ(Eval(&link, std::string(200, '(') + "1" + std::string(200, ')')), "1");
 }
 
+// Texts over the length limit are refused before they are scanned; long
+// texts under it parse in one pass: chains of operators, NOTs after the
+// start, nested calls and groups, qualified names and alias prefixes.
+TEST(XbExpressions, LongTexts) {
+  TestLink link;
+  const size_t limit = TxbExpHandler::kMaxExpressionLength;
+  auto repeat = [](const std::string& part, size_t times) {
+    std::string s;
+    s.reserve(part.size() * times);
+    for (size_t i = 0; i < times; ++i) s += part;
+    return s;
+  };
+  // A NOT after the start takes the rest as a group: 200 KB of them.
+  const std::string nots = "C" + repeat(" .AND. NOT C", 200000 / 12);
+  EXPECT_GT(nots.size(), limit);
+  EXPECT_EQ(Rebuild(&link, nots), "Expression cannot be evaluated");
+  EXPECT_EQ(Rebuild(&link, repeat("(", 150000) + "1" + repeat(")", 150000)), "Expression cannot be evaluated");
+  {
+    TxbExpHandler h(&link, "A");
+    std::string message;
+    try {
+      h.SetExpression(repeat("1+", limit / 2) + "1");
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, "Expression cannot be evaluated");
+    EXPECT_EQ(h.ObjExpression, nullptr);
+  }
+
+  struct {
+    std::string text;
+    std::string result;
+  } cases[] = {
+      // Exactly at the limit: a chain of '+' 32767 operators long.
+      {repeat("1+", limit / 2 - 1) + "11", "32778"},
+      // 60 KB of A + B - ... left to right.
+      {"0" + repeat("+A-B", 15000), "-15000"},
+      {repeat("\"ab\"+", 10000) + "\"c\"", "\"" + repeat("ab", 10000) + "c\""},
+      {"C" + repeat(" .AND. C", 7000), ".T."},
+      {"C" + repeat(" .AND. NOT .F.", 400), ".T."},
+      {"C" + repeat(" .AND. NOT .F.", 4000), "Expression cannot be evaluated"},
+      {repeat("UPPER(", 400) + "NAME" + repeat(")", 400), "\"SMITH\""},
+      {repeat("(", 900) + "A+B" + repeat(")", 900), "3"},
+      {repeat("UPPER(\")(\"+", 300) + "NAME" + repeat(")", 300), "\"" + repeat(")(", 300) + "SMITH\""},
+      {"X" + repeat(".X", 30000), "There is no function for X"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LE(c.text.size(), limit);
+    EXPECT_EQ(Eval(&link, c.text), c.result) << c.text.substr(0, 40);
+  }
+  // Rebuilt without blanks, names and operators as the tree holds them.
+  EXPECT_EQ(Rebuild(&link, "0" + repeat(" + A", 15000)), "0" + repeat("+A", 15000));
+  TxbExpHandler fields(&link, repeat("CUSTOMERNU+", 5000) + "NAME");
+  EXPECT_EQ(fields.EnumerateType(17), repeat("CUSTOMERNU;", 5000));
+  // Every alias prefix goes, each found once.
+  TxbExpHandler alias(&link, "0" + repeat("+CUST.A-CUST->B", 4000), "CUST");
+  XbValue v;
+  alias.ExpressionResult(v);
+  EXPECT_EQ(v.num, -4000);
+  TxbExpHandler nested(&link, "CUSCUST.T.A = 1", "CUST");
+  EXPECT_EQ(nested.GetExpression(), "A=1");
+}
+
 TEST(XbExpressions, Handler) {
   TestLink link;
   TxbExpHandler h(&link, "CUST.NAME = \"X\" .AND. CUST->A > 3", "CUST");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,6 +307,72 @@ TEST(XbaseDataSetTable, PackZapAndCopies) {
   ds.Close();
   EXPECT_TRUE(p.PeerNames().empty());
   EXPECT_TRUE(DbView(p.dir / "t.dbf").empty());
+}
+
+// Pack from every cursor position (on each record, before, on and after
+// the deleted ones, and at the end after a walk) with none, one, two and
+// all records deleted, in natural order and in CITY order with a filter:
+// it packs, ends on the first record and keeps IndexName and Filtered.
+TEST(XbaseDataSetTable, PackFromEveryCursorPosition) {
+  const std::vector<std::vector<int>> deletions = {{}, {3}, {1, 2}, {2, 4}, {1, 2, 3, 4, 5}};
+  constexpr int kAtEnd = 6;
+  for (const bool indexed : {false, true}) {
+    for (const auto& deleted : deletions) {
+      for (int at = 1; at <= kAtEnd; ++at) {
+        std::string label = std::string(indexed ? "indexed" : "natural") + ", deleted";
+        for (int r : deleted) label += " " + std::to_string(r);
+        label += at == kAtEnd ? ", at the end" : ", on " + std::to_string(at);
+        PeopleDataSet p(xbtest::FivePeople(), false);
+        TZivazadDataSet& ds = *p.ds;
+        ds.SetExclusive(true);
+        ds.Open();
+        if (indexed) {
+          ds.IndexOn(p.dir / "n.ndx", "", "CITY", "", Duplicates, Ascending);
+          ds.Index("n.ndx", "N");
+          ds.SetFilter("QTY > 0");
+          ds.SetFilteredProp(true);
+        }
+        for (int r : deleted) {
+          ds.SetRecNo(r);
+          ds.Delete();
+        }
+        if (at == kAtEnd) {
+          ds.First();
+          while (!ds.Eof()) ds.Next();
+        } else {
+          // Standing on a deleted record needs deleted records visible.
+          if (std::find(deleted.begin(), deleted.end(), at) != deleted.end()) ds.SetUseDeleted(true);
+          ds.SetRecNo(at);
+          ASSERT_EQ(ds.RecNo(), at) << label;
+        }
+        EXPECT_EQ(Raised([&] { ds.Pack(); }), "") << label;
+        std::vector<std::string> live, rows;
+        std::vector<Person> kept;
+        for (int r = 1; r <= 5; ++r) {
+          if (std::find(deleted.begin(), deleted.end(), r) != deleted.end()) continue;
+          const Person q = xbtest::FivePeople()[static_cast<size_t>(r - 1)];
+          kept.push_back(q);
+          rows.push_back(" |" + q.name + "|" + q.city + "|" + std::to_string(q.qty) + "|F|");
+        }
+        // The CITY order keeps equal cities in record order.
+        if (indexed)
+          std::stable_sort(kept.begin(), kept.end(), [](const Person& a, const Person& b) { return a.city < b.city; });
+        for (const Person& q : kept) live.push_back(q.name);
+        EXPECT_EQ(DbView(p.dir / "t.dbf"), rows) << label;
+        EXPECT_EQ(ds.DBFHandle()->NUMRECS, static_cast<int32_t>(live.size())) << label;
+        EXPECT_EQ(ds.IndexName(), indexed ? "N" : "") << label;
+        EXPECT_EQ(ds.Filtered(), indexed) << label;
+        if (live.empty()) {
+          EXPECT_TRUE(ds.IsEmpty()) << label;
+        } else {
+          EXPECT_TRUE(ds.Bof()) << label;
+          EXPECT_EQ(p.Name(), live.front()) << label;
+        }
+        EXPECT_EQ(p.Names(), live) << label;
+        ds.Close();
+      }
+    }
+  }
 }
 
 TEST(XbaseDataSetTable, RenameCreateEncryptAndNameLists) {

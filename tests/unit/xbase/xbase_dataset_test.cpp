@@ -298,6 +298,50 @@ TEST(XbaseDataSet, FieldValuesReadFromTheTable) {
   EXPECT_FALSE(ds.GetFieldData(&loose, nullptr));
 }
 
+// A number that does not fit the integer type asked for is refused with the
+// range error, never cut to the type's limit; a wider reading stays exact.
+TEST(XbaseDataSet, IntegersThatDoNotFitAreRefused) {
+  ScratchDir dir;
+  const std::vector<FieldDef> fields = {{"N11", 'N', 11, 0}, {"N20", 'N', 20, 0}, {"N4", 'N', 4, 0}};
+  WriteBytes(dir / "n.dbf", MakeDbf(0x03, fields, {std::string(" ") + "12345678901" + "99999999999999999999" + "9999",
+                                                    std::string(" ") + "-9876543210" + "-9223372036854775808" + "-999"}));
+  auto range = [](const std::string& value, const std::string& field) {
+    return "Value " + value + " is out of range for field '" + field + "'";
+  };
+  for (const TxbIntFields as : {TxbIntFields::asLargeInt, TxbIntFields::asInteger, TxbIntFields::asFloat}) {
+    const std::string label = "LargeIntegerAs " + std::to_string(static_cast<int>(as));
+    auto ds = DataSetOver(dir, "n.dbf");
+    ds->SetLargeIntegerAs(as);
+    ds->Open();
+    TField* n11 = ds->FieldByName("N11");
+    TField* n20 = ds->FieldByName("N20");
+    EXPECT_EQ(Raised([&] { n11->AsInteger(); }), range("12345678901", "N11")) << label;
+    EXPECT_EQ(Raised([&] { n11->AsLongint(); }), range("12345678901", "N11")) << label;
+    EXPECT_FALSE(n11->IsNull()) << label;
+    if (as == TxbIntFields::asInteger) {
+      // The field's own type cannot hold the value: every reading says so.
+      EXPECT_EQ(Raised([&] { n11->AsFloat(); }), range("12345678901", "N11")) << label;
+      EXPECT_EQ(Raised([&] { n11->AsString(); }), range("12345678901", "N11")) << label;
+    } else {
+      EXPECT_EQ(n11->AsLargeint(), 12345678901LL) << label;
+      EXPECT_EQ(n11->AsFloat(), 12345678901.0) << label;
+      EXPECT_EQ(n11->AsString(), "12345678901") << label;
+    }
+    if (as == TxbIntFields::asFloat) {
+      EXPECT_EQ(n20->AsFloat(), 1e20) << label;
+      EXPECT_EQ(Raised([&] { n20->AsLargeint(); }), range("1E20", "N20")) << label;
+    } else {
+      EXPECT_EQ(Raised([&] { n20->AsLargeint(); }), range("100000000000000000000", "N20")) << label;
+    }
+    EXPECT_EQ(ds->FieldByName("N4")->AsInteger(), 9999) << label;
+    ds->Next();
+    EXPECT_EQ(Raised([&] { n11->AsInteger(); }), range("-9876543210", "N11")) << label;
+    if (as == TxbIntFields::asLargeInt) EXPECT_EQ(n20->AsLargeint(), INT64_MIN) << label;
+    EXPECT_EQ(ds->FieldByName("N4")->AsInteger(), -999) << label;
+    ExpectHome(*ds);
+  }
+}
+
 TEST(XbaseDataSet, FieldValuesWrittenToTheTable) {
   ConvTable t({Rec("abc", "1", "1", "F", "20240105")});
   TZivazadDataSet& ds = *t.ds;
