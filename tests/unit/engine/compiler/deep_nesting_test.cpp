@@ -101,8 +101,8 @@ TEST(DeepNesting, EveryFormOfNestingIsRefusedWithTheLocatedError) {
       "begin WriteLn(" + Rep("[", n) + "1" + Rep("]", n) + "); end.",
       "begin " + Rep("if True then ", n) + "WriteLn(1); end.",
       "begin " + Rep("while False do ", n) + "WriteLn(1); end.",
-      "begin " + Rep("repeat ", n) + "WriteLn(1)" + Rep(" until True", n) + "; end.",
-      "begin " + Rep("try ", n) + "WriteLn(1)" + Rep(" finally end", n) + "; end.",
+      "begin " + Rep("repeat ", n) + "WriteLn(1);" + Rep(" until True;", n) + "; end.",
+      "begin " + Rep("try ", n) + "WriteLn(1);" + Rep(" finally end;", n) + "; end.",
       "begin " + Rep("case 1 of 1: ", n) + "WriteLn(1)" + Rep(" end", n) + "; end.",
       "begin " + Rep("begin ", n) + "WriteLn(1)" + Rep(" end", n) + "; end.",
       // 200 nested calls, each the first operand of a chain of 100: 20,000 deep.
@@ -149,12 +149,12 @@ TEST(DeepNesting, FitsTheStackOfAScriptThread) {
       [](int n) { return "var a: Int32;\nbegin a := " + Rep("(", n) + "1" + Rep(")", n) + "; WriteLn(a); end."; },
       [f](int n) { return f + "var a: Int32;\nbegin a := " + Rep("F(", n) + "1" + Rep(")", n) + "; WriteLn(a); end."; },
       [](int n) { return "begin " + Rep("if True then ", n) + "WriteLn(1); end."; },
-      [](int n) { return "begin " + Rep("while True do begin ", n) + "WriteLn(1); break" + Rep("; break end", n) + "; end."; },
-      [](int n) { return "begin " + Rep("repeat ", n) + "WriteLn(1)" + Rep(" until True", n) + "; end."; },
-      [](int n) { return "begin " + Rep("try ", n) + "WriteLn(1)" + Rep(" finally end", n) + "; end."; },
-      [](int n) { return "begin " + Rep("try ", n) + "WriteLn(1)" + Rep(" except end", n) + "; end."; },
-      [](int n) { return "begin " + Rep("case 1 of 1: ", n) + "WriteLn(1)" + Rep(" end", n) + "; end."; },
-      [](int n) { return "begin " + Rep("begin ", n) + "WriteLn(1)" + Rep(" end", n) + "; end."; },
+      [](int n) { return "begin " + Rep("while True do begin ", n) + "WriteLn(1); break" + Rep("; break; end", n) + "; end."; },
+      [](int n) { return "begin " + Rep("repeat ", n) + "WriteLn(1);" + Rep(" until True;", n) + "; end."; },
+      [](int n) { return "begin " + Rep("try ", n) + "WriteLn(1);" + Rep(" finally end;", n) + "; end."; },
+      [](int n) { return "begin " + Rep("try ", n) + "WriteLn(1);" + Rep(" except end;", n) + "; end."; },
+      [](int n) { return "begin " + Rep("case 1 of 1: ", n) + "WriteLn(1);" + Rep(" end;", n) + " end."; },
+      [](int n) { return "begin " + Rep("begin ", n) + "WriteLn(1);" + Rep(" end;", n) + " end."; },
       [](int n) {
         return "var a: array of Int32;\nbegin SetLength(a, 1); a[0] := 0; a[0] := a" + Rep("[a", n) + "[0" +
                Rep("]", n) + "]; WriteLn(a[0]); end.";
