@@ -4,33 +4,19 @@
 // names and digits; pieces spliced), each parsed, rebuilt and evaluated.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../../fuzz/expr_fuzz_harness.h"
+#include "../../fuzz/mutation_rounds.h"
 #include "xb_test_env.h"
 
 namespace vantrel {
 namespace {
 
 TEST(ExprMutation, SeedsAndMutationsRaiseOnlyExpectedErrors) {
-  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/expr_seeds";
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  std::vector<std::string> seeds;
-  for (const auto& n : names) {
-    const auto b = xbtest::ReadBytes(dir + "/" + n);
-    seeds.emplace_back(b.begin(), b.end());
-  }
+  const std::vector<std::string> seeds = fuzz::ReadSeeds(std::string(VANTREL_TEST_DATA) + "/../fuzz/expr_seeds");
   ASSERT_GE(seeds.size(), 10u);
   const char* const vocab[] = {"(", ")", "\"", "'", "[", "]", "{", "}", ".", ",", "+", "-", "*", "/", "^", "=",
                                "<", ">", "#", "$", "!", " ", "NOT ", ".AND.", ".OR.", ".T.", "NAME", "AMT",
@@ -39,27 +25,7 @@ TEST(ExprMutation, SeedsAndMutationsRaiseOnlyExpectedErrors) {
   std::mt19937 rng(4242);
   for (const auto& s : seeds) fuzz::RunExprInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
   for (int round = 0; round < 4000; ++round) {
-    std::string in = seeds[rng() % seeds.size()];
-    const int edits = 1 + static_cast<int>(rng() % 4);
-    for (int e = 0; e < edits; ++e) {
-      const size_t at = in.empty() ? 0 : rng() % (in.size() + 1);
-      const std::string piece = vocab[rng() % std::size(vocab)];
-      switch (rng() % 4) {
-        case 0: in.insert(at, piece); break;
-        case 1:
-          if (at < in.size()) in.erase(at, 1 + rng() % 3);
-          break;
-        case 2:
-          if (at < in.size()) in.replace(at, 1, piece);
-          break;
-        case 3: {
-          const std::string& other = seeds[rng() % seeds.size()];
-          const size_t from = rng() % (other.size() + 1);
-          in.insert(at, other.substr(from, rng() % 12));
-          break;
-        }
-      }
-    }
+    const std::string in = fuzz::Mutate(seeds, vocab, rng, 3, 12);
     try {
       fuzz::RunExprInput(reinterpret_cast<const uint8_t*>(in.data()), in.size());
     } catch (const std::exception& ex) {
