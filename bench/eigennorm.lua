@@ -1,4 +1,4 @@
--- spectral-norm: the largest eigenvalue of an infinite matrix, by the power
+-- eigenvalue norm: the largest eigenvalue of an infinite matrix, by the power
 -- method over vectors of N numbers.
 local N = 500
 

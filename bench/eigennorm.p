@@ -1,5 +1,5 @@
-program spectral;
-{ spectral-norm: the largest eigenvalue of an infinite matrix, by the power
+program eigennorm;
+{ eigenvalue norm: the largest eigenvalue of an infinite matrix, by the power
   method over vectors of N numbers. }
 uses math, strings;
 
