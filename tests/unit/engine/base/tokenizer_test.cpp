@@ -594,7 +594,7 @@ TEST_F(TokenizerFileTest, MissingFile) {
 // Each fixtures/tokens/NAME.p with NAME.tokens (the listing DumpTokens
 // gives, strict syntax) and optionally NAME.loose.tokens (loose syntax).
 TEST(ZaroTokenizer, ListingFixtures) {
-  std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / "fixtures" / "tokens";
+  std::filesystem::path dir = std::filesystem::path(VANTREL_TEST_DATA) / "../unit/engine/base/fixtures" / "tokens";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".p") continue;

@@ -191,7 +191,7 @@ TEST(ZaroTypes, HashAndCase) {
 // The same splitmix64 strings as fixtures/zaro_hash_vectors.py, whose
 // independent hash of each is one line of zaro_hash_vectors.txt.
 TEST(ZaroTypes, HashAgreesWithIndependentVectors) {
-  std::filesystem::path file = std::filesystem::path(__FILE__).parent_path() / "fixtures" / "zaro_hash_vectors.txt";
+  std::filesystem::path file = std::filesystem::path(VANTREL_TEST_DATA) / "../unit/engine/base/fixtures" / "zaro_hash_vectors.txt";
   std::ifstream in(file);
   ASSERT_TRUE(in) << file;
   uint64_t state = 20240501;

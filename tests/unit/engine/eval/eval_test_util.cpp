@@ -239,8 +239,7 @@ std::vector<Bytes> Samples(EZaroBaseType t) {
 // ---- Fixtures -----------------------------------------------------------------
 
 std::string DataDir() {
-  std::string f = __FILE__;
-  return f.substr(0, f.rfind('/')) + "/data/";
+  return std::string(VANTREL_TEST_DATA) + "/../unit/engine/eval/data/";
 }
 
 EZaroBaseType TypeByName(const std::string& n) {
