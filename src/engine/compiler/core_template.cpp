@@ -430,7 +430,7 @@ class TTemplateWriter {
           const TOperandField& f = info.record->fields[i];
           uint8_t* p = own.data() + at + OCSIZE + f.offset;
           const auto fieldAt = static_cast<uint32_t>(at + static_cast<int32_t>(OCSIZE) + f.offset);
-          if (f.kind == TFieldKind::kCodePos) {
+          if (f.kind == TOperandFieldKind::kCodePos) {
             TCodePos pos;
             if (f.width != sizeof pos) ZaroException("Unexpected code position width");
             std::memcpy(&pos, p, sizeof pos);
@@ -441,13 +441,13 @@ class TTemplateWriter {
             relocations.push_back({fieldAt, EZaroCoreRef::CodePos, 0});
             continue;
           }
-          if (f.kind != TFieldKind::kPointer && f.kind != TFieldKind::kEvalProc) continue;
+          if (f.kind != TOperandFieldKind::kPointer && f.kind != TOperandFieldKind::kEvalProc) continue;
           if (f.width != 8) ZaroException("Unexpected address width");
           uint64_t v;
           std::memcpy(&v, p, sizeof v);
           if (v == 0) continue;
           const std::pair<EZaroCoreRef, uint16_t> ref =
-              f.kind == TFieldKind::kEvalProc ? EvalProcRef(v) : PointerRef(v);
+              f.kind == TOperandFieldKind::kEvalProc ? EvalProcRef(v) : PointerRef(v);
           relocations.push_back({fieldAt, ref.first, ref.second});
           std::memset(p, 0, sizeof v);
         }

@@ -193,39 +193,39 @@ VANTREL_WRITER(_PointerOffset, TPointerOffset, )
 VANTREL_WRITER(_ParamSize, TParamSize, TZaroCodeEmitterBase::DecStack(static_cast<int64_t>(V)))
 #undef VANTREL_WRITER
 
-void TZaroCodeEmitterBase::WriteField(TFieldKind Kind, uint64_t Value, uint8_t* Pos) {
+void TZaroCodeEmitterBase::WriteField(TOperandFieldKind Kind, uint64_t Value, uint8_t* Pos) {
   switch (Kind) {
-    case TFieldKind::kUInt32:
+    case TOperandFieldKind::kUInt32:
       TZaroCodeEmitterBase::_UInt32(static_cast<uint32_t>(Value), Pos);
       break;
-    case TFieldKind::kPointer:
+    case TOperandFieldKind::kPointer:
       TZaroCodeEmitterBase::_Pointer(reinterpret_cast<void*>(static_cast<uintptr_t>(Value)), Pos);
       break;
-    case TFieldKind::kCodePos:
+    case TOperandFieldKind::kCodePos:
       TZaroCodeEmitterBase::_CodePos(Value, Pos);
       break;
-    case TFieldKind::kCodeOffset:
+    case TOperandFieldKind::kCodeOffset:
       TZaroCodeEmitterBase::_CodeOffset(static_cast<TCodeOffset>(Value), Pos);
       break;
-    case TFieldKind::kEvalProc:
+    case TOperandFieldKind::kEvalProc:
       TZaroCodeEmitterBase::_EvalProc(reinterpret_cast<TZaroEvalProc>(static_cast<uintptr_t>(Value)), Pos);
       break;
-    case TFieldKind::kStackInc:
+    case TOperandFieldKind::kStackInc:
       TZaroCodeEmitterBase::_StackInc(static_cast<TStackInc>(Value), Pos);
       break;
-    case TFieldKind::kStackOffset:
+    case TOperandFieldKind::kStackOffset:
       TZaroCodeEmitterBase::_StackOffset(Value, Pos);
       break;
-    case TFieldKind::kVarStackOffset:
+    case TOperandFieldKind::kVarStackOffset:
       TZaroCodeEmitterBase::_VarStackOffset(Value, Pos);
       break;
-    case TFieldKind::kPointerOffset:
+    case TOperandFieldKind::kPointerOffset:
       TZaroCodeEmitterBase::_PointerOffset(static_cast<TPointerOffset>(Value), Pos);
       break;
-    case TFieldKind::kParamSize:
+    case TOperandFieldKind::kParamSize:
       TZaroCodeEmitterBase::_ParamSize(Value, Pos);
       break;
-    case TFieldKind::kReserved4:
+    case TOperandFieldKind::kReserved4:
       break;
   }
 }
@@ -288,7 +288,7 @@ int32_t TZaroCodeEmitterBase::EmitRecord(opCode Op, const TRecordLayout& Rec,
   const uint64_t* v = Values.begin();
   for (uint8_t i = 0; i < Rec.count; ++i) {
     const TOperandField& f = Rec.fields[i];
-    if (f.kind == TFieldKind::kReserved4) continue;
+    if (f.kind == TOperandFieldKind::kReserved4) continue;
     WriteField(f.kind, *v++, At(at) + f.offset);
   }
   Offset = at + Rec.size;

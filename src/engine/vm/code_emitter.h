@@ -291,7 +291,7 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
                      int32_t& Offset, const TDocPos* Pos);
 
  private:
-  void WriteField(TFieldKind Kind, uint64_t Value, uint8_t* At);
+  void WriteField(TOperandFieldKind Kind, uint64_t Value, uint8_t* At);
   void SetCodeSize(int32_t Size);
   uint8_t* At(int32_t Offset) { return static_cast<uint8_t*>(_PCode) + Offset; }
 

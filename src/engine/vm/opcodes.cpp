@@ -20,34 +20,34 @@ namespace {
 std::string FieldText(const TOperandField& f, const uint8_t* p) {
   char buf[64];
   switch (f.kind) {
-    case TFieldKind::kUInt32: {
+    case TOperandFieldKind::kUInt32: {
       uint32_t v = VmLoad<uint32_t>(p);
       if (v == TRY_NOFINALLY) return "TRY_NOFINALLY";
       if (v == TRY_NOEXCEPT) return "TRY_NOEXCEPT";
       std::snprintf(buf, sizeof buf, "%" PRId32, static_cast<int32_t>(v));
       return buf;
     }
-    case TFieldKind::kPointer:
-    case TFieldKind::kEvalProc:
+    case TOperandFieldKind::kPointer:
+    case TOperandFieldKind::kEvalProc:
       std::snprintf(buf, sizeof buf, "0x%" PRIX64, VmLoad<uint64_t>(p));
       return buf;
-    case TFieldKind::kCodePos: {
+    case TOperandFieldKind::kCodePos: {
       uint64_t v = VmLoad<uint64_t>(p);
       if (v == ENDJUMP) return "ENDJUMP";
       std::snprintf(buf, sizeof buf, "%" PRIu64, v);
       return buf;
     }
-    case TFieldKind::kCodeOffset:
-    case TFieldKind::kStackInc:
-    case TFieldKind::kPointerOffset:
+    case TOperandFieldKind::kCodeOffset:
+    case TOperandFieldKind::kStackInc:
+    case TOperandFieldKind::kPointerOffset:
       std::snprintf(buf, sizeof buf, "%" PRId64, VmLoad<int64_t>(p));
       return buf;
-    case TFieldKind::kStackOffset:
-    case TFieldKind::kVarStackOffset:
-    case TFieldKind::kParamSize:
+    case TOperandFieldKind::kStackOffset:
+    case TOperandFieldKind::kVarStackOffset:
+    case TOperandFieldKind::kParamSize:
       std::snprintf(buf, sizeof buf, "%" PRIu64, VmLoad<uint64_t>(p));
       return buf;
-    case TFieldKind::kReserved4:
+    case TOperandFieldKind::kReserved4:
       break;
   }
   return {};
@@ -82,7 +82,7 @@ std::string DumpInstruction(const void* Code, std::size_t Pos) {
   const uint8_t* rec = p + OCSIZE;
   for (uint8_t i = 0; i < info.record->count; ++i) {
     const TOperandField& f = info.record->fields[i];
-    if (f.kind == TFieldKind::kReserved4) continue;
+    if (f.kind == TOperandFieldKind::kReserved4) continue;
     line += ' ';
     line += f.name;
     line += '=';

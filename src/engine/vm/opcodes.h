@@ -66,8 +66,9 @@ template <typename T>
 // Operand records.
 
 // What a record field holds; the emitter writes each kind with the writer of
-// the same name (_UInt32, _Pointer, _CodePos, ...).
-enum class TFieldKind : uint8_t {
+// the same name (_UInt32, _Pointer, _CodePos, ...).  Not the data layer's
+// TFieldKind (data, calculated, lookup): one name, one type.
+enum class TOperandFieldKind : uint8_t {
   kUInt32,
   kPointer,
   kCodePos,
@@ -83,13 +84,13 @@ enum class TFieldKind : uint8_t {
 
 struct TFieldSpec {
   const char* name;
-  TFieldKind kind;
+  TOperandFieldKind kind;
   uint8_t width = 8;
 };
 
 struct TOperandField {
   const char* name;
-  TFieldKind kind;
+  TOperandFieldKind kind;
   uint8_t offset;
   uint8_t width;
 };
@@ -114,7 +115,7 @@ struct TRecordLayout {
   constexpr int ValueCount() const {
     int n = 0;
     for (uint8_t i = 0; i < count; ++i)
-      if (fields[i].kind != TFieldKind::kReserved4) ++n;
+      if (fields[i].kind != TOperandFieldKind::kReserved4) ++n;
     return n;
   }
 };
@@ -135,8 +136,8 @@ constexpr TRecordLayout MakeRecordLayout(const char* name, std::initializer_list
 }
 
 #define VANTREL_LAYOUT_FIELD(field, kind, param)                                                         \
-  TFieldSpec{#field, TFieldKind::k##kind,                                                                \
-             TFieldKind::k##kind == TFieldKind::kUInt32 || TFieldKind::k##kind == TFieldKind::kReserved4 \
+  TFieldSpec{#field, TOperandFieldKind::k##kind,                                                                \
+             TOperandFieldKind::k##kind == TOperandFieldKind::kUInt32 || TOperandFieldKind::k##kind == TOperandFieldKind::kReserved4 \
                  ? uint8_t(4)                                                                            \
                  : uint8_t(8)},
 #define VANTREL_X(rec) \

@@ -1,6 +1,6 @@
 // Field lists of the operand records.  A list is a macro taking a macro F and
 // expanding to one F(FIELD, Kind, AParam) per field, in the order of the
-// record: the field's name, its value kind (TFieldKind::k<Kind>) and the name
+// record: the field's name, its value kind (TOperandFieldKind::k<Kind>) and the name
 // of the emitter parameter that fills it.  Every field follows the previous
 // one directly.  The record layouts (opcodes.h), the emitter parameter lists
 // and the emitter bodies (code_emitter.h) all expand these lists.

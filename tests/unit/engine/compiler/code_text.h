@@ -38,11 +38,11 @@ inline std::string CodeText(TZaroCompiler& C) {
     }
     for (uint8_t i = 0; i < info.record->count; ++i) {
       const TOperandField& f = info.record->fields[i];
-      if (f.kind == TFieldKind::kReserved4) continue;
+      if (f.kind == TOperandFieldKind::kReserved4) continue;
       uint64_t v = 0;
       std::memcpy(&v, code + at + OCSIZE + f.offset, f.width);
       r << " " << f.name << "=";
-      if (f.kind == TFieldKind::kPointer && v != 0)
+      if (f.kind == TOperandFieldKind::kPointer && v != 0)
         r << "#" << ids.emplace(v, static_cast<int>(ids.size())).first->second;
       else
         r << v;

@@ -231,7 +231,7 @@ int FieldsHolding(TZaroCompiler& C, const void* P) {
     for (uint8_t i = 0; i < info.record->count; ++i) {
       const TOperandField& f = info.record->fields[i];
       uint64_t v = 0;
-      if (f.kind != TFieldKind::kPointer) continue;
+      if (f.kind != TOperandFieldKind::kPointer) continue;
       std::memcpy(&v, code + at + OCSIZE + f.offset, f.width);
       n += v == static_cast<uint64_t>(reinterpret_cast<uintptr_t>(P));
     }

@@ -444,9 +444,9 @@ void CheckFields(const TZaroCodeEmitterBase& e, const Emitted& x) {
   for (uint8_t i = 0; i < info.record->count; ++i) {
     const TOperandField& f = info.record->fields[i];
     int32_t at = x.start + static_cast<int32_t>(OCSIZE) + f.offset;
-    if (f.kind == TFieldKind::kUInt32) {
+    if (f.kind == TOperandFieldKind::kUInt32) {
       EXPECT_EQ(At<uint32_t>(e, at), static_cast<uint32_t>(ValueFor(f.name))) << f.name;
-    } else if (f.kind != TFieldKind::kReserved4) {
+    } else if (f.kind != TOperandFieldKind::kReserved4) {
       EXPECT_EQ(At<uint64_t>(e, at), ValueFor(f.name)) << f.name;
     }
   }

@@ -51,7 +51,7 @@ TEST(OpcodeTable, EveryOpcodeMatchesTheDocumentedRecord) {
         const TOperandField& f = info.record->fields[i];
         EXPECT_EQ(f.offset, expected) << f.name;
         expected += f.width;
-        if (f.kind != TFieldKind::kReserved4) names.emplace_back(f.name);
+        if (f.kind != TOperandFieldKind::kReserved4) names.emplace_back(f.name);
       }
       EXPECT_EQ(names, g.fields);
     }
