@@ -280,6 +280,12 @@ void TFixedFormatDataset::InternalOpen() {
     return static_cast<int32_t>(std::min<std::size_t>(w, INT32_MAX));
   };
   auto fields = SchemaFields();
+  // A delimited value longer than its schema width widens the field: the
+  // width only sizes the field, and writing the file back must not cut a
+  // value the file holds.
+  if (FitNamedFields())
+    for (std::size_t k = 0; k < fields.size() && k < longest.size(); ++k)
+      fields[k].second = std::max(fields[k].second, static_cast<int32_t>(std::min<std::size_t>(longest[k], INT32_MAX)));
   if (fields.empty()) {
     const std::vector<std::string> names = FHeaderNames.empty() ? DefaultFieldNames(records) : FHeaderNames;
     for (std::size_t k = 0; k < names.size(); ++k)

@@ -19,8 +19,8 @@
 // closed.  AllowMultiline is kept as a setting; quoted line breaks are read
 // either way.  The fields come from the Schema, else from the first record
 // when FirstLineAsSchema is set, else they are named Field1 ... FieldN
-// after the first record's values; fields named by the file or numbered are
-// at least as wide as their longest value.  Values beyond the fields become
+// after the first record's values; every field (a Schema width too) is at
+// least as wide as its longest value.  Values beyond the fields become
 // further fields Field<N+1> ... (as wide as their longest value) and are
 // written back; RemoveExtraColumns drops them.  Records are written one a
 // line, ended by LF; values holding the delimiter, a quote, CR or LF are
