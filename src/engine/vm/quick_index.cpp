@@ -93,6 +93,24 @@ class TReader {
   std::size_t len_;
 };
 
+// The lower bound's test at Pos, "i < Low" of an Int32 or Int64 index (a
+// local or a global) pushed as a 4-byte truth: the index's mode, width,
+// name and the procedures of the rest of the shape.
+bool LowerTest(const TReader& c, std::size_t Pos, M& Idx, bool& Wide, TIndexProcs& Procs, TOperandName& Index) {
+  if (!c.LeftOfPush(Pos, Idx)) return false;
+  const opCode op = EvalOpcode(M::Stk, Idx, M::Ptr);
+  if (c.ProcIs(Pos, &ZREINT32_LT_INT64))
+    Wide = false;
+  else if (c.ProcIs(Pos, &ZREINT64_LT_INT64))
+    Wide = true;
+  else
+    return false;
+  Procs = Wide ? TIndexProcs{&ZREINT64_LT_INT64, &ZREINT64_GT_INT64, &ZREINT64_MUL_INT64, &ZREPOINTER_ADD_INT64}
+               : TIndexProcs{&ZREINT32_LT_INT64, &ZREINT32_GT_INT64, &ZREINT32_MUL_INT64, &ZREPOINTER_ADD_INT32};
+  Index = c.Operand(Pos, op, Idx, 'L');
+  return c.Field(Pos, op, "STACKINC") == 4;
+}
+
 // Byte ranges [a, a + n) and [b, b + m) of a frame overlap.
 bool Overlap(uint64_t a, uint64_t n, uint64_t b, uint64_t m) { return a < b + m && b < a + n; }
 
@@ -119,21 +137,11 @@ int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
   // P2: index < Low, then the jump past the rest of the lower test.
   const std::size_t p2 = p1 + InstructionLength(ocInvokeImported_Ptr_Var);
   M idx;
-  if (!c.LeftOfPush(p2, idx)) return -1;
-  const opCode op2 = EvalOpcode(M::Stk, idx, M::Ptr);
   bool wide;
-  if (c.ProcIs(p2, &ZREINT32_LT_INT64))
-    wide = false;
-  else if (c.ProcIs(p2, &ZREINT64_LT_INT64))
-    wide = true;
-  else
-    return -1;
-  const TIndexProcs procs = wide ? TIndexProcs{&ZREINT64_LT_INT64, &ZREINT64_GT_INT64, &ZREINT64_MUL_INT64,
-                                               &ZREPOINTER_ADD_INT64}
-                                 : TIndexProcs{&ZREINT32_LT_INT64, &ZREINT32_GT_INT64, &ZREINT32_MUL_INT64,
-                                               &ZREPOINTER_ADD_INT32};
-  const TOperandName index = c.Operand(p2, op2, idx, 'L');
-  if (c.Field(p2, op2, "STACKINC") != 4) return -1;
+  TIndexProcs procs;
+  TOperandName index;
+  if (!LowerTest(c, p2, idx, wide, procs, index)) return -1;
+  const opCode op2 = EvalOpcode(M::Stk, idx, M::Ptr);
   // The index's bytes and the array variable stay apart from T, which the
   // label writes before the instructions would read them again.
   // An array through a pointer: the pointer stays apart from T too (the
@@ -191,21 +199,11 @@ int32_t QuickStaticIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos
   const TReader c(Code, Len);
   // S0: index < Low, then the jump past the rest of the lower test.
   M idx;
-  if (!c.LeftOfPush(Pos, idx)) return -1;
-  const opCode op0 = EvalOpcode(M::Stk, idx, M::Ptr);
   bool wide;
-  if (c.ProcIs(Pos, &ZREINT32_LT_INT64))
-    wide = false;
-  else if (c.ProcIs(Pos, &ZREINT64_LT_INT64))
-    wide = true;
-  else
-    return -1;
-  const TIndexProcs procs = wide ? TIndexProcs{&ZREINT64_LT_INT64, &ZREINT64_GT_INT64, &ZREINT64_MUL_INT64,
-                                               &ZREPOINTER_ADD_INT64}
-                                 : TIndexProcs{&ZREINT32_LT_INT64, &ZREINT32_GT_INT64, &ZREINT32_MUL_INT64,
-                                               &ZREPOINTER_ADD_INT32};
-  const TOperandName index = c.Operand(Pos, op0, idx, 'L');
-  if (c.Field(Pos, op0, "STACKINC") != 4) return -1;
+  TIndexProcs procs;
+  TOperandName index;
+  if (!LowerTest(c, Pos, idx, wide, procs, index)) return -1;
+  const opCode op0 = EvalOpcode(M::Stk, idx, M::Ptr);
   // S4: index > High, a constant too, and the jump past the call that raises.
   const std::size_t s4 = c.ForwardTarget(Pos + InstructionLength(op0), kIndexLowerSkip);
   if (s4 == 0 || !c.Is(s4, op0) || !c.ProcIs(s4, procs.gt) || c.Operand(s4, op0, idx, 'L') != index ||

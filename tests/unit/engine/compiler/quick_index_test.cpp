@@ -47,15 +47,18 @@ std::vector<uint8_t> CodeOf(TZaroCompiler& C) {
   return std::vector<uint8_t>(code, code + C.Emitter()->CodeLen());
 }
 
-// The instruction starts of the code at which the decode finds a shape,
-// with the shape's number.
-std::vector<std::pair<std::size_t, int32_t>> ShapesIn(const std::vector<uint8_t>& Code) {
+// The instruction starts of the code at which the decode (of dynamic
+// arrays' shapes, or of static ones') finds a shape, with the shape's
+// number.
+std::vector<std::pair<std::size_t, int32_t>> ShapesIn(const std::vector<uint8_t>& Code,
+                                                      int32_t (*Decode)(const uint8_t*, std::size_t,
+                                                                        std::size_t) = &QuickIndexAt) {
   std::vector<std::pair<std::size_t, int32_t>> found;
   for (std::size_t at = 0; at + 4 <= Code.size();) {
     uint32_t op;
     std::memcpy(&op, Code.data() + at, 4);
     if (op > kLastOpcode) break;
-    if (const int32_t k = QuickIndexAt(Code.data(), Code.size(), at); k >= 0) found.emplace_back(at, k);
+    if (const int32_t k = Decode(Code.data(), Code.size(), at); k >= 0) found.emplace_back(at, k);
     at += InstructionLength(static_cast<opCode>(op));
   }
   return found;
@@ -241,15 +244,7 @@ std::vector<std::string> StaticShapeNames() {
 }
 
 std::vector<std::pair<std::size_t, int32_t>> StaticShapesIn(const std::vector<uint8_t>& Code) {
-  std::vector<std::pair<std::size_t, int32_t>> found;
-  for (std::size_t at = 0; at + 4 <= Code.size();) {
-    uint32_t op;
-    std::memcpy(&op, Code.data() + at, 4);
-    if (op > kLastOpcode) break;
-    if (const int32_t k = QuickStaticIndexAt(Code.data(), Code.size(), at); k >= 0) found.emplace_back(at, k);
-    at += InstructionLength(static_cast<opCode>(op));
-  }
-  return found;
+  return ShapesIn(Code, &QuickStaticIndexAt);
 }
 
 const char* const kStaticForms = R"(
