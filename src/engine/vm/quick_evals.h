@@ -58,7 +58,7 @@ struct QuickMethodDot {
   }
 };
 
-// ZREDOUBLE_<ADD|SUB|MUL>_DOUBLE when the result is finite; any other
+// ZREDOUBLE_<ADD|SUB|MUL|DIV>_DOUBLE when the result is finite; any other
 // result (an overflow, a NaN, an infinite operand) is left to the procedure
 // itself, which reads the same operands again.  Try returns false then,
 // having written nothing.
@@ -69,7 +69,8 @@ struct QuickDoubleArith {
     double v;
     if constexpr (Op == op_Plus) v = a + b;
     else if constexpr (Op == op_Minus) v = a - b;
-    else v = a * b;
+    else if constexpr (Op == op_Multiply) v = a * b;
+    else v = a / b;
     if (!std::isfinite(v)) [[unlikely]]
       return false;
     VmStore<double>(d, v);
@@ -173,6 +174,15 @@ template <typename Runner>
   X(D, L, R, DOUBLE_ADD_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_ADD>, 1) \
   X(D, L, R, DOUBLE_SUB_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_SUB>, 1) \
   X(D, L, R, DOUBLE_MUL_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_MUL>, 1)
+// The four Double operations of one operand-mode triple.
+#define VANTREL_VM_QUICK_DOUBLE_OPS(X, D, L, R) \
+  VANTREL_VM_QUICK_DOUBLE_ARITH(X, D, L, R)     \
+  X(D, L, R, DOUBLE_DIV_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_DIV>, 1)
+// The four orderings of two Doubles.
+#define VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, D, L, R)                                      \
+  VANTREL_VM_QUICK_DOUBLE_CMP(X, D, L, R)                                                  \
+  X(D, L, R, DOUBLE_LTEQ_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, LTEQ, DOUBLE), 1)    \
+  X(D, L, R, DOUBLE_GTEQ_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, GTEQ, DOUBLE), 1)
 // Assignments of an Int32 variable (from an Int32, or from an Int64 result
 // or constant).
 #define VANTREL_VM_QUICK_ASSIGN(X, D, L, R)                                                \
@@ -202,7 +212,14 @@ template <typename Runner>
   VANTREL_VM_QUICK_INT64_TESTS(X, Stk, Stk, Ptr) VANTREL_VM_QUICK_INT64_TESTS(X, Stk, Ptr, Ptr) \
   VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, INT64, EQ, INT64)                        \
   VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, INT64, NEQ, INT64)                       \
-  VANTREL_VM_QX(X, Stk, Var, Var, NumericCompare, INT64, NEQ, INT64)
+  VANTREL_VM_QX(X, Stk, Var, Var, NumericCompare, INT64, NEQ, INT64)                       \
+  /* Doubles of locals, fields and elements against each other */                         \
+  VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, Stk, Var, Var) VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, Stk, PVar, PVar) \
+  VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, Stk, Var, PVar) VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, Stk, PVar, Var) \
+  /* an Integer field against a constant, a pointer global against another */             \
+  VANTREL_VM_QI(X, Stk, PVar, Ptr, NumericCompare, EQ, INT64)                              \
+  VANTREL_VM_QI(X, Stk, PVar, Ptr, NumericCompare, NEQ, INT64)                             \
+  X(Stk, Ptr, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0)
 
 // G(X, D, L, R) for the operand modes of a result into a temporary: globals,
 // locals, temporaries, array elements.
@@ -268,6 +285,31 @@ template <typename Runner>
   VANTREL_VM_QX(X, Stk, Var, Var, Arith, INT64, MUL, INT64)                                \
   VANTREL_VM_QX(X, Stk, Var, Ptr, Arith, INT64, MUL, INT64)                                \
   VANTREL_VM_QX(X, Var, Var, Var, Arith, INT64, MUL, INT64)                                \
+  /* Double arithmetic of locals, fields, elements and results */                         \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Var, Var) VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Var, PVar)     \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, PVar, Var) VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, PVar, PVar)   \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Stk, Var) VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Var, Stk)      \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Stk, PVar) VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Stk, Stk)     \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Var, Stk) VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Stk, Stk)      \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, PVar, PVar, Stk) VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Var, Var)    \
+  /* Double copies between locals, fields, elements and results */                        \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Stk, DOUBLE_ASGN_DOUBLE)                                  \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, Stk, DOUBLE_ASGN_DOUBLE)                                 \
+  VANTREL_VM_QUICK_MOVE8(X, Var, PVar, DOUBLE_ASGN_DOUBLE)                                 \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, Var, DOUBLE_ASGN_DOUBLE)                                 \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, PVar, DOUBLE_ASGN_DOUBLE)                                \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Var, DOUBLE_ASGN_DOUBLE)                                  \
+  VANTREL_VM_QUICK_MOVE8(X, Stk, Var, DOUBLE_ASGN_DOUBLE)                                  \
+  /* pointers of globals, locals and fields: copies and dereferences */                   \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Ptr, DEREF)                                               \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Ptr, POINTER_ASGN_POINTER)                                \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, Var, POINTER_ASGN_POINTER)                               \
+  VANTREL_VM_QUICK_MOVE8(X, Var, PVar, POINTER_ASGN_POINTER)                               \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, Ptr, POINTER_ASGN_POINTER)                               \
+  /* an Integer argument pushed, an Integer field set */                                  \
+  VANTREL_VM_QUICK_ASSIGN(X, Stk, Var, Ptr)                                                \
+  VANTREL_VM_QUICK_ASSIGN(X, PVar, Stk, Ptr)                                               \
+  VANTREL_VM_QUICK_ASSIGN(X, PVar, Ptr, Ptr)                                               \
   /* Int64 arithmetic of locals, globals, results and constants */                         \
   VANTREL_VM_QUICK_INT64_DIVISION(X, Stk, Var, Ptr) VANTREL_VM_QUICK_INT64_DIVISION(X, Stk, Stk, Ptr) \
   VANTREL_VM_QUICK_INT64_DIVISION(X, Var, Var, Ptr) VANTREL_VM_QUICK_INT64_DIVISION(X, Stk, Ptr, Ptr) \
