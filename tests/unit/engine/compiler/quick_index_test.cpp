@@ -27,11 +27,16 @@ namespace {
 
 using M = EOperandMode;
 
-// The shapes' names in list order ("Ptr Var INT32 Scaled").
-std::vector<std::string> ShapeNames() {
+// The shapes' names in list order ("Ptr Var INT32 Scaled"), of the dynamic
+// arrays' list or of the static ones'.
+std::vector<std::string> ShapeNames(bool Static = false) {
   std::vector<std::string> names;
 #define VANTREL_TEST_SHAPE(A, I, T, F) names.push_back(#A " " #I " " #T " " #F);
-  VANTREL_VM_QUICK_INDEXES(VANTREL_TEST_SHAPE)
+  if (Static) {
+    VANTREL_VM_QUICK_STATIC_INDEXES(VANTREL_TEST_SHAPE)
+  } else {
+    VANTREL_VM_QUICK_INDEXES(VANTREL_TEST_SHAPE)
+  }
 #undef VANTREL_TEST_SHAPE
   return names;
 }
@@ -90,11 +95,20 @@ begin
 end.
 )";
 
+// The names of the shapes that the decode (of static arrays, or of dynamic
+// ones) finds in the code, each as often as found.
+std::multiset<std::string> KindsIn(const std::vector<uint8_t>& Code, bool Static) {
+  const std::vector<std::string> names = ShapeNames(Static);
+  std::multiset<std::string> kinds;
+  for (const auto& [at, k] : ShapesIn(Code, Static ? &QuickStaticIndexAt : &QuickIndexAt))
+    kinds.insert(names[static_cast<std::size_t>(k)]);
+  return kinds;
+}
+
 TEST(QuickIndex, DecodeFindsEveryShapeInCompiledCode) {
   auto c = Compiled(kAllForms);
-  std::set<std::string> kinds;
-  const std::vector<std::string> names = ShapeNames();
-  for (const auto& [at, k] : ShapesIn(CodeOf(*c))) kinds.insert(names[static_cast<std::size_t>(k)]);
+  const std::multiset<std::string> found = KindsIn(CodeOf(*c), false);
+  const std::set<std::string> kinds(found.begin(), found.end());
   const std::set<std::string> want = {
       "Ptr Var INT32 Scaled", "Ptr Var INT64 Scaled", "Var Var INT32 Scaled", "Var Var INT64 Scaled",
       "Ptr Ptr INT32 Scaled", "Ptr Ptr INT64 Scaled", "Var Ptr INT32 Scaled", "Var Ptr INT64 Scaled",
@@ -235,14 +249,6 @@ TEST(QuickIndex, DecodeRefusesAShapeWithAnyInstructionChanged) {
 // Static arrays (low bound 0): of globals, locals, fields through Self-like
 // pointers and var parameters, with Int32 and Int64 indexes in locals and
 // globals, elements of 4, 8 and 1 bytes.
-std::vector<std::string> StaticShapeNames() {
-  std::vector<std::string> names;
-#define VANTREL_TEST_SHAPE(A, I, T, F) names.push_back(#A " " #I " " #T " " #F);
-  VANTREL_VM_QUICK_STATIC_INDEXES(VANTREL_TEST_SHAPE)
-#undef VANTREL_TEST_SHAPE
-  return names;
-}
-
 std::vector<std::pair<std::size_t, int32_t>> StaticShapesIn(const std::vector<uint8_t>& Code) {
   return ShapesIn(Code, &QuickStaticIndexAt);
 }
@@ -266,9 +272,7 @@ begin end.
 
 TEST(QuickIndex, DecodeFindsStaticArrayShapes) {
   auto c = Compiled(kStaticForms);
-  std::multiset<std::string> kinds;
-  const std::vector<std::string> names = StaticShapeNames();
-  for (const auto& [at, k] : StaticShapesIn(CodeOf(*c))) kinds.insert(names[static_cast<std::size_t>(k)]);
+  const std::multiset<std::string> kinds = KindsIn(CodeOf(*c), true);
   // from1 (a low bound of 1) subtracts it first: no shape.
   const std::multiset<std::string> want = {
       "Var Var INT32 Scaled",  "Var Var INT64 Scaled",  "Var Ptr INT32 Scaled",  "Var Ptr INT64 Scaled",
@@ -279,10 +283,8 @@ TEST(QuickIndex, DecodeFindsStaticArrayShapes) {
       "PVar Ptr INT64 Bytes"};
   EXPECT_EQ(kinds, want);
   // No static shape where a dynamic array's starts, and the other way round.
-  for (const auto& [at, k] : ShapesIn(CodeOf(*Compiled(kAllForms)))) {
-    const std::vector<uint8_t> code = CodeOf(*Compiled(kAllForms));
-    EXPECT_EQ(QuickStaticIndexAt(code.data(), code.size(), at), -1);
-  }
+  const std::vector<uint8_t> dynamic = CodeOf(*Compiled(kAllForms));
+  for (const auto& [at, k] : ShapesIn(dynamic)) EXPECT_EQ(QuickStaticIndexAt(dynamic.data(), dynamic.size(), at), -1);
   EXPECT_TRUE(ShapesIn(CodeOf(*c)).empty());
 }
 
