@@ -20,6 +20,7 @@
 //              cannot raise leaves CODE and STACKPOS unpublished
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -57,7 +58,7 @@ struct QuickMethodDot {
   }
 };
 
-// ZREDOUBLE_<ADD|SUB|MUL>_DOUBLE when the result is finite; any other
+// ZREDOUBLE_<ADD|SUB|MUL|DIV>_DOUBLE when the result is finite; any other
 // result (an overflow, a NaN, an infinite operand) is left to the procedure
 // itself, which reads the same operands again.  Try returns false then,
 // having written nothing.
@@ -68,11 +69,30 @@ struct QuickDoubleArith {
     double v;
     if constexpr (Op == op_Plus) v = a + b;
     else if constexpr (Op == op_Minus) v = a - b;
-    else v = a * b;
+    else if constexpr (Op == op_Multiply) v = a * b;
+    else v = a / b;
     if (!std::isfinite(v)) [[unlikely]]
       return false;
     VmStore<double>(d, v);
     return true;
+  }
+};
+
+// ZREINT64_<IDIV|MOD>_INT64: a divisor that is a positive power of two
+// takes a shift (the quotient truncated toward zero, the remainder with the
+// dividend's sign); any other divisor, zero included, the procedure's own
+// operation, which raises as it does.
+template <EOperator Op>
+struct QuickInt64Division {
+  static void Run(void* d, const void* l, const void* r) {
+    const int64_t a = VmLoad<int64_t>(l), b = VmLoad<int64_t>(r);
+    if (b > 0 && (b & (b - 1)) == 0) [[likely]] {
+      const int k = std::countr_zero(static_cast<uint64_t>(b));
+      const int64_t q = (a + ((a >> 63) & (b - 1))) >> k;
+      VmStore<int64_t>(d, Op == op_DIV ? q : a - static_cast<int64_t>(static_cast<uint64_t>(q) << k));
+      return;
+    }
+    eval::IntDivision<Op, ltInt64, ltInt64>::Run(d, l, r);
   }
 };
 
@@ -137,6 +157,15 @@ template <typename Runner>
   VANTREL_VM_QI(X, D, L, R, Arith, MUL, INT64) VANTREL_VM_QI(X, D, L, R, Arith, ADD, INT32)                 \
   VANTREL_VM_QI(X, D, L, R, Arith, SUB, INT32) VANTREL_VM_QI(X, D, L, R, Arith, MUL, INT32)                 \
   X(D, L, R, INT64_ADD_INT64, VANTREL_VM_Q(Arith, INT64, ADD, INT64), 0)
+// Int64 tests of one operand-mode triple: the orderings, = and <>.
+#define VANTREL_VM_QUICK_INT64_TESTS(X, D, L, R)                     \
+  VANTREL_VM_QUICK_ORDERINGS(X, D, L, R, INT64, INT64)               \
+  VANTREL_VM_QX(X, D, L, R, NumericCompare, INT64, EQ, INT64)        \
+  VANTREL_VM_QX(X, D, L, R, NumericCompare, INT64, NEQ, INT64)
+// Int64 div and mod of one operand-mode triple.
+#define VANTREL_VM_QUICK_INT64_DIVISION(X, D, L, R)                                                \
+  X(D, L, R, INT64_IDIV_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_IDIV>, 1)    \
+  X(D, L, R, INT64_MOD_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_MOD>, 1)
 // Double comparisons and arithmetic of one operand-mode triple.
 #define VANTREL_VM_QUICK_DOUBLE_CMP(X, D, L, R)                                            \
   X(D, L, R, DOUBLE_GT_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, GT, DOUBLE), 1)        \
@@ -145,6 +174,15 @@ template <typename Runner>
   X(D, L, R, DOUBLE_ADD_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_ADD>, 1) \
   X(D, L, R, DOUBLE_SUB_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_SUB>, 1) \
   X(D, L, R, DOUBLE_MUL_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_MUL>, 1)
+// The four Double operations of one operand-mode triple.
+#define VANTREL_VM_QUICK_DOUBLE_OPS(X, D, L, R) \
+  VANTREL_VM_QUICK_DOUBLE_ARITH(X, D, L, R)     \
+  X(D, L, R, DOUBLE_DIV_DOUBLE, ::vantrel::vm::QuickDoubleArith<::vantrel::eval::kOp_DIV>, 1)
+// The four orderings of two Doubles.
+#define VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, D, L, R)                                      \
+  VANTREL_VM_QUICK_DOUBLE_CMP(X, D, L, R)                                                  \
+  X(D, L, R, DOUBLE_LTEQ_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, LTEQ, DOUBLE), 1)    \
+  X(D, L, R, DOUBLE_GTEQ_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, GTEQ, DOUBLE), 1)
 // Assignments of an Int32 variable (from an Int32, or from an Int64 result
 // or constant).
 #define VANTREL_VM_QUICK_ASSIGN(X, D, L, R)                                                \
@@ -169,7 +207,19 @@ template <typename Runner>
   X(Stk, Var, Var, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0) \
   /* 64-bit tests of the run-time library's own routines */                               \
   VANTREL_VM_QX(X, Stk, PVar, Ptr, NumericCompare, INT64, LTEQ, INT64)                     \
-  VANTREL_VM_QX(X, Stk, Var, Var, NumericCompare, INT64, EQ, INT64)
+  VANTREL_VM_QX(X, Stk, Var, Var, NumericCompare, INT64, EQ, INT64)                        \
+  /* Int64 values against constants: a global, a result, a local */                       \
+  VANTREL_VM_QUICK_INT64_TESTS(X, Stk, Stk, Ptr) VANTREL_VM_QUICK_INT64_TESTS(X, Stk, Ptr, Ptr) \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, INT64, EQ, INT64)                        \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, INT64, NEQ, INT64)                       \
+  VANTREL_VM_QX(X, Stk, Var, Var, NumericCompare, INT64, NEQ, INT64)                       \
+  /* Doubles of locals, fields and elements against each other */                         \
+  VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, Stk, Var, Var) VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, Stk, PVar, PVar) \
+  VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, Stk, Var, PVar) VANTREL_VM_QUICK_DOUBLE_ORDERINGS(X, Stk, PVar, Var) \
+  /* an Integer field against a constant, a pointer global against another */             \
+  VANTREL_VM_QI(X, Stk, PVar, Ptr, NumericCompare, EQ, INT64)                              \
+  VANTREL_VM_QI(X, Stk, PVar, Ptr, NumericCompare, NEQ, INT64)                             \
+  X(Stk, Ptr, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0)
 
 // G(X, D, L, R) for the operand modes of a result into a temporary: globals,
 // locals, temporaries, array elements.
@@ -235,6 +285,43 @@ template <typename Runner>
   VANTREL_VM_QX(X, Stk, Var, Var, Arith, INT64, MUL, INT64)                                \
   VANTREL_VM_QX(X, Stk, Var, Ptr, Arith, INT64, MUL, INT64)                                \
   VANTREL_VM_QX(X, Var, Var, Var, Arith, INT64, MUL, INT64)                                \
+  /* Double arithmetic of locals, fields, elements and results */                         \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Var, Var) VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Var, PVar)     \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, PVar, Var) VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, PVar, PVar)   \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Stk, Var) VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Var, Stk)      \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Stk, PVar) VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Stk, Stk)     \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Var, Stk) VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Stk, Stk)      \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, PVar, PVar, Stk) VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Var, Var)    \
+  /* Double copies between locals, fields, elements and results */                        \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Stk, DOUBLE_ASGN_DOUBLE)                                  \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, Stk, DOUBLE_ASGN_DOUBLE)                                 \
+  VANTREL_VM_QUICK_MOVE8(X, Var, PVar, DOUBLE_ASGN_DOUBLE)                                 \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, Var, DOUBLE_ASGN_DOUBLE)                                 \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, PVar, DOUBLE_ASGN_DOUBLE)                                \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Var, DOUBLE_ASGN_DOUBLE)                                  \
+  VANTREL_VM_QUICK_MOVE8(X, Stk, Var, DOUBLE_ASGN_DOUBLE)                                  \
+  /* pointers of globals, locals and fields: copies and dereferences */                   \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Ptr, DEREF)                                               \
+  VANTREL_VM_QUICK_MOVE8(X, Var, Ptr, POINTER_ASGN_POINTER)                                \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, Var, POINTER_ASGN_POINTER)                               \
+  VANTREL_VM_QUICK_MOVE8(X, Var, PVar, POINTER_ASGN_POINTER)                               \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, Ptr, POINTER_ASGN_POINTER)                               \
+  /* an Integer argument pushed, an Integer field set */                                  \
+  VANTREL_VM_QUICK_ASSIGN(X, Stk, Var, Ptr)                                                \
+  VANTREL_VM_QUICK_ASSIGN(X, PVar, Stk, Ptr)                                               \
+  VANTREL_VM_QUICK_ASSIGN(X, PVar, Ptr, Ptr)                                               \
+  /* Int64 arithmetic of locals, globals, results and constants */                         \
+  VANTREL_VM_QUICK_INT64_DIVISION(X, Stk, Var, Ptr) VANTREL_VM_QUICK_INT64_DIVISION(X, Stk, Stk, Ptr) \
+  VANTREL_VM_QUICK_INT64_DIVISION(X, Var, Var, Ptr) VANTREL_VM_QUICK_INT64_DIVISION(X, Stk, Ptr, Ptr) \
+  VANTREL_VM_QUICK_INT64_DIVISION(X, Ptr, Ptr, Ptr) VANTREL_VM_QUICK_INT64_DIVISION(X, Stk, Var, Var) \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, Arith, INT64, SUB, INT64)                                \
+  VANTREL_VM_QX(X, Stk, Stk, Ptr, Arith, INT64, SUB, INT64)                                \
+  VANTREL_VM_QX(X, Stk, Var, Var, Arith, INT64, SUB, INT64)                                \
+  VANTREL_VM_QX(X, Stk, Ptr, Ptr, Arith, INT64, SUB, INT64)                                \
+  VANTREL_VM_QX(X, Stk, Stk, Ptr, Arith, INT64, MUL, INT64)                                \
+  VANTREL_VM_QX(X, Stk, Ptr, Ptr, Arith, INT64, MUL, INT64)                                \
+  VANTREL_VM_QX(X, Stk, Ptr, Var, Arith, INT64, MUL, INT64)                                \
+  VANTREL_VM_QX(X, Var, Stk, Ptr, Arith, INT64, ADD, INT64)                                \
   /* array elements: the array's address, then the element's */                           \
   X(Stk, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
   X(Stk, Var, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \

@@ -21,8 +21,10 @@
 //                 size, pushed), then ocEval_VarD_<A>L_StkR
 //                 POINTER_ADD_INT64 (A's block + that, popped)
 //         Bytes:  ocEval_VarD_<A>L_<I>R POINTER_ADD_<X> (one-byte elements)
-// where the array A is a global (Ptr) or a local (Var), the index i a local
-// (Var) or a global (Ptr) of type X, Int32 or Int64.
+// where the array A is a global (Ptr), a local (Var) or reached through a
+// pointer in the frame (PVar: a var or const parameter, a row of an array of
+// arrays, a field through a pointer), the index i a local (Var) or a global
+// (Ptr) of type X, Int32 or Int64.
 //
 // The label runs the in-range path of all this at once and leaves behind
 // what it would leave: T, E, and the operand stack's bytes above its top as
@@ -45,13 +47,44 @@
 #define VANTREL_VM_QUICK_INDEX_TYPES(X, A, I) \
   VANTREL_VM_QUICK_INDEX_FORMS(X, A, I, INT32) VANTREL_VM_QUICK_INDEX_FORMS(X, A, I, INT64)
 #define VANTREL_VM_QUICK_INDEX_OF(X, A) VANTREL_VM_QUICK_INDEX_TYPES(X, A, Var) VANTREL_VM_QUICK_INDEX_TYPES(X, A, Ptr)
-#define VANTREL_VM_QUICK_INDEXES(X) VANTREL_VM_QUICK_INDEX_OF(X, Ptr) VANTREL_VM_QUICK_INDEX_OF(X, Var)
+#define VANTREL_VM_QUICK_INDEXES(X) \
+  VANTREL_VM_QUICK_INDEX_OF(X, Ptr) VANTREL_VM_QUICK_INDEX_OF(X, Var) VANTREL_VM_QUICK_INDEX_OF(X, PVar)
+
+// a[i] of a static array with range checks and a low bound of 0 has the
+// bounds as constants (S0 is its first instruction):
+//   S0  ocEval_StkD_<I>L_PtrR     <X>_LT_INT64: i < Low
+//   S1  ocJmpRIfNot32_Stk         to S4, kIndexLowerSkip bytes on
+//       ...                       the rest of "i < Low or i > High"
+//   S4  ocEval_StkD_<I>L_PtrR     <X>_GT_INT64: i > High
+//   S5  ocJmpRIfNot32_Stk         to Q, IndexRaiseSkip bytes on
+//       ...                       _RangeCheck(i, Low, High), which raises
+//   Q   the array's address into a local B: for an array variable of mode
+//       A (a global Ptr, a local Var, a field or parameter through a
+//       pointer PVar) ocEval_VarD_<A>L_PtrR ZREADDR; for an array whose
+//       address a local already holds (Held: a var parameter, a record
+//       through a pointer) nothing, B is that local
+//   then the element's address E, as above: Scaled (the product of i and
+//   the element size pushed, then POINTER_ADD_INT64 of B's value and that,
+//   popped) or Bytes (POINTER_ADD_<X> of B's value and i).
+// The label runs the in-range path at once, leaving B, E and the stack's
+// bytes above the top as the instructions leave them; an index outside the
+// bounds runs S0's own handler.
+//
+//   X(A, I, X, FORM)
+#define VANTREL_VM_QUICK_STATIC_INDEXES(X)                                                      \
+  VANTREL_VM_QUICK_INDEX_OF(X, Held) VANTREL_VM_QUICK_INDEX_OF(X, Ptr) VANTREL_VM_QUICK_INDEX_OF(X, Var) \
+  VANTREL_VM_QUICK_INDEX_OF(X, PVar)
 
 namespace vantrel {
 
 #define VANTREL_VM_QUICK_INDEX_ONE(A, I, T, F) +1
 inline constexpr uint32_t kQuickIndexCount = 0 VANTREL_VM_QUICK_INDEXES(VANTREL_VM_QUICK_INDEX_ONE);
+inline constexpr uint32_t kQuickStaticIndexCount = 0 VANTREL_VM_QUICK_STATIC_INDEXES(VANTREL_VM_QUICK_INDEX_ONE);
 #undef VANTREL_VM_QUICK_INDEX_ONE
+
+// Where a static array's shape finds the array: B holds its address already
+// (Held), or an ZREADDR of a variable of the mode puts it there.
+enum class EStaticArray { Held, Ptr, Var, PVar };
 
 // The opcode of ocEval_<D>D_<L>L_<R>R.
 constexpr opCode EvalOpcode(EOperandMode D, EOperandMode L, EOperandMode R) {
@@ -90,5 +123,8 @@ bool QuickBoundsLinked();
 // The index (0 .. kQuickIndexCount - 1) of the shape that starts at Code +
 // Pos (Len bytes of code), or -1 for none.  Reads the code's own bytes only.
 int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos);
+
+// The same for the shapes of static arrays (0 .. kQuickStaticIndexCount - 1).
+int32_t QuickStaticIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos);
 
 }  // namespace vantrel

@@ -124,6 +124,13 @@ VANTREL_VM_INLINE bool ElementAddress(TZaroMachine& m, TVmRegs& r) {
   const auto* routine = VmLoad<const uint8_t*>(p1 + OCSIZE + FieldAt<kHigh>("PTRS"));
   uint8_t* const top = r.stk + r.sp;
   uint8_t* const array = OperandAddr<kAddr, A, Role::L>(r, p0 + OCSIZE, top);
+  if constexpr (A == M::PVar) {
+    // The instructions read the array variable again after T and the stack
+    // above the top are written: a pointer to either is theirs to follow.
+    uint8_t* const t = r.frame + VmLoad<uint64_t>(p1 + OCSIZE + FieldAt<kHigh>("VOFFSETD"));
+    if ((array < t + 8 && t < array + 8) || (array < top + 8 && top < array + 8)) [[unlikely]]
+      return false;
+  }
   int64_t high;
   if (!KnownBound(VmLoad<TZaroImportedFunc>(routine), array, high)) [[unlikely]]
     return false;
@@ -157,6 +164,61 @@ VANTREL_VM_INLINE bool ElementAddress(TZaroMachine& m, TVmRegs& r) {
     VmStore<uint64_t>(top, reinterpret_cast<uintptr_t>(array) & ~uint64_t{0xFFFFFFFF});
     VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q + OCSIZE + FieldAt<kAdd>("VOFFSETD")),
                       block + eval::LoadExtendedInt<X>(index));
+    r.code = q + OCSIZE + kAdd.size;
+  }
+  return true;
+}
+
+// The static array shape of base B, index mode I and index type X (Scaled
+// or Bytes) at r.code, which the decode matched: true when it ran, false,
+// with nothing written, when the index lies outside the bounds.  Nothing it
+// reads or writes lies outside the frame, the stack and the code's own
+// constants, so nothing is published.
+template <EStaticArray B, M I, EZaroBaseType X, bool Scaled>
+VANTREL_VM_INLINE bool StaticElementAddress(TVmRegs& r) {
+  constexpr const TRecordLayout& kTest = kEvalRecord<M::Stk, I, M::Ptr>;
+  constexpr uint32_t kAt4 = OCSIZE + kTest.size + kIndexLowerSkip;
+  constexpr uint32_t kAtQ = kAt4 + OCSIZE + kTest.size + IndexRaiseSkip(X == ltInt64);
+  const uint8_t* const p0 = r.code;
+  const uint8_t* const p4 = p0 + kAt4;
+  uint8_t* const top = r.stk + r.sp;
+  // The index is read once: the decode keeps B off it.
+  uint8_t index[8];
+  std::memcpy(index, OperandAddr<kTest, I, Role::L>(r, p0 + OCSIZE, top), X == ltInt64 ? 8 : 4);
+  if (eval::NumericCompare<eval::kOp_LT, X, ltInt64>::Evaluate(index, VmLoad<const uint8_t*>(p0 + OCSIZE + FieldAt<kTest>("PTRR"))) ||
+      eval::NumericCompare<eval::kOp_GT, X, ltInt64>::Evaluate(index, VmLoad<const uint8_t*>(p4 + OCSIZE + FieldAt<kTest>("PTRR")))) [[unlikely]]
+    return false;
+  const uint8_t* q = p0 + kAtQ;
+  // The array's address, into B or from it.
+  uint64_t address = 0;
+  if constexpr (B != EStaticArray::Held) {
+    constexpr M A = B == EStaticArray::Ptr ? M::Ptr : B == EStaticArray::Var ? M::Var : M::PVar;
+    constexpr const TRecordLayout& kAddr = kEvalRecord<M::Var, A, M::Ptr>;
+    address = reinterpret_cast<uintptr_t>(OperandAddr<kAddr, A, Role::L>(r, q + OCSIZE, top));
+    VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q + OCSIZE + FieldAt<kAddr>("VOFFSETD")), address);
+    q += OCSIZE + kAddr.size;
+  }
+  if constexpr (Scaled) {
+    constexpr const TRecordLayout& kMul = kEvalRecord<M::Stk, I, M::Ptr>;
+    constexpr const TRecordLayout& kAdd = kEvalRecord<M::Var, M::Var, M::Stk>;
+    uint8_t offset[8];
+    eval::Arith<eval::kOp_MUL, X, ltInt64>::Run(offset, index,
+                                                 VmLoad<const uint8_t*>(q + OCSIZE + FieldAt<kMul>("PTRR")));
+    std::memcpy(top, offset, 8);
+    const uint8_t* const q2 = q + OCSIZE + kMul.size;
+    if constexpr (B == EStaticArray::Held)
+      address = VmLoad<uint64_t>(r.frame + VmLoad<uint64_t>(q2 + OCSIZE + FieldAt<kAdd>("VOFFSETL")));
+    VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q2 + OCSIZE + FieldAt<kAdd>("VOFFSETD")),
+                      address + VmLoad<uint64_t>(offset));
+    r.code = q2 + OCSIZE + kAdd.size;
+  } else {
+    constexpr const TRecordLayout& kAdd = kEvalRecord<M::Var, M::Var, I>;
+    // Above the top: the upper comparison's false.
+    VmStore<uint32_t>(top, 0);
+    if constexpr (B == EStaticArray::Held)
+      address = VmLoad<uint64_t>(r.frame + VmLoad<uint64_t>(q + OCSIZE + FieldAt<kAdd>("VOFFSETL")));
+    VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q + OCSIZE + FieldAt<kAdd>("VOFFSETD")),
+                      address + eval::LoadExtendedInt<X>(index));
     r.code = q + OCSIZE + kAdd.size;
   }
   return true;

@@ -159,6 +159,7 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
   const uint32_t op = VmLoad<uint32_t>(Code + Pos);
   if (op > kLastOpcode || Len - Pos < InstructionLength(static_cast<opCode>(op))) return kQuickGeneric;
   if (const int32_t k = QuickIndexAt(Code, Len, Pos); k >= 0) return QuickIndex(static_cast<uint32_t>(k));
+  if (const int32_t k = QuickStaticIndexAt(Code, Len, Pos); k >= 0) return QuickStaticIndex(static_cast<uint32_t>(k));
   if (op == ocInvokeImported_Ptr_Var && QuickBoundsLinked() &&
       VmLoad<uint64_t>(Code + Pos + OCSIZE + TOC_Invoke_Ptr_Var.Offset("PARAMSIZE")) == 8)
     return kQuickBound;

@@ -24,6 +24,8 @@
 //                      that follow it whole
 //   QuickIndex(k)      the k-th shape of quick_index.h: a range-checked
 //                      element address, the in-range path in one label
+//   QuickStaticIndex(k)
+//                      the k-th static array shape of quick_index.h
 //   kQuickBound        an ocInvokeImported_Ptr_Var of 8 bytes of parameters:
 //                      High or Length of a dynamic array, or the length of
 //                      a string, made inline when the call's cell holds
@@ -65,7 +67,8 @@ constexpr TQuickEntry QuickStepTest(uint32_t K, bool IfNot) {
 constexpr TQuickEntry QuickIndex(uint32_t K) {
   return static_cast<TQuickEntry>(QuickStepTest(kQuickStepTestCount, true) + K);
 }
-inline constexpr TQuickEntry kQuickBound = QuickIndex(kQuickIndexCount);
+constexpr TQuickEntry QuickStaticIndex(uint32_t K) { return static_cast<TQuickEntry>(QuickIndex(kQuickIndexCount) + K); }
+inline constexpr TQuickEntry kQuickBound = QuickStaticIndex(kQuickStaticIndexCount);
 inline constexpr uint32_t kQuickEntryCount = kQuickBound + 1;
 
 class TVmQuickTable {

@@ -62,6 +62,39 @@ TEST(MathExt, FlagsBecomeTheRunTimesErrors) {
   EXPECT_EQ(MathSqrt(4), 2);
 }
 
+// Sqrt takes no flag test for operands at or above zero: the edges on both
+// sides of that test give the root, or the error, that the flags give.
+TEST(MathExt, SqrtEdges) {
+  const long double inf = __builtin_infl(), nan = __builtin_nanl("");
+  const long double denorm = __LDBL_DENORM_MIN__, big = __LDBL_MAX__;
+  struct Row {
+    const char* what;
+    long double x;
+    Err expected;
+  } rows[] = {
+      {"+0", 0.0L, Err::None},           {"-0", -0.0L, Err::None},
+      {"denormal", denorm, Err::None},   {"max", big, Err::None},
+      {"+inf", inf, Err::None},          {"nan", nan, Err::None},
+      {"-denormal", -denorm, Err::Invalid}, {"-1", -1.0L, Err::Invalid},
+      {"-max", -big, Err::Invalid},      {"-inf", -inf, Err::Invalid},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(Outcome([&] { return MathSqrt(r.x); }), r.expected) << r.what;
+    if (r.expected == Err::None) {
+      const long double want = sqrtl(r.x);
+      const long double got = MathSqrt(r.x);
+      if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << r.what;
+      else EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << r.what;
+    }
+  }
+  // A flag left set by an earlier computation is no error of the root's.
+  volatile long double zero = 0;
+  volatile long double q = zero / zero;
+  (void)q;
+  EXPECT_EQ(Outcome([] { return MathSqrt(9); }), Err::None);
+  EXPECT_EQ(Outcome([] { return MathSqrt(-9); }), Err::Invalid);
+}
+
 TEST(MathExt, Statistics) {
   const std::vector<long double> v = {2, 4, 4, 4, 5, 5, 7, 9};
   EXPECT_EQ(StatSum(v), 40);

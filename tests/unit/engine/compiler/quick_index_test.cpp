@@ -27,11 +27,16 @@ namespace {
 
 using M = EOperandMode;
 
-// The shapes' names in list order ("Ptr Var INT32 Scaled").
-std::vector<std::string> ShapeNames() {
+// The shapes' names in list order ("Ptr Var INT32 Scaled"), of the dynamic
+// arrays' list or of the static ones'.
+std::vector<std::string> ShapeNames(bool Static = false) {
   std::vector<std::string> names;
 #define VANTREL_TEST_SHAPE(A, I, T, F) names.push_back(#A " " #I " " #T " " #F);
-  VANTREL_VM_QUICK_INDEXES(VANTREL_TEST_SHAPE)
+  if (Static) {
+    VANTREL_VM_QUICK_STATIC_INDEXES(VANTREL_TEST_SHAPE)
+  } else {
+    VANTREL_VM_QUICK_INDEXES(VANTREL_TEST_SHAPE)
+  }
 #undef VANTREL_TEST_SHAPE
   return names;
 }
@@ -47,21 +52,25 @@ std::vector<uint8_t> CodeOf(TZaroCompiler& C) {
   return std::vector<uint8_t>(code, code + C.Emitter()->CodeLen());
 }
 
-// The instruction starts of the code at which the decode finds a shape,
-// with the shape's number.
-std::vector<std::pair<std::size_t, int32_t>> ShapesIn(const std::vector<uint8_t>& Code) {
+// The instruction starts of the code at which the decode (of dynamic
+// arrays' shapes, or of static ones') finds a shape, with the shape's
+// number.
+std::vector<std::pair<std::size_t, int32_t>> ShapesIn(const std::vector<uint8_t>& Code,
+                                                      int32_t (*Decode)(const uint8_t*, std::size_t,
+                                                                        std::size_t) = &QuickIndexAt) {
   std::vector<std::pair<std::size_t, int32_t>> found;
   for (std::size_t at = 0; at + 4 <= Code.size();) {
     uint32_t op;
     std::memcpy(&op, Code.data() + at, 4);
     if (op > kLastOpcode) break;
-    if (const int32_t k = QuickIndexAt(Code.data(), Code.size(), at); k >= 0) found.emplace_back(at, k);
+    if (const int32_t k = Decode(Code.data(), Code.size(), at); k >= 0) found.emplace_back(at, k);
     at += InstructionLength(static_cast<opCode>(op));
   }
   return found;
 }
 
-// Every form the compiler emits for a[i]: a global or local array, a local
+// Every form the compiler emits for a[i]: a global or local array, one
+// through a pointer (a var parameter, a row of an array of arrays), a local
 // or global index of Int32 or Int64, elements of 4, 16 and 1 bytes.
 const char* const kAllForms = R"(
 type TPair = record a, b: Int64; end;
@@ -73,20 +82,39 @@ begin
   x := g[i] + g[w] + l[i] + l[w] + p[i].a + p[w].b + g[gi] + g[gw] + l[gi] + l[gw];
   flags[i] := True; flags[w] := True; flags[gi] := True; flags[gw] := False;
 end;
+procedure Q(var v: array of Integer; var f: array of Boolean; const m: array of array of Double);
+var i: Integer; w: Int64; x: Int64; d: Double;
+begin
+  i := 1; w := 2;
+  x := v[i] + v[w] + v[gi] + v[gw];
+  f[i] := True; f[w] := True; f[gi] := True; f[gw] := False;
+  d := m[i][i];
+end;
 begin
   SetLength(g, 4); SetLength(flags, 4); P;
 end.
 )";
 
+// The names of the shapes that the decode (of static arrays, or of dynamic
+// ones) finds in the code, each as often as found.
+std::multiset<std::string> KindsIn(const std::vector<uint8_t>& Code, bool Static) {
+  const std::vector<std::string> names = ShapeNames(Static);
+  std::multiset<std::string> kinds;
+  for (const auto& [at, k] : ShapesIn(Code, Static ? &QuickStaticIndexAt : &QuickIndexAt))
+    kinds.insert(names[static_cast<std::size_t>(k)]);
+  return kinds;
+}
+
 TEST(QuickIndex, DecodeFindsEveryShapeInCompiledCode) {
   auto c = Compiled(kAllForms);
-  std::set<std::string> kinds;
-  const std::vector<std::string> names = ShapeNames();
-  for (const auto& [at, k] : ShapesIn(CodeOf(*c))) kinds.insert(names[static_cast<std::size_t>(k)]);
+  const std::multiset<std::string> found = KindsIn(CodeOf(*c), false);
+  const std::set<std::string> kinds(found.begin(), found.end());
   const std::set<std::string> want = {
       "Ptr Var INT32 Scaled", "Ptr Var INT64 Scaled", "Var Var INT32 Scaled", "Var Var INT64 Scaled",
       "Ptr Ptr INT32 Scaled", "Ptr Ptr INT64 Scaled", "Var Ptr INT32 Scaled", "Var Ptr INT64 Scaled",
-      "Ptr Var INT32 Bytes",  "Ptr Var INT64 Bytes",  "Ptr Ptr INT32 Bytes",  "Ptr Ptr INT64 Bytes"};
+      "Ptr Var INT32 Bytes",  "Ptr Var INT64 Bytes",  "Ptr Ptr INT32 Bytes",  "Ptr Ptr INT64 Bytes",
+      "PVar Var INT32 Scaled", "PVar Var INT64 Scaled", "PVar Ptr INT32 Scaled", "PVar Ptr INT64 Scaled",
+      "PVar Var INT32 Bytes",  "PVar Var INT64 Bytes",  "PVar Ptr INT32 Bytes",  "PVar Ptr INT64 Bytes"};
   EXPECT_EQ(kinds, want);
 }
 
@@ -218,6 +246,107 @@ TEST(QuickIndex, DecodeRefusesAShapeWithAnyInstructionChanged) {
   }
 }
 
+// Static arrays (low bound 0): of globals, locals, fields through Self-like
+// pointers and var parameters, with Int32 and Int64 indexes in locals and
+// globals, elements of 4, 8 and 1 bytes.
+std::vector<std::pair<std::size_t, int32_t>> StaticShapesIn(const std::vector<uint8_t>& Code) {
+  return ShapesIn(Code, &QuickStaticIndexAt);
+}
+
+const char* const kStaticForms = R"(
+type TA = array[0..9] of Integer;
+  TR = record v: TA; b: array[0..9] of Boolean; end;
+  PR = ^TR;
+var g: array[0..9] of Double; gb: array[0..9] of Boolean; gi: Integer; gw: Int64;
+  from1: array[1..10] of Integer;
+procedure P(var a: TA; q: PR);
+var l: array[0..9] of Integer; lb: array[0..9] of Boolean; r: TR; i: Integer; w: Int64; x: Int64; d: Double;
+begin
+  x := l[i] + l[w] + l[gi] + l[gw] + a[i] + a[gw] + q^.v[i] + q^.v[gw] + r.v[i] + from1[i];
+  d := g[i] + g[w] + g[gi] + g[gw];
+  gb[i] := True; gb[w] := True; gb[gi] := True; gb[gw] := True;
+  lb[i] := True; lb[gw] := True; q^.b[i] := True; q^.b[gw] := True;
+end;
+begin end.
+)";
+
+TEST(QuickIndex, DecodeFindsStaticArrayShapes) {
+  auto c = Compiled(kStaticForms);
+  const std::multiset<std::string> kinds = KindsIn(CodeOf(*c), true);
+  // from1 (a low bound of 1) subtracts it first: no shape.
+  const std::multiset<std::string> want = {
+      "Var Var INT32 Scaled",  "Var Var INT64 Scaled",  "Var Ptr INT32 Scaled",  "Var Ptr INT64 Scaled",
+      "Held Var INT32 Scaled", "Held Ptr INT64 Scaled", "Held Var INT32 Scaled", "Held Ptr INT64 Scaled",
+      "Var Var INT32 Scaled",  "Ptr Var INT32 Scaled",  "Ptr Var INT64 Scaled",  "Ptr Ptr INT32 Scaled",
+      "Ptr Ptr INT64 Scaled",  "Ptr Var INT32 Bytes",   "Ptr Var INT64 Bytes",   "Ptr Ptr INT32 Bytes",
+      "Ptr Ptr INT64 Bytes",   "Var Var INT32 Bytes",   "Var Ptr INT64 Bytes",   "PVar Var INT32 Bytes",
+      "PVar Ptr INT64 Bytes"};
+  EXPECT_EQ(kinds, want);
+  // No static shape where a dynamic array's starts, and the other way round.
+  const std::vector<uint8_t> dynamic = CodeOf(*Compiled(kAllForms));
+  for (const auto& [at, k] : ShapesIn(dynamic)) EXPECT_EQ(QuickStaticIndexAt(dynamic.data(), dynamic.size(), at), -1);
+  EXPECT_TRUE(ShapesIn(CodeOf(*c)).empty());
+}
+
+// One static shape with each instruction changed in turn is no shape.
+TEST(QuickIndex, DecodeRefusesAStaticShapeWithAnyInstructionChanged) {
+  auto c = Compiled(R"(
+var g: array[0..9] of Integer; f: array[0..9] of Boolean;
+procedure P;
+var i, j: Integer; x: Integer;
+begin
+  x := g[i]; f[j] := True;
+end;
+begin end.
+)");
+  const std::vector<uint8_t> code = CodeOf(*c);
+  const auto found = StaticShapesIn(code);
+  ASSERT_EQ(found.size(), 2u);
+  const TZaroEvalProc lteq = ZaroEvalProcByName("ZREINT32_LTEQ_INT64")->Proc();
+  const TZaroEvalProc add = ZaroEvalProcByName("ZREINT64_ADD_INT64")->Proc();
+  auto next = [&](std::size_t at) { return at + InstructionLength(static_cast<opCode>(OpAt(code, at))); };
+  for (const auto& [s0, k] : found) {
+    const std::size_t s1 = next(s0), s4 = s1 + FieldAt(code, s1, "OFFSET"), s5 = next(s4);
+    const std::size_t q = s5 + FieldAt(code, s5, "OFFSET"), q1 = next(q), q2 = next(q1);
+    const bool scaled = OpAt(code, q1) != ocEval_VarD_VarL_VarR;
+    const uint64_t index = FieldAt(code, s0, "VOFFSETL");
+    const uint64_t base = FieldAt(code, q, "VOFFSETD");
+    struct TChange {
+      const char* what;
+      std::size_t at;
+      const char* field;
+      uint64_t value;
+    };
+    std::vector<TChange> changes = {
+        {"S0 another comparison", s0, "PROC", reinterpret_cast<uint64_t>(lteq)},
+        {"S0 pushes 8 bytes", s0, "STACKINC", 8},
+        {"S1 a backward jump", s1, "OFFSET", static_cast<uint64_t>(-28)},
+        {"S4 another index", s4, "VOFFSETL", index + 8},
+        {"S4 another comparison", s4, "PROC", reinterpret_cast<uint64_t>(lteq)},
+        {"S5 an unaligned jump", s5, "OFFSET", FieldAt(code, s5, "OFFSET") + 2},
+        {"Q not the address", q, "PROC", reinterpret_cast<uint64_t>(lteq)},
+        {"B over the index", q, "VOFFSETD", index},
+    };
+    if (scaled) {
+      changes.push_back({"Q1 another index", q1, "VOFFSETL", index + 8});
+      changes.push_back({"Q2 from another local", q2, "VOFFSETL", base + 8});
+      changes.push_back({"Q2 adds integers", q2, "PROC", reinterpret_cast<uint64_t>(add)});
+      changes.push_back({"Q2 pops 16 bytes", q2, "STACKINC", static_cast<uint64_t>(-16)});
+    } else {
+      changes.push_back({"Q1 another index", q1, "VOFFSETR", index + 8});
+      changes.push_back({"Q1 from another local", q1, "VOFFSETL", base + 8});
+    }
+    EXPECT_EQ(QuickStaticIndexAt(code.data(), code.size(), s0), k);
+    for (const TChange& ch : changes) {
+      std::vector<uint8_t> changed = code;
+      SetField(changed, ch.at, ch.field, ch.value);
+      EXPECT_EQ(QuickStaticIndexAt(changed.data(), changed.size(), s0), -1) << ch.what << (scaled ? " (scaled)" : "");
+    }
+    const std::size_t end = scaled ? next(q2) : q2;
+    for (std::size_t len : {s1, s4 + 4, end - 4}) EXPECT_EQ(QuickStaticIndexAt(code.data(), len, s0), -1) << len;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Runs: the table's dispatch against the plain switch, on the same script.
 
@@ -310,9 +439,72 @@ std::string StringEdgeScript(const char* Body) {
                   Body);
 }
 
+// The same bodies with a reached through a pointer: Q(a, n) runs the body
+// on P's array as a var parameter.
+std::string VarParamEdgeScript(const char* Body) {
+  return std::string("procedure Q(var a: array of Integer; n: Integer);\nvar i: Integer; w: Int64; s: Int64;\n"
+                     "begin\ns := 0;\n") +
+         Body +
+         "\nend;\nprocedure P(n: Integer);\nvar a: array of Integer; i: Integer;\nbegin\n"
+         "SetLength(a, n); for i := 0 to n - 1 do a[i] := i; Q(a, n);\nend;\nbegin\n  P(6000);\nend.\n";
+}
+
+// Rows of an array of arrays: P(n) has m, n rows of 60 + r mod 50
+// elements (m[r][c] = r * c), r, c: Integer, w: Int64 and s: Int64.
+const TEdge kRowEdges[] = {
+    {"rows' last elements", "for r := 0 to n - 1 do for c := 0 to High(m[r]) do s := s + m[r][c]; WriteLn(s);"},
+    {"one past the last row's end",
+     "for r := n - 1 downto 0 do for c := 0 to 59 + r mod 50 + Ord(r = 0) do s := s + m[r][c]; WriteLn(s);"},
+    {"Int64 column of 2^32", "for r := 0 to n - 1 do for w := 0 to 59 do s := s + m[r][w]; w := 4294967296; "
+                             "WriteLn(s, m[1][w]);"},
+    {"a row emptied and regrown",
+     "for r := 0 to n - 1 do begin SetLength(m[r div 2], r mod 7); for c := 0 to High(m[r]) do s := s + m[r][c]; "
+     "end; WriteLn(s);"},
+    {"rows swapped in the loop",
+     "for r := 1 to n - 1 do begin m[0] := m[r]; for c := 0 to High(m[0]) do s := s + m[0][c] + m[r][c]; end; "
+     "WriteLn(s);"},
+};
+
+std::string RowEdgeScript(const char* Body) {
+  return ScriptOf("m: array of array of Int64; r, c: Integer; w: Int64; s: Int64",
+                  "SetLength(m, n); for r := 0 to n - 1 do begin SetLength(m[r], 60 + r mod 50); "
+                  "for c := 0 to High(m[r]) do m[r][c] := r * c; end; s := 0;",
+                  Body);
+}
+
+// Static arrays: P(n) has a: array[0..99] of Int64 (a[i] = i), bs:
+// array[0..99] of Boolean, a record r with the same array v, a pointer p to
+// r, i: Integer, w: Int64 and s: Int64; Q(var x) is a var parameter of the
+// array's type.
+const TEdge kStaticEdges[] = {
+    {"last element", "for i := 0 to n - 1 do s := s + a[i mod 100]; WriteLn(s, ' ', a[99]);"},
+    {"one past the end", "for i := 0 to n - 1 do s := s + a[i mod 100 + i div (n - 1)]; WriteLn(s);"},
+    {"one below the start", "for i := n - 1 downto 0 do s := s + a[i mod 100 - 1 + Ord(i > 0)] ; s := s + a[i - 1];"},
+    {"Int64 index of 2^32", "for w := 0 to n - 1 do s := s + a[w mod 100]; w := 4294967296; WriteLn(a[w]);"},
+    {"Int64 index of -2^32", "for w := 0 to n - 1 do s := s + a[w mod 100]; w := -4294967296; WriteLn(a[w]);"},
+    {"bytes", "for i := 0 to n - 1 do begin bs[i mod 100] := i mod 3 = 0; if bs[i mod 100] then s := s + 1; end; "
+              "WriteLn(s); bs[n] := True;"},
+    {"fields through a pointer", "for i := 0 to n - 1 do begin p^.v[i mod 100] := i; s := s + p^.v[i mod 100] + "
+                                 "r.v[(i + 1) mod 100]; end; WriteLn(s); WriteLn(p^.v[i]);"},
+    {"a var parameter", "for i := 0 to n - 1 do s := s + Q(a, i mod 100); WriteLn(s); WriteLn(Q(a, 100));"},
+    {"errors caught in the loop",
+     "for i := 0 to n - 1 do try w := i - n div 2; s := s + a[w]; except s := s + 1000000; end; WriteLn(s);"},
+};
+
+std::string StaticEdgeScript(const char* Body) {
+  return std::string(
+             "type TA = array[0..99] of Int64; TR = record v: TA; end; PR = ^TR;\n"
+             "function Q(var x: TA; k: Integer): Int64;\nbegin\n  Result := x[k];\nend;\n") +
+         ScriptOf("a: TA; bs: array[0..99] of Boolean; r: TR; p: PR; i: Integer; w: Int64; s: Int64",
+                  "for i := 0 to 99 do begin a[i] := i; r.v[i] := 2 * i; end; p := @r; s := 0;", Body);
+}
+
 TEST(QuickIndex, RunsAsThePlainInstructionsAtTheEdges) {
   std::vector<std::pair<std::string, std::string>> scripts;
   for (const TEdge& e : kEdges) scripts.emplace_back(e.name, EdgeScript(e.body));
+  for (const TEdge& e : kEdges) scripts.emplace_back(std::string("var parameter ") + e.name, VarParamEdgeScript(e.body));
+  for (const TEdge& e : kRowEdges) scripts.emplace_back(e.name, RowEdgeScript(e.body));
+  for (const TEdge& e : kStaticEdges) scripts.emplace_back(std::string("static ") + e.name, StaticEdgeScript(e.body));
   for (const TEdge& e : kStringEdges) scripts.emplace_back(std::string("string ") + e.name, StringEdgeScript(e.body));
   for (const auto& [name, src] : scripts) {
     const TRun plain = CompileRun(src, true);

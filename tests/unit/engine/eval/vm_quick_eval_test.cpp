@@ -58,8 +58,9 @@ uint64_t Bits(double v) {
   return b;
 }
 
-// Operand cells: integers of every width around their limits, and Doubles
-// from zeros and subnormals to overflow, infinities and NaN.
+// Operand cells: integers of every width around their limits, powers of
+// two, and Doubles from zeros and subnormals to overflow, infinities and
+// NaN.
 std::vector<uint64_t> OperandCells() {
   return {0,
           1,
@@ -72,6 +73,13 @@ std::vector<uint64_t> OperandCells() {
           0x7FFFFFFFFFFFFFFFull,
           0x8000000000000000ull,
           9000000,
+          // powers of two as divisors, and dividends below zero
+          2,
+          16,
+          0x0000010000000000ull,  // 2^40
+          0x4000000000000000ull,  // 2^62
+          0xFFFFFFFFFFFFFFFBull,  // -5
+          0xFFFFFFFFFFFFFFF0ull,  // -16
           Bits(0.0),
           Bits(-0.0),
           Bits(1.5),
