@@ -115,20 +115,30 @@ function(vantrel_split_layout_readers readers_var others_var)
   set(${others_var} ${_others} PARENT_SCOPE)
 endfunction()
 
-# The project files FILE includes with quotes, as absolute paths (cached per
-# configure in a global property).
-function(_vantrel_quoted_includes out file)
-  get_property(_known GLOBAL PROPERTY "VANTREL_INCLUDES:${file}" SET)
+# In a function: when the global property NAME is set, hands its value to
+# the caller as OUT and returns from the function.
+macro(_vantrel_return_if_known out name)
+  get_property(_known GLOBAL PROPERTY "${name}" SET)
   if(_known)
-    get_property(_found GLOBAL PROPERTY "VANTREL_INCLUDES:${file}")
-    set(${out} ${_found} PARENT_SCOPE)
+    get_property(_value GLOBAL PROPERTY "${name}")
+    set(${out} ${_value} PARENT_SCOPE)
     return()
   endif()
-  file(STRINGS ${file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+endmacro()
+
+# The project files FILE includes with quotes, as absolute paths (cached per
+# configure in a global property).  A file that names
+# VANTREL_INSTRUCTION_POSITIONS itself counts as including build_layout.h:
+# an #if on the undefined name would silently read 0 in a shared object.
+function(_vantrel_quoted_includes out file)
+  _vantrel_return_if_known(${out} "VANTREL_INCLUDES:${file}")
+  file(STRINGS ${file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"|VANTREL_INSTRUCTION_POSITIONS")
   get_filename_component(_dir ${file} DIRECTORY)
   set(_found "")
   foreach(_line IN LISTS _lines)
-    if(_line MATCHES "\"([^\"]+)\"")
+    if(_line MATCHES "VANTREL_INSTRUCTION_POSITIONS")
+      list(APPEND _found ${PROJECT_SOURCE_DIR}/src/engine/base/build_layout.h)
+    elseif(_line MATCHES "\"([^\"]+)\"")
       set(_name ${CMAKE_MATCH_1})
       foreach(_base ${_dir} ${PROJECT_SOURCE_DIR}/src)
         if(EXISTS ${_base}/${_name})
@@ -146,12 +156,7 @@ endfunction()
 # Whether FILE includes LAYOUT, directly or through the files it includes
 # (the answer of each header cached in a global property).
 function(_vantrel_reads_layout out file layout)
-  get_property(_known GLOBAL PROPERTY "VANTREL_READS_LAYOUT:${file}" SET)
-  if(_known)
-    get_property(_reads GLOBAL PROPERTY "VANTREL_READS_LAYOUT:${file}")
-    set(${out} ${_reads} PARENT_SCOPE)
-    return()
-  endif()
+  _vantrel_return_if_known(${out} "VANTREL_READS_LAYOUT:${file}")
   # Walk the closure of FILE's includes; a header whose answer is known
   # stands for its own closure.
   set(_seen ${file})
