@@ -33,16 +33,41 @@ function(vantrel_unit_tests name dir label)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE VANTREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  # GoogleTest, GoogleMock and the standard headers the tests use most are
-  # parsed once per binary instead of once per file.
-  target_precompile_headers(${name} PRIVATE ${VANTREL_TEST_PCH_HEADERS})
-  target_compile_options(${name} PRIVATE ${VANTREL_TEST_CXX_FLAGS})
+  vantrel_unit_test_binary(${name} ${label} SOURCES ${srcs} DEPS ${ARGN})
+endfunction()
+
+# vantrel_unit_test_binary(NAME LABEL SOURCES ... [OBJECTS TARGET] DEPS ...):
+# one GoogleTest binary from SOURCES (and the test objects of TARGET, made by
+# vantrel_unit_test_objects), its cases discovered into ctest under LABEL.
+function(vantrel_unit_test_binary name label)
+  cmake_parse_arguments(PARSE_ARGV 2 _arg "" "OBJECTS" "SOURCES;DEPS")
+  add_executable(${name} ${_arg_SOURCES})
+  if(_arg_OBJECTS)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${_arg_OBJECTS}>)
+  endif()
+  target_link_libraries(${name} PRIVATE ${_arg_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  _vantrel_test_compile_settings(${name})
   gtest_discover_tests(${name} TEST_PREFIX "${name}/"
     PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "LC_ALL=C"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vantrel_unit_test_objects(NAME SOURCES ... DEPS ...): test files compiled
+# once for several test binaries (those that read nothing of what differs
+# between them); DEPS give the include paths and definitions.
+function(vantrel_unit_test_objects name)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "" "SOURCES;DEPS")
+  add_library(${name} OBJECT ${_arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${_arg_DEPS} GTest::gtest GTest::gmock)
+  _vantrel_test_compile_settings(${name})
+endfunction()
+
+function(_vantrel_test_compile_settings target)
+  target_compile_definitions(${target} PRIVATE VANTREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  # GoogleTest, GoogleMock and the standard headers the tests use most are
+  # parsed once per target instead of once per file.
+  target_precompile_headers(${target} PRIVATE ${VANTREL_TEST_PCH_HEADERS})
+  target_compile_options(${target} PRIVATE ${VANTREL_TEST_CXX_FLAGS})
 endfunction()
 
 # vantrel_lazy_library(SOURCE DEFINE LIBRARY): SOURCE defines the routines of
@@ -62,4 +87,105 @@ function(vantrel_lazy_library source define library)
   # (cmake/packaging.cmake): the loader finds nothing a package does not
   # bring.
   set_property(GLOBAL APPEND PROPERTY VANTREL_LAZY_LIBRARY_FILES ${_real})
+endfunction()
+
+# vantrel_split_layout_readers(READERS_VAR OTHERS_VAR SOURCE ...): splits
+# the SOURCEs into those that read the engine layout (include
+# engine/base/build_layout.h, directly or through the project's headers) and
+# the rest.  Only the readers need a build per layout; the rest is compiled
+# once, without VANTREL_INSTRUCTION_POSITIONS, so a file that starts reading
+# the layout stops at build_layout.h's #error until cmake runs again.  The
+# scan follows every quoted #include it can find (beside the including file,
+# then below src/), whatever #if surrounds it: a file in doubt counts as a
+# reader.
+function(vantrel_split_layout_readers readers_var others_var)
+  set(_layout ${PROJECT_SOURCE_DIR}/src/engine/base/build_layout.h)
+  set(_readers "")
+  set(_others "")
+  foreach(_src ${ARGN})
+    get_filename_component(_src ${_src} ABSOLUTE)
+    _vantrel_reads_layout(_reads ${_src} ${_layout})
+    if(_reads)
+      list(APPEND _readers ${_src})
+    else()
+      list(APPEND _others ${_src})
+    endif()
+  endforeach()
+  set(${readers_var} ${_readers} PARENT_SCOPE)
+  set(${others_var} ${_others} PARENT_SCOPE)
+endfunction()
+
+# In a function: when the global property NAME is set, hands its value to
+# the caller as OUT and returns from the function.
+macro(_vantrel_return_if_known out name)
+  get_property(_known GLOBAL PROPERTY "${name}" SET)
+  if(_known)
+    get_property(_value GLOBAL PROPERTY "${name}")
+    set(${out} ${_value} PARENT_SCOPE)
+    return()
+  endif()
+endmacro()
+
+# The project files FILE includes with quotes, as absolute paths (cached per
+# configure in a global property).  A file that names
+# VANTREL_INSTRUCTION_POSITIONS itself counts as including build_layout.h:
+# an #if on the undefined name would silently read 0 in a shared object.
+function(_vantrel_quoted_includes out file)
+  _vantrel_return_if_known(${out} "VANTREL_INCLUDES:${file}")
+  file(STRINGS ${file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"|VANTREL_INSTRUCTION_POSITIONS")
+  get_filename_component(_dir ${file} DIRECTORY)
+  set(_found "")
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "VANTREL_INSTRUCTION_POSITIONS")
+      list(APPEND _found ${PROJECT_SOURCE_DIR}/src/engine/base/build_layout.h)
+    elseif(_line MATCHES "\"([^\"]+)\"")
+      set(_name ${CMAKE_MATCH_1})
+      foreach(_base ${_dir} ${PROJECT_SOURCE_DIR}/src)
+        if(EXISTS ${_base}/${_name})
+          get_filename_component(_path ${_base}/${_name} ABSOLUTE)
+          list(APPEND _found ${_path})
+          break()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY "VANTREL_INCLUDES:${file}" ${_found})
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# Whether FILE includes LAYOUT, directly or through the files it includes
+# (the answer of each header cached in a global property).
+function(_vantrel_reads_layout out file layout)
+  _vantrel_return_if_known(${out} "VANTREL_READS_LAYOUT:${file}")
+  # Walk the closure of FILE's includes; a header whose answer is known
+  # stands for its own closure.
+  set(_seen ${file})
+  set(_queue ${file})
+  set(_reads FALSE)
+  while(_queue AND NOT _reads)
+    list(POP_FRONT _queue _at)
+    _vantrel_quoted_includes(_incs ${_at})
+    foreach(_inc ${_incs})
+      if(_inc STREQUAL layout)
+        set(_reads TRUE)
+        break()
+      endif()
+      if(_inc IN_LIST _seen)
+        continue()
+      endif()
+      list(APPEND _seen ${_inc})
+      get_property(_inc_known GLOBAL PROPERTY "VANTREL_READS_LAYOUT:${_inc}" SET)
+      if(_inc_known)
+        get_property(_inc_reads GLOBAL PROPERTY "VANTREL_READS_LAYOUT:${_inc}")
+        if(_inc_reads)
+          set(_reads TRUE)
+          break()
+        endif()
+      else()
+        list(APPEND _queue ${_inc})
+      endif()
+    endforeach()
+  endwhile()
+  set_property(GLOBAL PROPERTY "VANTREL_READS_LAYOUT:${file}" ${_reads})
+  set(${out} ${_reads} PARENT_SCOPE)
 endfunction()

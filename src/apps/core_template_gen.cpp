@@ -1,7 +1,10 @@
-// core_template_gen OUT: compiles an empty script the way the program of
-// this engine layout does (kq2, or a brelvox2 session) and writes the core
-// routines' template (engine/compiler/core_template.h) as C++ to OUT.  A
-// build step: OUT is left untouched when it already holds the same text.
+// core_template_gen OUT: compiles an empty script with the options of the
+// program of this engine layout (kq2, or a brelvox2 session) and writes the
+// core routines' template (engine/compiler/core_template.h) as C++ to OUT.
+// A build step over the engine alone: the core routines depend on nothing a
+// program declares around the script but the type name "string", so neither
+// the units nor the host take part.  OUT is left untouched when it already holds the same
+// text.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,9 +17,6 @@
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/core_template.h"
 #include "engine/compiler/engine_init.h"
-#include "host/chains.h"
-#include "host/kq2_program.h"
-#include "host/server_session.h"
 
 int main(int argc, char** argv) {
   using namespace vantrel;
@@ -26,14 +26,16 @@ int main(int argc, char** argv) {
   }
   try {
     InitCompilerUnit();
-    // kq2's environment, or a brelvox2 session's.
-    const TScriptEnvironment env = kInstructionPositions ? TScriptEnvironment{} : ServerScriptEnvironment();
+    const ECompilerOptionsSet options{kInstructionPositions ? kDefaultUseOptions : kServerUseOptions};
     const std::string file = "core_template.p";
     TZaroTokenizerString tokenizer("begin end.", file);
-    tokenizer.SetOptions(env.Options);
+    tokenizer.SetOptions(options);
     TZaroCompiler* compiler = new TZaroCompiler(&tokenizer, false);
-    TChainArr stored;
-    SetUpScriptCompiler(*compiler, env, file, stored, &compiler);
+    compiler->FBaseOptions = options;
+    compiler->Options = options;
+    // "string", the alias of AnsiString that every program declares before
+    // the script and that the system library's headers name.
+    compiler->AddGlobalType(compiler->GetBaseType(ltAnsiString)->CreateCopy(false), "string", true);
     ZaroCaptureCoreRoutines(compiler);
     compiler->Compile(true);
     const std::string text = ZaroWriteCoreTemplate(compiler, "kZaroCoreTemplate");

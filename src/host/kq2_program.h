@@ -20,10 +20,6 @@ inline constexpr std::string_view kVantrelVersion = "2.0.0";
 inline constexpr std::string_view kVantrelEngine = "Vantrel";
 inline constexpr std::string_view kVantrelBuild = "(LINUX,CPU64,X86_64,LITTLEENDIAN,OPENSSL,ASPELL,1200120)";
 
-// The options every run starts from: all on except overflow checking and
-// scoped enumerations.
-inline constexpr uint32_t kDefaultUseOptions = 0xFAFF;
-
 // How the program ends.
 enum Kq2ExitStatus : int {
   kKq2ExitOk = 0,             // ran to its end; help; version; image written

@@ -15,8 +15,7 @@ namespace vantrel {
 // The server's build values (kq2's are in kq2_program.h).
 inline constexpr std::string_view kBrelvoxEngine = "Vantrel \"Brelvox\"";
 inline constexpr std::string_view kBrelvoxBuild = "(LINUX,CPU64,X86_64,LITTLEENDIAN,BRELVOX,ASPELL,1200120)";
-// Every option of the interpreter's defaults except hints.
-inline constexpr uint32_t kServerUseOptions = 0xEAFF;
+// The server's options are kServerUseOptions (engine/base/types.h).
 
 struct TScriptEnvironment;
 // What a session compiles its scripts with (kq2_program.h): the server's

@@ -14,14 +14,3 @@ endforeach()
 add_test(NAME kq2/memory_limit
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/memory_limit_test.sh $<TARGET_FILE:kq2> $<BOOL:${VANTREL_SANITIZE}>)
 set_tests_properties(kq2/memory_limit PROPERTIES LABELS kq2 TIMEOUT 180 SKIP_RETURN_CODE 77)
-
-# The optimised programs' layout: the code and constants short scripts touch
-# lie together at the start of .text and .rodata (src/apps/CMakeLists.txt).
-get_property(_hot_list GLOBAL PROPERTY VANTREL_HOT_LAYOUT_LIST)
-if(_hot_list)
-  foreach(_program kq2 brelvox2)
-    add_test(NAME kq2/hot_layout_${_program}
-             COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/hot_layout_test.py $<TARGET_FILE:${_program}> ${_hot_list})
-    set_tests_properties(kq2/hot_layout_${_program} PROPERTIES LABELS kq2 TIMEOUT 60)
-  endforeach()
-endif()

@@ -1,15 +1,19 @@
 // Which of the two engine layouts this translation unit is built for.
 // The interpreter (kq2) keeps a source position in every instruction; the
 // server (brelvox2) does not.  The build defines VANTREL_INSTRUCTION_POSITIONS
-// once per engine library; code reads only the constexpr flag.
+// for the engine libraries built per layout; code reads only the constexpr
+// flag.  Every file that includes this header, directly or through others,
+// is compiled once per layout; the rest of the engine once
+// (src/CMakeLists.txt).
 #pragma once
 
 #ifndef VANTREL_INSTRUCTION_POSITIONS
-#error "VANTREL_INSTRUCTION_POSITIONS must be defined by the build (0 or 1)"
+#error "VANTREL_INSTRUCTION_POSITIONS must be defined by the build (0 or 1): a file that reads the engine layout is built per layout (run cmake again after adding such an include)"
 #endif
 
 namespace vantrel {
 inline constexpr bool kInstructionPositions = VANTREL_INSTRUCTION_POSITIONS != 0;
-// The name of the layout: "kq2" or "brelvox2".
+// The name of the layout: "kq2" or "brelvox2" (defined in the machine's
+// library, engine/vm/layout_name.cpp).
 const char* EngineLayoutName();
 }  // namespace vantrel

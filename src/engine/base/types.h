@@ -258,6 +258,13 @@ struct ECompilerOptionsSet {
 using PCompilerOptionsSet = ECompilerOptionsSet*;
 static_assert(sizeof(ECompilerOptionsSet) == 4);
 
+// The options the programs' scripts start from: every run of the
+// interpreter (kq2) all on except overflow checking and scoped
+// enumerations; a server (brelvox2) session the same but hints.  The core
+// routines' template of each engine layout is made with its program's.
+inline constexpr uint32_t kDefaultUseOptions = 0xFAFF;
+inline constexpr uint32_t kServerUseOptions = 0xEAFF;
+
 // ---------------------------------------------------------------------------
 // The run flag the virtual machine reads before every instruction.
 

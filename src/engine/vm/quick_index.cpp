@@ -4,17 +4,17 @@
 
 namespace vantrel {
 
-// The operator procedures the shapes name.  Weak, as in quick_table.cpp: a
-// machine linked without them never takes a shape.
-[[gnu::weak]] void ZREADDR(void* Dest, const void* Left, const void* Right);
-[[gnu::weak]] void ZREINT32_LT_INT64(void* Dest, const void* Left, const void* Right);
-[[gnu::weak]] void ZREINT64_LT_INT64(void* Dest, const void* Left, const void* Right);
-[[gnu::weak]] void ZREINT32_GT_INT64(void* Dest, const void* Left, const void* Right);
-[[gnu::weak]] void ZREINT64_GT_INT64(void* Dest, const void* Left, const void* Right);
-[[gnu::weak]] void ZREINT32_MUL_INT64(void* Dest, const void* Left, const void* Right);
-[[gnu::weak]] void ZREINT64_MUL_INT64(void* Dest, const void* Left, const void* Right);
-[[gnu::weak]] void ZREPOINTER_ADD_INT32(void* Dest, const void* Left, const void* Right);
-[[gnu::weak]] void ZREPOINTER_ADD_INT64(void* Dest, const void* Left, const void* Right);
+// The operator procedures the shapes name, from the evaluation library below
+// the machine's.
+void ZREADDR(void* Dest, const void* Left, const void* Right);
+void ZREINT32_LT_INT64(void* Dest, const void* Left, const void* Right);
+void ZREINT64_LT_INT64(void* Dest, const void* Left, const void* Right);
+void ZREINT32_GT_INT64(void* Dest, const void* Left, const void* Right);
+void ZREINT64_GT_INT64(void* Dest, const void* Left, const void* Right);
+void ZREINT32_MUL_INT64(void* Dest, const void* Left, const void* Right);
+void ZREINT64_MUL_INT64(void* Dest, const void* Left, const void* Right);
+void ZREPOINTER_ADD_INT32(void* Dest, const void* Left, const void* Right);
+void ZREPOINTER_ADD_INT64(void* Dest, const void* Left, const void* Right);
 
 namespace {
 
@@ -122,7 +122,7 @@ bool QuickBoundsLinked() {
 }
 
 int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
-  if (ZREADDR == nullptr || !QuickBoundsLinked()) return -1;
+  if (!QuickBoundsLinked()) return -1;
   const TReader c(Code, Len);
   // P0: the array variable's address, pushed.
   M arr;

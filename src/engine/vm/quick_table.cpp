@@ -6,12 +6,10 @@
 
 namespace vantrel {
 
-// The procedures of quick_evals.h.  The machine's library sits below the one
-// that defines them: the references are weak, so that a machine linked
-// without the operator procedures (its own tests) finds them nil and
-// dispatches every evaluation by its opcode.
+// The procedures of quick_evals.h, from the evaluation library below the
+// machine's.
 #define VANTREL_VM_QUICK_DECLARE(d, l, rr, NAME, RUNNER, RAISES) \
-  [[gnu::weak]] void ZRE##NAME(void* Dest, const void* Left, const void* Right);
+  void ZRE##NAME(void* Dest, const void* Left, const void* Right);
 VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_DECLARE)
 #undef VANTREL_VM_QUICK_DECLARE
 
@@ -141,7 +139,7 @@ TQuickEntry CompareJumpAt(const uint8_t* Code, std::size_t Len, std::size_t Pos)
   const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
   for (uint16_t k = first; k < last; ++k) {
     const uint16_t i = kByOpcode.order[k];
-    if (i >= kQuickCompareCount || proc != kQuickProcs[i] || proc == nullptr) continue;
+    if (i >= kQuickCompareCount || proc != kQuickProcs[i]) continue;
     const std::size_t next = Pos + InstructionLength(static_cast<opCode>(op));
     const uint32_t jump = Len - next >= 4 ? VmLoad<uint32_t>(Code + next) : ocNone;
     if ((jump == ocJmpRIfNot32_Stk || jump == ocJmpRIf32_Stk) &&
@@ -168,7 +166,7 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
     const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
     for (uint16_t k = first; k < last; ++k) {
       const uint16_t i = kByOpcode.order[k];
-      if (proc != kQuickProcs[i] || proc == nullptr) continue;
+      if (proc != kQuickProcs[i]) continue;
       if (i < kQuickCompareCount) {
         if (const TQuickEntry jump = CompareJumpAt(Code, Len, Pos); jump != kQuickGeneric) return jump;
       }

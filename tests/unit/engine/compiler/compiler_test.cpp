@@ -125,7 +125,7 @@ class TestCompiler : public TZaroCompilerHelper {
   }
 };
 
-std::string ErrorOf(const std::function<void()>& F) {
+std::string RaisedMessage(const std::function<void()>& F) {
   try {
     F();
   } catch (const zrException& E) {
@@ -218,7 +218,7 @@ TEST_F(CompilerTest, EmitCodeFileNames) {
 TEST_F(CompilerTest, EmptySourceFails) {
   for (const char* src : {"", "{ a comment }"}) {
     auto c = Make(src);
-    EXPECT_EQ(ErrorOf([&] { c->Compile(false); }), "Pascal source expected but \"end of file\" found") << src;
+    EXPECT_EQ(RaisedMessage([&] { c->Compile(false); }), "Pascal source expected but \"end of file\" found") << src;
     EXPECT_FALSE(c->GetImporting());
     EXPECT_EQ(c->StackInfo, nullptr);
   }
@@ -262,7 +262,7 @@ TEST_F(CompilerTest, LoadedUnitsReplay) {
 TEST_F(CompilerTest, HostObjects) {
   auto c = Make("begin end.");
   c->HostObjects.push_back(new THostObjectRec{"TNope", nullptr, "Obj"});
-  EXPECT_EQ(ErrorOf([&] { c->Compile(false); }),
+  EXPECT_EQ(RaisedMessage([&] { c->Compile(false); }),
             "Unknown declaration \"TNope\" at line 1, column 6 in file \"!addGlobalVar::Obj\"");
   EXPECT_FALSE(c->GetImporting());
   ASSERT_NE(c->GetTokenizer(), nullptr);
@@ -297,7 +297,7 @@ TEST_F(CompilerTest, RegistrationDuringParsingKeepsThePosition) {
     if (t == "a") {
       C->AddGlobalVar("Int32", "7", "Y");
       // A failing registration restores the state too.
-      EXPECT_EQ(ErrorOf([&] { C->AddGlobalVar("Nope", "", "Z"); }),
+      EXPECT_EQ(RaisedMessage([&] { C->AddGlobalVar("Nope", "", "Z"); }),
                 "Unknown declaration \"Nope\" at line 1, column 4 in file \"!addGlobalVar::Z\"");
     }
   };
@@ -331,7 +331,7 @@ TEST_F(CompilerTest, OutermostFrameAndGlobalsAreOneLevel) {
   c->IncStackInfo(false);
   TZaroStackInfo* outer = c->StackInfo;
   EXPECT_TRUE(c->HasDeclaration("X", outer, true, true));
-  EXPECT_EQ(ErrorOf([&] { c->AddLocalVar(c->GetBaseType(ltInt32), "X"); }), "Duplicate declaration \"X\"");
+  EXPECT_EQ(RaisedMessage([&] { c->AddLocalVar(c->GetBaseType(ltInt32), "X"); }), "Duplicate declaration \"X\"");
   c->IncStackInfo(false);
   EXPECT_FALSE(c->HasDeclaration("X", c->StackInfo, true, true));
   TZaroVar* local = c->AddLocalVar(c->GetBaseType(ltInt32), "X");
@@ -357,14 +357,14 @@ TEST_F(CompilerTest, OuterFrameVariableOutOfScope) {
   c->AddLocalVar(c->GetBaseType(ltInt32), "v");
   c->IncStackInfo(false);
   TZaroStackInfo* nested = c->StackInfo;
-  EXPECT_EQ(ErrorOf([&] { c->GetDeclaration("v", nested, false, true); }), "Declaration \"v\" out of scope");
+  EXPECT_EQ(RaisedMessage([&] { c->GetDeclaration("v", nested, false, true); }), "Declaration \"v\" out of scope");
   TZaroStackVar* sv = dynamic_cast<TZaroStackVar*>(c->GetDeclaration("v", routine, false, true));
   ASSERT_NE(sv, nullptr);
   nested->InheritVar(sv);
   EXPECT_NE(c->GetDeclaration("v", nested, false, true), nullptr);
   TDocPos at{2, 5, "w.p"};
   c->StackInfo = nested;
-  EXPECT_EQ(ErrorOf([&] {
+  EXPECT_EQ(RaisedMessage([&] {
               std::unique_ptr<TZaroTree_ExprBase> e(c->GetExpression("v", routine->Owner, &at, false));
               (void)e;
               TZaroStackInfo fresh(false, false, routine, true);
@@ -412,7 +412,7 @@ TEST_F(CompilerTest, UnitNamespace) {
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->VarType(), c->GetBaseType(ltInt32));
   delete ty;
-  EXPECT_EQ(ErrorOf([&] { unit->EvalConst(op_Dot, sys, name("Nope").get(), EZaroEvalFlags()); }),
+  EXPECT_EQ(RaisedMessage([&] { unit->EvalConst(op_Dot, sys, name("Nope").get(), EZaroEvalFlags()); }),
             "Unknown declaration \"Nope\"");
   EXPECT_FALSE(unit->HasChild("X"));
   EXPECT_TRUE(unit->HasChild(x));
@@ -457,11 +457,11 @@ TEST_F(CompilerTest, ValueFormsAndDuplicates) {
   EXPECT_EQ(*static_cast<void**>(p->Ptr()), &dummy);
 
   int32_t h = 0;
-  EXPECT_EQ(ErrorOf([&] { c->AddGlobalVar(int32_t{1}, "X"); }), "Duplicate declaration \"X\"");
-  EXPECT_EQ(ErrorOf([&] { c->AddGlobalVar(ltInt32, &h, "x"); }), "Duplicate declaration \"x\"");
+  EXPECT_EQ(RaisedMessage([&] { c->AddGlobalVar(int32_t{1}, "X"); }), "Duplicate declaration \"X\"");
+  EXPECT_EQ(RaisedMessage([&] { c->AddGlobalVar(ltInt32, &h, "x"); }), "Duplicate declaration \"x\"");
   // A refused type object stays the caller's.
   std::unique_ptr<TZaroType> refused(c->GetBaseType(ltInt32)->CreateCopy(false));
-  EXPECT_EQ(ErrorOf([&] { c->AddGlobalType(refused.get(), "X", false); }), "Duplicate declaration \"X\"");
+  EXPECT_EQ(RaisedMessage([&] { c->AddGlobalType(refused.get(), "X", false); }), "Duplicate declaration \"X\"");
   EXPECT_EQ(c->GetGlobalVar("X"), x);
   EXPECT_EQ(c->GlobalDeclarations->GetByName("X", bTrue).size(), 1u);
 
@@ -493,9 +493,9 @@ TEST_F(CompilerTest, NativeRoutines) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->VarType->BaseType(), ltImportedMethod);
   EXPECT_EQ(*static_cast<void**>(f->Ptr()), &marker);
-  EXPECT_EQ(ErrorOf([&] { c->AddGlobalProcedure("Scripted", &marker); }), "Invalid evaluation");
+  EXPECT_EQ(RaisedMessage([&] { c->AddGlobalProcedure("Scripted", &marker); }), "Invalid evaluation");
   // The parser's error, in the header's pseudo file; registering goes on.
-  EXPECT_EQ(ErrorOf([&] { c->AddGlobalFunc("function", &marker); }),
+  EXPECT_EQ(RaisedMessage([&] { c->AddGlobalFunc("function", &marker); }),
             "Found unexpected token \";\", expected \"Identifier\" at line 1, column 9 in file "
             "\"!addGlobalFuncHdr (function)\"");
   EXPECT_NE(c->AddGlobalFunction("Get2", &marker), nullptr);
@@ -534,7 +534,7 @@ TEST_F(CompilerTest, LocalDeclarationsInTheEmptyFrameAreGlobal) {
   EXPECT_EQ(c->GetGlobalType("LT"), t);
   TZaroType* dup = c->GetBaseType(ltInt32)->CreateCopy(false);
   dup->SetName("LT");
-  EXPECT_EQ(ErrorOf([&] { c->AddLocalDecl(dup, c->StackInfo); }), "Duplicate declaration \"LT\"");
+  EXPECT_EQ(RaisedMessage([&] { c->AddLocalDecl(dup, c->StackInfo); }), "Duplicate declaration \"LT\"");
   delete dup;
 }
 

@@ -33,15 +33,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
+struct TSyslibRun {
   bool Compiled = false;
   std::string Error;    // the compile or run error that ended it
   std::string Message;  // the compiler's EXCEPTIONMESSAGE afterwards
 };
 
 // Compiles C and runs it; what ended it and the last exception's message.
-TRun CompileRun(TZaroCompiler& C) {
-  TRun r;
+TSyslibRun CompileRun(TZaroCompiler& C) {
+  TSyslibRun r;
   try {
     C.Compile(false);
     r.Compiled = true;
@@ -54,7 +54,7 @@ TRun CompileRun(TZaroCompiler& C) {
   return r;
 }
 
-TRun CompileRun(const std::string& Src) {
+TSyslibRun CompileRun(const std::string& Src) {
   auto c = NewScriptCompiler(Src, "t.p");
   return CompileRun(*c);
 }
@@ -114,7 +114,7 @@ TEST(SyslibRun, ConversionErrorsAreRaisedWithTheirMessagesAndCanBeCaught) {
   };
   const std::string vars = "var i: Longint; q: Int64; e: Extended; c: Currency;\n";
   for (const TErrorCase& t : cases) {
-    TRun r = CompileRun(vars + "begin\n  " + t.Statement + ";\nend.");
+    TSyslibRun r = CompileRun(vars + "begin\n  " + t.Statement + ";\nend.");
     EXPECT_TRUE(r.Compiled) << t.Statement << ": " << r.Error;
     EXPECT_EQ(r.Message, t.Message) << t.Statement;
     EXPECT_NE(r.Error.find(t.Message), std::string::npos) << t.Statement << ": " << r.Error;
@@ -152,20 +152,20 @@ TEST(SyslibRun, RunTimeErrorsInTheInterpreterBuild) {
       {"Abstract", "Object reference is Nil"},
   };
   for (const TErrorCase& t : cases) {
-    const TRun r = CompileRun(std::string("begin\n  ") + t.Statement + ";\nend.");
+    const TSyslibRun r = CompileRun(std::string("begin\n  ") + t.Statement + ";\nend.");
     EXPECT_TRUE(r.Compiled) << t.Statement << ": " << r.Error;
     EXPECT_EQ(r.Message, t.Message) << t.Statement;
     EXPECT_EQ(r.Error.rfind(std::string("Runtime error: \"") + t.Message + "\" at line 2, column ", 0), 0u)
         << t.Statement << ": " << r.Error;
   }
-  const TRun caught = CompileRun(
+  const TSyslibRun caught = CompileRun(
       "var s: string;\nbegin\n  try RuntimeErrorDivideByZero; except s := 'caught'; end;\n"
       "  if s <> 'caught' then RaiseException('not caught');\nend.");
   EXPECT_EQ(caught.Error, "");
 }
 #else
 TEST(SyslibRun, ServerBuildLeavesOutRuntimeErrorAndHalt) {
-  TRun r = CompileRun("begin\n  RuntimeError;\nend.");
+  TSyslibRun r = CompileRun("begin\n  RuntimeError;\nend.");
   EXPECT_FALSE(r.Compiled);
   EXPECT_EQ(r.Error.rfind("Unknown declaration \"RuntimeError\"", 0), 0u) << r.Error;
   r = CompileRun("begin\n  RuntimeErrorRangeError;\nend.");
@@ -178,7 +178,7 @@ TEST(SyslibRun, ServerBuildLeavesOutRuntimeErrorAndHalt) {
 }
 
 TEST(SyslibRun, ServerBuildReadLnRaisesInsteadOfReadingTheConsole) {
-  const TRun r = CompileRun("var s: string;\nbegin\n  s := ReadLn;\nend.");
+  const TSyslibRun r = CompileRun("var s: string;\nbegin\n  s := ReadLn;\nend.");
   EXPECT_TRUE(r.Compiled) << r.Error;
   EXPECT_EQ(r.Message, "File not open for input");
 }
@@ -232,7 +232,7 @@ TEST(SyslibRun, LockFileExistsOnlyWhileHeldAndTheLockEndsWithTheRun) {
   // A second GLock in one run raises instead of waiting for itself; the run
   // that ends by it leaves the lock free.  GUnlock without GLock does nothing.
   auto c = NewScriptCompiler("begin\n  GUnlock;\n  GLock;\n  GLock;\nend.", "twice.p");
-  const TRun r = CompileRun(*c);
+  const TSyslibRun r = CompileRun(*c);
   EXPECT_EQ(r.Message, "GLock is already held by this run");
   EXPECT_FALSE(fs::exists(GlobalLockFilePath()));
   // Another run (compiler c is still alive) takes the lock at once.
@@ -242,7 +242,7 @@ TEST(SyslibRun, LockFileExistsOnlyWhileHeldAndTheLockEndsWithTheRun) {
 }
 
 TEST(SyslibRun, RunThatRaisesWhileHoldingTheLockDoesNotBlockTheNext) {
-  const TRun r = CompileRun("begin\n  GLock;\n  RaiseException('boom');\nend.");
+  const TSyslibRun r = CompileRun("begin\n  GLock;\n  RaiseException('boom');\nend.");
   EXPECT_EQ(r.Message, "boom");
   auto next = std::async(std::launch::async, [] { return CompileRun("begin GLock; GUnlock; end.").Error; });
   ASSERT_EQ(next.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "GLock still blocked";

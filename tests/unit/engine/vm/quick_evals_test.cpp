@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../vm/vm_test_support.h"
+#include "vm_test_support.h"
 #include "engine/eval/eval_grid.h"
 #include "engine/eval/eval_procs.h"
 #include "engine/vm/quick_table.h"
