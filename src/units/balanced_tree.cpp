@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "units/class_binding.h"
 #include "units/library2_classes.h"
 

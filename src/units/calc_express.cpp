@@ -4,7 +4,7 @@
 #include <cstring>
 #include <exception>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/convert.h"
 #include "rtl/dynarray.h"
 #include "rtl/exceptions.h"
@@ -393,11 +393,11 @@ void Calc1(PParamArray P, void* R) { StoreExtended(R, Calculate(AStrView(P[0]), 
 }  // namespace
 
 void RegisterCalculator(TZaroCompiler& C) {
-  C.AddGlobalFunction("Calculator(Expression:String;args:TExtendedArray;variables:TStringList):Extended;Overload",
+  DeclareFunction(C, "Calculator(Expression:String;args:TExtendedArray;variables:TStringList):Extended;Overload",
                       reinterpret_cast<void*>(&Calc3));
-  C.AddGlobalFunction("Calculator(Expression:String;variables:TStringList):Extended;Overload",
+  DeclareFunction(C, "Calculator(Expression:String;variables:TStringList):Extended;Overload",
                       reinterpret_cast<void*>(&Calc2));
-  C.AddGlobalFunction("Calculator(Expression:String):Extended;Overload", reinterpret_cast<void*>(&Calc1));
+  DeclareFunction(C, "Calculator(Expression:String):Extended;Overload", reinterpret_cast<void*>(&Calc1));
 }
 
 }  // namespace vantrel

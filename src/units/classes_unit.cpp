@@ -33,7 +33,7 @@
 //    loader's table already names it.
 #include "units/class_units.h"
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/component.h"
 
 namespace vantrel {

@@ -2,7 +2,7 @@
 // regular-expression object (PCRE2, byte mode).
 #include "units/regexpr_binding.h"
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/regex.h"
 #include "rtl/string_list.h"
 #include "units/calc_express.h"

@@ -6,7 +6,7 @@
 // bits (TStream's Position, Size and Seek, the pipes' Seek) a value that
 // does not fit raises ERangeError instead of arriving wrapped, and setters
 // widen the script's value with its sign.
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/component.h"
 #include "rtl/component_stream.h"
 #include "rtl/streams.h"

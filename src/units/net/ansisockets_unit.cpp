@@ -3,7 +3,7 @@
 // commands, pipe-coded and 24-bit colour writers).
 #include <array>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/dynarray.h"
 #include "units/net/net_units.h"
 #include "units/net/qjsock.h"
@@ -142,9 +142,9 @@ void REGISTER_ANSIBBS(TZaroCompiler& C) {
     if (k.Shared)
       DeclareConstUnlessPresent(C, k.Name, std::string_view(k.Value));
     else if (k.Value != nullptr)
-      C.AddGlobalVarAnsiString(k.Value, k.Name)->SetConstant(true);
+      DeclareStringConstant(C, k.Name, k.Value);
     else
-      C.AddGlobalVar(static_cast<char>(k.Char), k.Name)->SetConstant(true);
+      DeclareConstant(C, k.Name, static_cast<char>(k.Char));
   }
   RegisterDeclarations(C, AnsiBbsDeclarations());
 }

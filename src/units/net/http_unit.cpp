@@ -1,7 +1,7 @@
 // The unit http: TQuellinFileIO, TQuellinRequest (59 properties) and
 // TQuellinResponse (40 properties).  The property accessors are generated
 // from the rows below; nothing here reaches Flush or SetSession.
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "units/net/net_units.h"
 #include "units/net/quellin.h"
 

@@ -4,7 +4,7 @@
 // raise), so aliases of one method share one routine.
 #include <openssl/crypto.h>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/shortstring.h"
 #include "units/net/net_units.h"
 #include "units/net/qjsock.h"

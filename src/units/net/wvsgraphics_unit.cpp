@@ -1,5 +1,5 @@
 // The unit wvsgraphics: the graphics session TGraphics over a web request.
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "units/net/net_units.h"
 #include "units/net/quellin.h"
 
