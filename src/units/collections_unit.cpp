@@ -3,7 +3,7 @@
 // classes_unit.cpp for how a class binding is written.
 #include "engine/compiler/unit_declarations.h"
 #include "rtl/collection.h"
-#include "units/class_units.h"
+#include "units/collections_unit.h"
 
 namespace vantrel {
 

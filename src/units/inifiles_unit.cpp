@@ -6,7 +6,7 @@
 #include "rtl/ini_document.h"
 #include "rtl/string_list.h"
 #include "units/class_binding.h"
-#include "units/library2_classes.h"
+#include "units/inifiles_unit.h"
 
 namespace vantrel {
 

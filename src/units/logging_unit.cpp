@@ -2,7 +2,7 @@
 // Lines stay cached until the cache passes its size, Flush or Free.
 #include "engine/compiler/unit_declarations.h"
 #include "units/class_binding.h"
-#include "units/library2_classes.h"
+#include "units/logging_unit.h"
 #include "util/logging.h"
 
 namespace vantrel {

@@ -10,7 +10,7 @@
 #include "rtl/component.h"
 #include "rtl/component_stream.h"
 #include "rtl/streams.h"
-#include "units/class_units.h"
+#include "units/streams_unit.h"
 
 namespace vantrel {
 

@@ -11,7 +11,7 @@
 #include "engine/vm/routine_call.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
-#include "units/class_units.h"
+#include "units/strings_unit.h"
 
 namespace vantrel {
 

@@ -60,6 +60,16 @@ class CompilerUnits : public ::testing::Test {
     AttachUnitLoader(*c_, std::move(o));
     return *c_;
   }
+  // A compiler over Src with the loader attached and the units' own
+  // registration routines running, recording the loader's lines.
+  void MakeWithUnits(const std::string& Src, bool Server) {
+    NewCompiler(Src);
+    TUnitLoaderOptions o;
+    o.ServerVariant = Server;
+    o.Folder = dir_;
+    o.WriteLine = [this](std::string_view l) { lines_.emplace_back(l); };
+    AttachUnitLoader(*c_, std::move(o));
+  }
   // A bare compiler over Src with the string type the hosts declare.
   void NewCompiler(const std::string& Src) {
     c_ = std::make_unique<TZaroCompiler>(new TZaroTokenizerString(Src, "t.p"), true);
@@ -168,12 +178,7 @@ TEST_F(CompilerUnits, EveryUnitLoadsByEachName) {
       for (const std::string& name : names) {
         SCOPED_TRACE(name + (server ? " (server)" : ""));
         lines_.clear();
-        NewCompiler("uses " + name + "; begin end.");
-        TUnitLoaderOptions o;
-        o.ServerVariant = server;
-        o.Folder = dir_;
-        o.WriteLine = [this](std::string_view l) { lines_.emplace_back(l); };
-        AttachUnitLoader(*c_, std::move(o));
+        MakeWithUnits("uses " + name + "; begin end.", server);
         ASSERT_EQ(Compiles(*c_), "");
         ASSERT_FALSE(c_->LoadedUnits.empty());
         EXPECT_EQ(c_->LoadedUnits.front(), row.Name);
@@ -320,12 +325,7 @@ TEST_F(CompilerUnits, UnsafePluginAsRoot) {
 TEST_F(CompilerUnits, ServerVariantServesDatabases) {
   for (bool server : {false, true}) {
     SCOPED_TRACE(server);
-    NewCompiler("uses databases; var q: TSQL3Query; m: TMemDataset; begin m.Init(nil); q.Init; end.");
-    TUnitLoaderOptions o;
-    o.ServerVariant = server;
-    o.Folder = dir_;
-    o.WriteLine = [this](std::string_view l) { lines_.emplace_back(l); };
-    AttachUnitLoader(*c_, std::move(o));
+    MakeWithUnits("uses databases; var q: TSQL3Query; m: TMemDataset; begin m.Init(nil); q.Init; end.", server);
     ASSERT_EQ(Compiles(*c_), "");
     EXPECT_TRUE(lines_.empty());
     EXPECT_EQ(c_->LoadedUnits, (Strings{"databases", "collections", "classes", "strings", "streams"}));

@@ -1,4 +1,4 @@
-#include "units/net/pipe_render.h"
+#include "util/pipe_render.h"
 
 #include <array>
 

@@ -1,10 +1,9 @@
-#include "units/calc_express.h"
+#include "util/calc_express.h"
 
 #include <cmath>
 #include <cstring>
 #include <exception>
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/convert.h"
 #include "rtl/dynarray.h"
 #include "rtl/exceptions.h"
@@ -13,7 +12,6 @@
 #include "rtl/math_ext.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
-#include "units/class_binding.h"
 
 namespace vantrel {
 
@@ -346,58 +344,6 @@ long double Calculate(std::string_view Expression, std::span<const long double> 
   } catch (...) {
     return 0;
   }
-}
-
-namespace {
-
-// The values of a TExtendedArray, read at the engine's 10-byte stride.
-std::vector<long double> Values(void* slot) {
-  const void* block = DynArraySlotGet(slot);
-  const int64_t n = DynArrayLength(block);
-  std::vector<long double> r(static_cast<std::size_t>(n));
-  for (int64_t i = 0; i < n; ++i) r[static_cast<std::size_t>(i)] = LoadExtended(static_cast<const char*>(block) + i * 10);
-  return r;
-}
-
-// A nil list means no variables; a freed one is refused (and gives 0).
-const TStrings* ListArg(PParamArray P, int i) {
-  try {
-    return OptionalArg<TStrings>(P, i);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-void Calc3(PParamArray P, void* R) {
-  long double r = 0;
-  try {
-    TObject* o = HandleAt(P[2]);
-    if (o == nullptr || TObject::IsLive(o)) r = Calculate(AStrView(P[0]), Values(P[1]), ListArg(P, 2));
-  } catch (...) {
-    r = 0;
-  }
-  StoreExtended(R, r);
-}
-void Calc2(PParamArray P, void* R) {
-  long double r = 0;
-  try {
-    TObject* o = HandleAt(P[1]);
-    if (o == nullptr || TObject::IsLive(o)) r = Calculate(AStrView(P[0]), {}, ListArg(P, 1));
-  } catch (...) {
-    r = 0;
-  }
-  StoreExtended(R, r);
-}
-void Calc1(PParamArray P, void* R) { StoreExtended(R, Calculate(AStrView(P[0]), {}, nullptr)); }
-
-}  // namespace
-
-void RegisterCalculator(TZaroCompiler& C) {
-  DeclareFunction(C, "Calculator(Expression:String;args:TExtendedArray;variables:TStringList):Extended;Overload",
-                      reinterpret_cast<void*>(&Calc3));
-  DeclareFunction(C, "Calculator(Expression:String;variables:TStringList):Extended;Overload",
-                      reinterpret_cast<void*>(&Calc2));
-  DeclareFunction(C, "Calculator(Expression:String):Extended;Overload", reinterpret_cast<void*>(&Calc1));
 }
 
 }  // namespace vantrel

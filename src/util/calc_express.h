@@ -1,6 +1,6 @@
 // The formula calculator: TCalcExpress parses an arithmetic formula into a
 // tree of TTREE nodes once and evaluates it for an array of variable values.
-// The Calculator functions of the unit expressions stand on it.
+// The Calculator functions of the script unit expressions stand on it.
 //
 // Nesting is bounded: more than kMaxDepth levels of brackets and function
 // arguments, or a tree taller than kMaxHeight nodes (long operator chains),
@@ -19,7 +19,6 @@
 
 namespace vantrel {
 
-class TZaroCompiler;
 class TStrings;
 
 struct TTREE {
@@ -72,8 +71,5 @@ class TCalcExpress : public TObject {
 
 // Calculator(Expression, values, names): 0 on any failure.
 long double Calculate(std::string_view Expression, std::span<const long double> Values, const TStrings* Variables);
-
-// Declares the three Calculator overloads (the end of REGISTER_TREGEXPR).
-void RegisterCalculator(TZaroCompiler& C);
 
 }  // namespace vantrel

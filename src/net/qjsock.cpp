@@ -1,4 +1,4 @@
-#include "units/net/qjsock.h"
+#include "net/qjsock.h"
 
 #include <sys/stat.h>
 

@@ -2,8 +2,8 @@
 // TQuellinResponse (40 properties).  The property accessors are generated
 // from the rows below; nothing here reaches Flush or SetSession.
 #include "engine/compiler/unit_declarations.h"
-#include "units/net/net_units.h"
-#include "units/net/quellin.h"
+#include "net/web_objects.h"
+#include "units/http_unit.h"
 
 namespace vantrel {
 

@@ -9,7 +9,7 @@
 
 #include "net/socket.h"
 #include "rtl/object.h"
-#include "units/net/pipe_render.h"
+#include "util/pipe_render.h"
 
 namespace vantrel {
 

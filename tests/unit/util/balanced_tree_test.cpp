@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "units/balanced_tree.h"
+#include "util/balanced_tree.h"
 
 namespace vantrel {
 namespace {

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "units/net/pipe_render.h"
 #include "util/cp437.h"
+#include "util/pipe_render.h"
 
 namespace vantrel {
 namespace {

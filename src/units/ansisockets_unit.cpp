@@ -4,9 +4,9 @@
 #include <array>
 
 #include "engine/compiler/unit_declarations.h"
+#include "net/qjsock.h"
 #include "rtl/dynarray.h"
-#include "units/net/net_units.h"
-#include "units/net/qjsock.h"
+#include "units/ansisockets_unit.h"
 #include "units/shared_names.h"
 
 namespace vantrel {

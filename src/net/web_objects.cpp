@@ -1,4 +1,4 @@
-#include "units/net/quellin.h"
+#include "net/web_objects.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
-// The string tree of the unit balancedtrees: an unbalanced binary search
-// tree ordered by bytes, whose root node is the object itself.  An empty key
+// The string tree of the script unit balancedtrees: an unbalanced binary
+// search tree ordered by bytes, whose root node is the object itself.  An empty key
 // in the root means an empty tree.  Walks and destruction are iterative, so
 // a degenerate tree (sorted inserts) never exhausts the stack.
 #pragma once

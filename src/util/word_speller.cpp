@@ -1,4 +1,4 @@
-#include "units/word_speller.h"
+#include "util/word_speller.h"
 
 #include <aspell.h>
 

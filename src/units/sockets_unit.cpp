@@ -5,9 +5,9 @@
 #include <openssl/crypto.h>
 
 #include "engine/compiler/unit_declarations.h"
+#include "net/qjsock.h"
 #include "rtl/shortstring.h"
-#include "units/net/net_units.h"
-#include "units/net/qjsock.h"
+#include "units/sockets_unit.h"
 
 namespace vantrel {
 

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "../net/net_test_util.h"
+#include "net_test_util.h"
+#include "net/web_objects.h"
 #include "rtl/exceptions.h"
-#include "units/net/quellin.h"
 
 namespace vantrel {
 namespace {

@@ -1,10 +1,6 @@
-#include "units/balanced_tree.h"
+#include "util/balanced_tree.h"
 
 #include <vector>
-
-#include "engine/compiler/unit_declarations.h"
-#include "units/class_binding.h"
-#include "units/library2_classes.h"
 
 namespace vantrel {
 
@@ -106,30 +102,5 @@ void TBalancedStringTree::DELETE(std::string_view AKEY) {
     FRoot.KEY.clear();
   }
 }
-
-namespace {
-
-void TreeInit(PParamArray P) { InitHandle(P, new TBalancedStringTree); }
-void TreeFree(PParamArray P) { FreeHandle(P); }
-bool TreeIsEmpty(TBalancedStringTree& T) { return T.ISEMPTY(); }
-bool TreeInsert(TBalancedStringTree& T, std::string_view S) { return T.INSERT(S) != nullptr; }
-void TreeDelete(TBalancedStringTree& T, std::string_view S) { T.DELETE(S); }
-bool TreeExists(TBalancedStringTree& T, std::string_view S) { return T.SEARCHKEY(S); }
-
-}  // namespace
-
-TClassDeclarations TBalancedTreeDeclarations() {
-  TDeclarationList d("TBalancedStringTree");
-  d.Class("Pointer")
-      .Proc("TBalancedStringTree.Init()", &TreeInit)
-      .Proc("TBalancedStringTree.Free()", &TreeFree)
-      .Func("TBalancedStringTree.IsEmpty():Boolean", &Func<&TreeIsEmpty>)
-      .Func("TBalancedStringTree.Insert(S:String):Boolean", &Func<&TreeInsert>)
-      .Proc("TBalancedStringTree.Delete(S:String)", &Proc<&TreeDelete>)
-      .Func("TBalancedStringTree.Exists(S:string):Boolean", &Func<&TreeExists>);
-  return d.Take();
-}
-
-void REGISTER_TBALANCEDTREES(TZaroCompiler& C) { RegisterDeclarations(C, TBalancedTreeDeclarations()); }
 
 }  // namespace vantrel

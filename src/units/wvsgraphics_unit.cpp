@@ -1,7 +1,7 @@
 // The unit wvsgraphics: the graphics session TGraphics over a web request.
 #include "engine/compiler/unit_declarations.h"
-#include "units/net/net_units.h"
-#include "units/net/quellin.h"
+#include "net/web_objects.h"
+#include "units/wvsgraphics_unit.h"
 
 namespace vantrel {
 

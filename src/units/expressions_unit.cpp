@@ -1,11 +1,15 @@
-// TRegExpr: a script class over TObject whose handle is a native
-// regular-expression object (PCRE2, byte mode).
-#include "units/regexpr_binding.h"
+// The script unit "expressions" (REGISTER_TREGEXPR): TRegExpr, a script class
+// over TObject whose handle is a native regular-expression object (PCRE2,
+// byte mode), then the three Calculator functions over the formula
+// calculator.
+#include "units/expressions_unit.h"
 
 #include "engine/compiler/unit_declarations.h"
+#include "rtl/dynarray.h"
+#include "rtl/extended.h"
 #include "rtl/regex.h"
 #include "rtl/string_list.h"
-#include "units/calc_express.h"
+#include "util/calc_express.h"
 
 namespace vantrel {
 
@@ -22,6 +26,57 @@ bool Exec(TRegExpr& R, std::string_view S) { return R.Exec(S); }
 std::string Substitute(TRegExpr& R, std::string_view T) { return R.Substitute(T); }
 void Split(TRegExpr& R, std::string_view S, TStrings& L) { R.Split(S, L); }
 std::string Replace(TRegExpr& R, std::string_view S, std::string_view T, bool Sub) { return R.Replace(S, T, Sub); }
+
+// ---- the Calculator functions
+
+// The values of a TExtendedArray, read at the engine's 10-byte stride.
+std::vector<long double> Values(void* slot) {
+  const void* block = DynArraySlotGet(slot);
+  const int64_t n = DynArrayLength(block);
+  std::vector<long double> r(static_cast<std::size_t>(n));
+  for (int64_t i = 0; i < n; ++i) r[static_cast<std::size_t>(i)] = LoadExtended(static_cast<const char*>(block) + i * 10);
+  return r;
+}
+
+// A nil list means no variables; a freed one is refused (and gives 0).
+const TStrings* ListArg(PParamArray P, int i) {
+  try {
+    return OptionalArg<TStrings>(P, i);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void Calc3(PParamArray P, void* R) {
+  long double r = 0;
+  try {
+    TObject* o = HandleAt(P[2]);
+    if (o == nullptr || TObject::IsLive(o)) r = Calculate(AStrView(P[0]), Values(P[1]), ListArg(P, 2));
+  } catch (...) {
+    r = 0;
+  }
+  StoreExtended(R, r);
+}
+void Calc2(PParamArray P, void* R) {
+  long double r = 0;
+  try {
+    TObject* o = HandleAt(P[1]);
+    if (o == nullptr || TObject::IsLive(o)) r = Calculate(AStrView(P[0]), {}, ListArg(P, 1));
+  } catch (...) {
+    r = 0;
+  }
+  StoreExtended(R, r);
+}
+void Calc1(PParamArray P, void* R) { StoreExtended(R, Calculate(AStrView(P[0]), {}, nullptr)); }
+
+// The three Calculator overloads.
+void RegisterCalculator(TZaroCompiler& C) {
+  DeclareFunction(C, "Calculator(Expression:String;args:TExtendedArray;variables:TStringList):Extended;Overload",
+                      reinterpret_cast<void*>(&Calc3));
+  DeclareFunction(C, "Calculator(Expression:String;variables:TStringList):Extended;Overload",
+                      reinterpret_cast<void*>(&Calc2));
+  DeclareFunction(C, "Calculator(Expression:String):Extended;Overload", reinterpret_cast<void*>(&Calc1));
+}
 
 }  // namespace
 
