@@ -372,8 +372,8 @@ std::vector<TRecord> RecordUnit(const TUnitTableEntry& Row) {
   // From the unit's first own registration on, everything it declares is
   // its own (the units it loads first are loaded before that).
   o.Registration = [&c, &Row](TZaroCompiler&, std::string_view Routine) {
-    for (std::string_view r : Row.Registrations)
-      if (r == Routine) c.Recording = true;
+    for (const TUnitRegistration& r : Row.Registrations)
+      if (r.Name == Routine) c.Recording = true;
     return false;
   };
   AttachUnitLoader(c, std::move(o));

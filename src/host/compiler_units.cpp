@@ -8,23 +8,10 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/compiler/compiler.h"
-#include "host/chains.h"
 
 namespace vantrel {
 
 namespace {
-
-// Registration routines of the unit table that exist so far: the host's
-// chaining unit and every routine of units/.  A routine that is not listed
-// is a stand-in that declares nothing.
-const std::vector<TUnitRegistration>& BuiltTable() {
-  static const std::vector<TUnitRegistration> table = [] {
-    std::vector<TUnitRegistration> t = {{"REGISTER_CHAINING", &REGISTER_CHAINING}};
-    for (const TUnitRegistration& r : UnitRegistrations()) t.push_back(r);
-    return t;
-  }();
-  return table;
-}
 
 // The accessors of a plug-in property are not indexed.
 constexpr const char* kPluginIndexType = "UInt32";
@@ -42,14 +29,6 @@ void StdoutLine(std::string_view Line) {
 
 }  // namespace
 
-std::span<const TUnitRegistration> BuiltUnitRegistrations() { return BuiltTable(); }
-
-TUnitRegistrationProc FindUnitRegistration(std::string_view Name) {
-  for (const TUnitRegistration& r : BuiltUnitRegistrations())
-    if (r.Name == Name) return r.Proc;
-  return nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // TCompilerUnitTarget
 
@@ -57,13 +36,9 @@ std::vector<std::string>& TCompilerUnitTarget::LoadedUnits() { return FC.LoadedU
 
 void TCompilerUnitTarget::AddUnitNamespace(const std::string& UnitName) { FC.AddNamespace(UnitName); }
 
-bool TCompilerUnitTarget::RunRegistration(std::string_view Routine) {
-  if (FOptions.Registration && FOptions.Registration(FC, Routine)) return true;
-  if (TUnitRegistrationProc proc = FindUnitRegistration(Routine)) {
-    proc(FC);
-    return true;
-  }
-  return false;
+void TCompilerUnitTarget::RunRegistration(const TUnitRegistration& Routine) {
+  if (FOptions.Registration && FOptions.Registration(FC, Routine.Name)) return;
+  Routine.Proc(FC);
 }
 
 void TCompilerUnitTarget::AddGlobalType(std::string_view TypeText, std::string_view Name) {

@@ -1,7 +1,7 @@
 // The unit loader and the native plug-ins wired to a compiler: the
-// TUnitLoaderTarget and TPluginSink adapters over TZaroCompiler, the table
-// of registration routines built so far, and AttachUnitLoader, which makes
-// a compiler serve its uses clauses through the loader.
+// TUnitLoaderTarget and TPluginSink adapters over TZaroCompiler, and
+// AttachUnitLoader, which makes a compiler serve its uses clauses through
+// the loader.
 //
 //   TZaroCompiler c(tokenizer, true);
 //   AttachUnitLoader(c);            // kq2; {.ServerVariant = true} in the server
@@ -22,18 +22,10 @@
 
 #include "host/plugin.h"
 #include "host/unit_loader.h"
-#include "units/unit_registry.h"
 
 namespace vantrel {
 
 class TZaroCompiler;
-
-// The registration routines built so far: the script units' (units/) and
-// the host's own chaining unit.  A routine of the unit table that
-// is not listed is a stand-in that declares nothing.
-std::span<const TUnitRegistration> BuiltUnitRegistrations();
-// The built routine of that name, or null.
-TUnitRegistrationProc FindUnitRegistration(std::string_view Name);
 
 struct TUnitLoaderOptions {
   // The server's loader: no display unit and no alias crt.
@@ -44,8 +36,9 @@ struct TUnitLoaderOptions {
   // Where the loader's lines go (warnings, "VantrelLinkHook Hook not
   // found."); empty: standard output, the stream the script writes to.
   std::function<void(std::string_view Line)> WriteLine;
-  // Asked first for every registration routine: true when it ran the
-  // routine itself (tests record with it; a host may add its own).
+  // Asked first for every registration routine, with the routine's name:
+  // true when it ran the routine itself (tests record with it; a host may
+  // add its own).
   std::function<bool(TZaroCompiler& C, std::string_view Routine)> Registration;
   // The effective user id plug-ins are checked against; empty: geteuid().
   std::optional<unsigned> EffectiveUid;
@@ -57,7 +50,7 @@ class TCompilerUnitTarget : public TUnitLoaderTarget {
   TCompilerUnitTarget(TZaroCompiler& C, const TUnitLoaderOptions& Options) : FC(C), FOptions(Options) {}
   std::vector<std::string>& LoadedUnits() override;
   void AddUnitNamespace(const std::string& UnitName) override;
-  bool RunRegistration(std::string_view Routine) override;
+  void RunRegistration(const TUnitRegistration& Routine) override;
   void AddGlobalType(std::string_view TypeText, std::string_view Name) override;
   void LoadPlugin(const std::string& Folder, const std::string& UnitName) override;
   void WriteLine(std::string_view Line) override;

@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/base/tokenizer.h"
 #include "engine/compiler/chain_store.h"
 #include "engine/compiler/compiler.h"
-#include "engine/base/tokenizer.h"
 #include "engine/vm/interpreter.h"
 #include "host/kq2_program.h"
 #include "host/log_line.h"
 #include "host/session_registry.h"
 #include "net/generic_server.h"
+#include "net/qjsock.h"
 #include "rtl/exceptions.h"
-#include "units/net/qjsock.h"
 
 namespace vantrel {
 

@@ -5,106 +5,93 @@
 
 #include <array>
 
+#include "host/chains.h"
+#include "units/ansisockets_unit.h"
+#include "units/aspell_unit.h"
+#include "units/balancedtrees_unit.h"
+#include "units/bbs_unit.h"
+#include "units/bits_unit.h"
+#include "units/ciphers_unit.h"
+#include "units/classes_unit.h"
+#include "units/collections_unit.h"
+#include "units/compressions_unit.h"
+#include "units/databases/db_binding.h"
+#include "units/datetime_unit.h"
+#include "units/display/display_unit.h"
+#include "units/environment_unit.h"
+#include "units/expressions_unit.h"
+#include "units/hashes_unit.h"
+#include "units/htmltools_unit.h"
+#include "units/http_unit.h"
+#include "units/inifiles_unit.h"
+#include "units/logging_unit.h"
+#include "units/math_unit.h"
+#include "units/pdfdoc_unit.h"
+#include "units/process_binding.h"
+#include "units/sockets_unit.h"
+#include "units/sorts_unit.h"
+#include "units/stdlib_unit.h"
+#include "units/streams_unit.h"
+#include "units/strings_unit.h"
+#include "units/variants_unit.h"
+#include "units/wvsgraphics_unit.h"
+
 namespace vantrel {
 
 namespace {
 
-using SV = std::string_view;
+#define R VANTREL_REGISTRATION
 
-constexpr SV kNone[] = {""};
-constexpr std::span<const SV> kEmpty(kNone, 0);
-
-// Aliases.
-constexpr SV aDisplay[] = {"crt"};
-constexpr SV aEnvironment[] = {"dos"};
-constexpr SV aClasses[] = {"object"};
-constexpr SV aSockets[] = {"socket"};
-constexpr SV aCompressions[] = {"compression"};
-constexpr SV aHashes[] = {"hash", "hashs"};
-constexpr SV aDatabases[] = {"db", "database"};
-
-// Units loaded first.
-constexpr SV fStreams[] = {"streams"};
-constexpr SV fClasses[] = {"classes"};
-constexpr SV fStrings[] = {"strings"};
-constexpr SV fSockets[] = {"sockets"};
-constexpr SV fDatabases[] = {"collections", "strings"};
-constexpr SV fHttp[] = {"strings", "sockets"};
-// The graphics unit declares over TObject and the two http classes.
-constexpr SV fGraphics[] = {"classes", "http"};
-constexpr SV fAll[] = {"display",     "environment", "math",        "datetime",  "variants",      "classes",
-                       "streams",     "strings",     "sorts",       "bbs",       "expressions",   "collections",
-                       "logging",     "sockets",     "ansisockets", "inifiles",  "compressions",  "ciphers",
-                       "hashes",      "bits",        "stdlib",      "balancedtrees", "databases", "htmltools",
-                       "pdfdoc",      "wvsgraphics", "chains",      "aspell"};
-static_assert(std::size(fAll) == 28);
-
-// Registration routines.
-constexpr SV rDatetime[] = {"REGISTER_DATETIME"};
-constexpr SV rDisplay[] = {"REGISTER_CRT"};
-constexpr SV rEnvironment[] = {"REGISTER_ENVIRONMENT"};
-constexpr SV rMath[] = {"REGISTER_MATH"};
-constexpr SV rVariants[] = {"REGISTER_VARIANTS"};
-constexpr SV rClasses[] = {"REGISTER_TOBJECT", "REGISTER_TPERSISTENT", "REGISTER_TCOMPONENT"};
-constexpr SV rStreams[] = {"REGISTER_TSTREAM",           "REGISTER_THANDLESTREAM",    "REGISTER_TFILESTREAM",
-                           "REGISTER_TCUSTOMMEMORYSTREAM", "REGISTER_TMEMORYSTREAM",  "REGISTER_TSTRINGSTREAM",
-                           "REGISTER_TOUTPUTPIPESTREAM", "REGISTER_TINPUTPIPESTREAM", "REGISTER_TPROCESS"};
-constexpr SV rStrings[] = {"REGISTER_TSTRINGS", "REGISTER_TSTRINGLIST", "REGISTER_STRINGS", "REGISTER_STRING"};
-constexpr SV rSorts[] = {"REGISTER_SORTS"};
-constexpr SV rBbs[] = {"REGISTER_BBS"};
-constexpr SV rExpressions[] = {"REGISTER_TREGEXPR"};
-constexpr SV rCollections[] = {"REGISTER_TCOLLECTION_FORWARD", "REGISTER_TCOLLECTIONITEM", "REGISTER_TCOLLECTION"};
-constexpr SV rLogging[] = {"REGISTER_TLOGGING"};
-constexpr SV rSockets[] = {"REGISTER_TQJSOCK"};
-constexpr SV rAnsiSockets[] = {"REGISTER_ANSIBBS"};
-constexpr SV rIniFiles[] = {"REGISTER_TINIFILE"};
-constexpr SV rCompressions[] = {"REGISTER_COMPRESSION"};
-constexpr SV rCiphers[] = {"REGISTER_CIPHER"};
-constexpr SV rHashes[] = {"REGISTER_HASH"};
-constexpr SV rBits[] = {"REGISTER_BITSEQUENCE"};
-constexpr SV rStdlib[] = {"REGISTER_STDLIB"};
-constexpr SV rBalancedTrees[] = {"REGISTER_TBALANCEDTREES"};
-constexpr SV rDatabases[] = {"REGISTER_DB", "REGISTER_TODBCQUERY", "REGISTER_TSQL3QUERY"};
-constexpr SV rHtmlTools[] = {"REGISTER_HTMLTOOLS"};
-constexpr SV rPdfDoc[] = {"REGISTER_PDF"};
-constexpr SV rGraphics[] = {"REGISTER_TGRAPH"};
-constexpr SV rChains[] = {"REGISTER_CHAINING"};
-constexpr SV rAspell[] = {"REGISTER_ASPELL"};
-constexpr SV rHttp[] = {"REGISTER_QUELLIN"};
-
+// The unit table: one row per unit, in the order a name is looked up.
+// Joining a unit is one row here over its registration routine(s).
 constexpr TUnitTableEntry kUnitTable[] = {
-    {"datetime", kEmpty, kEmpty, rDatetime},
-    {"display", aDisplay, kEmpty, rDisplay, false, true},
-    {"environment", aEnvironment, fStreams, rEnvironment},
-    {"math", kEmpty, kEmpty, rMath},
-    {"variants", kEmpty, kEmpty, rVariants},
-    {"classes", aClasses, kEmpty, rClasses, true},
-    {"streams", kEmpty, fClasses, rStreams},
-    {"strings", kEmpty, fStreams, rStrings},
-    {"sorts", kEmpty, kEmpty, rSorts},
-    {"bbs", kEmpty, fStrings, rBbs},
-    {"expressions", kEmpty, fStrings, rExpressions},
-    {"collections", kEmpty, fClasses, rCollections},
-    {"logging", kEmpty, fClasses, rLogging},
-    {"sockets", aSockets, fClasses, rSockets},
-    {"ansisockets", kEmpty, fSockets, rAnsiSockets},
-    {"inifiles", kEmpty, fStrings, rIniFiles},
-    {"compressions", aCompressions, kEmpty, rCompressions},
-    {"ciphers", kEmpty, kEmpty, rCiphers},
-    {"hashes", aHashes, kEmpty, rHashes},
-    {"bits", kEmpty, kEmpty, rBits},
-    {"stdlib", kEmpty, kEmpty, rStdlib},
-    {"balancedtrees", kEmpty, fClasses, rBalancedTrees},
-    {"databases", aDatabases, fDatabases, rDatabases},
-    {"htmltools", kEmpty, fStrings, rHtmlTools},
-    {"pdfdoc", kEmpty, fStrings, rPdfDoc},
-    {"wvsgraphics", kEmpty, fGraphics, rGraphics},
-    {"chains", kEmpty, kEmpty, rChains},
-    {"aspell", kEmpty, fClasses, rAspell},
-    {"all", kEmpty, fAll, kEmpty},
-    {"http", kEmpty, fHttp, rHttp},
+    // unit, aliases, units loaded first, registration routines in order
+    {"datetime", "", "", {R(REGISTER_DATETIME)}},
+    {"display", "crt", "", {R(REGISTER_CRT)}, false, true},
+    {"environment", "dos", "streams", {R(REGISTER_ENVIRONMENT)}},
+    {"math", "", "", {R(REGISTER_MATH)}},
+    {"variants", "", "", {R(REGISTER_VARIANTS)}},
+    {"classes", "object", "", {R(REGISTER_TOBJECT), R(REGISTER_TPERSISTENT), R(REGISTER_TCOMPONENT)}, true},
+    {"streams", "", "classes",
+     {R(REGISTER_TSTREAM), R(REGISTER_THANDLESTREAM), R(REGISTER_TFILESTREAM), R(REGISTER_TCUSTOMMEMORYSTREAM),
+      R(REGISTER_TMEMORYSTREAM), R(REGISTER_TSTRINGSTREAM), R(REGISTER_TOUTPUTPIPESTREAM),
+      R(REGISTER_TINPUTPIPESTREAM), R(REGISTER_TPROCESS)}},
+    {"strings", "", "streams",
+     {R(REGISTER_TSTRINGS), R(REGISTER_TSTRINGLIST), R(REGISTER_STRINGS), R(REGISTER_STRING)}},
+    {"sorts", "", "", {R(REGISTER_SORTS)}},
+    {"bbs", "", "strings", {R(REGISTER_BBS)}},
+    {"expressions", "", "strings", {R(REGISTER_TREGEXPR)}},
+    {"collections", "", "classes",
+     {R(REGISTER_TCOLLECTION_FORWARD), R(REGISTER_TCOLLECTIONITEM), R(REGISTER_TCOLLECTION)}},
+    {"logging", "", "classes", {R(REGISTER_TLOGGING)}},
+    {"sockets", "socket", "classes", {R(REGISTER_TQJSOCK)}},
+    {"ansisockets", "", "sockets", {R(REGISTER_ANSIBBS)}},
+    {"inifiles", "", "strings", {R(REGISTER_TINIFILE)}},
+    {"compressions", "compression", "", {R(REGISTER_COMPRESSION)}},
+    {"ciphers", "", "", {R(REGISTER_CIPHER)}},
+    {"hashes", "hash hashs", "", {R(REGISTER_HASH)}},
+    {"bits", "", "", {R(REGISTER_BITSEQUENCE)}},
+    {"stdlib", "", "", {R(REGISTER_STDLIB)}},
+    {"balancedtrees", "", "classes", {R(REGISTER_TBALANCEDTREES)}},
+    {"databases", "db database", "collections strings",
+     {R(REGISTER_DB), R(REGISTER_TODBCQUERY), R(REGISTER_TSQL3QUERY)}},
+    {"htmltools", "", "strings", {R(REGISTER_HTMLTOOLS)}},
+    {"pdfdoc", "", "strings", {R(REGISTER_PDF)}},
+    // The graphics unit declares over TObject and the two http classes.
+    {"wvsgraphics", "", "classes http", {R(REGISTER_TGRAPH)}},
+    {"chains", "", "", {R(REGISTER_CHAINING)}},
+    {"aspell", "", "classes", {R(REGISTER_ASPELL)}},
+    {"all", "",
+     "display environment math datetime variants classes streams strings sorts bbs expressions collections "
+     "logging sockets ansisockets inifiles compressions ciphers hashes bits stdlib balancedtrees databases "
+     "htmltools pdfdoc wvsgraphics chains aspell",
+     {}},
+    {"http", "", "strings sockets", {R(REGISTER_QUELLIN)}},
 };
 static_assert(std::size(kUnitTable) == 30);
+static_assert(kUnitTable[28].LoadsFirst.size() == 28);
+
+#undef R
 
 constexpr TLoaderType kClassesTypes[] = {
     {"TNotifyEvent", "Procedure(Sender:TObject)"},
@@ -180,9 +167,9 @@ bool TUnitLoader::HANDLEUSES(TUnitLoaderTarget& Target, std::string_view Name) c
       if (!ISUNITLOADED(Target.LoadedUnits(), first)) HANDLEUSES(Target, first);
     }
     bool first = true;
-    for (std::string_view routine : row->Registrations) {
-      const bool built = Target.RunRegistration(routine);
-      if (first && built && row->LoaderTypesAfterFirst) {
+    for (const TUnitRegistration& routine : row->Registrations) {
+      Target.RunRegistration(routine);
+      if (first && row->LoaderTypesAfterFirst) {
         for (const TLoaderType& t : kClassesTypes) Target.AddGlobalType(t.TypeText, t.Name);
       }
       first = false;

@@ -9,6 +9,9 @@
 // it is handed (the compiler, through TUnitLoaderTarget).
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,16 +19,95 @@
 
 namespace vantrel {
 
-// One entry of the unit table (one unit).  Registrations are the names of the unit's
-// registration routines, run in order; the target maps them to code.
+class TZaroCompiler;
+
+// A unit's registration routine: declares what the unit offers on C.
+using TUnitRegistrationProc = void (*)(TZaroCompiler& C);
+
+// One registration routine of a unit: the routine and its name (what a
+// recording host and the unit pages see).
+struct TUnitRegistration {
+  std::string_view Name;
+  TUnitRegistrationProc Proc;
+};
+// A row's registration: VANTREL_REGISTRATION(REGISTER_TOBJECT).
+#define VANTREL_REGISTRATION(Routine) ::vantrel::TUnitRegistration{#Routine, &Routine}
+
+// Unit names written as one text, separated by single spaces ("hash hashs"),
+// read as a range of names in their order.
+class TUnitNames {
+ public:
+  constexpr TUnitNames() = default;
+  constexpr TUnitNames(const char* Text) : FText(Text) {}  // NOLINT: rows write the text itself
+
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+    constexpr iterator() = default;
+    constexpr explicit iterator(std::string_view Rest) : FRest(Rest) {}
+    constexpr std::string_view operator*() const { return FRest.substr(0, FRest.find(' ')); }
+    constexpr iterator& operator++() {
+      const std::size_t space = FRest.find(' ');
+      FRest = space == std::string_view::npos ? std::string_view() : FRest.substr(space + 1);
+      return *this;
+    }
+    constexpr iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    constexpr bool operator==(const iterator& Other) const {
+      return FRest.data() == Other.FRest.data() && FRest.size() == Other.FRest.size();
+    }
+
+   private:
+    std::string_view FRest;
+  };
+  // An empty text has no names: its first iterator is the end.
+  constexpr iterator begin() const { return iterator(FText.empty() ? std::string_view() : FText); }
+  constexpr iterator end() const { return iterator(); }
+  constexpr bool empty() const { return FText.empty(); }
+  constexpr std::size_t size() const {
+    std::size_t n = 0;
+    for (iterator i = begin(); i != end(); ++i) ++n;
+    return n;
+  }
+
+ private:
+  std::string_view FText;
+};
+
+// A row's registration routines, in the order they run.
+class TUnitRegistrations {
+ public:
+  static constexpr std::size_t kMost = 9;  // streams runs nine
+  constexpr TUnitRegistrations() = default;
+  constexpr TUnitRegistrations(std::initializer_list<TUnitRegistration> List) {
+    if (List.size() > kMost) throw "a unit runs at most kMost registration routines";
+    for (const TUnitRegistration& r : List) FItems[FCount++] = r;
+  }
+  constexpr const TUnitRegistration* begin() const { return FItems; }
+  constexpr const TUnitRegistration* end() const { return FItems + FCount; }
+  constexpr std::size_t size() const { return FCount; }
+  constexpr bool empty() const { return FCount == 0; }
+
+ private:
+  TUnitRegistration FItems[kMost] = {};
+  std::size_t FCount = 0;
+};
+
+// One row of the unit table (one unit).
 struct TUnitTableEntry {
   std::string_view Name;
-  std::span<const std::string_view> Aliases;
-  std::span<const std::string_view> LoadsFirst;
-  std::span<const std::string_view> Registrations;
+  TUnitNames Aliases;
+  TUnitNames LoadsFirst;
+  TUnitRegistrations Registrations;
   // classes: the loader declares its own seven types right after the first
-  // registration routine (REGISTER_TOBJECT), since they need TObject; they
-  // come with that routine and are skipped while it is a stand-in.
+  // registration routine (REGISTER_TOBJECT), since they need TObject.
   bool LoaderTypesAfterFirst = false;
   // Only the interpreter has it (display and its alias crt).
   bool InterpreterOnly = false;
@@ -50,10 +132,8 @@ class TUnitLoaderTarget {
   // The unit's namespace type with its TNamespaceRec, and the constant of
   // that type under the unit's name.
   virtual void AddUnitNamespace(const std::string& UnitName) = 0;
-  // Runs one registration routine of the table.  False when the routine is
-  // a stand-in for one not built yet (it declared nothing); what the loader
-  // itself would declare on top of it is then skipped as well.
-  virtual bool RunRegistration(std::string_view Routine) = 0;
+  // Runs one registration routine of the table.
+  virtual void RunRegistration(const TUnitRegistration& Routine) = 0;
   // Declares a global type from a type text.
   virtual void AddGlobalType(std::string_view TypeText, std::string_view Name) = 0;
   // DODLLLOAD: loads the plug-in of UnitName from Folder (already checked to

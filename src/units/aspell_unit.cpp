@@ -1,10 +1,10 @@
 // The unit aspell: TWordSpeller, spell checking with suggestions through
 // GNU Aspell.
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
+#include "units/aspell_unit.h"
 #include "units/class_binding.h"
-#include "units/library2_classes.h"
 #include "units/native_wrap.h"
-#include "units/word_speller.h"
+#include "util/word_speller.h"
 
 namespace vantrel {
 

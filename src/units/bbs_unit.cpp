@@ -6,7 +6,7 @@
 #include "units/bbs_unit.h"
 
 #include "docs/jam/qjjam.h"
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 
 namespace vantrel {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/variant.h"
 
 namespace vantrel {
@@ -37,8 +37,8 @@ TDeclarationList& TDeclarationList::Func(const std::string& Header, TZaroImporte
 TDeclarationList& TDeclarationList::Property(const std::string& Item, const std::string& Typ, TZaroImportedFunc Get,
                                              TZaroImportedProc Set, const std::string& IndexType) {
   const bool arr = !IndexType.empty();
-  if (Get != nullptr) Func(TZaroCompilerHelper::ClassVarGetterHeader(FClass, Item, Typ, arr, IndexType), Get);
-  if (Set != nullptr) Proc(TZaroCompilerHelper::ClassVarSetterHeader(FClass, Item, Typ, arr, IndexType), Set);
+  if (Get != nullptr) Func(PropertyGetterHeader(FClass, Item, Typ, arr, IndexType), Get);
+  if (Set != nullptr) Proc(PropertySetterHeader(FClass, Item, Typ, arr, IndexType), Set);
   return *this;
 }
 
@@ -57,26 +57,22 @@ TDeclarationList& TDeclarationList::Constant(const std::string& Name, const std:
 void RegisterDeclarations(TZaroCompiler& C, const TClassDeclarations& Decls) {
   for (const TClassDeclaration& d : Decls) {
     switch (d.DeclKind) {
-      case TClassDeclaration::Class: C.AddGlobalType("type " + d.Text, d.Name); break;
-      case TClassDeclaration::Type: C.AddGlobalType(d.Text, d.Name); break;
-      case TClassDeclaration::StringType:
-        C.AddGlobalType(C.GetBaseType(ltAnsiString)->CreateCopy(false), d.Name, true);
-        break;
-      case TClassDeclaration::Procedure: C.AddGlobalProcedure(d.Text, d.Address); break;
-      case TClassDeclaration::Function: C.AddGlobalFunction(d.Text, d.Address); break;
-      case TClassDeclaration::Heading: C.AddGlobalFunc(d.Text, d.Address); break;
+      case TClassDeclaration::Class: DeclareType(C, "type " + d.Text, d.Name); break;
+      case TClassDeclaration::Type: DeclareType(C, d.Text, d.Name); break;
+      case TClassDeclaration::StringType: DeclareBaseTypeCopy(C, ltAnsiString, d.Name); break;
+      case TClassDeclaration::Procedure: DeclareProcedure(C, d.Text, d.Address); break;
+      case TClassDeclaration::Function: DeclareFunction(C, d.Text, d.Address); break;
+      case TClassDeclaration::Heading: DeclareRoutine(C, d.Text, d.Address); break;
       case TClassDeclaration::Constant: {
-        TZaroGlobalVar* v;
         if (d.Text == "Variant") {
           Variant value;
           VarFromInt64(&value, d.Value);
-          v = C.AddGlobalVar(value, d.Name);
+          DeclareConstant(C, d.Name, value);
         } else if (d.Text == "Cardinal") {
-          v = C.AddGlobalVar(static_cast<uint32_t>(d.Value), d.Name);
+          DeclareConstant(C, d.Name, static_cast<uint32_t>(d.Value));
         } else {
-          v = C.AddGlobalVar(static_cast<int32_t>(d.Value), d.Name);
+          DeclareConstant(C, d.Name, static_cast<int32_t>(d.Value));
         }
-        v->SetConstant(true);
         break;
       }
     }

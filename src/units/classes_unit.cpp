@@ -31,9 +31,9 @@
 //    caller's own variable.
 // 5. Add the REGISTER_ routine to the table in unit_registry.cpp; the unit
 //    loader's table already names it.
-#include "units/class_units.h"
+#include "units/classes_unit.h"
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/component.h"
 
 namespace vantrel {

@@ -1,9 +1,9 @@
 // The unit collections: TCollectionItem and TCollection.  TCollection has
 // no Init: scripts get collections from other objects.  See
 // classes_unit.cpp for how a class binding is written.
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/collection.h"
-#include "units/class_units.h"
+#include "units/collections_unit.h"
 
 namespace vantrel {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/binary_file.h"
 #include "rtl/file_search.h"
 

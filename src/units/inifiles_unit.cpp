@@ -2,11 +2,11 @@
 // INI document (rtl/ini_document.h).
 #include <exception>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/ini_document.h"
 #include "rtl/string_list.h"
 #include "units/class_binding.h"
-#include "units/library2_classes.h"
+#include "units/inifiles_unit.h"
 
 namespace vantrel {
 

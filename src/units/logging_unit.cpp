@@ -1,8 +1,8 @@
 // The unit logging: TLogging over the buffered log writer TWKQJLogging.
 // Lines stay cached until the cache passes its size, Flush or Free.
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "units/class_binding.h"
-#include "units/library2_classes.h"
+#include "units/logging_unit.h"
 #include "util/logging.h"
 
 namespace vantrel {

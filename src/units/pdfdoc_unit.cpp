@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "docs/pdf/pdf_canvas.h"
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/dynarray.h"
 #include "rtl/streams.h"
 

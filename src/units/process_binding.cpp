@@ -2,7 +2,7 @@
 // is a native process object; the pipe streams it hands out belong to it.
 #include "units/process_binding.h"
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/process.h"
 #include "rtl/streams.h"
 

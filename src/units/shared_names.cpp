@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 
 namespace vantrel {
 
 bool DeclareConstUnlessPresent(TZaroCompiler& C, std::string_view Name, int32_t Value) {
-  if (C.GetDeclarationNoWith(Name, nullptr, false) != nullptr) return false;
-  C.AddGlobalVar(Value, std::string(Name))->SetConstant(true);
+  if (IsDeclared(C, Name)) return false;
+  DeclareConstant(C, std::string(Name), Value);
   return true;
 }
 
 bool DeclareConstUnlessPresent(TZaroCompiler& C, std::string_view Name, std::string_view Text) {
-  if (C.GetDeclarationNoWith(Name, nullptr, false) != nullptr) return false;
-  C.AddGlobalVarAnsiString(Text, std::string(Name))->SetConstant(true);
+  if (IsDeclared(C, Name)) return false;
+  DeclareStringConstant(C, std::string(Name), Text);
   return true;
 }
 

@@ -6,11 +6,11 @@
 // bits (TStream's Position, Size and Seek, the pipes' Seek) a value that
 // does not fit raises ERangeError instead of arriving wrapped, and setters
 // widen the script's value with its sign.
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/component.h"
 #include "rtl/component_stream.h"
 #include "rtl/streams.h"
-#include "units/class_units.h"
+#include "units/streams_unit.h"
 
 namespace vantrel {
 

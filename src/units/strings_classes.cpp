@@ -7,11 +7,11 @@
 // List; the getters give back what the setters stored.  After every call
 // back into the script the list checks that it is still alive before it
 // touches itself again.
-#include "engine/compiler/compiler.h"
-#include "engine/vm/interpreter.h"
+#include "engine/compiler/unit_declarations.h"
+#include "engine/vm/routine_call.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
-#include "units/class_units.h"
+#include "units/strings_unit.h"
 
 namespace vantrel {
 

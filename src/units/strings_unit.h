@@ -1,16 +1,21 @@
-// The routine registrations of the script unit "strings": REGISTER_STRINGS
-// (the extras) and REGISTER_STRING (the routine library with the type
-// TTextLineBreakStyle).  The string-list classes of the unit register
-// elsewhere.
+// The script unit "strings": the string-list classes (REGISTER_TSTRINGS,
+// REGISTER_TSTRINGLIST), the extras (REGISTER_STRINGS) and the routine
+// library with the type TTextLineBreakStyle (REGISTER_STRING).
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "units/class_binding.h"
 #include "units/unit_decl.h"
 
 namespace vantrel {
+
+TClassDeclarations TStringsDeclarations();
+TClassDeclarations TStringListDeclarations();
+void REGISTER_TSTRINGS(TZaroCompiler& C);
+void REGISTER_TSTRINGLIST(TZaroCompiler& C);
 
 std::span<const TUnitRow> StringsExtrasRows();   // REGISTER_STRINGS: 25 routines
 std::span<const TUnitRow> StringRoutineRows();   // REGISTER_STRING: the type, then 87 routines

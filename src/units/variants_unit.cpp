@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/datetime.h"
 #include "rtl/dynarray.h"
 #include "rtl/strings.h"
@@ -314,16 +314,16 @@ std::span<const TUnitRow> VariantsConstantRows() { return kConstants; }
 std::span<const TUnitRow> VariantsRoutineRows() { return kRoutines; }
 
 void REGISTER_VARIANTS(TZaroCompiler& C) {
-  C.AddGlobalVar(Variant{}, "Unassigned")->SetConstant(true);
-  C.AddGlobalType(C.GetBaseType(ltInt32)->CreateCopy(false), "HRESULT", true);
-  C.AddGlobalType(C.GetBaseType(ltUInt16)->CreateCopy(false), "TVarType", true);
-  C.AddGlobalType("(vrEqual, vrLessThan, vrGreaterThan, vrNotEqual)", "TVariantRelationship");
+  DeclareConstant(C, "Unassigned", Variant{});
+  DeclareBaseTypeCopy(C, ltInt32, "HRESULT");
+  DeclareBaseTypeCopy(C, ltUInt16, "TVarType");
+  DeclareType(C, "(vrEqual, vrLessThan, vrGreaterThan, vrNotEqual)", "TVariantRelationship");
   RegisterUnitRows(C, kConstants);
   for (const TUnitRow& r : kRoutines) {
     if (r.Kind == EUnitRowKind::Function)
-      C.AddGlobalFunction(Header(r.Text), r.Address);
+      DeclareFunction(C, Header(r.Text), r.Address);
     else
-      C.AddGlobalProcedure(Header(r.Text), r.Address);
+      DeclareProcedure(C, Header(r.Text), r.Address);
   }
 }
 

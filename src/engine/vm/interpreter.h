@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/vm/opcodes.h"
+#include "engine/vm/routine_call.h"
 #include "engine/vm/run_context.h"
 
 namespace vantrel {
@@ -49,24 +50,6 @@ void RunCode(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
 // computed-goto jump table (for comparison).
 void RunCodeSwitchDispatch(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
                            std::span<const uint8_t> INITIALVARSTACK = {}, TCodePos INITIALJUMP = 0);
-
-// One argument of CallRoutineValue: the address of the value (ByRef false:
-// Size bytes are passed) or of the variable (ByRef true: its address is
-// passed).  Value arguments must be of types without finalization.
-struct TRoutineArg {
-  const void* Address;
-  uint32_t Size;
-  bool ByRef = false;
-};
-
-// Calls a routine value (a script routine's code position or a native
-// routine's address, as a procedural variable holds it) from a native
-// routine that the innermost RunCode on this thread called: a script
-// routine runs as a nested run of the same code, with its arguments laid
-// out as a script call lays them out; a native one gets the argument block.
-// Result is the address of the function result (nil for a procedure).  An
-// exception that the routine does not handle leaves as itself.
-void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result);
 
 // The display text of a pointer's target (the generated ToString of a
 // typed pointer) is made only once per target along one chain of pointers:

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "engine/compiler/compiler.h"
+#include "engine/compiler/unit_declarations.h"
 #include "rtl/console.h"
 #include "rtl/shortstring.h"
 #include "units/display/vx_toolkit.h"
@@ -363,19 +363,17 @@ const std::vector<TDisplayDeclaration>& DisplayDeclarations() {
 void REGISTER_CRT(TZaroCompiler& C) {
   ConsoleInstall();
   for (const TDisplayDeclaration& d : DisplayDeclarations()) {
-    TZaroGlobalVar* v = nullptr;
     switch (d.DeclKind) {
-      case TDisplayDeclaration::ConstLongInt: v = C.AddGlobalVar(static_cast<int32_t>(d.Value), d.Name); break;
-      case TDisplayDeclaration::ConstLongWord: v = C.AddGlobalVar(static_cast<uint32_t>(d.Value), d.Name); break;
-      case TDisplayDeclaration::ConstChar: v = C.AddGlobalVar(static_cast<char>(d.Value), d.Name); break;
-      case TDisplayDeclaration::ConstString: v = C.AddGlobalVarAnsiString(d.Text, d.Name); break;
+      case TDisplayDeclaration::ConstLongInt: DeclareConstant(C, d.Name, static_cast<int32_t>(d.Value)); break;
+      case TDisplayDeclaration::ConstLongWord: DeclareConstant(C, d.Name, static_cast<uint32_t>(d.Value)); break;
+      case TDisplayDeclaration::ConstChar: DeclareConstant(C, d.Name, static_cast<char>(d.Value)); break;
+      case TDisplayDeclaration::ConstString: DeclareStringConstant(C, d.Name, d.Text); break;
       case TDisplayDeclaration::SharedLongInt: DeclareConstUnlessPresent(C, d.Name, static_cast<int32_t>(d.Value)); break;
-      case TDisplayDeclaration::HostVar: C.AddGlobalVar(d.Text, d.Address, d.Name); break;
-      case TDisplayDeclaration::Type: C.AddGlobalType(d.Text, d.Name); break;
-      case TDisplayDeclaration::Procedure: C.AddGlobalProcedure(d.Text, d.Address); break;
-      case TDisplayDeclaration::Function: C.AddGlobalFunction(d.Text, d.Address); break;
+      case TDisplayDeclaration::HostVar: DeclareHostVariable(C, d.Text, d.Address, d.Name); break;
+      case TDisplayDeclaration::Type: DeclareType(C, d.Text, d.Name); break;
+      case TDisplayDeclaration::Procedure: DeclareProcedure(C, d.Text, d.Address); break;
+      case TDisplayDeclaration::Function: DeclareFunction(C, d.Text, d.Address); break;
     }
-    if (v != nullptr) v->SetConstant(true);
   }
 }
 

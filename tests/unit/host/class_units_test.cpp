@@ -19,7 +19,10 @@
 #include "rtl/collection.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
-#include "units/class_units.h"
+#include "units/classes_unit.h"
+#include "units/collections_unit.h"
+#include "units/streams_unit.h"
+#include "units/strings_unit.h"
 
 namespace vantrel {
 namespace {

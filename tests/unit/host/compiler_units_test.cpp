@@ -1,8 +1,8 @@
 // The unit loader attached to a real compiler: uses clauses, preloaded
 // units, namespaces, the server variant, registration errors and plug-ins
-// declaring on the compiler.  Registrations not built yet are recorded by a
-// stand-in; REGISTER_TOBJECT's stand-in declares a TObject so that the
-// loader's own classes types can be declared over it.
+// declaring on the compiler.  Most cases record the registrations instead of
+// running them; the recording REGISTER_TOBJECT declares a TObject so that
+// the loader's own classes types can be declared over it.
 #include "host/compiler_units.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +59,16 @@ class CompilerUnits : public ::testing::Test {
     };
     AttachUnitLoader(*c_, std::move(o));
     return *c_;
+  }
+  // A compiler over Src with the loader attached and the units' own
+  // registration routines running, recording the loader's lines.
+  void MakeWithUnits(const std::string& Src, bool Server) {
+    NewCompiler(Src);
+    TUnitLoaderOptions o;
+    o.ServerVariant = Server;
+    o.Folder = dir_;
+    o.WriteLine = [this](std::string_view l) { lines_.emplace_back(l); };
+    AttachUnitLoader(*c_, std::move(o));
   }
   // A bare compiler over Src with the string type the hosts declare.
   void NewCompiler(const std::string& Src) {
@@ -157,19 +167,27 @@ TEST_F(CompilerUnits, ClassesTypesFollowTObject) {
   EXPECT_EQ(StepAt("REGISTER_TPERSISTENT"), 1);
 }
 
-TEST_F(CompilerUnits, WithoutTObjectTheClassesTypesWait) {
-  // No recording stand-ins: every routine of the table that is not built
-  // declares nothing, and the types that need TObject are left out.
-  NewCompiler("uses all, http; begin end.");
-  TUnitLoaderOptions o;
-  o.Folder = dir_;
-  o.WriteLine = [this](std::string_view l) { lines_.emplace_back(l); };
-  AttachUnitLoader(*c_, std::move(o));
-  if (FindUnitRegistration("REGISTER_TOBJECT") != nullptr) GTEST_SKIP() << "the classes unit is built";
-  ASSERT_EQ(Compiles(*c_), "");
-  EXPECT_EQ(c_->LoadedUnits.size(), 30u);
-  EXPECT_EQ(c_->GetGlobalType("TSeekOrigin"), nullptr);
-  EXPECT_TRUE(lines_.empty());
+// Every unit, named by itself and by each alias, loads through its real
+// registration routines in both programs' loaders.
+TEST_F(CompilerUnits, EveryUnitLoadsByEachName) {
+  for (const TUnitTableEntry& row : UnitTable()) {
+    std::vector<std::string> names{std::string(row.Name)};
+    for (std::string_view a : row.Aliases) names.emplace_back(a);
+    for (const bool server : {false, true}) {
+      if (server && row.InterpreterOnly) continue;
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name + (server ? " (server)" : ""));
+        lines_.clear();
+        MakeWithUnits("uses " + name + "; begin end.", server);
+        ASSERT_EQ(Compiles(*c_), "");
+        ASSERT_FALSE(c_->LoadedUnits.empty());
+        EXPECT_EQ(c_->LoadedUnits.front(), row.Name);
+        EXPECT_NE(c_->GetGlobalVar(std::string(row.Name)), nullptr);
+        const bool missesDisplay = server && row.Name == "all";
+        EXPECT_EQ(lines_, missesDisplay ? Strings{"$Warning: unknown unit: display"} : Strings{});
+      }
+    }
+  }
 }
 
 TEST_F(CompilerUnits, AllWithChainsPreloaded) {
@@ -302,29 +320,12 @@ TEST_F(CompilerUnits, UnsafePluginAsRoot) {
   EXPECT_EQ(c_->GetGlobalVar("FooAdd"), nullptr);
 }
 
-TEST(CompilerUnitTable, BuiltRoutinesAreRowsOfTheTable) {
-  std::set<std::string_view> routines;
-  for (const TUnitTableEntry& row : UnitTable())
-    for (std::string_view r : row.Registrations) routines.insert(r);
-  for (const TUnitRegistration& r : BuiltUnitRegistrations()) {
-    EXPECT_TRUE(routines.count(r.Name)) << r.Name;
-    EXPECT_NE(r.Proc, nullptr) << r.Name;
-    EXPECT_EQ(FindUnitRegistration(r.Name), r.Proc);
-  }
-  EXPECT_EQ(FindUnitRegistration("REGISTER_NOSUCH"), nullptr);
-}
-
 // The server's loader serves the databases unit as kq2's does: its real
 // registrations run and the script sees the unit's classes.
 TEST_F(CompilerUnits, ServerVariantServesDatabases) {
   for (bool server : {false, true}) {
     SCOPED_TRACE(server);
-    NewCompiler("uses databases; var q: TSQL3Query; m: TMemDataset; begin m.Init(nil); q.Init; end.");
-    TUnitLoaderOptions o;
-    o.ServerVariant = server;
-    o.Folder = dir_;
-    o.WriteLine = [this](std::string_view l) { lines_.emplace_back(l); };
-    AttachUnitLoader(*c_, std::move(o));
+    MakeWithUnits("uses databases; var q: TSQL3Query; m: TMemDataset; begin m.Init(nil); q.Init; end.", server);
     ASSERT_EQ(Compiles(*c_), "");
     EXPECT_TRUE(lines_.empty());
     EXPECT_EQ(c_->LoadedUnits, (Strings{"databases", "collections", "classes", "strings", "streams"}));

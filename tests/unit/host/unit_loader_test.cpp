@@ -19,10 +19,7 @@ class RecordingTarget : public TUnitLoaderTarget {
  public:
   Strings& LoadedUnits() override { return loaded; }
   void AddUnitNamespace(const std::string& UnitName) override { namespaces.push_back(UnitName); }
-  bool RunRegistration(std::string_view Routine) override {
-    steps.emplace_back(Routine);
-    return !standIns.count(std::string(Routine));
-  }
+  void RunRegistration(const TUnitRegistration& Routine) override { steps.emplace_back(Routine.Name); }
   void AddGlobalType(std::string_view TypeText, std::string_view Name) override {
     steps.push_back("type " + std::string(Name) + " = " + std::string(TypeText));
   }
@@ -32,7 +29,6 @@ class RecordingTarget : public TUnitLoaderTarget {
   void WriteLine(std::string_view Line) override { output.emplace_back(Line); }
 
   Strings loaded, namespaces, steps, plugins, output;
-  std::set<std::string> standIns;  // routines that report they are not built
 };
 
 class UnitLoader : public ::testing::Test {
@@ -123,21 +119,6 @@ TEST_F(UnitLoader, DependenciesRegisterFirstButAreListedAfter) {
   }
 }
 
-TEST_F(UnitLoader, ClassesTypesComeWithTObject) {
-  // While REGISTER_TOBJECT is a stand-in, the types over TObject wait too;
-  // the unit's other routines still run.
-  TUnitLoader loader(false, dir_);
-  RecordingTarget t;
-  t.standIns = {"REGISTER_TOBJECT"};
-  loader.HANDLEUSES(t, "classes");
-  EXPECT_EQ(t.steps, (Strings{"REGISTER_TOBJECT", "REGISTER_TPERSISTENT", "REGISTER_TCOMPONENT"}));
-  // A stand-in for another routine leaves them alone.
-  RecordingTarget u;
-  u.standIns = {"REGISTER_TPERSISTENT"};
-  loader.HANDLEUSES(u, "classes");
-  EXPECT_EQ(u.steps, kClassesSteps);
-}
-
 TEST_F(UnitLoader, AllLoadsThirtyUnitsAfterChains) {
   TUnitLoader loader(false, dir_);
   RecordingTarget t;
@@ -161,7 +142,7 @@ TEST_F(UnitLoader, AllLoadsThirtyUnitsAfterChains) {
   EXPECT_LT(pos("REGISTER_TOBJECT"), pos("REGISTER_TGRAPH"));
   EXPECT_EQ(pos("REGISTER_CHAINING"), 0);
   for (const TUnitTableEntry& row : UnitTable())
-    for (std::string_view r : row.Registrations) EXPECT_TRUE(seen.count(std::string(r))) << r;
+    for (const TUnitRegistration& r : row.Registrations) EXPECT_TRUE(seen.count(std::string(r.Name))) << r.Name;
 }
 
 TEST_F(UnitLoader, ServerVariantHasNoDisplay) {
@@ -238,6 +219,7 @@ TEST(UnitTableShape, RowsAndDependencies) {
   ASSERT_EQ(table.size(), 30u);
   const TUnitLoader loader;
   std::set<std::string_view> names;
+  std::set<TUnitRegistrationProc> routines;
   for (const TUnitTableEntry& row : table) {
     EXPECT_TRUE(names.insert(row.Name).second) << row.Name;
     // Every unit loaded first is a row of the table, and never an alias.
@@ -245,8 +227,54 @@ TEST(UnitTableShape, RowsAndDependencies) {
       EXPECT_NE(loader.FindUnit(f), nullptr) << row.Name << " needs " << f;
       EXPECT_EQ(loader.MapAlias(f), f);
     }
+    // Each routine is a real one, named, and serves one row only.
+    for (const TUnitRegistration& r : row.Registrations) {
+      EXPECT_NE(r.Proc, nullptr) << r.Name;
+      EXPECT_EQ(r.Name.substr(0, 9), "REGISTER_") << r.Name;
+      EXPECT_TRUE(routines.insert(r.Proc).second) << r.Name;
+    }
+    EXPECT_EQ(row.Registrations.empty(), row.Name == "all") << row.Name;
   }
   EXPECT_EQ(ClassesLoaderTypes().size(), 7u);
+}
+
+TEST(UnitTableShape, EveryUnitIsFoundByItsNameAndEachAlias) {
+  for (const bool server : {false, true}) {
+    SCOPED_TRACE(server ? "server" : "interpreter");
+    const TUnitLoader loader(server);
+    std::set<std::string_view> aliases;
+    for (const TUnitTableEntry& row : UnitTable()) {
+      const TUnitTableEntry* expected = server && row.InterpreterOnly ? nullptr : &row;
+      EXPECT_EQ(loader.FindUnit(loader.MapAlias(row.Name)), expected) << row.Name;
+      for (std::string_view alias : row.Aliases) {
+        EXPECT_TRUE(aliases.insert(alias).second) << alias;
+        EXPECT_EQ(loader.FindUnit(alias), nullptr) << alias << " is a name of its own";
+        EXPECT_EQ(loader.MapAlias(alias), expected != nullptr ? row.Name : alias) << alias;
+        EXPECT_EQ(loader.FindUnit(loader.MapAlias(alias)), expected) << alias;
+      }
+    }
+    EXPECT_EQ(aliases, (std::set<std::string_view>{"crt", "dos", "object", "socket", "compression", "hash", "hashs",
+                                                   "db", "database"}));
+  }
+}
+
+TEST(UnitTableShape, NameListsReadWordByWord) {
+  struct Case {
+    TUnitNames Names;
+    std::vector<std::string_view> Words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"crt", {"crt"}},
+      {"hash hashs", {"hash", "hashs"}},
+      {"collections strings sockets", {"collections", "strings", "sockets"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string_view> words(c.Names.begin(), c.Names.end());
+    EXPECT_EQ(words, c.Words);
+    EXPECT_EQ(c.Names.size(), c.Words.size());
+    EXPECT_EQ(c.Names.empty(), c.Words.empty());
+  }
 }
 
 TEST_F(UnitLoader, FolderDefaultsToWorkingFolder) {

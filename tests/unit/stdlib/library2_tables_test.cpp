@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "units/aspell_unit.h"
+#include "units/balancedtrees_unit.h"
+#include "units/bits_unit.h"
+#include "units/ciphers_unit.h"
+#include "units/compressions_unit.h"
 #include "units/hashes_unit.h"
-#include "units/library2_classes.h"
-#include "units/small_units.h"
+#include "units/htmltools_unit.h"
+#include "units/inifiles_unit.h"
+#include "units/logging_unit.h"
 #include "units/sorts_unit.h"
+#include "units/stdlib_unit.h"
 #include "units/variants_unit.h"
 
 namespace vantrel {

@@ -10,8 +10,9 @@
 
 #include "engine/base/types.h"
 #include "rtl/variant.h"
+#include "units/bits_unit.h"
 #include "units/hashes_unit.h"
-#include "units/small_units.h"
+#include "units/stdlib_unit.h"
 #include "units/variants_unit.h"
 
 namespace vantrel {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "units/class_units.h"
+#include "units/classes_unit.h"
+#include "units/collections_unit.h"
+#include "units/streams_unit.h"
+#include "units/strings_unit.h"
 #include "declaration_rows.h"
 
 namespace vantrel {

@@ -9,7 +9,7 @@
 #include "units/environment_classes.h"
 #include "units/environment_unit.h"
 #include "units/process_binding.h"
-#include "units/regexpr_binding.h"
+#include "units/expressions_unit.h"
 #include "declaration_rows.h"
 
 namespace vantrel {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "units/net/net_units.h"
+#include "units/ansisockets_unit.h"
+#include "units/http_unit.h"
+#include "units/sockets_unit.h"
+#include "units/wvsgraphics_unit.h"
 #include "declaration_rows.h"
 
 namespace vantrel {

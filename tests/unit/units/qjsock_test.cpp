@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "../net/net_test_util.h"
+#include "net/qjsock.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
-#include "units/net/net_units.h"
-#include "units/net/qjsock.h"
+#include "units/sockets_unit.h"
 
 namespace vantrel {
 namespace {

@@ -1,0 +1,29 @@
+// Calling a routine value from native code.  Nothing here reads the engine
+// layout: the script units, built once for both programs, call back into
+// scripts through it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vantrel {
+
+// One argument of CallRoutineValue: the address of the value (ByRef false:
+// Size bytes are passed) or of the variable (ByRef true: its address is
+// passed).  Value arguments must be of types without finalization.
+struct TRoutineArg {
+  const void* Address;
+  uint32_t Size;
+  bool ByRef = false;
+};
+
+// Calls a routine value (a script routine's code position or a native
+// routine's address, as a procedural variable holds it) from a native
+// routine that the innermost RunCode on this thread called: a script
+// routine runs as a nested run of the same code, with its arguments laid
+// out as a script call lays them out; a native one gets the argument block.
+// Result is the address of the function result (nil for a procedure).  An
+// exception that the routine does not handle leaves as itself.
+void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result);
+
+}  // namespace vantrel

@@ -1,0 +1,16 @@
+// The script unit "classes" (alias "object"): TObject, TPersistent and
+// TComponent, one registration routine each.
+#pragma once
+
+#include "units/class_binding.h"
+
+namespace vantrel {
+
+TClassDeclarations TObjectDeclarations();
+TClassDeclarations TPersistentDeclarations();
+TClassDeclarations TComponentDeclarations();
+void REGISTER_TOBJECT(TZaroCompiler& C);
+void REGISTER_TPERSISTENT(TZaroCompiler& C);
+void REGISTER_TCOMPONENT(TZaroCompiler& C);
+
+}  // namespace vantrel

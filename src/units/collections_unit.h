@@ -1,0 +1,15 @@
+// The script unit "collections": TCollection and TCollectionItem.
+#pragma once
+
+#include "units/class_binding.h"
+
+namespace vantrel {
+
+TClassDeclarations TCollectionForwardDeclarations();
+TClassDeclarations TCollectionItemDeclarations();
+TClassDeclarations TCollectionDeclarations();
+void REGISTER_TCOLLECTION_FORWARD(TZaroCompiler& C);
+void REGISTER_TCOLLECTIONITEM(TZaroCompiler& C);
+void REGISTER_TCOLLECTION(TZaroCompiler& C);
+
+}  // namespace vantrel

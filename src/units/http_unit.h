@@ -1,0 +1,12 @@
+// The script unit "http" (REGISTER_QUELLIN): the web request and response
+// classes.
+#pragma once
+
+#include "units/class_binding.h"
+
+namespace vantrel {
+
+TClassDeclarations QuellinDeclarations();
+void REGISTER_QUELLIN(TZaroCompiler& C);
+
+}  // namespace vantrel

@@ -1,0 +1,75 @@
+#include "util/word_speller.h"
+
+#include <aspell.h>
+
+#include <cstdlib>
+
+#include "rtl/exceptions.h"
+
+namespace vantrel {
+
+TWordSpeller::TWordSpeller() : FEncoding("utf-8") {
+  const char* lang = std::getenv("LANG");
+  FLanguage = (lang != nullptr && *lang != '\0') ? lang : "en";
+  CreateSpeller();
+}
+
+TWordSpeller::~TWordSpeller() {
+  if (FSpeller) delete_aspell_speller(FSpeller);
+}
+
+void TWordSpeller::CreateSpeller() {
+  struct TSetting {
+    const char* Key;
+    const std::string* Value;
+  };
+  const TSetting all[] = {{"mode", &FMode}, {"encoding", &FEncoding}, {"lang", &FLanguage}};
+  std::string lastError;
+  // All settings, then without the language, then none.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    AspellConfig* config = new_aspell_config();
+    if (attempt < 2)
+      for (const TSetting& s : all) {
+        if (s.Value->empty() || (attempt == 1 && std::string_view(s.Key) == "lang")) continue;
+        aspell_config_replace(config, s.Key, s.Value->c_str());
+      }
+    AspellCanHaveError* result = new_aspell_speller(config);
+    delete_aspell_config(config);
+    if (aspell_error_number(result) == 0) {
+      if (FSpeller) delete_aspell_speller(FSpeller);
+      FSpeller = to_aspell_speller(result);
+      return;
+    }
+    lastError = aspell_error_message(result);
+    delete_aspell_can_have_error(result);
+  }
+  throw Exception("Error on speller creation: " + lastError);
+}
+
+std::vector<std::string> TWordSpeller::SpellCheck(std::string_view Word) {
+  std::vector<std::string> r;
+  if (FSpeller == nullptr) CreateSpeller();
+  const int size = static_cast<int>(Word.size());
+  if (aspell_speller_check(FSpeller, Word.data(), size) == 1) return r;
+  const AspellWordList* list = aspell_speller_suggest(FSpeller, Word.data(), size);
+  if (list == nullptr) return r;
+  AspellStringEnumeration* e = aspell_word_list_elements(list);
+  while (const char* w = aspell_string_enumeration_next(e)) r.emplace_back(w);
+  delete_aspell_string_enumeration(e);
+  return r;
+}
+
+void TWordSpeller::SetMode(std::string V) {
+  FMode = std::move(V);
+  CreateSpeller();
+}
+void TWordSpeller::SetEncoding(std::string V) {
+  FEncoding = std::move(V);
+  CreateSpeller();
+}
+void TWordSpeller::SetLanguage(std::string V) {
+  FLanguage = std::move(V);
+  CreateSpeller();
+}
+
+}  // namespace vantrel
