@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -66,8 +67,16 @@ TEST(EnvironmentTools, CleanEnvironment) {
             "3 [] [LONG=" + long300.substr(0, 250) + "] [HOME=/root] [TMPDIR=/var/tmp]\n255 []\n/var/tmp/\n/root/\n");
 }
 
+// Free space: other processes (parallel tests, builds) write to the same
+// disk, so the script's figure is checked against python's taken just before
+// and just after it, with a margin for what changed in between.
+long long PythonFreeBytes() {
+  return std::stoll(ToolOutput("python3 -c \"import os; s=os.statvfs('/tmp'); print(s.f_bavail*s.f_frsize)\""));
+}
+
 TEST(EnvironmentTools, HostAndDisks) {
   CaseFolder dir;
+  const long long freeBefore = PythonFreeBytes();
   const Kq2Result r =
       RunKq2(dir,
              "uses environment;\nbegin\n  WriteLn(OSVersion);\n  WriteLn(GetComputerName);\n  WriteLn(AddDisk('/tmp'));\n"
@@ -79,9 +88,9 @@ TEST(EnvironmentTools, HostAndDisks) {
   const std::size_t cut = got.rfind('\n', got.size() - 2);
   EXPECT_EQ(got.substr(0, cut + 1), want);
   const long long free = std::stoll(got.substr(cut + 1));
-  const long long pyFree =
-      std::stoll(ToolOutput("python3 -c \"import os; s=os.statvfs('/tmp'); print(s.f_bavail*s.f_frsize)\""));
-  EXPECT_LT(std::llabs(free - pyFree), 64LL << 20);
+  const long long freeAfter = PythonFreeBytes();
+  EXPECT_GE(free, std::min(freeBefore, freeAfter) - (64LL << 20)) << freeBefore << " " << freeAfter;
+  EXPECT_LE(free, std::max(freeBefore, freeAfter) + (64LL << 20)) << freeBefore << " " << freeAfter;
 }
 
 TEST(EnvironmentTools, SparseFileSizesKeepThePosition) {
