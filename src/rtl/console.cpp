@@ -16,7 +16,7 @@
 
 #include "rtl/console_keys.h"
 #include "rtl/io_result.h"
-#include "util/cp437.h"
+#include "rtl/cp437.h"
 
 namespace vantrel {
 

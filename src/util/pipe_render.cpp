@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "util/cp437.h"
+#include "rtl/cp437.h"
 
 namespace vantrel {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../syslib/kq2_child.h"
-#include "util/cp437.h"
+#include "rtl/cp437.h"
 
 namespace vantrel::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "units/display/vx_toolkit.h"
 #include "units/native_wrap.h"
 #include "units/unit_decl.h"
-#include "util/cp437.h"
+#include "rtl/cp437.h"
 #include "util/numeric.h"
 
 namespace vantrel {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "util/cp437.h"
+#include "rtl/cp437.h"
 #include "util/pipe_render.h"
 
 namespace vantrel {

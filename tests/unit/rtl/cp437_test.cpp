@@ -1,7 +1,7 @@
 // The code page 437 table against two independent decoders (python3's
 // cp437 codec and glibc's iconv IBM437), and the entries the console
 // chooses itself (controls, DEL and 255).
-#include "util/cp437.h"
+#include "rtl/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
