@@ -84,9 +84,12 @@ void TWKQJGenericServer::Start(const std::string& BindToIPv4, uint16_t Port) {
     FLoopRunning = false;
     return;
   }
+  // Active before the start is reported: StartInBackground returns on the
+  // report, and a Stop right after it must find a loop to end, not one
+  // that sets Active again and runs for ever.
+  FActive = true;
   FFailedToStart = 0;
   auto spare = std::make_unique<TWKQJGenericServerSession>();
-  FActive = true;
   int64_t idle_deadline = net_detail::Deadline(IdleTimeout);
   bool idle_fired = false, noon_fired = false;
   while (FActive.load()) {

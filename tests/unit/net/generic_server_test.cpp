@@ -89,6 +89,22 @@ TEST(GenericServerStart, Failures) {
   EXPECT_EQ(a.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
 }
 
+// A Stop right after StartInBackground has returned ends the listener
+// loop: the loop is running (Active) by the time the start is reported, so
+// the stop cannot come before it and leave the loop to run for ever (a
+// hang here ends at the test's time limit).
+TEST(GenericServerStart, StopRightAfterTheStartEndsTheLoop) {
+  for (int i = 0; i < 100; ++i) {
+    TWKQJGenericServer s;
+    s.OnProcessSession = [](void*) {};
+    s.StartInBackground("127.0.0.1", 0);
+    ASSERT_EQ(s.FailedToStart(), 0);
+    ASSERT_TRUE(s.Active()) << "round " << i;
+    s.Stop();
+    ASSERT_FALSE(s.Active());
+  }
+}
+
 // A refused bind on a port below 1025 prints the ports line.
 class RefusingBind : public SocketPlatform {
  public:
