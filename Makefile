@@ -15,7 +15,7 @@ FUZZ_SCRIPT_FLAGS = -fork=$(FUZZ_FORKS) -ignore_crashes=1 -ignore_timeouts=1 -ig
   -rss_limit_mb=4096
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test deps build install package asan tsan bench fuzz buildcost clean
+.PHONY: all run test deps build shipped install package asan tsan bench fuzz buildcost clean
 
 all: build
 
@@ -26,19 +26,29 @@ $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_DEBUG_INFO=lines
 
 build: deps $(BUILD)/build.ninja
+	if grep -q '^VANTREL_HOT_LAYOUT:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD) -DVANTREL_HOT_LAYOUT=OFF >/dev/null; fi
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	@$(BUILD)/src/apps/kq2 examples/hello.p
 
 # cmake --install: kq2 in bin, brelvox2 in sbin, documents, examples, man
-# pages and the systemd unit under PREFIX (DESTDIR is honoured).
+# pages and the systemd unit under PREFIX (DESTDIR is honoured).  The
+# programs installed and packaged get the hot layout (a one-line script's
+# code and data placed together, profiled at build time with valgrind:
+# src/apps/CMakeLists.txt); the test builds go without it, as the profile
+# costs a minute or two at each relink.
 PREFIX ?= /usr/local
-install: build
+shipped: deps $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -DVANTREL_HOT_LAYOUT=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+install: shipped
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package (CPack), in $(BUILD): vantrel_2.0.0_amd64.deb.
-package: build
+package: shipped
 	cd $(BUILD) && cpack -G DEB
 
 test: build

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""How much of the hot layout a program was linked with still holds: the
-functions and constants its list (src/apps/hot_sections.txt) names for a
-one-line script, and how many of those the program defines lie together at
-the start of .text and of .rodata.  A function renamed or inlined since the
-list was made places nothing, so the figure falls as the list ages, and the
-one-line script's peak memory (bench/startup_cost.py) rises with it.
+"""How much of the hot layout a program was linked with holds: the
+functions and constants its list (BUILD/src/apps/hot_sections.txt, made by
+the build from a profile of a one-line script) names, and how many of those
+the program defines lie together at the start of .text and of .rodata.
+Whatever the list names but the layout does not hold raises the one-line
+script's peak memory (bench/startup_cost.py).
 
     hot_layout.py PROGRAM LIST
 
@@ -97,7 +97,7 @@ def main():
     if fault:
         print(fault)
         return 1
-    print("Hot layout of the one-line script (src/apps/hot_sections.txt): listed sections the program defines "
+    print("Hot layout of the one-line script (the build's hot_sections.txt): listed sections the program defines "
           "that lie at the start of their section.")
     print(f"{'section':<10} {'in place':>9} {'defined':>9} {'listed':>9} {'share':>7}")
     for kind, placed, defined, named in rows:
