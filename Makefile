@@ -59,7 +59,7 @@ $(ASAN_BUILD)/build.ninja:
 
 asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(ASAN_BUILD) && VANTREL_TEST_TIME_SCALE=4 ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # ThreadSanitizer over the socket library: the generic server's session,
 # load and stop tests; SQL engines on two threads; and brelvox2 serving 100

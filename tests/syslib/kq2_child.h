@@ -28,6 +28,15 @@
 
 namespace vantrel::testing {
 
+// How many times longer the waits for a child may be: the sanitizer builds
+// run several times slower (VANTREL_TEST_TIME_SCALE, set by `make asan` and
+// `make tsan`; 1 when unset).
+inline int TimeScale() {
+  const char* v = std::getenv("VANTREL_TEST_TIME_SCALE");
+  const int n = v ? std::atoi(v) : 1;
+  return n >= 1 && n <= 100 ? n : 1;
+}
+
 namespace fs = std::filesystem;
 
 // A folder made by mkdtemp, removed with everything in it at the end.
@@ -170,7 +179,7 @@ class Kq2Child {
   // Reads what the child wrote until LIMIT passes with nothing more or the
   // output ends; true when STOP_AT appeared (an empty STOP_AT waits for the end).
   bool ReadUntil(const std::string& stop_at, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + limit * TimeScale();
     for (;;) {
       if (!stop_at.empty() && output_.find(stop_at) != std::string::npos) return true;
       const auto left =
@@ -215,7 +224,7 @@ class Kq2Child {
   // Waits until the child's terminal leaves canonical mode with echo (the
   // line editor is reading keys); false when that did not happen in time.
   bool WaitForRawTerminal(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + limit * TimeScale();
     while (std::chrono::steady_clock::now() < deadline) {
       termios t{};
       if (::tcgetattr(in_, &t) == 0 && (t.c_lflag & ECHO) == 0 && (t.c_lflag & ICANON) == 0) return true;
