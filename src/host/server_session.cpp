@@ -14,7 +14,7 @@
 #include "host/log_line.h"
 #include "host/session_registry.h"
 #include "net/generic_server.h"
-#include "net/qjsock.h"
+#include "net/script_socket.h"
 #include "rtl/exceptions.h"
 
 namespace vantrel {

@@ -27,7 +27,7 @@
 #include "units/logging_unit.h"
 #include "units/math_unit.h"
 #include "units/pdfdoc_unit.h"
-#include "units/process_binding.h"
+#include "units/streams_unit_process.h"
 #include "units/sockets_unit.h"
 #include "units/sorts_unit.h"
 #include "units/stdlib_unit.h"

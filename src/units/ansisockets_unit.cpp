@@ -4,7 +4,7 @@
 #include <array>
 
 #include "engine/compiler/unit_declarations.h"
-#include "net/qjsock.h"
+#include "net/script_socket.h"
 #include "rtl/dynarray.h"
 #include "units/ansisockets_unit.h"
 #include "units/shared_names.h"

@@ -5,7 +5,7 @@
 // binding is written.
 #include "units/bbs_unit.h"
 
-#include "docs/jam/qjjam.h"
+#include "documents/jam/jam_base.h"
 #include "engine/compiler/unit_declarations.h"
 
 namespace vantrel {

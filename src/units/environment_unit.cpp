@@ -32,7 +32,7 @@
 #include "rtl/run_resources.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
-#include "units/environment_classes.h"
+#include "units/environment_unit_classes.h"
 #include "units/native_wrap.h"
 #include "util/environment.h"
 #include "util/xbase_os.h"

@@ -2,7 +2,7 @@
 // TQuellinResponse (40 properties).  The property accessors are generated
 // from the rows below; nothing here reaches Flush or SetSession.
 #include "engine/compiler/unit_declarations.h"
-#include "net/web_objects.h"
+#include "net/http_objects.h"
 #include "units/http_unit.h"
 
 namespace vantrel {

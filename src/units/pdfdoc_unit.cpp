@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "docs/pdf/pdf_canvas.h"
+#include "documents/pdf/pdf_canvas.h"
 #include "engine/compiler/unit_declarations.h"
 #include "rtl/dynarray.h"
 #include "rtl/streams.h"

@@ -5,7 +5,7 @@
 #include <openssl/crypto.h>
 
 #include "engine/compiler/unit_declarations.h"
-#include "net/qjsock.h"
+#include "net/script_socket.h"
 #include "rtl/shortstring.h"
 #include "units/sockets_unit.h"
 

@@ -1,5 +1,5 @@
 // The script unit "streams": the stream classes, one registration routine
-// each (the process class, its last routine, is in process_binding.h).
+// each (the process class, its last routine, is in streams_unit_process.h).
 #pragma once
 
 #include "units/class_binding.h"

@@ -1,6 +1,6 @@
 // The unit wvsgraphics: the graphics session TGraphics over a web request.
 #include "engine/compiler/unit_declarations.h"
-#include "net/web_objects.h"
+#include "net/http_objects.h"
 #include "units/wvsgraphics_unit.h"
 
 namespace vantrel {

@@ -13,7 +13,7 @@
 #include "rtl/ini_file.h"
 #include "util/string_util.h"
 #include "xbase/xb_errors.h"
-#include "xbase/zivazad_dataset.h"
+#include "xbase/dbf_dataset.h"
 
 namespace vantrel {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "data/blob_stream.h"
-#include "xbase/zivazad_dataset.h"
+#include "xbase/dbf_dataset.h"
 
 namespace vantrel {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "docs/jam/qjjam.h"
+#include "documents/jam/jam_base.h"
 
 namespace vantrel::fuzz {
 

@@ -9,8 +9,8 @@
 #include <exception>
 
 #include "data/text_dataset.h"
-#include "docs/export/xls_writer.h"
-#include "docs/export/xml_export.h"
+#include "documents/export/xls_writer.h"
+#include "documents/export/xml_export.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "data/field_defs.h"
-#include "docs/export/xls_writer.h"
-#include "docs/export/xml_export.h"
+#include "documents/export/xls_writer.h"
+#include "documents/export/xml_export.h"
 #include "units/databases/db_binding.h"
 
 namespace vantrel {

@@ -8,7 +8,7 @@
 #include "engine/compiler/unit_declarations.h"
 #include "rtl/console.h"
 #include "rtl/shortstring.h"
-#include "units/display/vx_toolkit.h"
+#include "units/display/screen_toolkit.h"
 #include "units/native_wrap.h"
 #include "units/unit_decl.h"
 #include "rtl/cp437.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "units/environment_classes.h"
+#include "units/environment_unit_classes.h"
 #include "units/environment_unit.h"
-#include "units/process_binding.h"
+#include "units/streams_unit_process.h"
 #include "units/expressions_unit.h"
 #include "declaration_rows.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db_handler_fixtures.h"
-#include "xbase/zivazad_dataset.h"
+#include "xbase/dbf_dataset.h"
 
 namespace xbtest {
 
