@@ -100,7 +100,7 @@ bool Cycle(const std::string& Text, const std::string& FileName, double (&T)[kPh
   const double parseStart = c->ParseStart, parseEnd = c->ParseEnd;
   delete c;
   delete tokenizer;
-  TZaroChainStore::FreeChainArray(stored);
+  TChainStore::FreeChainArray(stored);
   const double t1 = CpuMicros();
   T[kRegistration] = parseStart - t0;
   T[kParsing] = parseEnd - parseStart;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [-n RUNS] SCRIPT...\n", argv[0]);
     return 2;
   }
-  ZaroSetCoreTemplate(&kZaroCoreTemplate);
+  SetCoreTemplate(&kZaroCoreTemplate);
   const double i0 = CpuMicros();
   InitCompilerUnit();
   const double init = CpuMicros() - i0;

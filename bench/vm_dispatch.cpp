@@ -50,7 +50,7 @@ void CountedLoop(TZaroCodeEmitterBase& e, int32_t* limit, Body body) {
 }
 
 void Run(benchmark::State& state, TZaroCodeEmitterBase& e, TCodePos start, int64_t instructions, bool sw) {
-  TZaroRunContext ctx;
+  TRunContext ctx;
   std::vector<uint8_t> frame(8, 0);
   for (auto _ : state) {
     ctx.DOCONTINUE = bTrue;

@@ -3,6 +3,6 @@
 #include "host/server_program.h"
 
 int main(int argc, char** argv) {
-  vantrel::ZaroSetCoreTemplate(&vantrel::kZaroCoreTemplate);
+  vantrel::SetCoreTemplate(&vantrel::kZaroCoreTemplate);
   return vantrel::BrelvoxMain(argc, argv);
 }

@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
     // "string", the alias of AnsiString that every program declares before
     // the script and that the system library's headers name.
     compiler->AddGlobalType(compiler->GetBaseType(ltAnsiString)->CreateCopy(false), "string", true);
-    ZaroCaptureCoreRoutines(compiler);
+    CaptureCoreRoutines(compiler);
     compiler->Compile(true);
-    const std::string text = ZaroWriteCoreTemplate(compiler, "kZaroCoreTemplate");
+    const std::string text = WriteCoreTemplate(compiler, "kZaroCoreTemplate");
     delete compiler;
 
     std::ifstream in(argv[1], std::ios::binary);

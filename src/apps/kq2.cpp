@@ -5,6 +5,6 @@
 #include "host/kq2_program.h"
 
 int main(int argc, char** argv) {
-  vantrel::ZaroSetCoreTemplate(&vantrel::kZaroCoreTemplate);
+  vantrel::SetCoreTemplate(&vantrel::kZaroCoreTemplate);
   return vantrel::Kq2Main(argc, argv);
 }

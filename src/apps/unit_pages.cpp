@@ -214,7 +214,7 @@ struct TClassPage {
 // library's declaration then).
 std::set<std::string> SystemLibraryNames() {
   std::set<std::string> names;
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows())
+  for (const TSysRow& r : SystemLibraryRows())
     if (r.Name != nullptr) names.insert(r.Name);
   return names;
 }
@@ -409,7 +409,7 @@ std::string SystemPage() {
   o << "Every script has it; no `uses` clause names it.  Rows marked *(kq2)* are not in brelvox2.\n\n";
   std::vector<std::string> types, constants;
   std::map<int, std::vector<std::string>> families;
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+  for (const TSysRow& r : SystemLibraryRows()) {
     const std::string mark = r.InterpreterOnly ? " *(kq2)*" : "";
     switch (r.Kind) {
       case EZaroSysRowKind::Type: {
@@ -449,7 +449,7 @@ std::string SystemPage() {
   }
   o << "## Routines\n\n";
   for (const auto& [family, items] : families) {
-    o << "### " << ZaroSysFamilyName(family) << "\n\n";
+    o << "### " << SysFamilyName(family) << "\n\n";
     for (const std::string& s : items) o << "- " << s << "\n";
     o << "\n";
   }

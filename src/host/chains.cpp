@@ -39,7 +39,7 @@ TZaroCompiler& Self(PParamArray Params) {
   std::memcpy(&c, Params[0], sizeof c);
   return *c;
 }
-TZaroChainStore& Store(PParamArray Params) { return Self(Params).RunState(); }
+TChainStore& Store(PParamArray Params) { return Self(Params).RunState(); }
 std::string_view NameArg(PParamArray Params) { return AStrView(Params[1]); }
 
 // A string result or var argument; the text is a copy, so it may come from
@@ -175,7 +175,7 @@ std::vector<TChainDeclaration> ChainDeclarations() {
   return out;
 }
 
-void ChainReadValue(const TZaroChainStore& Store, std::string_view Name, void* Dest, std::size_t Size) {
+void ChainReadValue(const TChainStore& Store, std::string_view Name, void* Dest, std::size_t Size) {
   const std::string_view key = Name.substr(0, kChainNameLength);
   std::size_t copied = 0;
   for (const ChainVar& v : Store.Records()) {
@@ -228,7 +228,7 @@ void RegisterChainRoutine(TZaroCompiler& C, const TChainDeclaration& D) {
 // order, before the search goes on; so nothing a script sees tells this
 // from declaring all of them up front, and a compile parses only the
 // headers it uses (most scripts use none).
-class TChainMethodSource final : public TZaroDeclarationSource {
+class TChainMethodSource final : public TDeclarationSource {
  public:
   TChainMethodSource(TZaroCompiler& AC, std::size_t AFirst, std::size_t AEnd)
       : C(AC), First(AFirst), Pending(AEnd - AFirst, 1), Left(AEnd - AFirst) {}
@@ -247,7 +247,7 @@ class TChainMethodSource final : public TZaroDeclarationSource {
       }
     if (rows.empty()) return;
     // The headers nest from the start, wherever the search came from.
-    TZaroNestingAside aside;
+    TNestingAside aside;
     for (std::size_t r : rows) RegisterChainRoutine(C, t.Decls[r]);
   }
 
@@ -264,9 +264,9 @@ class TChainMethodSource final : public TZaroDeclarationSource {
 // before (the system library's).  Every declaration of a name in the global
 // scope searches for it first, so a script meets the type where it always
 // did, and a compile that names none of it parses no text for it.
-class TChainTypeSource final : public TZaroDeclarationSource {
+class TChainTypeSource final : public TDeclarationSource {
  public:
-  TChainTypeSource(TZaroCompiler& AC, std::unique_ptr<TZaroDeclarationSource> AInner) : C(AC), Inner(std::move(AInner)) {}
+  TChainTypeSource(TZaroCompiler& AC, std::unique_ptr<TDeclarationSource> AInner) : C(AC), Inner(std::move(AInner)) {}
 
   // Row R (a type row) waits for a search for one of its folded names.
   void Add(std::size_t R, std::vector<std::string> Names) { Rows.push_back({R, std::move(Names)}); }
@@ -278,7 +278,7 @@ class TChainTypeSource final : public TZaroDeclarationSource {
       const TChainDeclaration& d = ChainTable().Decls[Rows[i].Row];
       Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(i));
       // Read as at the start: nesting from the start, the base options.
-      TZaroNestingAside aside;
+      TNestingAside aside;
       const ECompilerOptionsSet options = C.Options;
       C.Options = C.FBaseOptions;
       try {
@@ -298,7 +298,7 @@ class TChainTypeSource final : public TZaroDeclarationSource {
     std::vector<std::string> Names;
   };
   TZaroCompiler& C;
-  std::unique_ptr<TZaroDeclarationSource> Inner;
+  std::unique_ptr<TDeclarationSource> Inner;
   std::vector<TRow> Rows;
 };
 

@@ -69,7 +69,7 @@ std::string ExceptionTypeText();
 // bytes, at most Size of them, and zeros for the rest.  A name that is not
 // stored reads as all zeros.  Names are cut to 50 characters as the store
 // cuts them.
-void ChainReadValue(const TZaroChainStore& Store, std::string_view Name, void* Dest, std::size_t Size);
+void ChainReadValue(const TChainStore& Store, std::string_view Name, void* Dest, std::size_t Size);
 
 class TZaroCompiler;
 

@@ -253,7 +253,7 @@ TKq2Program::TKq2Program(TKq2CommandLine Cmd) : FCmd(std::move(Cmd)) {
 
 TKq2Program::~TKq2Program() {
   FreeCycle();
-  TZaroChainStore::FreeChainArray(STOREDCHAINARR);
+  TChainStore::FreeChainArray(STOREDCHAINARR);
   // xBase files a script left open: their locks go and their handles close.
   XB_CloseAllFiles();
 }
@@ -268,7 +268,7 @@ void TKq2Program::FreeCycle() {
 }
 
 int TKq2Program::Run() {
-  TZaroChainStore::FreeChainArray(STOREDCHAINARR);
+  TChainStore::FreeChainArray(STOREDCHAINARR);
   std::string fileName = FCmd.FILENAME;
   for (;;) {
     std::string found;
@@ -449,8 +449,8 @@ int Kq2MainUnguarded(const std::vector<std::string>& Args, const std::string& Ow
 int Kq2Main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("kq2");
-  ZaroSetProgramArguments(args);
-  ZaroSetCleanStrRoutine(&CLEANSTR);
+  SetProgramArguments(args);
+  SetCleanStrRoutine(&CLEANSTR);
   RtlStartup();  // a closed pipe is a stream error, not the end of the process
   const std::string ownPath = OwnExecutablePath(args[0]);
 

@@ -365,8 +365,8 @@ int BrelvoxMain(int argc, char** argv) {
   LimitMallocArenas();
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("brelvox2");
-  ZaroSetProgramArguments(args);
-  ZaroSetCleanStrRoutine(&CLEANSTR);
+  SetProgramArguments(args);
+  SetCleanStrRoutine(&CLEANSTR);
   RtlStartup();
   // The console belongs to the server's stop keys: no script asks on it.
   SetConsolePromptsAllowed(false);

@@ -63,7 +63,7 @@ class TSession {
   ~TSession() {
     TSessionRegistry::Instance().Remove(FTid);
     FreePass();
-    TZaroChainStore::FreeChainArray(FStored);
+    TChainStore::FreeChainArray(FStored);
     delete FWrapper;  // whatever the script left in its Session variable
   }
   TSession(const TSession&) = delete;

@@ -152,10 +152,10 @@ int32_t FileCreateN(std::string_view FileName, int32_t /*ShareMode*/, int32_t Ri
   try {
     fd = ::open(Str(FileName).c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, static_cast<mode_t>(Rights));
   } catch (const Exception& e) {
-    ZaroWriteOutput("Exception: " + e.Message() + "\n");
+    WriteOutput("Exception: " + e.Message() + "\n");
     fd = -1;
   }
-  ZaroWriteOutput(" >>> \"" + Str(FileName) + "\"\n");
+  WriteOutput(" >>> \"" + Str(FileName) + "\"\n");
   return fd < 0 ? -1 : fd;
 }
 

@@ -271,7 +271,7 @@ void NativePrintF(PParamArray P) {
   const auto [v, count] = VariantArgs(P[1]);
   WithTextBuffer([&](std::string& text) {
     SPrintF(text, AStrView(P[0]), v, count);
-    ZaroWriteOutput(text);
+    WriteOutput(text);
   });
 }
 

@@ -10,7 +10,7 @@ namespace {
 // Folds AName into a small buffer (or Big for long names).
 std::string_view FoldName(std::string_view AName, char (&Buf)[64], std::string& Big) {
   if (AName.size() <= sizeof Buf) {
-    for (std::size_t i = 0; i < AName.size(); ++i) Buf[i] = ZaroCaseChar(AName[i]);
+    for (std::size_t i = 0; i < AName.size(); ++i) Buf[i] = CaseChar(AName[i]);
     return std::string_view(Buf, AName.size());
   }
   Big = ZaroCase(AName);
@@ -19,7 +19,7 @@ std::string_view FoldName(std::string_view AName, char (&Buf)[64], std::string& 
 
 }  // namespace
 
-TZaroFoldedName::TZaroFoldedName(std::string_view AName)
+TFoldedName::TFoldedName(std::string_view AName)
     : FText(FoldName(AName, FBuf, FBig)), FHash(ZaroHash(FText)) {}
 
 // ---------------------------------------------------------------------------
@@ -43,10 +43,10 @@ void TZaroDeclaration::SetList(TZaroDeclarationList* AList) {
 
 void TZaroDeclaration::SetName(std::string_view AName) {
   if (AName == FName) return;
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   const uint32_t old = FNameHash;
   FName.assign(AName.data(), AName.size());
-  FNameHash = ZaroHashFolded(FName);
+  FNameHash = HashFolded(FName);
   Stamp();
   if (FList != nullptr && FList->Collection() != nullptr && FNameHash != old) FList->Collection()->NameChanged(this, old);
 }
@@ -54,7 +54,7 @@ void TZaroDeclaration::SetName(std::string_view AName) {
 bool TZaroDeclaration::MatchesFolded(std::string_view Folded, uint32_t Hash) const {
   if (FNameHash != Hash || FName.size() != Folded.size()) return false;
   for (std::size_t i = 0; i < Folded.size(); ++i)
-    if (ZaroCaseChar(FName[i]) != Folded[i]) return false;
+    if (CaseChar(FName[i]) != Folded[i]) return false;
   return true;
 }
 
@@ -151,13 +151,13 @@ void TZaroDeclCollection::NameChanged(TZaroDeclaration* D, uint32_t OldHash) {
 }
 
 void TZaroDeclCollection::Clear() {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   Base::Clear();
   if (FIndex != nullptr) FIndex->Clear();
 }
 
 int32_t TZaroDeclCollection::Add(TZaroDeclaration* const& Item) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   TZaroDeclaration* d = Item;
   const int32_t before = Count();
   const int32_t r = Base::Add(d);
@@ -169,36 +169,36 @@ int32_t TZaroDeclCollection::Add(TZaroDeclaration* const& Item) {
 }
 
 TZaroDeclaration* TZaroDeclCollection::Delete(int32_t Index) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   TZaroDeclaration* d = Base::Delete(Index);
   if (FIndex != nullptr) IndexRemove(d, d != nullptr ? d->NameHash() : 0);
   return d;
 }
 
 void TZaroDeclCollection::SetItem(int32_t Index, TZaroDeclaration* const& Item) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   Base::SetItem(Index, Item);
   RebuildIndex();
 }
 
 void TZaroDeclCollection::ImportFromArray(TTArray Arr) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   Base::ImportFromArray(std::move(Arr));
   RebuildIndex();
 }
 
 void TZaroDeclCollection::MoveItem(int32_t AFrom, int32_t ATo) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   Base::MoveItem(AFrom, ATo);
 }
 
 void TZaroDeclCollection::SwapItem(int32_t AFrom, int32_t ATo) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   Base::SwapItem(AFrom, ATo);
 }
 
 void TZaroDeclCollection::SetSorted(bool Sort, bool DoUpdate) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   Base::SetSorted(Sort, DoUpdate);
 }
 
@@ -207,7 +207,7 @@ void TZaroDeclCollection::SetSorted(bool Sort, bool DoUpdate) {
 
 TZaroDeclarationList::TZaroDeclarationList(TZaroDeclCollection* AList, bool ManageDeclarations)
     : FreeDecls(ManageDeclarations), FList(AList ? AList : &FOwnCollection) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
 }
 
 TZaroDeclarationList::~TZaroDeclarationList() {
@@ -234,7 +234,7 @@ void TZaroDeclarationList::SetSorted(bool ASorted) {
 }
 
 void TZaroDeclarationList::Clear() {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   // Nothing is made on demand while the members go.
   FSource.reset();
   if (FList == nullptr) return;
@@ -273,7 +273,7 @@ int32_t TZaroDeclarationList::addDeclaration(TZaroDeclaration* D) {
 
 bool TZaroDeclarationList::HasSubDeclaration(std::string_view AName, TInitBool CheckParent) const {
   // What GetByName would find, without building its array.
-  const TZaroFoldedName n(AName);
+  const TFoldedName n(AName);
   bool duplicate = false;
   return GetFirstByFoldedName(n.Text(), n.Hash(), CheckParent, duplicate) != nullptr;
 }
@@ -350,7 +350,7 @@ TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, ui
 }
 
 TZaroDeclArray TZaroDeclarationList::GetByName(std::string_view AName, TInitBool CheckParent) const {
-  const TZaroFoldedName n(AName);
+  const TFoldedName n(AName);
   return GetByFoldedName(n.Text(), n.Hash(), nullptr, CheckParent, false);
 }
 
@@ -383,13 +383,13 @@ TZaroDeclaration* TZaroDeclarationList::GetFirstByFoldedName(std::string_view Fo
 
 TZaroDeclaration* TZaroDeclarationList::GetFirstByName(std::string_view AName, TInitBool CheckParent,
                                                        bool& Duplicate) const {
-  const TZaroFoldedName n(AName);
+  const TFoldedName n(AName);
   return GetFirstByFoldedName(n.Text(), n.Hash(), CheckParent, Duplicate);
 }
 
 TZaroDeclArray TZaroDeclarationList::GetByClassAndName(std::string_view AName, TZaroDeclarationClass AClass,
                                                        TInitBool CheckParent, bool FullClassMatch) const {
-  const TZaroFoldedName n(AName);
+  const TFoldedName n(AName);
   return GetByFoldedName(n.Text(), n.Hash(), AClass, CheckParent, FullClassMatch);
 }
 
@@ -457,7 +457,7 @@ void TZaroManagingDeclaration::InheritManagedDecls(TZaroManagingDeclaration* ADe
     }
   } else if (FManagedDecls != nullptr && FManagedDecls != ADecls->FManagedDecls) {
     FManagedDecls->Parent = ADecls->FManagedDecls;
-    TZaroDeclChanges::Note();
+    TDeclChanges::Note();
     FParentHolder = ADecls->FManagedHolder;
   }
 }

@@ -18,22 +18,22 @@
 
 namespace vantrel {
 
-struct TZaroClassInfo {
+struct TDeclClassInfo {
   const char* Name;
-  const TZaroClassInfo* Parent;
+  const TDeclClassInfo* Parent;
 
-  bool InheritsFrom(const TZaroClassInfo* C) const {
-    for (const TZaroClassInfo* p = this; p != nullptr; p = p->Parent)
+  bool InheritsFrom(const TDeclClassInfo* C) const {
+    for (const TDeclClassInfo* p = this; p != nullptr; p = p->Parent)
       if (p == C) return true;
     return false;
   }
 };
-using TZaroDeclarationClass = const TZaroClassInfo*;
+using TZaroDeclarationClass = const TDeclClassInfo*;
 
 #define VANTREL_ZARO_DECL_CLASS(Name, ParentClass)                                       \
  public:                                                                                 \
-  using ZaroDeclSelf = Name;                                                             \
-  static inline const ::vantrel::TZaroClassInfo kClassInfo{#Name, &ParentClass::kClassInfo}; \
+  using DeclSelf = Name;                                                             \
+  static inline const ::vantrel::TDeclClassInfo kClassInfo{#Name, &ParentClass::kClassInfo}; \
   static ::vantrel::TZaroDeclarationClass ClassType() { return &kClassInfo; }           \
   ::vantrel::TZaroDeclarationClass GetClass() const override { return &kClassInfo; }
 
@@ -46,11 +46,11 @@ using TZaroDeclArray = std::vector<TZaroDeclaration*>;
 
 // A name folded to lower case (ZaroCase) and its ZaroHash, made once for
 // a search through several lists; short names need no allocation.
-class TZaroFoldedName {
+class TFoldedName {
  public:
-  explicit TZaroFoldedName(std::string_view AName);
-  TZaroFoldedName(const TZaroFoldedName&) = delete;
-  TZaroFoldedName& operator=(const TZaroFoldedName&) = delete;
+  explicit TFoldedName(std::string_view AName);
+  TFoldedName(const TFoldedName&) = delete;
+  TFoldedName& operator=(const TFoldedName&) = delete;
   std::string_view Text() const { return FText; }
   uint32_t Hash() const { return FHash; }
 
@@ -69,7 +69,7 @@ class TZaroFoldedName {
 // are its own and change on its thread only; a remembered count is only
 // compared on the thread whose counter it came from (Counter identifies
 // it).
-class TZaroDeclChanges {
+class TDeclChanges {
  public:
   static uint64_t Count() { return tCount; }
   static const uint64_t* Counter() { return &tCount; }
@@ -102,7 +102,7 @@ class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
   // A member's name hash changed from OldHash.
   void NameChanged(TZaroDeclaration* D, uint32_t OldHash);
 
-  // Every change of membership or order is noted in TZaroDeclChanges.
+  // Every change of membership or order is noted in TDeclChanges.
   void Clear() override;
   int32_t Add(TZaroDeclaration* const& Item) override;
   TZaroDeclaration* Delete(int32_t Index) override;
@@ -157,8 +157,8 @@ class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
 
 class TZaroDeclaration : public TZaroBaseDeclClass {
  public:
-  using ZaroDeclSelf = TZaroDeclaration;
-  static inline const TZaroClassInfo kClassInfo{"TZaroDeclaration", nullptr};
+  using DeclSelf = TZaroDeclaration;
+  static inline const TDeclClassInfo kClassInfo{"TZaroDeclaration", nullptr};
   static TZaroDeclarationClass ClassType() { return &kClassInfo; }
   virtual TZaroDeclarationClass GetClass() const { return &kClassInfo; }
 
@@ -207,9 +207,9 @@ class TZaroDeclaration : public TZaroBaseDeclClass {
 // the search comes up from a list below).  The source declares into the
 // list whatever it holds under that name; it must do so at most once per
 // name, so that the declarations stand as if they had been there all along.
-class TZaroDeclarationSource {
+class TDeclarationSource {
  public:
-  virtual ~TZaroDeclarationSource() = default;
+  virtual ~TDeclarationSource() = default;
   // Folded is the name folded to lower case, Hash its ZaroHash.
   virtual void Provide(std::string_view Folded, uint32_t Hash) = 0;
 };
@@ -224,7 +224,7 @@ class TZaroDeclarationList : public TZaroBaseClass {
   ~TZaroDeclarationList() override;
 
   // Searches go on here; whoever sets it notes the change
-  // (TZaroDeclChanges::Note).
+  // (TDeclChanges::Note).
   TZaroDeclarationList* Parent = nullptr;
   // The list owns its declarations: Clear and the destructor free them.
   bool FreeDecls = false;
@@ -232,12 +232,12 @@ class TZaroDeclarationList : public TZaroBaseClass {
   bool HasParent() const { return Parent != nullptr; }
   // The source asked before searches by name (owned; nil for none).  Clear
   // frees it first: what it still holds goes with the list's members.
-  void SetSource(std::unique_ptr<TZaroDeclarationSource> ASource) {
+  void SetSource(std::unique_ptr<TDeclarationSource> ASource) {
     FSource = std::move(ASource);
-    TZaroDeclChanges::Note();
+    TDeclChanges::Note();
   }
-  TZaroDeclarationSource* Source() const { return FSource.get(); }
-  std::unique_ptr<TZaroDeclarationSource> TakeSource() { return std::move(FSource); }
+  TDeclarationSource* Source() const { return FSource.get(); }
+  std::unique_ptr<TDeclarationSource> TakeSource() { return std::move(FSource); }
   TZaroDeclCollection* Collection() const { return FList; }
 
   virtual TZaroDeclaration* GetItem(int32_t Index) const;
@@ -277,7 +277,7 @@ class TZaroDeclarationList : public TZaroBaseClass {
   // it has more than one.  For the parser's name look-ups.
   TZaroDeclaration* GetFirstByName(std::string_view AName, TInitBool CheckParent, bool& Duplicate) const;
   // The same with the name folded and hashed once by the caller
-  // (TZaroFoldedName), for searches that go through several lists.
+  // (TFoldedName), for searches that go through several lists.
   TZaroDeclaration* GetFirstByFoldedName(std::string_view Folded, uint32_t Hash, TInitBool CheckParent,
                                          bool& Duplicate) const;
 
@@ -289,7 +289,7 @@ class TZaroDeclarationList : public TZaroBaseClass {
   static void LinkDirect(TZaroDeclaration* D, TZaroDeclarationList* L) { D->FList = L; }
 
   TZaroDeclCollection* FList;
-  std::unique_ptr<TZaroDeclarationSource> FSource;
+  std::unique_ptr<TDeclarationSource> FSource;
 
  private:
   // The collection a list makes for itself lives inside it (one allocation
@@ -302,7 +302,7 @@ class TZaroDeclarationList : public TZaroBaseClass {
 // its own descriptor, or every object of its parent would pass as a T.
 template <typename T, typename D>
 T* DeclAs(D* Decl) {
-  static_assert(std::is_same_v<typename T::ZaroDeclSelf, T>, "T declares no class descriptor of its own");
+  static_assert(std::is_same_v<typename T::DeclSelf, T>, "T declares no class descriptor of its own");
   if (Decl == nullptr || !Decl->GetClass()->InheritsFrom(T::ClassType())) return nullptr;
   return static_cast<T*>(Decl);
 }

@@ -4,7 +4,7 @@
 
 namespace vantrel {
 
-std::string ZaroFormat(std::string_view Fmt, TZaroFmtArgs Args) { return Format(Fmt, Args); }
+std::string FormatText(std::string_view Fmt, TFmtArgs Args) { return Format(Fmt, Args); }
 
 std::string FormatLocation(const std::string& Msg, const TDocPos& DocPos) {
   std::string r = Msg;
@@ -22,7 +22,7 @@ std::string FormatLocation(const std::string& Msg, const TDocPos& DocPos) {
   return r;
 }
 
-const TZaroBaseDeclClass* FirstLocatedDecl(TZaroDecls Decls) {
+const TZaroBaseDeclClass* FirstLocatedDecl(TDecls Decls) {
   for (const TZaroBaseDeclClass* d : Decls) {
     if (d == nullptr) continue;
     TDocPos p = d->GetDocPos();
@@ -37,27 +37,27 @@ void ZaroException(const std::string& Msg) { _ZaroException(Msg); }
 
 void ZaroException(const std::string& Msg, const TDocPos& DocPos) { _ZaroException(FormatLocation(Msg, DocPos)); }
 
-void ZaroException(const std::string& Msg, TZaroDecls Decls) {
+void ZaroException(const std::string& Msg, TDecls Decls) {
   if (const TZaroBaseDeclClass* d = FirstLocatedDecl(Decls)) _ZaroException(FormatLocation(Msg, d->GetDocPos()));
   _ZaroException(Msg);
 }
 
 void ZaroException(const std::string& Msg, std::initializer_list<const TZaroBaseDeclClass*> Decls) {
-  ZaroException(Msg, TZaroDecls(Decls.begin(), Decls.size()));
+  ZaroException(Msg, TDecls(Decls.begin(), Decls.size()));
 }
 
-void ZaroExceptionFmt(std::string_view Fmt, TZaroFmtArgs Args) { _ZaroException(ZaroFormat(Fmt, Args)); }
+void ZaroExceptionFmt(std::string_view Fmt, TFmtArgs Args) { _ZaroException(FormatText(Fmt, Args)); }
 
-void ZaroExceptionFmt(std::string_view Fmt, TZaroFmtArgs Args, const TDocPos& DocPos) {
-  ZaroException(ZaroFormat(Fmt, Args), DocPos);
+void ZaroExceptionFmt(std::string_view Fmt, TFmtArgs Args, const TDocPos& DocPos) {
+  ZaroException(FormatText(Fmt, Args), DocPos);
 }
 
-void ZaroExceptionFmt(std::string_view Fmt, TZaroFmtArgs Args, TZaroDecls Decls) {
-  ZaroException(ZaroFormat(Fmt, Args), Decls);
+void ZaroExceptionFmt(std::string_view Fmt, TFmtArgs Args, TDecls Decls) {
+  ZaroException(FormatText(Fmt, Args), Decls);
 }
 
-void ZaroExceptionFmt(std::string_view Fmt, TZaroFmtArgs Args, std::initializer_list<const TZaroBaseDeclClass*> Decls) {
-  ZaroException(ZaroFormat(Fmt, Args), TZaroDecls(Decls.begin(), Decls.size()));
+void ZaroExceptionFmt(std::string_view Fmt, TFmtArgs Args, std::initializer_list<const TZaroBaseDeclClass*> Decls) {
+  ZaroException(FormatText(Fmt, Args), TDecls(Decls.begin(), Decls.size()));
 }
 
 }  // namespace vantrel

@@ -27,15 +27,15 @@ class zrException : public Exception {
 // The arguments of an engine message: the run-time layer's type-safe
 // formatting arguments (integers, reals, texts, ...), written as a braced
 // list: ZaroExceptionFmt("Unknown type \"%s\"", {Name}, Pos).
-using TZaroFmtArg = FormatArg;
-using TZaroFmtArgs = std::initializer_list<FormatArg>;
-using TZaroDecls = std::span<const TZaroBaseDeclClass* const>;
+using TFmtArg = FormatArg;
+using TFmtArgs = std::initializer_list<FormatArg>;
+using TDecls = std::span<const TZaroBaseDeclClass* const>;
 
 // Formats an engine message with the run-time layer's Format (directives
 // %s, %d, %u, %x, ...).  Arguments are never read as directives; a directive
 // that does not match its argument raises EConvertError
 // 'Invalid format "<directive>"'.
-std::string ZaroFormat(std::string_view Fmt, TZaroFmtArgs Args);
+std::string FormatText(std::string_view Fmt, TFmtArgs Args);
 
 // Msg, then " at line L, column C" when both are non-zero, then
 // ' in file "F"' when the file name is not empty.
@@ -43,18 +43,18 @@ std::string FormatLocation(const std::string& Msg, const TDocPos& DocPos);
 
 // The first usable element of Decls (not null, GetDocPos with non-zero line
 // and column), or null.
-const TZaroBaseDeclClass* FirstLocatedDecl(TZaroDecls Decls);
+const TZaroBaseDeclClass* FirstLocatedDecl(TDecls Decls);
 
 [[noreturn]] void _ZaroException(const std::string& Msg);
 [[noreturn]] void ZaroException(const std::string& Msg);
 [[noreturn]] void ZaroException(const std::string& Msg, const TDocPos& DocPos);
-[[noreturn]] void ZaroException(const std::string& Msg, TZaroDecls Decls);
+[[noreturn]] void ZaroException(const std::string& Msg, TDecls Decls);
 [[noreturn]] void ZaroException(const std::string& Msg, std::initializer_list<const TZaroBaseDeclClass*> Decls);
 
-[[noreturn]] void ZaroExceptionFmt(std::string_view Fmt, TZaroFmtArgs Args);
-[[noreturn]] void ZaroExceptionFmt(std::string_view Fmt, TZaroFmtArgs Args, const TDocPos& DocPos);
-[[noreturn]] void ZaroExceptionFmt(std::string_view Fmt, TZaroFmtArgs Args, TZaroDecls Decls);
-[[noreturn]] void ZaroExceptionFmt(std::string_view Fmt, TZaroFmtArgs Args,
+[[noreturn]] void ZaroExceptionFmt(std::string_view Fmt, TFmtArgs Args);
+[[noreturn]] void ZaroExceptionFmt(std::string_view Fmt, TFmtArgs Args, const TDocPos& DocPos);
+[[noreturn]] void ZaroExceptionFmt(std::string_view Fmt, TFmtArgs Args, TDecls Decls);
+[[noreturn]] void ZaroExceptionFmt(std::string_view Fmt, TFmtArgs Args,
                                    std::initializer_list<const TZaroBaseDeclClass*> Decls);
 
 }  // namespace vantrel

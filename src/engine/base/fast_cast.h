@@ -1,4 +1,4 @@
-// ZaroCast<T>(p): dynamic_cast<T*>(p) for the engine's hot paths.  A
+// FastCast<T>(p): dynamic_cast<T*>(p) for the engine's hot paths.  A
 // dynamic_cast that fails, or walks a deep hierarchy, compares type names
 // text by text; but for a given most-derived type the answer (null, or the
 // offset of the T part) never changes.  Each T keeps a small per-thread
@@ -6,9 +6,9 @@
 // dynamic_cast the first time a type is met.
 //
 // A hierarchy can answer the casts it asks most without any table: a class T
-// with a non-zero TZaroCastKind<T>::Value is one whose objects (and only they,
+// with a non-zero TCastKind<T>::Value is one whose objects (and only they,
 // with the dynamic type of the moment, as for dynamic_cast while an object is
-// built or torn down) carry that bit in their virtual ZaroKinds().
+// built or torn down) carry that bit in their virtual CastKinds().
 #pragma once
 
 #include <cstddef>
@@ -19,17 +19,17 @@
 namespace vantrel {
 
 template <typename T>
-struct TZaroCastKind {
+struct TCastKind {
   static constexpr uint32_t Value = 0;
 };
 
 template <typename T, typename S>
-T* ZaroCast(S* P) {
+T* FastCast(S* P) {
   if (P == nullptr) return nullptr;
   using U = std::remove_cv_t<T>;
   using B = std::remove_cv_t<S>;
-  if constexpr (TZaroCastKind<U>::Value != 0 && std::is_base_of_v<B, U> && requires { P->ZaroKinds(); }) {
-    return (P->ZaroKinds() & TZaroCastKind<U>::Value) != 0 ? static_cast<T*>(P) : nullptr;
+  if constexpr (TCastKind<U>::Value != 0 && std::is_base_of_v<B, U> && requires { P->CastKinds(); }) {
+    return (P->CastKinds() & TCastKind<U>::Value) != 0 ? static_cast<T*>(P) : nullptr;
   }
   struct TEntry {
     const std::type_info* Type;

@@ -6,7 +6,7 @@
 //     AnsiString, TDocFileName) compare by reference value as unsigned
 //     64-bit numbers and can be sorted;
 //   - unsigned 32-bit values compare by value and can be sorted;
-//   - everything else is a record: equal when ZaroListSame(a, b) says so
+//   - everything else is a record: equal when ListSame(a, b) says so
 //     (found by argument-dependent lookup), else when the object
 //     representations are equal (types without padding), else by ==.
 //     Records are never sorted.  std::string counts as a record (compared by
@@ -68,8 +68,8 @@ template <typename T>
 inline bool Same(const T& a, const T& b) {
   if constexpr (KindOf<T>() != EElementKind::Record)
     return Key(a) == Key(b);
-  else if constexpr (requires { ZaroListSame(a, b); })
-    return ZaroListSame(a, b);
+  else if constexpr (requires { ListSame(a, b); })
+    return ListSame(a, b);
   else if constexpr (std::has_unique_object_representations_v<T>)
     return std::memcmp(&a, &b, sizeof(T)) == 0;
   else

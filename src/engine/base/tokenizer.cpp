@@ -334,7 +334,7 @@ EParserToken TZaroTokenizerBase::Expect(EParserToken Token, bool NextBefore, boo
   if (NextBefore) NextNoJunk();
   EParserToken r = FTok;
   if (FTok != Token)
-    ZaroExceptionFmt("Found unexpected token \"%s\", expected \"%s\"", {GetTokView(), ZaroTokenName(Token)},
+    ZaroExceptionFmt("Found unexpected token \"%s\", expected \"%s\"", {GetTokView(), TokenName(Token)},
                      GetDocPos());
   if (NextAfter) NextNoJunk();
   return r;
@@ -343,7 +343,7 @@ EParserToken TZaroTokenizerBase::Expect(EParserToken Token, bool NextBefore, boo
 EParserToken TZaroTokenizerBase::Expect(const EParserTokenSet& Tokens, bool NextBefore, bool NextAfter) {
   if (NextBefore) NextNoJunk();
   EParserToken r = FTok;
-  if (!Tokens.Contains(FTok)) ZaroExceptionFmt("Found unexpected token \"%s\"", {ZaroTokenName(FTok)}, GetDocPos());
+  if (!Tokens.Contains(FTok)) ZaroExceptionFmt("Found unexpected token \"%s\"", {TokenName(FTok)}, GetDocPos());
   if (NextAfter) NextNoJunk();
   return r;
 }
@@ -377,7 +377,7 @@ void TZaroTokenizerBase::AdvanceCountingLines() {
 void TZaroTokenizerBase::CheckDirectiveEnd() {
   uint8_t c = Cur();
   if (!InDoc(FPos) || (c != '}' && c != '*'))
-    ZaroExceptionFmt("Found unexpected token \"%s\", expected \"%s\"", {ZaroTokenName(FTok), "}"}, GetDocPos());
+    ZaroExceptionFmt("Found unexpected token \"%s\", expected \"%s\"", {TokenName(FTok), "}"}, GetDocPos());
 }
 
 bool TZaroTokenizerBase::HandleDirective() {
@@ -750,7 +750,7 @@ bool TZaroTokenizerString::Compare(std::string_view Key) {
   if (Key.empty() || pos < 0 || pos >= len || static_cast<int64_t>(pos) + static_cast<int64_t>(Key.size()) - 1 >= len)
     return false;
   for (std::size_t i = 0; i < Key.size(); ++i)
-    if (ZaroCaseChar(FDoc[static_cast<std::size_t>(pos) + i]) != ZaroCaseChar(Key[i])) return false;
+    if (CaseChar(FDoc[static_cast<std::size_t>(pos) + i]) != CaseChar(Key[i])) return false;
   SetScanPos(pos + static_cast<int32_t>(Key.size()) - 1);
   return true;
 }

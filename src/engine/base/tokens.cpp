@@ -27,13 +27,13 @@ constexpr std::size_t TokenPrefixLength(std::size_t i) {
 
 }  // namespace
 
-std::string_view ZaroTokenName(EParserToken Token) {
+std::string_view TokenName(EParserToken Token) {
   std::size_t i = static_cast<std::size_t>(Token);
   if (i >= kParserTokenCount) return std::string_view();
   return kTokenMembers[i].substr(TokenPrefixLength(i));
 }
 
-std::string ZaroTokenToString(EParserToken Token) { return std::string(ZaroTokenName(Token)); }
+std::string ZaroTokenToString(EParserToken Token) { return std::string(TokenName(Token)); }
 
 // ---------------------------------------------------------------------------
 // Keywords

@@ -84,7 +84,7 @@ struct EParserTokenSet {
 
 // "SemiColon" for tk_sym_SemiColon, "Begin" for tk_kw_Begin, "op_AND" for
 // tk_op_AND, "Identifier" for tk_Identifier.
-std::string_view ZaroTokenName(EParserToken Token);
+std::string_view TokenName(EParserToken Token);
 std::string ZaroTokenToString(EParserToken Token);
 
 // The operator of an operator token (tk_cmp_Equal .. tk_op_XOR), else

@@ -45,9 +45,9 @@ std::string CompilerOptionToString(ECompilerOption Option) {
 // ---------------------------------------------------------------------------
 // Integer limit tables.
 
-const TZaroLimitTable ZaroTypeLow = {{nullptr, &LowUInt8, &LowInt8, &LowUInt16, &LowInt16, &LowUInt32, &LowInt32,
+const TLimitTable ZaroTypeLow = {{nullptr, &LowUInt8, &LowInt8, &LowUInt16, &LowInt16, &LowUInt32, &LowInt32,
                                       &LowUInt64, &LowInt64}};
-const TZaroLimitTable ZaroTypeHigh = {{nullptr, &HighUInt8, &HighInt8, &HighUInt16, &HighInt16, &HighUInt32,
+const TLimitTable ZaroTypeHigh = {{nullptr, &HighUInt8, &HighInt8, &HighUInt16, &HighInt16, &HighUInt32,
                                        &HighInt32, &HighUInt64, &HighInt64}};
 
 // ---------------------------------------------------------------------------
@@ -55,18 +55,18 @@ const TZaroLimitTable ZaroTypeHigh = {{nullptr, &HighUInt8, &HighInt8, &HighUInt
 
 std::string ZaroCase(std::string_view Str) {
   std::string r(Str);
-  ZaroCaseInPlace(r);
+  CaseInPlace(r);
   return r;
 }
 
-void ZaroCaseInPlace(std::string& Str) {
-  for (char& c : Str) c = ZaroCaseChar(c);
+void CaseInPlace(std::string& Str) {
+  for (char& c : Str) c = CaseChar(c);
 }
 
-uint32_t ZaroHashFolded(std::string_view Value) {
+uint32_t HashFolded(std::string_view Value) {
   char buf[128];
   if (Value.size() <= sizeof buf) {
-    for (std::size_t i = 0; i < Value.size(); ++i) buf[i] = ZaroCaseChar(Value[i]);
+    for (std::size_t i = 0; i < Value.size(); ++i) buf[i] = CaseChar(Value[i]);
     return ZaroHash(buf, Value.size());
   }
   return ZaroHash(ZaroCase(Value));

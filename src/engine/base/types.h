@@ -86,10 +86,10 @@ inline constexpr TEnumTable<EZaroBaseType, int32_t, kZaroBaseTypeCount> ZaroType
 }};
 
 // The integer types ltUInt8 .. ltInt64: unsigned first at each width.
-inline constexpr EZaroBaseType ZaroIntegerTypeLow = ltUInt8;
-inline constexpr EZaroBaseType ZaroIntegerTypeHigh = ltInt64;
+inline constexpr EZaroBaseType IntegerTypeLow = ltUInt8;
+inline constexpr EZaroBaseType IntegerTypeHigh = ltInt64;
 constexpr bool InZaroIntegerTypeRange(EZaroBaseType t) {
-  return t >= ZaroIntegerTypeLow && t <= ZaroIntegerTypeHigh;
+  return t >= IntegerTypeLow && t <= IntegerTypeHigh;
 }
 
 inline constexpr uint8_t LowUInt8 = 0;
@@ -112,12 +112,12 @@ inline constexpr int64_t HighInt64 = INT64_MAX;
 // Addresses of the limit constants of one integer type: ZaroTypeLow[ltInt16]
 // points at an int16_t holding -32768.  Entries outside the integer range are
 // null.
-struct TZaroLimitTable {
+struct TLimitTable {
   const void* items[kZaroBaseTypeCount];
   const void* operator[](EZaroBaseType e) const { return items[static_cast<std::size_t>(e)]; }
 };
-extern const TZaroLimitTable ZaroTypeLow;
-extern const TZaroLimitTable ZaroTypeHigh;
+extern const TLimitTable ZaroTypeLow;
+extern const TLimitTable ZaroTypeHigh;
 
 // "UInt8" for ltUInt8: the member name without "lt".
 std::string ZaroTypeToString(EZaroBaseType Token);
@@ -359,8 +359,8 @@ using TDynWordArray = std::vector<uint16_t>;
 // ASCII A..Z become a..z; every other byte stays.
 std::string ZaroCase(std::string_view Str);
 // Folds in place.
-void ZaroCaseInPlace(std::string& Str);
-inline constexpr char ZaroCaseChar(char c) {
+void CaseInPlace(std::string& Str);
+inline constexpr char CaseChar(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
@@ -369,7 +369,7 @@ inline constexpr char ZaroCaseChar(char c) {
 // (0..255).  A constant expression when both are (tables of hashes made
 // with the program).
 template <class TWord, class TByte>
-constexpr uint32_t ZaroMurmur(std::size_t Size, TWord Word, TByte Byte) {
+constexpr uint32_t Murmur2Hash(std::size_t Size, TWord Word, TByte Byte) {
   constexpr uint32_t m = 0x5BD1E995u;
   uint32_t h = 0xC58F1A7Bu ^ static_cast<uint32_t>(Size);
   std::size_t at = 0;
@@ -395,7 +395,7 @@ constexpr uint32_t ZaroMurmur(std::size_t Size, TWord Word, TByte Byte) {
 }
 inline uint32_t ZaroHash(const void* data, std::size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
-  return ZaroMurmur(
+  return Murmur2Hash(
       size,
       [p](std::size_t i) {
         uint32_t k;
@@ -407,7 +407,7 @@ inline uint32_t ZaroHash(const void* data, std::size_t size) {
 inline uint32_t ZaroHash(std::string_view Value) { return ZaroHash(Value.data(), Value.size()); }
 
 // The hash of ZaroCase(Value) without building the folded text.
-uint32_t ZaroHashFolded(std::string_view Value);
+uint32_t HashFolded(std::string_view Value);
 
 // ---------------------------------------------------------------------------
 // Display helpers.

@@ -103,7 +103,7 @@ TZaroGlobalVar* NewGeneratedOverload(TZaroType_OverloadedMethod* Sender, TZaroTy
 // ---------------------------------------------------------------------------
 // Steps
 
-void ZaroAddPredefinedWords(TZaroCompiler* C, bool ServerBuild) {
+void AddPredefinedWords(TZaroCompiler* C, bool ServerBuild) {
   C->AddBaseDefine("VANTREL");
   C->AddBaseDefine("KQC");
   if (ServerBuild) C->AddBaseDefine("BRELVOX");
@@ -111,9 +111,9 @@ void ZaroAddPredefinedWords(TZaroCompiler* C, bool ServerBuild) {
     C->AddBaseDefine(w);
 }
 
-void ZaroAddSystemNamespace(TZaroCompiler* C) { C->AddNamespace("system"); }
+void AddSystemNamespace(TZaroCompiler* C) { C->AddNamespace("system"); }
 
-void ZaroAddCompilerFuncs(TZaroCompiler* C) {
+void AddCompilerFuncs(TZaroCompiler* C) {
   TZaroType* i64 = C->GetBaseType(ltInt64);
   TZaroType* evalBool = C->GetBaseType(ltLongBool);
   struct TFunc {
@@ -142,11 +142,11 @@ void ZaroAddCompilerFuncs(TZaroCompiler* C) {
   }
 }
 
-TZaroType_OverloadedMethod* ZaroAddToString(TZaroCompiler* C) {
+TZaroType_OverloadedMethod* AddToString(TZaroCompiler* C) {
   TZaroType_OverloadedMethod* m = NewMagicMethod(
       C,
       [C](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType, std::span<TZaroType* const> AParams,
-          TZaroType* AResult) { return ZaroGetToStringMethod(C, Sender, AType, AParams, AResult); },
+          TZaroType* AResult) { return GetToStringMethod(C, Sender, AType, AParams, AResult); },
       true);
   TZaroType* str = C->GetBaseType(ltAnsiString);
   for (uint32_t b = static_cast<uint32_t>(ltUnknown); b <= static_cast<uint32_t>(ltImportedMethod); ++b) {
@@ -172,42 +172,42 @@ TZaroType_OverloadedMethod* ZaroAddToString(TZaroCompiler* C) {
   return m;
 }
 
-TZaroType_OverloadedMethod* ZaroAddDisposeMethod(TZaroCompiler* C) {
+TZaroType_OverloadedMethod* AddDisposeMethod(TZaroCompiler* C) {
   TZaroType_OverloadedMethod* m = NewMagicMethod(
       C,
       [C](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType, std::span<TZaroType* const> AParams,
-          TZaroType* AResult) { return ZaroGetDisposeMethod(C, Sender, AType, AParams, AResult); },
+          TZaroType* AResult) { return GetDisposeMethod(C, Sender, AType, AParams, AResult); },
       true);
   DeclareMagicMethod(C, m, "_Dispose");
   return m;
 }
 
-TZaroType_OverloadedMethod* ZaroAddAssignMethod(TZaroCompiler* C) {
+TZaroType_OverloadedMethod* AddAssignMethod(TZaroCompiler* C) {
   TZaroType_OverloadedMethod* m = NewMagicMethod(
       C,
       [C](TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType, std::span<TZaroType* const> AParams,
-          TZaroType* AResult) { return ZaroGetCopyMethod(C, Sender, AType, AParams, AResult); },
+          TZaroType* AResult) { return GetCopyMethod(C, Sender, AType, AParams, AResult); },
       true);
   DeclareMagicMethod(C, m, "_Assign");
   return m;
 }
 
-void ZaroAddDelayedCore(TZaroCompiler* C) { ZaroAddCoreRoutines(C); }
+void AddDelayedCore(TZaroCompiler* C) { AddCoreRoutines(C); }
 
-void ZaroInitBaseDefinitions(TZaroCompiler* C) {
+void AddBaseDefinitions(TZaroCompiler* C) {
   // What the previous compile kept about its core routines refers to its
   // code and declarations.
   if (C->CoreState != nullptr && !C->CoreState->KeptAcrossCompiles()) C->CoreState.reset();
   const bool server = !kInstructionPositions;
-  ZaroAddPredefinedWords(C, server);
-  ZaroAddSystemNamespace(C);
-  ZaroAddCompilerFuncs(C);
-  ZaroAddToString(C);
-  ZaroAddDisposeMethod(C);
-  ZaroAddAssignMethod(C);
+  AddPredefinedWords(C, server);
+  AddSystemNamespace(C);
+  AddCompilerFuncs(C);
+  AddToString(C);
+  AddDisposeMethod(C);
+  AddAssignMethod(C);
   Register_Pascal(C, server);
-  ZaroAddEnumerationOrdinals(C);
-  ZaroAddDelayedCore(C);
+  AddEnumerationOrdinals(C);
+  AddDelayedCore(C);
 }
 
 namespace {
@@ -225,7 +225,7 @@ void _ZaroOrdEnum(PParamArray Params, void* Result) {
 
 namespace {
 
-TZaroType* NewRowType(TZaroCompiler* C, const TZaroSysRow& R, bool& ACopy) {
+TZaroType* NewRowType(TZaroCompiler* C, const TSysRow& R, bool& ACopy) {
   ACopy = true;
   switch (R.Form) {
     case EZaroSysTypeForm::Label:
@@ -250,7 +250,7 @@ TZaroType* NewRowType(TZaroCompiler* C, const TZaroSysRow& R, bool& ACopy) {
   return nullptr;
 }
 
-void RegisterConstant(TZaroCompiler* C, const TZaroSysRow& R) {
+void RegisterConstant(TZaroCompiler* C, const TSysRow& R) {
   const std::string name = R.Name;
   TZaroGlobalVar* v = nullptr;
   switch (R.ConstKind) {
@@ -287,12 +287,12 @@ void RegisterConstant(TZaroCompiler* C, const TZaroSysRow& R) {
 
 namespace {
 
-TZaroGlobalVar* RegisterRoutine(TZaroCompiler* C, const TZaroSysRow& R) {
+TZaroGlobalVar* RegisterRoutine(TZaroCompiler* C, const TSysRow& R) {
   if (R.Func != nullptr) return C->AddGlobalFunction(R.Decl, reinterpret_cast<void*>(R.Func));
   return C->AddGlobalProcedure(R.Decl, reinterpret_cast<void*>(R.Proc));
 }
 
-void RegisterTextType(TZaroCompiler* C, const TZaroSysRow& R) {
+void RegisterTextType(TZaroCompiler* C, const TSysRow& R) {
   C->AddGlobalType(std::string(R.Decl), std::string(R.Name));
 }
 
@@ -309,7 +309,7 @@ class TAsAtStart {
   TAsAtStart& operator=(const TAsAtStart&) = delete;
 
  private:
-  TZaroNestingAside Aside;
+  TNestingAside Aside;
   TZaroCompiler* C;
   ECompilerOptionsSet Saved;
 };
@@ -317,7 +317,7 @@ class TAsAtStart {
 // The system library's rows a compile has not looked up yet: the first
 // search for a name in the global scope registers the rows that declare
 // it.  A routine's rows come in together, in table order, in their place
-// among the overloads; a type given as text (ZaroSysTypeIndex says which)
+// among the overloads; a type given as text (SysTypeIndex says which)
 // comes in alone, and the searches of its own text bring in the waiting
 // types it names.  Nothing a script can see tells this from registering
 // every row in order: such a row is only reached through a name it
@@ -326,13 +326,13 @@ class TAsAtStart {
 // script uses a few dozen of the three hundred routines and few of the
 // types, so most texts are never parsed, and a compile carries and frees
 // only what it uses.
-class TSysLibrarySource final : public TZaroDeclarationSource {
+class TSysLibrarySource final : public TDeclarationSource {
  public:
   TSysLibrarySource(TZaroCompiler* AC, bool AServerBuild)
       : C(AC),
         ServerBuild(AServerBuild),
-        Index(ZaroSysRoutineIndex()),
-        Types(ZaroSysTypeIndex()),
+        Index(SysRoutineIndex()),
+        Types(SysTypeIndex()),
         State(Index.Groups().size() + Types.Rows().size(), kWaiting),
         Left(State.size()) {}
 
@@ -352,9 +352,9 @@ class TSysLibrarySource final : public TZaroDeclarationSource {
     if (!Take(G)) return;
     const auto i = static_cast<std::size_t>(G);
     TAsAtStart start(C);
-    const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+    const std::span<const TSysRow> rows = SystemLibraryRows();
     for (uint16_t r : Index.Groups()[i].Rows)
-      if (ZaroSysRowInBuild(rows[r], ServerBuild)) {
+      if (SysRowInBuild(rows[r], ServerBuild)) {
         TZaroGlobalVar* v = RegisterRoutine(C, rows[r]);
         // The core routines' code may refer to this very variable.
         if (C->CoreState != nullptr) C->CoreState->RowRegistered(r, v);
@@ -373,8 +373,8 @@ class TSysLibrarySource final : public TZaroDeclarationSource {
     // Taken first, as a routine group: the text's searches for its own
     // names (the type's, its members') find what is declared so far.
     if (!Take(TypeSlot(T))) return;
-    const TZaroSysRow& r = ZaroSystemLibraryRows()[Types.Rows()[static_cast<std::size_t>(T)]];
-    if (!ZaroSysRowInBuild(r, ServerBuild)) return;
+    const TSysRow& r = SystemLibraryRows()[Types.Rows()[static_cast<std::size_t>(T)]];
+    if (!SysRowInBuild(r, ServerBuild)) return;
     TAsAtStart start(C);
     RegisterTextType(C, r);
   }
@@ -418,8 +418,8 @@ class TSysLibrarySource final : public TZaroDeclarationSource {
 
   TZaroCompiler* C;
   bool ServerBuild;
-  const TZaroSysRoutineIndex& Index;
-  const TZaroSysTypeIndex& Types;
+  const TSysRoutineIndex& Index;
+  const TSysTypeIndex& Types;
   std::vector<uint8_t> State;
   std::size_t Left;
   // What the base definitions do to a group once it is registered.
@@ -429,8 +429,8 @@ class TSysLibrarySource final : public TZaroDeclarationSource {
 }  // namespace
 
 void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
-  const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
-  const TZaroSysTypeIndex& types = ZaroSysTypeIndex();
+  const TSysRoutineIndex& index = SysRoutineIndex();
+  const TSysTypeIndex& types = SysTypeIndex();
   auto owned = std::make_unique<TSysLibrarySource>(C, ServerBuild);
   TSysLibrarySource* source = owned.get();
   // A name declared before the library (ToString and the other base
@@ -446,10 +446,10 @@ void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
   // From here on a search for a waiting name registers it, also while the
   // rows below register: one of them may name a waiting type.
   C->GlobalDeclarations->SetSource(std::move(owned));
-  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  const std::span<const TSysRow> rows = SystemLibraryRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const TZaroSysRow& r = rows[i];
-    if (!ZaroSysRowInBuild(r, ServerBuild)) continue;
+    const TSysRow& r = rows[i];
+    if (!SysRowInBuild(r, ServerBuild)) continue;
     switch (r.Kind) {
       case EZaroSysRowKind::Type: {
         if (r.Form == EZaroSysTypeForm::Text) {
@@ -499,16 +499,16 @@ void WhenDeclared(TZaroCompiler* C, std::string_view AName, std::function<void()
 }
 }  // namespace
 
-void ZaroAddEnumerationOrdinals(TZaroCompiler* C) {
-  WhenDeclared(C, "Ord", [C] { AnswerEnumerationsIn(C, "Ord", &ZaroGetOrdMethod); });
-  WhenDeclared(C, "Inc", [C] { AnswerEnumerationsIn(C, "Inc", &ZaroGetIncDecMethod<1>); });
-  WhenDeclared(C, "Dec", [C] { AnswerEnumerationsIn(C, "Dec", &ZaroGetIncDecMethod<-1>); });
+void AddEnumerationOrdinals(TZaroCompiler* C) {
+  WhenDeclared(C, "Ord", [C] { AnswerEnumerationsIn(C, "Ord", &GetOrdMethod); });
+  WhenDeclared(C, "Inc", [C] { AnswerEnumerationsIn(C, "Inc", &GetIncDecMethod<1>); });
+  WhenDeclared(C, "Dec", [C] { AnswerEnumerationsIn(C, "Dec", &GetIncDecMethod<-1>); });
 }
 
 // ---------------------------------------------------------------------------
 // Generators
 
-TZaroGlobalVar* ZaroGetDisposeMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+TZaroGlobalVar* GetDisposeMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                      std::span<TZaroType* const> AParams, TZaroType* AResult) {
   std::vector<TZaroType*> params(AParams.begin(), AParams.end());
   GetMethod_FixupParams(AType, params, AResult, false);
@@ -537,7 +537,7 @@ TZaroGlobalVar* ZaroGetDisposeMethod(TZaroCompiler* C, TZaroType_OverloadedMetho
   return result;
 }
 
-TZaroGlobalVar* ZaroGetCopyMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+TZaroGlobalVar* GetCopyMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                   std::span<TZaroType* const> AParams, TZaroType* AResult) {
   std::vector<TZaroType*> params(AParams.begin(), AParams.end());
   GetMethod_FixupParams(AType, params, AResult, true);
@@ -590,7 +590,7 @@ TZaroGlobalVar* NativeMemberFor(TZaroType_OverloadedMethod* Sender, TZaroType_Me
 }
 }  // namespace
 
-TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+TZaroGlobalVar* GetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                  std::span<TZaroType* const> AParams, TZaroType* AResult) {
   std::vector<TZaroType*> params(AParams.begin(), AParams.end());
   GetMethod_FixupParams(AType, params, AResult, false);
@@ -610,7 +610,7 @@ TZaroGlobalVar* ZaroGetOrdMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* S
 }
 
 template <int Sign>
-TZaroGlobalVar* ZaroGetIncDecMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+TZaroGlobalVar* GetIncDecMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                     std::span<TZaroType* const> AParams, TZaroType* AResult) {
   std::vector<TZaroType*> params(AParams.begin(), AParams.end());
   GetMethod_FixupParams(AType, params, AResult, false);
@@ -629,12 +629,12 @@ TZaroGlobalVar* ZaroGetIncDecMethod(TZaroCompiler* C, TZaroType_OverloadedMethod
   }
   return NativeMemberFor(Sender, AType, reinterpret_cast<void*>(&_ZaroIncDec<uint32_t, Sign>));
 }
-template TZaroGlobalVar* ZaroGetIncDecMethod<1>(TZaroCompiler*, TZaroType_OverloadedMethod*, TZaroType_Method*,
+template TZaroGlobalVar* GetIncDecMethod<1>(TZaroCompiler*, TZaroType_OverloadedMethod*, TZaroType_Method*,
                                                 std::span<TZaroType* const>, TZaroType*);
-template TZaroGlobalVar* ZaroGetIncDecMethod<-1>(TZaroCompiler*, TZaroType_OverloadedMethod*, TZaroType_Method*,
+template TZaroGlobalVar* GetIncDecMethod<-1>(TZaroCompiler*, TZaroType_OverloadedMethod*, TZaroType_Method*,
                                                  std::span<TZaroType* const>, TZaroType*);
 
-TZaroGlobalVar* ZaroGetToStringMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
+TZaroGlobalVar* GetToStringMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Sender, TZaroType_Method* AType,
                                       std::span<TZaroType* const> AParams, TZaroType* AResult) {
   std::vector<TZaroType*> params(AParams.begin(), AParams.end());
   GetMethod_FixupParams(AType, params, AResult, false);

@@ -20,13 +20,13 @@ void* AllocBlock(int32_t Size) {
 
 }  // namespace
 
-const ChainVar* TZaroChainStore::Find(std::string_view Key) const {
+const ChainVar* TChainStore::Find(std::string_view Key) const {
   for (const ChainVar& v : FArr)
     if (v.VarName == Key) return &v;
   return nullptr;
 }
 
-void TZaroChainStore::ChainSet(std::string_view _Name, int32_t _Size, const void* _Value) {
+void TChainStore::ChainSet(std::string_view _Name, int32_t _Size, const void* _Value) {
   if (_Size < 0 || _Value == nullptr) _Size = 0;
   std::string_view key = ChainKey(_Name);
   std::size_t i = 0;
@@ -59,24 +59,24 @@ void TZaroChainStore::ChainSet(std::string_view _Name, int32_t _Size, const void
   if (_Size > 0) std::memmove(rec->VarVal, _Value, static_cast<std::size_t>(_Size));
 }
 
-void TZaroChainStore::ChainSet(std::string_view _Name, std::string_view _Value) {
+void TChainStore::ChainSet(std::string_view _Name, std::string_view _Value) {
   ChainSet(_Name, static_cast<int32_t>(_Value.size()), _Value.data());
 }
 
-void* TZaroChainStore::ChainGet(std::string_view _Name) const {
+void* TChainStore::ChainGet(std::string_view _Name) const {
   const ChainVar* v = Find(ChainKey(_Name));
   return v ? v->VarVal : nullptr;
 }
 
-std::string TZaroChainStore::ChainGetString(std::string_view _Name) const {
+std::string TChainStore::ChainGetString(std::string_view _Name) const {
   const ChainVar* v = Find(ChainKey(_Name));
   if (v == nullptr || v->VarSize <= 0) return std::string();
   return std::string(static_cast<const char*>(v->VarVal), static_cast<std::size_t>(v->VarSize));
 }
 
-bool TZaroChainStore::ChainVarExists(std::string_view _Name) const { return Find(ChainKey(_Name)) != nullptr; }
+bool TChainStore::ChainVarExists(std::string_view _Name) const { return Find(ChainKey(_Name)) != nullptr; }
 
-void TZaroChainStore::ChainRelease(std::string_view _Name) {
+void TChainStore::ChainRelease(std::string_view _Name) {
   std::string_view key = ChainKey(_Name);
   for (auto it = FArr.begin(); it != FArr.end(); ++it) {
     if (it->VarName == key) {
@@ -87,28 +87,28 @@ void TZaroChainStore::ChainRelease(std::string_view _Name) {
   }
 }
 
-void TZaroChainStore::FreeChainArray(TChainArr& Arr) {
+void TChainStore::FreeChainArray(TChainArr& Arr) {
   for (ChainVar& v : Arr) std::free(v.VarVal);
   Arr.clear();
 }
 
-void TZaroChainStore::ChainClear() { FreeChainArray(FArr); }
+void TChainStore::ChainClear() { FreeChainArray(FArr); }
 
-void TZaroChainStore::LoadChainArray(TChainArr& InArr) {
+void TChainStore::LoadChainArray(TChainArr& InArr) {
   ChainClear();
   FArr = std::move(InArr);
   InArr.clear();
 }
 
-void TZaroChainStore::SaveChainArray(TChainArr& InArr) {
+void TChainStore::SaveChainArray(TChainArr& InArr) {
   FreeChainArray(InArr);
   InArr = std::move(FArr);
   FArr.clear();
 }
 
-TZaroRunState::TZaroRunState(TZaroRunContext& Context) : FContext(Context) { SetDoContinue(bUnknown); }
+TRunState::TRunState(TRunContext& Context) : FContext(Context) { SetDoContinue(bUnknown); }
 
-void TZaroRunState::SetChainFilename(std::string_view S) {
+void TRunState::SetChainFilename(std::string_view S) {
   FChainFileName.assign(S);
   SetDoContinue(bChain);
 }

@@ -26,12 +26,12 @@ struct ChainVar {
 };
 using TChainArr = std::vector<ChainVar>;
 
-class TZaroChainStore {
+class TChainStore {
  public:
-  TZaroChainStore() = default;
-  TZaroChainStore(const TZaroChainStore&) = delete;
-  TZaroChainStore& operator=(const TZaroChainStore&) = delete;
-  ~TZaroChainStore() { ChainClear(); }
+  TChainStore() = default;
+  TChainStore(const TChainStore&) = delete;
+  TChainStore& operator=(const TChainStore&) = delete;
+  ~TChainStore() { ChainClear(); }
 
   // Stores _Size bytes read from _Value under _Name.  _Value may point into
   // the block currently stored under that name.  A negative size stores an
@@ -72,11 +72,11 @@ class TZaroChainStore {
 
 // The run state a compiler carries for its host: the run flag of its run
 // context, the name of the script to run next and the chain store.
-class TZaroRunState : public TZaroChainStore {
+class TRunState : public TChainStore {
  public:
   // The flag of Context starts as bUnknown: the host sets bTrue before
   // every run.
-  explicit TZaroRunState(TZaroRunContext& Context);
+  explicit TRunState(TRunContext& Context);
 
   // ChainFileName := S and the run flag := bChain.
   void SetChainFilename(std::string_view S);
@@ -85,7 +85,7 @@ class TZaroRunState : public TZaroChainStore {
   void SetDoContinue(TInitBool Value) { FContext.DOCONTINUE.store(Value, std::memory_order_relaxed); }
 
  private:
-  TZaroRunContext& FContext;
+  TRunContext& FContext;
   std::string FChainFileName;
 };
 

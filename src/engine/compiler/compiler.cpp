@@ -22,7 +22,7 @@ namespace vantrel {
 
 namespace {
 
-std::array<TZaroInternalMethodEntry, 30> gInternalMethods{{
+std::array<TInternalMethodEntry, 30> gInternalMethods{{
     {"Write", nullptr},   {"Print", nullptr},     {"WriteLn", nullptr},  {"ToStr", nullptr},
     {"Assert", nullptr},  {"IsScriptMethod", nullptr}, {"Break", nullptr}, {"Continue", nullptr},
     {"Exit", nullptr},    {"Halt", nullptr},      {"New", nullptr},      {"Dispose", nullptr},
@@ -44,26 +44,26 @@ bool SameText(std::string_view A, std::string_view B) {
   return true;
 }
 
-TZaroInternalMethodEntry* FindInternalMethod(std::string_view AName) {
-  for (TZaroInternalMethodEntry& e : gInternalMethods)
+TInternalMethodEntry* FindInternalMethod(std::string_view AName) {
+  for (TInternalMethodEntry& e : gInternalMethods)
     if (SameText(e.Name, AName)) return &e;
   return nullptr;
 }
 
 }  // namespace
 
-std::span<const TZaroInternalMethodEntry> ZaroInternalMethods() { return gInternalMethods; }
+std::span<const TInternalMethodEntry> InternalMethods() { return gInternalMethods; }
 
-void SetInternalMethodMaker(std::string_view AName, TZaroInternalMethodMaker AMake) {
-  TZaroInternalMethodEntry* e = FindInternalMethod(AName);
+void SetInternalMethodMaker(std::string_view AName, TInternalMethodMaker AMake) {
+  TInternalMethodEntry* e = FindInternalMethod(AName);
   if (e == nullptr) ZaroException("It's impossible!");
   e->Make = AMake;
 }
 
 bool TZaroCompiler::IsInternalMethod(std::string_view AName) const { return FindInternalMethod(AName) != nullptr; }
 
-TZaroInternalMethodMaker TZaroCompiler::InternalMethodMaker(std::string_view AName) const {
-  TZaroInternalMethodEntry* e = FindInternalMethod(AName);
+TInternalMethodMaker TZaroCompiler::InternalMethodMaker(std::string_view AName) const {
+  TInternalMethodEntry* e = FindInternalMethod(AName);
   return e ? e->Make : nullptr;
 }
 
@@ -128,7 +128,7 @@ void TZaroCompiler::Clear() {
 }
 
 void TZaroCompiler::ResetDefinesFromBase() {
-  TZaroDirectiveState s = FInput.Directives.GetState();
+  TDirectiveState s = FInput.Directives.GetState();
   s.Defines = FInput.Directives.FreshState().Defines;
   FInput.Directives.SetState(s);
 }
@@ -150,12 +150,12 @@ void TZaroCompiler::Reset(bool KeepUnits) {
 
 void TZaroCompiler::AddBaseDefine(std::string_view Define) { FInput.Directives.AddBaseDefine(Define); }
 
-void TZaroCompiler::SetBaseDefines(const TZaroDefineList& Defines) {
+void TZaroCompiler::SetBaseDefines(const TDefineList& Defines) {
   FInput.Directives.SetBaseDefines(Defines);
   Reset(false);
 }
 
-void TZaroCompiler::InitBaseDefinitions() { ZaroInitBaseDefinitions(this); }
+void TZaroCompiler::InitBaseDefinitions() { AddBaseDefinitions(this); }
 
 void TZaroCompiler::SetUniqueTypeID(TZaroType* Typ) {
   if (Typ == nullptr) return;
@@ -455,7 +455,7 @@ void TZaroCompiler::EmitCode(const std::string& ACode, int32_t& Offset, const TD
 TZaroTree_Base* TZaroCompiler::AddDelayedExpression(TZaroTree_Base* Node, bool AfterCompilation, bool IsGlobal) {
   if (Node == nullptr || FDelayedTree == nullptr) return Node;
   FDelayedTree->AddStatement(Node, AfterCompilation, IsGlobal);
-  if (auto* m = ZaroCast<TZaroTree_Method>(Node))
+  if (auto* m = FastCast<TZaroTree_Method>(Node))
     FTreeMethodMap.insert_or_assign(m->Method, m);
   return Node;
 }

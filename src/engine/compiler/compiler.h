@@ -10,7 +10,7 @@
 // The parsers (blocks, routines, types, declarations, statements and
 // expressions) are virtual operations; a derived compiler may supply them.
 // The expression and statement parsers forward to the compiler's own
-// TZaroCompilerParser.
+// TCompilerParser.
 #pragma once
 
 #include <cstdint>
@@ -53,20 +53,20 @@ class TZaroCompiler;
 // Internal methods: the names the parser turns into intrinsic nodes.
 
 // Makes the intrinsic node of one internal-method name at ADocPos.
-using TZaroInternalMethodMaker = TZaroTree_ExprBase* (*)(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos);
+using TInternalMethodMaker = TZaroTree_ExprBase* (*)(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos);
 
-struct TZaroInternalMethodEntry {
+struct TInternalMethodEntry {
   std::string_view Name;
-  TZaroInternalMethodMaker Make;
+  TInternalMethodMaker Make;
 };
 
 // The thirty internal-method names, each with its maker (nil until the
 // intrinsic nodes register one).
-std::span<const TZaroInternalMethodEntry> ZaroInternalMethods();
+std::span<const TInternalMethodEntry> InternalMethods();
 // Registers the maker of an internal-method name (compared without case);
 // raises "It's impossible!" for a name that is not one.  Call at start-up,
 // before compilers exist.
-void SetInternalMethodMaker(std::string_view AName, TZaroInternalMethodMaker AMake);
+void SetInternalMethodMaker(std::string_view AName, TInternalMethodMaker AMake);
 
 // ---------------------------------------------------------------------------
 // Records
@@ -97,10 +97,10 @@ struct TNamespaceRec {
 };
 
 // Routine variables declared forward and not yet resolved.
-using TZaroForwardList = TZaroList<TZaroGlobalVar*>;
+using TForwardList = TZaroList<TZaroGlobalVar*>;
 // Pointer types of a type section waiting for their target, with the
 // target's name, in the order met.
-using TZaroTypeForwards = std::vector<std::pair<std::string, TZaroType_Pointer*>>;
+using TTypeForwards = std::vector<std::pair<std::string, TZaroType_Pointer*>>;
 
 // ---------------------------------------------------------------------------
 // Host events
@@ -109,16 +109,16 @@ using TZaroTypeForwards = std::vector<std::pair<std::string, TZaroType_Pointer*>
 using TZaroHandleExternal = std::function<bool(TZaroCompiler* Sender, TZaroGlobalVar* Header)>;
 // A unit named in a uses clause (the name in lower case); false refuses it.
 using TZaroHandleUses = std::function<bool(TZaroCompiler* Sender, const std::string& FileName)>;
-using TZaroAfterParsing = TZaroNotifier<TZaroCompiler*>;
+using TAfterParsing = TZaroNotifier<TZaroCompiler*>;
 
 // ---------------------------------------------------------------------------
 
 // The expression and statement parsers of one compiler: names resolve
 // through the compiler's lookup, var sections through its declaration
 // parser, and positions are the compiler's.
-class TZaroCompilerParser : public TZaroParser {
+class TCompilerParser : public TParser {
  public:
-  TZaroCompilerParser(TZaroCompiler* ACompiler, TZaroParserInput& AInput);
+  TCompilerParser(TZaroCompiler* ACompiler, TParserInput& AInput);
   TZaroTree_ExprBase* GetExpression(std::string_view AName, const TDocPos* Pos, bool LocalOnly) override;
   TZaroTree_VarList* ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd) override;
   TDocPos CurrentPos() const override;
@@ -129,7 +129,7 @@ class TZaroCompilerParser : public TZaroParser {
 
 // ---------------------------------------------------------------------------
 
-class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
+class TZaroCompiler : public TZaroCompilerBase, public TRunContext {
  public:
   // The compiler reads ATokenizer (freed by the compiler with
   // ManageTokenizer); AEmitter nil makes the compiler create and own one.
@@ -173,9 +173,9 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   // ---- defines
   // Base define Define with the empty value; active from the next reset.
   void AddBaseDefine(std::string_view Define);
-  void SetBaseDefines(const TZaroDefineList& Defines);
-  const TZaroDefineList& BaseDefines() const { return FInput.Directives.BaseDefines(); }
-  const TZaroDefineList& Defines() const { return FInput.Directives.Defines(); }
+  void SetBaseDefines(const TDefineList& Defines);
+  const TDefineList& BaseDefines() const { return FInput.Directives.BaseDefines(); }
+  const TDefineList& Defines() const { return FInput.Directives.Defines(); }
   bool HasDefine(std::string_view Def) const { return FInput.Directives.HasDefine(Def); }
   const std::vector<std::string>& Includes() const { return FInput.Directives.Includes(); }
 
@@ -187,10 +187,10 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   bool HasTokenizer() const { return FInput.HasTokenizer(); }
   bool HasMoreTokenizers() const { return FInput.HasMoreTokenizers(); }
   static TZaroTokenizerBase* IncTokenizerLock(TZaroTokenizerBase* ATokenizer) {
-    return TZaroParserInput::IncTokenizerLock(ATokenizer);
+    return TParserInput::IncTokenizerLock(ATokenizer);
   }
   static void DecTokenizerLock(TZaroTokenizerBase*& ATokenizer, bool DoFree) {
-    TZaroParserInput::DecTokenizerLock(ATokenizer, DoFree);
+    TParserInput::DecTokenizerLock(ATokenizer, DoFree);
   }
   void SetTokenizersPeek(bool Peek) { FInput.SetTokenizersPeek(Peek); }
   virtual TZaroTokenizerBase* GetTokenizer() const { return FInput.GetTokenizer(); }
@@ -201,8 +201,8 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   virtual void PopTokenizer() { FInput.PopTokenizer(); }
   int32_t TokenizerIndex() const { return FInput.TokenizerIndex(); }
   TZaroTokenizerBase* TokenizerAt(int32_t Index) const { return FInput.TokenizerAt(Index); }
-  TZaroParserInput& Input() { return FInput; }
-  TZaroDirectives& Directives() { return FInput.Directives; }
+  TParserInput& Input() { return FInput; }
+  TDirectives& Directives() { return FInput.Directives; }
 
   // ---- conditionals and directives
   virtual void PushConditional(bool AEval, const TDocPos& ADocPos) { FInput.Directives.PushConditional(AEval, ADocPos); }
@@ -257,12 +257,12 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   virtual TStringArray ParseIdentifierList(bool FirstNext);
   virtual TZaroTree_StatementList* ParseBlockList(bool StopAfterBeginEnd);
   virtual TZaroType_Method* ParseMethodHeader(std::string& Name, bool AddToScope);
-  virtual TZaroTree_Method* ParseMethod(TZaroForwardList* FuncForwards, bool IsExternal);
-  virtual TZaroTree_Method* ParseMethod(TZaroForwardList* FuncForwards, TZaroType_Method* FuncHeader,
+  virtual TZaroTree_Method* ParseMethod(TForwardList* FuncForwards, bool IsExternal);
+  virtual TZaroTree_Method* ParseMethod(TForwardList* FuncForwards, TZaroType_Method* FuncHeader,
                                         const std::string& FuncName, bool IsExternal);
-  virtual TZaroTree_Method* ParseMethod(TZaroForwardList* FuncForwards, TZaroType_Method* FuncHeader,
+  virtual TZaroTree_Method* ParseMethod(TForwardList* FuncForwards, TZaroType_Method* FuncHeader,
                                         const std::string& FuncName);
-  virtual TZaroType* ParseType(TZaroTypeForwards* TypeForwards, bool AddToStackOwner, bool ScopedEnums);
+  virtual TZaroType* ParseType(TTypeForwards* TypeForwards, bool AddToStackOwner, bool ScopedEnums);
   virtual void ParseTypeBlock();
   virtual void ParseLabelBlock();
   virtual TZaroTree_VarList* ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd);
@@ -281,7 +281,7 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   virtual TZaroTree_While* ParseWhile(const EParserTokenSet& ExprEnd);
   virtual TZaroTree_With* ParseWith(const EParserTokenSet& ExprEnd);
   // The compiler's expression and statement parser.
-  TZaroCompilerParser& Parser() { return FParser; }
+  TCompilerParser& Parser() { return FParser; }
 
   // ---- lookup
   using TZaroCompilerBase::GetDeclaration;
@@ -302,7 +302,7 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   // AName is an internal-method name (compared without case).
   bool IsInternalMethod(std::string_view AName) const;
   // The maker registered for an internal-method name; nil for none.
-  TZaroInternalMethodMaker InternalMethodMaker(std::string_view AName) const;
+  TInternalMethodMaker InternalMethodMaker(std::string_view AName) const;
   // A unit namespace: a new TNamespaceRec (owned by the compiler) over a new
   // unit type, declared as the constant global AUnitName.
   TNamespaceRec* AddNamespace(std::string_view AUnitName);
@@ -372,7 +372,7 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   // ---- run state and chain store
   TInitBool DoContinue() const { return FRunState.DoContinue(); }
   void SetDoContinue(TInitBool Value) { FRunState.SetDoContinue(Value); }
-  TZaroRunState& RunState() { return FRunState; }
+  TRunState& RunState() { return FRunState; }
   void SetChainFilename(std::string_view S) { FRunState.SetChainFilename(S); }
   const std::string& ChainFileName() const { return FRunState.ChainFileName(); }
   void ChainSet(std::string_view Name, int32_t Size, const void* Value) { FRunState.ChainSet(Name, Size, Value); }
@@ -387,16 +387,16 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
   TZaroTree_Base* Tree() const { return FTree; }
   TZaroTree_DelayedStatementList* DelayedTree() const { return FDelayedTree; }
   // Emits a long main block while it is parsed (its threshold can be set).
-  TZaroMainStream& MainStream() { return FMainStream; }
+  TMainStream& MainStream() { return FMainStream; }
   // The method tree of a routine variable, nil for none.
   TZaroTree_Method* TreeMethod(const TZaroGlobalVar* AMethod) const;
 
   // ---- host events and lists
   TZaroHandleExternal OnHandleExternal;
   TZaroHandleUses OnHandleUses;
-  TZaroCompilerHandleDirective& OnHandleDirective() { return FInput.Directives.OnHandleDirective; }
+  TCompilerHandleDirective& OnHandleDirective() { return FInput.Directives.OnHandleDirective; }
   TZaroFindFile& OnFindFile() { return FInput.Directives.OnFindFile; }
-  TZaroAfterParsing AfterParsing;
+  TAfterParsing AfterParsing;
 
   bool FreeTree = true;
   std::vector<std::string> LoadedUnits;
@@ -424,14 +424,14 @@ class TZaroCompiler : public TZaroCompilerBase, public TZaroRunContext {
 
   TDocPos __tmp;
   int32_t FTypeID = 0;
-  TZaroParserInput FInput;
-  TZaroCompilerParser FParser;
-  TZaroRunState FRunState;
+  TParserInput FInput;
+  TCompilerParser FParser;
+  TRunState FRunState;
   // Routine bodies by the routine's variable (hashed: one entry per routine).
   std::unordered_map<const TZaroGlobalVar*, TZaroTree_Method*> FTreeMethodMap;
   TZaroTree_Base* FTree = nullptr;
   TZaroTree_DelayedStatementList* FDelayedTree = nullptr;
-  TZaroMainStream FMainStream{this};
+  TMainStream FMainStream{this};
   TTempTokenizerState* FImporting = nullptr;
 };
 

@@ -316,7 +316,7 @@ begin
 end;
 )";
 
-std::string ZaroSetToStringText(std::string_view NamePart, int HighElement) {
+std::string SetToStringText(std::string_view NamePart, int HighElement) {
   std::string r(_ZaroToString_Set);
   std::size_t at = r.find("%s");
   if (at != std::string::npos) r.replace(at, 2, NamePart);
@@ -325,15 +325,15 @@ std::string ZaroSetToStringText(std::string_view NamePart, int HighElement) {
   return r;
 }
 
-std::string ZaroDelayedCoreText() {
+std::string DelayedCoreText() {
   std::string r;
   r.reserve(ZaroDelayedFlags.size() + _ZaroToString_Enum.size() + 2 * _ZaroToString_Set.size() +
             _ZaroToString_Array.size() + _ZaroSwap.size() + _ZaroSetLength.size() + _ZaroCopy.size() +
             _ZaroDelete.size() + _ZaroInsert.size() + 16);
   r += ZaroDelayedFlags;
   r += _ZaroToString_Enum;
-  r += ZaroSetToStringText("Small", 31);
-  r += ZaroSetToStringText("Large", 255);
+  r += SetToStringText("Small", 31);
+  r += SetToStringText("Large", 255);
   r += _ZaroToString_Array;
   r += _ZaroSwap;
   r += _ZaroSetLength;

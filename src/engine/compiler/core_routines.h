@@ -38,10 +38,10 @@ extern const std::string_view _ZaroDelete;
 extern const std::string_view _ZaroInsert;
 
 // The set renderer for one name part and highest element.
-std::string ZaroSetToStringText(std::string_view NamePart, int HighElement);
+std::string SetToStringText(std::string_view NamePart, int HighElement);
 // The whole delayed core text: the switches, the enumeration renderer, the
 // small and the large set renderer, the array renderer, swap, set length,
 // copy, delete and insert, with nothing between them.
-std::string ZaroDelayedCoreText();
+std::string DelayedCoreText();
 
 }  // namespace vantrel

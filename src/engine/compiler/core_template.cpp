@@ -26,7 +26,7 @@ namespace vantrel {
 
 namespace {
 
-std::atomic<const TZaroCoreTemplate*> g_template{nullptr};
+std::atomic<const TCoreTemplate*> g_template{nullptr};
 
 constexpr std::string_view kCoreFileName = "!addDelayedCore";
 
@@ -38,7 +38,7 @@ void Impossible() { ZaroException("It's impossible!"); }
 
 // The text with every routine's declarations and statements emptied (their
 // line feeds kept, so every other token keeps its line and column).
-std::string EmptiedText(std::string_view Text, std::span<const TZaroCoreMethod> Methods) {
+std::string EmptiedText(std::string_view Text, std::span<const TCoreMethod> Methods) {
   std::string r;
   r.reserve(Text.size());
   uint32_t line = 1;
@@ -64,7 +64,7 @@ std::vector<TZaroTree_Method*> NumberCoreMethods(TZaroCompiler* C, int32_t First
   std::vector<TZaroTree_Method*> r;
   TZaroTree_DelayedStatementList* d = C->DelayedTree();
   for (int32_t i = First; i < d->Count(); ++i)
-    if (auto* m = ZaroCast<TZaroTree_Method>(d->Statement(i)); m != nullptr && m->Method != nullptr) {
+    if (auto* m = FastCast<TZaroTree_Method>(d->Statement(i)); m != nullptr && m->Method != nullptr) {
       m->CoreIndex = static_cast<int32_t>(r.size());
       r.push_back(m);
     }
@@ -73,9 +73,9 @@ std::vector<TZaroTree_Method*> NumberCoreMethods(TZaroCompiler* C, int32_t First
 
 // The native of system library row Row.
 void* RowNative(int32_t Row) {
-  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  const std::span<const TSysRow> rows = SystemLibraryRows();
   if (Row < 0 || static_cast<std::size_t>(Row) >= rows.size()) return nullptr;
-  const TZaroSysRow& r = rows[static_cast<std::size_t>(Row)];
+  const TSysRow& r = rows[static_cast<std::size_t>(Row)];
   return r.Func != nullptr ? reinterpret_cast<void*>(r.Func) : reinterpret_cast<void*>(r.Proc);
 }
 
@@ -85,7 +85,7 @@ bool Holds(const TZaroGlobalVar* V, const void* Native) {
          (std::memcpy(&held, V->Ptr(), sizeof held), held == Native);
 }
 
-// The variable a template's global entry names (see TZaroCoreGlobal), or
+// The variable a template's global entry names (see TCoreGlobal), or
 // nil when the name's declarations do not single it out.  A library
 // routine is the one variable of the name, or member of an overload set of
 // the name (the script may have overloaded it since), that holds its row's
@@ -133,14 +133,14 @@ TZaroGlobalVar* RegisteredRoutine(TZaroCompiler* C, std::string_view Name, int32
   return nullptr;
 }
 
-TZaroEvalProc ResolveEvalProc(const TZaroCoreEvalProc& P) {
+TZaroEvalProc ResolveEvalProc(const TCoreEvalProc& P) {
   switch (P.Special) {
     case 1: return &ZAROEVAL_ERROR;
     case 2: return &ZREADDR;
     case 3: return &ZREDEREF;
     default: break;
   }
-  const std::span<const TZaroEvalFamily> families = ZaroEvalFamilies();
+  const std::span<const TEvalFamily> families = EvalFamilies();
   if (P.Family >= families.size() || P.Row >= families[P.Family].Count) Impossible();
   return families[P.Family].ProcAt(P.Row);
 }
@@ -157,9 +157,9 @@ uint64_t FileNameBits(const TDocPos& P) {
 // ---------------------------------------------------------------------------
 // A compile that uses the template.
 
-class TReplayState final : public TZaroCoreState {
+class TReplayState final : public TCoreState {
  public:
-  TReplayState(TZaroCompiler* AC, const TZaroCoreTemplate& AT)
+  TReplayState(TZaroCompiler* AC, const TCoreTemplate& AT)
       : C(AC),
         T(AT),
         Globals(AT.Globals.size(), nullptr),
@@ -169,7 +169,7 @@ class TReplayState final : public TZaroCoreState {
         Fresh(AT.Fresh.size(), nullptr) {}
 
   TZaroCompiler* C;
-  const TZaroCoreTemplate& T;
+  const TCoreTemplate& T;
   std::vector<TZaroGlobalVar*> Routines;
   std::vector<TZaroGlobalVar*> Globals;
   // A library routine the script has not named is not registered for the
@@ -187,9 +187,9 @@ class TReplayState final : public TZaroCoreState {
     TZaroCodeEmitter* e = C->Emitter();
     const auto k = static_cast<std::size_t>(Node->CoreIndex);
     if (k >= T.Methods.size() || (Offset >= 0 && Offset != e->CodeLen())) Impossible();
-    const TZaroCoreMethod& m = T.Methods[k];
+    const TCoreMethod& m = T.Methods[k];
     const int32_t start = e->AppendCode(T.Code.subspan(m.Code, m.Length));
-    for (const TZaroCoreRelocation& r : T.Relocations.subspan(m.Relocations, m.RelocationCount)) {
+    for (const TCoreRelocation& r : T.Relocations.subspan(m.Relocations, m.RelocationCount)) {
       uint8_t* at = e->CodeAt(start) + r.At;
       if (r.Kind == EZaroCoreRef::CodePos) {
         TCodePos pos;
@@ -246,13 +246,13 @@ class TReplayState final : public TZaroCoreState {
 
  private:
   // The address relocation R writes at code offset Site.
-  uint64_t Value(const TZaroCoreRelocation& R, int32_t Site) {
+  uint64_t Value(const TCoreRelocation& R, int32_t Site) {
     const std::size_t i = R.Index;
     switch (R.Kind) {
       case EZaroCoreRef::Pool: {
         if (i >= Pool.size()) Impossible();
         if (Pool[i] == nullptr) {
-          const TZaroCorePoolConst& p = T.Pool[i];
+          const TCorePoolConst& p = T.Pool[i];
           Pool[i] = C->GetCachedConstant(T.Text(p.Text), p.Type);
         }
         return Bits(Pool[i]->Ptr());
@@ -260,7 +260,7 @@ class TReplayState final : public TZaroCoreState {
       case EZaroCoreRef::Fresh: {
         if (i >= Fresh.size()) Impossible();
         if (Fresh[i] == nullptr) {
-          const TZaroCoreFreshConst& f = T.Fresh[i];
+          const TCoreFreshConst& f = T.Fresh[i];
           TZaroType* type = C->GetBaseType(f.Type);
           const std::string_view bytes = T.Text(f.Bytes);
           if (type == nullptr || type->GetSize() != static_cast<int64_t>(bytes.size())) Impossible();
@@ -273,7 +273,7 @@ class TReplayState final : public TZaroCoreState {
       }
       case EZaroCoreRef::Global: {
         if (i >= Globals.size()) Impossible();
-        const TZaroCoreGlobal& g = T.Globals[i];
+        const TCoreGlobal& g = T.Globals[i];
         if (Globals[i] != nullptr) {
           // Overridden (made a script routine) by a way the check of the
           // script's text did not see: the text's code would call the
@@ -312,7 +312,7 @@ class TReplayState final : public TZaroCoreState {
 // ---------------------------------------------------------------------------
 // A compile that makes the template: the text, and notes of what it did.
 
-class TCaptureState final : public TZaroCoreState {
+class TCaptureState final : public TCoreState {
  public:
   explicit TCaptureState(TZaroCompiler* AC) : C(AC) {}
 
@@ -333,7 +333,7 @@ class TCaptureState final : public TZaroCoreState {
 
   void Queue() {
     const int32_t first = C->DelayedTree()->Count();
-    C->AddDelayedCode(ZaroDelayedCoreText(), std::string(kCoreFileName), true, true);
+    C->AddDelayedCode(DelayedCoreText(), std::string(kCoreFileName), true, true);
     for (TZaroTree_Method* m : NumberCoreMethods(C, first)) {
       Routines.push_back(TRoutine{m->Method});
       FileName = FileNameBits(m->GetDocPos());
@@ -392,14 +392,14 @@ class TTemplateWriter {
 
     const auto* code = static_cast<const uint8_t*>(C->Emitter()->Code());
     std::vector<uint8_t> bytes;
-    std::vector<TZaroCoreRelocation> relocations;
-    std::vector<TZaroCoreMethod> methods;
-    const std::string text = ZaroDelayedCoreText();
+    std::vector<TCoreRelocation> relocations;
+    std::vector<TCoreMethod> methods;
+    const std::string text = DelayedCoreText();
     const std::vector<TLines> bodies = RoutineLines(text);
     if (bodies.size() != S.Routines.size()) ZaroException("The core text's routines were not found");
     for (std::size_t k = 0; k < S.Routines.size(); ++k) {
       const TCaptureState::TRoutine& r = S.Routines[k];
-      TZaroCoreMethod m{};
+      TCoreMethod m{};
       m.Code = static_cast<uint32_t>(bytes.size());
       m.Length = static_cast<uint32_t>(r.End - r.Start);
       TCodePos entry;
@@ -493,7 +493,7 @@ class TTemplateWriter {
 
   std::pair<EZaroCoreRef, uint16_t> EvalProcRef(uint64_t V) {
     auto p = reinterpret_cast<TZaroEvalProc>(static_cast<uintptr_t>(V));
-    TZaroCoreEvalProc e{};
+    TCoreEvalProc e{};
     if (p == &ZAROEVAL_ERROR) {
       e.Special = 1;
     } else if (p == &ZREADDR) {
@@ -501,8 +501,8 @@ class TTemplateWriter {
     } else if (p == &ZREDEREF) {
       e.Special = 3;
     } else {
-      const TZaroEvalProcInfo* info = ZaroEvalProcInfo(p);
-      const std::span<const TZaroEvalFamily> families = ZaroEvalFamilies();
+      const TEvalProcInfo* info = EvalProcInfo(p);
+      const std::span<const TEvalFamily> families = EvalFamilies();
       bool found = false;
       for (std::size_t f = 0; f < families.size() && info != nullptr; ++f)
         if (families[f].Holds(info)) {
@@ -571,8 +571,8 @@ class TTemplateWriter {
 
   // The C++ source.
   std::string Source(const std::string& Symbol, const std::vector<uint8_t>& Bytes,
-                     const std::vector<TZaroCoreRelocation>& Relocations,
-                     const std::vector<TZaroCoreMethod>& Methods) {
+                     const std::vector<TCoreRelocation>& Relocations,
+                     const std::vector<TCoreMethod>& Methods) {
     std::string strings;
     auto text = [&strings](std::string_view T) {
       const std::size_t at = strings.find(T);
@@ -589,30 +589,30 @@ class TTemplateWriter {
       if (i % 24 == 0) r += "\n   ";
       r += " " + std::to_string(Bytes[i]) + ",";
     }
-    r += "\n};\n\nconst TZaroCoreRelocation kRelocations[] = {";
+    r += "\n};\n\nconst TCoreRelocation kRelocations[] = {";
     for (std::size_t i = 0; i < Relocations.size(); ++i) {
       if (i % 4 == 0) r += "\n   ";
       r += " {" + std::to_string(Relocations[i].At) + ", EZaroCoreRef(" +
            std::to_string(static_cast<int>(Relocations[i].Kind)) + "), " + std::to_string(Relocations[i].Index) + "},";
     }
-    r += "\n};\n\nconst TZaroCoreMethod kMethods[] = {\n";
-    for (const TZaroCoreMethod& m : Methods)
+    r += "\n};\n\nconst TCoreMethod kMethods[] = {\n";
+    for (const TCoreMethod& m : Methods)
       r += "    {" + std::to_string(m.Code) + ", " + std::to_string(m.Length) + ", " + std::to_string(m.Entry) + ", " +
            std::to_string(m.Relocations) + ", " + std::to_string(m.RelocationCount) + ", " +
            std::to_string(m.FirstEmptyLine) + ", " + std::to_string(m.BeginLine) + ", " + std::to_string(m.LastEmptyLine) +
            "},\n";
-    r += "};\n\nconst TZaroCorePoolConst kPool[] = {\n";
+    r += "};\n\nconst TCorePoolConst kPool[] = {\n";
     for (const auto& [type, t] : PoolList)
       r += "    {EZaroBaseType(" + std::to_string(static_cast<int>(type)) + "), " + text(t) + "},\n";
-    r += "};\n\nconst TZaroCoreFreshConst kFresh[] = {\n";
+    r += "};\n\nconst TCoreFreshConst kFresh[] = {\n";
     for (const auto& [type, value] : FreshList)
       r += "    {EZaroBaseType(" + std::to_string(static_cast<int>(type)) + "), " + text(value) + "},\n";
-    r += "};\n\nconst TZaroCoreGlobal kGlobals[] = {\n";
+    r += "};\n\nconst TCoreGlobal kGlobals[] = {\n";
     for (const TGlobal& g : GlobalList)
       r += "    {" + text(g.Name) + ", " + std::to_string(g.Member) + ", " + std::to_string(g.Row) + ", EZaroBaseType(" +
            std::to_string(static_cast<int>(g.Base)) + ")},\n";
-    r += "};\n\nconst TZaroCoreEvalProc kEvalProcs[] = {\n";
-    for (const TZaroCoreEvalProc& e : Evals)
+    r += "};\n\nconst TCoreEvalProc kEvalProcs[] = {\n";
+    for (const TCoreEvalProc& e : Evals)
       r += "    {" + std::to_string(e.Family) + ", " + std::to_string(e.Special) + ", " + std::to_string(e.Row) + "},\n";
     r += "};\n\nconst char kStrings[] = \"";
     for (unsigned char ch : strings) {
@@ -621,8 +621,8 @@ class TTemplateWriter {
       r += buf;
     }
     r += "\";\n\n}  // namespace\n\n";
-    r += "extern const TZaroCoreTemplate " + Symbol + ";\n";
-    r += "const TZaroCoreTemplate " + Symbol + " = {\n";
+    r += "extern const TCoreTemplate " + Symbol + ";\n";
+    r += "const TCoreTemplate " + Symbol + " = {\n";
     r += "    " + std::to_string(C->Options.Bits) + "u,\n";
     r += std::string("    ") + (kInstructionPositions ? "true" : "false") + ",\n";
     r += "    kCode, kMethods, kRelocations, kPool, kFresh, kGlobals, kEvalProcs,\n";
@@ -649,7 +649,7 @@ class TTemplateWriter {
   // The row of the system library's routines named Name whose native V
   // holds, or -1 (not a routine the library registers under that name).
   static int32_t RowOf(const TZaroGlobalVar* V, const std::string& Name) {
-    const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
+    const TSysRoutineIndex& index = SysRoutineIndex();
     const std::string folded = ZaroCase(Name);
     const int32_t g = index.Find(folded, ZaroHash(folded));
     if (g < 0) return -1;
@@ -657,7 +657,7 @@ class TTemplateWriter {
       if (Holds(V, RowNative(r))) return r;
     return -1;
   }
-  std::vector<TZaroCoreEvalProc> Evals;
+  std::vector<TCoreEvalProc> Evals;
 };
 
 }  // namespace
@@ -737,25 +737,25 @@ bool ScriptMayOverride(TZaroCompiler* C) {
 
 }  // namespace
 
-void ZaroSetCoreTemplate(const TZaroCoreTemplate* ATemplate) { g_template.store(ATemplate, std::memory_order_release); }
+void SetCoreTemplate(const TCoreTemplate* ATemplate) { g_template.store(ATemplate, std::memory_order_release); }
 
-const TZaroCoreTemplate* ZaroCoreTemplate() { return g_template.load(std::memory_order_acquire); }
+const TCoreTemplate* CoreTemplate() { return g_template.load(std::memory_order_acquire); }
 
-void ZaroAddCoreRoutines(TZaroCompiler* C) {
+void AddCoreRoutines(TZaroCompiler* C) {
   if (auto* capture = dynamic_cast<TCaptureState*>(C->CoreState.get()); capture != nullptr && !capture->Queued) {
     capture->Queue();
     return;
   }
-  const TZaroCoreTemplate* t = ZaroCoreTemplate();
+  const TCoreTemplate* t = CoreTemplate();
   if (t == nullptr || t->InstructionPositions != kInstructionPositions || t->Options != C->Options.Bits ||
       ScriptMayOverride(C)) {
     C->CoreState.reset();
-    C->AddDelayedCode(ZaroDelayedCoreText(), std::string(kCoreFileName), true, true);
+    C->AddDelayedCode(DelayedCoreText(), std::string(kCoreFileName), true, true);
     return;
   }
   auto state = std::make_unique<TReplayState>(C, *t);
   const int32_t first = C->DelayedTree()->Count();
-  C->AddDelayedCode(EmptiedText(ZaroDelayedCoreText(), t->Methods), std::string(kCoreFileName), true, true);
+  C->AddDelayedCode(EmptiedText(DelayedCoreText(), t->Methods), std::string(kCoreFileName), true, true);
   const std::vector<TZaroTree_Method*> methods = NumberCoreMethods(C, first);
   if (methods.size() != t->Methods.size()) Impossible();
   for (TZaroTree_Method* m : methods) state->Routines.push_back(m->Method);
@@ -765,16 +765,16 @@ void ZaroAddCoreRoutines(TZaroCompiler* C) {
   // registered already; the others as their rows register (on the script's
   // first search for the name, or when a routine is emitted).
   for (std::size_t i = 0; i < t->Globals.size(); ++i) {
-    const TZaroCoreGlobal& g = t->Globals[i];
+    const TCoreGlobal& g = t->Globals[i];
     state->Globals[i] = g.Row >= 0 ? RegisteredRoutine(C, t->Text(g.Name), g.Row) : ResolveGlobal(C, t->Text(g.Name), g.Member, -1);
     if (g.Row < 0 && state->Globals[i] == nullptr) Impossible();
   }
   C->CoreState = std::move(state);
 }
 
-void ZaroCaptureCoreRoutines(TZaroCompiler* C) { C->CoreState = std::make_unique<TCaptureState>(C); }
+void CaptureCoreRoutines(TZaroCompiler* C) { C->CoreState = std::make_unique<TCaptureState>(C); }
 
-std::string ZaroWriteCoreTemplate(TZaroCompiler* C, const std::string& Symbol) {
+std::string WriteCoreTemplate(TZaroCompiler* C, const std::string& Symbol) {
   auto* capture = dynamic_cast<TCaptureState*>(C->CoreState.get());
   if (capture == nullptr || !capture->Queued) ZaroException("The compile made no core template");
   TTemplateWriter w(C, *capture);

@@ -55,13 +55,13 @@ enum class EZaroCoreRef : uint8_t {
   CodePos,   // a code position: Index unused, the routine's start added
 };
 
-struct TZaroCoreRelocation {
+struct TCoreRelocation {
   uint32_t At;  // byte offset in the routine's code
   EZaroCoreRef Kind;
   uint16_t Index;
 };
 
-struct TZaroCoreMethod {
+struct TCoreMethod {
   uint32_t Code;         // offset of its instructions in Code
   uint32_t Length;       // their length
   uint32_t Entry;        // the routine's entry, from its start
@@ -76,19 +76,19 @@ struct TZaroCoreMethod {
 };
 
 // A text is an offset and a length in Strings.
-struct TZaroCoreText {
+struct TCoreText {
   uint32_t Offset;
   uint32_t Length;
 };
 
-struct TZaroCorePoolConst {
+struct TCorePoolConst {
   EZaroBaseType Type;
-  TZaroCoreText Text;
+  TCoreText Text;
 };
 
-struct TZaroCoreFreshConst {
+struct TCoreFreshConst {
   EZaroBaseType Type;
-  TZaroCoreText Bytes;  // its value, Size bytes
+  TCoreText Bytes;  // its value, Size bytes
 };
 
 // The global declaration named Name; with Member at 0 or more, that member
@@ -97,8 +97,8 @@ struct TZaroCoreFreshConst {
 // declarations of the name (found when a routine is emitted; the search
 // registers it if the script has not), else a base definition (found as
 // the core routines are queued, when it is the name's only declaration).
-struct TZaroCoreGlobal {
-  TZaroCoreText Name;
+struct TCoreGlobal {
+  TCoreText Name;
   int32_t Member;
   int32_t Row;
   EZaroBaseType Base;  // its type's base type when the template was made
@@ -106,46 +106,46 @@ struct TZaroCoreGlobal {
 
 // A generated operator procedure (its family and row), or Special: 1
 // ZAROEVAL_ERROR, 2 ZREADDR, 3 ZREDEREF.
-struct TZaroCoreEvalProc {
+struct TCoreEvalProc {
   uint16_t Family;
   uint16_t Special;
   uint32_t Row;
 };
 
-struct TZaroCoreTemplate {
+struct TCoreTemplate {
   uint32_t Options;  // the compiler options it holds for
   bool InstructionPositions;
   std::span<const uint8_t> Code;
-  std::span<const TZaroCoreMethod> Methods;
-  std::span<const TZaroCoreRelocation> Relocations;
-  std::span<const TZaroCorePoolConst> Pool;
-  std::span<const TZaroCoreFreshConst> Fresh;
-  std::span<const TZaroCoreGlobal> Globals;
-  std::span<const TZaroCoreEvalProc> EvalProcs;
+  std::span<const TCoreMethod> Methods;
+  std::span<const TCoreRelocation> Relocations;
+  std::span<const TCorePoolConst> Pool;
+  std::span<const TCoreFreshConst> Fresh;
+  std::span<const TCoreGlobal> Globals;
+  std::span<const TCoreEvalProc> EvalProcs;
   std::string_view Strings;
 
-  std::string_view Text(TZaroCoreText T) const { return Strings.substr(T.Offset, T.Length); }
+  std::string_view Text(TCoreText T) const { return Strings.substr(T.Offset, T.Length); }
 };
 
 // The template of the program's engine layout, made when the program is
 // built: defined by the generated source that kq2, brelvox2 and the tests
 // comparing it with the text link (src/apps/CMakeLists.txt).
-extern const TZaroCoreTemplate kZaroCoreTemplate;
+extern const TCoreTemplate kZaroCoreTemplate;
 
 // The template the compilers of this process use (nil: none, the text is
 // compiled).  Set once at start, before any compile.
-void ZaroSetCoreTemplate(const TZaroCoreTemplate* ATemplate);
-const TZaroCoreTemplate* ZaroCoreTemplate();
+void SetCoreTemplate(const TCoreTemplate* ATemplate);
+const TCoreTemplate* CoreTemplate();
 
 // Queues the core routines as delayed code: from the process's template when
 // it holds for C, else from their text.
-void ZaroAddCoreRoutines(TZaroCompiler* C);
+void AddCoreRoutines(TZaroCompiler* C);
 
 // Making a template (the build's generator): C compiles the text and notes
 // what the template needs.  Call before C compiles; after the compile,
-// ZaroWriteCoreTemplate writes the template's C++ source defining Symbol,
+// WriteCoreTemplate writes the template's C++ source defining Symbol,
 // or throws when the code holds an address it cannot name.
-void ZaroCaptureCoreRoutines(TZaroCompiler* C);
-std::string ZaroWriteCoreTemplate(TZaroCompiler* C, const std::string& Symbol);
+void CaptureCoreRoutines(TZaroCompiler* C);
+std::string WriteCoreTemplate(TZaroCompiler* C, const std::string& Symbol);
 
 }  // namespace vantrel

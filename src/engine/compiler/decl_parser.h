@@ -18,9 +18,9 @@ class TZaroTree_ExprBase;
 // The expression and statement parsers over a compiler's input, with the
 // compiler's own name lookup and var sections.  Holds no state between
 // calls beyond its nesting depth; make one where it is needed.
-class TZaroDeclExprParser final : public TZaroParser {
+class TDeclExprParser final : public TParser {
  public:
-  explicit TZaroDeclExprParser(TZaroCompiler* ACompiler) : TZaroParser(ACompiler, ACompiler->Input()), FC(ACompiler) {}
+  explicit TDeclExprParser(TZaroCompiler* ACompiler) : TParser(ACompiler, ACompiler->Input()), FC(ACompiler) {}
   TZaroTree_ExprBase* GetExpression(std::string_view AName, const TDocPos* Pos, bool LocalOnly) override {
     return FC->GetExpression(AName, Pos, LocalOnly);
   }
@@ -33,30 +33,30 @@ class TZaroDeclExprParser final : public TZaroParser {
 };
 
 // Frees a syntax node (nil allowed); for use in unique_ptr.
-struct TZaroNodeDeleter {
+struct TNodeDeleter {
   void operator()(TZaroTree_Base* N) const;
 };
 
 // Raises "Too deeply nested" at the current position when routine
 // declarations nest deeper than the parser allows.
-class TZaroDeclDepthGuard {
+class TDeclDepthGuard {
  public:
-  explicit TZaroDeclDepthGuard(TZaroCompiler* C);
-  ~TZaroDeclDepthGuard();
-  TZaroDeclDepthGuard(const TZaroDeclDepthGuard&) = delete;
-  TZaroDeclDepthGuard& operator=(const TZaroDeclDepthGuard&) = delete;
+  explicit TDeclDepthGuard(TZaroCompiler* C);
+  ~TDeclDepthGuard();
+  TDeclDepthGuard(const TDeclDepthGuard&) = delete;
+  TDeclDepthGuard& operator=(const TDeclDepthGuard&) = delete;
 };
 
 // Sets the nesting counts of routine and type declarations aside, so that a
 // declaration parsed on its own in the middle of another parse (a library
 // routine declared on its first use) may nest as deep as at the start; the
 // destructor puts the counts back.
-class TZaroNestingAside {
+class TNestingAside {
  public:
-  TZaroNestingAside();
-  ~TZaroNestingAside();
-  TZaroNestingAside(const TZaroNestingAside&) = delete;
-  TZaroNestingAside& operator=(const TZaroNestingAside&) = delete;
+  TNestingAside();
+  ~TNestingAside();
+  TNestingAside(const TNestingAside&) = delete;
+  TNestingAside& operator=(const TNestingAside&) = delete;
 
  private:
   int32_t FDecl;
@@ -64,7 +64,7 @@ class TZaroNestingAside {
 };
 
 // Replaces the type nesting count of this thread; returns the old one.
-int32_t ZaroExchangeTypeNesting(int32_t ACount);
+int32_t ExchangeTypeNesting(int32_t ACount);
 
 // Declares D in the frame S (the global list at program level) and makes
 // sure the compiler frees it: a routine's frame only lists what it

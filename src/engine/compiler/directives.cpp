@@ -84,7 +84,7 @@ void DefaultWait() {
   tcsetattr(STDIN_FILENO, TCSANOW, &old);
 }
 
-constexpr std::array<TZaroOptionSwitch, 15> kOptionSwitches{{
+constexpr std::array<TOptionSwitch, 15> kOptionSwitches{{
     {'a', "assertions", lcoAssertions, "ASSERTIONS_ON", true},
     {'b', "booleval", lcoShortCircuit, "BOOLEVAL_ON", true},
     {'c', "coperators", lcoCOperators, "COPERATORS_ON", true},
@@ -102,30 +102,30 @@ constexpr std::array<TZaroOptionSwitch, 15> kOptionSwitches{{
     {'z', "continuecase", lcoContinueCase, "CONTINUECASE_ON", true},
 }};
 
-const TZaroOptionSwitch* FindSwitch(std::string_view Name) {
-  for (const TZaroOptionSwitch& s : kOptionSwitches)
+const TOptionSwitch* FindSwitch(std::string_view Name) {
+  for (const TOptionSwitch& s : kOptionSwitches)
     if ((Name.size() == 1 && Name[0] == s.Letter) || Name == s.Word) return &s;
   return nullptr;
 }
 
 }  // namespace
 
-std::span<const TZaroOptionSwitch> ZaroOptionSwitches() { return kOptionSwitches; }
+std::span<const TOptionSwitch> OptionSwitches() { return kOptionSwitches; }
 
 // --- define list
 
-std::ptrdiff_t TZaroDefineList::IndexOf(std::string_view Name) const {
+std::ptrdiff_t TDefineList::IndexOf(std::string_view Name) const {
   for (std::size_t i = 0; i < FItems.size(); ++i)
     if (SameText(FItems[i].first, Name)) return static_cast<std::ptrdiff_t>(i);
   return -1;
 }
 
-const std::string* TZaroDefineList::Value(std::string_view Name) const {
+const std::string* TDefineList::Value(std::string_view Name) const {
   std::ptrdiff_t i = IndexOf(Name);
   return i < 0 ? nullptr : &FItems[static_cast<std::size_t>(i)].second;
 }
 
-void TZaroDefineList::Set(std::string_view Name, std::string_view Value) {
+void TDefineList::Set(std::string_view Name, std::string_view Value) {
   std::ptrdiff_t i = IndexOf(Name);
   if (i < 0)
     FItems.emplace_back(std::string(Name), std::string(Value));
@@ -133,16 +133,16 @@ void TZaroDefineList::Set(std::string_view Name, std::string_view Value) {
     FItems[static_cast<std::size_t>(i)].second.assign(Value);
 }
 
-void TZaroDefineList::Add(std::string_view Name) {
+void TDefineList::Add(std::string_view Name) {
   if (IndexOf(Name) < 0) FItems.emplace_back(std::string(Name), std::string());
 }
 
-void TZaroDefineList::Remove(std::string_view Name) {
+void TDefineList::Remove(std::string_view Name) {
   std::ptrdiff_t i = IndexOf(Name);
   if (i >= 0) FItems.erase(FItems.begin() + i);
 }
 
-std::string TZaroDefineList::Text() const {
+std::string TDefineList::Text() const {
   std::string r;
   for (const auto& [name, value] : FItems) r += name + "=" + value + "\n";
   return r;
@@ -150,56 +150,56 @@ std::string TZaroDefineList::Text() const {
 
 // --- directive table
 
-struct TZaroDirectives::TDirectiveEntry {
+struct TDirectives::TDirectiveEntry {
   std::string_view Name;
   TAction Action;
   bool Conditional;  // processed also inside a false branch
 };
 
-std::span<const TZaroDirectives::TDirectiveEntry> TZaroDirectives::Table() {
+std::span<const TDirectives::TDirectiveEntry> TDirectives::Table() {
   static constexpr TDirectiveEntry kTable[] = {
-      {"ifdef", &TZaroDirectives::DoIfDef, true},
-      {"ifndef", &TZaroDirectives::DoIfNDef, true},
-      {"ifdecl", &TZaroDirectives::DoIfDecl, true},
-      {"ifndecl", &TZaroDirectives::DoIfNDecl, true},
-      {"ifopt", &TZaroDirectives::DoIfOpt, true},
-      {"ifnopt", &TZaroDirectives::DoIfNOpt, true},
-      {"else", &TZaroDirectives::DoElse, true},
-      {"endif", &TZaroDirectives::DoEndIf, true},
-      {"define", &TZaroDirectives::DoDefine, false},
-      {"undef", &TZaroDirectives::DoUndef, false},
-      {"macro", &TZaroDirectives::DoMacro, false},
-      {"i", &TZaroDirectives::DoI, false},
-      {"include", &TZaroDirectives::DoInclude, false},
-      {"include_once", &TZaroDirectives::DoIncludeOnce, false},
-      {"align", &TZaroDirectives::DoAlign, false},
-      {"a1", &TZaroDirectives::DoAlignN<1>, false},
-      {"align1", &TZaroDirectives::DoAlignN<1>, false},
-      {"a2", &TZaroDirectives::DoAlignN<2>, false},
-      {"align2", &TZaroDirectives::DoAlignN<2>, false},
-      {"a4", &TZaroDirectives::DoAlignN<4>, false},
-      {"align4", &TZaroDirectives::DoAlignN<4>, false},
-      {"a8", &TZaroDirectives::DoAlignN<8>, false},
-      {"align8", &TZaroDirectives::DoAlignN<8>, false},
-      {"a16", &TZaroDirectives::DoAlignN<16>, false},
-      {"align16", &TZaroDirectives::DoAlignN<16>, false},
-      {"mode", &TZaroDirectives::DoNothing, false},
-      {"stop", &TZaroDirectives::DoStop, false},
-      {"u", &TZaroDirectives::DoU, false},
-      {"note", &TZaroDirectives::DoNote, false},
-      {"info", &TZaroDirectives::DoInfo, false},
-      {"wait", &TZaroDirectives::DoWait, false},
-      {"showopts", &TZaroDirectives::DoShowOpts, false},
+      {"ifdef", &TDirectives::DoIfDef, true},
+      {"ifndef", &TDirectives::DoIfNDef, true},
+      {"ifdecl", &TDirectives::DoIfDecl, true},
+      {"ifndecl", &TDirectives::DoIfNDecl, true},
+      {"ifopt", &TDirectives::DoIfOpt, true},
+      {"ifnopt", &TDirectives::DoIfNOpt, true},
+      {"else", &TDirectives::DoElse, true},
+      {"endif", &TDirectives::DoEndIf, true},
+      {"define", &TDirectives::DoDefine, false},
+      {"undef", &TDirectives::DoUndef, false},
+      {"macro", &TDirectives::DoMacro, false},
+      {"i", &TDirectives::DoI, false},
+      {"include", &TDirectives::DoInclude, false},
+      {"include_once", &TDirectives::DoIncludeOnce, false},
+      {"align", &TDirectives::DoAlign, false},
+      {"a1", &TDirectives::DoAlignN<1>, false},
+      {"align1", &TDirectives::DoAlignN<1>, false},
+      {"a2", &TDirectives::DoAlignN<2>, false},
+      {"align2", &TDirectives::DoAlignN<2>, false},
+      {"a4", &TDirectives::DoAlignN<4>, false},
+      {"align4", &TDirectives::DoAlignN<4>, false},
+      {"a8", &TDirectives::DoAlignN<8>, false},
+      {"align8", &TDirectives::DoAlignN<8>, false},
+      {"a16", &TDirectives::DoAlignN<16>, false},
+      {"align16", &TDirectives::DoAlignN<16>, false},
+      {"mode", &TDirectives::DoNothing, false},
+      {"stop", &TDirectives::DoStop, false},
+      {"u", &TDirectives::DoU, false},
+      {"note", &TDirectives::DoNote, false},
+      {"info", &TDirectives::DoInfo, false},
+      {"wait", &TDirectives::DoWait, false},
+      {"showopts", &TDirectives::DoShowOpts, false},
   };
   return kTable;
 }
 
-TZaroDirectives::TZaroDirectives(IZaroDirectiveHost& Host)
+TDirectives::TDirectives(IZaroDirectiveHost& Host)
     : FHost(Host),
-      FDefines(std::make_shared<TZaroDefineList>()),
-      FConditionals(std::make_shared<TZaroConditionals>()) {}
+      FDefines(std::make_shared<TDefineList>()),
+      FConditionals(std::make_shared<TConditionals>()) {}
 
-void TZaroDirectives::Install(TZaroTokenizerBase* ATokenizer) {
+void TDirectives::Install(TZaroTokenizerBase* ATokenizer) {
   if (ATokenizer == nullptr) return;
   // The first-chance hook sees the tokenizer still at the directive's
   // opening brace: keep that position for the directive's messages.
@@ -214,44 +214,44 @@ void TZaroDirectives::Install(TZaroTokenizerBase* ATokenizer) {
   };
 }
 
-TDocPos TZaroDirectives::DirectivePos(TZaroTokenizerBase* Sender) const {
+TDocPos TDirectives::DirectivePos(TZaroTokenizerBase* Sender) const {
   if (Sender == nullptr) return FHost.DirectiveCompilerPos();
   return Sender == FDirectiveTokenizer ? FDirectivePos : Sender->GetDocPos();
 }
 
-std::ostream& TZaroDirectives::Out() { return Output ? *Output : StdoutStream(); }
+std::ostream& TDirectives::Out() { return Output ? *Output : StdoutStream(); }
 
-TZaroDefineList& TZaroDirectives::MutableDefines() {
-  if (FDefines.use_count() > 1) FDefines = std::make_shared<TZaroDefineList>(*FDefines);
+TDefineList& TDirectives::MutableDefines() {
+  if (FDefines.use_count() > 1) FDefines = std::make_shared<TDefineList>(*FDefines);
   return *FDefines;
 }
 
-TZaroConditionals& TZaroDirectives::MutableConditionals() {
-  if (FConditionals.use_count() > 1) FConditionals = std::make_shared<TZaroConditionals>(*FConditionals);
+TConditionals& TDirectives::MutableConditionals() {
+  if (FConditionals.use_count() > 1) FConditionals = std::make_shared<TConditionals>(*FConditionals);
   return *FConditionals;
 }
 
-void TZaroDirectives::Reset() {
+void TDirectives::Reset() {
   SetState(FreshState());
   FIncludes.clear();
 }
 
-TZaroDirectiveState TZaroDirectives::FreshState() {
-  if (FBaseSnapshot == nullptr) FBaseSnapshot = std::make_shared<TZaroDefineList>(FBaseDefines);
-  if (FNoConditionals == nullptr) FNoConditionals = std::make_shared<TZaroConditionals>();
+TDirectiveState TDirectives::FreshState() {
+  if (FBaseSnapshot == nullptr) FBaseSnapshot = std::make_shared<TDefineList>(FBaseDefines);
+  if (FNoConditionals == nullptr) FNoConditionals = std::make_shared<TConditionals>();
   return {FBaseSnapshot, FNoConditionals};
 }
 
-void TZaroDirectives::SetState(const TZaroDirectiveState& State) {
+void TDirectives::SetState(const TDirectiveState& State) {
   // The snapshot's lists are never changed while shared: MutableDefines and
   // MutableConditionals copy them first.
-  FDefines = State.Defines ? std::const_pointer_cast<TZaroDefineList>(State.Defines)
-                           : std::make_shared<TZaroDefineList>();
-  FConditionals = State.Conditionals ? std::const_pointer_cast<TZaroConditionals>(State.Conditionals)
-                                     : std::make_shared<TZaroConditionals>();
+  FDefines = State.Defines ? std::const_pointer_cast<TDefineList>(State.Defines)
+                           : std::make_shared<TDefineList>();
+  FConditionals = State.Conditionals ? std::const_pointer_cast<TConditionals>(State.Conditionals)
+                                     : std::make_shared<TConditionals>();
 }
 
-bool TZaroDirectives::HandleDirective(TZaroTokenizerBase* Sender, const std::string& Directive,
+bool TDirectives::HandleDirective(TZaroTokenizerBase* Sender, const std::string& Directive,
                                       const std::string& Argument) {
   if (OnHandleDirective &&
       OnHandleDirective(FHost.DirectiveSender(), Directive, Argument, Sender && Sender->InPeek(), InIgnore()))
@@ -264,7 +264,7 @@ bool TZaroDirectives::HandleDirective(TZaroTokenizerBase* Sender, const std::str
     (this->*e.Action)(Sender, Argument);
     return true;
   }
-  if (const TZaroOptionSwitch* s = FindSwitch(name)) {
+  if (const TOptionSwitch* s = FindSwitch(name)) {
     if (!ignoring) {
       SetOption(s->Option, Argument);
       AddBaseDefine(s->DefineWord);
@@ -276,79 +276,79 @@ bool TZaroDirectives::HandleDirective(TZaroTokenizerBase* Sender, const std::str
 
 // --- conditionals
 
-void TZaroDirectives::PushConditional(bool AEval, const TDocPos& ADocPos) {
+void TDirectives::PushConditional(bool AEval, const TDocPos& ADocPos) {
   MutableConditionals().push_back(TZaroConditional{AEval, ADocPos});
 }
 
-TDocPos TZaroDirectives::PopConditional() {
+TDocPos TDirectives::PopConditional() {
   if (FConditionals->empty())
     ZaroException("Found conditional without matching opening statement", FHost.DirectiveCompilerPos());
-  TZaroConditionals& c = MutableConditionals();
+  TConditionals& c = MutableConditionals();
   TDocPos pos = c.back().Pos;
   c.pop_back();
   return pos;
 }
 
-void TZaroDirectives::CheckAfterCompile() const {
+void TDirectives::CheckAfterCompile() const {
   if (!FConditionals->empty()) ZaroException("Conditional statement not properly closed", FConditionals->back().Pos);
 }
 
-void TZaroDirectives::Opener(TZaroTokenizerBase* Sender, bool Test) {
+void TDirectives::Opener(TZaroTokenizerBase* Sender, bool Test) {
   TDocPos pos = DirectivePos(Sender);
   PushConditional(Test, pos);
 }
 
-void TZaroDirectives::DoIfDef(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoIfDef(TZaroTokenizerBase* Sender, const std::string& Argument) {
   Opener(Sender, !InIgnore() && HasDefine(Trim(Argument)));
 }
-void TZaroDirectives::DoIfNDef(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoIfNDef(TZaroTokenizerBase* Sender, const std::string& Argument) {
   Opener(Sender, !InIgnore() && !HasDefine(Trim(Argument)));
 }
-void TZaroDirectives::DoIfDecl(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoIfDecl(TZaroTokenizerBase* Sender, const std::string& Argument) {
   Opener(Sender, !InIgnore() && FHost.DirectiveHasDeclaration(Trim(Argument)));
 }
-void TZaroDirectives::DoIfNDecl(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoIfNDecl(TZaroTokenizerBase* Sender, const std::string& Argument) {
   Opener(Sender, !InIgnore() && !FHost.DirectiveHasDeclaration(Trim(Argument)));
 }
-void TZaroDirectives::DoIfOpt(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoIfOpt(TZaroTokenizerBase* Sender, const std::string& Argument) {
   Opener(Sender, !InIgnore() && HasOption(Lower(Trim(Argument))));
 }
-void TZaroDirectives::DoIfNOpt(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoIfNOpt(TZaroTokenizerBase* Sender, const std::string& Argument) {
   Opener(Sender, !InIgnore() && !HasOption(Lower(Trim(Argument))));
 }
 
-void TZaroDirectives::DoElse(TZaroTokenizerBase* Sender, const std::string&) {
+void TDirectives::DoElse(TZaroTokenizerBase* Sender, const std::string&) {
   if (FConditionals->empty())
     ZaroException("Found conditional without matching opening statement",
                   DirectivePos(Sender));
-  TZaroConditionals& c = MutableConditionals();
+  TConditionals& c = MutableConditionals();
   TZaroConditional top = c.back();
   c.pop_back();
   top.Eval = !(InIgnore() || top.Eval);
   c.push_back(top);
 }
 
-void TZaroDirectives::DoEndIf(TZaroTokenizerBase*, const std::string&) { PopConditional(); }
+void TDirectives::DoEndIf(TZaroTokenizerBase*, const std::string&) { PopConditional(); }
 
 // --- defines and options
 
-bool TZaroDirectives::HasDefine(std::string_view Def) const {
+bool TDirectives::HasDefine(std::string_view Def) const {
   if (FDefines->Has(Def)) return true;
   std::string word = Lower(Def);
-  for (const TZaroOptionSwitch& s : kOptionSwitches)
+  for (const TOptionSwitch& s : kOptionSwitches)
     if (word == s.Word) return FHost.DirectiveOptions().Contains(s.Option);
   return false;
 }
 
-bool TZaroDirectives::HasOption(std::string_view Opt) const {
+bool TDirectives::HasOption(std::string_view Opt) const {
   if (!Opt.empty() && Opt[0] == '$') Opt.remove_prefix(1);
   if (Opt.size() != 2 || (Opt[1] != '+' && Opt[1] != '-')) return false;
-  for (const TZaroOptionSwitch& s : kOptionSwitches)
+  for (const TOptionSwitch& s : kOptionSwitches)
     if (Opt[0] == s.Letter) return FHost.DirectiveOptions().Contains(s.Option) == (Opt[1] == '+');
   return false;
 }
 
-void TZaroDirectives::SetOption(ECompilerOption Option, std::string_view Argument) {
+void TDirectives::SetOption(ECompilerOption Option, std::string_view Argument) {
   std::string arg = Lower(Trim(Argument));
   if (arg == "on" || arg == "+")
     FHost.DirectiveOptions().Include(Option);
@@ -359,7 +359,7 @@ void TZaroDirectives::SetOption(ECompilerOption Option, std::string_view Argumen
   FHost.DirectiveSetHasHintDefine(Option == lcoHints);
 }
 
-void TZaroDirectives::DoDefine(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoDefine(TZaroTokenizerBase* Sender, const std::string& Argument) {
   std::size_t p = Argument.find(":=");
   if (p == std::string::npos) {
     MutableDefines().Set(Trim(Argument), "");
@@ -370,17 +370,17 @@ void TZaroDirectives::DoDefine(TZaroTokenizerBase* Sender, const std::string& Ar
   MutableDefines().Set(name, Trim(std::string_view(Argument).substr(p + 2)));
 }
 
-void TZaroDirectives::DoUndef(TZaroTokenizerBase*, const std::string& Argument) {
+void TDirectives::DoUndef(TZaroTokenizerBase*, const std::string& Argument) {
   std::string name = Trim(Argument);
   if (FDefines->Has(name)) MutableDefines().Remove(name);
 }
 
-void TZaroDirectives::CheckDepth(TZaroTokenizerBase* Sender) {
+void TDirectives::CheckDepth(TZaroTokenizerBase* Sender) {
   if (FHost.DirectiveTokenizerIndex() >= kMaxNestedTokenizers)
     ZaroException("Too many nested includes or macros", DirectivePos(Sender));
 }
 
-void TZaroDirectives::PushText(TZaroTokenizerBase* Sender, std::string Text, std::string_view FileName) {
+void TDirectives::PushText(TZaroTokenizerBase* Sender, std::string Text, std::string_view FileName) {
   CheckDepth(Sender);
   auto* t = new TZaroTokenizerString(std::move(Text), FileName);
   t->SetOptions(FHost.DirectiveOptions());
@@ -388,7 +388,7 @@ void TZaroDirectives::PushText(TZaroTokenizerBase* Sender, std::string Text, std
   FHost.DirectivePushTokenizer(t);
 }
 
-void TZaroDirectives::DoMacro(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoMacro(TZaroTokenizerBase* Sender, const std::string& Argument) {
   std::string name = Trim(Argument);
   const std::string* value = FDefines->Value(name);
   if (value == nullptr || value->empty())
@@ -397,7 +397,7 @@ void TZaroDirectives::DoMacro(TZaroTokenizerBase* Sender, const std::string& Arg
   PushText(Sender, *value, std::string_view());
 }
 
-void TZaroDirectives::DoAlign(TZaroTokenizerBase*, const std::string& Argument) {
+void TDirectives::DoAlign(TZaroTokenizerBase*, const std::string& Argument) {
   std::string arg = Lower(Argument);
   if (arg == "on") {
     FHost.DirectivePackRecords() = 8;
@@ -423,7 +423,7 @@ void TZaroDirectives::DoAlign(TZaroTokenizerBase*, const std::string& Argument) 
 
 // --- messages and process directives
 
-void TZaroDirectives::DoStop(TZaroTokenizerBase*, const std::string&) {
+void TDirectives::DoStop(TZaroTokenizerBase*, const std::string&) {
   Out().flush();
   if (OnStop)
     OnStop();
@@ -431,18 +431,18 @@ void TZaroDirectives::DoStop(TZaroTokenizerBase*, const std::string&) {
     DefaultStop();
 }
 
-void TZaroDirectives::DoU(TZaroTokenizerBase*, const std::string& Argument) {
+void TDirectives::DoU(TZaroTokenizerBase*, const std::string& Argument) {
   Out() << (Argument.empty() ? std::string() : Argument.substr(1)) << '\n';
 }
 
-void TZaroDirectives::DoNote(TZaroTokenizerBase*, const std::string& Argument) { Out() << Argument << '\n'; }
+void TDirectives::DoNote(TZaroTokenizerBase*, const std::string& Argument) { Out() << Argument << '\n'; }
 
-void TZaroDirectives::DoInfo(TZaroTokenizerBase*, const std::string& Argument) {
+void TDirectives::DoInfo(TZaroTokenizerBase*, const std::string& Argument) {
   std::string t = Trim(Argument);
   Out() << (t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string()) << '\n';
 }
 
-void TZaroDirectives::DoWait(TZaroTokenizerBase*, const std::string&) {
+void TDirectives::DoWait(TZaroTokenizerBase*, const std::string&) {
   Out().flush();
   if (OnWait)
     OnWait();
@@ -450,10 +450,10 @@ void TZaroDirectives::DoWait(TZaroTokenizerBase*, const std::string&) {
     DefaultWait();
 }
 
-std::string TZaroDirectives::OptionSummary() const {
+std::string TDirectives::OptionSummary() const {
   std::string r;
   ECompilerOptionsSet opts = FHost.DirectiveOptions();
-  for (const TZaroOptionSwitch& s : kOptionSwitches) {
+  for (const TOptionSwitch& s : kOptionSwitches) {
     if (!s.InSummary) continue;
     r += '$';
     r += static_cast<char>(std::toupper(static_cast<unsigned char>(s.Letter)));
@@ -467,22 +467,22 @@ std::string TZaroDirectives::OptionSummary() const {
   return r;
 }
 
-void TZaroDirectives::DoShowOpts(TZaroTokenizerBase*, const std::string&) { Out() << OptionSummary() << '\n'; }
+void TDirectives::DoShowOpts(TZaroTokenizerBase*, const std::string&) { Out() << OptionSummary() << '\n'; }
 
 // --- includes
 
-void TZaroDirectives::DoI(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoI(TZaroTokenizerBase* Sender, const std::string& Argument) {
   if (Argument == "on" || Argument == "+" || Argument == "off" || Argument == "-") return;
   Include(Sender, Argument, false);
 }
-void TZaroDirectives::DoInclude(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoInclude(TZaroTokenizerBase* Sender, const std::string& Argument) {
   Include(Sender, Argument, false);
 }
-void TZaroDirectives::DoIncludeOnce(TZaroTokenizerBase* Sender, const std::string& Argument) {
+void TDirectives::DoIncludeOnce(TZaroTokenizerBase* Sender, const std::string& Argument) {
   Include(Sender, Argument, true);
 }
 
-std::string TZaroDirectives::FindFile(const std::string& AFileName) {
+std::string TDirectives::FindFile(const std::string& AFileName) {
   if (AFileName.empty()) return std::string();
   if (std::filesystem::path(AFileName).is_absolute()) return AFileName;
   for (int32_t i = FHost.DirectiveTokenizerIndex(); i >= 0; --i) {
@@ -495,7 +495,7 @@ std::string TZaroDirectives::FindFile(const std::string& AFileName) {
   return FileExists(AFileName) ? AFileName : std::string();
 }
 
-void TZaroDirectives::Include(TZaroTokenizerBase* Sender, const std::string& Argument, bool Once) {
+void TDirectives::Include(TZaroTokenizerBase* Sender, const std::string& Argument, bool Once) {
   TDocPos pos = DirectivePos(Sender);
   std::string name = Trim(Argument);
   std::string lower = Lower(name);

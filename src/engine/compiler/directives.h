@@ -31,7 +31,7 @@ struct TZaroConditional {
 
 // A define list: entries of a name and a value (empty for most), names
 // compared without regard to ASCII case, in the order they were added.
-class TZaroDefineList {
+class TDefineList {
  public:
   bool Has(std::string_view Name) const { return IndexOf(Name) >= 0; }
   // The value of Name, or null when it is not defined.
@@ -52,7 +52,7 @@ class TZaroDefineList {
   std::vector<std::pair<std::string, std::string>> FItems;
 };
 
-using TZaroConditionals = std::vector<TZaroConditional>;
+using TConditionals = std::vector<TZaroConditional>;
 
 // What the directive handler needs of the compiler that owns it.
 class IZaroDirectiveHost {
@@ -78,7 +78,7 @@ class IZaroDirectiveHost {
 };
 
 // The host's first look at every directive: true when it dealt with it.
-using TZaroCompilerHandleDirective = std::function<bool(TZaroCompiler* Sender, const std::string& Directive,
+using TCompilerHandleDirective = std::function<bool(TZaroCompiler* Sender, const std::string& Directive,
                                                         const std::string& Argument, bool InPeek, bool InIgnore)>;
 // Supplies an include file: may change FileName and may return a tokenizer
 // (owned by the compiler from then on) or null.
@@ -86,30 +86,30 @@ using TZaroFindFile = std::function<TZaroTokenizerBase*(TZaroCompiler* Sender, s
 
 // A snapshot of the directive state that a look-ahead may change: shares
 // the lists with the live state until one side changes them.
-struct TZaroDirectiveState {
-  std::shared_ptr<const TZaroDefineList> Defines;
-  std::shared_ptr<const TZaroConditionals> Conditionals;
+struct TDirectiveState {
+  std::shared_ptr<const TDefineList> Defines;
+  std::shared_ptr<const TConditionals> Conditionals;
 };
 
 // The fifteen option switches, in the order of the option summary.
-struct TZaroOptionSwitch {
+struct TOptionSwitch {
   char Letter;
   std::string_view Word;
   ECompilerOption Option;
   std::string_view DefineWord;
   bool InSummary;  // listed by showopts
 };
-std::span<const TZaroOptionSwitch> ZaroOptionSwitches();
+std::span<const TOptionSwitch> OptionSwitches();
 
 // Open includes and macros at most; one more raises "Too many nested
 // includes or macros".
 inline constexpr int32_t kMaxNestedTokenizers = 64;
 
-class TZaroDirectives {
+class TDirectives {
  public:
-  explicit TZaroDirectives(IZaroDirectiveHost& Host);
-  TZaroDirectives(const TZaroDirectives&) = delete;
-  TZaroDirectives& operator=(const TZaroDirectives&) = delete;
+  explicit TDirectives(IZaroDirectiveHost& Host);
+  TDirectives(const TDirectives&) = delete;
+  TDirectives& operator=(const TDirectives&) = delete;
 
   // Makes this handler the directive callback of ATokenizer (both hooks).
   void Install(TZaroTokenizerBase* ATokenizer);
@@ -139,30 +139,30 @@ class TZaroDirectives {
     FBaseDefines.Set(Define, "");
     FBaseSnapshot.reset();
   }
-  void SetBaseDefines(const TZaroDefineList& Defines) {
+  void SetBaseDefines(const TDefineList& Defines) {
     FBaseDefines = Defines;
     FBaseSnapshot.reset();
   }
-  const TZaroDefineList& BaseDefines() const { return FBaseDefines; }
-  const TZaroDefineList& Defines() const { return *FDefines; }
-  TZaroDefineList& MutableDefines();
+  const TDefineList& BaseDefines() const { return FBaseDefines; }
+  const TDefineList& Defines() const { return *FDefines; }
+  TDefineList& MutableDefines();
   const std::vector<std::string>& Includes() const { return FIncludes; }
 
   // Active defines from the base list, no conditionals, no includes.
   void Reset();
-  TZaroDirectiveState GetState() const { return {FDefines, FConditionals}; }
+  TDirectiveState GetState() const { return {FDefines, FConditionals}; }
   // The base list and no conditionals, as lists kept here and shared by
   // every fresh state until a directive changes them (MutableDefines and
   // MutableConditionals copy a shared list first).
-  TZaroDirectiveState FreshState();
-  void SetState(const TZaroDirectiveState& State);
+  TDirectiveState FreshState();
+  void SetState(const TDirectiveState& State);
 
   // A file name for an include, searched beside the files on the tokenizer
   // stack and then in the working directory; empty when not found.
   std::string FindFile(const std::string& AFileName);
 
   // --- host events and process hooks
-  TZaroCompilerHandleDirective OnHandleDirective;
+  TCompilerHandleDirective OnHandleDirective;
   TZaroFindFile OnFindFile;
   // Where "u", "note", "info" and "showopts" write (standard output when
   // null).
@@ -177,7 +177,7 @@ class TZaroDirectives {
   std::string OptionSummary() const;
 
  private:
-  using TAction = void (TZaroDirectives::*)(TZaroTokenizerBase* Sender, const std::string& Argument);
+  using TAction = void (TDirectives::*)(TZaroTokenizerBase* Sender, const std::string& Argument);
   struct TDirectiveEntry;
   static std::span<const TDirectiveEntry> Table();
 
@@ -213,17 +213,17 @@ class TZaroDirectives {
   void Include(TZaroTokenizerBase* Sender, const std::string& Argument, bool Once);
   void PushText(TZaroTokenizerBase* Sender, std::string Text, std::string_view FileName);
   void CheckDepth(TZaroTokenizerBase* Sender);
-  TZaroConditionals& MutableConditionals();
+  TConditionals& MutableConditionals();
   std::ostream& Out();
   // The position of the directive being handled (its opening brace).
   TDocPos DirectivePos(TZaroTokenizerBase* Sender) const;
 
   IZaroDirectiveHost& FHost;
-  TZaroDefineList FBaseDefines;
-  std::shared_ptr<TZaroDefineList> FBaseSnapshot;  // made again after a change of FBaseDefines
-  std::shared_ptr<TZaroConditionals> FNoConditionals;
-  std::shared_ptr<TZaroDefineList> FDefines;
-  std::shared_ptr<TZaroConditionals> FConditionals;
+  TDefineList FBaseDefines;
+  std::shared_ptr<TDefineList> FBaseSnapshot;  // made again after a change of FBaseDefines
+  std::shared_ptr<TConditionals> FNoConditionals;
+  std::shared_ptr<TDefineList> FDefines;
+  std::shared_ptr<TConditionals> FConditionals;
   std::vector<std::string> FIncludes;
   TDocPos FDirectivePos;
   const TZaroTokenizerBase* FDirectiveTokenizer = nullptr;

@@ -16,7 +16,7 @@ void InitCompilerUnit() {
     InitEvalUnitOnDemand();
     if (!TypesUnitInitialized()) InitTypesUnit();
     RegisterTreeIntrinsics();
-    for (const TZaroIntrinsicEntry& e : ZaroTreeIntrinsics())
+    for (const TIntrinsicEntry& e : TreeIntrinsicEntries())
       if (e.Make != nullptr) SetInternalMethodMaker(e.Name, e.Make);
     InitParserHooks();
   });

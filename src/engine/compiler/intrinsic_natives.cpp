@@ -45,27 +45,27 @@ void* TryGetMem(int64_t Size) noexcept {
 
 // ---- Output ------------------------------------------------------------------
 
-void ZaroWriteOutput(std::string_view Text) {
+void WriteOutput(std::string_view Text) {
   std::clearerr(stdout);
   errno = 0;
   if (!Text.empty() && std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size()) RaiseWriteError(errno);
   if (std::ferror(stdout)) RaiseWriteError(errno);
 }
 
-void _ZaroWrite(PParamArray Params) { ZaroWriteOutput(AStrView(Params[0])); }
+void _ZaroWrite(PParamArray Params) { WriteOutput(AStrView(Params[0])); }
 
-void _ZaroWriteLn(PParamArray) { ZaroWriteOutput("\n"); }
+void _ZaroWriteLn(PParamArray) { WriteOutput("\n"); }
 
 void _ZaroPrint(PParamArray Params) {
   const std::string_view s = AStrView(Params[0]);
   if (s.find('\\') == std::string_view::npos) {
-    ZaroWriteOutput(s);
+    WriteOutput(s);
   } else {
-    ZaroWriteOutput(ZaroPrintText(s));
+    WriteOutput(PrintText(s));
   }
 }
 
-int64_t ZaroStrToIntPrefixedDef(std::string_view S, int64_t Def) noexcept {
+int64_t StrToIntPrefixedDef(std::string_view S, int64_t Def) noexcept {
   std::size_t i = 0;
   const std::size_t n = S.size();
   bool negative = false;
@@ -102,7 +102,7 @@ int64_t ZaroStrToIntPrefixedDef(std::string_view S, int64_t Def) noexcept {
   return static_cast<int64_t>(negative ? uint64_t{0} - v : v);
 }
 
-std::string ZaroPrintText(std::string_view S) {
+std::string PrintText(std::string_view S) {
   std::string out;
   out.reserve(S.size());
   const std::size_t n = S.size();
@@ -127,7 +127,7 @@ std::string ZaroPrintText(std::string_view S) {
       case 'v': out += '\v'; break;
       case 'x':
         if (i + 1 < n) {
-          out += static_cast<char>(static_cast<uint8_t>(ZaroStrToIntPrefixedDef(S.substr(i, 2), 0)));
+          out += static_cast<char>(static_cast<uint8_t>(StrToIntPrefixedDef(S.substr(i, 2), 0)));
           i += 2;
         }  // else the backslash and the x are dropped
         break;
@@ -273,7 +273,7 @@ void _ZaroUStr_GetLen(PParamArray Params, void* Result) { Put<int64_t>(Result, U
 namespace {
 #define ZR_PROC(DECL, ROUTINE) {DECL, &ROUTINE, nullptr}
 #define ZR_FUNC(DECL, ROUTINE) {DECL, nullptr, &ROUTINE}
-constexpr TZaroNativeRow kRows[] = {
+constexpr TNativeRow kRows[] = {
     ZR_PROC("_Write(s: string);", _ZaroWrite),
     ZR_PROC("_Print(s: string);", _ZaroPrint),
     ZR_PROC("_WriteLn();", _ZaroWriteLn),
@@ -326,6 +326,6 @@ constexpr TZaroNativeRow kRows[] = {
 static_assert(std::size(kRows) == 37);
 }  // namespace
 
-std::span<const TZaroNativeRow> ZaroIntrinsicNativeRows() { return kRows; }
+std::span<const TNativeRow> IntrinsicNativeRows() { return kRows; }
 
 }  // namespace vantrel

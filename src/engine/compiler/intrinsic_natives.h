@@ -33,7 +33,7 @@ namespace vantrel {
 // failed write raises the run-time's I/O error (EInOutError, "Disk Full" for
 // a full device); the stream's error state is cleared first, so the next
 // write tries again.
-void ZaroWriteOutput(std::string_view Text);
+void WriteOutput(std::string_view Text);
 
 void _ZaroWrite(PParamArray Params);    // "_Write(s: string);"
 void _ZaroPrint(PParamArray Params);    // "_Print(s: string);" (escapes translated)
@@ -42,11 +42,11 @@ void _ZaroWriteLn(PParamArray Params);  // "_WriteLn();" (one line feed)
 // The text "_Print" writes: backslash escapes translated (\\ \a \b \e \f \n
 // \r \t \v, \x and two characters read as an integer, any other \c gives c).
 // A backslash at the very end is kept.
-std::string ZaroPrintText(std::string_view S);
+std::string PrintText(std::string_view S);
 // The integer the two characters after "\x" spell, or DEF: an optional sign,
 // then decimal digits, or "$", "x", "X" and hexadecimal digits, "%" and
 // binary digits, "&" and octal digits.  The whole text must be used.
-int64_t ZaroStrToIntPrefixedDef(std::string_view S, int64_t Def) noexcept;
+int64_t StrToIntPrefixedDef(std::string_view S, int64_t Def) noexcept;
 
 // ---- Checks and exceptions (zrException, without a position) ------------------
 void _ZaroAssert(PParamArray Params);     // "_Assert(Expr: EvalBool); overload;"
@@ -115,11 +115,11 @@ void _ZaroUStr_Unique(PParamArray Params);
 // The system library's rows of these routines ("Compiler support routines and
 // memory" without Compare), in registration order: the declaration text and
 // the routine (Proc for a procedure, Func for a function; the other is null).
-struct TZaroNativeRow {
+struct TNativeRow {
   const char* Decl;
   TZaroImportedProc Proc;
   TZaroImportedFunc Func;
 };
-std::span<const TZaroNativeRow> ZaroIntrinsicNativeRows();
+std::span<const TNativeRow> IntrinsicNativeRows();
 
 }  // namespace vantrel

@@ -72,7 +72,7 @@ TZaroTree_ExprBase* TZaroCompiler::GetExpression(std::string_view AName, TZaroSt
     throw;
   }
   if (decl == nullptr) {
-    TZaroInternalMethodMaker make = InternalMethodMaker(AName);
+    TInternalMethodMaker make = InternalMethodMaker(AName);
     return make != nullptr ? make(this, Pos) : nullptr;
   }
   if (auto* w = DeclAs<TZaroWithDeclaration>(decl)) {

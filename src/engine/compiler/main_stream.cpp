@@ -65,14 +65,14 @@ bool MayDeclareOrDirect(std::string_view Text) {
 
 }  // namespace
 
-void TZaroMainStream::Arm(bool Allowed) {
+void TMainStream::Arm(bool Allowed) {
   Disarm();
   FEmitted = 0;
   FArmed = Allowed && Threshold > 0;
   FTokenizer = FArmed ? FCompiler->GetTokenizer() : nullptr;
 }
 
-void TZaroMainStream::Disarm() {
+void TMainStream::Disarm() {
   FArmed = false;
   FStarted = false;
   FStopped = false;
@@ -88,16 +88,16 @@ void TZaroMainStream::Disarm() {
   FLast = NULLRESVAR;
 }
 
-bool TZaroMainStream::Accepts() const {
+bool TMainStream::Accepts() const {
   return FArmed && !FStarted && FTokenizer != nullptr && FCompiler->GetTokenizer() == FTokenizer;
 }
 
-void TZaroMainStream::SetOuter(TZaroTree_StatementList* AOuter) {
+void TMainStream::SetOuter(TZaroTree_StatementList* AOuter) {
   FOuter = AOuter;
   FOuterIndex = AOuter != nullptr ? AOuter->Count() : 0;
 }
 
-bool TZaroMainStream::RestMayStream() const {
+bool TMainStream::RestMayStream() const {
   const auto* t = dynamic_cast<const TZaroTokenizerString*>(FCompiler->GetTokenizer());
   if (t == nullptr || t != FTokenizer) return false;
   const std::string& doc = t->Doc();
@@ -106,7 +106,7 @@ bool TZaroMainStream::RestMayStream() const {
   return !MayDeclareOrDirect(std::string_view(doc).substr(static_cast<std::size_t>(from)));
 }
 
-TZaroMainStream::TFingerprint TZaroMainStream::Take() const {
+TMainStream::TFingerprint TMainStream::Take() const {
   TZaroCompiler* c = FCompiler;
   TFingerprint f;
   f.TypeId = c->TypeIDCounter();
@@ -124,7 +124,7 @@ TZaroMainStream::TFingerprint TZaroMainStream::Take() const {
 }
 
 template <typename F>
-void TZaroMainStream::Guarded(F&& Step) {
+void TMainStream::Guarded(F&& Step) {
   // Hints of the emission wait for the point the two-phase compile gives
   // them, behind the parser's.
   struct THintSwap {
@@ -148,7 +148,7 @@ void TZaroMainStream::Guarded(F&& Step) {
 // The parser may declare globally, number types and add routines behind
 // the program; it must not emit, touch the frame or change what the
 // emission reads.
-bool TZaroMainStream::ParseStepKept(TFingerprint& Now) {
+bool TMainStream::ParseStepKept(TFingerprint& Now) {
   Now = Take();
   const TFingerprint& now = Now;
   const TFingerprint& was = FAfterEmit;
@@ -170,7 +170,7 @@ bool TZaroMainStream::ParseStepKept(TFingerprint& Now) {
 // put back behind the parser's by Finish); once it numbers types or
 // changes the frame or the options, the parser's later work would meet
 // another state than in the two-phase compile, so the stream ends.
-void TZaroMainStream::CheckEmitStep(const TFingerprint& Before) {
+void TMainStream::CheckEmitStep(const TFingerprint& Before) {
   const TFingerprint now = Take();
   if (now.TypeId != Before.TypeId || now.Delayed < Before.Delayed || now.Frame != Before.Frame ||
       now.Options != Before.Options || now.PackRecords != Before.PackRecords || now.Tokenizer != Before.Tokenizer)
@@ -180,7 +180,7 @@ void TZaroMainStream::CheckEmitStep(const TFingerprint& Before) {
   FAfterEmit = now;
 }
 
-void TZaroMainStream::Start(TZaroTree_StatementList* List) {
+void TMainStream::Start(TZaroTree_StatementList* List) {
   FStarted = true;
   FList = List;
   const TFingerprint before = Take();
@@ -207,7 +207,7 @@ void TZaroMainStream::Start(TZaroTree_StatementList* List) {
   while (!FStopped && !FError && List->Count() > 0) Emit(List->Statement(0), FAfterEmit);
 }
 
-void TZaroMainStream::Emit(TZaroTree_Base* Statement, const TFingerprint& State) {
+void TMainStream::Emit(TZaroTree_Base* Statement, const TFingerprint& State) {
   const TFingerprint before = State;
   Guarded([&] {
     FLast.Spill(1);
@@ -220,7 +220,7 @@ void TZaroMainStream::Emit(TZaroTree_Base* Statement, const TFingerprint& State)
   CheckEmitStep(before);
 }
 
-void TZaroMainStream::StatementAdded(TZaroTree_StatementList* List) {
+void TMainStream::StatementAdded(TZaroTree_StatementList* List) {
   if (FStopped || FError) return;
   if (!FStarted) {
     if (List->Count() < Threshold) return;
@@ -240,7 +240,7 @@ void TZaroMainStream::StatementAdded(TZaroTree_StatementList* List) {
   Emit(List->Statement(List->Count() - 1), now);
 }
 
-void TZaroMainStream::Finish() {
+void TMainStream::Finish() {
   if (FCompiler->OnHint)
     for (const std::string& m : FHints) FCompiler->OnHint(FCompiler, m);
   FHints.clear();

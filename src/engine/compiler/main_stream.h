@@ -39,13 +39,13 @@ class TZaroCompiler;
 class TZaroStackInfo;
 class TZaroTokenizerBase;
 
-class TZaroMainStream final : public IZaroStatementSink {
+class TMainStream final : public IZaroStatementSink {
  public:
   // Statements the main block holds before emission starts: small scripts
   // never stream.
   static constexpr int32_t kDefaultThreshold = 2048;
 
-  explicit TZaroMainStream(TZaroCompiler* ACompiler) : FCompiler(ACompiler) {}
+  explicit TMainStream(TZaroCompiler* ACompiler) : FCompiler(ACompiler) {}
 
   // Statements before streaming starts; 0 never streams.
   int32_t Threshold = kDefaultThreshold;

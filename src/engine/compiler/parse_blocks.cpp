@@ -22,7 +22,7 @@ namespace {
 
 thread_local int32_t GDeclDepth = 0;
 
-using TExprNode = std::unique_ptr<TZaroTree_ExprBase, TZaroNodeDeleter>;
+using TExprNode = std::unique_ptr<TZaroTree_ExprBase, TNodeDeleter>;
 
 bool IsRoutineType(const TZaroType* T) {
   return DeclAs<TZaroType_Method>(T) != nullptr ||
@@ -31,20 +31,20 @@ bool IsRoutineType(const TZaroType* T) {
 
 }  // namespace
 
-TZaroDeclDepthGuard::TZaroDeclDepthGuard(TZaroCompiler* C) {
+TDeclDepthGuard::TDeclDepthGuard(TZaroCompiler* C) {
   if (++GDeclDepth > kZaroMaxParseDepth) {
     --GDeclDepth;
     ZaroException("Too deeply nested", C->GetDocPos());
   }
 }
 
-TZaroDeclDepthGuard::~TZaroDeclDepthGuard() { --GDeclDepth; }
+TDeclDepthGuard::~TDeclDepthGuard() { --GDeclDepth; }
 
-TZaroNestingAside::TZaroNestingAside() : FDecl(std::exchange(GDeclDepth, 0)), FType(ZaroExchangeTypeNesting(0)) {}
+TNestingAside::TNestingAside() : FDecl(std::exchange(GDeclDepth, 0)), FType(ExchangeTypeNesting(0)) {}
 
-TZaroNestingAside::~TZaroNestingAside() {
+TNestingAside::~TNestingAside() {
   GDeclDepth = FDecl;
-  ZaroExchangeTypeNesting(FType);
+  ExchangeTypeNesting(FType);
 }
 
 TStringArray TZaroCompiler::ParseIdentifierList(bool FirstNext) {
@@ -110,7 +110,7 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
   EParserTokenSet lineEnd = ValidEnd;
   lineEnd.Include(tk_cmp_Equal);
   lineEnd.Include(tk_op_Assign);
-  TZaroDeclExprParser parser(this);
+  TDeclExprParser parser(this);
   Next();
   do {
     TStringArray names = ParseIdentifierList(false);
@@ -131,7 +131,7 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
       TExprNode x(parser.ParseExpression(ValidEnd, true, true));
       if (x != nullptr && typ != nullptr) {
         TZaroTree_Base* n = x.release()->SetExpectedType(typ);
-        x.reset(ZaroCast<TZaroTree_ExprBase>(n));
+        x.reset(FastCast<TZaroTree_ExprBase>(n));
         if (x == nullptr) {
           delete n;
           ZaroException("Constant expression expected", GetDocPos());
@@ -196,11 +196,11 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
 }
 
 TZaroTree_StatementList* TZaroCompiler::ParseBlockList(bool StopAfterBeginEnd) {
-  TZaroDeclDepthGuard guard(this);
+  TDeclDepthGuard guard(this);
   TDocPos at = GetDocPos();
   std::unique_ptr<TZaroTree_StatementList> result(new TZaroTree_StatementList(this, &at));
-  TZaroForwardList forwards(nullptr, dupError, false);
-  TZaroDeclExprParser parser(this);
+  TForwardList forwards(nullptr, dupError, false);
+  TDeclExprParser parser(this);
   bool done = false;
   while (!done) {
     TZaroTree_Base* s = nullptr;

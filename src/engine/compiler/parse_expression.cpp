@@ -33,19 +33,19 @@ std::string OctToIntStr(std::string_view AText) {
   return std::to_string(static_cast<int64_t>(v));
 }
 
-EParserToken TZaroParser::LastTok() const {
+EParserToken TParser::LastTok() const {
   TZaroTokenizerBase* t = FInput.GetTokenizer();
   return t != nullptr ? t->LastTok() : tk_NULL;
 }
 
-TZaroParser::TDepthGuard::TDepthGuard(TZaroParser& P) : FParser(P) {
+TParser::TDepthGuard::TDepthGuard(TParser& P) : FParser(P) {
   if (++FParser.FDepth > kZaroMaxParseDepth) {
     --FParser.FDepth;
     ZaroException("Too deeply nested", FParser.CurrentPos());
   }
 }
 
-TZaroTree_VarList* TZaroParser::ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd) {
+TZaroTree_VarList* TParser::ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd) {
   (void)OneOnly;
   (void)ValidEnd;
   ZaroException("It's impossible!", CurrentPos());
@@ -59,10 +59,10 @@ bool IsAssignOp(EOperator Op) { return IsAssignmentOp(Op); }
 // itself, so one walk up to the class just below TZaroType answers for both
 // (asked several times for every operand of every statement).
 bool MethodType(const TZaroType* Typ) {
-  static_assert(std::is_same_v<TZaroType_Method::ZaroDeclSelf, TZaroType_Method> &&
-                std::is_same_v<TZaroType_OverloadedMethod::ZaroDeclSelf, TZaroType_OverloadedMethod>);
+  static_assert(std::is_same_v<TZaroType_Method::DeclSelf, TZaroType_Method> &&
+                std::is_same_v<TZaroType_OverloadedMethod::DeclSelf, TZaroType_OverloadedMethod>);
   if (Typ == nullptr) return false;
-  const TZaroClassInfo* c = Typ->GetClass();
+  const TDeclClassInfo* c = Typ->GetClass();
   while (c != nullptr && c->Parent != TZaroType::ClassType()) c = c->Parent;
   return c == TZaroType_Method::ClassType() || c == TZaroType_OverloadedMethod::ClassType();
 }
@@ -71,7 +71,7 @@ TZaroType* SafeResType(TZaroTree_ExprBase* N) { return N != nullptr ? N->ResType
 
 TZaroTree_ExprBase* AsExpr(TZaroTree_Base* N) {
   if (N == nullptr) return nullptr;
-  auto* e = ZaroCast<TZaroTree_ExprBase>(N);
+  auto* e = FastCast<TZaroTree_ExprBase>(N);
   if (e == nullptr) {
     TDocPos p = N->GetDocPos();
     delete N;
@@ -89,9 +89,9 @@ TZaroTree_ExprBase* Resolve(TZaroTree_ExprBase* Node, bool Top, bool Recurse, bo
   if (TZaroTree_Base::IsEmpty(Node)) return Node;
   if (!Node->HasOption(lcoAutoInvoke) && !Node->HasOption(lcoAutoProperties)) return Node;
   // The node's kind bits answer whether it is a call or an operator (the
-  // tests of TreeIs and ZaroCast) with one look for every node of every
+  // tests of TreeIs and FastCast) with one look for every node of every
   // statement.
-  const uint32_t kinds = Node->ZaroKinds();
+  const uint32_t kinds = Node->CastKinds();
   if ((kinds & tkInvoke) != 0) return Node;
   auto* op = (kinds & tkOperator) != 0 ? static_cast<TZaroTree_Operator*>(Node) : nullptr;
   if (Top) {
@@ -143,7 +143,7 @@ TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node, TZaroTree_Operator* 
   if (!IsAssignOp(o) && MethodType(Node->ResType())) return new TZaroTree_Invoke(Node, Node);
   if (o == op_Assign && Node->HasOption(lcoAutoProperties) && MethodType(SafeResType(op->Left()))) {
     // An assignment of a routine's address stays an assignment.
-    auto* ra = ZaroCast<TZaroTree_Operator>(op->Right());
+    auto* ra = FastCast<TZaroTree_Operator>(op->Right());
     if (ra != nullptr && ra->OperatorType() == op_Addr && MethodType(SafeResType(ra->Left()))) return Node;
     auto* call = new TZaroTree_Invoke(op->Left(), Node);
     if (TZaroTree_ExprBase* v = op->Right(); v != nullptr) call->AddParam(v);
@@ -216,15 +216,15 @@ class TInlineStack {
 }  // namespace
 
 // The state of one ParseExpression call.
-class TZaroExpressionParse {
+class TExpressionParse {
  public:
   enum class ELast { Nothing, Value, Operator };
 
-  TZaroExpressionParse(TZaroParser& P, const EParserTokenSet& ReturnOn)
+  TExpressionParse(TParser& P, const EParserTokenSet& ReturnOn)
       : FP(P), FC(P.FCompiler), FIn(P.FInput), FReturnOn(ReturnOn) {
     FUsed = FC->Options.Contains(lcoHints) ? duTrue : duIgnore;
   }
-  ~TZaroExpressionParse() {
+  ~TExpressionParse() {
     delete FMethod;
     for (const TOperand& v : FVarStack) delete v.Node;
     for (TZaroTree_Operator* n : FOpStack) delete n;  // markers are nil
@@ -274,9 +274,9 @@ class TZaroExpressionParse {
   int32_t SubDepth() const { return FP.FExprDepth; }
   TZaroTree_Operator* TopOp() const { return FOpStack.empty() ? nullptr : FOpStack.back(); }
 
-  TZaroParser& FP;
+  TParser& FP;
   TZaroCompilerBase* FC;
-  TZaroParserInput& FIn;
+  TParserInput& FIn;
   EParserTokenSet FReturnOn;
   struct TOperand {
     TZaroTree_ExprBase* Node;
@@ -291,7 +291,7 @@ class TZaroExpressionParse {
   EDeclarationUsed FUsed;
 };
 
-TZaroTree_ExprBase* TZaroExpressionParse::Run(bool FirstNext, bool DoFold) {
+TZaroTree_ExprBase* TExpressionParse::Run(bool FirstNext, bool DoFold) {
   FDoNext = FirstNext;
   bool label = false;
   for (;;) {
@@ -360,14 +360,14 @@ TZaroTree_ExprBase* TZaroExpressionParse::Run(bool FirstNext, bool DoFold) {
   return r;
 }
 
-void TZaroExpressionParse::Identifier() {
+void TExpressionParse::Identifier() {
   // A view of the document: nothing below moves the tokenizer before the
   // name is last read.
   const std::string_view name = FIn.TokView();
   TDocPos at = Pos();
   TZaroTree_ExprBase* e = FP.GetExpression(name, &at, false);
   if (e == nullptr) ZaroExceptionFmt("Unknown declaration \"%s\"", {name}, at);
-  if (auto* rv = ZaroCast<TZaroTree_ResVar>(e)) {
+  if (auto* rv = FastCast<TZaroTree_ResVar>(e)) {
     if (TZaroStackVar* sv = rv->ResVar().StackVar()) {
       sv->Used = FUsed;
       // A nested routine's use of an enclosing routine's variable uses the
@@ -376,10 +376,10 @@ void TZaroExpressionParse::Identifier() {
         if (iv->Parent()->Used == duFalse) iv->Parent()->Used = FUsed;
     } else if (TZaroGlobalVar* gv = rv->ResVar().GlobalVar())
       gv->Used = FUsed;
-  } else if (auto* g = ZaroCast<TZaroTree_GlobalVar>(e)) {
+  } else if (auto* g = FastCast<TZaroTree_GlobalVar>(e)) {
     if (g->GlobalVar() != nullptr) g->GlobalVar()->Used = FUsed;
   }
-  if (auto* inv = ZaroCast<TZaroTree_Invoke>(e)) {
+  if (auto* inv = FastCast<TZaroTree_Invoke>(e)) {
     int32_t depth = 1;
     FMethod = inv;
     FDoNext = false;
@@ -388,7 +388,7 @@ void TZaroExpressionParse::Identifier() {
       FLast = ELast::Value;
       return;
     }
-    if (TZaroParserHooks::ForcesParam != nullptr && TZaroParserHooks::ForcesParam(FMethod) &&
+    if (TParserHooks::ForcesParam != nullptr && TParserHooks::ForcesParam(FMethod) &&
         !FReturnOn.Contains(t) && !EndsEveryExpression(t)) {
       TZaroTree_ExprBase* arg = FP.ParseExpression(FReturnOn, false, true);
       FMethod->AddParam(EnsureExpression(FC, arg, Pos()));
@@ -402,7 +402,7 @@ void TZaroExpressionParse::Identifier() {
   PushVar(e);
 }
 
-void TZaroExpressionParse::Call() {
+void TExpressionParse::Call() {
   PopOpStack(op_Index);
   int32_t depth = 1;  // the called expression's, then the deepest argument's
   if (FMethod == nullptr) {
@@ -413,7 +413,7 @@ void TZaroExpressionParse::Call() {
     bool replaced = expr != top;
     TZaroTree_ExprBase* resolved = ResolveMethods(expr, true);
     replaced = replaced || resolved != expr;
-    if (replaced && TZaroParserHooks::IsInternalMethod != nullptr && TZaroParserHooks::IsInternalMethod(resolved)) {
+    if (replaced && TParserHooks::IsInternalMethod != nullptr && TParserHooks::IsInternalMethod(resolved)) {
       FMethod = static_cast<TZaroTree_Invoke*>(resolved);
     } else {
       TDocPos at = Pos();
@@ -445,19 +445,19 @@ void TZaroExpressionParse::Call() {
   FLast = ELast::Value;
 }
 
-void TZaroExpressionParse::Closing() {
+void TExpressionParse::Closing() {
   while (!FOpStack.empty() && TopOp() != nullptr) PopOpNode();
   if (FOpStack.empty()) Raise("Found closing parenthesis without matching opening parenthesis");
   FOpStack.pop_back();  // the marker
   --FInExpr;
 }
 
-void TZaroExpressionParse::Label() {
+void TExpressionParse::Label() {
   PopOpStack(op_Addr);
   if (FVarStack.size() != 1) Raise("Invalid label");
   TDocPos at = Pos();
-  if (TZaroParserHooks::NewLabel == nullptr) ZaroException("It's impossible!", at);
-  TZaroTree_Invoke* l = TZaroParserHooks::NewLabel(FC, &at);
+  if (TParserHooks::NewLabel == nullptr) ZaroException("It's impossible!", at);
+  TZaroTree_Invoke* l = TParserHooks::NewLabel(FC, &at);
   int32_t depth = 0;
   TZaroTree_ExprBase* arg = PopVar(&depth);
   try {
@@ -472,7 +472,7 @@ void TZaroExpressionParse::Label() {
   FIn.Next();
 }
 
-void TZaroExpressionParse::Operator(EOperator Op) {
+void TExpressionParse::Operator(EOperator Op) {
   if (Op == op_Index && FLast != ELast::Value) {
     BracketLiteral();
     return;
@@ -516,7 +516,7 @@ void TZaroExpressionParse::Operator(EOperator Op) {
   TDocPos at = Pos();
   PushOp(new TZaroTree_Operator(Op, FC, &at));
   if (Op == op_Dot) {
-    if (FIn.Next() != tk_Identifier) ZaroExceptionFmt("%s expected", {std::string(ZaroTokenName(tk_Identifier))});
+    if (FIn.Next() != tk_Identifier) ZaroExceptionFmt("%s expected", {std::string(TokenName(tk_Identifier))});
     TDocPos fp = Pos();
     PushVar(new TZaroTree_Field(FIn.TokString(), FC, &fp));
   } else if (Op == op_Index) {
@@ -530,7 +530,7 @@ void TZaroExpressionParse::Operator(EOperator Op) {
   }
 }
 
-void TZaroExpressionParse::BracketLiteral() {
+void TExpressionParse::BracketLiteral() {
   TDocPos at = Pos();
   auto* lit = new TZaroTree_OpenArray(FC, &at);
   int32_t depth = 0;  // the deepest element's
@@ -571,7 +571,7 @@ void AppendChar(std::string& S, char16_t C) {
 std::string GetString(const std::string& T) { return T.size() > 1 ? T.substr(1, T.size() - 2) : T; }
 }  // namespace
 
-void TZaroExpressionParse::StringLiteral() {
+void TExpressionParse::StringLiteral() {
   TDocPos at = Pos();
   bool force = false;
   std::string s;
@@ -597,7 +597,7 @@ void TZaroExpressionParse::StringLiteral() {
     PushVar(new TZaroTree_String(s, FC, &at));
 }
 
-void TZaroExpressionParse::PushVar(TZaroTree_ExprBase* N, int32_t Depth) {
+void TExpressionParse::PushVar(TZaroTree_ExprBase* N, int32_t Depth) {
   if (FLast == ELast::Value) {
     delete N;
     Raise("Operator expected");
@@ -610,7 +610,7 @@ void TZaroExpressionParse::PushVar(TZaroTree_ExprBase* N, int32_t Depth) {
     Keep(N, Depth, Pos());
 }
 
-void TZaroExpressionParse::Keep(TZaroTree_ExprBase* N, int32_t Depth, const TDocPos& At) {
+void TExpressionParse::Keep(TZaroTree_ExprBase* N, int32_t Depth, const TDocPos& At) {
   if (Depth > kZaroMaxExprDepth) {
     const TDocPos at = At;  // At may be N's own
     delete N;
@@ -624,7 +624,7 @@ void TZaroExpressionParse::Keep(TZaroTree_ExprBase* N, int32_t Depth, const TDoc
   }
 }
 
-void TZaroExpressionParse::PushOp(TZaroTree_Operator* N) {
+void TExpressionParse::PushOp(TZaroTree_Operator* N) {
   if (N == nullptr || IsAssignOp(N->OperatorType()))
     FLast = ELast::Nothing;
   else if (N->OperatorType() == op_Deref)
@@ -639,7 +639,7 @@ void TZaroExpressionParse::PushOp(TZaroTree_Operator* N) {
   }
 }
 
-void TZaroExpressionParse::PopOpStack(EOperator Op) {
+void TExpressionParse::PopOpStack(EOperator Op) {
   if (FOpStack.empty() || Op == op_Unknown) return;
   int prec = OperatorPrecedence[Op];
   int adj = OperatorAssociative[Op] == assocRight ? 1 : 0;
@@ -647,7 +647,7 @@ void TZaroExpressionParse::PopOpStack(EOperator Op) {
     PopOpNode();
 }
 
-void TZaroExpressionParse::PopOpNode() {
+void TExpressionParse::PopOpNode() {
   TZaroTree_Operator* n = FOpStack.back();
   FOpStack.pop_back();
   // Linking the operands leaves the node's position alone.
@@ -666,13 +666,13 @@ void TZaroExpressionParse::PopOpNode() {
   Keep(n, std::max(left, right) + 1, at);
 }
 
-TZaroTree_ExprBase* TZaroParser::ParseExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold) {
+TZaroTree_ExprBase* TParser::ParseExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold) {
   TDepthGuard guard(*this);
-  TZaroExpressionParse p(*this, ReturnOn);
+  TExpressionParse p(*this, ReturnOn);
   return p.Run(FirstNext, DoFold);
 }
 
-TZaroTree_Base* TZaroParser::ParseTypeExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold) {
+TZaroTree_Base* TParser::ParseTypeExpression(const EParserTokenSet& ReturnOn, bool FirstNext, bool DoFold) {
   TZaroTree_ExprBase* lo = ParseExpression(ReturnOn, FirstNext, DoFold);
   if (FInput.Tok() != tk_sym_DotDot) return lo;
   const int32_t loDepth = FExprDepth;

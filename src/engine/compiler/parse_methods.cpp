@@ -23,7 +23,7 @@ namespace vantrel {
 
 namespace {
 
-using TExprNode = std::unique_ptr<TZaroTree_ExprBase, TZaroNodeDeleter>;
+using TExprNode = std::unique_ptr<TZaroTree_ExprBase, TNodeDeleter>;
 
 bool SameText(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
@@ -52,7 +52,7 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
   const bool isOperator = Tok() == tk_kw_Operator;
   const bool isFunction = Tok() == tk_kw_Function || isOperator;
   std::unique_ptr<TZaroType_Method> header(
-      new TZaroType_Method(this, std::make_shared<TZaroParameterList>(), nullptr, "", &pos));
+      new TZaroType_Method(this, std::make_shared<TParameterList>(), nullptr, "", &pos));
   header->IsOperator = isOperator;
   EOperator op = op_Unknown;
   if (isOperator) {
@@ -88,7 +88,7 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
         if (StackInfo == nullptr) ZaroException("It's impossible!", GetDocPos());
         StackInfo->AddSelfVar(zrtVar, objType);
       }
-      header.reset(new TZaroType_MethodOfType(this, objType, std::make_shared<TZaroParameterList>(), nullptr, "", &pos));
+      header.reset(new TZaroType_MethodOfType(this, objType, std::make_shared<TParameterList>(), nullptr, "", &pos));
       header->IsOperator = isOperator;
     }
   }
@@ -118,18 +118,18 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
         if (par.VarType == nullptr) ZaroException("Type expected", GetDocPos());
         e = Expect(EParserTokenSet{tk_cmp_Equal, tk_sym_ParenthesisClose, tk_sym_SemiColon}, true, false);
         if (e == tk_cmp_Equal) {
-          TZaroDeclExprParser parser(this);
+          TDeclExprParser parser(this);
           TExprNode x(parser.ParseExpression(EParserTokenSet{tk_sym_ParenthesisClose}, true, true));
           TDocPos xp = x != nullptr ? x->GetDocPos() : GetDocPos();
           if (x != nullptr) {
             TZaroTree_Base* n = x.release()->SetExpectedType(par.VarType);
-            x.reset(ZaroCast<TZaroTree_ExprBase>(n));
+            x.reset(FastCast<TZaroTree_ExprBase>(n));
             if (x == nullptr) delete n;
           }
           TZaroGlobalVar* def = nullptr;
           if (par.ParType == zrtVar || par.ParType == zrtOut) {
             // By reference: the default is a writeable global variable.
-            auto* gv = ZaroCast<TZaroTree_GlobalVar>(x.get());
+            auto* gv = FastCast<TZaroTree_GlobalVar>(x.get());
             def = gv != nullptr ? gv->GlobalVar() : nullptr;
             if (def == nullptr || !def->GetWriteable()) ZaroException("Variable expected", xp);
           } else if (x != nullptr && x->IsConstant()) {
@@ -170,8 +170,8 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
   return result;
 }
 
-TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, bool IsExternal) {
-  TZaroDeclDepthGuard guard(this);
+TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, bool IsExternal) {
+  TDeclDepthGuard guard(this);
   IncStackInfo(false);
   TZaroStackInfo* frame = StackInfo;
   TZaroTree_Method* node = nullptr;
@@ -189,9 +189,9 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, boo
   return node;
 }
 
-TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZaroType_Method* FuncHeader,
+TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroType_Method* FuncHeader,
                                              const std::string& FuncName) {
-  TZaroDeclDepthGuard guard(this);
+  TDeclDepthGuard guard(this);
   IncStackInfo(false);
   TZaroTree_Method* node = nullptr;
   try {
@@ -212,7 +212,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
   return node;
 }
 
-TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZaroType_Method* FuncHeader,
+TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroType_Method* FuncHeader,
                                              const std::string& FuncName, bool IsExternal) {
   if (FuncHeader == nullptr || FuncName.empty()) ZaroException("Block expected", GetDocPos());
   TZaroStackInfo* frame = StackInfo;
@@ -230,7 +230,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     if (managing != nullptr) {
       typeFrame.reset(new TZaroDeclStack(managing, outer));
       frame->Owner = typeFrame.get();
-      TZaroDeclChanges::Note();
+      TDeclChanges::Note();
     }
   }
   struct TUnlink {
@@ -240,7 +240,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     ~TUnlink() {
       if (Active && Frame != nullptr) {
         Frame->Owner = Outer;
-        TZaroDeclChanges::Note();
+        TDeclChanges::Note();
       }
     }
   } unlink{frame, outer, typeFrame != nullptr};
@@ -275,7 +275,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
     ParseExpressionEnd(tk_sym_SemiColon, true, false);
     if (header->IsMethodOfObject()) {
       if (ofType != nullptr && frame->GetVarCount() > 0) frame->Delete(frame->GetVar(0), true);
-      auto* plain = new TZaroType_Method(this, std::make_shared<TZaroParameterList>(header->Params()), header->Res,
+      auto* plain = new TZaroType_Method(this, std::make_shared<TParameterList>(header->Params()), header->Res,
                                          "", &pos);
       plain->IsOperator = header->IsOperator;
       header = static_cast<TZaroType_Method*>(AddManagedType(plain));
@@ -464,7 +464,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TZaroForwardList* FuncForwards, TZa
   TZaroTree_StatementList* body = ParseBlockList(true);
   node->SetStatements(body);
   if (body == nullptr || body->Count() == 0 ||
-      ZaroCast<TZaroTree_StatementList>(body->Statement(body->Count() - 1)) == nullptr)
+      FastCast<TZaroTree_StatementList>(body->Statement(body->Count() - 1)) == nullptr)
     Expect(tk_kw_Begin, false, false);
   node->FreeStackInfo = true;
   return node.release();

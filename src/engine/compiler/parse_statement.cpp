@@ -23,7 +23,7 @@ const EParserTokenSet kSemiColon{tk_sym_SemiColon};
 
 TZaroTree_ExprBase* AsExprOrFree(TZaroTree_Base* N) {
   if (N == nullptr) return nullptr;
-  if (auto* e = ZaroCast<TZaroTree_ExprBase>(N)) return e;
+  if (auto* e = FastCast<TZaroTree_ExprBase>(N)) return e;
   TDocPos p = N->GetDocPos();
   delete N;
   ZaroException("Invalid evaluation", p);
@@ -35,7 +35,7 @@ using TOwned = std::unique_ptr<T>;
 
 }  // namespace
 
-TZaroTree_Base* TZaroParser::ParseStatement(bool FirstNext, const EParserTokenSet& ExprEnd) {
+TZaroTree_Base* TParser::ParseStatement(bool FirstNext, const EParserTokenSet& ExprEnd) {
   TDepthGuard guard(*this);
   EParserToken t = FirstNext ? FInput.Next() : FInput.Tok();
   switch (t) {
@@ -60,7 +60,7 @@ TZaroTree_Base* TZaroParser::ParseStatement(bool FirstNext, const EParserTokenSe
   return e.release();
 }
 
-TZaroTree_StatementList* TZaroParser::ParseStatementList() {
+TZaroTree_StatementList* TParser::ParseStatementList() {
   TDocPos at = CurrentPos();
   TOwned<TZaroTree_StatementList> list(new TZaroTree_StatementList(FCompiler, &at));
   IZaroStatementSink* sink = std::exchange(FStatementSink, nullptr);
@@ -82,7 +82,7 @@ TZaroTree_StatementList* TZaroParser::ParseStatementList() {
   return list.release();
 }
 
-TZaroTree_StatementList* TZaroParser::ParseBeginEnd(const EParserTokenSet& ExprEnd) {
+TZaroTree_StatementList* TParser::ParseBeginEnd(const EParserTokenSet& ExprEnd) {
   TOwned<TZaroTree_StatementList> list(ParseStatementList());
   FInput.Expect(tk_kw_End, false, true);
   FInput.ParseExpressionEnd(ExprEnd, false, true);
@@ -97,7 +97,7 @@ EParserTokenSet With(EParserTokenSet S, EParserToken T) {
 }  // namespace
 
 template <class TNode>
-TNode* TZaroParser::ParseGuarded(EParserToken AKeyword, const EParserTokenSet& ExprEnd, bool TakeElse) {
+TNode* TParser::ParseGuarded(EParserToken AKeyword, const EParserTokenSet& ExprEnd, bool TakeElse) {
   TDocPos at = CurrentPos();
   TOwned<TNode> n(new TNode(FCompiler, &at));
   n->SetCondition(ParseExpression(EParserTokenSet{}, true, true));
@@ -116,7 +116,7 @@ TNode* TZaroParser::ParseGuarded(EParserToken AKeyword, const EParserTokenSet& E
 // one after another and hang from each other's else parts, so that a chain
 // of any length stays within the nesting limit (the tree compiles and frees
 // such a chain link by link as well).
-TZaroTree_If* TZaroParser::ParseIf(const EParserTokenSet& ExprEnd) {
+TZaroTree_If* TParser::ParseIf(const EParserTokenSet& ExprEnd) {
   TOwned<TZaroTree_If> head(ParseGuarded<TZaroTree_If>(tk_kw_Then, ExprEnd, false));
   TZaroTree_If* tail = head.get();
   while (LastTok() == tk_kw_Else) {
@@ -131,11 +131,11 @@ TZaroTree_If* TZaroParser::ParseIf(const EParserTokenSet& ExprEnd) {
   return head.release();
 }
 
-TZaroTree_While* TZaroParser::ParseWhile(const EParserTokenSet& ExprEnd) {
+TZaroTree_While* TParser::ParseWhile(const EParserTokenSet& ExprEnd) {
   return ParseGuarded<TZaroTree_While>(tk_kw_Do, ExprEnd);
 }
 
-TZaroTree_Repeat* TZaroParser::ParseRepeat(const EParserTokenSet& ExprEnd) {
+TZaroTree_Repeat* TParser::ParseRepeat(const EParserTokenSet& ExprEnd) {
   TDocPos at = CurrentPos();
   TOwned<TZaroTree_Repeat> n(new TZaroTree_Repeat(FCompiler, &at));
   n->SetBody(ParseStatementList());
@@ -145,7 +145,7 @@ TZaroTree_Repeat* TZaroParser::ParseRepeat(const EParserTokenSet& ExprEnd) {
   return n.release();
 }
 
-TZaroTree_Try* TZaroParser::ParseTry(const EParserTokenSet& ExprEnd) {
+TZaroTree_Try* TParser::ParseTry(const EParserTokenSet& ExprEnd) {
   TDocPos at = CurrentPos();
   TOwned<TZaroTree_Try> n(new TZaroTree_Try(FCompiler, &at));
   n->SetBody(ParseStatementList());
@@ -160,7 +160,7 @@ TZaroTree_Try* TZaroParser::ParseTry(const EParserTokenSet& ExprEnd) {
   return n.release();
 }
 
-TZaroTree_Case* TZaroParser::ParseCase(const EParserTokenSet& ExprEnd) {
+TZaroTree_Case* TParser::ParseCase(const EParserTokenSet& ExprEnd) {
   TDocPos at = CurrentPos();
   TOwned<TZaroTree_Case> n(new TZaroTree_Case(FCompiler, &at));
   n->SetCondition(ParseExpression(EParserTokenSet{}, true, true));
@@ -192,7 +192,7 @@ TZaroTree_Case* TZaroParser::ParseCase(const EParserTokenSet& ExprEnd) {
   return n.release();
 }
 
-TZaroTree_For* TZaroParser::ParseFor(const EParserTokenSet& ExprEnd) {
+TZaroTree_For* TParser::ParseFor(const EParserTokenSet& ExprEnd) {
   TDocPos at = CurrentPos();
   TOwned<TZaroTree_For> n(new TZaroTree_For(FCompiler, &at));
   bool typeSet = false;
@@ -214,7 +214,7 @@ TZaroTree_For* TZaroParser::ParseFor(const EParserTokenSet& ExprEnd) {
   } else {
     TOwned<TZaroTree_ExprBase> x(ParseExpression(EParserTokenSet{}, true, true));
     EParserToken t = FInput.Tok();
-    auto* in = ZaroCast<TZaroTree_Operator>(x.get());
+    auto* in = FastCast<TZaroTree_Operator>(x.get());
     if (t == tk_kw_DownTo || t == tk_kw_To) {
       FInput.Next();
       n->SetCounter(x.release());
@@ -265,7 +265,7 @@ TZaroTree_For* TZaroParser::ParseFor(const EParserTokenSet& ExprEnd) {
   return n.release();
 }
 
-TZaroTree_With* TZaroParser::ParseWith(const EParserTokenSet& ExprEnd) {
+TZaroTree_With* TParser::ParseWith(const EParserTokenSet& ExprEnd) {
   TDocPos at = CurrentPos();
   TZaroStackInfo* frame = FCompiler->StackInfo;
   if (frame == nullptr) ZaroException("It's impossible!", at);

@@ -25,11 +25,11 @@
 
 namespace vantrel {
 
-void TZaroNodeDeleter::operator()(TZaroTree_Base* N) const { delete N; }
+void TNodeDeleter::operator()(TZaroTree_Base* N) const { delete N; }
 
 namespace {
 
-using TNode = std::unique_ptr<TZaroTree_Base, TZaroNodeDeleter>;
+using TNode = std::unique_ptr<TZaroTree_Base, TNodeDeleter>;
 
 bool SameName(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
@@ -72,7 +72,7 @@ class TTypeDepthGuard {
 
 class TTypeParse {
  public:
-  TTypeParse(TZaroCompiler* C, TZaroTypeForwards* Forwards, bool AddToStackOwner, bool ScopedEnums)
+  TTypeParse(TZaroCompiler* C, TTypeForwards* Forwards, bool AddToStackOwner, bool ScopedEnums)
       : C(C), FForwards(Forwards), FToOwner(AddToStackOwner), FScoped(ScopedEnums) {}
 
   TZaroType* Parse() {
@@ -103,7 +103,7 @@ class TTypeParse {
 
   // A type expression from the current token.
   TNode TypeExpression(const EParserTokenSet& ReturnOn) {
-    TZaroDeclExprParser p(C);
+    TDeclExprParser p(C);
     return TNode(p.ParseTypeExpression(ReturnOn, false, true));
   }
 
@@ -112,13 +112,13 @@ class TTypeParse {
     TNode n = TypeExpression(
         EParserTokenSet{tk_cmp_Equal, tk_op_Assign, tk_op_IN, tk_sym_ParenthesisClose, tk_sym_SemiColon});
     TZaroType* result = nullptr;
-    if (auto* r = ZaroCast<TZaroTree_Range>(n.get())) {
+    if (auto* r = FastCast<TZaroTree_Range>(n.get())) {
       TZaroType* hiType = nullptr;
       TZaroRange range = EnsureConstantRange(C, r, hiType, C->GetDocPos());
       TDocPos at = C->GetDocPos();
       result = C->AddManagedType(new TZaroType_SubRange(range, C, hiType, "", &at));
-    } else if (auto* op = ZaroCast<TZaroTree_Operator>(n.get()); op != nullptr && op->OperatorType() == op_Index) {
-      auto* left = ZaroCast<TZaroTree_VarType>(op->LeftNode());
+    } else if (auto* op = FastCast<TZaroTree_Operator>(n.get()); op != nullptr && op->OperatorType() == op_Index) {
+      auto* left = FastCast<TZaroTree_VarType>(op->LeftNode());
       if (left == nullptr || left->VarType() == nullptr || left->VarType()->BaseType() != ltAnsiString)
         RaiseAt("Out of type range", C);
       TZaroTree_ExprBase* right = op->Right();
@@ -128,11 +128,11 @@ class TTypeParse {
       if (len < 0 || len > 255) ZaroException("Expression is not a valid range", rp);
       TDocPos at = C->GetDocPos();
       result = C->AddManagedType(new TZaroType_ShortString(C, static_cast<uint8_t>(len), "", &at));
-    } else if (auto* tn = ZaroCast<TZaroTree_VarType>(n.get()); tn != nullptr && tn->VarType() != nullptr) {
+    } else if (auto* tn = FastCast<TZaroTree_VarType>(n.get()); tn != nullptr && tn->VarType() != nullptr) {
       result = tn->VarType();
-    } else if (n != nullptr && TZaroParserHooks::IsInternalMethod != nullptr &&
-               ZaroCast<TZaroTree_ExprBase>(n.get()) != nullptr &&
-               TZaroParserHooks::IsInternalMethod(static_cast<TZaroTree_ExprBase*>(n.get())) &&
+    } else if (n != nullptr && TParserHooks::IsInternalMethod != nullptr &&
+               FastCast<TZaroTree_ExprBase>(n.get()) != nullptr &&
+               TParserHooks::IsInternalMethod(static_cast<TZaroTree_ExprBase*>(n.get())) &&
                SameName(first, "label")) {
       result = C->GetGlobalType("!label");
       if (result == nullptr) RaiseAt("Type expected", C);
@@ -150,7 +150,7 @@ class TTypeParse {
   TZaroType* ParseTypeType() {
     C->Next();
     TNode n = TypeExpression(EParserTokenSet{tk_cmp_Equal, tk_op_Assign, tk_sym_ParenthesisClose, tk_sym_SemiColon});
-    auto* tn = ZaroCast<TZaroTree_VarType>(n.get());
+    auto* tn = FastCast<TZaroTree_VarType>(n.get());
     if (tn == nullptr || tn->VarType() == nullptr) RaiseAt("Type expected", C);
     TZaroType* copy = tn->VarType()->CreateCopy(true);
     copy->SetName("");
@@ -198,8 +198,8 @@ class TTypeParse {
       EParserToken t = C->Expect(EParserTokenSet{tk_cmp_Equal, tk_sym_Comma, tk_sym_ParenthesisClose}, true, false);
       int64_t value = 0;
       if (t == tk_cmp_Equal) {
-        TZaroDeclExprParser p(C);
-        std::unique_ptr<TZaroTree_ExprBase, TZaroNodeDeleter> x(
+        TDeclExprParser p(C);
+        std::unique_ptr<TZaroTree_ExprBase, TNodeDeleter> x(
             p.ParseExpression(EParserTokenSet{tk_sym_Comma, tk_sym_ParenthesisClose}, true, true));
         TZaroGlobalVar* v = nullptr;
         try {
@@ -297,21 +297,21 @@ class TTypeParse {
   }
 
   TZaroCompiler* C;
-  TZaroTypeForwards* FForwards;
+  TTypeForwards* FForwards;
   bool FToOwner;
   bool FScoped;
 };
 
 }  // namespace
 
-int32_t ZaroExchangeTypeNesting(int32_t ACount) { return std::exchange(GTypeDepth, ACount); }
+int32_t ExchangeTypeNesting(int32_t ACount) { return std::exchange(GTypeDepth, ACount); }
 
-TZaroType* TZaroCompiler::ParseType(TZaroTypeForwards* TypeForwards, bool AddToStackOwner, bool ScopedEnums) {
+TZaroType* TZaroCompiler::ParseType(TTypeForwards* TypeForwards, bool AddToStackOwner, bool ScopedEnums) {
   return TTypeParse(this, TypeForwards, AddToStackOwner, ScopedEnums).Parse();
 }
 
 void TZaroCompiler::ParseTypeBlock() {
-  TZaroTypeForwards forwards;
+  TTypeForwards forwards;
   Next();
   do {
     Expect(tk_Identifier, false, false);

@@ -1,12 +1,12 @@
 // The expression and statement parsers: they read tokens through the parser
 // input and build syntax-tree nodes over one compiler.
 //
-// TZaroParser holds no parsing state between calls.  The compiler object
+// TParser holds no parsing state between calls.  The compiler object
 // owns one (or derives from it) and supplies the services the parsers need
 // of it through the virtual hooks: name lookup, var sections and the
 // current position.  The intrinsic nodes the expression parser makes or
 // recognises (the label node, calls that take one argument without
-// parentheses) come through TZaroParserHooks, which the intrinsics fill in.
+// parentheses) come through TParserHooks, which the intrinsics fill in.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ class TZaroTree_While;
 class TZaroTree_With;
 class TZaroTree_VarList;
 
-struct TZaroParserHooks {
+struct TParserHooks {
   // True when ANode is an intrinsic call node (the internal-method base).
   static inline bool (*IsInternalMethod)(const TZaroTree_ExprBase* ANode) = nullptr;
   // True when the intrinsic takes one argument written without
@@ -61,15 +61,15 @@ inline constexpr int32_t kZaroMaxParseDepth = 256;
 // emission, freeing) recurse along it.
 inline constexpr int32_t kZaroMaxExprDepth = 1024;
 
-class TZaroParser {
+class TParser {
  public:
-  TZaroParser(TZaroCompilerBase* ACompiler, TZaroParserInput& AInput) : FCompiler(ACompiler), FInput(AInput) {}
-  virtual ~TZaroParser() = default;
-  TZaroParser(const TZaroParser&) = delete;
-  TZaroParser& operator=(const TZaroParser&) = delete;
+  TParser(TZaroCompilerBase* ACompiler, TParserInput& AInput) : FCompiler(ACompiler), FInput(AInput) {}
+  virtual ~TParser() = default;
+  TParser(const TParser&) = delete;
+  TParser& operator=(const TParser&) = delete;
 
   TZaroCompilerBase* Compiler() const { return FCompiler; }
-  TZaroParserInput& Input() const { return FInput; }
+  TParserInput& Input() const { return FInput; }
 
   // ---- services of the compiler
   // A new expression node for the name (owned by the caller), or nil.
@@ -108,13 +108,13 @@ class TZaroParser {
   // Raises "Too deeply nested" at the current position past the limit.
   class TDepthGuard {
    public:
-    explicit TDepthGuard(TZaroParser& P);
+    explicit TDepthGuard(TParser& P);
     ~TDepthGuard() { --FParser.FDepth; }
     TDepthGuard(const TDepthGuard&) = delete;
     TDepthGuard& operator=(const TDepthGuard&) = delete;
 
    private:
-    TZaroParser& FParser;
+    TParser& FParser;
   };
 
  private:
@@ -123,9 +123,9 @@ class TZaroParser {
   template <class TNode>
   TNode* ParseGuarded(EParserToken AKeyword, const EParserTokenSet& ExprEnd, bool TakeElse = true);
 
-  friend class TZaroExpressionParse;
+  friend class TExpressionParse;
   TZaroCompilerBase* FCompiler;
-  TZaroParserInput& FInput;
+  TParserInput& FInput;
   int32_t FDepth = 0;
   // Tree depth of the expression ParseExpression returned last.
   int32_t FExprDepth = 0;

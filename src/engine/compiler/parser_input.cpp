@@ -12,20 +12,20 @@ bool IsJunk(EParserToken Tok) {
 
 }  // namespace
 
-TZaroParserInput::TZaroParserInput(ECompilerOptionsSet& Options, uint8_t& PackRecords, bool& HasHintDefine)
+TParserInput::TParserInput(ECompilerOptionsSet& Options, uint8_t& PackRecords, bool& HasHintDefine)
     : Directives(*this), FOptions(Options), FPackRecords(PackRecords), FHasHintDefine(HasHintDefine) {}
 
-TZaroParserInput::~TZaroParserInput() {
+TParserInput::~TParserInput() {
   for (std::size_t i = FTokenizers.size(); i-- > 0;)
     if (i > 0 || FreeTokenizer) ReleaseSlot(i);
 }
 
-TZaroTokenizerBase* TZaroParserInput::IncTokenizerLock(TZaroTokenizerBase* ATokenizer) {
+TZaroTokenizerBase* TParserInput::IncTokenizerLock(TZaroTokenizerBase* ATokenizer) {
   if (ATokenizer) ++ATokenizer->Tag;
   return ATokenizer;
 }
 
-void TZaroParserInput::DecTokenizerLock(TZaroTokenizerBase*& ATokenizer, bool DoFree) {
+void TParserInput::DecTokenizerLock(TZaroTokenizerBase*& ATokenizer, bool DoFree) {
   if (ATokenizer == nullptr) return;
   if (--ATokenizer->Tag < 0 && DoFree) {
     delete ATokenizer;
@@ -33,13 +33,13 @@ void TZaroParserInput::DecTokenizerLock(TZaroTokenizerBase*& ATokenizer, bool Do
   }
 }
 
-void TZaroParserInput::ReleaseSlot(std::size_t Slot) {
+void TParserInput::ReleaseSlot(std::size_t Slot) {
   TZaroTokenizerBase* t = FTokenizers[Slot];
   FTokenizers[Slot] = nullptr;
   DecTokenizerLock(t, true);
 }
 
-void TZaroParserInput::SetTokenizer(TZaroTokenizerBase* ATokenizer) {
+void TParserInput::SetTokenizer(TZaroTokenizerBase* ATokenizer) {
   if (FTokenizer >= 0 && FTokenizer < SlotCount()) {
     TZaroTokenizerBase* old = FTokenizers[static_cast<std::size_t>(FTokenizer)];
     if (old != nullptr && old != ATokenizer && (FreeTokenizer || FTokenizer > 0))
@@ -54,7 +54,7 @@ void TZaroParserInput::SetTokenizer(TZaroTokenizerBase* ATokenizer) {
   }
 }
 
-void TZaroParserInput::PushTokenizer(TZaroTokenizerBase* ATokenizer) {
+void TParserInput::PushTokenizer(TZaroTokenizerBase* ATokenizer) {
   TZaroTokenizerBase* cur = GetTokenizer();
   bool peek = cur != nullptr && cur->InPeek();
   ++FTokenizer;
@@ -66,7 +66,7 @@ void TZaroParserInput::PushTokenizer(TZaroTokenizerBase* ATokenizer) {
   }
 }
 
-void TZaroParserInput::PopTokenizer() {
+void TParserInput::PopTokenizer() {
   TZaroTokenizerBase* cur = GetTokenizer();
   EParserToken last = cur ? cur->LastTok() : tk_NULL;
   SetTokenizer(nullptr);
@@ -78,7 +78,7 @@ void TZaroParserInput::PopTokenizer() {
   }
 }
 
-void TZaroParserInput::SetTokenizersPeek(bool Peek) {
+void TParserInput::SetTokenizersPeek(bool Peek) {
   for (TZaroTokenizerBase* t : FTokenizers) {
     if (t == nullptr) continue;
     TTokenizerState s = t->getState();
@@ -87,18 +87,18 @@ void TZaroParserInput::SetTokenizersPeek(bool Peek) {
   }
 }
 
-void TZaroParserInput::ResetStack() {
+void TParserInput::ResetStack() {
   FTokenizer = SlotCount() - 1;
   while (FTokenizer > 0) PopTokenizer();
   if (FTokenizer == 0 && FTokenizers[0] != nullptr) FTokenizers[0]->Reset(false);
 }
 
-void TZaroParserInput::SetTokenizerIndex(int32_t Index) {
+void TParserInput::SetTokenizerIndex(int32_t Index) {
   if (Index >= 0 && SlotCount() < Index + 1) FTokenizers.resize(static_cast<std::size_t>(Index) + 1, nullptr);
   FTokenizer = Index < 0 ? -1 : Index;
 }
 
-TZaroTokenizerBase* TZaroParserInput::ExchangeSlot(int32_t Index, TZaroTokenizerBase* ATokenizer) {
+TZaroTokenizerBase* TParserInput::ExchangeSlot(int32_t Index, TZaroTokenizerBase* ATokenizer) {
   if (Index < 0) return ATokenizer;
   if (SlotCount() < Index + 1) FTokenizers.resize(static_cast<std::size_t>(Index) + 1, nullptr);
   TZaroTokenizerBase* old = FTokenizers[static_cast<std::size_t>(Index)];
@@ -106,24 +106,24 @@ TZaroTokenizerBase* TZaroParserInput::ExchangeSlot(int32_t Index, TZaroTokenizer
   return old;
 }
 
-TDocPos TZaroParserInput::GetDocPos() const {
+TDocPos TParserInput::GetDocPos() const {
   TZaroTokenizerBase* t = GetTokenizer();
   return t ? t->GetDocPos() : TDocPos();
 }
 
-EParserToken TZaroParserInput::Tok() const {
+EParserToken TParserInput::Tok() const {
   TZaroTokenizerBase* t = GetTokenizer();
   return t ? t->Tok() : tk_NULL;
 }
 
-std::string TZaroParserInput::TokString() const {
+std::string TParserInput::TokString() const {
   TZaroTokenizerBase* t = GetTokenizer();
   return t ? t->GetTokString() : std::string();
 }
 
 // --- snapshots
 
-void TZaroParserInput::FillState(TCompilerState& S) {
+void TParserInput::FillState(TCompilerState& S) {
   S.Tokenizer = FTokenizer;
   S.Tokenizers.clear();
   S.TokStates.clear();
@@ -138,7 +138,7 @@ void TZaroParserInput::FillState(TCompilerState& S) {
   S.Directives = Directives.GetState();
 }
 
-std::unique_ptr<TCompilerState> TZaroParserInput::GetState() {
+std::unique_ptr<TCompilerState> TParserInput::GetState() {
   std::unique_ptr<TCompilerState> s;
   if (FSpareStates.empty()) {
     s = std::make_unique<TCompilerState>();
@@ -150,7 +150,7 @@ std::unique_ptr<TCompilerState> TZaroParserInput::GetState() {
   return s;
 }
 
-void TZaroParserInput::SetState(TCompilerState& State) {
+void TParserInput::SetState(TCompilerState& State) {
   FTokenizer = State.Tokenizer;
   if (FTokenizers.size() < State.Tokenizers.size()) FTokenizers.resize(State.Tokenizers.size(), nullptr);
   for (std::size_t i = 0; i < State.Tokenizers.size(); ++i) {
@@ -166,19 +166,19 @@ void TZaroParserInput::SetState(TCompilerState& State) {
   Directives.SetState(State.Directives);
 }
 
-void TZaroParserInput::FreeState(std::unique_ptr<TCompilerState> State) {
+void TParserInput::FreeState(std::unique_ptr<TCompilerState> State) {
   if (!State) return;
   for (TZaroTokenizerBase*& t : State->Tokenizers) DecTokenizerLock(t, true);
   State->Tokenizers.clear();
   State->TokStates.clear();
-  State->Directives = TZaroDirectiveState{};
+  State->Directives = TDirectiveState{};
   // Snapshots nest only a few deep (a look-ahead inside a registration).
   if (FSpareStates.size() < 8) FSpareStates.push_back(std::move(State));
 }
 
 // --- token access
 
-EParserToken TZaroParserInput::Next() {
+EParserToken TParserInput::Next() {
   TZaroTokenizerBase* t = GetTokenizer();
   if (t == nullptr) return tk_NULL;
   EParserToken remembered = t->Tok();
@@ -208,7 +208,7 @@ EParserToken TZaroParserInput::Next() {
   return tok;
 }
 
-bool TZaroParserInput::IsNext(const EParserTokenSet& Tokens, EParserToken& Token) {
+bool TParserInput::IsNext(const EParserTokenSet& Tokens, EParserToken& Token) {
   std::unique_ptr<TCompilerState> saved = GetState();
   SetTokenizersPeek(true);
   bool result = false;
@@ -230,12 +230,12 @@ bool TZaroParserInput::IsNext(const EParserTokenSet& Tokens, EParserToken& Token
   return result;
 }
 
-bool TZaroParserInput::IsNext(const EParserTokenSet& Tokens) {
+bool TParserInput::IsNext(const EParserTokenSet& Tokens) {
   EParserToken tok;
   return IsNext(Tokens, tok);
 }
 
-EParserToken TZaroParserInput::Peek() {
+EParserToken TParserInput::Peek() {
   std::unique_ptr<TCompilerState> saved = GetState();
   SetTokenizersPeek(true);
   EParserToken tok;
@@ -251,7 +251,7 @@ EParserToken TZaroParserInput::Peek() {
   return tok;
 }
 
-EParserToken TZaroParserInput::Expect(EParserToken Token, bool NextBefore, bool NextAfter) {
+EParserToken TParserInput::Expect(EParserToken Token, bool NextBefore, bool NextAfter) {
   if (NextBefore) Next();
   EParserToken tok = Tok();
   if (tok != Token)
@@ -261,7 +261,7 @@ EParserToken TZaroParserInput::Expect(EParserToken Token, bool NextBefore, bool 
   return tok;
 }
 
-EParserToken TZaroParserInput::Expect(const EParserTokenSet& Tokens, bool NextBefore, bool NextAfter) {
+EParserToken TParserInput::Expect(const EParserTokenSet& Tokens, bool NextBefore, bool NextAfter) {
   if (NextBefore) Next();
   EParserToken tok = Tok();
   if (!Tokens.Contains(tok)) ZaroExceptionFmt("Found unexpected token \"%s\"", {ZaroTokenToString(tok)}, GetDocPos());
@@ -269,14 +269,14 @@ EParserToken TZaroParserInput::Expect(const EParserTokenSet& Tokens, bool NextBe
   return tok;
 }
 
-void TZaroParserInput::ParseExpressionEnd(EParserToken Token, bool NextBefore, bool NextAfter) {
+void TParserInput::ParseExpressionEnd(EParserToken Token, bool NextBefore, bool NextAfter) {
   if (FOptions.Contains(lcoLooseSemicolon))
     ParseExpressionEnd(EParserTokenSet{Token}, NextBefore, NextAfter);
   else
     Expect(Token, NextBefore, NextAfter);
 }
 
-void TZaroParserInput::ParseExpressionEnd(const EParserTokenSet& Tokens, bool NextBefore, bool NextAfter) {
+void TParserInput::ParseExpressionEnd(const EParserTokenSet& Tokens, bool NextBefore, bool NextAfter) {
   if (!FOptions.Contains(lcoLooseSemicolon)) {
     Expect(Tokens, NextBefore, NextAfter);
     return;

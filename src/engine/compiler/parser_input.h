@@ -30,17 +30,17 @@ struct TCompilerState {
   std::vector<std::optional<TTokenizerState>> TokStates;
   ECompilerOptionsSet Options;
   uint8_t Options_PackRecords = 0;
-  TZaroDirectiveState Directives;
+  TDirectiveState Directives;
 };
 
-class TZaroParserInput : public IZaroDirectiveHost {
+class TParserInput : public IZaroDirectiveHost {
  public:
   // Options, PackRecords and HasHintDefine are the compiler's fields, which
   // directives change and snapshots save.
-  TZaroParserInput(ECompilerOptionsSet& Options, uint8_t& PackRecords, bool& HasHintDefine);
-  ~TZaroParserInput() override;
-  TZaroParserInput(const TZaroParserInput&) = delete;
-  TZaroParserInput& operator=(const TZaroParserInput&) = delete;
+  TParserInput(ECompilerOptionsSet& Options, uint8_t& PackRecords, bool& HasHintDefine);
+  ~TParserInput() override;
+  TParserInput(const TParserInput&) = delete;
+  TParserInput& operator=(const TParserInput&) = delete;
 
   // The tokenizer at index 0 is freed by this object.
   bool FreeTokenizer = false;
@@ -48,7 +48,7 @@ class TZaroParserInput : public IZaroDirectiveHost {
   TZaroCompiler* Sender = nullptr;
   std::function<bool(const std::string& Name)> OnHasDeclaration;
 
-  TZaroDirectives Directives;
+  TDirectives Directives;
 
   // --- lock counts
   static TZaroTokenizerBase* IncTokenizerLock(TZaroTokenizerBase* ATokenizer);

@@ -15,18 +15,18 @@ namespace vantrel {
 // ---------------------------------------------------------------------------
 // The compiler's parser
 
-TZaroCompilerParser::TZaroCompilerParser(TZaroCompiler* ACompiler, TZaroParserInput& AInput)
-    : TZaroParser(ACompiler, AInput), C(*ACompiler) {}
+TCompilerParser::TCompilerParser(TZaroCompiler* ACompiler, TParserInput& AInput)
+    : TParser(ACompiler, AInput), C(*ACompiler) {}
 
-TZaroTree_ExprBase* TZaroCompilerParser::GetExpression(std::string_view AName, const TDocPos* Pos, bool LocalOnly) {
+TZaroTree_ExprBase* TCompilerParser::GetExpression(std::string_view AName, const TDocPos* Pos, bool LocalOnly) {
   return C.GetExpression(AName, Pos, LocalOnly);
 }
 
-TZaroTree_VarList* TZaroCompilerParser::ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd) {
+TZaroTree_VarList* TCompilerParser::ParseVarBlock(bool OneOnly, const EParserTokenSet& ValidEnd) {
   return C.ParseVarBlock(OneOnly, ValidEnd);
 }
 
-TDocPos TZaroCompilerParser::CurrentPos() const { return C.GetDocPos(); }
+TDocPos TCompilerParser::CurrentPos() const { return C.GetDocPos(); }
 
 // ---------------------------------------------------------------------------
 // Parse operations of the compiler
@@ -69,11 +69,11 @@ TZaroTree_With* TZaroCompiler::ParseWith(const EParserTokenSet& ExprEnd) { retur
 namespace {
 
 bool HookIsInternalMethod(const TZaroTree_ExprBase* ANode) {
-  return ZaroCast<const TZaroTree_InternalMethod>(ANode) != nullptr;
+  return FastCast<const TZaroTree_InternalMethod>(ANode) != nullptr;
 }
 
 bool HookForcesParam(const TZaroTree_ExprBase* ANode) {
-  auto* m = ZaroCast<const TZaroTree_InternalMethod>(ANode);
+  auto* m = FastCast<const TZaroTree_InternalMethod>(ANode);
   return m != nullptr && m->ForceParam();
 }
 
@@ -86,9 +86,9 @@ TZaroTree_Invoke* HookNewLabel(TZaroCompilerBase* ACompiler, const TDocPos* APos
 void InitParserHooks() {
   static std::once_flag once;
   std::call_once(once, [] {
-    TZaroParserHooks::IsInternalMethod = &HookIsInternalMethod;
-    TZaroParserHooks::ForcesParam = &HookForcesParam;
-    TZaroParserHooks::NewLabel = &HookNewLabel;
+    TParserHooks::IsInternalMethod = &HookIsInternalMethod;
+    TParserHooks::ForcesParam = &HookForcesParam;
+    TParserHooks::NewLabel = &HookNewLabel;
   });
 }
 

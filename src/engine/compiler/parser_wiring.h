@@ -4,7 +4,7 @@
 
 namespace vantrel {
 
-// Points the parser hooks (TZaroParserHooks) at the intrinsic nodes: the
+// Points the parser hooks (TParserHooks) at the intrinsic nodes: the
 // internal-method test, the test for a call that takes one argument without
 // parentheses, and the maker of label nodes.  Safe to call more than once
 // and from several threads; the engine's start-up routine calls it.

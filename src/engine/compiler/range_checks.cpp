@@ -30,10 +30,10 @@ TZaroTree_Range* EnsureRange(TZaroCompilerBase* ACompiler, TZaroTree_Base* Node,
                              const TDocPos& CurPos) {
   VarType = nullptr;
   if (Node == nullptr) NotARange(CurPos);
-  TZaroTree_Range* range = ZaroCast<TZaroTree_Range>(Node);
+  TZaroTree_Range* range = FastCast<TZaroTree_Range>(Node);
   std::unique_ptr<TZaroTree_Range> built;
   if (range == nullptr) {
-    auto* typeNode = ZaroCast<TZaroTree_VarType>(Node);
+    auto* typeNode = FastCast<TZaroTree_VarType>(Node);
     if (typeNode == nullptr || typeNode->VarType() == nullptr) NotARange(Node->_DocPos);
     TZaroType* t = typeNode->VarType();
     TZaroGlobalVar* lo = t->VarLo();

@@ -26,14 +26,14 @@ namespace vantrel {
 // ---- Program arguments -------------------------------------------------------
 // The arguments Paramcount and Paramstr report (element 0 the program).  A
 // host sets them from main; until then they are read from /proc/self/cmdline.
-void ZaroSetProgramArguments(std::vector<std::string> Args);
-std::vector<std::string> ZaroProgramArguments();
+void SetProgramArguments(std::vector<std::string> Args);
+std::vector<std::string> ProgramArguments();
 
 // CleanStr maps through the utility library's clean-character tables, which
 // the engine does not link: the host hands the routine over.  Without one the
 // text is returned unchanged.
-using TZaroCleanStrRoutine = std::string (*)(const std::string&);
-void ZaroSetCleanStrRoutine(TZaroCleanStrRoutine Routine);
+using TCleanStrRoutine = std::string (*)(const std::string&);
+void SetCleanStrRoutine(TCleanStrRoutine Routine);
 
 // ---- Program, ordinals and bytes ---------------------------------------------------
 void _ZaroParamcount(PParamArray Params, void* Result);  // Longint
@@ -63,7 +63,7 @@ void _ZaroValWord(PParamArray Params);
 void _ZaroValLongint(PParamArray Params);
 // Val's conversion: the value, and Code 0 or the 1-based position of the
 // first character that stopped it.
-int32_t ZaroValInt32(std::string_view S, int32_t& Code) noexcept;
+int32_t ValInt32(std::string_view S, int32_t& Code) noexcept;
 
 // ---- Process and current directory -------------------------------------------------
 void _ZaroGetProcessID(PParamArray Params, void* Result);
@@ -167,12 +167,12 @@ void _ZaroCharCount(PParamArray Params, void* Result);
 void _ZaroGLock(PParamArray Params);
 void _ZaroGUnlock(PParamArray Params);
 // The utility operations these routines stand on (texts as bytes).
-std::string ZaroHexDumpNoSpacing(std::string_view S);
-std::string ZaroHexOut(std::string_view S);
-int32_t ZaroHexToInteger(std::string_view S) noexcept;
-std::string ZaroStringReplace(std::string_view S, std::string_view Old, std::string_view New, bool All,
+std::string HexDumpNoSpacing(std::string_view S);
+std::string HexOut(std::string_view S);
+int32_t HexToInteger(std::string_view S) noexcept;
+std::string StringReplace(std::string_view S, std::string_view Old, std::string_view New, bool All,
                               bool IgnoreCase);
-std::string ZaroFetch(std::string& S, std::string_view Delim);
+std::string FetchDelimited(std::string& S, std::string_view Delim);
 
 // ---- Text to number and back -----------------------------------------------------------
 void _ZaroStrToInt(PParamArray Params, void* Result);
@@ -189,7 +189,7 @@ void _ZaroStrToBool(PParamArray Params, void* Result);
 void _ZaroBoolToStr(PParamArray Params, void* Result);
 void _ZaroBoolAsStr(PParamArray Params, void* Result);
 void _ZaroStrToBoolDef(PParamArray Params, void* Result);
-bool ZaroStrToBool(std::string_view S) noexcept;
+bool StrToBool(std::string_view S) noexcept;
 
 // ---- Console line input and slices -------------------------------------------------------
 // The server build leaves the console to the stop-key loop: ReadLn raises
@@ -203,7 +203,7 @@ void _ZaroLengthAsStr(PParamArray Params, void* Result);
 
 // ---- Run-time errors and Halt --------------------------------------------------------
 // Raises run-time error CODE as the run-time's exception of that code.
-[[noreturn]] void ZaroRaiseRunError(int Code);
+[[noreturn]] void RaiseRunError(int Code);
 template <int Code>
 void _ZaroRuntimeErrorCode(PParamArray Params);  // RuntimeErrorXxx, RuntimeError, Abstract
 void _ZaroRuntimeError(PParamArray Params);      // (W:Word)
@@ -214,7 +214,7 @@ void _ZaroIntToCommaStr(PParamArray Params, void* Result);
 void _ZaroStrToCommaStr(PParamArray Params, void* Result);
 void _ZaroBetween(PParamArray Params, void* Result);
 void _ZaroDebugStr(PParamArray Params, void* Result);
-std::string ZaroCommaGroup(std::string_view S);
+std::string CommaGroup(std::string_view S);
 void _ZaroLoadLibrary(PParamArray Params, void* Result);
 void _ZaroUnloadLibrary(PParamArray Params, void* Result);
 void _ZaroGetProcedureAddress(PParamArray Params, void* Result);

@@ -209,7 +209,7 @@ void _ZaroStrToArray(PParamArray Params) {
   DynArrayOf<T> out(count);
   T* e = out.Mutable();
   for (int64_t i = 0; i < count; ++i) {
-    const std::string piece = ZaroFetch(rest, ", ");
+    const std::string piece = FetchDelimited(rest, ", ");
     if constexpr (std::is_same_v<T, AnsiString>) {
       e[i] = AnsiString(piece);
     } else if constexpr (std::is_same_v<T, char>) {

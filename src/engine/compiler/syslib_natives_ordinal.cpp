@@ -133,7 +133,7 @@ void _ZaroMinAndMax(PParamArray Params, void* Result) {
 
 template <typename T>
 void _ZaroIntToStrW(PParamArray Params, void* Result) {
-  ZaroIntegerText<T>(Params, Result);
+  IntegerToText<T>(Params, Result);
 }
 template <typename T>
 void _ZaroIntToHexW(PParamArray Params, void* Result) { PutStr(Result, LowDigits(Bits(Arg<T>(Params, 0)), 4, 2)); }

@@ -56,7 +56,7 @@ std::vector<std::string> ArgsFromProc() {
 
 // ---- Program arguments -----------------------------------------------------------------
 
-void ZaroSetProgramArguments(std::vector<std::string> Args) {
+void SetProgramArguments(std::vector<std::string> Args) {
   std::lock_guard lock(g_args_mutex);
   if (g_args) {
     *g_args = std::move(Args);
@@ -64,7 +64,7 @@ void ZaroSetProgramArguments(std::vector<std::string> Args) {
     g_args = new std::vector<std::string>(std::move(Args));
   }
 }
-std::vector<std::string> ZaroProgramArguments() {
+std::vector<std::string> ProgramArguments() {
   {
     std::lock_guard lock(g_args_mutex);
     if (g_args) return *g_args;
@@ -73,11 +73,11 @@ std::vector<std::string> ZaroProgramArguments() {
 }
 
 void _ZaroParamcount(PParamArray, void* Result) {
-  const auto n = static_cast<int32_t>(ZaroProgramArguments().size());
+  const auto n = static_cast<int32_t>(ProgramArguments().size());
   Put<int32_t>(Result, n > 0 ? n - 1 : 0);
 }
 void _ZaroParamstr(PParamArray Params, void* Result) {
-  const std::vector<std::string> args = ZaroProgramArguments();
+  const std::vector<std::string> args = ProgramArguments();
   const int32_t w = Arg<int32_t>(Params, 0);
   PutStr(Result, w >= 0 && static_cast<std::size_t>(w) < args.size() ? args[static_cast<std::size_t>(w)] : "");
 }
@@ -98,7 +98,7 @@ void _ZaroFlushFiles(PParamArray) {
   std::fflush(stderr);
 }
 void _ZaroApplicationName(PParamArray, void* Result) {
-  const std::vector<std::string> args = ZaroProgramArguments();
+  const std::vector<std::string> args = ProgramArguments();
   std::string name = args.empty() ? std::string() : args[0];
   if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
   if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
@@ -146,7 +146,7 @@ void _ZaroGUnlock(PParamArray) { GUnlock(); }
 
 // ---- Run-time errors and Halt -------------------------------------------------------------
 
-void ZaroRaiseRunError(int Code) {
+void RaiseRunError(int Code) {
   std::string message = RunErrorMessage(Code);
   switch (Code) {
     case 1:
@@ -168,7 +168,7 @@ void ZaroRaiseRunError(int Code) {
 }
 template <int Code>
 void _ZaroRuntimeErrorCode(PParamArray) {
-  ZaroRaiseRunError(Code);
+  RaiseRunError(Code);
 }
 template void _ZaroRuntimeErrorCode<0>(PParamArray);
 template void _ZaroRuntimeErrorCode<200>(PParamArray);
@@ -181,7 +181,7 @@ template void _ZaroRuntimeErrorCode<206>(PParamArray);
 template void _ZaroRuntimeErrorCode<210>(PParamArray);
 template void _ZaroRuntimeErrorCode<216>(PParamArray);
 template void _ZaroRuntimeErrorCode<227>(PParamArray);
-void _ZaroRuntimeError(PParamArray Params) { ZaroRaiseRunError(Arg<uint16_t>(Params, 0)); }
+void _ZaroRuntimeError(PParamArray Params) { RaiseRunError(Arg<uint16_t>(Params, 0)); }
 // Ends the run at once with exit code W.  Inside a run the machine leaves
 // through the release of its frames, as for a chain request, and the host
 // ends with W (the run's files are flushed and closed when its context

@@ -34,7 +34,7 @@ inline int HexValue(char c) {
   return -1;
 }
 
-std::atomic<TZaroCleanStrRoutine> g_clean_str{nullptr};
+std::atomic<TCleanStrRoutine> g_clean_str{nullptr};
 
 // The copy rules of Copy(S, Start, Count): a start below 1 counts from 1, a
 // count past the end is cut.
@@ -49,7 +49,7 @@ std::string_view CopyOf(std::string_view s, int64_t start, int64_t count) {
 
 // ---- Utility operations --------------------------------------------------------------
 
-std::string ZaroHexDumpNoSpacing(std::string_view S) {
+std::string HexDumpNoSpacing(std::string_view S) {
   std::string out;
   out.reserve(S.size() * 2);
   for (const char c : S) {
@@ -60,7 +60,7 @@ std::string ZaroHexDumpNoSpacing(std::string_view S) {
   return out;
 }
 
-std::string ZaroHexOut(std::string_view S) {
+std::string HexOut(std::string_view S) {
   std::string out;
   out.reserve(S.size() / 2);
   for (std::size_t i = 0; i + 1 < S.size(); i += 2) {
@@ -70,7 +70,7 @@ std::string ZaroHexOut(std::string_view S) {
   return out;
 }
 
-int32_t ZaroHexToInteger(std::string_view S) noexcept {
+int32_t HexToInteger(std::string_view S) noexcept {
   uint32_t sum = 0, weight = 1;
   for (std::size_t i = S.size(); i-- > 0;) {
     const int v = HexValue(S[i]);
@@ -80,7 +80,7 @@ int32_t ZaroHexToInteger(std::string_view S) noexcept {
   return static_cast<int32_t>(sum);
 }
 
-std::string ZaroStringReplace(std::string_view S, std::string_view Old, std::string_view New, bool All,
+std::string StringReplace(std::string_view S, std::string_view Old, std::string_view New, bool All,
                               bool IgnoreCase) {
   if (Old.empty()) return std::string(S);
   auto match_at = [&](std::size_t i) {
@@ -105,7 +105,7 @@ std::string ZaroStringReplace(std::string_view S, std::string_view Old, std::str
   return out;
 }
 
-std::string ZaroFetch(std::string& S, std::string_view Delim) {
+std::string FetchDelimited(std::string& S, std::string_view Delim) {
   const std::size_t at = Delim.empty() ? std::string::npos : S.find(Delim);
   std::string head;
   if (at == std::string::npos) {
@@ -117,23 +117,23 @@ std::string ZaroFetch(std::string& S, std::string_view Delim) {
   return head;
 }
 
-void ZaroSetCleanStrRoutine(TZaroCleanStrRoutine Routine) { g_clean_str.store(Routine); }
+void SetCleanStrRoutine(TCleanStrRoutine Routine) { g_clean_str.store(Routine); }
 
 // ---- Text and number conversion ------------------------------------------------------
 
 void _ZaroStr(PParamArray Params) { PutStr(Params[1], IntToStr(Arg<int32_t>(Params, 0))); }
-void _ZaroStrToHex(PParamArray Params, void* Result) { PutStr(Result, ZaroHexDumpNoSpacing(ArgStr(Params, 0))); }
-void _ZaroHexToStr(PParamArray Params, void* Result) { PutStr(Result, ZaroHexOut(ArgStr(Params, 0))); }
-void _ZaroHexToInt(PParamArray Params, void* Result) { Put<int32_t>(Result, ZaroHexToInteger(ArgStr(Params, 0))); }
+void _ZaroStrToHex(PParamArray Params, void* Result) { PutStr(Result, HexDumpNoSpacing(ArgStr(Params, 0))); }
+void _ZaroHexToStr(PParamArray Params, void* Result) { PutStr(Result, HexOut(ArgStr(Params, 0))); }
+void _ZaroHexToInt(PParamArray Params, void* Result) { Put<int32_t>(Result, HexToInteger(ArgStr(Params, 0))); }
 void _ZaroCleanStr(PParamArray Params, void* Result) {
   const std::string s(ArgStr(Params, 0));
-  const TZaroCleanStrRoutine routine = g_clean_str.load();
+  const TCleanStrRoutine routine = g_clean_str.load();
   PutStr(Result, routine ? routine(s) : s);
 }
 
 // Leading blanks, a sign, then decimal digits or "$", "0x" and hexadecimal
 // digits; the value must fit 32 bits signed.
-int32_t ZaroValInt32(std::string_view S, int32_t& Code) noexcept {
+int32_t ValInt32(std::string_view S, int32_t& Code) noexcept {
   std::size_t i = 0;
   while (i < S.size() && (S[i] == ' ' || S[i] == '\t')) ++i;
   bool negative = false;
@@ -168,7 +168,7 @@ namespace {
 template <typename CodeT>
 void ValInto(PParamArray Params) {
   int32_t code = 0;
-  const int32_t v = ZaroValInt32(ArgStr(Params, 0), code);
+  const int32_t v = ValInt32(ArgStr(Params, 0), code);
   Put<int32_t>(Params[1], v);
   Put<CodeT>(Params[2], static_cast<CodeT>(code));
 }
@@ -203,7 +203,7 @@ void _ZaroUpCaseWideChar(PParamArray Params, void* Result) {
 }
 void _ZaroStringReplace(PParamArray Params, void* Result) {
   const uint32_t flags = Arg<uint8_t>(Params, 3);  // bit 0 rfReplaceAll, bit 1 rfIgnoreCase
-  PutStr(Result, ZaroStringReplace(ArgStr(Params, 0), ArgStr(Params, 1), ArgStr(Params, 2), (flags & 1) != 0,
+  PutStr(Result, StringReplace(ArgStr(Params, 0), ArgStr(Params, 1), ArgStr(Params, 2), (flags & 1) != 0,
                                    (flags & 2) != 0));
 }
 void _ZaroPos(PParamArray Params, void* Result) {
@@ -249,13 +249,13 @@ void _ZaroStrToCurr(PParamArray Params, void* Result) { Put<Currency>(Result, St
 void _ZaroStrToCurrDef(PParamArray Params, void* Result) {
   Put<Currency>(Result, StrToCurrDef(ArgStr(Params, 0), Arg<Currency>(Params, 1)));
 }
-bool ZaroStrToBool(std::string_view S) noexcept {
+bool StrToBool(std::string_view S) noexcept {
   if (S == "1") return true;
   std::string up(S);
   for (char& c : up) c = UpAscii(c);
   return up == "Y" || up == "YES" || up == "T" || up == "TRUE";
 }
-void _ZaroStrToBool(PParamArray Params, void* Result) { PutEvalBool(Result, ZaroStrToBool(ArgStr(Params, 0))); }
+void _ZaroStrToBool(PParamArray Params, void* Result) { PutEvalBool(Result, StrToBool(ArgStr(Params, 0))); }
 void _ZaroBoolToStr(PParamArray Params, void* Result) {
   PutStr(Result, Arg<int32_t>(Params, 0) != 0 ? "True" : "False");
 }
@@ -289,7 +289,7 @@ void _ZaroReadLn(PParamArray Params, void* Result) {
   std::fflush(stdout);
   const std::string line = ConsoleReadLineStdin(
       [](std::string_view echo) {
-        ZaroWriteOutput(echo);
+        WriteOutput(echo);
         std::fflush(stdout);
       },
       maxch, escexit, tabadvance);
@@ -316,7 +316,7 @@ void _ZaroLengthAsStr(PParamArray Params, void* Result) {
 
 // Commas in front of every third character from the right, the minus sign
 // not counted; the characters are not tested for digits.
-std::string ZaroCommaGroup(std::string_view S) {
+std::string CommaGroup(std::string_view S) {
   const auto n = static_cast<int64_t>(S.size());
   const bool negative = !S.empty() && S[0] == '-';
   const int64_t commas = n <= 0 ? 0 : (negative ? (n - 2) / 3 : (n - 1) / 3);
@@ -325,9 +325,9 @@ std::string ZaroCommaGroup(std::string_view S) {
   return out;
 }
 void _ZaroIntToCommaStr(PParamArray Params, void* Result) {
-  PutStr(Result, ZaroCommaGroup(IntToStr(Arg<int64_t>(Params, 0))));
+  PutStr(Result, CommaGroup(IntToStr(Arg<int64_t>(Params, 0))));
 }
-void _ZaroStrToCommaStr(PParamArray Params, void* Result) { PutStr(Result, ZaroCommaGroup(ArgStr(Params, 0))); }
+void _ZaroStrToCommaStr(PParamArray Params, void* Result) { PutStr(Result, CommaGroup(ArgStr(Params, 0))); }
 void _ZaroBetween(PParamArray Params, void* Result) {
   const int32_t c = Arg<int32_t>(Params, 0), l = Arg<int32_t>(Params, 1), h = Arg<int32_t>(Params, 2);
   PutBoolean(Result, l <= c && c <= h);

@@ -19,46 +19,46 @@ namespace {
 using K = EZaroSysConstKind;
 using F = EZaroSysTypeForm;
 
-constexpr TZaroSysRow Row(EZaroSysRowKind Kind, const char* Name, const char* Decl) {
-  TZaroSysRow r;
+constexpr TSysRow Row(EZaroSysRowKind Kind, const char* Name, const char* Decl) {
+  TSysRow r;
   r.Kind = Kind;
   r.Name = Name;
   r.Decl = Decl;
   return r;
 }
-constexpr TZaroSysRow TypeRow(const char* Name, F Form, EZaroBaseType Base = ltUnknown) {
-  TZaroSysRow r = Row(EZaroSysRowKind::Type, Name, nullptr);
+constexpr TSysRow TypeRow(const char* Name, F Form, EZaroBaseType Base = ltUnknown) {
+  TSysRow r = Row(EZaroSysRowKind::Type, Name, nullptr);
   r.Form = Form;
   r.Base = Base;
   return r;
 }
-constexpr TZaroSysRow TextType(const char* Name, const char* Decl) {
-  TZaroSysRow r = Row(EZaroSysRowKind::Type, Name, Decl);
+constexpr TSysRow TextType(const char* Name, const char* Decl) {
+  TSysRow r = Row(EZaroSysRowKind::Type, Name, Decl);
   r.Form = F::Text;
   return r;
 }
-constexpr TZaroSysRow IntType(const char* Name, uint8_t Size, bool Signed) {
-  TZaroSysRow r = Row(EZaroSysRowKind::Type, Name, nullptr);
+constexpr TSysRow IntType(const char* Name, uint8_t Size, bool Signed) {
+  TSysRow r = Row(EZaroSysRowKind::Type, Name, nullptr);
   r.Form = F::IntBySize;
   r.IntSize = Size;
   r.IntSigned = Signed;
   return r;
 }
-constexpr TZaroSysRow Const(const char* Name, K Kind, int64_t Value) {
-  TZaroSysRow r = Row(EZaroSysRowKind::Constant, Name, nullptr);
+constexpr TSysRow Const(const char* Name, K Kind, int64_t Value) {
+  TSysRow r = Row(EZaroSysRowKind::Constant, Name, nullptr);
   r.ConstKind = Kind;
   r.IntValue = Value;
   return r;
 }
 
-// The Extended constants' values, kept out of the rows (see TZaroSysRow).
+// The Extended constants' values, kept out of the rows (see TSysRow).
 constexpr long double kExtendedValues[] = {
     1.5E-45L,  3.4E38L,  5.0E-324L, 1.7E308L, 1.9E-4932L, 1.1E4932L, 922337203685477.5807L, -922337203685477.5808L,
     3.4E-4932L, 1.0L,
 };
 
-constexpr TZaroSysRow FloatConst(const char* Name, long double Value) {
-  TZaroSysRow r = Row(EZaroSysRowKind::Constant, Name, nullptr);
+constexpr TSysRow FloatConst(const char* Name, long double Value) {
+  TSysRow r = Row(EZaroSysRowKind::Constant, Name, nullptr);
   r.ConstKind = K::Extended;
   r.IntValue = -1;
   for (std::size_t i = 0; i < std::size(kExtendedValues); ++i)
@@ -67,9 +67,9 @@ constexpr TZaroSysRow FloatConst(const char* Name, long double Value) {
   if (r.IntValue < 0) throw "an Extended constant's value is missing from kExtendedValues";
   return r;
 }
-constexpr TZaroSysRow Routine(int Family, const char* Decl, TZaroImportedProc Proc, TZaroImportedFunc Func,
+constexpr TSysRow Routine(int Family, const char* Decl, TZaroImportedProc Proc, TZaroImportedFunc Func,
                               bool InterpreterOnly) {
-  TZaroSysRow r = Row(EZaroSysRowKind::Routine, nullptr, Decl);
+  TSysRow r = Row(EZaroSysRowKind::Routine, nullptr, Decl);
   r.Proc = Proc;
   r.Func = Func;
   r.InterpreterOnly = InterpreterOnly;
@@ -80,7 +80,7 @@ constexpr TZaroSysRow Routine(int Family, const char* Decl, TZaroImportedProc Pr
 #define ZR_FUNC(FAM, DECL, NATIVE) Routine(FAM, DECL, nullptr, &NATIVE, false)
 #define ZR_PROC_IO(FAM, DECL, NATIVE) Routine(FAM, DECL, &NATIVE, nullptr, true)
 
-constexpr TZaroSysRow kRows[] = {
+constexpr TSysRow kRows[] = {
     // 1. The first types and constants.
     TypeRow("!label", F::Label),
     TypeRow("ConstPointer", F::ConstPointer),
@@ -575,7 +575,7 @@ constexpr TZaroSysRow kRows[] = {
 #undef ZR_FUNC
 #undef ZR_PROC_IO
 static_assert(std::size(kRows) == 78 + 55 + 321);
-static_assert(sizeof(TZaroSysRow) == 56);
+static_assert(sizeof(TSysRow) == 56);
 
 constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {
     "Compiler support routines and memory",
@@ -604,9 +604,9 @@ constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {
 
 }  // namespace
 
-std::span<const TZaroSysRow> ZaroSystemLibraryRows() { return kRows; }
+std::span<const TSysRow> SystemLibraryRows() { return kRows; }
 
-long double TZaroSysRow::FloatValue() const {
+long double TSysRow::FloatValue() const {
   if (Kind != EZaroSysRowKind::Constant || ConstKind != EZaroSysConstKind::Extended) return 0;
   return kExtendedValues[static_cast<std::size_t>(IntValue)];
 }
@@ -640,14 +640,14 @@ constexpr std::size_t kRowCount = std::size(kRows);
 constexpr bool SameFolded(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (std::size_t i = 0; i < A.size(); ++i)
-    if (ZaroCaseChar(A[i]) != ZaroCaseChar(B[i])) return false;
+    if (CaseChar(A[i]) != CaseChar(B[i])) return false;
   return true;
 }
 
 // ZaroHash of the folded name, in a constant expression.
 constexpr uint32_t FoldedHash(std::string_view Name) {
-  auto byte = [Name](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(ZaroCaseChar(Name[i]))); };
-  return ZaroMurmur(
+  auto byte = [Name](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(CaseChar(Name[i]))); };
+  return Murmur2Hash(
       Name.size(), [byte](std::size_t i) { return byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24; },
       byte);
 }
@@ -663,7 +663,7 @@ constexpr std::string_view TrimmedStart(std::string_view Text) {
 // Calls Fn with each name a type or constant row declares: its own, and
 // for a type given as an enumeration "(a, b = 2, ...)" each member's.
 template <typename F>
-constexpr void ForEachDeclaredName(const TZaroSysRow& R, F&& Fn) {
+constexpr void ForEachDeclaredName(const TSysRow& R, F&& Fn) {
   if (R.Kind == EZaroSysRowKind::Routine || R.Name == nullptr) return;
   Fn(std::string_view(R.Name));
   if (R.Kind != EZaroSysRowKind::Type || R.Form != EZaroSysTypeForm::Text || R.Decl == nullptr) return;
@@ -690,7 +690,7 @@ constexpr void ForEachDeclaredName(const TZaroSysRow& R, F&& Fn) {
 // True when a type or constant row declares Name (folded comparison).
 constexpr bool DeclaredByTypeOrConstant(std::string_view Name) {
   bool found = false;
-  for (const TZaroSysRow& r : kRows)
+  for (const TSysRow& r : kRows)
     ForEachDeclaredName(r, [&found, Name](std::string_view N) { found = found || SameFolded(N, Name); });
   return found;
 }
@@ -699,7 +699,7 @@ constexpr bool DeclaredByTypeOrConstant(std::string_view Name) {
 // plain name, or a name a type or constant row declares (those routines are
 // registered in order with the other rows).
 constexpr std::string_view GroupedName(std::size_t I) {
-  const TZaroSysRow& r = kRows[I];
+  const TSysRow& r = kRows[I];
   if (r.Kind != EZaroSysRowKind::Routine || r.Decl == nullptr) return {};
   const std::string_view name = PlainRoutineName(r.Decl);
   if (name.empty() || DeclaredByTypeOrConstant(name)) return {};
@@ -744,7 +744,7 @@ constexpr TIndexData<G, C, L> BuildIndexData() {
       d.NameAt[g] = static_cast<uint32_t>(d.Counts.Chars);
       d.NameLength[g] = static_cast<uint32_t>(name.size());
       d.Hash[g] = hash;
-      for (char c : name) d.Chars[d.Counts.Chars++] = ZaroCaseChar(c);
+      for (char c : name) d.Chars[d.Counts.Chars++] = CaseChar(c);
       ++d.Counts.Groups;
     }
     d.GroupOfRow[i] = static_cast<int16_t>(g);
@@ -765,9 +765,9 @@ static_assert(kIndexCounts.Groups < 0x7FFF && kRowCount <= 0xFFFF);
 constexpr auto kIndexData = BuildIndexData<kIndexCounts.Groups, kIndexCounts.Chars, kIndexCounts.Listed>();
 
 constexpr auto kGroups = [] {
-  std::array<TZaroSysRoutineGroup, kIndexCounts.Groups> groups{};
+  std::array<TSysRoutineGroup, kIndexCounts.Groups> groups{};
   for (std::size_t g = 0; g < groups.size(); ++g)
-    groups[g] = TZaroSysRoutineGroup{
+    groups[g] = TSysRoutineGroup{
         std::string_view(kIndexData.Chars.data() + kIndexData.NameAt[g], kIndexData.NameLength[g]),
         kIndexData.Hash[g],
         std::span<const uint16_t>(kIndexData.RowList.data() + kIndexData.RowAt[g], kIndexData.RowCount[g])};
@@ -777,13 +777,13 @@ constexpr auto kGroups = [] {
 // At most half full, so that a search for an absent name ends soon.
 constexpr std::size_t kSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kIndexCounts.Groups));
 
-constexpr auto kSlots = ZaroHashSlots<kSlotCount>(kIndexData.Hash, kIndexCounts.Groups);
+constexpr auto kSlots = HashSlots<kSlotCount>(kIndexData.Hash, kIndexCounts.Groups);
 
-constexpr TZaroSysRoutineIndex kRoutineIndex(kGroups, kIndexData.GroupOfRow, kSlots);
+constexpr TSysRoutineIndex kRoutineIndex(kGroups, kIndexData.GroupOfRow, kSlots);
 
 }  // namespace
 
-const TZaroSysRoutineIndex& ZaroSysRoutineIndex() { return kRoutineIndex; }
+const TSysRoutineIndex& SysRoutineIndex() { return kRoutineIndex; }
 
 namespace {
 
@@ -798,7 +798,7 @@ constexpr bool DeclaredByAnotherRow(std::size_t I, std::string_view Name) {
   bool found = false;
   for (std::size_t j = 0; j < kRowCount && !found; ++j) {
     if (j == I) continue;
-    const TZaroSysRow& r = kRows[j];
+    const TSysRow& r = kRows[j];
     if (r.Kind == EZaroSysRowKind::Routine)
       found = r.Decl != nullptr && SameFolded(PlainRoutineName(r.Decl), Name);
     else
@@ -808,7 +808,7 @@ constexpr bool DeclaredByAnotherRow(std::size_t I, std::string_view Name) {
 }
 
 constexpr bool TypeMayWait(std::size_t I) {
-  const TZaroSysRow& r = kRows[I];
+  const TSysRow& r = kRows[I];
   if (r.Kind != EZaroSysRowKind::Type || r.Form != EZaroSysTypeForm::Text || r.Name == nullptr || r.Decl == nullptr)
     return false;
   const std::string_view text = TrimmedStart(r.Decl);
@@ -867,31 +867,31 @@ constexpr TTypeIndexData kTypeData = [] {
       d.NameLength[k] = static_cast<uint32_t>(N.size());
       d.Hash[k] = FoldedHash(N);
       d.TypeOf[k] = static_cast<uint16_t>(t);
-      for (char c : N) d.Chars[at.Chars++] = ZaroCaseChar(c);
+      for (char c : N) d.Chars[at.Chars++] = CaseChar(c);
     });
   }
   return d;
 }();
 
 constexpr auto kTypeNames = [] {
-  std::array<TZaroSysTypeName, kTypeCounts.Names> names{};
+  std::array<TSysTypeName, kTypeCounts.Names> names{};
   for (std::size_t k = 0; k < names.size(); ++k)
-    names[k] = TZaroSysTypeName{std::string_view(kTypeData.Chars.data() + kTypeData.NameAt[k], kTypeData.NameLength[k]),
+    names[k] = TSysTypeName{std::string_view(kTypeData.Chars.data() + kTypeData.NameAt[k], kTypeData.NameLength[k]),
                                 kTypeData.Hash[k], kTypeData.TypeOf[k]};
   return names;
 }();
 
 constexpr std::size_t kTypeSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kTypeCounts.Names));
 
-constexpr auto kTypeSlots = ZaroHashSlots<kTypeSlotCount>(kTypeData.Hash, kTypeCounts.Names);
+constexpr auto kTypeSlots = HashSlots<kTypeSlotCount>(kTypeData.Hash, kTypeCounts.Names);
 
-constexpr TZaroSysTypeIndex kTypeIndex(kTypeData.Rows, kTypeNames, kTypeData.TypeOfRow, kTypeSlots);
+constexpr TSysTypeIndex kTypeIndex(kTypeData.Rows, kTypeNames, kTypeData.TypeOfRow, kTypeSlots);
 
 }  // namespace
 
-const TZaroSysTypeIndex& ZaroSysTypeIndex() { return kTypeIndex; }
+const TSysTypeIndex& SysTypeIndex() { return kTypeIndex; }
 
-const char* ZaroSysFamilyName(int Family) {
+const char* SysFamilyName(int Family) {
   return Family >= 1 && Family <= kZaroSysFamilyCount ? kFamilyNames[Family - 1] : "";
 }
 

@@ -40,7 +40,7 @@ enum class EZaroSysConstKind : uint8_t { LongInt, LongWord, Int64, Extended, Lon
 // Fields are ordered so that the row packs into 56 bytes without a long
 // double in it (a 16-byte aligned member would make every row 96 bytes, and
 // the whole table is relocated at start).
-struct TZaroSysRow {
+struct TSysRow {
   EZaroSysRowKind Kind = EZaroSysRowKind::Routine;
   EZaroSysTypeForm Form = EZaroSysTypeForm::Text;
   uint8_t IntSize = 0;
@@ -63,10 +63,10 @@ struct TZaroSysRow {
 };
 
 // Every row, in registration order, for both builds.
-std::span<const TZaroSysRow> ZaroSystemLibraryRows();
+std::span<const TSysRow> SystemLibraryRows();
 // Whether a row is registered in a build (the server build leaves out the
 // interpreter-only rows).
-inline bool ZaroSysRowInBuild(const TZaroSysRow& Row, bool ServerBuild) {
+inline bool SysRowInBuild(const TSysRow& Row, bool ServerBuild) {
   return !(ServerBuild && Row.InterpreterOnly);
 }
 // The routine rows grouped by name, for registering a routine when a
@@ -76,17 +76,17 @@ inline bool ZaroSysRowInBuild(const TZaroSysRow& Row, bool ServerBuild) {
 // (an enumeration's members included), or whose header does not begin with
 // a plain name, belong to no group: they are registered in order with the
 // other rows.
-struct TZaroSysRoutineGroup {
+struct TSysRoutineGroup {
   std::string_view Folded;   // the name folded to lower case
   uint32_t Hash = 0;         // ZaroHash(Folded), as declarations hash names
-  std::span<const uint16_t> Rows;  // indices into ZaroSystemLibraryRows(), in the index's one list
+  std::span<const uint16_t> Rows;  // indices into SystemLibraryRows(), in the index's one list
 };
 
 // An open-addressed table of N slots (a power of two) over the first Count
 // of Hashes: each entry at the first free slot from its hash on, -1 where
 // none is.
 template <std::size_t N, typename H>
-constexpr std::array<int16_t, N> ZaroHashSlots(const H& Hashes, std::size_t Count) {
+constexpr std::array<int16_t, N> HashSlots(const H& Hashes, std::size_t Count) {
   std::array<int16_t, N> slots{};
   for (int16_t& s : slots) s = -1;
   for (std::size_t k = 0; k < Count; ++k) {
@@ -99,7 +99,7 @@ constexpr std::array<int16_t, N> ZaroHashSlots(const H& Hashes, std::size_t Coun
 
 // The entry of such a table with hash Hash for which Is(entry) holds, or -1.
 template <typename F>
-int32_t ZaroFindSlot(std::span<const int16_t> Slots, uint32_t Hash, F&& Is) {
+int32_t FindSlot(std::span<const int16_t> Slots, uint32_t Hash, F&& Is) {
   const auto mask = static_cast<uint32_t>(Slots.size() - 1);
   for (uint32_t i = Hash & mask;; i = (i + 1) & mask) {
     const int32_t e = Slots[i];
@@ -107,27 +107,27 @@ int32_t ZaroFindSlot(std::span<const int16_t> Slots, uint32_t Hash, F&& Is) {
   }
 }
 
-class TZaroSysRoutineIndex {
+class TSysRoutineIndex {
  public:
-  constexpr TZaroSysRoutineIndex(std::span<const TZaroSysRoutineGroup> AGroups, std::span<const int16_t> AGroupOfRow,
+  constexpr TSysRoutineIndex(std::span<const TSysRoutineGroup> AGroups, std::span<const int16_t> AGroupOfRow,
                                  std::span<const int16_t> ASlots)
       : FGroups(AGroups), FGroupOfRow(AGroupOfRow), FSlots(ASlots) {}
-  std::span<const TZaroSysRoutineGroup> Groups() const { return FGroups; }
+  std::span<const TSysRoutineGroup> Groups() const { return FGroups; }
   // The group of row I, or -1 (not a routine, or one registered in order).
   int32_t GroupOfRow(std::size_t I) const { return FGroupOfRow[I]; }
   // The group of the folded name Folded with hash Hash, or -1.
   int32_t Find(std::string_view Folded, uint32_t Hash) const {
-    return ZaroFindSlot(FSlots, Hash, [&](std::size_t G) { return FGroups[G].Hash == Hash && FGroups[G].Folded == Folded; });
+    return FindSlot(FSlots, Hash, [&](std::size_t G) { return FGroups[G].Hash == Hash && FGroups[G].Folded == Folded; });
   }
 
  private:
-  std::span<const TZaroSysRoutineGroup> FGroups;
+  std::span<const TSysRoutineGroup> FGroups;
   std::span<const int16_t> FGroupOfRow;
   std::span<const int16_t> FSlots;  // open addressing by hash, a power of two; -1 for empty
 };
 
 // The index of the table, built with the program (read-only data).
-const TZaroSysRoutineIndex& ZaroSysRoutineIndex();
+const TSysRoutineIndex& SysRoutineIndex();
 
 // The type rows given as text that wait for the first look-up of a name
 // they declare: the type's own name and, for an enumeration "(a, b, ...)",
@@ -140,43 +140,43 @@ const TZaroSysRoutineIndex& ZaroSysRoutineIndex();
 //   type number, which must not depend on when the row comes in);
 // - no other row declares any of its names (their order would matter).
 // Every other type row is registered in order with the rest.
-struct TZaroSysTypeName {
+struct TSysTypeName {
   std::string_view Folded;  // the name folded to lower case
   uint32_t Hash = 0;        // ZaroHash(Folded)
   uint16_t Type = 0;        // the waiting type that declares it (an index into Rows())
 };
 
-class TZaroSysTypeIndex {
+class TSysTypeIndex {
  public:
-  constexpr TZaroSysTypeIndex(std::span<const uint16_t> ARows, std::span<const TZaroSysTypeName> ANames,
+  constexpr TSysTypeIndex(std::span<const uint16_t> ARows, std::span<const TSysTypeName> ANames,
                               std::span<const int8_t> ATypeOfRow, std::span<const int16_t> ASlots)
       : FRows(ARows), FNames(ANames), FTypeOfRow(ATypeOfRow), FSlots(ASlots) {}
-  // The waiting rows, in table order (indices into ZaroSystemLibraryRows()).
+  // The waiting rows, in table order (indices into SystemLibraryRows()).
   std::span<const uint16_t> Rows() const { return FRows; }
   // Every name they declare: each type's own name, then its members.
-  std::span<const TZaroSysTypeName> Names() const { return FNames; }
+  std::span<const TSysTypeName> Names() const { return FNames; }
   // The waiting type of row I, or -1 (registered in order).
   int32_t TypeOfRow(std::size_t I) const { return FTypeOfRow[I]; }
   // The waiting type that declares the folded name Folded with hash Hash,
   // or -1.
   int32_t Find(std::string_view Folded, uint32_t Hash) const {
     const int32_t n =
-        ZaroFindSlot(FSlots, Hash, [&](std::size_t N) { return FNames[N].Hash == Hash && FNames[N].Folded == Folded; });
+        FindSlot(FSlots, Hash, [&](std::size_t N) { return FNames[N].Hash == Hash && FNames[N].Folded == Folded; });
     return n < 0 ? -1 : FNames[static_cast<std::size_t>(n)].Type;
   }
 
  private:
   std::span<const uint16_t> FRows;
-  std::span<const TZaroSysTypeName> FNames;
+  std::span<const TSysTypeName> FNames;
   std::span<const int8_t> FTypeOfRow;
   std::span<const int16_t> FSlots;  // indices into FNames by hash, as in the routine index
 };
 
 // The index of the waiting types, built with the program (read-only data).
-const TZaroSysTypeIndex& ZaroSysTypeIndex();
+const TSysTypeIndex& SysTypeIndex();
 
 // The number of routine families and each one's name.
 inline constexpr int kZaroSysFamilyCount = 22;
-const char* ZaroSysFamilyName(int Family);
+const char* SysFamilyName(int Family);
 
 }  // namespace vantrel

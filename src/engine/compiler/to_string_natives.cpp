@@ -24,7 +24,7 @@ void _ZaroToString_Extended2(PParamArray Params, void* Result) { FloatText(Param
 void _ZaroToString_Extended3(PParamArray Params, void* Result) { FloatText(Params, Result, ffNumber); }
 
 namespace {
-constexpr TZaroNativeRow kRows[] = {
+constexpr TNativeRow kRows[] = {
     {"IntToStr(i:Int64):string;overload", nullptr, &_ZaroToString_Int64},
     {"IntToStr(i:UInt64):string;overload", nullptr, &_ZaroToString_UInt64},
     {"FloatToStr(f:Extended):string;overload", nullptr, &_ZaroToString_Extended},
@@ -34,6 +34,6 @@ constexpr TZaroNativeRow kRows[] = {
 };
 }  // namespace
 
-std::span<const TZaroNativeRow> ZaroToStringNativeRows() { return kRows; }
+std::span<const TNativeRow> ToStringNativeRows() { return kRows; }
 
 }  // namespace vantrel

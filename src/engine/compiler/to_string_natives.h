@@ -20,6 +20,6 @@ void _ZaroToString_Extended3(PParamArray Params, void* Result);
 
 // The six system library rows of the to-string routines: IntToStr of Int64
 // and UInt64, the two FloatToStr forms, FloatToCommaStr and CurrToStr.
-std::span<const TZaroNativeRow> ZaroToStringNativeRows();
+std::span<const TNativeRow> ToStringNativeRows();
 
 }  // namespace vantrel

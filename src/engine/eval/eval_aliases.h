@@ -15,7 +15,7 @@
 
 namespace vantrel {
 
-struct TZaroEvalAlias {
+struct TEvalAlias {
   EOperator Op;
   EZaroBaseType DestLeft, DestRight;
   EZaroBaseType SrcLeft, SrcRight;
@@ -87,8 +87,8 @@ constexpr std::size_t CountAliases() {
 inline constexpr std::size_t kAliasCount = CountAliases();
 static_assert(kAliasCount == 123);
 
-constexpr std::array<TZaroEvalAlias, kAliasCount> ExpandAliases() {
-  std::array<TZaroEvalAlias, kAliasCount> out{};
+constexpr std::array<TEvalAlias, kAliasCount> ExpandAliases() {
+  std::array<TEvalAlias, kAliasCount> out{};
   std::size_t n = 0;
   for (const AliasRow& row : kAliasRows)
     for (unsigned op = 0; op < kOperatorCount; ++op)
@@ -96,13 +96,13 @@ constexpr std::array<TZaroEvalAlias, kAliasCount> ExpandAliases() {
   return out;
 }
 
-inline constexpr std::array<TZaroEvalAlias, kAliasCount> kAliases = ExpandAliases();
+inline constexpr std::array<TEvalAlias, kAliasCount> kAliases = ExpandAliases();
 
 // No copy takes its procedure from another copy's cell, and no cell is
 // copied into twice.
 constexpr bool AliasesAreFlat() {
-  for (const TZaroEvalAlias& a : kAliases)
-    for (const TZaroEvalAlias& b : kAliases) {
+  for (const TEvalAlias& a : kAliases)
+    for (const TEvalAlias& b : kAliases) {
       if (a.Op == b.Op && a.SrcLeft == b.DestLeft && a.SrcRight == b.DestRight) return false;
       if (&a != &b && a.Op == b.Op && a.DestLeft == b.DestLeft && a.DestRight == b.DestRight) return false;
     }
@@ -113,6 +113,6 @@ static_assert(AliasesAreFlat());
 }  // namespace eval
 
 // Every alias copy, in the order LOADEVALARR makes them.
-inline std::span<const TZaroEvalAlias> ZaroEvalAliases() { return eval::kAliases; }
+inline std::span<const TEvalAlias> EvalAliases() { return eval::kAliases; }
 
 }  // namespace vantrel

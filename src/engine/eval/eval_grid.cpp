@@ -48,7 +48,7 @@ std::atomic<bool> g_row_ready[kOperatorCount];
 std::atomic<bool> g_res_by_rules{false};
 
 void LoadRowLocked(EOperator Op) {
-  ZaroLoadEvalArrRow(ZAROEVALARR, Op);
+  LoadEvalArrRow(ZAROEVALARR, Op);
   g_row_ready[static_cast<std::size_t>(Op)].store(true, std::memory_order_release);
 }
 
@@ -109,7 +109,7 @@ void ForgetNumberRows() {
 
 EZaroBaseType ZAROEVAL_GETRES(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
   if (Op == op_Addr) return ltPointer;
-  if (g_res_by_rules.load(std::memory_order_acquire)) return ZaroBuiltEvalRes(Op, Left, Right);
+  if (g_res_by_rules.load(std::memory_order_acquire)) return BuiltEvalRes(Op, Left, Right);
   return ZAROEVALRES(Op, Left, Right);
 }
 
@@ -140,14 +140,14 @@ void CLEARTOSTRARR(TZaroToStrArr& Arr) {
 }
 
 void LOADTOSTRARR(TZaroToStrArr& Arr) {
-  for (const TZaroToStringEntry& e : ZaroToStringRoutines()) Arr[e.Type] = e.Routine;
+  for (const TToStringEntry& e : ToStringRoutines()) Arr[e.Type] = e.Routine;
 }
 
 void CLEAREVALRES(TZaroEvalRes& Arr) { std::fill(std::begin(Arr.Cells), std::end(Arr.Cells), ltUnknown); }
 
 void CLEAREVALARR(TZaroEvalArr& Arr) { std::fill(std::begin(Arr.Cells), std::end(Arr.Cells), &ZAROEVAL_ERROR); }
 
-bool ZaroEvalPlace(TZaroEvalArr& Arr, EOperator Op, EZaroBaseType Left, EZaroBaseType Right, TZaroEvalProc Proc) {
+bool EvalPlace(TZaroEvalArr& Arr, EOperator Op, EZaroBaseType Left, EZaroBaseType Right, TZaroEvalProc Proc) {
   TZaroEvalProc& cell = Arr(Op, Left, Right);
   if (cell != &ZAROEVAL_ERROR) return false;
   cell = Proc;
@@ -156,39 +156,39 @@ bool ZaroEvalPlace(TZaroEvalArr& Arr, EOperator Op, EZaroBaseType Left, EZaroBas
 
 void LOADEVALARR(TZaroEvalArr& Arr) {
   [[maybe_unused]] bool placed = true;
-  for (const TZaroEvalFamily& family : ZaroEvalFamilies())
+  for (const TEvalFamily& family : EvalFamilies())
     for (std::size_t k = 0; k < family.Count; ++k) {
-      const TZaroEvalProcInfo& p = family.Procs[k];
-      placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, family.ProcAt(static_cast<uint32_t>(k)));
+      const TEvalProcInfo& p = family.Procs[k];
+      placed &= EvalPlace(Arr, p.Op, p.Left, p.Right, family.ProcAt(static_cast<uint32_t>(k)));
     }
   // The alias copies, after every store by name: each source holds a
   // procedure placed by name (never another copy, eval_aliases.h checks
   // that at compile time).
-  for (const TZaroEvalAlias& a : ZaroEvalAliases()) {
+  for (const TEvalAlias& a : EvalAliases()) {
     const TZaroEvalProc src = Arr(a.Op, a.SrcLeft, a.SrcRight);
     assert(src != &ZAROEVAL_ERROR && "an alias copies an empty cell");
-    placed &= ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, src);
+    placed &= EvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, src);
   }
   assert(placed && "an evaluation cell was written twice");
 }
 
 static_assert(kOperatorCount <= 64, "a family's operators are one 64-bit mask");
 
-void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op) {
+void LoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op) {
   const std::size_t first = static_cast<std::size_t>(Op) * kEvalOperatorStride;
   std::fill_n(Arr.Cells + first, kEvalOperatorStride, &ZAROEVAL_ERROR);
   // The same stores as LOADEVALARR's, those of this operator only.
   [[maybe_unused]] bool placed = true;
   const uint64_t bit = uint64_t{1} << static_cast<unsigned>(Op);
-  for (const TZaroEvalFamily& family : ZaroEvalFamilies()) {
+  for (const TEvalFamily& family : EvalFamilies()) {
     if ((family.Operators & bit) == 0) continue;
     for (std::size_t k = 0; k < family.Count; ++k) {
-      const TZaroEvalProcInfo& p = family.Procs[k];
-      if (p.Op == Op) placed &= ZaroEvalPlace(Arr, p.Op, p.Left, p.Right, family.ProcAt(static_cast<uint32_t>(k)));
+      const TEvalProcInfo& p = family.Procs[k];
+      if (p.Op == Op) placed &= EvalPlace(Arr, p.Op, p.Left, p.Right, family.ProcAt(static_cast<uint32_t>(k)));
     }
   }
-  for (const TZaroEvalAlias& a : ZaroEvalAliases())
-    if (a.Op == Op) placed &= ZaroEvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, Arr(a.Op, a.SrcLeft, a.SrcRight));
+  for (const TEvalAlias& a : EvalAliases())
+    if (a.Op == Op) placed &= EvalPlace(Arr, a.Op, a.DestLeft, a.DestRight, Arr(a.Op, a.SrcLeft, a.SrcRight));
   assert(placed && "an evaluation cell was written twice");
 }
 
@@ -196,16 +196,16 @@ void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op) {
 
 namespace {
 
-constexpr TZaroEvalFamily kFamilies[] = {
+constexpr TEvalFamily kFamilies[] = {
 #define ZR_FAMILY_ROW(NAME) \
-  {#NAME, kEvalFamily_##NAME, 0, &ZaroEvalFamilyProc_##NAME, &ZaroEvalFamilyName_##NAME, 0},
+  {#NAME, kEvalFamily_##NAME, 0, &EvalFamilyProc_##NAME, &EvalFamilyName_##NAME, 0},
     ZR_EVAL_FAMILIES(ZR_FAMILY_ROW)
 #undef ZR_FAMILY_ROW
 };
 
 // The counts live in other translation units, so they are filled in once.
 struct FamilyList {
-  std::array<TZaroEvalFamily, std::size(kFamilies)> items;
+  std::array<TEvalFamily, std::size(kFamilies)> items;
   // first[f]: the number of procedures in the families before f, so that
   // procedure k of family f is number first[f] + k + 1 over all families.
   std::array<std::size_t, std::size(kFamilies)> first;
@@ -236,7 +236,7 @@ TZaroEvalProc ProcByNumber(TProcNumber N) {
 
 bool ProcNumbersFit() { return Families().total < std::numeric_limits<TProcNumber>::max(); }
 
-// The same cells as ZaroLoadEvalArrRow places, as procedure numbers.
+// The same cells as LoadEvalArrRow places, as procedure numbers.
 void LoadNumberRow(TNumberRow& Row, EOperator Op) {
   const FamilyList& list = Families();
   Row.fill(0);
@@ -244,14 +244,14 @@ void LoadNumberRow(TNumberRow& Row, EOperator Op) {
   auto cell = [&Row](EZaroBaseType Left, EZaroBaseType Right) -> TProcNumber& { return Row[RowCell(Left, Right)]; };
   for (std::size_t f = 0; f < list.items.size(); ++f) {
     if ((list.items[f].Operators & bit) == 0) continue;
-    const std::span<const TZaroEvalProcInfo> rows = list.items[f].Rows();
+    const std::span<const TEvalProcInfo> rows = list.items[f].Rows();
     for (std::size_t k = 0; k < rows.size(); ++k)
       if (rows[k].Op == Op) {
         assert(cell(rows[k].Left, rows[k].Right) == 0 && "an evaluation cell was written twice");
         cell(rows[k].Left, rows[k].Right) = static_cast<TProcNumber>(list.first[f] + k + 1);
       }
   }
-  for (const TZaroEvalAlias& a : ZaroEvalAliases())
+  for (const TEvalAlias& a : EvalAliases())
     if (a.Op == Op) {
       assert(cell(a.DestLeft, a.DestRight) == 0 && "an evaluation cell was written twice");
       cell(a.DestLeft, a.DestRight) = cell(a.SrcLeft, a.SrcRight);
@@ -264,12 +264,12 @@ struct NameIndex {
   struct TEntry {
     TZaroEvalProc Proc;
     const char* Name;
-    const TZaroEvalProcInfo* Info;
+    const TEvalProcInfo* Info;
   };
   std::vector<TEntry> by_address;
   std::vector<TEntry> by_name;
   NameIndex() {
-    for (const TZaroEvalFamily& f : Families().items)
+    for (const TEvalFamily& f : Families().items)
       for (std::size_t k = 0; k < f.Count; ++k)
         by_address.push_back({f.ProcAt(static_cast<uint32_t>(k)), f.NameAt(static_cast<uint32_t>(k)), &f.Procs[k]});
     by_name = by_address;
@@ -288,8 +288,8 @@ const NameIndex& Names() {
 
 }  // namespace
 
-std::span<const TZaroEvalFamily> ZaroEvalFamilies() { return Families().items; }
-std::size_t ZaroEvalProcCount() { return Families().total; }
+std::span<const TEvalFamily> EvalFamilies() { return Families().items; }
+std::size_t EvalProcCount() { return Families().total; }
 
 namespace {
 
@@ -303,37 +303,37 @@ const NameIndex::TEntry* EntryOf(TZaroEvalProc P) {
 }
 
 // The family that holds row P.
-const TZaroEvalFamily& FamilyOf(const TZaroEvalProcInfo* P) {
-  for (const TZaroEvalFamily& f : Families().items)
+const TEvalFamily& FamilyOf(const TEvalProcInfo* P) {
+  for (const TEvalFamily& f : Families().items)
     if (f.Holds(P)) return f;
   ZaroException("It's impossible!");
 }
 
 }  // namespace
 
-const char* TZaroEvalProcInfo::Name() const {
-  const TZaroEvalFamily& f = FamilyOf(this);
+const char* TEvalProcInfo::Name() const {
+  const TEvalFamily& f = FamilyOf(this);
   return f.NameAt(static_cast<uint32_t>(this - f.Procs));
 }
 
-TZaroEvalProc TZaroEvalProcInfo::Proc() const {
-  const TZaroEvalFamily& f = FamilyOf(this);
+TZaroEvalProc TEvalProcInfo::Proc() const {
+  const TEvalFamily& f = FamilyOf(this);
   return f.ProcAt(static_cast<uint32_t>(this - f.Procs));
 }
 
-const TZaroEvalProcInfo* ZaroEvalProcInfo(TZaroEvalProc P) {
+const TEvalProcInfo* EvalProcInfo(TZaroEvalProc P) {
   const NameIndex::TEntry* e = EntryOf(P);
   return e != nullptr ? e->Info : nullptr;
 }
 
-const TZaroEvalProcInfo* ZaroEvalProcByName(std::string_view Name) {
+const TEvalProcInfo* EvalProcByName(std::string_view Name) {
   const auto& v = Names().by_name;
   auto it = std::lower_bound(v.begin(), v.end(), Name,
                              [](const NameIndex::TEntry& a, std::string_view n) { return a.Name < n; });
   return it != v.end() && it->Name == Name ? it->Info : nullptr;
 }
 
-const char* ZaroEvalProcName(TZaroEvalProc P) {
+const char* EvalProcName(TZaroEvalProc P) {
   if (P == &ZAROEVAL_ERROR) return "ZAROEVAL_ERROR";
   if (P == &ZREADDR) return "ZREADDR";
   if (P == &ZREDEREF) return "ZREDEREF";

@@ -27,7 +27,7 @@ constexpr std::size_t EvalCellIndex(EOperator Op, EZaroBaseType Left, EZaroBaseT
 
 // The three table types, indexed [operator][left][right] (to-string: [type]).
 template <typename T>
-struct TZaroEvalTable {
+struct TEvalTable {
   T Cells[kEvalCellCount];
   constexpr T& operator()(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
     return Cells[EvalCellIndex(Op, Left, Right)];
@@ -36,8 +36,8 @@ struct TZaroEvalTable {
     return Cells[EvalCellIndex(Op, Left, Right)];
   }
 };
-using TZaroEvalRes = TZaroEvalTable<EZaroBaseType>;
-using TZaroEvalArr = TZaroEvalTable<TZaroEvalProc>;
+using TZaroEvalRes = TEvalTable<EZaroBaseType>;
+using TZaroEvalArr = TEvalTable<TZaroEvalProc>;
 struct TZaroToStrArr {
   TZaroImportedFunc Entries[kZaroBaseTypeCount];
   TZaroImportedFunc& operator[](EZaroBaseType t) { return Entries[static_cast<std::size_t>(t)]; }
@@ -70,7 +70,7 @@ void LOADEVALARR(TZaroEvalArr& Arr);
 // The filler's one store: refuses (returns false, the cell unchanged) when
 // the cell already holds something other than ZAROEVAL_ERROR.  LOADEVALARR
 // asserts that it never refuses.
-bool ZaroEvalPlace(TZaroEvalArr& Arr, EOperator Op, EZaroBaseType Left, EZaroBaseType Right, TZaroEvalProc Proc);
+bool EvalPlace(TZaroEvalArr& Arr, EOperator Op, EZaroBaseType Left, EZaroBaseType Right, TZaroEvalProc Proc);
 
 // The lookup hooks and their defaults.  Writable globals, statically
 // initialised; assign them only before threads start.
@@ -88,10 +88,10 @@ void ZREDEREF(void* Dest, const void* Left, const void* Right);
 
 // The result type LOADEVALRES gives the cell (ltUnknown for cells it leaves
 // alone), read from the table built with the program.
-EZaroBaseType ZaroBuiltEvalRes(EOperator Op, EZaroBaseType Left, EZaroBaseType Right);
+EZaroBaseType BuiltEvalRes(EOperator Op, EZaroBaseType Left, EZaroBaseType Right);
 // The procedure cells of one operator as LOADEVALARR gives them, the row
 // cleared first.
-void ZaroLoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op);
+void LoadEvalArrRow(TZaroEvalArr& Arr, EOperator Op);
 
 // Start and end of the evaluation unit.  InitEvalUnit runs CLEARTOSTRARR,
 // LOADTOSTRARR, CLEAREVALRES, CLEAREVALARR, LOADEVALRES and LOADEVALARR on

@@ -156,20 +156,20 @@
 
 // Defines the procedures of family NAME, its name-table rows
 // kEvalFamily_NAME / kEvalFamilySize_NAME, the operators they place
-// (kEvalFamilyOps_NAME) and ZaroEvalFamilyProc_NAME / ZaroEvalFamilyName_NAME
+// (kEvalFamilyOps_NAME) and EvalFamilyProc_NAME / EvalFamilyName_NAME
 // (declared in eval_procs.h).  Use inside namespace vantrel.
 #define ZR_EVAL_DEFINE_FAMILY(NAME)                                                         \
   ZR_FAM_##NAME(ZR_DEFINE_BIN, ZR_DEFINE_UN)                                                \
-  constexpr TZaroEvalProcInfo kEvalFamily_##NAME[] = {ZR_FAM_##NAME(ZR_ROW_BIN, ZR_ROW_UN)}; \
+  constexpr TEvalProcInfo kEvalFamily_##NAME[] = {ZR_FAM_##NAME(ZR_ROW_BIN, ZR_ROW_UN)}; \
   const std::size_t kEvalFamilySize_##NAME = std::size(kEvalFamily_##NAME);                \
-  const uint64_t kEvalFamilyOps_##NAME = ZaroEvalRowOperators(kEvalFamily_##NAME);         \
-  TZaroEvalProc ZaroEvalFamilyProc_##NAME(uint32_t K) {                                     \
+  const uint64_t kEvalFamilyOps_##NAME = EvalRowOperators(kEvalFamily_##NAME);         \
+  TZaroEvalProc EvalFamilyProc_##NAME(uint32_t K) {                                     \
     constexpr uint32_t kBase = __COUNTER__ + 1;                                             \
     switch (K) {                                                                            \
       ZR_FAM_##NAME(ZR_PROC_CASE_BIN, ZR_PROC_CASE_UN) default : return nullptr;            \
     }                                                                                       \
   }                                                                                         \
-  const char* ZaroEvalFamilyName_##NAME(uint32_t K) {                                       \
+  const char* EvalFamilyName_##NAME(uint32_t K) {                                       \
     constexpr uint32_t kBase = __COUNTER__ + 1;                                             \
     switch (K) {                                                                            \
       ZR_FAM_##NAME(ZR_NAME_CASE_BIN, ZR_NAME_CASE_UN) default : return nullptr;            \

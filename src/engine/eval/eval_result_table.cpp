@@ -212,7 +212,7 @@ void LOADEVALRES(TZaroEvalRes& Arr) {
     if (BuiltCell(i) != ltUnknown) Arr.Cells[i] = BuiltCell(i);
 }
 
-EZaroBaseType ZaroBuiltEvalRes(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
+EZaroBaseType BuiltEvalRes(EOperator Op, EZaroBaseType Left, EZaroBaseType Right) {
   return BuiltCell(EvalCellIndex(Op, Left, Right));
 }
 

@@ -11,6 +11,6 @@ bool Less(const void* l, const void* r) { return VarCmpLT(l, r); }
 bool LessOrEqual(const void* l, const void* r) { return VarCmpLE(l, r); }
 }  // namespace
 
-TZaroVariantRelations ZaroVariantRelations = {&Equal, &Greater, &GreaterOrEqual, &Less, &LessOrEqual};
+TVariantRelations VariantRelations = {&Equal, &Greater, &GreaterOrEqual, &Less, &LessOrEqual};
 
 }  // namespace vantrel

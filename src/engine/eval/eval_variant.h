@@ -20,14 +20,14 @@ namespace vantrel {
 // first and Right second.  Their defaults are VarCmpEQ, VarCmpGT, VarCmpGE,
 // VarCmpLT and VarCmpLE; a test may put a recording stand-in in their place
 // while no other thread evaluates.  NEQ is the negation of Equal.
-struct TZaroVariantRelations {
+struct TVariantRelations {
   bool (*Equal)(const void* Left, const void* Right);
   bool (*Greater)(const void* Left, const void* Right);
   bool (*GreaterOrEqual)(const void* Left, const void* Right);
   bool (*Less)(const void* Left, const void* Right);
   bool (*LessOrEqual)(const void* Left, const void* Right);
 };
-extern TZaroVariantRelations ZaroVariantRelations;
+extern TVariantRelations VariantRelations;
 
 namespace eval {
 
@@ -91,7 +91,7 @@ class VariantOperand<ltVariant> {
 // The comparison OP of two Variants through the run-time's relations.
 template <EOperator Op>
 inline bool VariantRelation(const void* l, const void* r) {
-  const TZaroVariantRelations& rel = ZaroVariantRelations;
+  const TVariantRelations& rel = VariantRelations;
   if constexpr (Op == op_cmp_Equal) return rel.Equal(l, r);
   else if constexpr (Op == op_cmp_NotEqual) return !rel.Equal(l, r);
   else if constexpr (Op == op_cmp_GreaterThan) return rel.Greater(l, r);

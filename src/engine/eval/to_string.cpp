@@ -27,30 +27,30 @@ void TruthText(PParamArray Params, void* Result) {
 }  // namespace
 
 template <typename T>
-void ZaroIntegerText(PParamArray Params, void* Result) {
+void IntegerToText(PParamArray Params, void* Result) {
   char buf[24];
   const T v = Load<T>(Params[0]);
   char* end = std::is_signed_v<T> ? Int64ToChars(buf, static_cast<int64_t>(v))
                                   : UInt64ToChars(buf, static_cast<uint64_t>(v));
   SetText(Result, std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
-template void ZaroIntegerText<uint8_t>(PParamArray, void*);
-template void ZaroIntegerText<int8_t>(PParamArray, void*);
-template void ZaroIntegerText<uint16_t>(PParamArray, void*);
-template void ZaroIntegerText<int16_t>(PParamArray, void*);
-template void ZaroIntegerText<uint32_t>(PParamArray, void*);
-template void ZaroIntegerText<int32_t>(PParamArray, void*);
-template void ZaroIntegerText<uint64_t>(PParamArray, void*);
-template void ZaroIntegerText<int64_t>(PParamArray, void*);
+template void IntegerToText<uint8_t>(PParamArray, void*);
+template void IntegerToText<int8_t>(PParamArray, void*);
+template void IntegerToText<uint16_t>(PParamArray, void*);
+template void IntegerToText<int16_t>(PParamArray, void*);
+template void IntegerToText<uint32_t>(PParamArray, void*);
+template void IntegerToText<int32_t>(PParamArray, void*);
+template void IntegerToText<uint64_t>(PParamArray, void*);
+template void IntegerToText<int64_t>(PParamArray, void*);
 
-void _ZaroToString_UInt8(PParamArray Params, void* Result) { ZaroIntegerText<uint8_t>(Params, Result); }
-void _ZaroToString_Int8(PParamArray Params, void* Result) { ZaroIntegerText<int8_t>(Params, Result); }
-void _ZaroToString_UInt16(PParamArray Params, void* Result) { ZaroIntegerText<uint16_t>(Params, Result); }
-void _ZaroToString_Int16(PParamArray Params, void* Result) { ZaroIntegerText<int16_t>(Params, Result); }
-void _ZaroToString_UInt32(PParamArray Params, void* Result) { ZaroIntegerText<uint32_t>(Params, Result); }
-void _ZaroToString_Int32(PParamArray Params, void* Result) { ZaroIntegerText<int32_t>(Params, Result); }
-void _ZaroToString_UInt64(PParamArray Params, void* Result) { ZaroIntegerText<uint64_t>(Params, Result); }
-void _ZaroToString_Int64(PParamArray Params, void* Result) { ZaroIntegerText<int64_t>(Params, Result); }
+void _ZaroToString_UInt8(PParamArray Params, void* Result) { IntegerToText<uint8_t>(Params, Result); }
+void _ZaroToString_Int8(PParamArray Params, void* Result) { IntegerToText<int8_t>(Params, Result); }
+void _ZaroToString_UInt16(PParamArray Params, void* Result) { IntegerToText<uint16_t>(Params, Result); }
+void _ZaroToString_Int16(PParamArray Params, void* Result) { IntegerToText<int16_t>(Params, Result); }
+void _ZaroToString_UInt32(PParamArray Params, void* Result) { IntegerToText<uint32_t>(Params, Result); }
+void _ZaroToString_Int32(PParamArray Params, void* Result) { IntegerToText<int32_t>(Params, Result); }
+void _ZaroToString_UInt64(PParamArray Params, void* Result) { IntegerToText<uint64_t>(Params, Result); }
+void _ZaroToString_Int64(PParamArray Params, void* Result) { IntegerToText<int64_t>(Params, Result); }
 
 void _ZaroToString_Currency(PParamArray Params, void* Result) {
   SetText(Result, CurrToStr(Currency{Load<int64_t>(Params[0])}));
@@ -94,7 +94,7 @@ void _ZaroToString_Pointer(PParamArray Params, void* Result) {
 void _ZaroToString_Unknown(PParamArray, void* Result) { SetText(Result, "*UNKNOWN*"); }
 
 namespace {
-constexpr TZaroToStringEntry kRoutines[] = {
+constexpr TToStringEntry kRoutines[] = {
 #define ZR_TOSTRING_ENTRY(NAME, TYPE) {TYPE, &_ZaroToString_##NAME, "_ZaroToString_" #NAME},
     ZR_TOSTRING_ROUTINES(ZR_TOSTRING_ENTRY)
 #undef ZR_TOSTRING_ENTRY
@@ -102,6 +102,6 @@ constexpr TZaroToStringEntry kRoutines[] = {
 static_assert(std::size(kRoutines) == 24);
 }  // namespace
 
-std::span<const TZaroToStringEntry> ZaroToStringRoutines() { return kRoutines; }
+std::span<const TToStringEntry> ToStringRoutines() { return kRoutines; }
 
 }  // namespace vantrel

@@ -41,15 +41,15 @@ namespace vantrel {
 // Result := the decimal text of the integer of type T at Params[0], written
 // straight into the string (no intermediate text).
 template <typename T>
-void ZaroIntegerText(PParamArray Params, void* Result);
-extern template void ZaroIntegerText<uint8_t>(PParamArray, void*);
-extern template void ZaroIntegerText<int8_t>(PParamArray, void*);
-extern template void ZaroIntegerText<uint16_t>(PParamArray, void*);
-extern template void ZaroIntegerText<int16_t>(PParamArray, void*);
-extern template void ZaroIntegerText<uint32_t>(PParamArray, void*);
-extern template void ZaroIntegerText<int32_t>(PParamArray, void*);
-extern template void ZaroIntegerText<uint64_t>(PParamArray, void*);
-extern template void ZaroIntegerText<int64_t>(PParamArray, void*);
+void IntegerToText(PParamArray Params, void* Result);
+extern template void IntegerToText<uint8_t>(PParamArray, void*);
+extern template void IntegerToText<int8_t>(PParamArray, void*);
+extern template void IntegerToText<uint16_t>(PParamArray, void*);
+extern template void IntegerToText<int16_t>(PParamArray, void*);
+extern template void IntegerToText<uint32_t>(PParamArray, void*);
+extern template void IntegerToText<int32_t>(PParamArray, void*);
+extern template void IntegerToText<uint64_t>(PParamArray, void*);
+extern template void IntegerToText<int64_t>(PParamArray, void*);
 
 #define ZR_DECLARE_TOSTRING(NAME, TYPE) void _ZaroToString_##NAME(PParamArray Params, void* Result);
 ZR_TOSTRING_ROUTINES(ZR_DECLARE_TOSTRING)
@@ -58,12 +58,12 @@ ZR_TOSTRING_ROUTINES(ZR_DECLARE_TOSTRING)
 // "*UNKNOWN*" whatever the argument.
 void _ZaroToString_Unknown(PParamArray Params, void* Result);
 
-struct TZaroToStringEntry {
+struct TToStringEntry {
   EZaroBaseType Type;
   TZaroImportedFunc Routine;
   const char* Name;  // "_ZaroToString_UInt8"
 };
 // The 24 routines of the to-string table, in base-type order.
-std::span<const TZaroToStringEntry> ZaroToStringRoutines();
+std::span<const TToStringEntry> ToStringRoutines();
 
 }  // namespace vantrel

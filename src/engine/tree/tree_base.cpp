@@ -145,7 +145,7 @@ void TZaroTree_Base::DeleteChild(TZaroTree_Base*) {}
 bool TZaroTree_Base::IsBareType(const TZaroTree_Base* Node) {
   // A node with a kind bit of a derived class is no bare one: the common
   // nodes are answered without comparing type names.
-  if ((Node->ZaroKinds() & ~uint32_t{tkExpr}) != 0) return false;
+  if ((Node->CastKinds() & ~uint32_t{tkExpr}) != 0) return false;
   const std::type_info& t = typeid(*Node);
   return t == typeid(TZaroTree_Base) || t == typeid(TZaroTree_ExprBase);
 }

@@ -57,7 +57,7 @@ inline const TZaroFlowStatement NullFlowStatement{};
 TZaroFlowStatement getFlowStatement(int32_t Offset, const TDocPos* Pos = nullptr, bool JumpSafe = false);
 
 // The node classes whose casts the parser and the emitter ask most (see
-// ZaroCast): each adds its bit to what its base's ZaroKinds() returns.
+// FastCast): each adds its bit to what its base's CastKinds() returns.
 enum EZaroTreeKind : uint32_t {
   tkExpr = 1u << 0,
   tkDestExpr = 1u << 1,
@@ -68,20 +68,20 @@ enum EZaroTreeKind : uint32_t {
   tkIf = 1u << 6,
 };
 
-// Declares a node class's cast bit: Class's ZaroKinds() adds Kind to its
-// base's, and ZaroCast<Class> tests the bit.
+// Declares a node class's cast bit: Class's CastKinds() adds Kind to its
+// base's, and FastCast<Class> tests the bit.
 #define ZARO_TREE_KIND(Base, Kind) \
-  uint32_t ZaroKinds() const override { return Base::ZaroKinds() | (Kind); }
+  uint32_t CastKinds() const override { return Base::CastKinds() | (Kind); }
 #define ZARO_TREE_CAST_KIND(Class, Kind)          \
   template <>                                     \
-  struct TZaroCastKind<Class> {                   \
+  struct TCastKind<Class> {                   \
     static constexpr uint32_t Value = (Kind);     \
   }
 
 class TZaroTree_Base : public TZaroBaseDeclClass {
  public:
   // The EZaroTreeKind bits of the node's dynamic type.
-  virtual uint32_t ZaroKinds() const { return 0; }
+  virtual uint32_t CastKinds() const { return 0; }
 
   // Nodes come from a per-thread cache of freed node blocks by size: a
   // large main block makes and frees a handful of nodes per statement.
@@ -238,11 +238,11 @@ class TZaroTree_NoFold : public TZaroTree_ExprBase {
 // Cast helpers.
 template <typename T>
 T* TreeAs(TZaroTree_Base* N) {
-  return ZaroCast<T>(N);
+  return FastCast<T>(N);
 }
 template <typename T>
 bool TreeIs(const TZaroTree_Base* N) {
-  return ZaroCast<const T>(N) != nullptr;
+  return FastCast<const T>(N) != nullptr;
 }
 
 }  // namespace vantrel

@@ -48,7 +48,7 @@ int32_t WithoutFullEmit(TZaroCompilerBase* C, F AEmit) {
 }
 
 // Leaves the nearest loop: a plain break recorded on it.
-class TZaroTree_LoopExit : public TZaroTree_Base {
+class TLoopExitNode : public TZaroTree_Base {
  public:
   using TZaroTree_Base::TZaroTree_Base;
   TResVar Compile(int32_t& Offset) override {
@@ -235,7 +235,7 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
   };
   std::vector<TBorrowed> values;
   for (TZaroTree_Base* x : FValues.Items()) {
-    auto* rg = ZaroCast<TZaroTree_Range>(x);
+    auto* rg = FastCast<TZaroTree_Range>(x);
     values.push_back({x, rg ? rg->Lo() : nullptr, rg ? rg->Hi() : nullptr});
   }
   // The chain owns every test node; the tests borrow the value nodes.
@@ -261,7 +261,7 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
     FCondition = savedCondition;
     for (const TBorrowed& b : values) {
       if (b.Value == nullptr || b.Value->Parent() == this) continue;
-      if (auto* rg = ZaroCast<TZaroTree_Range>(b.Value)) {
+      if (auto* rg = FastCast<TZaroTree_Range>(b.Value)) {
         rg->SetLo(b.Lo);
         rg->SetHi(b.Hi);
       }
@@ -292,7 +292,7 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
     for (const TBorrowed& b : values) {
       if (b.Value == nullptr) continue;
       TZaroTree_ExprBase* test;
-      if (auto* rg = ZaroCast<TZaroTree_Range>(b.Value)) {
+      if (auto* rg = FastCast<TZaroTree_Range>(b.Value)) {
         if (b.Lo == nullptr || b.Hi == nullptr) ZaroException("Invalid evaluation", _DocPos);
         FValues.DeleteItem(rg);
         rg->SetParentDirect(nullptr);
@@ -301,7 +301,7 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
         pending->SetRight(compare(op_cmp_LessThanOrEqual, b.Hi));
         test = pending;
         pending = nullptr;
-      } else if (auto* e = ZaroCast<TZaroTree_ExprBase>(b.Value)) {
+      } else if (auto* e = FastCast<TZaroTree_ExprBase>(b.Value)) {
         test = compare(op_cmp_Equal, e);
       } else {
         ZaroException("Invalid evaluation", _DocPos);
@@ -331,9 +331,9 @@ TResVar TZaroTree_MultiIf::Compile(int32_t& Offset) {
 
 // The jump from the end of a case arm to the end of the case statement,
 // patched when the statement is compiled.
-class TZaroTree_CaseArmExit : public TZaroTree_Base {
+class TCaseArmExitNode : public TZaroTree_Base {
  public:
-  TZaroTree_CaseArmExit(TZaroTree_Case* ACase, const TZaroTree_Base* AArm)
+  TCaseArmExitNode(TZaroTree_Case* ACase, const TZaroTree_Base* AArm)
       : TZaroTree_Base(AArm), FCase(ACase) {}
   TResVar Compile(int32_t& Offset) override {
     FCase->FArmExits.emplace_back(Compiler()->Emitter()->_JmpR(0, Offset, &_DocPos), _DocPos);
@@ -394,7 +394,7 @@ void TZaroTree_Case::CompileContinue(TZaroTree_Callback*) {
 
 TZaroTree_Base* TZaroTree_Case::AddCallback(TZaroTree_Base* S, int32_t Arm) {
   if (S == nullptr) return nullptr;
-  auto* list = ZaroCast<TZaroTree_StatementList>(S);
+  auto* list = FastCast<TZaroTree_StatementList>(S);
   if (list == nullptr) {
     TZaroTree_Base* parent = S->Parent();
     list = new TZaroTree_StatementList(S);
@@ -427,8 +427,8 @@ TResVar TZaroTree_Case::Compile(int32_t& Offset) {
         TZaroTree_Base* body = AddCallback(f->Body(), i);
         // Every arm but a last one without else part jumps to the end.
         if (i + 1 < n || FElse != nullptr) {
-          auto* exit = new TZaroTree_CaseArmExit(this, f);
-          if (auto* list = ZaroCast<TZaroTree_StatementList>(body))
+          auto* exit = new TCaseArmExitNode(this, f);
+          if (auto* list = FastCast<TZaroTree_StatementList>(body))
             list->AddStatement(exit, false);
           else
             body = exit;
@@ -598,7 +598,7 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
   TResVar r = NULLRESVAR;
   TResVar e = NULLRESVAR;
   TResVar sv = NULLRESVAR;
-  auto* condOp = ZaroCast<TZaroTree_Operator>(FCondition);
+  auto* condOp = FastCast<TZaroTree_Operator>(FCondition);
   TZaroTree_ExprBase* index = condOp ? condOp->Left() : nullptr;
   try {
     if (LoopType == loopOver) {
@@ -636,18 +636,18 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
     // The step.
     TResVar cv = index ? index->Compile(Offset) : NULLRESVAR;
     TZaroTree_ExprBase* stepNode = varStep ? new TZaroTree_ResVar(sv.IncLock(1), FStep) : FStep;
-    TZaroTree_Base* step = RequireMaker(TZaroTreeFactory::NewIncDec)(
+    TZaroTree_Base* step = RequireMaker(TTreeFactory::NewIncDec)(
         LoopType == loopDown, new TZaroTree_ResVar(cv.IncLock(1), this), stepNode, this);
     // The step node back from the Inc/Dec node: the loop's own step is
     // attached again, the per-pass operand freed.
     auto takeStep = [&] {
-      TZaroTree_ExprBase* s = TZaroTreeFactory::TakeIncDecStep ? TZaroTreeFactory::TakeIncDecStep(step) : nullptr;
+      TZaroTree_ExprBase* s = TTreeFactory::TakeIncDecStep ? TTreeFactory::TakeIncDecStep(step) : nullptr;
       if (varStep) {
         if (s != nullptr) {
           s->SetParent(nullptr);
           delete s;
         }
-      } else if (TZaroTreeFactory::TakeIncDecStep) {
+      } else if (TTreeFactory::TakeIncDecStep) {
         SetStep(s);
       }
     };
@@ -740,7 +740,7 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       cond->SetRight(res(FLim, FLimit));
     }
     test->SetCondition(cond);
-    test->SetBody(new TZaroTree_LoopExit(this));
+    test->SetBody(new TLoopExitNode(this));
     TResVar r = test->Compile(Offset);
     r.Spill(1);
   } catch (...) {
@@ -771,7 +771,7 @@ TResVar TZaroTree_For::CompileForIn(int32_t& Offset) {
   try {
     auto bound = [&](bool AHigh) {
       TResVar b = TResVar::New(c->GetTempVar(ltInt64, 1)).IncLock(1);
-      TZaroTree_ExprBase* lh = RequireMaker(TZaroTreeFactory::NewLowHigh)(
+      TZaroTree_ExprBase* lh = RequireMaker(TTreeFactory::NewLowHigh)(
           AHigh, new TZaroTree_ResVar(Container.IncLock(1), this), this);
       auto* folded = static_cast<TZaroTree_ExprBase*>(lh->FoldConstants(true));
       auto* assign = new TZaroTree_Operator(op_Assign, this);

@@ -88,11 +88,11 @@ class TZaroTree_Case : public TZaroTree_Base, public IZaroTree_CanContinue {
   TZaroTree_ExprBase* FCondition = nullptr;
   TZaroTree_Base* FElse = nullptr;
   TZaroList<TZaroTree_MultiIf*> FFields{nullptr, dupAccept, false};
-  TZaroFlowStatementList FContinueStatements;
+  TFlowStatementList FContinueStatements;
   // The jumps from the end of each arm to the end of the statement, while
   // it compiles.
   std::vector<std::pair<int32_t, TDocPos>> FArmExits;
-  friend class TZaroTree_CaseArmExit;
+  friend class TCaseArmExitNode;
 };
 
 class TZaroTree_While : public TZaroTree_If, public IZaroTree_CanBreak, public IZaroTree_CanContinue {
@@ -103,8 +103,8 @@ class TZaroTree_While : public TZaroTree_If, public IZaroTree_CanBreak, public I
   bool CanContinue() override { return true; }
   void AddBreakStatement(bool JumpSafe, int32_t& Offset, const TDocPos* Pos) override;
   void AddContinueStatement(bool JumpSafe, int32_t& Offset, const TDocPos* Pos) override;
-  const TZaroFlowStatementList& BreakStatements() const { return FBreakStatements; }
-  const TZaroFlowStatementList& ContinueStatements() const { return FContinueStatements; }
+  const TFlowStatementList& BreakStatements() const { return FBreakStatements; }
+  const TFlowStatementList& ContinueStatements() const { return FContinueStatements; }
   TResVar Compile(int32_t& Offset) override;
   using TZaroTree_Base::Compile;
   TResVar CompileBody(int32_t& Offset) override;
@@ -114,8 +114,8 @@ class TZaroTree_While : public TZaroTree_If, public IZaroTree_CanBreak, public I
   // and the jump back to the body.
   void CompileLoopEnd(int32_t& Offset, bool PatchContinues);
   int32_t FContinueCount = 0;
-  TZaroFlowStatementList FBreakStatements;
-  TZaroFlowStatementList FContinueStatements;
+  TFlowStatementList FBreakStatements;
+  TFlowStatementList FContinueStatements;
 };
 
 class TZaroTree_For : public TZaroTree_While {
@@ -168,8 +168,8 @@ class TZaroTree_Repeat : public TZaroTree_Base, public IZaroTree_CanBreak, publi
  private:
   TZaroTree_ExprBase* FCondition = nullptr;
   TZaroTree_Base* FBody = nullptr;
-  TZaroFlowStatementList FBreakStatements;
-  TZaroFlowStatementList FContinueStatements;
+  TFlowStatementList FBreakStatements;
+  TFlowStatementList FContinueStatements;
 };
 
 class TZaroTree_Try : public TZaroTree_Base {

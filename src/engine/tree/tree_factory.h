@@ -13,7 +13,7 @@ class TZaroTree_Invoke;
 
 namespace vantrel {
 
-struct TZaroTreeFactory {
+struct TTreeFactory {
   // Assert(ACondition, AMessage) at ASource's place; compiled only under
   // lcoAssertions.
   static inline TZaroTree_Base* (*NewAssert)(TZaroTree_ExprBase* ACondition, TZaroTree_ExprBase* AMessage,

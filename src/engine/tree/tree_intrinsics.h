@@ -319,19 +319,19 @@ class TZaroTree_InternalMethod_Raise : public TZaroTree_InternalMethod {
 
 // -- Registration ---------------------------------------------------------
 
-using TZaroIntrinsicMaker = TZaroTree_ExprBase* (*)(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos);
-struct TZaroIntrinsicEntry {
+using TIntrinsicMaker = TZaroTree_ExprBase* (*)(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos);
+struct TIntrinsicEntry {
   std::string_view Name;
-  TZaroIntrinsicMaker Make;
+  TIntrinsicMaker Make;
 };
 // The internal-method names this layer builds, each with its maker.
-std::span<const TZaroIntrinsicEntry> ZaroTreeIntrinsics();
+std::span<const TIntrinsicEntry> TreeIntrinsicEntries();
 // Fills the node factory of the tree's own nodes and installs the tree
 // operations the type system builds trees through.  Idempotent.
 void RegisterTreeIntrinsics();
 // The tree layer's implementation of the type system's tree operations
 // (one instance for the process; it holds no state).
-class TZaroTreeOperations;
-TZaroTreeOperations* ZaroTreeOperationsImpl();
+class TTreeOperations;
+TTreeOperations* TreeOperationsImpl();
 
 }  // namespace vantrel

@@ -147,7 +147,7 @@ TResVar TZaroTree_InternalMethod_ToStr::Compile(int32_t& Offset) {
   if (args.size() == 1) {
     PutAll(this, args);
     TZaroTree_ExprBase* expr = Params()[0];
-    auto* d = ZaroCast<TZaroTree_DestExprBase>(expr);
+    auto* d = FastCast<TZaroTree_DestExprBase>(expr);
     if (d != nullptr)
       d->SetDest(FDest);
     else
@@ -362,7 +362,7 @@ TResVar TZaroTree_InternalMethod_Exit::Compile(int32_t& Offset) {
     x.Spill(1);
   }
   for (TZaroTree_Base* n = Parent(); n != nullptr; n = n->Parent())
-    if (auto* owner = ZaroCast<IZaroTree_CanExit>(n); owner != nullptr && owner->CanExit()) {
+    if (auto* owner = FastCast<IZaroTree_CanExit>(n); owner != nullptr && owner->CanExit()) {
       owner->AddExitStatement(true, Offset, &_DocPos);
       return NULLRESVAR;
     }

@@ -25,7 +25,7 @@ void CheckOneArg(TZaroTree_Invoke* N) {
 
 [[noreturn]] void RaiseVariableExpected(TZaroTree_Invoke* N) {
   const TZaroBaseDeclClass* d[] = {N->Params().empty() ? nullptr : N->Params()[0], N};
-  ZaroException("Variable expected", TZaroDecls(d));
+  ZaroException("Variable expected", TDecls(d));
 }
 
 // Compiles and frees ANode, dropping its result.

@@ -15,7 +15,7 @@ TZaroTree_ExprBase* Make(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos) {
   return new T(ACompiler, ADocPos);
 }
 
-constexpr std::array<TZaroIntrinsicEntry, 30> kIntrinsics{{
+constexpr std::array<TIntrinsicEntry, 30> kIntrinsics{{
     {"Write", &Make<TZaroTree_InternalMethod_Write>},
     {"WriteLn", &Make<TZaroTree_InternalMethod_WriteLn>},
     {"Print", &Make<TZaroTree_InternalMethod_Print>},
@@ -67,7 +67,7 @@ TZaroTree_Base* NewIncDecNode(bool ADec, TZaroTree_ExprBase* AVar, TZaroTree_Exp
 }
 
 TZaroTree_ExprBase* TakeIncDecStepOf(TZaroTree_Base* ANode) {
-  auto* n = ZaroCast<TZaroTree_InternalMethod_Inc>(ANode);
+  auto* n = FastCast<TZaroTree_InternalMethod_Inc>(ANode);
   if (n == nullptr || n->Params().size() < 2) return nullptr;
   return n->TakeParam(1);
 }
@@ -92,16 +92,16 @@ TZaroTree_ExprBase* NewIsScriptMethodNode(TZaroTree_ExprBase* AMethod, const TZa
 
 }  // namespace
 
-std::span<const TZaroIntrinsicEntry> ZaroTreeIntrinsics() { return kIntrinsics; }
+std::span<const TIntrinsicEntry> TreeIntrinsicEntries() { return kIntrinsics; }
 
 void RegisterTreeIntrinsics() {
-  TZaroTreeFactory::NewAssert = &NewAssertNode;
-  TZaroTreeFactory::NewIncDec = &NewIncDecNode;
-  TZaroTreeFactory::TakeIncDecStep = &TakeIncDecStepOf;
-  TZaroTreeFactory::NewLowHigh = &NewLowHighNode;
-  TZaroTreeFactory::NewOperatorCall = &NewOperatorCallNode;
-  TZaroTreeFactory::NewIsScriptMethod = &NewIsScriptMethodNode;
-  SetZaroTreeOperations(ZaroTreeOperationsImpl());
+  TTreeFactory::NewAssert = &NewAssertNode;
+  TTreeFactory::NewIncDec = &NewIncDecNode;
+  TTreeFactory::TakeIncDecStep = &TakeIncDecStepOf;
+  TTreeFactory::NewLowHigh = &NewLowHighNode;
+  TTreeFactory::NewOperatorCall = &NewOperatorCallNode;
+  TTreeFactory::NewIsScriptMethod = &NewIsScriptMethodNode;
+  SetZaroTreeOperations(TreeOperationsImpl());
 }
 
 }  // namespace vantrel

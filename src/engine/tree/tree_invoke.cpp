@@ -97,8 +97,8 @@ void TZaroTree_Invoke::SetExpr(TZaroTree_ExprBase* Node) {
   }
   FExpr = Node;
   if (Node != nullptr) Node->SetParent(this);
-  auto* g = ZaroCast<TZaroTree_GlobalVar>(Node);
-  if (g != nullptr && ZaroCast<TZaroTree_VarType>(Node) == nullptr && g->GlobalVar() != nullptr)
+  auto* g = FastCast<TZaroTree_GlobalVar>(Node);
+  if (g != nullptr && FastCast<TZaroTree_VarType>(Node) == nullptr && g->GlobalVar() != nullptr)
     if (auto* tt = DeclAs<TZaroType_Type>(g->GlobalVar()->VarType))
       SetExpr(new TZaroTree_VarType(tt->TType(), Node));
 }
@@ -212,10 +212,10 @@ void TZaroTree_Invoke::ClearCache() {
   TZaroTree_DestExprBase::ClearCache();
 }
 
-bool TZaroTree_Invoke::IsCast() { return ZaroCast<TZaroTree_VarType>(getRealIdent()) != nullptr; }
+bool TZaroTree_Invoke::IsCast() { return FastCast<TZaroTree_VarType>(getRealIdent()) != nullptr; }
 
 TZaroType* TZaroTree_Invoke::CastType() {
-  auto* vt = ZaroCast<TZaroTree_VarType>(getRealIdent());
+  auto* vt = FastCast<TZaroTree_VarType>(getRealIdent());
   return vt ? vt->VarType() : nullptr;
 }
 
@@ -226,7 +226,7 @@ TZaroType* TZaroTree_Invoke::ResType() {
     // a second attempt here would double the work at every level of nested
     // calls that do not resolve (exponential in the nesting depth).
     TZaroTree_ExprBase* r = getRealIdent();
-    if (auto* vt = ZaroCast<TZaroTree_VarType>(r))
+    if (auto* vt = FastCast<TZaroTree_VarType>(r))
       FResType = vt->VarType();
     else if (!IsEmpty(r))
       if (auto* m = DeclAs<TZaroType_Method>(r->ResType())) FResType = m->Res;
@@ -325,7 +325,7 @@ TZaroGlobalVar* TZaroTree_Invoke::CallNative(TZaroGlobalVar* ACallee) {
     TZaroTree_Invoke* N;
     ~TGuard() { N->RemoveImplicit(); }
   } guard{this};
-  const TZaroParameterList& params = m->Params();
+  const TParameterList& params = m->Params();
   if (FParams.size() > params.size()) RaiseAt("Too many parameters found", FParams[params.size()]);
   const bool ofObject = m->IsMethodOfObject();
   std::vector<void*> block;
@@ -374,7 +374,7 @@ TZaroGlobalVar* TZaroTree_Invoke::CallNative(TZaroGlobalVar* ACallee) {
 TZaroGlobalVar* TZaroTree_Invoke::Evaluate() {
   TZaroTree_ExprBase* callee = FRes == nullptr ? getRealIdent() : nullptr;
   if (callee != nullptr) {
-    if (ZaroCast<TZaroTree_VarType>(callee) != nullptr) {
+    if (FastCast<TZaroTree_VarType>(callee) != nullptr) {
       FRes = EvaluateCast();
     } else {
       TZaroGlobalVar* v = nullptr;
@@ -403,7 +403,7 @@ TZaroGlobalVar* TZaroTree_Invoke::Evaluate() {
 // Compiling
 
 TResVar TZaroTree_Invoke::GetStackVar(TZaroTree_ExprBase* Node, int32_t& Offset) {
-  if (auto* d = ZaroCast<TZaroTree_DestExprBase>(Node); d != nullptr && CanStack(Node->ResType()))
+  if (auto* d = FastCast<TZaroTree_DestExprBase>(Node); d != nullptr && CanStack(Node->ResType()))
     d->SetDest(STACKRESVAR);
   TResVar r = Node->Compile(Offset);
   auto* t = DeclAs<TZaroStackTempVar>(r.StackVar());
@@ -466,7 +466,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
   TZaroCompilerBase* c = Compiler();
   // By-reference arguments stay locked until the call is emitted.
   std::vector<TResVar> held;
-  const TZaroParameterList& params = M->Params();
+  const TParameterList& params = M->Params();
   for (std::size_t i = 0; i < params.size(); ++i) {
     const TZaroParameter& par = params[i];
     const TDocPos at = ArgOrNode(i)->GetDocPos();
@@ -521,7 +521,7 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
   auto releaseHeld = [&] {
     for (TResVar& h : held) h.Spill(1);
   };
-  const TZaroParameterList& params = M->Params();
+  const TParameterList& params = M->Params();
   for (std::size_t i = 0; i < params.size(); ++i) {
     const TZaroParameter& par = params[i];
     const TDocPos at = ArgOrNode(i)->GetDocPos();
@@ -564,7 +564,7 @@ TResVar TZaroTree_Invoke::DoCombiMethod(int32_t& Offset, const TResVar& IdentVar
                                         std::vector<TResVar>& P) {
   TZaroCompilerBase* c = Compiler();
   TZaroCodeEmitter* e = c->Emitter();
-  auto* test = RequireMaker(TZaroTreeFactory::NewIsScriptMethod)(
+  auto* test = RequireMaker(TTreeFactory::NewIsScriptMethod)(
       new TZaroTree_ResVar(IdentVar.IncLock(1), this), this);
   TResVar cond;
   try {
@@ -615,13 +615,13 @@ TResVar TZaroTree_Invoke::CompileCast(int32_t& Offset) {
   try {
     TZaroType* t = CastType();
     if (FParams.size() != 1 || IsEmpty(FParams[0]) || t == nullptr) ZaroException("Invalid cast");
-    auto* d = ZaroCast<TZaroTree_DestExprBase>(FParams[0]);
+    auto* d = FastCast<TZaroTree_DestExprBase>(FParams[0]);
     if (d != nullptr) d->SetDest(FDest);
     TZaroTree_Base* n = FParams[0]->SetExpectedType(t);
     if (n != FParams[0]) {
       FParams[0] = static_cast<TZaroTree_ExprBase*>(n);
       n->SetParentDirect(this);
-      d = ZaroCast<TZaroTree_DestExprBase>(FParams[0]);
+      d = FastCast<TZaroTree_DestExprBase>(FParams[0]);
     }
     TResVar r = FParams[0]->Compile(Offset);
     if (Reinterprets(t, r.VarType)) {
@@ -661,7 +661,7 @@ TResVar TZaroTree_Invoke::CompileCast(int32_t& Offset) {
 TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   TZaroTree_ExprBase* callee = getRealIdent();
-  if (ZaroCast<TZaroTree_VarType>(callee) != nullptr) return CompileCast(Offset);
+  if (FastCast<TZaroTree_VarType>(callee) != nullptr) return CompileCast(Offset);
   if (IsEmpty(callee)) ZaroException("Cannot invoke identifier6", _DocPos);
   TResVar identVar = callee->Compile(Offset);
   std::vector<TResVar> p;
@@ -683,7 +683,7 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
         RaiseAt("Variable expected", callee);
     if (HasOption(lcoInitExternalResult)) SetDest(NULLRESVAR);
     InsertImplicit(m->ImplicitParams);
-    const TZaroParameterList& params = m->Params();
+    const TParameterList& params = m->Params();
     if (FParams.size() > params.size()) RaiseAt("Too many parameters found", FParams[params.size()]);
     if (m->IsMethodOfObject() && identVar.MemPos() != mpStack) {
       TResVar obj = identVar;

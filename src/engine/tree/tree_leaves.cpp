@@ -199,8 +199,8 @@ void TZaroTree_Range::DeleteChild(TZaroTree_Base* Node) {
 }
 
 int64_t TZaroTree_Range::GetDiff() {
-  auto* lo = ZaroCast<TZaroTree_GlobalVar>(FLo);
-  auto* hi = ZaroCast<TZaroTree_GlobalVar>(FHi);
+  auto* lo = FastCast<TZaroTree_GlobalVar>(FLo);
+  auto* hi = FastCast<TZaroTree_GlobalVar>(FHi);
   if (IsEmpty(FLo) || IsEmpty(FHi) || lo == nullptr || hi == nullptr) return -1;
   if (!lo->IsConstant() || !hi->IsConstant()) return -1;
   // Two's-complement count: wraps in 64 bits.

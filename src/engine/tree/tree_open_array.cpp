@@ -23,7 +23,7 @@ TZaroType* ElementTypeOf(TZaroType* T) {
 }
 
 TZaroGlobalVar* Evaluated(TZaroTree_Base* N) {
-  auto* e = ZaroCast<TZaroTree_ExprBase>(N);
+  auto* e = FastCast<TZaroTree_ExprBase>(N);
   return e ? e->Evaluate() : nullptr;
 }
 
@@ -101,7 +101,7 @@ TZaroType* TZaroTree_OpenArray::ResType() {
   for (TZaroTree_Base* v : FValues) {
     if (IsEmpty(v)) continue;
     TZaroType* t = nullptr;
-    if (auto* r = ZaroCast<TZaroTree_Range>(v)) {
+    if (auto* r = FastCast<TZaroTree_Range>(v)) {
       if (r->Hi() == nullptr) return nullptr;
       t = r->Hi()->ResType();
       auto* sub = DeclAs<TZaroType_SubRange>(t);
@@ -112,7 +112,7 @@ TZaroType* TZaroTree_OpenArray::ResType() {
         FRange.Hi += d;
       else
         FRange.Lo = -1;
-    } else if (auto* x = ZaroCast<TZaroTree_ExprBase>(v)) {
+    } else if (auto* x = FastCast<TZaroTree_ExprBase>(v)) {
       FRange.Hi += 1;
       t = x->ResType();
       if (t != nullptr && t->BaseType() >= ltUInt8 && t->BaseType() <= ltInt32) t = c->GetBaseType(ltInt32);
@@ -147,13 +147,13 @@ bool TZaroTree_OpenArray::ElementsConstant() {
   bool constant = true;
   for (TZaroTree_Base* v : FValues) {
     if (IsEmpty(v)) continue;
-    if (auto* r = ZaroCast<TZaroTree_Range>(v)) {
+    if (auto* r = FastCast<TZaroTree_Range>(v)) {
       const int64_t d = r->GetDiff();
       if (d >= 0) {
         FRange.Hi += d;
         continue;
       }
-    } else if (auto* x = ZaroCast<TZaroTree_ExprBase>(v); x != nullptr && x->IsConstant()) {
+    } else if (auto* x = FastCast<TZaroTree_ExprBase>(v); x != nullptr && x->IsConstant()) {
       FRange.Hi += 1;
       continue;
     }
@@ -188,12 +188,12 @@ bool TZaroTree_OpenArray::CanCast() {
     }
     ++field;
     ReplaceValue(i, FValues[i]->SetExpectedType(expect));
-    if (auto* r = ZaroCast<TZaroTree_Range>(FValues[i])) {
+    if (auto* r = FastCast<TZaroTree_Range>(FValues[i])) {
       if (r->Lo() == nullptr || r->Hi() == nullptr || !expect->CompatibleWith(r->Lo()->ResType()) ||
           !expect->CompatibleWith(r->Hi()->ResType()))
         return false;
       hasRange = true;
-    } else if (auto* x = ZaroCast<TZaroTree_ExprBase>(FValues[i])) {
+    } else if (auto* x = FastCast<TZaroTree_ExprBase>(FValues[i])) {
       if (!expect->CompatibleWith(x->ResType())) return false;
     } else {
       return false;
@@ -275,14 +275,14 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
     };
     for (TZaroTree_Base* x : FValues) {
       if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
-      if (auto* r = ZaroCast<TZaroTree_Range>(x)) {
+      if (auto* r = FastCast<TZaroTree_Range>(x)) {
         const int64_t lo = Evaluated(r->Lo())->GetAsInt(), hi = Evaluated(r->Hi())->GetAsInt();
         // 64-bit values; the element assignment applies the element width.
         for (int64_t i = lo; i <= hi; ++i) {
           put(c->GetConstant(i, ltInt64, false, true), r);
           if (i == hi) break;
         }
-      } else if (ZaroCast<TZaroTree_ExprBase>(x) != nullptr) {
+      } else if (FastCast<TZaroTree_ExprBase>(x) != nullptr) {
         put(Evaluated(x), x);
       } else {
         ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
@@ -299,13 +299,13 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
     };
     for (TZaroTree_Base* x : FValues) {
       if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
-      if (auto* r = ZaroCast<TZaroTree_Range>(x)) {
+      if (auto* r = FastCast<TZaroTree_Range>(x)) {
         const int64_t lo = Evaluated(r->Lo())->GetAsInt(), hi = Evaluated(r->Hi())->GetAsInt();
         for (int64_t i = lo; i <= hi; ++i) {
           add(c->GetConstant(i, ltInt64, false, true));
           if (i == hi) break;
         }
-      } else if (ZaroCast<TZaroTree_ExprBase>(x) != nullptr) {
+      } else if (FastCast<TZaroTree_ExprBase>(x) != nullptr) {
         add(Evaluated(x));
       } else {
         ZaroException("Invalid cast", _DocPos);
@@ -317,7 +317,7 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
     for (std::size_t i = 0; i < FValues.size(); ++i) {
       TZaroTree_Base* x = FValues[i];
       if (IsEmpty(x)) continue;
-      if (ZaroCast<TZaroTree_ExprBase>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
+      if (FastCast<TZaroTree_ExprBase>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
       TZaroGlobalVar* name =
           c->GetConstant(rec->FieldMap().NameAt(static_cast<int32_t>(i)), ltAnsiString, false, true);
       TZaroGlobalVar* view;
@@ -386,7 +386,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
       if (sa->Count() != static_cast<int64_t>(FValues.size())) ZaroException("Expression is not a valid range", _DocPos);
       for (std::size_t i = 0; i < FValues.size(); ++i) {
         TZaroTree_Base* x = FValues[i];
-        if (ZaroCast<TZaroTree_ExprBase>(x) == nullptr || IsEmpty(x))
+        if (FastCast<TZaroTree_ExprBase>(x) == nullptr || IsEmpty(x))
           ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
         auto* idx = new TZaroTree_Operator(op_Index, this);
         idx->SetLeft(at(tmp));
@@ -418,7 +418,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
           }
           continue;
         }
-        if (ZaroCast<TZaroTree_ExprBase>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
+        if (FastCast<TZaroTree_ExprBase>(x) == nullptr) ZaroException("Invalid cast", x->_DocPos);
         auto* assign = build(new TZaroTree_Operator(op_Assign, this), [&](TZaroTree_Operator* A) {
           A->SetLeft(dot());
           A->SetRight(element(x));
@@ -436,7 +436,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
           p->SetRight(ARight);
           return p;
         };
-        if (auto* r = ZaroCast<TZaroTree_Range>(x)) {
+        if (auto* r = FastCast<TZaroTree_Range>(x)) {
           TZaroType* ct = DeclAs<TZaroType_Set>(t) ? static_cast<TZaroType_Set*>(t)->Range()
                                                           : c->GetBaseType(ltInt64);
           TResVar counter = TResVar::New(c->GetTempVar(ct, 1));
@@ -460,7 +460,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
             throw;
           }
           counter.Spill(1);
-        } else if (auto* e = ZaroCast<TZaroTree_ExprBase>(x)) {
+        } else if (auto* e = FastCast<TZaroTree_ExprBase>(x)) {
           TResVar r = run(plus(element(e)));
           if (r.MemPos() != mpNone && !(r == tmp)) r.Spill(1);
         } else {

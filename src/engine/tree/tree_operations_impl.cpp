@@ -43,7 +43,7 @@ TZaroTree_ExprBase* BoundOf(TZaroTree_InternalMethod* N, const TResVar& AVar, co
   return static_cast<TZaroTree_ExprBase*>(f);
 }
 
-class TTreeOperations final : public TZaroTreeOperations {
+class TTreeOperationsImpl final : public TTreeOperations {
  public:
   void SetLength(TZaroCompilerBase* C, const TResVar& AVar, const TResVar& ALen, int32_t& AOffset,
                  const TDocPos* APos) override {
@@ -90,7 +90,7 @@ class TTreeOperations final : public TZaroTreeOperations {
       auto bound = [&](TZaroTree_InternalMethod* N) -> std::function<TZaroTree_ExprBase*()> {
         N->SetCompilerOptions(test->CompilerOptions());
         TZaroTree_ExprBase* b = BoundOf(N, AVar, test);
-        if (auto* g = ZaroCast<TZaroTree_GlobalVar>(b); g != nullptr && g->GlobalVar() != nullptr) {
+        if (auto* g = FastCast<TZaroTree_GlobalVar>(b); g != nullptr && g->GlobalVar() != nullptr) {
           TZaroGlobalVar* v = g->GlobalVar();
           delete b;
           return [v, test] { return static_cast<TZaroTree_ExprBase*>(new TZaroTree_GlobalVar(v, test)); };
@@ -239,8 +239,8 @@ class TTreeOperations final : public TZaroTreeOperations {
 
 }  // namespace
 
-TZaroTreeOperations* ZaroTreeOperationsImpl() {
-  static TTreeOperations ops;
+TTreeOperations* TreeOperationsImpl() {
+  static TTreeOperationsImpl ops;
   return &ops;
 }
 

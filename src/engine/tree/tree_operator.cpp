@@ -44,7 +44,7 @@ bool StoreReplacement(TZaroTree_Base* Owner, T*& Field, TZaroTree_Base* R) {
 
 // The call of the script operator routine of AOp.
 TZaroTree_Invoke* NewOperatorCall(EOperator AOp, TZaroCompilerBase* C, const TDocPos* APos) {
-  if (TZaroTreeFactory::NewOperatorCall != nullptr) return TZaroTreeFactory::NewOperatorCall(AOp, C, APos);
+  if (TTreeFactory::NewOperatorCall != nullptr) return TTreeFactory::NewOperatorCall(AOp, C, APos);
   return new TZaroTree_Invoke(std::string("!op_") + OP_NAME[AOp], C, APos);
 }
 
@@ -59,15 +59,15 @@ bool IsRefCountedString(const TZaroType* t) {
 // casts, and calls of native functions that take every argument by value.
 bool ChangesNothing(TZaroTree_Base* N) {
   if (N == nullptr) return true;
-  if (ZaroCast<TZaroTree_GlobalVar>(N) != nullptr || ZaroCast<TZaroTree_ResVar>(N) != nullptr ||
-      ZaroCast<TZaroTree_WithVar>(N) != nullptr)
+  if (FastCast<TZaroTree_GlobalVar>(N) != nullptr || FastCast<TZaroTree_ResVar>(N) != nullptr ||
+      FastCast<TZaroTree_WithVar>(N) != nullptr)
     return true;
-  if (auto* o = ZaroCast<TZaroTree_Operator>(N)) {
+  if (auto* o = FastCast<TZaroTree_Operator>(N)) {
     if (IsAssignmentOp(o->OperatorType()) || o->GetLeft() == nullptr) return false;
     if (o->ResType() == nullptr || o->OverloadOp()) return false;
     return ChangesNothing(o->GetLeft()) && ChangesNothing(o->Right());
   }
-  if (auto* call = ZaroCast<TZaroTree_Invoke>(N)) {
+  if (auto* call = FastCast<TZaroTree_Invoke>(N)) {
     if (!call->IsTypeCast()) {
       TZaroTree_ExprBase* callee = call->getRealIdent();
       auto* m = callee != nullptr ? DeclAs<TZaroType_Method>(callee->ResType()) : nullptr;
@@ -96,14 +96,14 @@ TZaroTree_Operator::~TZaroTree_Operator() {
   FreeChild(FRight);
 }
 
-TZaroTree_ExprBase* TZaroTree_Operator::GetLeft() const { return ZaroCast<TZaroTree_ExprBase>(FLeft); }
+TZaroTree_ExprBase* TZaroTree_Operator::GetLeft() const { return FastCast<TZaroTree_ExprBase>(FLeft); }
 
 void TZaroTree_Operator::SetLeft(TZaroTree_Base* Node) {
   if (Node != FLeft) {
     ClearCache();
     ReplaceChild(FLeft, Node);
   }
-  if (FRestructure == bUnknown && Node != nullptr && ZaroCast<TZaroTree_ExprBase>(Node) == nullptr)
+  if (FRestructure == bUnknown && Node != nullptr && FastCast<TZaroTree_ExprBase>(Node) == nullptr)
     FRestructure = bFalse;
 }
 
@@ -139,7 +139,7 @@ void TZaroTree_Operator::ClearCache() {
 bool TZaroTree_Operator::IsAssigning() {
   if (FAssigning == bUnknown) {
     bool r = false;
-    auto* p = ZaroCast<TZaroTree_Operator>(Parent());
+    auto* p = FastCast<TZaroTree_Operator>(Parent());
     if (p != nullptr && !IsEmpty(p)) {
       if (p->FLeft == this)
         r = IsAssignmentOp(p->FOperatorType);
@@ -158,7 +158,7 @@ bool TZaroTree_Operator::IsInvoking() {
     if (p != nullptr && !IsEmpty(p)) {
       if (p->IsCalledExpression(this))
         r = true;
-      else if (auto* op = ZaroCast<TZaroTree_Operator>(p))
+      else if (auto* op = FastCast<TZaroTree_Operator>(p))
         r = op->IsInvoking();
     }
     FInvoking = r ? bTrue : bFalse;
@@ -180,8 +180,8 @@ bool TZaroTree_Operator::IsConstant() {
     if (IsEmpty(l)) {
       r = false;
     } else {
-      auto* lg = ZaroCast<TZaroTree_GlobalVar>(l);
-      auto* rg = ZaroCast<TZaroTree_GlobalVar>(FRight);
+      auto* lg = FastCast<TZaroTree_GlobalVar>(l);
+      auto* rg = FastCast<TZaroTree_GlobalVar>(FRight);
       if (lg != nullptr && lg->GlobalVar() != nullptr && lg->GlobalVar()->HasType() &&
           (FRight == nullptr || rg != nullptr))
         r = lg->GlobalVar()->VarType->CanEvalConst(FOperatorType, lg->GlobalVar(), rg ? rg->GlobalVar() : nullptr);
@@ -202,7 +202,7 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
     TZaroType* leftType = nullptr;
     TZaroType* rightType = nullptr;
     try {
-      if (ZaroCast<TZaroTree_If>(FLeft) != nullptr) {
+      if (FastCast<TZaroTree_If>(FLeft) != nullptr) {
         FResType = c->GetBaseType(ltLongBool);
         return FResType;
       }
@@ -215,7 +215,7 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
       TZaroType* evalType = leftType;
       if (evalType == nullptr) evalType = c->AddManagedType(new TZaroType(ltUnknown, c, "", nullptr));
       const EZaroEvalFlags flags = EvalFlags();
-      if (auto* rg = ZaroCast<TZaroTree_GlobalVar>(FRight))
+      if (auto* rg = FastCast<TZaroTree_GlobalVar>(FRight))
         found = evalType->EvalRes(FOperatorType, rg->GlobalVar(), flags);
       else
         found = evalType->EvalRes(FOperatorType, rightType, flags);
@@ -269,7 +269,7 @@ void TZaroTree_Operator::Restructure() {
   TZaroType* resType = FResType;
   FRestructure = bFalse;
   TZaroTree_ExprBase* l = GetLeft();
-  TZaroTree_ExprBase* cond = l ? ZaroCast<TZaroTree_ExprBase>(l->FoldConstants(true)) : nullptr;
+  TZaroTree_ExprBase* cond = l ? FastCast<TZaroTree_ExprBase>(l->FoldConstants(true)) : nullptr;
   // The condition leaves this node without telling it.
   FLeft = nullptr;
   if (cond != nullptr) cond->SetParentDirect(nullptr);
@@ -292,7 +292,7 @@ void TZaroTree_Operator::Restructure() {
     auto* a = new TZaroTree_Operator(op_Assign, this);
     a->SetLeft(new TZaroTree_ResVar(tmp, this));
     if (AUseRight && FRight != nullptr)
-      a->SetRight(ZaroCast<TZaroTree_ExprBase>(FRight->FoldConstants(false)));
+      a->SetRight(FastCast<TZaroTree_ExprBase>(FRight->FoldConstants(false)));
     else
       a->SetRight(new TZaroTree_GlobalVar(AText, tmp.VarType->BaseType(), this));
     return a;
@@ -394,8 +394,8 @@ TZaroTree_Base* TZaroTree_Operator::SetExpectedType(TZaroType* ExpectType) {
 TResVar TZaroTree_Operator::CompileConditional(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   auto* ifNode = static_cast<TZaroTree_If*>(FLeft);
-  auto* bodyAssign = ZaroCast<TZaroTree_Operator>(ifNode->Body());
-  auto* elseAssign = ZaroCast<TZaroTree_Operator>(ifNode->ElseBody());
+  auto* bodyAssign = FastCast<TZaroTree_Operator>(ifNode->Body());
+  auto* elseAssign = FastCast<TZaroTree_Operator>(ifNode->ElseBody());
   TResVar r = NULLRESVAR;
   r.VarType = bodyAssign ? bodyAssign->ResType() : nullptr;
   c->GetDestVar(FDest, r, op_Unknown);
@@ -463,7 +463,7 @@ bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
   std::vector<TZaroTree_Operator*> chain;
   TZaroTree_ExprBase* n = FRight;
   for (;;) {
-    auto* o = ZaroCast<TZaroTree_Operator>(n);
+    auto* o = FastCast<TZaroTree_Operator>(n);
     if (o == nullptr || o->FOperatorType != op_Plus || o->FRight == nullptr || o->FDest.MemPos() != mpNone) break;
     TZaroType* t = o->ResType(true);
     if (t == nullptr || o->FOverloadOp || t->BaseType() != kind || o->GetLeft() == nullptr) return false;
@@ -472,7 +472,7 @@ bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
   }
   if (chain.empty()) return false;
   // The first operand must be T itself, read without code.
-  if (ZaroCast<TZaroTree_GlobalVar>(n) == nullptr && ZaroCast<TZaroTree_ResVar>(n) == nullptr) return false;
+  if (FastCast<TZaroTree_GlobalVar>(n) == nullptr && FastCast<TZaroTree_ResVar>(n) == nullptr) return false;
   {
     TResVar first = n->Compile(Offset);
     const bool same = first.VarPos == Target.VarPos && first.HasType() && first.VarType->BaseType() == kind;
@@ -538,7 +538,7 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
   try {
     if (FLeft != nullptr) {
       TZaroType* t = ResType(true);
-      if (t != nullptr && ZaroCast<TZaroTree_If>(FLeft) != nullptr) return CompileConditional(Offset);
+      if (t != nullptr && FastCast<TZaroTree_If>(FLeft) != nullptr) return CompileConditional(Offset);
       if (FOverloadOp) return CompileOverload(Offset);
       l = FLeft->Compile(Offset);
     }
@@ -549,7 +549,7 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
       StoreReplacement(this, FRight, FRight->SetExpectedType(l.VarType));
       if (FOperatorType == op_Index)
         StoreReplacement(this, FRight, FRight->SetExpectedType(Compiler()->GetBaseType(ltInt64)));
-      auto* d = ZaroCast<TZaroTree_DestExprBase>(FRight);
+      auto* d = FastCast<TZaroTree_DestExprBase>(FRight);
       bool asked = false;
       if (FOperatorType == op_Assign && FLeft != nullptr && l.GetWriteable() && d != nullptr &&
           d->Dest().MemPos() == mpNone) {

@@ -25,7 +25,7 @@ void CheckCodeSize(int32_t APos) {
 
 }  // namespace
 
-void AddFlowStatement(TZaroCompilerBase* C, TZaroFlowStatementList& AList, bool JumpSafe, int32_t& Offset,
+void AddFlowStatement(TZaroCompilerBase* C, TFlowStatementList& AList, bool JumpSafe, int32_t& Offset,
                       const TDocPos* Pos) {
   TZaroCodeEmitter* e = C->Emitter();
   const int32_t at = JumpSafe ? e->_JmpSafeR(0, Offset, Pos) : e->_JmpR(0, Offset, Pos);
@@ -187,7 +187,7 @@ TResVar TZaroTree_DelayedStatementList::Compile(int32_t& Offset, bool AfterCompi
   for (int32_t i = 0; i < FStatements.Count(); ++i) {
     TZaroTree_Base* s = FStatements[i];
     if (s == nullptr || FDelay[static_cast<std::size_t>(i)] != AfterCompilation) continue;
-    const bool isMethod = ZaroCast<TZaroTree_Method>(s) != nullptr;
+    const bool isMethod = FastCast<TZaroTree_Method>(s) != nullptr;
     if ((Filter == ldfMethods && !isMethod) || (Filter == ldfStatements && isMethod)) continue;
     r.Spill(1);
     s->CompileToTempVar(Offset, r, 0);
@@ -255,14 +255,14 @@ TResVar TZaroTree_Method::Compile(int32_t& Offset) {
   try {
     // Self must not be nil in a method of an object.
     if (Method != nullptr && METHODOFOBJECT(Method->VarType) && FStackInfo != nullptr &&
-        FStackInfo->GetVarCount() > 0 && TZaroTreeFactory::NewAssert != nullptr) {
+        FStackInfo->GetVarCount() > 0 && TTreeFactory::NewAssert != nullptr) {
       auto* addr = new TZaroTree_Operator(op_Addr, this);
       addr->SetLeft(new TZaroTree_ResVar(TResVar::New(FStackInfo->GetVar(0)), this));
       auto* cmp = new TZaroTree_Operator(op_cmp_NotEqual, this);
       cmp->SetLeft(addr);
       cmp->SetRight(new TZaroTree_GlobalVar("nil", ltPointer, this));
       TZaroTree_Base* check =
-          TZaroTreeFactory::NewAssert(cmp, new TZaroTree_String("Variable expected", this), this);
+          TTreeFactory::NewAssert(cmp, new TZaroTree_String("Variable expected", this), this);
       try {
         TResVar r = check->Compile(Offset);
         r.Spill(1);
@@ -411,7 +411,7 @@ TZaroWithDeclRec TZaroTree_With::AddWith(TZaroTree_ExprBase* Node) {
   FWithList.push_back(Node);
   if (Node != nullptr) {
     Node->SetParent(this);
-    auto* g = ZaroCast<TZaroTree_GlobalVar>(Node);
+    auto* g = FastCast<TZaroTree_GlobalVar>(Node);
     FVarList.push_back(g != nullptr && g->IsConstant() ? TResVar::New(g->GlobalVar()) : NULLRESVAR);
     r.WithVar = &FVarList.back();
     r.WithType = Node->ResType();
@@ -470,7 +470,7 @@ TResVar TZaroTree_Callback::Compile(int32_t&) {
 
 TZaroTree_StatementList* EnsureCompound(TZaroCompilerBase* Compiler, TZaroTree_Base* Statement, bool AllowNil) {
   if (Statement == nullptr) return AllowNil ? nullptr : new TZaroTree_StatementList(Compiler);
-  if (auto* l = ZaroCast<TZaroTree_StatementList>(Statement)) return l;
+  if (auto* l = FastCast<TZaroTree_StatementList>(Statement)) return l;
   auto* l = new TZaroTree_StatementList(Statement);
   l->SetParent(Statement->Parent());
   l->AddStatement(Statement);

@@ -53,10 +53,10 @@ I* FindFlowOwner(TZaroTree_Base* Node) {
 }
 
 // Pending break, continue and exit jumps: duplicates accepted, unsorted.
-using TZaroFlowStatementList = std::vector<TZaroFlowStatement>;
+using TFlowStatementList = std::vector<TZaroFlowStatement>;
 
 // Emits a placeholder jump (safe with JumpSafe) at Offset and records it.
-void AddFlowStatement(TZaroCompilerBase* C, TZaroFlowStatementList& AList, bool JumpSafe, int32_t& Offset,
+void AddFlowStatement(TZaroCompilerBase* C, TFlowStatementList& AList, bool JumpSafe, int32_t& Offset,
                       const TDocPos* Pos);
 // Rewrites a pending jump to land at ATarget.
 void PatchFlowStatement(TZaroCompilerBase* C, const TZaroFlowStatement& F, int32_t ATarget);
@@ -128,7 +128,7 @@ class TZaroTree_Method : public TZaroTree_Base, public IZaroTree_CanExit {
   TZaroTree_StatementList* Statements() const { return FStatements; }
   virtual void SetStatements(TZaroTree_StatementList* Node);
   TZaroStackInfo* StackInfo() const { return FStackInfo; }
-  const TZaroFlowStatementList& ExitStatements() const { return FExitStatements; }
+  const TFlowStatementList& ExitStatements() const { return FExitStatements; }
 
   TZaroGlobalVar* Method;
   TResVar SelfVar = NULLRESVAR;
@@ -147,7 +147,7 @@ class TZaroTree_Method : public TZaroTree_Base, public IZaroTree_CanExit {
   void GiveHints();
   TZaroStackInfo* FStackInfo;
   TZaroTree_StatementList* FStatements = nullptr;
-  TZaroFlowStatementList FExitStatements;
+  TFlowStatementList FExitStatements;
 };
 
 struct TZaroVarDecl {

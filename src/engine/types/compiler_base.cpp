@@ -128,7 +128,7 @@ TZaroStackInfo* TZaroCompilerBase::IncStackInfo(TZaroStackInfo* AStackInfo, int3
   if (AStackInfo != nullptr && AStackInfo != EMPTYSTACKINFO) {
     if (AStackInfo != StackInfo) {
       AStackInfo->Owner = StackInfo;
-      TZaroDeclChanges::Note();
+      TDeclChanges::Note();
     }
     AStackInfo->OldMaxStack = FEmitter->MaxStack();
     AStackInfo->OldStackPos = FEmitter->NewStack(0, 0);
@@ -332,7 +332,7 @@ TZaroType* TZaroCompilerBase::GetBaseType(std::string_view AName) const {
     if (t == nullptr || t->Name().size() != AName.size()) continue;
     const std::string& n = t->Name();
     std::size_t i = 0;
-    while (i < n.size() && ZaroCaseChar(n[i]) == ZaroCaseChar(AName[i])) ++i;
+    while (i < n.size() && CaseChar(n[i]) == CaseChar(AName[i])) ++i;
     if (i == n.size()) return t;
   }
   return nullptr;
@@ -536,7 +536,7 @@ TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZar
   TLookupMemo* memo = nullptr;
   if (!AName.empty()) {
     memo = &FLookupMemo[LookupMemoSlot(AName)];
-    if (memo->Counter == TZaroDeclChanges::Counter() && memo->Changes == TZaroDeclChanges::Count() &&
+    if (memo->Counter == TDeclChanges::Counter() && memo->Changes == TDeclChanges::Count() &&
         memo->Frame == AStackInfo && memo->LocalOnly == LocalOnly && memo->CheckWith == CheckWith &&
         SameText(memo->Name, AName))
       return memo->Decl;
@@ -548,13 +548,13 @@ TZaroDeclaration* TZaroCompilerBase::GetDeclaration(std::string_view AName, TZar
     memo->Name.assign(AName.data(), AName.size());
     memo->Frame = AStackInfo;
     memo->Decl = D;
-    memo->Counter = TZaroDeclChanges::Counter();
-    memo->Changes = TZaroDeclChanges::Count();
+    memo->Counter = TDeclChanges::Counter();
+    memo->Changes = TDeclChanges::Count();
     memo->LocalOnly = LocalOnly;
     memo->CheckWith = CheckWith;
     return D;
   };
-  const TZaroFoldedName folded(AName);
+  const TFoldedName folded(AName);
   if (AStackInfo != nullptr) {
     for (TZaroStackInfo* s = AStackInfo; s != nullptr; s = s->Owner) {
       if (CheckWith && s->WithStack->Count() > 0) memo = nullptr;
@@ -609,9 +609,9 @@ bool TZaroCompilerBase::HasDeclaration(const TZaroDeclaration* ADecl, bool Local
   return HasDeclaration(ADecl, StackInfo, LocalOnly, CheckWith);
 }
 
-void TZaroCompilerBase::Hint(std::string_view Msg, TZaroFmtArgs Args, const TDocPos& ADocPos) {
+void TZaroCompilerBase::Hint(std::string_view Msg, TFmtArgs Args, const TDocPos& ADocPos) {
   if (!OnHint) return;
-  OnHint(this, FormatLocation(ZaroFormat(Msg, Args), ADocPos));
+  OnHint(this, FormatLocation(FormatText(Msg, Args), ADocPos));
 }
 
 }  // namespace vantrel

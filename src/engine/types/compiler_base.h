@@ -48,9 +48,9 @@ class TZaroTree_Method;
 // definitions and the delayed code (engine/compiler/core_template.h): the
 // answers of the program's template for this compile, or, while a template
 // is made, what the text did.
-class TZaroCoreState {
+class TCoreState {
  public:
-  virtual ~TZaroCoreState() = default;
+  virtual ~TCoreState() = default;
   // Emits core routine Node from the template at the end of the code;
   // false when this compile compiles the routine's statements.
   virtual bool Emit(TZaroTree_Method* Node, int32_t& Offset) = 0;
@@ -89,7 +89,7 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   TZaroHint OnHint;
   // The core routines of the current compile (nil until the base
   // definitions queue them).
-  std::unique_ptr<TZaroCoreState> CoreState;
+  std::unique_ptr<TCoreState> CoreState;
   bool HasHintDefine = false;
   bool FreeEmitter;
 
@@ -173,7 +173,7 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   virtual bool HasDeclaration(const TZaroDeclaration* ADecl, bool LocalOnly, bool CheckWith);
 
   // Calls OnHint (when set) with the formatted message and its location.
-  void Hint(std::string_view Msg, TZaroFmtArgs Args, const TDocPos& ADocPos);
+  void Hint(std::string_view Msg, TFmtArgs Args, const TDocPos& ADocPos);
 
 
  private:
@@ -229,7 +229,7 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   static uint64_t NewGeneration();
 
   // Answers of GetDeclaration, each kept with the declaration change count
-  // it was found at (TZaroDeclChanges): the parser looks the same few names
+  // it was found at (TDeclChanges): the parser looks the same few names
   // up again and again, and while the count stands every list and frame a
   // search reads is as it was.  Only answers found in a list are kept, never
   // one through a `with` entry or an inherited variable.

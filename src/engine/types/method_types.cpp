@@ -36,7 +36,7 @@ TZaroType_Method::TZaroType_Method(TZaroCompilerBase* ACompiler, PZaroParameterL
                                    std::string_view AName, const TDocPos* ADocPos)
     : TZaroType(ltPointer, ACompiler, AName, ADocPos), Res(ARes) {
   FFreeParams = AParams == nullptr;
-  FParams = AParams ? std::move(AParams) : std::make_shared<TZaroParameterList>();
+  FParams = AParams ? std::move(AParams) : std::make_shared<TParameterList>();
 }
 
 TZaroType_Method::TZaroType_Method(TZaroCompilerBase* ACompiler, std::span<TZaroType* const> AParams,
@@ -45,7 +45,7 @@ TZaroType_Method::TZaroType_Method(TZaroCompilerBase* ACompiler, std::span<TZaro
                                    std::string_view AName, const TDocPos* ADocPos)
     : TZaroType_Method(ACompiler, PZaroParameterList(), ARes, AName, ADocPos) {
   if (AParams.size() != AParTypes.size() || AParams.size() != AParDefaults.size()) {
-    std::string lens = ZaroFormat("%d, %d, %d", {static_cast<int64_t>(AParams.size()),
+    std::string lens = FormatText("%d, %d, %d", {static_cast<int64_t>(AParams.size()),
                                                  static_cast<int64_t>(AParTypes.size()),
                                                  static_cast<int64_t>(AParDefaults.size())});
     ZaroExceptionFmt("Length of arrays (%s) don't match", {lens});
@@ -117,7 +117,7 @@ TZaroType* TZaroType_Method::CreateSame() const {
 }
 
 void TZaroType_Method::TakeParamsFrom(const TZaroType_Method* ASource) {
-  FParams = std::make_shared<TZaroParameterList>(ASource->Params());
+  FParams = std::make_shared<TParameterList>(ASource->Params());
   FFreeParams = true;
 }
 

@@ -44,8 +44,8 @@ inline std::string QuotedLiteralText(std::string_view AText) {
 
 // Parameter lists are shared by shallow copies of a method type, so the
 // list lives as long as its last holder.
-using TZaroParameterList = std::vector<TZaroParameter>;
-using PZaroParameterList = std::shared_ptr<TZaroParameterList>;
+using TParameterList = std::vector<TZaroParameter>;
+using PZaroParameterList = std::shared_ptr<TParameterList>;
 
 // The value of a method bound to an object.
 struct TMethod {
@@ -71,7 +71,7 @@ class TZaroType_Method : public TZaroType {
   // parameter records, implicit count, TypeId and base type.
   explicit TZaroType_Method(const TZaroType_Method* AMethod);
 
-  TZaroParameterList& Params() const { return *FParams; }
+  TParameterList& Params() const { return *FParams; }
   const PZaroParameterList& ParamList() const { return FParams; }
   // The list was made by this type.
   bool FreeParams() const { return FFreeParams; }

@@ -195,19 +195,19 @@ TResVar TZaroType_SubRange::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
 }
 
 // ---------------------------------------------------------------------------
-// TZaroEnumMembers
+// TEnumMembers
 
-std::string TZaroEnumMembers::NameAt(int64_t APos) const {
+std::string TEnumMembers::NameAt(int64_t APos) const {
   auto it = FNames.find(APos);
   return it == FNames.end() ? std::string() : it->second;
 }
 
-int64_t TZaroEnumMembers::IndexOf(std::string_view AName) const {
+int64_t TEnumMembers::IndexOf(std::string_view AName) const {
   auto it = FIndex.find(ZaroCase(AName));
   return it == FIndex.end() ? -1 : it->second;
 }
 
-void TZaroEnumMembers::Append(int64_t APos, std::string_view AName) {
+void TEnumMembers::Append(int64_t APos, std::string_view AName) {
   if (!AName.empty()) {
     FNames[APos] = std::string(AName);
     FIndex.emplace(ZaroCase(AName), APos);
@@ -222,7 +222,7 @@ TZaroType_Enum::TZaroType_Enum(TZaroCompilerBase* ACompiler, PZaroEnumMembers AM
                                const TDocPos* ADocPos)
     : TZaroType_SubRange(NullRange, ACompiler, nullptr, AName, ADocPos) {
   FVarType = nullptr;
-  FMembers = AMembers ? std::move(AMembers) : std::make_shared<TZaroEnumMembers>();
+  FMembers = AMembers ? std::move(AMembers) : std::make_shared<TEnumMembers>();
   FRange.Lo = 0;
   FRange.Hi = FMembers->Count() - 1;
   SetEnumBaseType();
@@ -239,7 +239,7 @@ TZaroType* TZaroType_Enum::CreateSame() const { return new TZaroType_Enum(Compil
 
 TZaroType* TZaroType_Enum::CreateCopy(bool ADeepCopy) const {
   auto* c = static_cast<TZaroType_Enum*>(CreateSame());
-  if (ADeepCopy) c->FMembers = std::make_shared<TZaroEnumMembers>(*FMembers);
+  if (ADeepCopy) c->FMembers = std::make_shared<TEnumMembers>(*FMembers);
   LinkCopy(c, ADeepCopy);
   c->SetBaseType(BaseType());
   c->FRange = FRange;
@@ -305,7 +305,7 @@ std::string TZaroType_Enum::VarToStringBody(TZaroType_OverloadedMethod*) const {
     if (i > 0) list += ", ";
     list += "string('" + QuotedLiteralText(FMembers->NameAt(i)) + "')";
   }
-  return ZaroFormat(
+  return FormatText(
       "type TEnumToString = private function(constref Arr; Index, Lo, Hi: SizeInt): string;\n"
       "begin Result := TEnumToString(_EnumToString)([%s], IntlOrd(Param0), %d, %d); end;",
       {list, FRange.Lo, FRange.Hi});
@@ -429,9 +429,9 @@ TZaroType* PrivateBooleanOf(TZaroCompilerBase* ACompiler) {
 }
 
 // The private Boolean stores and prints in the width of its owner.
-class TZaroType_SizedBoolean : public TZaroType_Boolean {
+class TSizedBooleanType : public TZaroType_Boolean {
  public:
-  TZaroType_SizedBoolean(const TZaroType_Boolean* ASource, int64_t ASize)
+  TSizedBooleanType(const TZaroType_Boolean* ASource, int64_t ASize)
       : TZaroType_Boolean(ASource->Compiler(), ASource->Name(), &ASource->_DocPos), Size(ASize) {}
   int64_t GetSize() const override { return Size; }
   EZaroBaseType GetBaseIntType() const override {
@@ -452,7 +452,7 @@ void TZaroType_Bool::Setup(EZaroBaseType ABaseType, int64_t AHigh, int64_t ASize
   FBoolSize = ASize;
   // The private Boolean takes the width of this type.
   auto* src = static_cast<TZaroType_Boolean*>(FVarType);
-  auto* sized = new TZaroType_SizedBoolean(src, ASize);
+  auto* sized = new TSizedBooleanType(src, ASize);
   sized->TypeId = src->TypeId;
   delete FVarType;
   FVarType = sized;
@@ -551,7 +551,7 @@ std::string TZaroType_Set::VarToStringBody(TZaroType_OverloadedMethod* AToStr) c
   if (idx < 0) return "";
   std::string intName = ZaroTypeToString(FRange->GetBaseIntType());
   if (intName.rfind("lt", 0) == 0) intName.erase(0, 2);
-  return ZaroFormat(
+  return FormatText(
       "  function _ElementToString(p: ConstPointer): string; static;\n"
       "  type\n"
       "    TEnum = (se0, se1 = %d);\n"

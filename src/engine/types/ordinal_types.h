@@ -65,7 +65,7 @@ class TZaroType_SubRange : public TZaroType {
 // Member names by value, stored sparsely; a value without a member has an
 // empty name.  Names compare without regard to case.  Shared by shallow
 // copies of an enumeration.
-class TZaroEnumMembers {
+class TEnumMembers {
  public:
   // Number of positions (gaps included).
   int64_t Count() const { return FCount; }
@@ -82,7 +82,7 @@ class TZaroEnumMembers {
   std::map<std::string, int64_t> FIndex;  // folded name -> position
   int64_t FCount = 0;
 };
-using PZaroEnumMembers = std::shared_ptr<TZaroEnumMembers>;
+using PZaroEnumMembers = std::shared_ptr<TEnumMembers>;
 
 class TZaroType_Enum : public TZaroType_SubRange {
   VANTREL_ZARO_DECL_CLASS(TZaroType_Enum, TZaroType_SubRange)
@@ -92,7 +92,7 @@ class TZaroType_Enum : public TZaroType_SubRange {
   TZaroType_Enum(TZaroCompilerBase* ACompiler, PZaroEnumMembers AMembers, std::string_view AName,
                  const TDocPos* ADocPos);
 
-  const TZaroEnumMembers& MemberMap() const { return *FMembers; }
+  const TEnumMembers& MemberMap() const { return *FMembers; }
   bool Small() const { return FSmall; }
 
   int64_t GetSize() const override { return 4; }

@@ -98,7 +98,7 @@ namespace {
 template <typename F>
 void ForEachComponentType(const TZaroType* AType, F&& AVisit) {
   if (auto* rec = DeclAs<TZaroType_Record>(AType)) {
-    const TZaroFieldMap& fields = rec->FieldMap();
+    const TFieldMap& fields = rec->FieldMap();
     for (int32_t i = 0; i < fields.Count(); ++i) AVisit(fields.FieldAt(i).FieldType);
   } else if (auto* ptr = DeclAs<TZaroType_Pointer>(AType)) {
     AVisit(ptr->PType);

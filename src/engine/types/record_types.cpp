@@ -13,16 +13,16 @@
 namespace vantrel {
 
 // ---------------------------------------------------------------------------
-// TZaroFieldMap
+// TFieldMap
 
-bool TZaroFieldMap::Has(std::string_view AName) const { return FIndex.count(ZaroCase(AName)) != 0; }
+bool TFieldMap::Has(std::string_view AName) const { return FIndex.count(ZaroCase(AName)) != 0; }
 
-TRecordField TZaroFieldMap::Get(std::string_view AName) const {
+TRecordField TFieldMap::Get(std::string_view AName) const {
   auto it = FIndex.find(ZaroCase(AName));
   return it == FIndex.end() ? TRecordField{} : FieldAt(it->second);
 }
 
-void TZaroFieldMap::Add(std::string_view AName, const TRecordField& AField) {
+void TFieldMap::Add(std::string_view AName, const TRecordField& AField) {
   FIndex.emplace(ZaroCase(AName), Count());
   FFields.emplace_back(std::string(AName), AField);
 }
@@ -33,7 +33,7 @@ void TZaroFieldMap::Add(std::string_view AName, const TRecordField& AField) {
 TZaroType_Record::TZaroType_Record(TZaroCompilerBase* ACompiler, PZaroFieldMap AFieldMap, std::string_view AName,
                                    const TDocPos* ADocPos)
     : TZaroType(ltRecord, ACompiler, AName, ADocPos),
-      FFieldMap(AFieldMap ? std::move(AFieldMap) : std::make_shared<TZaroFieldMap>()) {}
+      FFieldMap(AFieldMap ? std::move(AFieldMap) : std::make_shared<TFieldMap>()) {}
 
 TZaroType* TZaroType_Record::CreateSame() const {
   return new TZaroType_Record(Compiler(), FFieldMap, Name(), &_DocPos);
@@ -41,7 +41,7 @@ TZaroType* TZaroType_Record::CreateSame() const {
 
 TZaroType* TZaroType_Record::CreateCopy(bool ADeepCopy) const {
   auto* c = static_cast<TZaroType_Record*>(CreateSame());
-  if (ADeepCopy) c->FFieldMap = std::make_shared<TZaroFieldMap>(*FFieldMap);
+  if (ADeepCopy) c->FFieldMap = std::make_shared<TFieldMap>(*FFieldMap);
   LinkCopy(c, ADeepCopy);
   c->FRecInit = FRecInit;
   c->FRunSize = FRunSize;

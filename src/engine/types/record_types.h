@@ -21,7 +21,7 @@ struct TRecordField {
 
 // Fields in the order they were added; names compare without regard to
 // case.  Shared by shallow copies of a record.
-class TZaroFieldMap {
+class TFieldMap {
  public:
   int32_t Count() const { return static_cast<int32_t>(FFields.size()); }
   const std::string& NameAt(int32_t I) const { return FFields[static_cast<std::size_t>(I)].first; }
@@ -35,7 +35,7 @@ class TZaroFieldMap {
   std::vector<std::pair<std::string, TRecordField>> FFields;
   std::map<std::string, int32_t> FIndex;
 };
-using PZaroFieldMap = std::shared_ptr<TZaroFieldMap>;
+using PZaroFieldMap = std::shared_ptr<TFieldMap>;
 
 class TZaroType_Record : public TZaroType {
   VANTREL_ZARO_DECL_CLASS(TZaroType_Record, TZaroType)
@@ -46,7 +46,7 @@ class TZaroType_Record : public TZaroType {
                    const TDocPos* ADocPos);
 
   uint16_t Alignment() const { return FAlignment; }
-  const TZaroFieldMap& FieldMap() const { return *FFieldMap; }
+  const TFieldMap& FieldMap() const { return *FFieldMap; }
 
   // Appends a field aligned to min(AAlign, its natural alignment) (1:
   // packed).  "Duplicate declaration "%s"", and "Out of type range (value:%d,

@@ -19,7 +19,7 @@ namespace vantrel {
 // Declares the class identity of a class template instance.
 #define VANTREL_ZARO_DECL_CLASS_T(NameText, ParentClass)                                  \
  public:                                                                                \
-  static inline const ::vantrel::TZaroClassInfo kClassInfo{NameText, &ParentClass::kClassInfo}; \
+  static inline const ::vantrel::TDeclClassInfo kClassInfo{NameText, &ParentClass::kClassInfo}; \
   static ::vantrel::TZaroDeclarationClass ClassType() { return &kClassInfo; }            \
   ::vantrel::TZaroDeclarationClass GetClass() const override { return &kClassInfo; }
 

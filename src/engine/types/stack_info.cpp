@@ -26,7 +26,7 @@ bool IsReservedLocal(std::string_view AName) {
 
 TZaroStackInfo::TZaroStackInfo(bool AlwaysInitialize, bool ForceDisposal, TZaroStackInfo* AOwner, bool ManageVars)
     : TZaroDeclarationList(nullptr, false),
-      VarStack(new TZaroStackVarList(this)),
+      VarStack(new TStackVarList(this)),
       WithStack(new TZaroList<TZaroWithDeclRec>(NULLWITHDECL, dupIgnore, false)),
       Owner(AOwner),
       FreeVars(ManageVars),
@@ -107,10 +107,10 @@ bool TZaroStackInfo::GetFinalization() const {
 }
 
 TZaroDeclaration* TZaroStackInfo::GetDeclaration(std::string_view AName, TInitBool CheckParent, bool CheckWith) {
-  return GetDeclaration(AName, TZaroFoldedName(AName), CheckParent, CheckWith);
+  return GetDeclaration(AName, TFoldedName(AName), CheckParent, CheckWith);
 }
 
-TZaroDeclaration* TZaroStackInfo::GetDeclaration(std::string_view AName, const TZaroFoldedName& Folded,
+TZaroDeclaration* TZaroStackInfo::GetDeclaration(std::string_view AName, const TFoldedName& Folded,
                                                  TInitBool CheckParent, bool CheckWith) {
   if (CheckWith) {
     for (int32_t i = WithStack->Count() - 1; i >= 0; --i) {
@@ -220,12 +220,12 @@ TZaroStackVar* TZaroStackInfo::GetInheritedVar(TZaroStackVar* AStackVar) {
 }
 
 int32_t TZaroStackInfo::AddWith(const TZaroWithDeclRec& AWith) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   return WithStack->Add(AWith);
 }
 
 void TZaroStackInfo::DelWith(int32_t ACount) {
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
   for (int32_t i = 0; i < ACount && WithStack->Count() > 0; ++i) WithStack->Delete(WithStack->Count() - 1);
 }
 
@@ -235,7 +235,7 @@ void TZaroStackInfo::DelWith(int32_t ACount) {
 TZaroDeclStack::TZaroDeclStack(TZaroManagingDeclaration* AList, TZaroStackInfo* AOwner)
     : TZaroStackInfo(false, false, AOwner, false), ManagingList(AList) {
   Parent = AList ? AList->ManagedDeclarations() : nullptr;
-  TZaroDeclChanges::Note();
+  TDeclChanges::Note();
 }
 
 int32_t TZaroDeclStack::addDeclaration(TZaroDeclaration* ADecl) {

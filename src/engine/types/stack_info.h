@@ -54,7 +54,7 @@ class TZaroStackInfo : public TZaroDeclarationList {
   ~TZaroStackInfo() override;
 
   // The frame's variables in add order (not sorted, no duplicates).
-  TZaroStackVarList* VarStack;
+  TStackVarList* VarStack;
   // The open `with` entries, newest last.
   TZaroList<TZaroWithDeclRec>* WithStack;
   // The emitter's operand-stack depth and maximum saved on entry.
@@ -91,7 +91,7 @@ class TZaroStackInfo : public TZaroDeclarationList {
   virtual TZaroDeclaration* GetDeclaration(std::string_view AName, TInitBool CheckParent, bool CheckWith);
   // GetDeclaration with the name already folded and hashed (AName as
   // written, for the messages and the `with` scopes).
-  TZaroDeclaration* GetDeclaration(std::string_view AName, const TZaroFoldedName& Folded, TInitBool CheckParent,
+  TZaroDeclaration* GetDeclaration(std::string_view AName, const TFoldedName& Folded, TInitBool CheckParent,
                                    bool CheckWith);
   virtual bool HasDeclaration(std::string_view AName, TInitBool CheckParent, bool CheckWith);
   virtual bool HasDeclaration(const TZaroDeclaration* ADecl, TInitBool CheckParent, bool CheckWith);

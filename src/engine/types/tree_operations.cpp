@@ -8,17 +8,17 @@ namespace vantrel {
 
 namespace {
 // Installed once at start-up, read by every compiler thread.
-std::atomic<TZaroTreeOperations*> gTreeOperations{nullptr};
+std::atomic<TTreeOperations*> gTreeOperations{nullptr};
 }  // namespace
 
-TZaroTreeOperations* ZaroTreeOperations() { return gTreeOperations.load(std::memory_order_acquire); }
+TTreeOperations* TreeOperations() { return gTreeOperations.load(std::memory_order_acquire); }
 
-TZaroTreeOperations* SetZaroTreeOperations(TZaroTreeOperations* AOps) {
+TTreeOperations* SetZaroTreeOperations(TTreeOperations* AOps) {
   return gTreeOperations.exchange(AOps, std::memory_order_acq_rel);
 }
 
-TZaroTreeOperations& RequireZaroTreeOperations() {
-  TZaroTreeOperations* ops = ZaroTreeOperations();
+TTreeOperations& RequireZaroTreeOperations() {
+  TTreeOperations* ops = TreeOperations();
   if (ops == nullptr) ZaroException("It's impossible!");
   return *ops;
 }

@@ -17,9 +17,9 @@ namespace vantrel {
 
 class TZaroCompilerBase;
 
-class TZaroTreeOperations {
+class TTreeOperations {
  public:
-  virtual ~TZaroTreeOperations() = default;
+  virtual ~TTreeOperations() = default;
   // SetLength(AVar, ALen).  AVar +1, ALen +1.
   virtual void SetLength(TZaroCompilerBase* C, const TResVar& AVar, const TResVar& ALen, int32_t& AOffset,
                          const TDocPos* APos) = 0;
@@ -48,10 +48,10 @@ class TZaroTreeOperations {
 };
 
 // The installed implementation; nil until the tree layer installs one.
-TZaroTreeOperations* ZaroTreeOperations();
+TTreeOperations* TreeOperations();
 // Installs AOps (not owned) and returns the one before.
-TZaroTreeOperations* SetZaroTreeOperations(TZaroTreeOperations* AOps);
+TTreeOperations* SetZaroTreeOperations(TTreeOperations* AOps);
 // The installed implementation; "It's impossible!" when there is none.
-TZaroTreeOperations& RequireZaroTreeOperations();
+TTreeOperations& RequireZaroTreeOperations();
 
 }  // namespace vantrel

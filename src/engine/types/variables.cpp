@@ -46,7 +46,7 @@ void TZaroVar::SetWriteable(bool AFlag) {
 // ---------------------------------------------------------------------------
 // Stack variables
 
-TZaroStackVar::TZaroStackVar(TZaroType* AType, TZaroStackVarList* AStack, std::string_view AName,
+TZaroStackVar::TZaroStackVar(TZaroType* AType, TStackVarList* AStack, std::string_view AName,
                              const TDocPos* ADocPos, TZaroDeclarationList* AList)
     : TZaroVar(AType, AName, ADocPos, AList) {
   SetStack(AStack);
@@ -60,7 +60,7 @@ TZaroStackVar::~TZaroStackVar() {
   TZaroStackVar::SetStack(nullptr);
 }
 
-void TZaroStackVar::SetStack(TZaroStackVarList* AStack) {
+void TZaroStackVar::SetStack(TStackVarList* AStack) {
   if (AStack == FStack) return;
   if (FStack != nullptr) FStack->DeleteItem(this);
   FStack = AStack;
@@ -77,7 +77,7 @@ int64_t TZaroStackVar::GetOffset() const {
   return -1;
 }
 
-TZaroStackTempVar::TZaroStackTempVar(TZaroType* AType, TZaroStackVarList* AStack, std::string_view AName,
+TZaroStackTempVar::TZaroStackTempVar(TZaroType* AType, TStackVarList* AStack, std::string_view AName,
                                      const TDocPos* ADocPos, TZaroDeclarationList* AList)
     : TZaroStackVar(AType, AStack, AName, ADocPos, AList) {
   FLock = 0;
@@ -95,7 +95,7 @@ int32_t TZaroStackTempVar::DecLock(int32_t ACount) {
   return FLock;
 }
 
-TZaroParameterVar::TZaroParameterVar(EZaroParameterType AParType, TZaroType* AType, TZaroStackVarList* AStack,
+TZaroParameterVar::TZaroParameterVar(EZaroParameterType AParType, TZaroType* AType, TStackVarList* AStack,
                                      std::string_view AName, const TDocPos* ADocPos, TZaroDeclarationList* AList)
     : TZaroStackVar(AType, AStack, AName, ADocPos, AList), FParType(AParType) {
   SetConstant(AParType == zrtConst || AParType == zrtConstRef);
@@ -127,7 +127,7 @@ TInheritedOrigin InheritedOrigin(TZaroStackVar* AParent) {
 
 }  // namespace
 
-TZaroStackInheritedVar::TZaroStackInheritedVar(TZaroStackVar* AParent, TZaroStackVarList* AStack,
+TZaroStackInheritedVar::TZaroStackInheritedVar(TZaroStackVar* AParent, TStackVarList* AStack,
                                                TZaroDeclarationList* AList)
     : TZaroParameterVar(
           (InheritedOrigin(AParent).Root && InheritedOrigin(AParent).Root->GetConstant()) ? zrtConstRef : zrtVar,

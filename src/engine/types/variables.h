@@ -42,9 +42,9 @@ class TZaroStackVar;
 // The variable list of one frame.  Frame is the frame that owns the list
 // (nil for a list outside a frame); a frame variable that is destroyed also
 // leaves that frame's declarations through it.
-class TZaroStackVarList : public TZaroList<TZaroStackVar*> {
+class TStackVarList : public TZaroList<TZaroStackVar*> {
  public:
-  explicit TZaroStackVarList(TZaroStackInfo* AFrame = nullptr)
+  explicit TStackVarList(TZaroStackInfo* AFrame = nullptr)
       : TZaroList<TZaroStackVar*>(nullptr, dupIgnore, false), Frame(AFrame) {}
   TZaroStackInfo* Frame;
 };
@@ -96,22 +96,22 @@ class TZaroStackVar : public TZaroVar {
   VANTREL_ZARO_DECL_CLASS(TZaroStackVar, TZaroVar)
 
  public:
-  TZaroStackVar(TZaroType* AType, TZaroStackVarList* AStack, std::string_view AName, const TDocPos* ADocPos,
+  TZaroStackVar(TZaroType* AType, TStackVarList* AStack, std::string_view AName, const TDocPos* ADocPos,
                 TZaroDeclarationList* AList);
   // Leaves its frame list (and the frame's declarations).
   ~TZaroStackVar() override;
 
   // Moves the variable from its list (if any) to the end of AStack (if not
   // nil).
-  virtual void SetStack(TZaroStackVarList* AStack);
+  virtual void SetStack(TStackVarList* AStack);
   // Byte offset in the frame: the sizes of the variables before it in its
   // list; 0 without a list, -1 when missing from its own list.
   virtual int64_t GetOffset() const;
 
-  TZaroStackVarList* Stack() const { return FStack; }
+  TStackVarList* Stack() const { return FStack; }
 
  private:
-  TZaroStackVarList* FStack = nullptr;
+  TStackVarList* FStack = nullptr;
 };
 
 class TZaroStackTempVar : public TZaroStackVar {
@@ -119,7 +119,7 @@ class TZaroStackTempVar : public TZaroStackVar {
 
  public:
   // Lock 0, writeable and not readable.
-  TZaroStackTempVar(TZaroType* AType, TZaroStackVarList* AStack, std::string_view AName, const TDocPos* ADocPos,
+  TZaroStackTempVar(TZaroType* AType, TStackVarList* AStack, std::string_view AName, const TDocPos* ADocPos,
                     TZaroDeclarationList* AList);
 
   // The lock count of a temporary pinned by a name binding.
@@ -144,7 +144,7 @@ class TZaroParameterVar : public TZaroStackVar {
 
  public:
   // Constant for zrtConst and zrtConstRef, writeable otherwise.
-  TZaroParameterVar(EZaroParameterType AParType, TZaroType* AType, TZaroStackVarList* AStack,
+  TZaroParameterVar(EZaroParameterType AParType, TZaroType* AType, TStackVarList* AStack,
                     std::string_view AName, const TDocPos* ADocPos, TZaroDeclarationList* AList);
 
   EZaroParameterType ParType() const { return FParType; }
@@ -170,7 +170,7 @@ class TZaroStackInheritedVar : public TZaroParameterVar {
   // variable's own parent): a by-reference parameter (zrtConstRef when that
   // variable is constant, else zrtVar) of its type, named "!" once per
   // level of nesting before its name, at its declaration position.
-  TZaroStackInheritedVar(TZaroStackVar* AParent, TZaroStackVarList* AStack, TZaroDeclarationList* AList);
+  TZaroStackInheritedVar(TZaroStackVar* AParent, TStackVarList* AStack, TZaroDeclarationList* AList);
 
   // The variable of the outermost frame; not owned.
   TZaroStackVar* Parent() const { return FParent; }

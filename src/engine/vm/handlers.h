@@ -63,7 +63,7 @@ VANTREL_VM_INLINE bool GoOn(const std::atomic<TInitBool>& Flag) {
 
 // Leaves the loop's registers in the machine, where the fault path and
 // code outside the loop look for them (see interpreter_loop.inc).
-VANTREL_VM_INLINE void Publish(TZaroMachine& m, const TVmRegs& r) {
+VANTREL_VM_INLINE void Publish(TMachine& m, const TVmRegs& r) {
   m.CODE = r.code;
   m.STACKPOS = r.sp;
 }
@@ -90,7 +90,7 @@ VANTREL_VM_INLINE uint8_t* OperandAddr(const TVmRegs& r, const uint8_t* o, uint8
 // stands in for the call through PROC; when neither it (Raises false) nor
 // an operand read through a pointer can fail, nothing needs publishing.
 template <const TRecordLayout& Rec, M D, M L, M R, typename Runner = void, bool Raises = true>
-VANTREL_VM_INLINE void Eval(TZaroMachine& m, TVmRegs& r) {
+VANTREL_VM_INLINE void Eval(TMachine& m, TVmRegs& r) {
   constexpr auto own = [](M x) { return x == M::Var || x == M::Stk; };
   if constexpr (std::is_void_v<Runner> || Raises || !own(D) || !own(L) || !own(R))
     Publish(m, r);  // the procedure may fault or raise
@@ -168,7 +168,7 @@ struct JumpWord<64> {
 // ocJmpRIf<W>_<M> / ocJmpRIfNot<W>_<M>: only the W bits count; Stk pops W/8
 // bytes and PStk 8 whether the jump is taken or not.
 template <const TRecordLayout& Rec, bool IfNot, unsigned W, M Place>
-VANTREL_VM_INLINE void JmpRIf(TZaroMachine& m, TVmRegs& r) {
+VANTREL_VM_INLINE void JmpRIf(TMachine& m, TVmRegs& r) {
   // The operand stack and the frame are the machine's own; any other place
   // is read through a pointer that may be bad.
   if constexpr (Place != M::Stk && Place != M::Var) Publish(m, r);
@@ -198,7 +198,7 @@ VANTREL_VM_INLINE void JmpRIf(TZaroMachine& m, TVmRegs& r) {
 // false, with the comparison made, when the run flag stops the run before
 // the jump.
 template <const TRecordLayout& Rec, M D, M L, M R, typename Runner, bool Raises, bool IfNot>
-VANTREL_VM_INLINE bool EvalThenJump(TZaroMachine& m, TVmRegs& r, const std::atomic<TInitBool>& Run) {
+VANTREL_VM_INLINE bool EvalThenJump(TMachine& m, TVmRegs& r, const std::atomic<TInitBool>& Run) {
   Eval<Rec, D, L, R, Runner, Raises>(m, r);
   if (!GoOn(Run)) [[unlikely]]
     return false;
@@ -226,7 +226,7 @@ VANTREL_VM_INLINE const uint8_t* SourceCell(const TVmRegs& r, const uint8_t* o) 
 
 // ocInvokeImported_<S> (HasResult false) and ocInvokeImported_<S>_<D>.
 template <const TRecordLayout& Rec, M Source, bool HasResult, M Dest>
-VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
+VANTREL_VM_INLINE void Invoke(TMachine& m, TVmRegs& r) {
   Publish(m, r);  // the routine may fault, raise or look at the machine
   const uint8_t* o = r.code + OCSIZE;
   void* routine = VmLoad<void*>(SourceCell<Rec, Source>(r, o));
@@ -267,7 +267,7 @@ VANTREL_VM_INLINE void Invoke(TZaroMachine& m, TVmRegs& r) {
 
 // ocIncCall_<S>: a script call; the target is tested before anything moves.
 template <const TRecordLayout& Rec, M Source>
-VANTREL_VM_INLINE void IncCall(TZaroMachine& m, TVmRegs& r) {
+VANTREL_VM_INLINE void IncCall(TMachine& m, TVmRegs& r) {
   if constexpr (Source != M::Var) Publish(m, r);  // the target is read through a pointer
   const uint8_t* o = r.code + OCSIZE;
   TCodePos target = VmLoad<TCodePos>(SourceCell<Rec, Source>(r, o));

@@ -18,7 +18,7 @@ alignas(8) const uint8_t kVmEndMarker[20] = {};
 static_assert(sizeof(kVmEndMarker) >= OCSIZE);
 
 namespace {
-thread_local TZaroMachine* tCurrentMachine = nullptr;
+thread_local TMachine* tCurrentMachine = nullptr;
 }
 
 void VmRaiseInvalidJump() { ZaroException("Invalid jump"); }
@@ -28,7 +28,7 @@ void VmRaiseNilRoutine() { throw EAccessViolation("Access violation"); }
 // ---------------------------------------------------------------------------
 // Set-up and tear-down.
 
-TZaroMachine::TZaroMachine(TZaroRunContext& Compiler, const void* Code, std::size_t CodeLen,
+TMachine::TMachine(TRunContext& Compiler, const void* Code, std::size_t CodeLen,
                            std::span<const uint8_t> InitialVarStack, TCodePos InitialJump)
     : COMPILER(Compiler),
       CODEBASE(static_cast<const uint8_t*>(Code)),
@@ -55,7 +55,7 @@ TZaroMachine::TZaroMachine(TZaroRunContext& Compiler, const void* Code, std::siz
   tCurrentMachine = this;
 }
 
-TZaroMachine::~TZaroMachine() {
+TMachine::~TMachine() {
   // The frames are released: the request stands for the host.
   if (CHAINING) COMPILER.DOCONTINUE.store(bChain, std::memory_order_relaxed);
   // A stop that ended a routine called from native code stops the run
@@ -66,10 +66,10 @@ TZaroMachine::~TZaroMachine() {
   tCurrentMachine = previous_;
 }
 
-TZaroMachine* TZaroMachine::Current() { return tCurrentMachine; }
+TMachine* TMachine::Current() { return tCurrentMachine; }
 
 bool RequestHalt(int32_t Code) {
-  TZaroMachine* m = TZaroMachine::Current();
+  TMachine* m = TMachine::Current();
   if (m == nullptr) return false;
   m->COMPILER.HALTCODE = Code;
   m->COMPILER.DOCONTINUE.store(bChain, std::memory_order_relaxed);
@@ -79,15 +79,15 @@ bool RequestHalt(int32_t Code) {
 // ---------------------------------------------------------------------------
 // Operand stack and variable stack.
 
-void TZaroMachine::GrowStackTo(uint32_t Need) { STACK.SetLength(static_cast<std::size_t>(Need) + kStackReserve); }
+void TMachine::GrowStackTo(uint32_t Need) { STACK.SetLength(static_cast<std::size_t>(Need) + kStackReserve); }
 
-void TZaroMachine::SetVarLen(uint64_t N) {
+void TMachine::SetVarLen(uint64_t N) {
   VarBlock().SetLength(static_cast<uint32_t>(N));
   SyncBlock();
 }
 
 // The frame does not fit the current block: it opens the next one.
-void TZaroMachine::ExpandVarStackBlock(uint32_t Size) {
+void TMachine::ExpandVarStackBlock(uint32_t Size) {
   uint32_t next = VARSTACKINDEX + 1;
   if (VARSTACKSTACK.size() <= next) VARSTACKSTACK.resize(next + kVarStackStackGrowth);
   TVmBytes& block = VARSTACKSTACK[next].STACK;
@@ -106,7 +106,7 @@ void TZaroMachine::ExpandVarStackBlock(uint32_t Size) {
 
 // The grown frame does not fit the current block: the block grows when the
 // frame starts it, else the frame moves to the next block.
-void TZaroMachine::GrowVarStackBlock(uint32_t Size) {
+void TMachine::GrowVarStackBlock(uint32_t Size) {
   if (VARSTACKPOS == 0) {
     VarBlock().SetLength(static_cast<uint32_t>(VARSTACKLEN + Size));
     VARSTACKLEN += Size;
@@ -125,7 +125,7 @@ void TZaroMachine::GrowVarStackBlock(uint32_t Size) {
 // Try blocks, safe jumps and the exception path.
 
 // An ocIncTry that may open a frame (or finds the try stack full).
-void TZaroMachine::IncTryOpening(const uint8_t* Instr, uint32_t Sp) {
+void TMachine::IncTryOpening(const uint8_t* Instr, uint32_t Sp) {
   if (TRYSTACK.size() <= TRYSTACKPOS) TRYSTACK.resize(TRYSTACKPOS + kTryStackGrowth);
   TRYROOM = static_cast<uint32_t>(TRYSTACK.size());
   bool frame = false;
@@ -147,7 +147,7 @@ void TZaroMachine::IncTryOpening(const uint8_t* Instr, uint32_t Sp) {
   PushTry(Instr, frame, Sp);
 }
 
-void TZaroMachine::HandleSafeJump() {
+void TMachine::HandleSafeJump() {
   uintptr_t target = INJUMP.JUMPSAFE;
   bool isEnd = target == EndTarget();
   while (TRYSTACKPOS > 0) {
@@ -168,7 +168,7 @@ void TZaroMachine::HandleSafeJump() {
   }
 }
 
-void TZaroMachine::HandleException(const uint8_t* Self) {
+void TMachine::HandleException(const uint8_t* Self) {
   if (TRYSTACKPOS > 0) {
     --TRYSTACKPOS;
     CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP());
@@ -179,8 +179,8 @@ void TZaroMachine::HandleException(const uint8_t* Self) {
   std::rethrow_exception(INJUMP.OBJ);
 }
 
-void TZaroMachine::RecordFacts(const Exception* Ex, const uint8_t* At) {
-  TZaroRunContext& c = COMPILER;
+void TMachine::RecordFacts(const Exception* Ex, const uint8_t* At) {
+  TRunContext& c = COMPILER;
   if (Ex != nullptr) {
     c.EXCEPTIONMESSAGE = Ex->Message();
     c.EXCEPTIONCLASSNAME = Ex->ClassName();
@@ -198,7 +198,7 @@ void TZaroMachine::RecordFacts(const Exception* Ex, const uint8_t* At) {
   c.EXCEPTIONFILENAME = pos.FileName.str();
 }
 
-const uint8_t* TZaroMachine::UserInstruction(const uint8_t* At) const {
+const uint8_t* TMachine::UserInstruction(const uint8_t* At) const {
   if constexpr (!kInstructionPositions) {
     return At;
   } else {
@@ -215,7 +215,7 @@ const uint8_t* TZaroMachine::UserInstruction(const uint8_t* At) const {
   }
 }
 
-bool TZaroMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
+bool TMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
   if (CHAINING) [[unlikely]] {
     // A frame failed to release its variables: no script code runs after a
     // chain request, so the run ends here (what is left stays unreleased).
@@ -239,7 +239,7 @@ bool TZaroMachine::TakeException(const std::exception_ptr& E, const Exception* E
   ZaroExceptionFmt("Runtime error: \"%s\"", {message}, pos);
 }
 
-bool TZaroMachine::AfterLoop(bool GoBack) {
+bool TMachine::AfterLoop(bool GoBack) {
   switch (COMPILER.DOCONTINUE.load(std::memory_order_relaxed)) {
     case bUnknown:
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -262,7 +262,7 @@ bool TZaroMachine::AfterLoop(bool GoBack) {
   return GoBack;
 }
 
-bool TZaroMachine::BeginChainUnwind() {
+bool TMachine::BeginChainUnwind() {
   // A routine whose frame has no try block open (still opening, or
   // releasing its variables) has a frame to release too.
   bool open = CALLSTACKPOS > 0 || ROOTFRAME || NESTEDCALL;
@@ -289,7 +289,7 @@ bool TZaroMachine::BeginChainUnwind() {
 // already, or never set).  Between the ocIncTry and the growth by the
 // locals, the routine's own handler would release locals whose bytes are
 // left over from earlier frames.
-bool TZaroMachine::SettleFrame() {
+bool TMachine::SettleFrame() {
   // The frame of the running routine: its first instruction and the try
   // blocks open below it.  At depth 0, a routine called from native code
   // opens as a called routine does; the program's frame only when it has
@@ -335,7 +335,7 @@ bool TZaroMachine::SettleFrame() {
 // ---------------------------------------------------------------------------
 // Calls.
 
-PParamArray TZaroMachine::AlignedParams(const uint8_t* Params, uint32_t Size) {
+PParamArray TMachine::AlignedParams(const uint8_t* Params, uint32_t Size) {
   const std::size_t n = std::max<std::size_t>(1, (Size + sizeof(void*) - 1) / sizeof(void*));
   if (ALIGNEDPARAMS.size() < n) ALIGNEDPARAMS.resize(n);
   std::memcpy(ALIGNEDPARAMS.data(), Params, Size);
@@ -345,7 +345,7 @@ PParamArray TZaroMachine::AlignedParams(const uint8_t* Params, uint32_t Size) {
 // The growth of the frame by the routine's locals, when the routine at
 // Target opens as routines do: its frame's try block, then ocGrowVar or
 // ocGrowVarAndInit.  Out: the instruction after that prefix.
-uint32_t TZaroMachine::FrameLocals(TCodePos Target, const uint8_t*& Body) const {
+uint32_t TMachine::FrameLocals(TCodePos Target, const uint8_t*& Body) const {
   constexpr std::size_t kTry = OCSIZE + TOC_IncTry.size, kGrow = OCSIZE + 8;
   Body = nullptr;
   if (Target >= CODELEN || CODELEN - Target < kTry) return 0;
@@ -360,7 +360,7 @@ uint32_t TZaroMachine::FrameLocals(TCodePos Target, const uint8_t*& Body) const 
   return n <= UINT32_MAX / 2 ? static_cast<uint32_t>(n) : 0;
 }
 
-void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize) {
+void TMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize) {
   // Everything that can fail for want of memory comes before the call
   // changes anything: the callee's frame is opened with room for its
   // locals as well, so that the growth its first instructions ask for
@@ -411,7 +411,7 @@ void TZaroMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize Param
   }
 }
 
-void TZaroMachine::MergeJumps(TINJUMP& AJump, TINJUMP& Merge) {
+void TMachine::MergeJumps(TINJUMP& AJump, TINJUMP& Merge) {
   if (Merge.OBJ) {
     if (AJump.OBJ && AJump.OBJ != Merge.OBJ) {
       Merge.OBJ = nullptr;  // the callee's newer exception wins
@@ -426,7 +426,7 @@ void TZaroMachine::MergeJumps(TINJUMP& AJump, TINJUMP& Merge) {
   Merge = TINJUMP{};
 }
 
-void TZaroMachine::DoDecCall() {
+void TMachine::DoDecCall() {
   if (CALLSTACKPOS == 0) {
     CODE = kVmEndMarker;
     return;
@@ -440,7 +440,7 @@ void TZaroMachine::DoDecCall() {
   MergeJumps(INJUMP, c.JUMP);
 }
 
-void TZaroMachine::DecCallEndTry(const uint8_t* Self) {
+void TMachine::DecCallEndTry(const uint8_t* Self) {
   TINJUMP before = INJUMP;
   DoDecCall();
   if (INJUMP.OBJ && INJUMP.OBJ == before.OBJ)
@@ -461,7 +461,7 @@ namespace {
 // loop and the access are skipped without destructors (see fault_guard.h).
 // The guard is armed once per entry and again after each fault, never per
 // instruction; the loop keeps CODE and STACKPOS up to date for this.
-void RunGuarded(TZaroMachine& M, void (TZaroMachine::*Loop)()) {
+void RunGuarded(TMachine& M, void (TMachine::*Loop)()) {
   TVmFaultGuard guard;
   while (sigsetjmp(guard.Jump, 0) != 0) {
     EAccessViolation e("Access violation");
@@ -473,18 +473,18 @@ void RunGuarded(TZaroMachine& M, void (TZaroMachine::*Loop)()) {
 
 }  // namespace
 
-void RunCode(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
+void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
              std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
-  TZaroMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
-  RunGuarded(m, &TZaroMachine::RunGoto);
+  TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
+  RunGuarded(m, &TMachine::RunGoto);
 }
 
-void RunCodeSwitchDispatch(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
+void RunCodeSwitchDispatch(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
                            std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
-  TZaroMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
-  RunGuarded(m, &TZaroMachine::RunSwitch);
+  TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
+  RunGuarded(m, &TMachine::RunSwitch);
 }
 
 namespace {
@@ -515,7 +515,7 @@ std::size_t StackRoomLeft() {
 }  // namespace
 
 void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result) {
-  TZaroMachine* m = TZaroMachine::Current();
+  TMachine* m = TMachine::Current();
   if (m == nullptr) throw ENotImplemented("A routine value is called outside a run");
   // A routine that reaches itself again through native code is bounded as
   // a script's own recursion is: its calls count towards the call depth
@@ -553,24 +553,24 @@ void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void*
   }
   if (Result != nullptr) append(&Result, sizeof(void*));
   RunResources::Scope resources(m->COMPILER.RUNRESOURCES);
-  TZaroMachine nested(m->COMPILER, m->CODEBASE, m->CODELEN, frame, static_cast<TCodePos>(Routine));
+  TMachine nested(m->COMPILER, m->CODEBASE, m->CODELEN, frame, static_cast<TCodePos>(Routine));
   nested.NESTEDCALL = true;
   nested.BASEDEPTH = static_cast<uint32_t>(depth);
   nested.NESTING = m->NESTING + 1;
-  RunGuarded(nested, &TZaroMachine::RunGoto);
+  RunGuarded(nested, &TMachine::RunGoto);
 }
 
 bool OpenPointerText(const void* Target) {
-  TZaroMachine* m = TZaroMachine::Current();
+  TMachine* m = TMachine::Current();
   return m == nullptr || m->POINTERTEXTS.insert(Target).second;
 }
 
 void ClosePointerText(const void* Target) {
-  if (TZaroMachine* m = TZaroMachine::Current()) m->POINTERTEXTS.erase(Target);
+  if (TMachine* m = TMachine::Current()) m->POINTERTEXTS.erase(Target);
 }
 
-bool SnapshotRunningMachine(TZaroMachineSnapshot& Out) {
-  TZaroMachine* m = TZaroMachine::Current();
+bool SnapshotRunningMachine(TMachineSnapshot& Out) {
+  TMachine* m = TMachine::Current();
   if (m == nullptr) return false;
   auto rel = [m](uintptr_t a) -> int64_t {
     if (a == 0) return -1;
@@ -578,7 +578,7 @@ bool SnapshotRunningMachine(TZaroMachineSnapshot& Out) {
     if (a == m->EndTarget()) return -2;
     return static_cast<int64_t>(a - reinterpret_cast<uintptr_t>(m->CODEBASE));
   };
-  Out = TZaroMachineSnapshot{};
+  Out = TMachineSnapshot{};
   Out.Code = rel(reinterpret_cast<uintptr_t>(m->CODE));
   Out.CodeBase = m->CODEBASE;
   Out.Stack = m->STACK.data();

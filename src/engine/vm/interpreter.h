@@ -43,12 +43,12 @@ inline constexpr uint32_t kMaxNestedRuns = 1000;
 // not derive from Exception leaves as itself.  Every exception raised inside
 // the machine is recorded in COMPILER's facts.  The code must stay valid for
 // the whole run; the machine never writes into it.
-void RunCode(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
+void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
              std::span<const uint8_t> INITIALVARSTACK = {}, TCodePos INITIALJUMP = 0);
 
 // The same machine dispatching through a plain switch instead of the
 // computed-goto jump table (for comparison).
-void RunCodeSwitchDispatch(TZaroRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
+void RunCodeSwitchDispatch(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
                            std::span<const uint8_t> INITIALVARSTACK = {}, TCodePos INITIALJUMP = 0);
 
 // The display text of a pointer's target (the generated ToString of a
@@ -61,7 +61,7 @@ void ClosePointerText(const void* Target);
 
 // Ends the innermost RunCode active on the calling thread as a chain request
 // does (its frames are released, no finally part runs) and records Code as
-// the exit code the host ends with (TZaroRunContext::HALTCODE).  False, and
+// the exit code the host ends with (TRunContext::HALTCODE).  False, and
 // nothing done, when no run is active on this thread.
 bool RequestHalt(int32_t Code);
 
@@ -69,7 +69,7 @@ bool RequestHalt(int32_t Code);
 // native routine called by it sees it (for debuggers and tests).  Positions
 // are as the machine keeps them; code addresses are offsets from the code
 // start (-1 for none, -2 for the end of the run).
-struct TZaroMachineSnapshot {
+struct TMachineSnapshot {
   int64_t Code = 0;  // the invoking instruction
   const uint8_t* CodeBase = nullptr;
   uint8_t* Stack = nullptr;
@@ -92,6 +92,6 @@ struct TZaroMachineSnapshot {
   int64_t PendingSafeJump = -1;
 };
 // False when no run is active on this thread.
-bool SnapshotRunningMachine(TZaroMachineSnapshot& Out);
+bool SnapshotRunningMachine(TMachineSnapshot& Out);
 
 }  // namespace vantrel

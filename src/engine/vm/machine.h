@@ -106,22 +106,22 @@ struct TVmRegs {
   uint8_t* frame;  // current block + VARSTACKPOS
 };
 
-class TZaroMachine {
+class TMachine {
  public:
-  TZaroMachine(TZaroRunContext& Compiler, const void* Code, std::size_t CodeLen,
+  TMachine(TRunContext& Compiler, const void* Code, std::size_t CodeLen,
                std::span<const uint8_t> InitialVarStack, TCodePos InitialJump);
-  ~TZaroMachine();
-  TZaroMachine(const TZaroMachine&) = delete;
-  TZaroMachine& operator=(const TZaroMachine&) = delete;
+  ~TMachine();
+  TMachine(const TMachine&) = delete;
+  TMachine& operator=(const TMachine&) = delete;
 
   // The dispatch loop, by jump table or by switch.
   void RunGoto();
   void RunSwitch();
 
-  static TZaroMachine* Current();
+  static TMachine* Current();
 
   // -- state ---------------------------------------------------------------
-  TZaroRunContext& COMPILER;
+  TRunContext& COMPILER;
   const uint8_t* CODEBASE;
   const uint8_t* CODE;
   std::size_t CODELEN;
@@ -279,7 +279,7 @@ class TZaroMachine {
   // inside a core routine written in the script language (a file named
   // "!..."), the innermost call made from the user's own code.
   const uint8_t* UserInstruction(const uint8_t* At) const;
-  TZaroMachine* previous_;
+  TMachine* previous_;
 };
 
 // Byte copies and clears of the small sizes frames and parameter blocks
@@ -333,7 +333,7 @@ inline uintptr_t TTryRecord::JMPFINALLY() const {
   return JMP() + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(fin)));
 }
 
-inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
+inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
   TTryRecord& t = TRYSTACK[TRYSTACKPOS++];
   t.INSTR = Instr;
   t.STACKP = Sp;
@@ -348,7 +348,7 @@ inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp)
 // would make them: nothing between them can fail or be seen from outside (a
 // stop noticed in between would open the frame the same way first, see
 // SettleFrame).
-[[gnu::always_inline]] inline bool TZaroMachine::EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target,
+[[gnu::always_inline]] inline bool TMachine::EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target,
                                                            uint32_t ParamSize) {
   constexpr std::size_t kTry = OCSIZE + TOC_IncTry.size, kOp8 = OCSIZE + 8;
   if (CALLSTACKPOS >= CALLROOM || TRYSTACKPOS >= TRYROOM || INJUMP.OBJ || INJUMP.JUMPSAFE != 0) [[unlikely]]
@@ -401,7 +401,7 @@ inline void TZaroMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp)
   return true;
 }
 
-[[gnu::always_inline]] inline bool TZaroMachine::LeaveCall(TVmRegs& r) {
+[[gnu::always_inline]] inline bool TMachine::LeaveCall(TVmRegs& r) {
   if (CALLSTACKPOS == 0 || VARSTACKPOS == 0 || INJUMP.OBJ || INJUMP.JUMPSAFE != 0) [[unlikely]]
     return false;
   TCallRecord& c = CALLSTACK[CALLSTACKPOS - 1];

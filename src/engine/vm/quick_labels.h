@@ -23,7 +23,7 @@ namespace vm {
 // the result lies where the jump reads it (as the compiler always places
 // it: the last four bytes of the stack after the comparison).
 template <const TRecordLayout& Rec, M D, M L, M R, typename Runner, bool Raises, bool IfNot>
-VANTREL_VM_INLINE bool CompareThenJump(TZaroMachine& m, TVmRegs& r, const std::atomic<TInitBool>& Run) {
+VANTREL_VM_INLINE bool CompareThenJump(TMachine& m, TVmRegs& r, const std::atomic<TInitBool>& Run) {
   constexpr auto plain = [](M x) { return x == M::Ptr || x == M::Var || x == M::PVar || x == M::Stk; };
   if constexpr (D == M::Stk && plain(L) && plain(R) && requires(const void* p) { Runner::Evaluate(p, p); }) {
     // As Eval: published for a pointer read or a raise.
@@ -78,7 +78,7 @@ VANTREL_VM_INLINE bool KnownBound(TZaroImportedFunc Routine, const uint8_t* Cell
 // them) whose cell holds High or Length of a dynamic array or the length
 // of a string: the native's result, made here; false, with nothing changed
 // but the published registers, for any other routine.
-VANTREL_VM_INLINE bool BoundCall(TZaroMachine& m, TVmRegs& r) {
+VANTREL_VM_INLINE bool BoundCall(TMachine& m, TVmRegs& r) {
   constexpr const TRecordLayout& kCall = TOC_Invoke_Ptr_Var;
   Publish(m, r);  // the cell and the variable are read through pointers
   const uint8_t* const o = r.code + OCSIZE;
@@ -104,7 +104,7 @@ inline constexpr const TRecordLayout& kEvalRecord = *kOpcodeInfo[EvalOpcode(D, L
 // must run instead (another routine in the call's cell, an index outside
 // the array or string).
 template <M A, M I, EZaroBaseType X, bool Scaled>
-VANTREL_VM_INLINE bool ElementAddress(TZaroMachine& m, TVmRegs& r) {
+VANTREL_VM_INLINE bool ElementAddress(TMachine& m, TVmRegs& r) {
   constexpr const TRecordLayout& kAddr = kEvalRecord<M::Stk, A, M::Ptr>;
   constexpr const TRecordLayout& kHigh = TOC_Invoke_Ptr_Var;
   constexpr const TRecordLayout& kBelow = kEvalRecord<M::Stk, I, M::Ptr>;

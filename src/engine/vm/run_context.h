@@ -12,12 +12,12 @@
 
 namespace vantrel {
 
-class TZaroRunContext {
+class TRunContext {
  public:
-  TZaroRunContext() = default;
-  TZaroRunContext(const TZaroRunContext&) = delete;
-  TZaroRunContext& operator=(const TZaroRunContext&) = delete;
-  virtual ~TZaroRunContext() = default;
+  TRunContext() = default;
+  TRunContext(const TRunContext&) = delete;
+  TRunContext& operator=(const TRunContext&) = delete;
+  virtual ~TRunContext() = default;
 
   // The run flag, read before every instruction: bTrue runs; bChain ends the
   // run at the next instruction without running finally parts; bFalse makes

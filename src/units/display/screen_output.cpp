@@ -43,7 +43,7 @@ uint8_t TruncByte(float v) {
 
 }  // namespace
 
-void Out(std::string_view text) { ZaroWriteOutput(text); }
+void Out(std::string_view text) { WriteOutput(text); }
 
 char VxReadKey(bool& fk) {
   uint8_t c = ConsoleReadKey();

@@ -72,7 +72,7 @@ TEST(ChainsUnit, DeclarationsInRegistrationOrder) {
 }
 
 TEST(ChainsUnit, TypedReadsCopyAtMostTheStoredBytes) {
-  TZaroChainStore store;
+  TChainStore store;
   const int32_t x = 0x04030201;
   store.ChainSet("p", 3, &x);  // three bytes kept
   int32_t r = -1;

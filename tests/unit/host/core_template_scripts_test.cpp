@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 
 // The code of the script File compiled as kq2 compiles it, with the
 // template T or from the text; the error message when the compile fails.
-std::string CompileAsKq2(const fs::path& File, const TZaroCoreTemplate* T) {
+std::string CompileAsKq2(const fs::path& File, const TCoreTemplate* T) {
   InitCompilerUnit();
-  ZaroSetCoreTemplate(T);
+  SetCoreTemplate(T);
   struct TReset {
-    ~TReset() { ZaroSetCoreTemplate(nullptr); }
+    ~TReset() { SetCoreTemplate(nullptr); }
   } reset;
   // Included files are found beside the script.
   const fs::path before = fs::current_path();

@@ -115,7 +115,7 @@ TEST(ZaroDeclarationList, ParentRule) {
 }
 
 // Declares "Late" into its list on the first search for that name.
-class TLateSource : public TZaroDeclarationSource {
+class TLateSource : public TDeclarationSource {
  public:
   TLateSource(TZaroDeclarationList* AList, std::vector<std::string>* AAsked, bool* AFreed)
       : List(AList), Asked(AAsked), Freed(AFreed) {}
@@ -237,7 +237,7 @@ TEST(ZaroDeclarationList, MembershipAndOwnership) {
   EXPECT_EQ(gDestroyed, 1);
 }
 
-TEST(ZaroManagingDeclaration, SubDeclarations) {
+TEST(ManagingDeclaration, SubDeclarations) {
   TZaroDeclarationList scope(nullptr, true);
   auto* base = new TZaroManagingDeclaration("Base", nullptr, &scope);
   auto* derived = new TZaroManagingDeclaration("Derived", nullptr, &scope);
@@ -397,7 +397,7 @@ TEST(ZaroDeclarationList, SameNameMembersComeLatestDeclaredFirst) {
 // Every change that can alter a search by name moves the change count (the
 // compiler keeps look-up answers while it stands); searches and changes
 // that change nothing leave it.
-TEST(ZaroDeclChanges, CountMovesWithEveryChangeASearchCanSee) {
+TEST(DeclChanges, CountMovesWithEveryChangeASearchCanSee) {
   TZaroDeclarationList parent(nullptr, true);
   TZaroDeclarationList list(nullptr, true);
   list.Collection()->EnableNameIndex();
@@ -426,14 +426,14 @@ TEST(ZaroDeclChanges, CountMovesWithEveryChangeASearchCanSee) {
       {"clear", [&] { parent.Clear(); }, true},
   };
   for (const TCase& c : cases) {
-    const uint64_t before = TZaroDeclChanges::Count();
+    const uint64_t before = TDeclChanges::Count();
     c.Change();
-    EXPECT_EQ(TZaroDeclChanges::Count() != before, c.Moves) << c.What;
+    EXPECT_EQ(TDeclChanges::Count() != before, c.Moves) << c.What;
   }
   // Each thread counts its own changes.
-  const uint64_t* here = TZaroDeclChanges::Counter();
+  const uint64_t* here = TDeclChanges::Counter();
   const uint64_t* there = nullptr;
-  std::thread([&] { there = TZaroDeclChanges::Counter(); }).join();
+  std::thread([&] { there = TDeclChanges::Counter(); }).join();
   EXPECT_NE(here, there);
 }
 

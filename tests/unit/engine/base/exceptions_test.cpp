@@ -29,7 +29,7 @@ std::string RaisedMessage(F f) {
   return "<nothing raised>";
 }
 
-TEST(ZaroExceptions, FormatLocation) {
+TEST(Exceptions, FormatLocation) {
   struct Case {
     TDocPos pos;
     const char* expected;
@@ -45,7 +45,7 @@ TEST(ZaroExceptions, FormatLocation) {
   for (const Case& c : cases) EXPECT_EQ(FormatLocation("Oops", c.pos), c.expected);
 }
 
-TEST(ZaroExceptions, RaisingRoutines) {
+TEST(Exceptions, RaisingRoutines) {
   TPlaced unplaced({0, 0, ""});
   TPlaced lineOnly({5, 0, "x.p"});
   TPlaced placed({4, 2, ""});
@@ -61,7 +61,7 @@ TEST(ZaroExceptions, RaisingRoutines) {
   EXPECT_EQ(RaisedMessage([] { ZaroExceptionFmt("x%dy", {-7}, TDocPos{2, 3, ""}); }), "x-7y at line 2, column 3");
 }
 
-TEST(ZaroExceptions, ClassNameAndText) {
+TEST(Exceptions, ClassNameAndText) {
   try {
     ZaroException("boom");
     FAIL();
@@ -72,13 +72,13 @@ TEST(ZaroExceptions, ClassNameAndText) {
   }
 }
 
-TEST(ZaroExceptions, OutsideTextIsNeverADirective) {
+TEST(Exceptions, OutsideTextIsNeverADirective) {
   EXPECT_EQ(RaisedMessage([] { ZaroExceptionFmt("Runtime error: \"%s\"", {"100%d"}); }), "Runtime error: \"100%d\"");
   EXPECT_EQ(RaisedMessage([] { ZaroExceptionFmt("%s", {std::string("a%sb%%")}); }), "a%sb%%");
   EXPECT_EQ(RaisedMessage([] { ZaroExceptionFmt("100%%", {}); }), "100%");
 }
 
-TEST(ZaroExceptions, MismatchedFormatRaisesTheFormatError) {
+TEST(Exceptions, MismatchedFormatRaisesTheFormatError) {
   const char* formats[] = {"%d", "%s %s", "%k"};
   for (const char* f : formats) {
     try {
@@ -118,7 +118,7 @@ class TProbed : public TZaroBaseDeclClass, public IProbe {
   int32_t _Release() override { return TZaroBaseDeclClass::_Release(); }
 };
 
-TEST(ZaroBaseClass, InterfaceWithoutReferenceCounting) {
+TEST(BaseClass, InterfaceWithoutReferenceCounting) {
   TProbed obj;
   TZaroBaseClass& base = obj;
   for (int i = 0; i < 5; ++i) {

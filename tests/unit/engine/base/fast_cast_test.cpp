@@ -25,7 +25,7 @@ struct TStranger : TRoot {};
 
 // Answers the same as dynamic_cast, every time, whatever order the types
 // come in (each call may meet a remembered answer or fill one).
-TEST(ZaroCast, AgreesWithDynamicCastForEveryTypeAndDirection) {
+TEST(FastCast, AgreesWithDynamicCastForEveryTypeAndDirection) {
   TLeft left;
   TBoth both;
   TDeep deep;
@@ -34,22 +34,22 @@ TEST(ZaroCast, AgreesWithDynamicCastForEveryTypeAndDirection) {
   const std::vector<TRoot*> objects = {&left, &both, &deep, &stranger, &root, nullptr};
   for (int round = 0; round < 3; ++round)
     for (TRoot* o : objects) {
-      EXPECT_EQ(ZaroCast<TLeft>(o), dynamic_cast<TLeft*>(o));
-      EXPECT_EQ(ZaroCast<TBoth>(o), dynamic_cast<TBoth*>(o));
-      EXPECT_EQ(ZaroCast<TOther>(o), dynamic_cast<TOther*>(o));
-      EXPECT_EQ(ZaroCast<TDeep>(o), dynamic_cast<TDeep*>(o));
-      EXPECT_EQ(ZaroCast<const TOther>(static_cast<const TRoot*>(o)), dynamic_cast<const TOther*>(o));
+      EXPECT_EQ(FastCast<TLeft>(o), dynamic_cast<TLeft*>(o));
+      EXPECT_EQ(FastCast<TBoth>(o), dynamic_cast<TBoth*>(o));
+      EXPECT_EQ(FastCast<TOther>(o), dynamic_cast<TOther*>(o));
+      EXPECT_EQ(FastCast<TDeep>(o), dynamic_cast<TDeep*>(o));
+      EXPECT_EQ(FastCast<const TOther>(static_cast<const TRoot*>(o)), dynamic_cast<const TOther*>(o));
     }
   // From the second base back to the whole object and across.
   TOther* other = &deep;
-  EXPECT_EQ(ZaroCast<TDeep>(other), &deep);
-  EXPECT_EQ(ZaroCast<TLeft>(other), static_cast<TLeft*>(&deep));
-  EXPECT_NE(static_cast<void*>(ZaroCast<TOther>(static_cast<TRoot*>(&deep))), static_cast<void*>(&deep));
+  EXPECT_EQ(FastCast<TDeep>(other), &deep);
+  EXPECT_EQ(FastCast<TLeft>(other), static_cast<TLeft*>(&deep));
+  EXPECT_NE(static_cast<void*>(FastCast<TOther>(static_cast<TRoot*>(&deep))), static_cast<void*>(&deep));
 }
 
 // Each thread remembers its own answers: casts on several threads at once
 // stay right (and clean under the thread sanitizer).
-TEST(ZaroCast, ThreadsCastAtOnce) {
+TEST(FastCast, ThreadsCastAtOnce) {
   TBoth both;
   TStranger stranger;
   std::vector<std::thread> threads;
@@ -58,7 +58,7 @@ TEST(ZaroCast, ThreadsCastAtOnce) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 2000; ++i) {
         TRoot* o = i % 2 ? static_cast<TRoot*>(&both) : &stranger;
-        if (ZaroCast<TOther>(o) != dynamic_cast<TOther*>(o)) ++wrong[t];
+        if (FastCast<TOther>(o) != dynamic_cast<TOther*>(o)) ++wrong[t];
       }
     });
   for (std::thread& th : threads) th.join();
@@ -69,26 +69,26 @@ TEST(ZaroCast, ThreadsCastAtOnce) {
 // beside them has none, and a second base reaches them only across.
 struct TKRoot {
   virtual ~TKRoot() = default;
-  virtual uint32_t ZaroKinds() const { return 0; }
+  virtual uint32_t CastKinds() const { return 0; }
 };
 struct TKMid;
 const TKMid* gSeenInTearDown = nullptr;
 struct TKMid : TKRoot {
   ~TKMid() override;
-  uint32_t ZaroKinds() const override { return TKRoot::ZaroKinds() | 1u; }
+  uint32_t CastKinds() const override { return TKRoot::CastKinds() | 1u; }
 };
 struct TKLeaf : TKMid, TOther {
-  uint32_t ZaroKinds() const override { return TKMid::ZaroKinds() | 2u; }
+  uint32_t CastKinds() const override { return TKMid::CastKinds() | 2u; }
 };
 struct TKPlain : TKRoot {};
 }  // namespace
 
 template <>
-struct TZaroCastKind<TKMid> {
+struct TCastKind<TKMid> {
   static constexpr uint32_t Value = 1u;
 };
 template <>
-struct TZaroCastKind<TKLeaf> {
+struct TCastKind<TKLeaf> {
   static constexpr uint32_t Value = 2u;
 };
 
@@ -98,11 +98,11 @@ struct TKLeafProbe : TKLeaf {};
 // While a leaf's TKMid part is torn down the object is a TKMid only, as
 // dynamic_cast sees it.
 TKMid::~TKMid() {
-  const TKLeaf* leaf = ZaroCast<const TKLeaf>(static_cast<const TKRoot*>(this));
-  if (leaf == nullptr && ZaroCast<TKMid>(static_cast<TKRoot*>(this)) == this) gSeenInTearDown = this;
+  const TKLeaf* leaf = FastCast<const TKLeaf>(static_cast<const TKRoot*>(this));
+  if (leaf == nullptr && FastCast<TKMid>(static_cast<TKRoot*>(this)) == this) gSeenInTearDown = this;
 }
 
-TEST(ZaroCast, MarkedClassesAgreeWithDynamicCast) {
+TEST(FastCast, MarkedClassesAgreeWithDynamicCast) {
   TKMid mid;
   TKLeaf leaf;
   TKLeafProbe probe;
@@ -110,16 +110,16 @@ TEST(ZaroCast, MarkedClassesAgreeWithDynamicCast) {
   TKRoot root;
   const std::vector<TKRoot*> objects = {&mid, &leaf, &probe, &plain, &root, nullptr};
   for (TKRoot* o : objects) {
-    EXPECT_EQ(ZaroCast<TKMid>(o), dynamic_cast<TKMid*>(o));
-    EXPECT_EQ(ZaroCast<TKLeaf>(o), dynamic_cast<TKLeaf*>(o));
-    EXPECT_EQ(ZaroCast<const TKLeaf>(static_cast<const TKRoot*>(o)), dynamic_cast<const TKLeaf*>(o));
-    EXPECT_EQ(ZaroCast<TKPlain>(o), dynamic_cast<TKPlain*>(o));
-    EXPECT_EQ(ZaroCast<TOther>(o), dynamic_cast<TOther*>(o));
+    EXPECT_EQ(FastCast<TKMid>(o), dynamic_cast<TKMid*>(o));
+    EXPECT_EQ(FastCast<TKLeaf>(o), dynamic_cast<TKLeaf*>(o));
+    EXPECT_EQ(FastCast<const TKLeaf>(static_cast<const TKRoot*>(o)), dynamic_cast<const TKLeaf*>(o));
+    EXPECT_EQ(FastCast<TKPlain>(o), dynamic_cast<TKPlain*>(o));
+    EXPECT_EQ(FastCast<TOther>(o), dynamic_cast<TOther*>(o));
   }
   // Across from the unmarked second base: the general path.
   TOther* other = &probe;
-  EXPECT_EQ(ZaroCast<TKLeaf>(other), static_cast<TKLeaf*>(&probe));
-  EXPECT_EQ(ZaroCast<TKMid>(other), static_cast<TKMid*>(&probe));
+  EXPECT_EQ(FastCast<TKLeaf>(other), static_cast<TKLeaf*>(&probe));
+  EXPECT_EQ(FastCast<TKMid>(other), static_cast<TKMid*>(&probe));
   gSeenInTearDown = nullptr;
   auto* gone = new TKLeaf;
   const auto expected = reinterpret_cast<std::uintptr_t>(static_cast<TKMid*>(gone));

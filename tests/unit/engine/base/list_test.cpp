@@ -17,7 +17,7 @@ struct TSmallRec {
   int32_t Num = 0;
   AnsiString Text;
 };
-bool ZaroListSame(const TSmallRec& a, const TSmallRec& b) { return a.Num == b.Num && a.Text.Block() == b.Text.Block(); }
+bool ListSame(const TSmallRec& a, const TSmallRec& b) { return a.Num == b.Num && a.Text.Block() == b.Text.Block(); }
 
 // A record without padding, compared byte for byte.
 struct TPlainRec {
@@ -65,11 +65,11 @@ std::vector<int> Indices(const TZaroList<T>& l) {
 }
 
 template <typename T>
-class ZaroListKinds : public ::testing::Test {};
+class ListKinds : public ::testing::Test {};
 using ElementKinds = ::testing::Types<uint32_t, int*, AnsiString, TSmallRec>;
-TYPED_TEST_SUITE(ZaroListKinds, ElementKinds);
+TYPED_TEST_SUITE(ListKinds, ElementKinds);
 
-TYPED_TEST(ZaroListKinds, GrowthAndReads) {
+TYPED_TEST(ListKinds, GrowthAndReads) {
   using T = TypeParam;
   TZaroList<T> l(T{}, dupAccept, false);
   EXPECT_EQ(l.Count(), 0);
@@ -85,7 +85,7 @@ TYPED_TEST(ZaroListKinds, GrowthAndReads) {
   EXPECT_TRUE(list_detail::Same(l.GetItem(1), Values<T>::Make(1)));
 }
 
-TYPED_TEST(ZaroListKinds, DeleteMoveSwap) {
+TYPED_TEST(ListKinds, DeleteMoveSwap) {
   using T = TypeParam;
   auto abc = [] {
     auto l = std::make_unique<TZaroList<T>>(T{}, dupAccept, false);
@@ -121,7 +121,7 @@ TYPED_TEST(ZaroListKinds, DeleteMoveSwap) {
   EXPECT_EQ(Indices(*l), (std::vector<int>{0, 0, 2}));
 }
 
-TYPED_TEST(ZaroListKinds, Searching) {
+TYPED_TEST(ListKinds, Searching) {
   using T = TypeParam;
   TZaroList<T> l(T{}, dupAccept, false);
   T x = Values<T>::Make(5), y = Values<T>::Make(6);
@@ -156,7 +156,7 @@ TYPED_TEST(ZaroListKinds, Searching) {
   EXPECT_TRUE(TZaroList<T>(T{}).ExportToArray().empty());
 }
 
-TYPED_TEST(ZaroListKinds, DuplicatePolicies) {
+TYPED_TEST(ListKinds, DuplicatePolicies) {
   using T = TypeParam;
   TZaroList<T> ignore(T{}, dupIgnore, false);
   EXPECT_EQ(ignore.Add(Values<T>::Make(0)), 0);

@@ -180,7 +180,7 @@ void CheckPairs(const TZaroStringMap<T>& m) {
   CheckHashes(m.Keys());
 }
 
-TEST(ZaroStringMap, Basics) {
+TEST(StringMap, Basics) {
   TZaroStringMap<int*> m(nullptr, dupError, true, "", false);
   int a = 1, b = 2, c = 3;
   EXPECT_GE(m.Add("a", &a), 0);
@@ -213,7 +213,7 @@ TEST(ZaroStringMap, Basics) {
   CheckPairs(m);
 }
 
-TEST(ZaroStringMap, RecordValuesAreCopies) {
+TEST(StringMap, RecordValuesAreCopies) {
   TZaroStringMap<TField> m(TField{0xFFFF, 0}, dupError, false, "", false);
   m.Add("x", TField{4, 8});
   TField f = m.GetItem("x");
@@ -225,7 +225,7 @@ TEST(ZaroStringMap, RecordValuesAreCopies) {
   EXPECT_LT(m.IndexOfItemI(TField{4, 9}), 0);
 }
 
-TEST(ZaroStringMap, PairsStayTogether) {
+TEST(StringMap, PairsStayTogether) {
   for (bool sorted : {false, true}) {
     TZaroStringMap<uint32_t> m(0, dupIgnore, sorted, "", false);
     const char* keys[] = {"one", "two", "three", "four", "five", "six"};
@@ -278,7 +278,7 @@ TEST(ZaroStringMap, PairsStayTogether) {
   }
 }
 
-TEST(ZaroStringMap, SetKeyUnderDupErrorRaisesWithoutLoss) {
+TEST(StringMap, SetKeyUnderDupErrorRaisesWithoutLoss) {
   TZaroStringMap<uint32_t> m(0, dupError, false, "", true);
   m.Add("a", 1);
   m.Add("b", 2);
@@ -291,7 +291,7 @@ TEST(ZaroStringMap, SetKeyUnderDupErrorRaisesWithoutLoss) {
   EXPECT_EQ(m.GetItem("c"), 1u);
 }
 
-TEST(ZaroStringMap, SwitchingToSortedKeepsValues) {
+TEST(StringMap, SwitchingToSortedKeepsValues) {
   TZaroStringMap<uint32_t> m(0, dupAccept, false, "", false);
   m.Add("gamma", 3);
   m.Add("alpha", 1);

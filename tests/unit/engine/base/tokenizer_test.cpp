@@ -29,7 +29,7 @@ std::string Kinds(const std::string& text, bool loose) {
   return r;
 }
 
-TEST(ZaroTokenizer, TokenSequences) {
+TEST(Tokenizer, TokenSequences) {
   struct Case {
     const char* text;
     int mode;  // 0 strict, 1 loose, 2 both
@@ -89,7 +89,7 @@ TEST(ZaroTokenizer, TokenSequences) {
   }
 }
 
-TEST(ZaroTokenizer, EndOfDocumentRepeats) {
+TEST(Tokenizer, EndOfDocumentRepeats) {
   TZaroTokenizerString t("");
   EXPECT_EQ(t.Next(), tk_NULL);
   EXPECT_EQ(t.Next(), tk_NULL);
@@ -105,7 +105,7 @@ struct LiteralCase {
   const char* tokenText;
 };
 
-TEST(ZaroTokenizer, LiteralForms) {
+TEST(Tokenizer, LiteralForms) {
   const LiteralCase cases[] = {
       {"$FF", tk_typ_Integer_Hex, "$FF"},
       {"0xFF", tk_typ_Integer_Hex, "0xFF"},
@@ -157,7 +157,7 @@ TEST(ZaroTokenizer, LiteralForms) {
   }
 }
 
-TEST(ZaroTokenizer, LiteralValues) {
+TEST(Tokenizer, LiteralValues) {
   struct Case {
     const char* text;
     uint64_t value;
@@ -193,7 +193,7 @@ TEST(ZaroTokenizer, LiteralValues) {
   }
 }
 
-TEST(ZaroTokenizer, ValuesThatDoNotFitAreLocatedErrors) {
+TEST(Tokenizer, ValuesThatDoNotFitAreLocatedErrors) {
   struct Case {
     const char* text;
     const char* message;
@@ -215,7 +215,7 @@ TEST(ZaroTokenizer, ValuesThatDoNotFitAreLocatedErrors) {
   EXPECT_EQ(Raised<Exception>([&] { f.GetTokFloat(); }), "\"1.0e5000\" is an invalid float at line 1, column 3 in file \"f.p\"");
 }
 
-TEST(ZaroTokenizer, ZeroByteInsideTheDocument) {
+TEST(Tokenizer, ZeroByteInsideTheDocument) {
   std::string text("a\0b", 3);
   TZaroTokenizerString t(text);
   EXPECT_EQ(t.Next(), tk_Identifier);
@@ -229,7 +229,7 @@ TEST(ZaroTokenizer, ZeroByteInsideTheDocument) {
   EXPECT_EQ(c.GetTokString(), "z");
 }
 
-TEST(ZaroTokenizer, StringErrors) {
+TEST(Tokenizer, StringErrors) {
   EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("'abc\nx'").Next(); }), "EOL while scanning string literal at line 1, column 1");
   EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("x 'abc").NextNoJunk(); }), "<nothing raised>");
   EXPECT_EQ(Raised<Exception>([] {
@@ -241,7 +241,7 @@ TEST(ZaroTokenizer, StringErrors) {
   EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("\"abc\n").Next(); }), "EOF while scanning string literal at line 1, column 1");
 }
 
-TEST(ZaroTokenizer, Comments) {
+TEST(Tokenizer, Comments) {
   const char* comments[] = {"{ a }", "(* a *)", "// a", "/* a */", "(**)", "/**/", "/*/ x */", "{ unterminated",
                             "(* unterminated", "/* unterminated", "{}", "(* a\n*)"};
   for (const char* c : comments) {
@@ -260,7 +260,7 @@ struct RecordedDirective {
   std::string name, argument;
 };
 
-TEST(ZaroTokenizer, Directives) {
+TEST(Tokenizer, Directives) {
   EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("{$X}").Next(); }), "Unknown compiler directive at line 1, column 1");
   EXPECT_EQ(Raised<Exception>([] { TZaroTokenizerString("(*$X*)").Next(); }), "Unknown compiler directive at line 1, column 1");
   struct Case {
@@ -324,7 +324,7 @@ TEST(ZaroTokenizer, Directives) {
   EXPECT_EQ(p.GetTokString(), "x");
 }
 
-TEST(ZaroTokenizer, DeeplyNestedDirectivesAreRefused) {
+TEST(Tokenizer, DeeplyNestedDirectivesAreRefused) {
   std::string text;
   for (int i = 0; i < 10000; ++i) text += "{$X ";
   TZaroTokenizerString t(text);
@@ -332,7 +332,7 @@ TEST(ZaroTokenizer, DeeplyNestedDirectivesAreRefused) {
   EXPECT_NE(Raised<Exception>([&] { t.Next(); }), "<nothing raised>");
 }
 
-TEST(ZaroTokenizer, Expect) {
+TEST(Tokenizer, Expect) {
   TZaroTokenizerString t("x");
   EXPECT_EQ(Raised<Exception>([&] { t.Expect(tk_sym_SemiColon, true, false); }),
             "Found unexpected token \"x\", expected \"SemiColon\" at line 1, column 1");
@@ -346,7 +346,7 @@ TEST(ZaroTokenizer, Expect) {
   EXPECT_EQ(v.GetTokString(), "b");
 }
 
-TEST(ZaroTokenizer, PeekRestoresEverything) {
+TEST(Tokenizer, PeekRestoresEverything) {
   TZaroTokenizerString t("a {c}\n  (* d\n *) b 'x");
   t.Next();
   auto same = [&](const TTokenizerState& s) {
@@ -375,7 +375,7 @@ TEST(ZaroTokenizer, PeekRestoresEverything) {
   same(s);
 }
 
-TEST(ZaroTokenizer, InPeekSeenByHandlers) {
+TEST(Tokenizer, InPeekSeenByHandlers) {
   TZaroTokenizerString t("a {$X} b");
   std::vector<bool> inPeek;
   t.OnHandleDirective = [&](TZaroTokenizerBase* s, const std::string&, const std::string&) {
@@ -394,7 +394,7 @@ struct TPositionedTokenizer : TZaroTokenizerString {
   using TZaroTokenizerBase::SetScanPos;
 };
 
-TEST(ZaroTokenizer, CompareAndSetPos) {
+TEST(Tokenizer, CompareAndSetPos) {
   TPositionedTokenizer t("x begin;");
   EXPECT_FALSE(t.Compare("BEGIN"));  // before the first token
   t.SetScanPos(2);
@@ -419,7 +419,7 @@ TEST(ZaroTokenizer, CompareAndSetPos) {
   EXPECT_EQ(t.GetChar(-7), 0);
 }
 
-TEST(ZaroTokenizer, TempRollBackRescansWithTheSamePosition) {
+TEST(Tokenizer, TempRollBackRescansWithTheSamePosition) {
   TZaroTokenizerString t("a\n\"x\ny\" b\nc");
   t.NextNoJunk();
   EXPECT_EQ(t.NextNoJunk(), tk_typ_HereString);
@@ -435,7 +435,7 @@ TEST(ZaroTokenizer, TempRollBackRescansWithTheSamePosition) {
   EXPECT_EQ(t.GetDocPos().Col, 1u);
 }
 
-TEST(ZaroTokenizer, PositionsAfterMultiLineTokens) {
+TEST(Tokenizer, PositionsAfterMultiLineTokens) {
   TZaroTokenizerString t("(* a\nb *) x");
   EXPECT_EQ(t.NextNoJunk(), tk_Identifier);
   EXPECT_EQ(t.GetDocPos().Line, 2u);
@@ -463,7 +463,7 @@ TEST(ZaroTokenizer, PositionsAfterMultiLineTokens) {
   EXPECT_EQ(l.GetDocPos().Col, 4u);
 }
 
-TEST(ZaroTokenizer, OverrideAndNullPositions) {
+TEST(Tokenizer, OverrideAndNullPositions) {
   TZaroTokenizerString t("a b");
   TDocPos fixed{9, 8, "over.p"};
   t.OverridePos = &fixed;
@@ -482,7 +482,7 @@ TEST(ZaroTokenizer, OverrideAndNullPositions) {
   EXPECT_EQ(f.GetDocPos(), (TDocPos{10, 5, "own.p"}));
 }
 
-TEST(ZaroTokenizer, LineEndsGiveTheSamePositions) {
+TEST(Tokenizer, LineEndsGiveTheSamePositions) {
   const char* texts[] = {"a\n  b\n\nc := 1;\n", "a\r\n  b\r\n\r\nc := 1;\r\n", "a\r  b\r\rc := 1;\r"};
   std::string reference;
   for (const char* text : texts) {
@@ -501,7 +501,7 @@ TEST(ZaroTokenizer, LineEndsGiveTheSamePositions) {
 // NextNonBlank passes blanks and line breaks as Next does one token at a
 // time: the same tokens at the same positions, the same line count and the
 // same state after each, the end of the document included.
-TEST(ZaroTokenizer, NextNonBlankAgreesWithNextTokenByToken) {
+TEST(Tokenizer, NextNonBlankAgreesWithNextTokenByToken) {
   const char* texts[] = {
       "",
       "   ",
@@ -593,7 +593,7 @@ TEST_F(TokenizerFileTest, MissingFile) {
 
 // Each fixtures/tokens/NAME.p with NAME.tokens (the listing DumpTokens
 // gives, strict syntax) and optionally NAME.loose.tokens (loose syntax).
-TEST(ZaroTokenizer, ListingFixtures) {
+TEST(Tokenizer, ListingFixtures) {
   std::filesystem::path dir = std::filesystem::path(VANTREL_TEST_DATA) / "../unit/engine/base/fixtures" / "tokens";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -14,7 +14,7 @@
 namespace vantrel {
 namespace {
 
-TEST(ZaroTokens, DisplayNames) {
+TEST(Tokens, DisplayNames) {
   struct Case {
     EParserToken tok;
     const char* name;
@@ -40,7 +40,7 @@ TEST(ZaroTokens, DisplayNames) {
   EXPECT_EQ(names.size(), kParserTokenCount);
 }
 
-TEST(ZaroTokens, TokenToOperator) {
+TEST(Tokens, TokenToOperator) {
   EXPECT_EQ(ParserTokenToOperator(tk_op_Power), op_Power);
   EXPECT_EQ(ParserTokenToOperator(tk_cmp_EqualToo), op_cmp_EqualToo);
   EXPECT_EQ(ParserTokenToOperator(tk_op_XOR), op_XOR);
@@ -57,7 +57,7 @@ TEST(ZaroTokens, TokenToOperator) {
   }
 }
 
-TEST(ZaroTokens, EnumSets) {
+TEST(Tokens, EnumSets) {
   EParserTokenSet s{tk_Identifier, tk_typ_Char};
   EXPECT_TRUE(s.Contains(tk_Identifier));
   EXPECT_TRUE(s.Contains(tk_typ_Char));
@@ -67,7 +67,7 @@ TEST(ZaroTokens, EnumSets) {
   EXPECT_FALSE(r.Contains(tk_cmp_Equal) || r.Contains(tk_NewLine));
 }
 
-TEST(ZaroKeywords, Lookup) {
+TEST(Keywords, Lookup) {
   EParserToken t = tk_NULL;
   EXPECT_TRUE(Zaro_IsKeyword("begin", t));
   EXPECT_EQ(t, tk_kw_Begin);
@@ -84,7 +84,7 @@ TEST(ZaroKeywords, Lookup) {
   }
 }
 
-TEST(ZaroKeywords, EveryCaseMixAndNothingElse) {
+TEST(Keywords, EveryCaseMixAndNothingElse) {
   std::mt19937 rng(12345);
   std::set<std::string> keywords;
   for (const TZaroKeyword& k : Zaro_Keywords) {
@@ -111,7 +111,7 @@ TEST(ZaroKeywords, EveryCaseMixAndNothingElse) {
   }
 }
 
-TEST(ZaroKeywords, ClearAndInit) {
+TEST(Keywords, ClearAndInit) {
   EParserToken t;
   Zaro_ClearKeywordsCache();
   for (const TZaroKeyword& k : Zaro_Keywords) EXPECT_FALSE(Zaro_IsKeyword(k.Keyword, t));
@@ -119,7 +119,7 @@ TEST(ZaroKeywords, ClearAndInit) {
   for (const TZaroKeyword& k : Zaro_Keywords) EXPECT_TRUE(Zaro_IsKeyword(k.Keyword, t));
 }
 
-TEST(ZaroLiterals, DetermineIntTypeFromText) {
+TEST(Literals, DetermineIntTypeFromText) {
   struct Case {
     const char* text;
     EZaroBaseType expected;
@@ -141,7 +141,7 @@ TEST(ZaroLiterals, DetermineIntTypeFromText) {
     EXPECT_EQ(ZaroTypeToString(DetermineIntType(std::string_view(c.text))), ZaroTypeToString(c.expected)) << c.text;
 }
 
-TEST(ZaroLiterals, DetermineIntTypeCombinations) {
+TEST(Literals, DetermineIntTypeCombinations) {
   EXPECT_EQ(DetermineIntType(ltUInt8, ltInt8, false), ltUInt8);
   EXPECT_EQ(DetermineIntType(ltUInt8, ltInt8, true), ltInt16);
   EXPECT_EQ(DetermineIntType(ltUInt32, ltInt8, true), ltInt64);
@@ -167,7 +167,7 @@ TEST(ZaroLiterals, DetermineIntTypeCombinations) {
   EXPECT_EQ(DetermineIntType(int64_t{1}, int64_t{2}, ltUInt8, true), ltInt16);
 }
 
-TEST(ZaroLiterals, NumberConversions) {
+TEST(Literals, NumberConversions) {
   EXPECT_EQ(StrToUInt64Def("18446744073709551616", 7), 7u);
   EXPECT_EQ(StrToUInt64Def("18446744073709551615", 7), 18446744073709551615ull);
   EXPECT_EQ(StrToUInt64("$FF"), 255u);
@@ -177,7 +177,7 @@ TEST(ZaroLiterals, NumberConversions) {
   EXPECT_THROW(StrToFloatDot("2,5"), EConvertError);
 }
 
-TEST(ZaroLiterals, FloatTextIgnoresTheLocale) {
+TEST(Literals, FloatTextIgnoresTheLocale) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
   // scripts/install-deps generates the German locale; its decimal comma

@@ -12,7 +12,7 @@
 namespace vantrel {
 namespace {
 
-TEST(ZaroTypes, BaseTypeTable) {
+TEST(Types, BaseTypeTable) {
   struct Case {
     EZaroBaseType t;
     uint32_t value;
@@ -48,7 +48,7 @@ TEST(ZaroTypes, BaseTypeTable) {
   }
 }
 
-TEST(ZaroTypes, IntegerLimitTables) {
+TEST(Types, IntegerLimitTables) {
   EXPECT_EQ(*static_cast<const uint8_t*>(ZaroTypeHigh[ltUInt8]), 255);
   EXPECT_EQ(*static_cast<const int8_t*>(ZaroTypeLow[ltInt8]), -128);
   EXPECT_EQ(*static_cast<const int16_t*>(ZaroTypeLow[ltInt16]), -32768);
@@ -63,7 +63,7 @@ TEST(ZaroTypes, IntegerLimitTables) {
   EXPECT_EQ(ZaroTypeHigh[ltDouble], nullptr);
 }
 
-TEST(ZaroTypes, OperatorTable) {
+TEST(Types, OperatorTable) {
   struct Case {
     EOperator op;
     const char* str;
@@ -121,7 +121,7 @@ TEST(ZaroTypes, OperatorTable) {
   }
 }
 
-TEST(ZaroTypes, CompilerOptionsAndFlags) {
+TEST(Types, CompilerOptionsAndFlags) {
   static const ECompilerOption opts[] = {
       lcoAssertions,   lcoRangeCheck,     lcoShortCircuit, lcoAlwaysInitialize, lcoFullDisposal, lcoLooseSemicolon,
       lcoLooseSyntax,  lcoAutoInvoke,     lcoOverflowCheck, lcoAutoProperties,  lcoScopedEnums,  lcoConstAddress,
@@ -148,7 +148,7 @@ TEST(ZaroTypes, CompilerOptionsAndFlags) {
   static_assert(sizeof(TInitBool) == 4 && sizeof(ECompilerOptionsSet) == 4 && sizeof(EOperator) == 4);
 }
 
-TEST(ZaroTypes, DocPosLayoutAndSharing) {
+TEST(Types, DocPosLayoutAndSharing) {
   static_assert(sizeof(TDocPos) == 16);
   TDocPos p{3, 7, "s.p"};
   TDocPos q = p;
@@ -170,7 +170,7 @@ TEST(ZaroTypes, DocPosLayoutAndSharing) {
   EXPECT_STREQ(empty.c_str(), "");
 }
 
-TEST(ZaroTypes, HashAndCase) {
+TEST(Types, HashAndCase) {
   struct Case {
     const char* text;
     uint32_t hash;
@@ -183,14 +183,14 @@ TEST(ZaroTypes, HashAndCase) {
   std::string high;
   for (int b = 128; b < 256; ++b) high.push_back(static_cast<char>(b));
   EXPECT_EQ(ZaroCase(high), high);
-  EXPECT_EQ(ZaroHashFolded("FOO"), 0xA26B02DDu);
+  EXPECT_EQ(HashFolded("FOO"), 0xA26B02DDu);
   std::string longText(300, 'Q');
-  EXPECT_EQ(ZaroHashFolded(longText), ZaroHash(ZaroCase(longText)));
+  EXPECT_EQ(HashFolded(longText), ZaroHash(ZaroCase(longText)));
 }
 
 // The same splitmix64 strings as fixtures/zaro_hash_vectors.py, whose
 // independent hash of each is one line of zaro_hash_vectors.txt.
-TEST(ZaroTypes, HashAgreesWithIndependentVectors) {
+TEST(Types, HashAgreesWithIndependentVectors) {
   std::filesystem::path file = std::filesystem::path(VANTREL_TEST_DATA) / "../unit/engine/base/fixtures" / "zaro_hash_vectors.txt";
   std::ifstream in(file);
   ASSERT_TRUE(in) << file;
@@ -214,7 +214,7 @@ TEST(ZaroTypes, HashAgreesWithIndependentVectors) {
   EXPECT_EQ(cases, 10000);
 }
 
-TEST(ZaroTypes, DisplayHelpers) {
+TEST(Types, DisplayHelpers) {
   void* p = reinterpret_cast<void*>(uintptr_t{4096});
   void* nil = nullptr;
   EXPECT_EQ(PointerToString(&p), "0x1000");
@@ -276,7 +276,7 @@ void CheckSortedFamily(int32_t (*cmp)(const void*, T, int32_t, int32_t),
   EXPECT_EQ(bsearch(e, static_cast<T>(~T(0)), 0, 1), 1);
 }
 
-TEST(ZaroTypes, SortedArrayPrimitives) {
+TEST(Types, SortedArrayPrimitives) {
   CheckSortedFamily<uint8_t>(_Compare8, _BSearch8, _Insert8);
   CheckSortedFamily<uint16_t>(_Compare16, _BSearch16, _Insert16);
   CheckSortedFamily<uint32_t>(_Compare32, _BSearch32, _Insert32);

@@ -11,7 +11,7 @@
 namespace vantrel {
 namespace {
 
-TEST(ZaroVarRec, KindsOfTypeCodes) {
+TEST(VarRec, KindsOfTypeCodes) {
   struct Case {
     uint16_t code;
     int64_t kind;
@@ -24,7 +24,7 @@ TEST(ZaroVarRec, KindsOfTypeCodes) {
   for (const Case& c : cases) EXPECT_EQ(VarTypeToVType(c.code), c.kind) << c.code;
 }
 
-TEST(ZaroVarRec, WithoutContainer) {
+TEST(VarRec, WithoutContainer) {
   ScopedVariant i, d, s, l, q;
   VarFromInt32(i.get(), -7);
   VarFromDouble(d.get(), 2.5);
@@ -49,7 +49,7 @@ TEST(ZaroVarRec, WithoutContainer) {
   EXPECT_EQ(Format("%u", std::span<const TVarRec>(&r, 1)), "18446744073709551615");
 }
 
-TEST(ZaroVarRec, ArrayOfVariants) {
+TEST(VarRec, ArrayOfVariants) {
   std::vector<ScopedVariant> v(3);
   VarFromInt32(v[0].get(), 5);
   VarFromDouble(v[1].get(), 2.5);
@@ -67,7 +67,7 @@ TEST(ZaroVarRec, ArrayOfVariants) {
   EXPECT_EQ(Format("%d %.1f %s", moved.VarRecs), "5 2.5 abc");
 }
 
-TEST(ZaroVarRec, ContainerKeepsItsOwnCopy) {
+TEST(VarRec, ContainerKeepsItsOwnCopy) {
   TVarRecContainer c;
   TVarRec r;
   {

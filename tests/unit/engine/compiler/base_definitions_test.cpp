@@ -43,7 +43,7 @@ TEST_F(BaseDefinitionsTest, PredefinedWordsInOrder) {
                                         "X86_64",  "LITTLEENDIAN", "OPENSSL", "ASPELL", "Zaro_Unicode"};
   for (bool server : {false, true}) {
     auto c = std::make_unique<TZaroCompiler>(new TZaroTokenizerString("", "t.p"), true);
-    ZaroAddPredefinedWords(c.get(), server);
+    AddPredefinedWords(c.get(), server);
     std::vector<std::string> names;
     for (const auto& [n, v] : c->BaseDefines().Items()) names.push_back(n);
     std::vector<std::string> expected = kq2;
@@ -53,17 +53,17 @@ TEST_F(BaseDefinitionsTest, PredefinedWordsInOrder) {
 }
 
 TEST_F(BaseDefinitionsTest, SystemNamespaceIsAConstant) {
-  ZaroAddSystemNamespace(C.get());
+  AddSystemNamespace(C.get());
   TZaroGlobalVar* v = C->GetGlobalVar("system");
   ASSERT_NE(v, nullptr);
   EXPECT_FALSE(v->GetWriteable());
   ASSERT_EQ(C->Namespaces.size(), 1u);
   EXPECT_EQ(C->Namespaces[0]->UnitName, "system");
-  EXPECT_THROW(ZaroAddSystemNamespace(C.get()), zrException);
+  EXPECT_THROW(AddSystemNamespace(C.get()), zrException);
 }
 
 TEST_F(BaseDefinitionsTest, CompilerFunctions) {
-  ZaroAddCompilerFuncs(C.get());
+  AddCompilerFuncs(C.get());
   struct Row {
     const char* Name;
     std::vector<EZaroParameterType> Kinds;
@@ -108,10 +108,10 @@ TEST_F(BaseDefinitionsTest, CompilerFunctions) {
 }
 
 TEST_F(BaseDefinitionsTest, ToStringStartsWith24NativeOverloadsInBaseTypeOrder) {
-  TZaroType_OverloadedMethod* m = ZaroAddToString(C.get());
+  TZaroType_OverloadedMethod* m = AddToString(C.get());
   ASSERT_EQ(SetOf("ToString"), m);
   EXPECT_TRUE(m->NeedFullMatch);
-  auto routines = ZaroToStringRoutines();
+  auto routines = ToStringRoutines();
   ASSERT_EQ(m->MemberCount(), 24);
   ASSERT_EQ(routines.size(), 24u);
   for (int32_t i = 0; i < 24; ++i) {
@@ -137,12 +137,12 @@ TEST_F(BaseDefinitionsTest, ToStringStartsWith24NativeOverloadsInBaseTypeOrder) 
   // A result type other than AnsiString: no overload, nothing left behind.
   EXPECT_EQ(m->GetMethodIndex(i32, C->GetBaseType(ltInt64)), -1);
   EXPECT_EQ(m->MemberCount(), 24);
-  EXPECT_EQ(ZaroGetToStringMethod(C.get(), m, nullptr, i32, C->GetBaseType(ltWideString)), nullptr);
-  EXPECT_EQ(ZaroGetToStringMethod(C.get(), nullptr, nullptr, i32, nullptr), nullptr);
+  EXPECT_EQ(GetToStringMethod(C.get(), m, nullptr, i32, C->GetBaseType(ltWideString)), nullptr);
+  EXPECT_EQ(GetToStringMethod(C.get(), nullptr, nullptr, i32, nullptr), nullptr);
 }
 
 TEST_F(BaseDefinitionsTest, DisposeGenerator) {
-  TZaroType_OverloadedMethod* m = ZaroAddDisposeMethod(C.get());
+  TZaroType_OverloadedMethod* m = AddDisposeMethod(C.get());
   ASSERT_EQ(SetOf("_Dispose"), m);
   EXPECT_TRUE(m->NeedFullMatch);
   TZaroType* i32[] = {C->GetBaseType(ltInt32)};
@@ -150,9 +150,9 @@ TEST_F(BaseDefinitionsTest, DisposeGenerator) {
   EXPECT_EQ(m->MemberCount(), 0);
   // A result type or a second parameter: never.
   TZaroType* str[] = {C->GetBaseType(ltAnsiString)};
-  EXPECT_EQ(ZaroGetDisposeMethod(C.get(), m, nullptr, str, C->GetBaseType(ltInt32)), nullptr);
+  EXPECT_EQ(GetDisposeMethod(C.get(), m, nullptr, str, C->GetBaseType(ltInt32)), nullptr);
   TZaroType* two[] = {str[0], str[0]};
-  EXPECT_EQ(ZaroGetDisposeMethod(C.get(), m, nullptr, two, nullptr), nullptr);
+  EXPECT_EQ(GetDisposeMethod(C.get(), m, nullptr, two, nullptr), nullptr);
 
   C->IncStackInfo(false);
   TZaroStackInfo* outer = C->StackInfo;
@@ -185,14 +185,14 @@ TEST_F(BaseDefinitionsTest, DisposeGenerator) {
 }
 
 TEST_F(BaseDefinitionsTest, AssignGenerator) {
-  TZaroType_OverloadedMethod* m = ZaroAddAssignMethod(C.get());
+  TZaroType_OverloadedMethod* m = AddAssignMethod(C.get());
   ASSERT_EQ(SetOf("_Assign"), m);
   TZaroType* i32 = C->GetBaseType(ltInt32);
   TZaroType* str = C->GetBaseType(ltAnsiString);
   TZaroType* ints[] = {i32, i32};
   EXPECT_EQ(m->GetMethodIndex(ints, nullptr), -1);
   TZaroType* one[] = {str};
-  EXPECT_EQ(ZaroGetCopyMethod(C.get(), m, nullptr, one, nullptr), nullptr);
+  EXPECT_EQ(GetCopyMethod(C.get(), m, nullptr, one, nullptr), nullptr);
 
   C->IncStackInfo(false);
   TZaroType* strs[] = {str, str};
@@ -215,7 +215,7 @@ TEST_F(BaseDefinitionsTest, AssignGenerator) {
   // parameter (a WideString destination is a different pair).
   TZaroType* ws = C->GetBaseType(ltWideString);
   TZaroType* first[] = {ws};
-  TZaroGlobalVar* g = ZaroGetCopyMethod(C.get(), m, nullptr, first, ws);
+  TZaroGlobalVar* g = GetCopyMethod(C.get(), m, nullptr, first, ws);
   ASSERT_NE(g, nullptr);
   auto* gt = dynamic_cast<TZaroType_Method*>(g->VarType);
   ASSERT_EQ(gt->Params().size(), 2u);
@@ -225,7 +225,7 @@ TEST_F(BaseDefinitionsTest, AssignGenerator) {
 }
 
 TEST(CoreRoutinesText, JoinedInOrderWithTheSwitchesFirst) {
-  std::string t = ZaroDelayedCoreText();
+  std::string t = DelayedCoreText();
   ASSERT_EQ(t.rfind(std::string(ZaroDelayedFlags), 0), 0u);
   EXPECT_EQ(ZaroDelayedFlags.back(), '\n');
   const char* names[] = {"function _EnumToString(",     "function _SmallSetToString(", "function _LargeSetToString(",
@@ -260,7 +260,7 @@ TEST(EngineInit, InternalMethodsHaveMakers) {
   InitCompilerUnit();
   InitCompilerUnit();
   int withMaker = 0;
-  for (const TZaroInternalMethodEntry& e : ZaroInternalMethods()) withMaker += e.Make != nullptr;
+  for (const TInternalMethodEntry& e : InternalMethods()) withMaker += e.Make != nullptr;
   EXPECT_GE(withMaker, 26);
 }
 

@@ -9,14 +9,14 @@
 namespace vantrel {
 namespace {
 
-std::vector<std::string> Names(const TZaroChainStore& s) {
+std::vector<std::string> Names(const TChainStore& s) {
   std::vector<std::string> out;
   for (const ChainVar& v : s.Records()) out.push_back(v.VarName);
   return out;
 }
 
 TEST(ChainStore, KeepsRecordsInByteOrderOfName) {
-  TZaroChainStore s;
+  TChainStore s;
   s.ChainSet("a", "1");
   s.ChainSet("c", "3");
   s.ChainSet("b", "2");
@@ -32,7 +32,7 @@ TEST(ChainStore, KeepsRecordsInByteOrderOfName) {
 }
 
 TEST(ChainStore, ReplacesValueReusingBlockOfSameSize) {
-  TZaroChainStore s;
+  TChainStore s;
   int32_t a = 7, b = 9;
   s.ChainSet("n", sizeof a, &a);
   void* first = s.ChainGet("n");
@@ -49,7 +49,7 @@ TEST(ChainStore, ReplacesValueReusingBlockOfSameSize) {
 TEST(ChainStore, ValueReadFromItsOwnBlockSurvivesResize) {
   // A pointer from ChainGet passed back with another size: the copy must be
   // made before the old block is freed.
-  TZaroChainStore s;
+  TChainStore s;
   s.ChainSet("v", "abcdefgh");
   s.ChainSet("v", 4, s.ChainGet("v"));
   EXPECT_EQ(s.ChainGetString("v"), "abcd");
@@ -60,7 +60,7 @@ TEST(ChainStore, ValueReadFromItsOwnBlockSurvivesResize) {
 }
 
 TEST(ChainStore, NamesAreCutToFiftyBytes) {
-  TZaroChainStore s;
+  TChainStore s;
   std::string base(50, 'k');
   s.ChainSet(base + "1", "first");
   s.ChainSet(base + "2", "second");
@@ -72,7 +72,7 @@ TEST(ChainStore, NamesAreCutToFiftyBytes) {
 }
 
 TEST(ChainStore, EmptyValuesAndMissingNames) {
-  TZaroChainStore s;
+  TChainStore s;
   EXPECT_EQ(s.ChainGet("x"), nullptr);
   EXPECT_EQ(s.ChainGetString("x"), "");
   EXPECT_FALSE(s.ChainVarExists("x"));
@@ -89,7 +89,7 @@ TEST(ChainStore, EmptyValuesAndMissingNames) {
 TEST(ChainStore, ReleaseKeepsTheOthersInOrder) {
   const char* names[] = {"a", "c", "e"};  // first, middle, last
   for (const char* gone : names) {
-    TZaroChainStore s;
+    TChainStore s;
     for (const char* n : {"a", "b", "c", "d", "e"}) s.ChainSet(n, n);
     s.ChainRelease(gone);
     s.ChainRelease("zz");
@@ -105,7 +105,7 @@ TEST(ChainStore, RecordsMoveFromOneStoreToTheNext) {
   TChainArr carried;
   const void* block;
   {
-    TZaroChainStore first;
+    TChainStore first;
     first.ChainSet("name", "value");
     first.ChainSet("other", "x");
     block = first.ChainGet("name");
@@ -114,7 +114,7 @@ TEST(ChainStore, RecordsMoveFromOneStoreToTheNext) {
     EXPECT_EQ(first.ChainGet("name"), nullptr);
   }  // destroying the first store frees nothing handed out
   ASSERT_EQ(carried.size(), 2u);
-  TZaroChainStore next;
+  TChainStore next;
   next.LoadChainArray(carried);
   EXPECT_TRUE(carried.empty());
   EXPECT_EQ(next.ChainGet("name"), block);  // moved, not copied
@@ -124,8 +124,8 @@ TEST(ChainStore, RecordsMoveFromOneStoreToTheNext) {
 }
 
 TEST(RunState, ChainRequestSetsTheRunFlag) {
-  TZaroRunContext ctx;
-  TZaroRunState rs(ctx);
+  TRunContext ctx;
+  TRunState rs(ctx);
   EXPECT_EQ(rs.DoContinue(), bUnknown);
   EXPECT_EQ(ctx.DOCONTINUE.load(), bUnknown);
   rs.SetDoContinue(bTrue);

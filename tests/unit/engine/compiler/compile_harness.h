@@ -134,7 +134,7 @@ class TCompileHarness {
     TBareCompiler c(tokenizer, BaseDefinitions);
     c.FBaseOptions = options;
     c.Options = options;
-    TZaroDirectives& d = c.Directives();
+    TDirectives& d = c.Directives();
     d.OnStop = [] {};
     d.OnWait = [] {};
     d.Output = &FNull;

@@ -196,33 +196,33 @@ TEST_F(CompilerParseTest, EntryPointsReadTheCurrentTokenizer) {
 // Parser hooks
 
 TEST_F(CompilerParseTest, HooksRecogniseIntrinsicNodes) {
-  ASSERT_NE(TZaroParserHooks::IsInternalMethod, nullptr);
-  ASSERT_NE(TZaroParserHooks::ForcesParam, nullptr);
-  ASSERT_NE(TZaroParserHooks::NewLabel, nullptr);
+  ASSERT_NE(TParserHooks::IsInternalMethod, nullptr);
+  ASSERT_NE(TParserHooks::ForcesParam, nullptr);
+  ASSERT_NE(TParserHooks::NewLabel, nullptr);
   auto c = Make({"x"});
   TDocPos at{3, 4, "h.p"};
-  std::unique_ptr<TZaroTree_Invoke> label(TZaroParserHooks::NewLabel(c.get(), &at));
+  std::unique_ptr<TZaroTree_Invoke> label(TParserHooks::NewLabel(c.get(), &at));
   ASSERT_NE(dynamic_cast<TZaroTree_InternalMethod_Label*>(label.get()), nullptr);
   EXPECT_EQ(label->GetDocPos(), at);
   EXPECT_TRUE(label->Params().empty());
-  EXPECT_TRUE(TZaroParserHooks::IsInternalMethod(label.get()));
+  EXPECT_TRUE(TParserHooks::IsInternalMethod(label.get()));
   // New takes its argument without parentheses, Break takes none.
   TZaroTree_InternalMethod_New newNode(c.get(), &at);
-  EXPECT_TRUE(TZaroParserHooks::IsInternalMethod(&newNode));
-  EXPECT_TRUE(TZaroParserHooks::ForcesParam(&newNode));
+  EXPECT_TRUE(TParserHooks::IsInternalMethod(&newNode));
+  EXPECT_TRUE(TParserHooks::ForcesParam(&newNode));
   TZaroTree_InternalMethod_Break breakNode(c.get(), &at);
-  EXPECT_TRUE(TZaroParserHooks::IsInternalMethod(&breakNode));
-  EXPECT_FALSE(TZaroParserHooks::ForcesParam(&breakNode));
+  EXPECT_TRUE(TParserHooks::IsInternalMethod(&breakNode));
+  EXPECT_FALSE(TParserHooks::ForcesParam(&breakNode));
   // Ordinary nodes and nil are not intrinsics.
   TZaroTree_GlobalVar plain(c->GetGlobalVar("x"), c.get(), &at);
-  EXPECT_FALSE(TZaroParserHooks::IsInternalMethod(&plain));
-  EXPECT_FALSE(TZaroParserHooks::ForcesParam(&plain));
-  EXPECT_FALSE(TZaroParserHooks::IsInternalMethod(nullptr));
-  EXPECT_FALSE(TZaroParserHooks::ForcesParam(nullptr));
+  EXPECT_FALSE(TParserHooks::IsInternalMethod(&plain));
+  EXPECT_FALSE(TParserHooks::ForcesParam(&plain));
+  EXPECT_FALSE(TParserHooks::IsInternalMethod(nullptr));
+  EXPECT_FALSE(TParserHooks::ForcesParam(nullptr));
   // Calling the start-up routine again changes nothing.
-  auto* before = TZaroParserHooks::NewLabel;
+  auto* before = TParserHooks::NewLabel;
   InitParserHooks();
-  EXPECT_EQ(TZaroParserHooks::NewLabel, before);
+  EXPECT_EQ(TParserHooks::NewLabel, before);
 }
 
 // An identifier followed by a colon parses into a label node holding it.

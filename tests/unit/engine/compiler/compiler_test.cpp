@@ -94,7 +94,7 @@ class TestCompiler : public TZaroCompilerHelper {
   }
   // "function" NAME ";": a native routine without parameters returning
   // Int32; "procedure" NAME ";" gives a script routine (not native).
-  TZaroTree_Method* ParseMethod(TZaroForwardList*, bool) override {
+  TZaroTree_Method* ParseMethod(TForwardList*, bool) override {
     bool native = Tok() == tk_kw_Function;
     Expect(tk_Identifier, true, false);
     std::string name = TokString();
@@ -152,7 +152,7 @@ TEST_F(CompilerTest, ConstructionState) {
   auto c = Make("begin end.");
   EXPECT_TRUE(c->GetImporting());
   EXPECT_EQ(c->TypeIDCounter(), 0);
-  EXPECT_EQ(ZaroInternalMethods().size(), 30u);
+  EXPECT_EQ(InternalMethods().size(), 30u);
   EXPECT_TRUE(c->IsInternalMethod("writeln"));
   EXPECT_TRUE(c->IsInternalMethod("INTLORD"));
   EXPECT_FALSE(c->IsInternalMethod("Ord"));

@@ -25,10 +25,10 @@ namespace {
 
 // The code of Source as text, compiled with the template T (nil: from the
 // text); the compile's error message instead when it fails.
-std::string CompileToText(const std::string& Source, const TZaroCoreTemplate* T, bool* UsedTemplate = nullptr) {
-  ZaroSetCoreTemplate(T);
+std::string CompileToText(const std::string& Source, const TCoreTemplate* T, bool* UsedTemplate = nullptr) {
+  SetCoreTemplate(T);
   struct TReset {
-    ~TReset() { ZaroSetCoreTemplate(nullptr); }
+    ~TReset() { SetCoreTemplate(nullptr); }
   } reset;
   std::unique_ptr<TZaroCompiler> c = NewScriptCompiler(Source, "core_template.p");
   c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options};
@@ -244,12 +244,12 @@ int FieldsHolding(TZaroCompiler& C, const void* P) {
 // not registered for them; registered later in the compile (a search for
 // its name), the code refers to its variable from then on.
 TEST(CoreTemplate, ALibraryRoutineRegisteredAfterTheCodeTakesItsPlace) {
-  ZaroSetCoreTemplate(&kZaroCoreTemplate);
+  SetCoreTemplate(&kZaroCoreTemplate);
   std::unique_ptr<TZaroCompiler> c = NewScriptCompiler("begin end.", "core_template.p");
   c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options};
   c->Options = c->FBaseOptions;
   c->Compile(false);
-  ZaroSetCoreTemplate(nullptr);
+  SetCoreTemplate(nullptr);
   ASSERT_NE(c->CoreState, nullptr);
   const TZaroDeclArray found = c->GlobalDeclarations->GetByName("FillMem", bFalse);
   ASSERT_EQ(found.size(), 1u);
@@ -263,7 +263,7 @@ TEST(CoreTemplate, ALibraryRoutineRegisteredAfterTheCodeTakesItsPlace) {
 TEST(CoreTemplate, ASecondCompileFailsAsFromTheText) {
   std::string messages[2];
   for (int k = 0; k < 2; ++k) {
-    ZaroSetCoreTemplate(k == 0 ? nullptr : &kZaroCoreTemplate);
+    SetCoreTemplate(k == 0 ? nullptr : &kZaroCoreTemplate);
     std::unique_ptr<TZaroCompiler> c = NewScriptCompiler("var a: array of Byte; begin SetLength(a, 2); end.", "t.p");
     c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options};
     c->Options = c->FBaseOptions;
@@ -273,7 +273,7 @@ TEST(CoreTemplate, ASecondCompileFailsAsFromTheText) {
     } catch (const Exception& e) {
       messages[k] = e.Message();
     }
-    ZaroSetCoreTemplate(nullptr);
+    SetCoreTemplate(nullptr);
   }
   EXPECT_FALSE(messages[0].empty());
   EXPECT_EQ(messages[1], messages[0]);
@@ -281,13 +281,13 @@ TEST(CoreTemplate, ASecondCompileFailsAsFromTheText) {
 
 TEST(CoreTemplate, HoldsOnlyForItsOptions) {
   bool used = true;
-  ZaroSetCoreTemplate(&kZaroCoreTemplate);
+  SetCoreTemplate(&kZaroCoreTemplate);
   std::unique_ptr<TZaroCompiler> c = NewScriptCompiler("begin end.", "core_template.p");
   c->FBaseOptions = ECompilerOptionsSet{kZaroCoreTemplate.Options ^ 1u};
   c->Options = c->FBaseOptions;
   c->Compile(false);
   used = c->CoreState != nullptr;
-  ZaroSetCoreTemplate(nullptr);
+  SetCoreTemplate(nullptr);
   EXPECT_FALSE(used);
 }
 

@@ -109,7 +109,7 @@ class FakeHost : public IZaroDirectiveHost {
   uint8_t Pack = 8;
   bool HasHintDefine = false;
   std::ostringstream Out;
-  TZaroDirectives D;
+  TDirectives D;
 };
 
 TEST(Directives, Conditionals) {
@@ -266,7 +266,7 @@ TEST(Directives, DefineListSnapshotsAreCopyOnWrite) {
   FakeHost h;
   h.Start("");
   h.D.MutableDefines().Set("A", "1");
-  TZaroDirectiveState s = h.D.GetState();
+  TDirectiveState s = h.D.GetState();
   h.D.PushConditional(true, TDocPos());
   h.D.MutableDefines().Set("A", "2");
   h.D.MutableDefines().Add("B");

@@ -111,9 +111,9 @@ TEST(OutputNatives, PrefixedIntegerText) {
   } cases[] = {{"65", 65}, {"+5", 5}, {"-1", -1}, {"$F", 15}, {"xF", 15}, {"Xf", 15}, {"0x1F", 31},
                {"%101", 5}, {"&17", 15}, {"-$10", -16}, {"$FFFFFFFFFFFFFFFF", -1},
                {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN}};
-  for (const auto& c : cases) EXPECT_EQ(ZaroStrToIntPrefixedDef(c.text, 99), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(StrToIntPrefixedDef(c.text, 99), c.value) << c.text;
   for (const char* bad : {"", "-", "$", "zz", "%2", "&8", "1 ", "6x", "9223372036854775808", "$10000000000000000"})
-    EXPECT_EQ(ZaroStrToIntPrefixedDef(bad, 99), 99) << bad;
+    EXPECT_EQ(StrToIntPrefixedDef(bad, 99), 99) << bad;
 }
 
 TEST(OutputNatives, FailedWriteRaisesTheIoError) {
@@ -441,10 +441,10 @@ TEST(LengthNatives, ArraysAndStrings) {
 // ---- Registration rows -------------------------------------------------------------
 
 TEST(IntrinsicNativeRows, EveryRowNamesOneRoutineOfItsShape) {
-  const auto rows = ZaroIntrinsicNativeRows();
+  const auto rows = IntrinsicNativeRows();
   EXPECT_EQ(rows.size(), 37u);
   std::set<std::string> decls;
-  for (const TZaroNativeRow& row : rows) {
+  for (const TNativeRow& row : rows) {
     const std::string decl = row.Decl;
     EXPECT_TRUE(decls.insert(decl).second) << decl;
     EXPECT_NE(row.Proc == nullptr, row.Func == nullptr) << decl;

@@ -134,9 +134,9 @@ TEST(ParallelCompile, EightThreadsStartWithNothingBuiltYet) { RunThreads(2); }
 // The compilers emit the core routines from the program's template, which
 // they all read at once.
 TEST(ParallelCompile, EightThreadsShareTheCoreTemplate) {
-  ZaroSetCoreTemplate(&kZaroCoreTemplate);
+  SetCoreTemplate(&kZaroCoreTemplate);
   RunThreads(3, true);
-  ZaroSetCoreTemplate(nullptr);
+  SetCoreTemplate(nullptr);
 }
 
 }  // namespace

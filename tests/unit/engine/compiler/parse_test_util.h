@@ -35,9 +35,9 @@ class ParseCompiler : public TZaroCompilerBase {
 };
 
 // Looks names up among the globals.
-class TestParser : public TZaroParser {
+class TestParser : public TParser {
  public:
-  using TZaroParser::TZaroParser;
+  using TParser::TParser;
   TZaroTree_ExprBase* GetExpression(std::string_view AName, const TDocPos* Pos, bool LocalOnly) override {
     (void)LocalOnly;
     TZaroGlobalVar* g = Compiler()->GetGlobalVar(AName);
@@ -47,7 +47,7 @@ class TestParser : public TZaroParser {
 
 struct ParseFixture {
   ParseCompiler C;
-  TZaroParserInput In{C.Options, C.Options_PackRecords, C.HasHintDefine};
+  TParserInput In{C.Options, C.Options_PackRecords, C.HasHintDefine};
   TestParser P{&C, In};
 
   ParseFixture() { In.FreeTokenizer = true; }
@@ -75,7 +75,7 @@ struct ParseFixture {
     r.Spill(1);
     C.DecStackInfo(false, true, true);
     C.Emitter()->_Op(ocNone, nullptr);
-    TZaroRunContext ctx;
+    TRunContext ctx;
     RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
   }
 };

@@ -17,7 +17,7 @@ struct Input {
   ECompilerOptionsSet Options;
   uint8_t Pack = 8;
   bool HasHintDefine = false;
-  TZaroParserInput In{Options, Pack, HasHintDefine};
+  TParserInput In{Options, Pack, HasHintDefine};
 
   explicit Input(const std::string& Text = std::string(), const std::string& FileName = "main.p") {
     In.FreeTokenizer = true;
@@ -186,14 +186,14 @@ TEST_F(ParserInputFiles, ResetStackPopsIncludesAndRewindsTheMainFile) {
 
 TEST(ParserInput, TokenizerLocks) {
   auto* t = new TZaroTokenizerString("x");
-  TZaroParserInput::IncTokenizerLock(t);
+  TParserInput::IncTokenizerLock(t);
   TZaroTokenizerBase* p = t;
-  TZaroParserInput::DecTokenizerLock(p, true);  // back to 0: kept
+  TParserInput::DecTokenizerLock(p, true);  // back to 0: kept
   EXPECT_EQ(p, t);
-  TZaroParserInput::DecTokenizerLock(p, false);  // below 0 without freeing
+  TParserInput::DecTokenizerLock(p, false);  // below 0 without freeing
   EXPECT_EQ(p, t);
   t->Tag = 0;
-  TZaroParserInput::DecTokenizerLock(p, true);
+  TParserInput::DecTokenizerLock(p, true);
   EXPECT_EQ(p, nullptr);
 }
 

@@ -198,8 +198,8 @@ TEST(QuickIndex, DecodeRefusesAShapeWithAnyInstructionChanged) {
   const std::vector<uint8_t> code = CodeOf(*c);
   const auto found = ShapesIn(code);
   ASSERT_EQ(found.size(), 2u);
-  const TZaroEvalProc lteq = ZaroEvalProcByName("ZREINT32_LTEQ_INT64")->Proc();
-  const TZaroEvalProc add = ZaroEvalProcByName("ZREINT64_ADD_INT64")->Proc();
+  const TZaroEvalProc lteq = EvalProcByName("ZREINT32_LTEQ_INT64")->Proc();
+  const TZaroEvalProc add = EvalProcByName("ZREINT64_ADD_INT64")->Proc();
   for (const auto& [p0, k] : found) {
     const TShapeAt s = Locate(code, p0);
     const bool scaled = OpAt(code, s.q) != ocEval_VarD_PtrL_VarR;
@@ -302,8 +302,8 @@ begin end.
   const std::vector<uint8_t> code = CodeOf(*c);
   const auto found = StaticShapesIn(code);
   ASSERT_EQ(found.size(), 2u);
-  const TZaroEvalProc lteq = ZaroEvalProcByName("ZREINT32_LTEQ_INT64")->Proc();
-  const TZaroEvalProc add = ZaroEvalProcByName("ZREINT64_ADD_INT64")->Proc();
+  const TZaroEvalProc lteq = EvalProcByName("ZREINT32_LTEQ_INT64")->Proc();
+  const TZaroEvalProc add = EvalProcByName("ZREINT64_ADD_INT64")->Proc();
   auto next = [&](std::size_t at) { return at + InstructionLength(static_cast<opCode>(OpAt(code, at))); };
   for (const auto& [s0, k] : found) {
     const std::size_t s1 = next(s0), s4 = s1 + FieldAt(code, s1, "OFFSET"), s5 = next(s4);

@@ -145,8 +145,8 @@ TEST(SyslibIntTexts, FixedDigitCounts) {
 TEST(SyslibConvert, HexAndVal) {
   AnsiString ab("AB"), odd("414"), bad("zz41"), hex1("1F"), hexff("ff"), g1("G1");
   EXPECT_EQ(CallStr(&_ZaroStrToHex, {ab.Slot()}), "4142");
-  EXPECT_EQ(ZaroHexDumpNoSpacing(ZaroHexOut("414")), "41");
-  EXPECT_EQ(ZaroHexDumpNoSpacing(ZaroHexOut("zz41")), "0041");
+  EXPECT_EQ(HexDumpNoSpacing(HexOut("414")), "41");
+  EXPECT_EQ(HexDumpNoSpacing(HexOut("zz41")), "0041");
   EXPECT_EQ(Call<int32_t>(&_ZaroHexToInt, hex1), 31);
   EXPECT_EQ(Call<int32_t>(&_ZaroHexToInt, hexff), 255);
   EXPECT_EQ(Call<int32_t>(&_ZaroHexToInt, g1), 1);
@@ -169,13 +169,13 @@ TEST(SyslibConvert, HexAndVal) {
     EXPECT_EQ(code[width], 0xEE);
   }
   int32_t code = -1;
-  EXPECT_EQ(ZaroValInt32("123", code), 123);
+  EXPECT_EQ(ValInt32("123", code), 123);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(ZaroValInt32("-2147483648", code), INT32_MIN);
+  EXPECT_EQ(ValInt32("-2147483648", code), INT32_MIN);
   EXPECT_EQ(code, 0);
-  ZaroValInt32("2147483648", code);
+  ValInt32("2147483648", code);
   EXPECT_EQ(code, 10);
-  ZaroValInt32("", code);
+  ValInt32("", code);
   EXPECT_EQ(code, 1);
 }
 
@@ -207,8 +207,8 @@ TEST(SyslibConvert, StrToAndBool) {
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message(), "Invalid currency: \"x\"");
   }
-  for (const char* t : {"1", "y", "YES", "t", "True"}) EXPECT_TRUE(ZaroStrToBool(t)) << t;
-  for (const char* t : {"true ", "0", "", "no", "x"}) EXPECT_FALSE(ZaroStrToBool(t)) << t;
+  for (const char* t : {"1", "y", "YES", "t", "True"}) EXPECT_TRUE(StrToBool(t)) << t;
+  for (const char* t : {"true ", "0", "", "no", "x"}) EXPECT_FALSE(StrToBool(t)) << t;
   AnsiString maybe("maybe"), no("no");
   EXPECT_EQ(Call<int32_t>(&_ZaroStrToBoolDef, maybe, int32_t{-1}), -1);
   EXPECT_EQ(Call<int32_t>(&_ZaroStrToBoolDef, AnsiString("false"), int32_t{-1}), 0);
@@ -230,9 +230,9 @@ TEST(SyslibText, CaseSearchSlicesGrouping) {
   EXPECT_EQ(Call<int32_t>(&_ZaroCharCount, s, 'L', uint8_t{1}), 3);
   EXPECT_EQ(Call<int32_t>(&_ZaroCharCount, s, 'L', uint8_t{0}), 0);
   EXPECT_EQ(Call<char16_t>(&_ZaroUpCaseWideChar, char16_t{0xE9}), 0xC9);
-  EXPECT_EQ(ZaroStringReplace("aAaA", "a", "x", true, true), "xxxx");
-  EXPECT_EQ(ZaroStringReplace("aAaA", "a", "x", false, false), "xAaA");
-  EXPECT_EQ(ZaroStringReplace("aAaA", "A", "x", true, false), "axax");
+  EXPECT_EQ(StringReplace("aAaA", "a", "x", true, true), "xxxx");
+  EXPECT_EQ(StringReplace("aAaA", "a", "x", false, false), "xAaA");
+  EXPECT_EQ(StringReplace("aAaA", "A", "x", true, false), "axax");
   AnsiString abc("abc");
   int32_t five = 5, zero = 0, two = 2, minus = -1;
   EXPECT_EQ(CallStr(&_ZaroRight, {abc.Slot(), &five}), "abc");
@@ -246,7 +246,7 @@ TEST(SyslibText, CaseSearchSlicesGrouping) {
     int64_t v = g.v;
     EXPECT_EQ(CallStr(&_ZaroIntToCommaStr, {&v}), g.s);
   }
-  EXPECT_EQ(ZaroCommaGroup("1234.56"), "1,234,.56");
+  EXPECT_EQ(CommaGroup("1234.56"), "1,234,.56");
   AnsiString dbg("a b\n");
   EXPECT_EQ(CallStr(&_ZaroDebugStr, {dbg.Slot()}), "a<20>b<0A>");
   EXPECT_EQ(Call<uint8_t>(&_ZaroBetween, int32_t{5}, int32_t{1}, int32_t{5}), 1);
@@ -515,14 +515,14 @@ TEST(SyslibProcess, DirectoryArgumentsLibraries) {
   EXPECT_EQ(Call<int32_t>(&_ZaroLastOSError), 2);
   ASSERT_EQ(chdir(old), 0);
   std::free(old);
-  const auto saved = ZaroProgramArguments();
-  ZaroSetProgramArguments({"/usr/bin/kq2", "process.p", "alpha", "beta"});
+  const auto saved = ProgramArguments();
+  SetProgramArguments({"/usr/bin/kq2", "process.p", "alpha", "beta"});
   EXPECT_EQ(Call<int32_t>(&_ZaroParamcount), 3);
   int32_t i = 3, nine = 9;
   EXPECT_EQ(CallStr(&_ZaroParamstr, {&i}), "beta");
   EXPECT_EQ(CallStr(&_ZaroParamstr, {&nine}), "");
   EXPECT_EQ(CallStr(&_ZaroApplicationName, {}), "kq2");
-  ZaroSetProgramArguments(saved);
+  SetProgramArguments(saved);
   EXPECT_EQ(Call<uint32_t>(&_ZaroGetProcessID), static_cast<uint32_t>(getpid()));
   EXPECT_NE(Call<uint32_t>(&_ZaroGetThreadID), 0u);
   // The library handle travels as all 64 bits.

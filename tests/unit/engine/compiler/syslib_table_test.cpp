@@ -24,8 +24,8 @@ struct Counts {
 
 Counts CountRows(bool server) {
   Counts c;
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
-    if (!ZaroSysRowInBuild(r, server)) continue;
+  for (const TSysRow& r : SystemLibraryRows()) {
+    if (!SysRowInBuild(r, server)) continue;
     switch (r.Kind) {
       case EZaroSysRowKind::Type: ++c.types; break;
       case EZaroSysRowKind::Constant: ++c.constants; break;
@@ -37,7 +37,7 @@ Counts CountRows(bool server) {
 
 // The names a type or constant row declares, folded: its own and, for a
 // type given as an enumeration "(a, b = 2, ...)", each member's.
-std::vector<std::string> DeclaredNames(const TZaroSysRow& r) {
+std::vector<std::string> DeclaredNames(const TSysRow& r) {
   std::vector<std::string> names;
   if (r.Kind == EZaroSysRowKind::Routine || r.Name == nullptr) return names;
   names.push_back(ZaroCase(r.Name));
@@ -63,7 +63,7 @@ std::vector<std::string> DeclaredNames(const TZaroSysRow& r) {
 
 // A routine's plain name (letters, digits, underscores up to its
 // parameters, result or semicolon), folded; empty when it has none.
-std::string PlainName(const TZaroSysRow& r) {
+std::string PlainName(const TSysRow& r) {
   const std::string decl = r.Decl;
   std::size_t n = 0;
   while (n < decl.size() && (std::isalnum(static_cast<unsigned char>(decl[n])) || decl[n] == '_')) ++n;
@@ -72,8 +72,8 @@ std::string PlainName(const TZaroSysRow& r) {
   return plain ? ZaroCase(decl.substr(0, n)) : std::string();
 }
 
-const TZaroSysRow* RoutineRow(const char* decl) {
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+const TSysRow* RoutineRow(const char* decl) {
+  for (const TSysRow& r : SystemLibraryRows()) {
     if (r.Kind == EZaroSysRowKind::Routine && std::strcmp(r.Decl, decl) == 0) return &r;
   }
   return nullptr;
@@ -85,7 +85,7 @@ TEST(SyslibTable, CountsPerKindAndFamilyInBothBuilds) {
   EXPECT_EQ(kq2.types, 78);
   EXPECT_EQ(kq2.constants, 55);
   EXPECT_EQ(kq2.routines, 321);
-  for (int f = 1; f <= kZaroSysFamilyCount; ++f) EXPECT_EQ(kq2.family[f], expected[f - 1]) << ZaroSysFamilyName(f);
+  for (int f = 1; f <= kZaroSysFamilyCount; ++f) EXPECT_EQ(kq2.family[f], expected[f - 1]) << SysFamilyName(f);
   const Counts server = CountRows(true);
   EXPECT_EQ(server.types, 78);
   EXPECT_EQ(server.constants, 55);
@@ -95,8 +95,8 @@ TEST(SyslibTable, CountsPerKindAndFamilyInBothBuilds) {
 
 TEST(SyslibTable, ServerLeavesOutExactlyTheTwelveRows) {
   std::vector<std::string> left_out;
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
-    if (!ZaroSysRowInBuild(r, true)) left_out.emplace_back(r.Decl);
+  for (const TSysRow& r : SystemLibraryRows()) {
+    if (!SysRowInBuild(r, true)) left_out.emplace_back(r.Decl);
   }
   const std::vector<std::string> expected = {
       "RuntimeErrorOutOfMemory",     "RuntimeErrorInvalidPointer", "RuntimeErrorDivideByZero",
@@ -113,7 +113,7 @@ TEST(SyslibTable, ServerLeavesOutExactlyTheTwelveRows) {
 TEST(SyslibTable, RegistrationOrder) {
   std::map<std::string, int> at;
   int i = 0;
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) at[r.Name ? r.Name : r.Decl] = i++;
+  for (const TSysRow& r : SystemLibraryRows()) at[r.Name ? r.Name : r.Decl] = i++;
   const char* order[] = {"!label", "TMethod", "True", "nil", "Bool", "TBoxArray", "null", "No",
                          "TReplaceFlagsItems", "TReplaceFlags", "RTLVersion", "DateDelta", "TTime", "bfBufSize",
                          "BFile", "_Write(s: string);",
@@ -128,7 +128,7 @@ TEST(SyslibTable, RegistrationOrder) {
   EXPECT_EQ(at["UTF8Decode(A:AnsiString):UnicodeString"], 78 + 55 + 321 - 1);
   // Families follow each other in table order.
   int last = 0;
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+  for (const TSysRow& r : SystemLibraryRows()) {
     if (r.Kind != EZaroSysRowKind::Routine) continue;
     EXPECT_GE(r.Family, last) << r.Decl;
     last = r.Family;
@@ -136,7 +136,7 @@ TEST(SyslibTable, RegistrationOrder) {
 }
 
 TEST(SyslibTable, EveryRoutineHasExactlyOneNativeOfItsKind) {
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+  for (const TSysRow& r : SystemLibraryRows()) {
     if (r.Kind != EZaroSysRowKind::Routine) {
       EXPECT_EQ(r.Proc, nullptr);
       EXPECT_EQ(r.Func, nullptr);
@@ -179,7 +179,7 @@ TEST(SyslibTable, ExactHeaderTexts) {
   };
   for (const char* h : headers) EXPECT_NE(RoutineRow(h), nullptr) << h;
   std::set<std::string> seen;
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+  for (const TSysRow& r : SystemLibraryRows()) {
     const std::string key = std::string(r.Kind == EZaroSysRowKind::Routine ? "r:" : "n:") + (r.Name ? r.Name : r.Decl);
     EXPECT_TRUE(seen.insert(key).second) << "twice: " << key;
   }
@@ -198,9 +198,9 @@ TEST(SyslibTable, SharedNatives) {
 // The rows of the intrinsic and to-string natives stand in the table with
 // the same texts and routines.
 TEST(SyslibTable, AgreesWithTheIntrinsicAndToStringRows) {
-  for (auto rows : {ZaroIntrinsicNativeRows(), ZaroToStringNativeRows()}) {
-    for (const TZaroNativeRow& n : rows) {
-      const TZaroSysRow* r = RoutineRow(n.Decl);
+  for (auto rows : {IntrinsicNativeRows(), ToStringNativeRows()}) {
+    for (const TNativeRow& n : rows) {
+      const TSysRow* r = RoutineRow(n.Decl);
       ASSERT_NE(r, nullptr) << n.Decl;
       EXPECT_EQ(r->Proc, n.Proc) << n.Decl;
       EXPECT_EQ(r->Func, n.Func) << n.Decl;
@@ -209,8 +209,8 @@ TEST(SyslibTable, AgreesWithTheIntrinsicAndToStringRows) {
 }
 
 TEST(SyslibTable, ConstantsAndTypes) {
-  std::map<std::string, const TZaroSysRow*> byname;
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+  std::map<std::string, const TSysRow*> byname;
+  for (const TSysRow& r : SystemLibraryRows()) {
     if (r.Name) byname[r.Name] = &r;
   }
   for (const char* t : {"True", "On", "Yes"}) {
@@ -247,7 +247,7 @@ TEST(SyslibTable, ExtendedConstantsKeepTheirValues) {
       {"RTLVersion", 1.0L},
   };
   std::map<std::string, long double> extended;
-  for (const TZaroSysRow& r : ZaroSystemLibraryRows()) {
+  for (const TSysRow& r : SystemLibraryRows()) {
     if (r.Kind == EZaroSysRowKind::Constant && r.ConstKind == EZaroSysConstKind::Extended)
       extended[r.Name] = r.FloatValue();
     else
@@ -267,10 +267,10 @@ TEST(SyslibTable, ExtendedConstantsKeepTheirValues) {
 // run-time ZaroHash of its name, and a look-up of every routine's name by
 // that hash finds its group.
 TEST(SyslibTable, RoutineIndexMatchesTheRows) {
-  const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
-  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  const TSysRoutineIndex& index = SysRoutineIndex();
+  const std::span<const TSysRow> rows = SystemLibraryRows();
   std::set<std::string> declared;
-  for (const TZaroSysRow& r : rows)
+  for (const TSysRow& r : rows)
     for (const std::string& n : DeclaredNames(r)) declared.insert(n);
   std::map<std::string, int32_t> numbers;
   std::vector<std::string> names;
@@ -301,12 +301,12 @@ TEST(SyslibTable, RoutineIndexMatchesTheRows) {
 // there exactly once, in table order; the name's hash finds the group, an
 // unknown name finds none, and no type or constant row is in a group.
 TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
-  const TZaroSysRoutineIndex& index = ZaroSysRoutineIndex();
-  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  const TSysRoutineIndex& index = SysRoutineIndex();
+  const std::span<const TSysRow> rows = SystemLibraryRows();
   std::vector<int> listed(rows.size(), 0);
   ASSERT_FALSE(index.Groups().empty());
   for (std::size_t g = 0; g < index.Groups().size(); ++g) {
-    const TZaroSysRoutineGroup& grp = index.Groups()[g];
+    const TSysRoutineGroup& grp = index.Groups()[g];
     EXPECT_EQ(index.Find(grp.Folded, grp.Hash), static_cast<int32_t>(g)) << grp.Folded;
     ASSERT_FALSE(grp.Rows.empty()) << grp.Folded;
     for (std::size_t k = 0; k < grp.Rows.size(); ++k) {
@@ -327,7 +327,7 @@ TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
   }
   // Overloads share one group.
   const auto group_size = [&](const char* folded) {
-    for (const TZaroSysRoutineGroup& grp : index.Groups())
+    for (const TSysRoutineGroup& grp : index.Groups())
       if (grp.Folded == folded) return grp.Rows.size();
     return std::size_t{0};
   };
@@ -343,9 +343,9 @@ TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
 // no waiting name is a routine group's: a search registers one or the
 // other, never both.
 TEST(SyslibTable, TypeIndexMatchesTheRows) {
-  const TZaroSysTypeIndex& index = ZaroSysTypeIndex();
-  const TZaroSysRoutineIndex& routines = ZaroSysRoutineIndex();
-  const std::span<const TZaroSysRow> rows = ZaroSystemLibraryRows();
+  const TSysTypeIndex& index = SysTypeIndex();
+  const TSysRoutineIndex& routines = SysRoutineIndex();
+  const std::span<const TSysRow> rows = SystemLibraryRows();
   std::map<std::string, std::set<std::size_t>> declaredBy;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].Kind == EZaroSysRowKind::Routine) {
@@ -357,7 +357,7 @@ TEST(SyslibTable, TypeIndexMatchesTheRows) {
   std::vector<uint16_t> waiting;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const TZaroSysRow& r = rows[i];
+    const TSysRow& r = rows[i];
     bool waits = r.Kind == EZaroSysRowKind::Type && r.Form == EZaroSysTypeForm::Text;
     std::vector<std::string> own;
     if (waits) {
@@ -386,7 +386,7 @@ TEST(SyslibTable, TypeIndexMatchesTheRows) {
   }
   // Today every type given as text waits; an enumeration's members find it.
   std::size_t texts = 0;
-  for (const TZaroSysRow& r : rows) texts += r.Kind == EZaroSysRowKind::Type && r.Form == EZaroSysTypeForm::Text;
+  for (const TSysRow& r : rows) texts += r.Kind == EZaroSysRowKind::Type && r.Form == EZaroSysTypeForm::Text;
   EXPECT_EQ(index.Rows().size(), texts);
   const int32_t flags = index.TypeOfRow([&] {
     std::size_t i = 0;

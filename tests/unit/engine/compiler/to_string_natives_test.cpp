@@ -57,7 +57,7 @@ TEST(ToStringNatives, WideTextReachesUtf8WhateverTheLocale) {
 }
 
 TEST(ToStringNatives, RowsNameTheSharedRoutines) {
-  const auto rows = ZaroToStringNativeRows();
+  const auto rows = ToStringNativeRows();
   ASSERT_EQ(rows.size(), 6u);
   for (const auto& row : rows) {
     EXPECT_EQ(row.Proc, nullptr) << row.Decl;

@@ -51,7 +51,7 @@ class StringCompiler : public TZaroCompilerBase {
 class TreeStringIntrinsics : public ::testing::Test {
  protected:
   void SetUp() override {
-    FOldOps = ZaroTreeOperations();
+    FOldOps = TreeOperations();
     RegisterTreeIntrinsics();
     using K = EZaroParameterType;
     TZaroType* si = C.GetBaseType(ltInt64);
@@ -81,7 +81,7 @@ class TreeStringIntrinsics : public ::testing::Test {
     for (TZaroGlobalVar* g : Strings) StrSlotRelease(g->Ptr());
     SetZaroTreeOperations(FOldOps);
   }
-  TZaroTreeOperations* FOldOps = nullptr;
+  TTreeOperations* FOldOps = nullptr;
 
   StringCompiler C;
   TDocPos At{1, 1, ""};
@@ -147,7 +147,7 @@ class TreeStringIntrinsics : public ::testing::Test {
     r.Spill(1);
     C.DecStackInfo(false, true, true);
     C.Emitter()->_Op(ocNone, nullptr);
-    TZaroRunContext ctx;
+    TRunContext ctx;
     RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()), {},
             static_cast<TCodePos>(from));
   }

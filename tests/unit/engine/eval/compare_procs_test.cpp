@@ -258,12 +258,12 @@ class RelationSpy {
     const void* right;
     Variant left_value, right_value;
   };
-  RelationSpy() : saved_(ZaroVariantRelations) {
+  RelationSpy() : saved_(VariantRelations) {
     current_ = this;
-    ZaroVariantRelations = {&Equal, &Greater, &GreaterOrEqual, &Less, &LessOrEqual};
+    VariantRelations = {&Equal, &Greater, &GreaterOrEqual, &Less, &LessOrEqual};
   }
   ~RelationSpy() {
-    ZaroVariantRelations = saved_;
+    VariantRelations = saved_;
     current_ = nullptr;
   }
   bool answer = true;
@@ -283,7 +283,7 @@ class RelationSpy {
   static bool Less(const void* l, const void* r) { return Record("Less", l, r); }
   static bool LessOrEqual(const void* l, const void* r) { return Record("LessOrEqual", l, r); }
 
-  TZaroVariantRelations saved_;
+  TVariantRelations saved_;
   static inline RelationSpy* current_ = nullptr;
 };
 

@@ -281,8 +281,8 @@ TEST(ProcedureTable, PlacementByNameAndAliases) {
 TEST(ProcedureTable, CountsOfTheFullGrid) {
   // 3,083 procedures by name and 123 alias copies.
   std::size_t procs = 0;
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies()) procs += f.Count;
-  EXPECT_EQ(procs, ZaroEvalProcCount());
+  for (const TEvalFamily& f : EvalFamilies()) procs += f.Count;
+  EXPECT_EQ(procs, EvalProcCount());
   EXPECT_EQ(procs, 3083u);
 
   std::size_t filled = 0, by_name = 0, copies = 0;
@@ -294,7 +294,7 @@ TEST(ProcedureTable, CountsOfTheFullGrid) {
         if (p == &ZAROEVAL_ERROR) continue;
         ++filled;
         ++uses[p];
-        const TZaroEvalProcInfo* info = ZaroEvalProcInfo(p);
+        const TEvalProcInfo* info = EvalProcInfo(p);
         ASSERT_NE(info, nullptr) << "a cell holds a procedure the name table does not know";
         if (info->Op == op && info->Left == l && info->Right == r) ++by_name;
         else ++copies;
@@ -303,24 +303,24 @@ TEST(ProcedureTable, CountsOfTheFullGrid) {
   EXPECT_EQ(by_name, 3083u);
   EXPECT_EQ(copies, 123u);
   // Every procedure of the name table stands in its own cell.
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : f.Rows()) {
+  for (const TEvalFamily& f : EvalFamilies())
+    for (const TEvalProcInfo& p : f.Rows()) {
       EXPECT_EQ(ZAROEVALARR(p.Op, p.Left, p.Right), p.Proc()) << p.Name();
       EXPECT_GE(uses[p.Proc()], 1) << p.Name();
     }
 }
 
 TEST(ProcedureTable, AliasCopiesTakeTheirSources) {
-  EXPECT_EQ(ZaroEvalAliases().size(), 123u);
+  EXPECT_EQ(EvalAliases().size(), 123u);
   std::size_t present = 0;
-  for (const TZaroEvalAlias& a : ZaroEvalAliases()) {
+  for (const TEvalAlias& a : EvalAliases()) {
     const TZaroEvalProc src = ZAROEVALARR(a.Op, a.SrcLeft, a.SrcRight);
     const TZaroEvalProc dst = ZAROEVALARR(a.Op, a.DestLeft, a.DestRight);
     EXPECT_EQ(dst, src);
     if (src != &ZAROEVAL_ERROR) {
       ++present;
       // A source is a procedure placed by name, never another copy.
-      const TZaroEvalProcInfo* info = ZaroEvalProcInfo(src);
+      const TEvalProcInfo* info = EvalProcInfo(src);
       ASSERT_NE(info, nullptr);
       EXPECT_TRUE(info->Op == a.Op && info->Left == a.SrcLeft && info->Right == a.SrcRight);
     }
@@ -331,19 +331,19 @@ TEST(ProcedureTable, AliasCopiesTakeTheirSources) {
 TEST(ProcedureTable, NameTableIsExact) {
   std::set<std::string> names;
   std::set<TZaroEvalProc> addresses;
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : f.Rows()) {
+  for (const TEvalFamily& f : EvalFamilies())
+    for (const TEvalProcInfo& p : f.Rows()) {
       EXPECT_TRUE(names.insert(p.Name()).second) << "duplicate name " << p.Name();
       EXPECT_TRUE(addresses.insert(p.Proc()).second) << "two names share the address of " << p.Name();
-      EXPECT_EQ(ZaroEvalProcByName(p.Name()), &p);
-      EXPECT_STREQ(ZaroEvalProcName(p.Proc()), p.Name());
+      EXPECT_EQ(EvalProcByName(p.Name()), &p);
+      EXPECT_STREQ(EvalProcName(p.Proc()), p.Name());
       EXPECT_GT(p.DestSize, 0) << p.Name();
     }
-  EXPECT_EQ(ZaroEvalProcByName("ZREINT32_ADD_INT32")->Proc(), &ZREINT32_ADD_INT32);
-  EXPECT_EQ(ZaroEvalProcByName("ZRENOTHING"), nullptr);
-  EXPECT_STREQ(ZaroEvalProcName(&ZAROEVAL_ERROR), "ZAROEVAL_ERROR");
-  EXPECT_STREQ(ZaroEvalProcName(&ZREADDR), "ZREADDR");
-  EXPECT_STREQ(ZaroEvalProcName(&ZREDEREF), "ZREDEREF");
+  EXPECT_EQ(EvalProcByName("ZREINT32_ADD_INT32")->Proc(), &ZREINT32_ADD_INT32);
+  EXPECT_EQ(EvalProcByName("ZRENOTHING"), nullptr);
+  EXPECT_STREQ(EvalProcName(&ZAROEVAL_ERROR), "ZAROEVAL_ERROR");
+  EXPECT_STREQ(EvalProcName(&ZREADDR), "ZREADDR");
+  EXPECT_STREQ(EvalProcName(&ZREDEREF), "ZREDEREF");
 }
 
 // Every filled cell has a result type (but the fixed-lookup cells), and it is
@@ -359,7 +359,7 @@ TEST(ProcedureTable, AgreesWithResultTable) {
       for (EZaroBaseType r : AllBaseTypes()) {
         const TZaroEvalProc p = ZAROEVALARR(op, l, r);
         if (p == &ZAROEVAL_ERROR) continue;
-        const TZaroEvalProcInfo* info = ZaroEvalProcInfo(p);
+        const TEvalProcInfo* info = EvalProcInfo(p);
         ASSERT_NE(info, nullptr);
         const EZaroBaseType res = ZAROEVALRES(op, l, r);
         if (fixed.count({op, l, r})) {
@@ -459,8 +459,8 @@ TEST(ProcedureTable, CoverageRows) {
   };
   ASSERT_EQ(rows.size(), 24u);
   std::vector<std::size_t> counts(rows.size(), 0);
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : f.Rows()) {
+  for (const TEvalFamily& f : EvalFamilies())
+    for (const TEvalProcInfo& p : f.Rows()) {
       int matches = 0;
       for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].ops.count(p.Op) && rows[i].pair(p.Left, p.Right)) ++counts[i], ++matches;
@@ -515,7 +515,7 @@ TEST(ProcedureTable, EveryCellWritesWithinItsResultType) {
         const TZaroEvalProc proc = ZAROEVALARR(op, l, r);
         if (proc == &ZAROEVAL_ERROR) continue;
         ++cells;
-        const TZaroEvalProcInfo* info = ZaroEvalProcInfo(proc);
+        const TEvalProcInfo* info = EvalProcInfo(proc);
         ASSERT_NE(info, nullptr);
         EZaroBaseType res = ZAROEVALRES(op, l, r);
         const bool max_length = op == op_Assign && l == ltShortString && r == ltUInt8;
@@ -584,14 +584,14 @@ TEST(ProcedureTable, FoldingChainsThroughTheHooks) {
 TEST(ProcedureTable, FillerRefusesASecondWrite) {
   auto arr = std::make_unique<TZaroEvalArr>();
   CLEAREVALARR(*arr);
-  EXPECT_TRUE(ZaroEvalPlace(*arr, op_Plus, ltInt32, ltInt32, &ZREINT32_ADD_INT32));
-  EXPECT_FALSE(ZaroEvalPlace(*arr, op_Plus, ltInt32, ltInt32, &ZREINT32_SUB_INT32));
+  EXPECT_TRUE(EvalPlace(*arr, op_Plus, ltInt32, ltInt32, &ZREINT32_ADD_INT32));
+  EXPECT_FALSE(EvalPlace(*arr, op_Plus, ltInt32, ltInt32, &ZREINT32_SUB_INT32));
   EXPECT_EQ((*arr)(op_Plus, ltInt32, ltInt32), &ZREINT32_ADD_INT32);
 }
 
 TEST(ToStringTable, EntriesSetAndNil) {
   std::set<EZaroBaseType> with_routine;
-  for (const TZaroToStringEntry& e : ZaroToStringRoutines()) {
+  for (const TToStringEntry& e : ToStringRoutines()) {
     with_routine.insert(e.Type);
     EXPECT_EQ(ZAROTOSTRARR[e.Type], e.Routine) << e.Name;
   }
@@ -652,13 +652,13 @@ TEST(UnitLifecycle, RowLoadersMatchTheWholeTables) {
   const TLoadedTables full;
   auto arr = std::make_unique<TZaroEvalArr>();
   CLEAREVALARR(*arr);
-  for (std::size_t i = 0; i < kOperatorCount; ++i) ZaroLoadEvalArrRow(*arr, static_cast<EOperator>(i));
+  for (std::size_t i = 0; i < kOperatorCount; ++i) LoadEvalArrRow(*arr, static_cast<EOperator>(i));
   EXPECT_EQ(std::memcmp(arr.get(), full.Arr.get(), sizeof *arr), 0);
   for (std::size_t i = 0; i < kOperatorCount; ++i)
     for (EZaroBaseType l : AllBaseTypes())
       for (EZaroBaseType r : AllBaseTypes()) {
         const auto op = static_cast<EOperator>(i);
-        ASSERT_EQ(ZaroBuiltEvalRes(op, l, r), (*full.Res)(op, l, r)) << i << " " << ZaroTypeToString(l) << " " << ZaroTypeToString(r);
+        ASSERT_EQ(BuiltEvalRes(op, l, r), (*full.Res)(op, l, r)) << i << " " << ZaroTypeToString(l) << " " << ZaroTypeToString(r);
       }
 }
 

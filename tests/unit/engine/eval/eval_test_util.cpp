@@ -35,7 +35,7 @@ bool IsManagedType(EZaroBaseType t) {
   return t == ltAnsiString || t == ltWideString || t == ltUnicodeString || t == ltVariant;
 }
 
-EZaroBaseType DestTypeOf(const TZaroEvalProcInfo& p) {
+EZaroBaseType DestTypeOf(const TEvalProcInfo& p) {
   if (p.Op == op_Assign && p.Left == ltShortString && p.Right == ltUInt8) return ltShortString;
   return p.Result;
 }
@@ -110,14 +110,14 @@ CellOutcome RunCell(EOperator op, EZaroBaseType left_type, EZaroBaseType right_t
   CellOutcome c;
   c.result = GETEVALRES(op, left_type, right_type);
   c.proc = GETEVALPROC(op, left_type, right_type);
-  const TZaroEvalProcInfo* info = ZaroEvalProcInfo(c.proc);
+  const TEvalProcInfo* info = EvalProcInfo(c.proc);
   if (dest_size == 0) dest_size = info ? static_cast<std::size_t>(info->DestSize) : 8;
   static_cast<Outcome&>(c) = RunProc(c.proc, left, right, dest_size, info ? DestTypeOf(*info) : ltUnknown);
   return c;
 }
 
 std::string CellProcName(EOperator op, EZaroBaseType l, EZaroBaseType r) {
-  const char* n = ZaroEvalProcName(ZAROEVALARR(op, l, r));
+  const char* n = EvalProcName(ZAROEVALARR(op, l, r));
   return n ? n : "?";
 }
 

@@ -62,7 +62,7 @@ inline constexpr uint8_t kCanary = 0xA5;
 bool IsManagedType(EZaroBaseType t);
 // The type a procedure writes at Dest (the cell's result type; ShortString
 // for the maximum-length assignment, which has none).
-EZaroBaseType DestTypeOf(const TZaroEvalProcInfo& p);
+EZaroBaseType DestTypeOf(const TEvalProcInfo& p);
 // A value of a managed type as comparable text: "A<code page>:<hex bytes>",
 // "U:<hex code units>", "V<type code>:<text or value bytes>".
 std::string DescribeManaged(EZaroBaseType t, const void* p);

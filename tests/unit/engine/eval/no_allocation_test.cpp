@@ -81,8 +81,8 @@ TEST(NoAllocation, TheCounterSeesAllocations) {
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(NoAllocation, ComparisonsWithoutAVariant) {
   std::size_t runs = 0;
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : f.Rows()) {
+  for (const TEvalFamily& f : EvalFamilies())
+    for (const TEvalProcInfo& p : f.Rows()) {
       const bool comparison = p.Result == ltLongBool && p.Op != op_IN && p.Op != op_AND && p.Op != op_OR &&
                               p.Op != op_XOR;
       if (!comparison || p.Left == ltVariant || p.Right == ltVariant) continue;

@@ -29,19 +29,19 @@ void PrintTo(const RunResult& r, std::ostream* os) {
 
 // A ShortString result is its length byte and that many characters; the
 // bytes after them are not part of the value.
-Bytes ValueBytes(const TZaroEvalProcInfo& p, Bytes dest) {
+Bytes ValueBytes(const TEvalProcInfo& p, Bytes dest) {
   if (DestTypeOf(p) == ltShortString && !dest.empty()) dest.resize(std::min<std::size_t>(dest.size(), dest[0] + 1u));
   return dest;
 }
 
-RunResult Once(const TZaroEvalProcInfo& p, const Bytes& l, const Bytes& r) {
+RunResult Once(const TEvalProcInfo& p, const Bytes& l, const Bytes& r) {
   const Outcome o = RunProc(p.Proc(), l, r, static_cast<std::size_t>(p.DestSize), DestTypeOf(p));
   return {o.threw ? o.dest : ValueBytes(p, o.dest), o.threw ? o.class_name + ": " + o.message : ""};
 }
 
 // The type an operand of P is read as (an assignment reads its source, of
 // the right type, at Left).
-EZaroBaseType OperandType(const TZaroEvalProcInfo& p, int which) {
+EZaroBaseType OperandType(const TEvalProcInfo& p, int which) {
   if (which == 0) return p.Op == op_Assign ? p.Right : p.Left;
   return p.Right;
 }
@@ -57,13 +57,13 @@ EZaroBaseType Representation(EZaroBaseType t) {
 // string or Variant slot only ever holds a value of its own kind, so the
 // destination of a string or Variant result can only be an operand of the
 // same kind; any other destination can be any operand.
-bool MayAlias(const TZaroEvalProcInfo& p, int which) {
+bool MayAlias(const TEvalProcInfo& p, int which) {
   const EZaroBaseType dest = Representation(DestTypeOf(p));
   return dest == ltUnknown || dest == Representation(OperandType(p, which));
 }
 
 // Runs P with Dest sharing the storage of the operand WHICH (0 Left, 1 Right).
-RunResult Aliased(const TZaroEvalProcInfo& p, Bytes l, Bytes r, int which) {
+RunResult Aliased(const TEvalProcInfo& p, Bytes l, Bytes r, int which) {
   const std::size_t size = static_cast<std::size_t>(p.DestSize);
   const EZaroBaseType dest_type = DestTypeOf(p);
   Bytes& shared = which == 0 ? l : r;
@@ -91,10 +91,10 @@ RunResult Aliased(const TZaroEvalProcInfo& p, Bytes l, Bytes r, int which) {
 
 // The samples at Left and Right: an assignment reads its source, of the
 // right type, at Left; unary procedures and assignments get a dummy Right.
-std::vector<Bytes> LeftSamples(const TZaroEvalProcInfo& p) {
+std::vector<Bytes> LeftSamples(const TEvalProcInfo& p) {
   return Samples(p.Op == op_Assign ? p.Right : p.Left);
 }
-std::vector<Bytes> RightSamples(const TZaroEvalProcInfo& p) {
+std::vector<Bytes> RightSamples(const TEvalProcInfo& p) {
   if (p.Op == op_Assign || p.Right == ltUnknown) return {Bytes(1, 0)};
   if (p.Op == op_Index) return {Bytes(16, 0x22)};  // ZRETMETHOD_IDX: a TMethod record
   return Samples(p.Right);
@@ -102,12 +102,12 @@ std::vector<Bytes> RightSamples(const TZaroEvalProcInfo& p) {
 
 // The method-of-object procedures take addresses, not operand values: DOT's
 // Right is an object address, IDX's operands TMethod records.
-bool TakesAddresses(const TZaroEvalProcInfo& p) { return p.Op == op_Dot; }
+bool TakesAddresses(const TEvalProcInfo& p) { return p.Op == op_Dot; }
 
 std::vector<RunResult> RunAll() {
   std::vector<RunResult> all;
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : f.Rows()) {
+  for (const TEvalFamily& f : EvalFamilies())
+    for (const TEvalProcInfo& p : f.Rows()) {
       if (TakesAddresses(p)) continue;
       for (const Bytes& l : LeftSamples(p))
         for (const Bytes& r : RightSamples(p))
@@ -117,8 +117,8 @@ std::vector<RunResult> RunAll() {
 }
 
 TEST(ProcedureProperties, SamplesCoverEveryCell) {
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : f.Rows()) {
+  for (const TEvalFamily& f : EvalFamilies())
+    for (const TEvalProcInfo& p : f.Rows()) {
       EXPECT_FALSE(Samples(p.Left).empty()) << p.Name();
       if (p.Right != ltUnknown) {
         EXPECT_FALSE(Samples(p.Right).empty()) << p.Name();
@@ -128,8 +128,8 @@ TEST(ProcedureProperties, SamplesCoverEveryCell) {
 }
 
 TEST(ProcedureProperties, OperandsReadBeforeDestIsWritten) {
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : f.Rows()) {
+  for (const TEvalFamily& f : EvalFamilies())
+    for (const TEvalProcInfo& p : f.Rows()) {
       if (TakesAddresses(p)) continue;
       const bool unary = p.Right == ltUnknown || p.Op == op_Assign;
       for (const Bytes& l : LeftSamples(p))
@@ -150,8 +150,8 @@ TEST(ProcedureProperties, OperandsReadBeforeDestIsWritten) {
 
 TEST(ProcedureProperties, WritesExactlyDestSizeAndKeepsTheFpEnvironment) {
   const FpEnv before = ReadFpEnv();
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : f.Rows()) {
+  for (const TEvalFamily& f : EvalFamilies())
+    for (const TEvalProcInfo& p : f.Rows()) {
       if (TakesAddresses(p)) continue;
       if (p.Result == ltLongBool) {
         EXPECT_EQ(p.DestSize, 4) << p.Name();

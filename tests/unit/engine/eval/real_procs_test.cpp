@@ -178,8 +178,8 @@ TEST(Power, EdgeCases) {
 
 // 0 ^ 0 is 1 in every power cell of two non-Variant numeric types.
 TEST(Power, ZeroToTheZeroIsOneEverywhere) {
-  for (const TZaroEvalFamily& f : ZaroEvalFamilies())
-    for (const TZaroEvalProcInfo& p : f.Rows()) {
+  for (const TEvalFamily& f : EvalFamilies())
+    for (const TEvalProcInfo& p : f.Rows()) {
       if (p.Op != op_Power || p.Left == ltVariant || p.Right == ltVariant) continue;
       const Bytes zl(static_cast<std::size_t>(ZaroTypeSize[p.Left]), 0), zr(static_cast<std::size_t>(ZaroTypeSize[p.Right]), 0);
       const Outcome o = RunProc(p.Proc(), zl, zr, static_cast<std::size_t>(p.DestSize));

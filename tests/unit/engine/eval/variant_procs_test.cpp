@@ -217,7 +217,7 @@ TEST(VariantCells, FailuresLeaveDestAndReleaseTemporaries) {
   for (TZaroEvalProc p : {&ZREVARIANT_ADD_INT32, &ZREVARIANT_MUL_DOUBLE, &ZREVARIANT_POW_INT32,
                           &ZREVARIANT_IDIV_UINT8, &ZREVARIANT_SHL_INT64}) {
     const int64_t three[2] = {3, 0};  // wide enough for every right operand type
-    EXPECT_THROW(p(dest.get(), left.get(), three), Exception) << ZaroEvalProcName(p);
+    EXPECT_THROW(p(dest.get(), left.get(), three), Exception) << EvalProcName(p);
     EXPECT_EQ(dest.get()->VString, old_block);
     EXPECT_EQ(StrBlockRefCount(old_block), 1);
     EXPECT_EQ(text.RefCount(), 2);

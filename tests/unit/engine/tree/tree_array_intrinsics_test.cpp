@@ -126,7 +126,7 @@ class TreeArrayIntrinsics : public ::testing::Test {
  protected:
   void SetUp() override {
     Received::Clear();
-    FOldOps = ZaroTreeOperations();
+    FOldOps = TreeOperations();
     RegisterTreeIntrinsics();
     using K = EZaroParameterType;
     TZaroType* ptr = C.T(ltPointer);
@@ -166,7 +166,7 @@ class TreeArrayIntrinsics : public ::testing::Test {
     for (TZaroGlobalVar* g : Arrays) DynArrayRelease(g->Ptr(), DynArrayPlainElements(ElementSize(g)));
     SetZaroTreeOperations(FOldOps);
   }
-  TZaroTreeOperations* FOldOps = nullptr;
+  TTreeOperations* FOldOps = nullptr;
 
   TreeCompiler C;
   TreeBuilder B{C};
@@ -230,7 +230,7 @@ class TreeArrayIntrinsics : public ::testing::Test {
     r.Spill(1);
     C.DecStackInfo(false, true, true);
     C.Emitter()->_Op(ocNone, nullptr);
-    TZaroRunContext ctx;
+    TRunContext ctx;
     RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()), {},
             static_cast<TCodePos>(from));
   }
@@ -315,7 +315,7 @@ TEST_F(TreeArrayIntrinsics, SetLengthOfNestedArraysSetsEveryInnerArray) {
   EXPECT_EQ(n->Params(), args);
   C.DecStackInfo(false, true, true);
   C.Emitter()->_Op(ocNone, nullptr);
-  TZaroRunContext ctx;
+  TRunContext ctx;
   RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
   delete list;
   EXPECT_EQ(Received::SetLengthCalls, 3);
@@ -480,7 +480,7 @@ TEST_F(TreeArrayIntrinsics, ErrorsLeaveTheArgumentsInPlace) {
 
 // The type system's array operations through the installed tree operations.
 TEST_F(TreeArrayIntrinsics, ArrayAssignmentAppendAndConcatenation) {
-  ASSERT_NE(ZaroTreeOperations(), nullptr);
+  ASSERT_NE(TreeOperations(), nullptr);
   TZaroGlobalVar* a = IntArrayVar("a", {1, 2, 3});
   TZaroGlobalVar* b = IntArrayVar("b", {9});
   TZaroGlobalVar* c = Var(IntArray, "c");
@@ -532,7 +532,7 @@ TEST_F(TreeArrayIntrinsics, RunTimeIndexTest) {
   delete read;
   for (int32_t idx : {2, 5, -1}) {
     *static_cast<int32_t*>(i->Ptr()) = idx;
-    TZaroRunContext ctx;
+    TRunContext ctx;
     const std::string m =
         MessageOf([&] { RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen())); });
     if (idx == 2) {
@@ -570,7 +570,7 @@ TEST_F(TreeArrayIntrinsics, RunTimeIndexTestOfAStaticArray) {
     EXPECT_NE(k.Name().rfind("ocInvokeImportedFunc", 0), 0u) << k.Name();
   for (int32_t idx : {3, 0, 4}) {
     *static_cast<int32_t*>(i->Ptr()) = idx;
-    TZaroRunContext ctx;
+    TRunContext ctx;
     const std::string m = MessageOf([&] {
       RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()), {},
               static_cast<TCodePos>(from));
@@ -631,7 +631,7 @@ TEST_F(TreeArrayIntrinsics, TemporariesAreReleased) {
       }
     C.DecStackInfo(false, true, true);
     C.Emitter()->_Op(ocNone, nullptr);
-    TZaroRunContext ctx;
+    TRunContext ctx;
     RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()), {},
             static_cast<TCodePos>(from));
   }

@@ -267,8 +267,8 @@ TEST_F(TreeBase, KindCastsAgreeWithDynamicCast) {
   auto agree = [](auto* n) {
     using N = std::remove_pointer_t<decltype(n)>;
     auto check = [n]<typename T>() {
-      EXPECT_EQ(ZaroCast<T>(n), dynamic_cast<T*>(n)) << typeid(*n).name() << " to " << typeid(T).name();
-      EXPECT_EQ(ZaroCast<const T>(static_cast<const N*>(n)), dynamic_cast<const T*>(n));
+      EXPECT_EQ(FastCast<T>(n), dynamic_cast<T*>(n)) << typeid(*n).name() << " to " << typeid(T).name();
+      EXPECT_EQ(FastCast<const T>(static_cast<const N*>(n)), dynamic_cast<const T*>(n));
     };
     check.template operator()<TZaroTree_ExprBase>();
     check.template operator()<TZaroTree_DestExprBase>();

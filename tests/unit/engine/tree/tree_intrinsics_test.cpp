@@ -18,12 +18,12 @@ class TreeIntrinsics : public ::testing::Test {
   void SetUp() override { RegisterTreeIntrinsics(); }
   // The other tree tests run with an empty factory (or their stand-ins).
   void TearDown() override {
-    TZaroTreeFactory::NewAssert = nullptr;
-    TZaroTreeFactory::NewIncDec = nullptr;
-    TZaroTreeFactory::TakeIncDecStep = nullptr;
-    TZaroTreeFactory::NewLowHigh = nullptr;
-    TZaroTreeFactory::NewOperatorCall = nullptr;
-    TZaroTreeFactory::NewIsScriptMethod = nullptr;
+    TTreeFactory::NewAssert = nullptr;
+    TTreeFactory::NewIncDec = nullptr;
+    TTreeFactory::TakeIncDecStep = nullptr;
+    TTreeFactory::NewLowHigh = nullptr;
+    TTreeFactory::NewOperatorCall = nullptr;
+    TTreeFactory::NewIsScriptMethod = nullptr;
   }
   TreeCompiler C;
   TreeBuilder B{C};
@@ -238,19 +238,19 @@ TEST_F(TreeIntrinsics, InvalidLabels) {
 }
 
 TEST_F(TreeIntrinsics, FactoryIsFilled) {
-  EXPECT_NE(TZaroTreeFactory::NewAssert, nullptr);
-  EXPECT_NE(TZaroTreeFactory::NewIncDec, nullptr);
-  EXPECT_NE(TZaroTreeFactory::TakeIncDecStep, nullptr);
-  EXPECT_NE(TZaroTreeFactory::NewLowHigh, nullptr);
-  EXPECT_NE(TZaroTreeFactory::NewIsScriptMethod, nullptr);
-  EXPECT_NE(TZaroTreeFactory::NewOperatorCall, nullptr);
-  EXPECT_EQ(ZaroTreeIntrinsics().size(), 30u);
+  EXPECT_NE(TTreeFactory::NewAssert, nullptr);
+  EXPECT_NE(TTreeFactory::NewIncDec, nullptr);
+  EXPECT_NE(TTreeFactory::TakeIncDecStep, nullptr);
+  EXPECT_NE(TTreeFactory::NewLowHigh, nullptr);
+  EXPECT_NE(TTreeFactory::NewIsScriptMethod, nullptr);
+  EXPECT_NE(TTreeFactory::NewOperatorCall, nullptr);
+  EXPECT_EQ(TreeIntrinsicEntries().size(), 30u);
   // The step handed to an Inc node comes back out of it.
   TZaroGlobalVar* x = B.Global(ltInt32, "x");
   TZaroTree_ExprBase* step = B.Int(2);
   TZaroTree_Base src(&C, &B.At);
-  std::unique_ptr<TZaroTree_Base> n(TZaroTreeFactory::NewIncDec(false, B.Var(x), step, &src));
-  TZaroTree_ExprBase* back = TZaroTreeFactory::TakeIncDecStep(n.get());
+  std::unique_ptr<TZaroTree_Base> n(TTreeFactory::NewIncDec(false, B.Var(x), step, &src));
+  TZaroTree_ExprBase* back = TTreeFactory::TakeIncDecStep(n.get());
   EXPECT_EQ(back, step);
   delete back;
 }

@@ -380,7 +380,7 @@ TEST_F(TreeScriptCall, ScriptFunctionRuns) {
   for (const TInstr& i : ReadCode(*C.Emitter()))
     if (i.Name().rfind("ocIncCall", 0) == 0) ++calls;
   EXPECT_EQ(calls, 1);
-  TZaroRunContext ctx;
+  TRunContext ctx;
   RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
   EXPECT_EQ(ValueOf<int32_t>(y), 42);
   delete main;
@@ -428,7 +428,7 @@ TEST_F(TreeScriptCall, ExitThroughAFinallyPart) {
   x.Spill(1);
   C.DecStackInfo(false, true, true);
   C.Emitter()->_Op(ocNone, nullptr);
-  TZaroRunContext ctx;
+  TRunContext ctx;
   RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
   EXPECT_EQ(ValueOf<int64_t>(t), 123);
   delete main;
@@ -472,7 +472,7 @@ class TStandInIsScriptMethod : public TZaroTree_ExprBase {
 void NativeTwice(PParamArray P, void* R) { *static_cast<int32_t*>(R) = *static_cast<const int32_t*>(P[0]) * 2; }
 
 TEST_F(TreeScriptCall, CombinedPath) {
-  TZaroTreeFactory::NewIsScriptMethod = [](TZaroTree_ExprBase* A, const TZaroTree_Base* S) -> TZaroTree_ExprBase* {
+  TTreeFactory::NewIsScriptMethod = [](TZaroTree_ExprBase* A, const TZaroTree_Base* S) -> TZaroTree_ExprBase* {
     return new TStandInIsScriptMethod(A, S);
   };
   C.IncStackInfo(true);
@@ -505,11 +505,11 @@ TEST_F(TreeScriptCall, CombinedPath) {
                         : reinterpret_cast<void*>(&NativeTwice);
     std::memcpy(rv->Ptr(), &word, 8);
     *static_cast<int32_t*>(y->Ptr()) = 0;
-    TZaroRunContext ctx;
+    TRunContext ctx;
     RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
     EXPECT_EQ(ValueOf<int32_t>(y), 42) << script;
   }
-  TZaroTreeFactory::NewIsScriptMethod = nullptr;
+  TTreeFactory::NewIsScriptMethod = nullptr;
   delete main;
   delete r.Node;
 }

@@ -41,11 +41,11 @@ class TBreakNode : public TZaroTree_Base {
 class TreeLoops : public ::testing::Test {
  protected:
   void SetUp() override {
-    TZaroTreeFactory::NewIncDec = [](bool ADec, TZaroTree_ExprBase* AVar, TZaroTree_ExprBase* AStep,
+    TTreeFactory::NewIncDec = [](bool ADec, TZaroTree_ExprBase* AVar, TZaroTree_ExprBase* AStep,
                                      const TZaroTree_Base* ASource) -> TZaroTree_Base* {
       return new TStandInIncDec(ADec, AVar, AStep, ASource);
     };
-    TZaroTreeFactory::TakeIncDecStep = [](TZaroTree_Base* ANode) -> TZaroTree_ExprBase* {
+    TTreeFactory::TakeIncDecStep = [](TZaroTree_Base* ANode) -> TZaroTree_ExprBase* {
       auto* n = static_cast<TStandInIncDec*>(ANode);
       TZaroTree_ExprBase* s = n->StepNode;
       if (s != nullptr) s->SetParent(nullptr);
@@ -56,8 +56,8 @@ class TreeLoops : public ::testing::Test {
     N = B.Global(ltInt64, "n");
   }
   void TearDown() override {
-    TZaroTreeFactory::NewIncDec = nullptr;
-    TZaroTreeFactory::TakeIncDecStep = nullptr;
+    TTreeFactory::NewIncDec = nullptr;
+    TTreeFactory::TakeIncDecStep = nullptr;
   }
   TreeCompiler C;
   TreeBuilder B{C};

@@ -177,7 +177,7 @@ TEST_F(TreeOperator, DerefOfAnUntypedPointerReadsTheExpectedType) {
 TEST_F(TreeOperator, OperatorRoutineLookupIsCached) {
   static int made = 0;
   made = 0;
-  TZaroTreeFactory::NewOperatorCall = [](EOperator AOp, TZaroCompilerBase* AC, const TDocPos* APos) {
+  TTreeFactory::NewOperatorCall = [](EOperator AOp, TZaroCompilerBase* AC, const TDocPos* APos) {
     ++made;
     return new TZaroTree_Invoke(std::string("!op_") + OP_NAME[AOp], AC, APos);
   };
@@ -204,7 +204,7 @@ TEST_F(TreeOperator, OperatorRoutineLookupIsCached) {
     delete m;
   }
   EXPECT_EQ(made, 0);
-  TZaroTreeFactory::NewOperatorCall = nullptr;
+  TTreeFactory::NewOperatorCall = nullptr;
 }
 
 // s := s + ...: the sum is built in s itself; other holders of the old

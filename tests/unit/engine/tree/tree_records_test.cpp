@@ -177,7 +177,7 @@ TEST_F(TreeRecords, NativeResultWrittenStraightIntoTheTarget) {
     C.DecStackInfo(false, true, true);
     C.Emitter()->_Op(ocNone, nullptr);
     *static_cast<TRec*>(x->Ptr()) = TRec{0, 0};
-    TZaroRunContext ctx;
+    TRunContext ctx;
     RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
     EXPECT_EQ(ValueOf<TRec>(x).a, 7);
     EXPECT_EQ(ValueOf<TRec>(x).b, 8);

@@ -51,7 +51,7 @@ inline void CompileAndRun(TZaroCompilerBase& C, TZaroTree_Base* ARoot) {
   r.Spill(1);
   C.DecStackInfo(false, true, true);
   C.Emitter()->_Op(ocNone, nullptr);
-  TZaroRunContext ctx;
+  TRunContext ctx;
   RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
 }
 

@@ -126,7 +126,7 @@ TEST_F(TreeStatements, DelayedListCompileOrder) {
   C.DecStackInfo(false, true, true);
   (void)d->Compile(true, ldfMethods);
   C.Emitter()->_Op(ocNone, nullptr);
-  TZaroRunContext ctx;
+  TRunContext ctx;
   RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
   // Before the main program, the main program, behind it; the body is
   // skipped over.
@@ -286,7 +286,7 @@ TEST_F(TreeStatements, BreakLeavesTheLoop) {
     EXPECT_EQ(found, 1);
     C.DecStackInfo(false, true, true);
     C.Emitter()->_Op(ocNone, nullptr);
-    TZaroRunContext ctx;
+    TRunContext ctx;
     RunCode(ctx, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
     EXPECT_EQ(Trace(), 1);
     delete w;

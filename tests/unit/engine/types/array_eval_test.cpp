@@ -21,7 +21,7 @@ namespace {
 
 // Records the operations and releases the locks handed over, as the tree
 // nodes do after they consumed their operands.
-class RecordingTree : public TZaroTreeOperations {
+class RecordingTree : public TTreeOperations {
  public:
   std::vector<std::string> Calls;
   void SetLength(TZaroCompilerBase*, const TResVar& V, const TResVar& L, int32_t&, const TDocPos*) override {
@@ -86,7 +86,7 @@ class ArrayEvalTest : public ::testing::Test {
   TestCompiler C;
   TZaroStackInfo* Frame = nullptr;
   RecordingTree Tree;
-  TZaroTreeOperations* FOldTree = SetZaroTreeOperations(&Tree);
+  TTreeOperations* FOldTree = SetZaroTreeOperations(&Tree);
 
   TZaroType* T(EZaroBaseType B) { return C.T(B); }
   template <typename X>

@@ -212,7 +212,7 @@ TEST_F(Arrays, StaticAssignmentCounts) {
 
 // ---- the operand-form index check through a recording stand-in -----------
 
-class RecordingTree : public TZaroTreeOperations {
+class RecordingTree : public TTreeOperations {
  public:
   std::vector<std::string> Calls;
   void SetLength(TZaroCompilerBase*, const TResVar&, const TResVar&, int32_t&, const TDocPos*) override {
@@ -232,11 +232,11 @@ class RecordingTree : public TZaroTreeOperations {
 
 class TreeGuard {
  public:
-  explicit TreeGuard(TZaroTreeOperations* A) : FOld(SetZaroTreeOperations(A)) {}
+  explicit TreeGuard(TTreeOperations* A) : FOld(SetZaroTreeOperations(A)) {}
   ~TreeGuard() { SetZaroTreeOperations(FOld); }
 
  private:
-  TZaroTreeOperations* FOld;
+  TTreeOperations* FOld;
 };
 
 TEST_F(Arrays, OperandRangeCheck) {
@@ -283,7 +283,7 @@ TEST(ArraysNoTree, OperandFormsNeedTheTreeLayer) {
   InitTypesUnit();
   ArrCompiler C;
   auto* arr = C.Own(new TZaroType_DynArray(C.T(ltInt32), &C, "", nullptr));
-  TZaroTreeOperations* old = SetZaroTreeOperations(nullptr);
+  TTreeOperations* old = SetZaroTreeOperations(nullptr);
   int32_t offset = -1;
   EXPECT_EQ(MessageOf([&] { arr->VarSetLength(NULLRESVAR, NULLRESVAR, offset, nullptr); }), "It's impossible!");
   SetZaroTreeOperations(old);

@@ -442,7 +442,7 @@ TEST_F(CompilerBaseTest, AuxiliaryTypes) {
 // that asked; a Clear, which frees it while base types live on, and another
 // compiler each get a new one.
 TEST_F(CompilerBaseTest, TypeConstantsOnePerTypeAndCompiler) {
-  PZaroEnumMembers members = std::make_shared<TZaroEnumMembers>();
+  PZaroEnumMembers members = std::make_shared<TEnumMembers>();
   auto* color = static_cast<TZaroType*>(C.AddManagedType(new TZaroType_Enum(&C, members, "TColor", nullptr)));
   TZaroType* const types[] = {Int32(), C.T(ltDouble), C.T(ltAnsiString), C.GetPointerType(Int32(), false), color};
   std::vector<TZaroGlobalVar*> first;

@@ -19,7 +19,7 @@ class EndToEndTest : public ::testing::TestWithParam<bool> {
     return g;
   }
   void Run() {
-    TZaroRunContext context;
+    TRunContext context;
     RunCode(context, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
   }
 };

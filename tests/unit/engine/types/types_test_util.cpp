@@ -58,7 +58,7 @@ uint64_t TInstr::Field(const char* AField) const {
 }
 
 std::string TInstr::ProcName() const {
-  const char* n = ZaroEvalProcName(reinterpret_cast<TZaroEvalProc>(Field("PROC")));
+  const char* n = EvalProcName(reinterpret_cast<TZaroEvalProc>(Field("PROC")));
   return n ? n : "?";
 }
 

@@ -156,7 +156,7 @@ TEST(VmFaultThreads, EachThreadCatchesItsOwnFaults) {
   auto work = [&] {
     for (int i = 0; i < kRuns; ++i) {
       TZaroCodeEmitterBase e;
-      TZaroRunContext ctx;
+      TRunContext ctx;
       e._Eval__StkD_PtrL_PtrR(PReadNil, nullptr, nullptr, 4, nullptr);
       e._Op(ocNone, nullptr);
       try {

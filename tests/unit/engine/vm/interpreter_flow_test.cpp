@@ -373,9 +373,9 @@ TEST_F(VmTest, ScriptCallAndReturn) {
       if (std::string(src.name) == "Var") Store<uint64_t>(frame.data(), *target);
       p.Run(frame, 0, sw);
       ASSERT_EQ(rec.calls.size(), 3u);
-      const TZaroMachineSnapshot& before = rec.calls[0].machine;
+      const TMachineSnapshot& before = rec.calls[0].machine;
       const NativeCall& in = rec.calls[1];
-      const TZaroMachineSnapshot& back = rec.calls[2].machine;
+      const TMachineSnapshot& back = rec.calls[2].machine;
       EXPECT_EQ(before.StackPos, 12u);
       EXPECT_EQ(in.machine.Code, routine);
       EXPECT_EQ(in.machine.StackPos, 0u);
@@ -418,7 +418,7 @@ TEST_F(VmTest, CalleesNewerExceptionDestroysTheCallersOlderOne) {
   std::string pending;
   rec.action = [&] {
     live = ECounted::live;
-    TZaroMachineSnapshot s;
+    TMachineSnapshot s;
     SnapshotRunningMachine(s);
     try {
       std::rethrow_exception(s.PendingException);
@@ -464,7 +464,7 @@ TEST_F(VmTest, CallerKeepsItsPendingExceptionThroughACall) {
 
 int deepCount = 0;
 int32_t deepFlag = 0;
-TZaroMachineSnapshot deepest;
+TMachineSnapshot deepest;
 void NDeeper(PParamArray) {
   ++deepCount;
   deepFlag = deepCount < 1000 ? -1 : 0;
@@ -529,8 +529,8 @@ TEST_F(VmTest, CallToZeroChangesNothing) {
   rec.action = [&] { live = ECounted::live; };
   EXPECT_NO_THROW(p.Run());
   ASSERT_EQ(rec.calls.size(), 2u);
-  const TZaroMachineSnapshot& a = rec.calls[0].machine;
-  const TZaroMachineSnapshot& b = rec.calls[1].machine;
+  const TMachineSnapshot& a = rec.calls[0].machine;
+  const TMachineSnapshot& b = rec.calls[1].machine;
   // The guard's handler starts from the operand stack its try block opened
   // with: the parameter pushed for the failed call is dropped.
   EXPECT_EQ(a.StackPos, 8u);

@@ -226,7 +226,7 @@ TEST_F(VmTest, EveryEvaluationForm) {
     p.Run(frame);
     ASSERT_EQ(rec.calls.size(), 2u);
     ASSERT_EQ(evalCalls.size(), 1u);
-    const TZaroMachineSnapshot& m = rec.calls[0].machine;
+    const TMachineSnapshot& m = rec.calls[0].machine;
     ASSERT_EQ(m.StackPos, 96u);
     uint8_t* top = m.Stack + 96;
     uint8_t* fr = m.Frame;
@@ -583,7 +583,7 @@ TEST_F(VmTest, FramesAndBlocks) {
     p.e._ExpandVar(5000);
     p.CallNative(NRecord);
     p.Run();
-    const TZaroMachineSnapshot& m = rec.calls.at(0).machine;
+    const TMachineSnapshot& m = rec.calls.at(0).machine;
     EXPECT_EQ(m.VarStackIndex, 1u);
     EXPECT_EQ(m.BlockLens[1], 5000u);
     EXPECT_EQ(m.BlockPos[0], 100u);
@@ -707,7 +707,7 @@ TEST_F(VmTest, ShortKeptBlockIsEnlarged) {
   p.e._ExpandVar(100);   // goes to block 1
   p.CallNative(NRecord);
   p.Run();
-  const TZaroMachineSnapshot& m = rec.calls.at(0).machine;
+  const TMachineSnapshot& m = rec.calls.at(0).machine;
   EXPECT_EQ(m.VarStackIndex, 1u);
   EXPECT_GE(m.BlockLens[1], 100u);
   EXPECT_EQ(m.VarStackLen, 100u);

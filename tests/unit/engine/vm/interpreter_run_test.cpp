@@ -18,7 +18,7 @@ TEST_F(VmTest, EmptyInitialVarStackGivesA4096ByteFirstBlock) {
   Program p;
   std::vector<uint8_t> block;
   rec.action = [&] {
-    TZaroMachineSnapshot s;
+    TMachineSnapshot s;
     SnapshotRunningMachine(s);
     block.assign(s.BlockData[0], s.BlockData[0] + s.BlockLens[0]);
   };
@@ -26,7 +26,7 @@ TEST_F(VmTest, EmptyInitialVarStackGivesA4096ByteFirstBlock) {
   p.CallNative(NAct);
   p.Run();
   ASSERT_EQ(rec.calls.size(), 1u);
-  const TZaroMachineSnapshot& m = rec.calls[0].machine;
+  const TMachineSnapshot& m = rec.calls[0].machine;
   EXPECT_EQ(m.BlockLens[0], 4096u);
   EXPECT_EQ(m.VarStackLen, 0u);
   EXPECT_EQ(m.VarStackPos, 0u);
@@ -43,7 +43,7 @@ TEST_F(VmTest, InitialVarStackIsTheFirstFrame) {
   p.CallNative(NRecord);
   std::vector<uint8_t> frame = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   p.Run(frame);
-  const TZaroMachineSnapshot& m = rec.calls.at(0).machine;
+  const TMachineSnapshot& m = rec.calls.at(0).machine;
   EXPECT_EQ(m.VarStackLen, 10u);
   EXPECT_EQ(m.BlockLens[0], 4096u);
   const std::vector<uint8_t>& seen = rec.calls[0].frame;
@@ -377,7 +377,7 @@ TEST_P(VmDispatch, CountingLoop) {
   p.CallNative(NRecord);
   p.Run(std::vector<uint8_t>(8, 0), 0, GetParam());
   ASSERT_EQ(rec.calls.size(), 1u);
-  const TZaroMachineSnapshot& m = rec.calls[0].machine;
+  const TMachineSnapshot& m = rec.calls[0].machine;
   EXPECT_EQ(Load<int32_t>(rec.calls[0].frame.data()), 1000);
   EXPECT_EQ(Load<int32_t>(rec.calls[0].frame.data() + 4), 999 * 1000 / 2);
   EXPECT_EQ(m.StackPos, 0u);

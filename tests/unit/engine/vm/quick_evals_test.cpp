@@ -25,7 +25,7 @@ TZaroEvalProc ProcNamed(const char* name) {
   // Not generated procedures.
   if (std::string_view(name) == "ZREADDR") return &ZREADDR;
   if (std::string_view(name) == "ZREDEREF") return &ZREDEREF;
-  const TZaroEvalProcInfo* info = ZaroEvalProcByName(name);
+  const TEvalProcInfo* info = EvalProcByName(name);
   EXPECT_NE(info, nullptr) << name;
   return info != nullptr ? info->Proc() : nullptr;
 }

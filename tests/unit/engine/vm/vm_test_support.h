@@ -68,7 +68,7 @@ struct NativeCall {
   std::string what;
   const void* params = nullptr;
   void* result = nullptr;
-  TZaroMachineSnapshot machine;
+  TMachineSnapshot machine;
   std::vector<uint8_t> frame;
   std::vector<uint8_t> below;      // below[i] is the byte at top - 64 + i
   std::vector<uint8_t> stackHead;  // the first 64 bytes of the operand stack
@@ -93,7 +93,7 @@ inline NativeCall Capture(const char* what, PParamArray p, void* res) {
   c.params = p;
   c.result = res;
   SnapshotRunningMachine(c.machine);
-  const TZaroMachineSnapshot& m = c.machine;
+  const TMachineSnapshot& m = c.machine;
   uint32_t block = m.BlockLens[m.VarStackIndex];
   uint32_t n = block > m.VarStackPos ? std::min<uint32_t>(64, block - m.VarStackPos) : 0;
   c.frame.assign(m.Frame, m.Frame + n);
@@ -167,7 +167,7 @@ inline void PThrow(void*, const void*, const void*) { throw ECounted("eval faile
 class Program {
  public:
   TZaroCodeEmitterBase e;
-  TZaroRunContext ctx;
+  TRunContext ctx;
   std::deque<uint64_t> consts;  // stable cells for constants
 
   int32_t Here() const { return e.CodeLen(); }
