@@ -3,8 +3,9 @@
 // these lines say what a unit or class is for, nothing more.
 #pragma once
 
-#include <cctype>
 #include <string_view>
+
+#include "rtl/object.h"
 
 namespace vantrel {
 
@@ -90,14 +91,8 @@ inline constexpr TClassText kClassTexts[] = {
 
 // Class names match without regard to case, as in the compiler.
 inline std::string_view ClassText(std::string_view Name) {
-  auto same = [](std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) return false;
-    for (std::size_t i = 0; i < A.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i]))) return false;
-    return true;
-  };
   for (const TClassText& t : kClassTexts)
-    if (same(t.Name, Name)) return t.Line;
+    if (SameTextAscii(t.Name, Name)) return t.Line;
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "rtl/atomic_file.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
+#include "rtl/object.h"
 
 namespace vantrel {
 
@@ -17,17 +18,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool HasAny(std::string_view s, std::string_view chars) { return s.find_first_of(chars) != std::string_view::npos; }
@@ -69,7 +59,7 @@ TIniDocument::TIniDocument(std::string FileName) : FFileName(std::move(FileName)
 }
 
 bool TIniDocument::Same(std::string_view A, std::string_view B) const {
-  return FCaseSensitive ? A == B : EqualNoCase(A, B);
+  return FCaseSensitive ? A == B : SameTextAscii(A, B);
 }
 
 bool TIniDocument::FindSection(std::string_view Section, TSpan& S) const {
@@ -117,9 +107,9 @@ int64_t TIniDocument::ReadInt64(std::string_view Section, std::string_view Ident
 bool TIniDocument::ReadBoolean(std::string_view Section, std::string_view Ident, bool Default) const {
   const std::string v = ReadString(Section, Ident, "");
   for (const char* t : {"1", "true", "yes", "on"})
-    if (EqualNoCase(v, t)) return true;
+    if (SameTextAscii(v, t)) return true;
   for (const char* f : {"0", "false", "no", "off"})
-    if (EqualNoCase(v, f)) return false;
+    if (SameTextAscii(v, f)) return false;
   return Default;
 }
 

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "rtl/object.h"
+
 namespace vantrel {
 
 namespace {
@@ -11,17 +13,6 @@ std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -54,7 +45,7 @@ void TIniFile::Parse(std::string_view Text) {
       const std::string_view name = TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
       current = nullptr;
       for (TSection& s : FSections)
-        if (SameName(s.Name, name)) current = &s;
+        if (SameTextAscii(s.Name, name)) current = &s;
       if (current == nullptr) {
         FSections.push_back({std::string(name), {}});
         current = &FSections.back();
@@ -67,16 +58,16 @@ void TIniFile::Parse(std::string_view Text) {
     const std::string_view key = TrimBlanks(line.substr(0, eq));
     if (key.empty()) continue;
     bool seen = false;
-    for (const auto& kv : current->Values) seen = seen || SameName(kv.first, key);
+    for (const auto& kv : current->Values) seen = seen || SameTextAscii(kv.first, key);
     if (!seen) current->Values.emplace_back(std::string(key), std::string(TrimBlanks(line.substr(eq + 1))));
   }
 }
 
 const std::string* TIniFile::Find(std::string_view Section, std::string_view Ident) const {
   for (const TSection& s : FSections) {
-    if (!SameName(s.Name, Section)) continue;
+    if (!SameTextAscii(s.Name, Section)) continue;
     for (const auto& kv : s.Values)
-      if (SameName(kv.first, Ident)) return &kv.second;
+      if (SameTextAscii(kv.first, Ident)) return &kv.second;
   }
   return nullptr;
 }
@@ -84,13 +75,13 @@ const std::string* TIniFile::Find(std::string_view Section, std::string_view Ide
 std::vector<std::string> TIniFile::ReadSectionLines(std::string_view Section) const {
   std::vector<std::string> out;
   for (const TSection& s : FSections)
-    if (SameName(s.Name, Section)) out.insert(out.end(), s.Lines.begin(), s.Lines.end());
+    if (SameTextAscii(s.Name, Section)) out.insert(out.end(), s.Lines.begin(), s.Lines.end());
   return out;
 }
 
 bool TIniFile::SectionExists(std::string_view Section) const {
   for (const TSection& s : FSections)
-    if (SameName(s.Name, Section)) return true;
+    if (SameTextAscii(s.Name, Section)) return true;
   return false;
 }
 

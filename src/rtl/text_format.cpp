@@ -6,6 +6,7 @@
 
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
+#include "rtl/object.h"
 
 namespace vantrel {
 
@@ -31,7 +32,7 @@ int CompareText(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) { return SameTextAscii(a, b); }
 
 std::string TrimLeft(std::string_view s) {
   std::size_t i = 0;

@@ -7,6 +7,7 @@
 #include "rtl/datetime.h"
 #include "rtl/exceptions.h"
 #include "rtl/fpcheck.h"
+#include "rtl/object.h"
 #include "rtl/shortstring.h"
 #include "rtl/strings.h"
 #include "rtl/variant.h"
@@ -222,26 +223,11 @@ Currency VarToCurrency(const void* p) {
 }
 
 // ---- Boolean ------------------------------------------------------------------------------
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 namespace variant_detail {
 
 bool TextToBool(std::string_view text) {
-  if (EqualsIgnoringCase(text, "true")) return true;
-  if (EqualsIgnoringCase(text, "false")) return false;
+  if (SameTextAscii(text, "true")) return true;
+  if (SameTextAscii(text, "false")) return false;
   Number n;
   if (!ReadNumberText(text, n)) RaiseInvalidCast();
   return n.form == Number::Real ? n.d != 0 : n.i != 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rtl/datetime.h"
+#include "rtl/object.h"
 
 namespace vantrel::sql {
 
@@ -55,10 +56,10 @@ int32_t DaysApart(TDateTime a, TDateTime b);
 // Week number with Sunday-based weeks; week 1 holds 1 January.
 int32_t Date2WeekNo(TDateTime date);
 
-// Byte helpers shared by the engine (ASCII letters only).
+// Byte helpers shared by the engine (ASCII letters only; SameTextAscii is
+// the run-time layer's).
 std::string AsciiLower(std::string_view s);
 std::string AsciiUpper(std::string_view s);
-bool SameTextAscii(std::string_view a, std::string_view b);
 // TEXT without characters of code 32 and below at both ends.
 std::string_view TrimControl(std::string_view s);
 

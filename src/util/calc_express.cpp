@@ -10,6 +10,7 @@
 #include "rtl/extended.h"
 #include "rtl/fpcheck.h"
 #include "rtl/math_ext.h"
+#include "rtl/object.h"
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 
@@ -33,17 +34,6 @@ constexpr TFunctionName kNames[] = {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Every intermediate value must be a finite number.
 long double Checked(long double v) {
@@ -131,7 +121,7 @@ int32_t TCalcExpress::GETLEX() {
         if (code == 8) {
           int32_t index = -1;
           for (std::size_t i = 0; i < FVARIABLES.size(); ++i)
-            if (SameNoCase(FVARIABLES[i], word)) {
+            if (SameTextAscii(FVARIABLES[i], word)) {
               index = static_cast<int32_t>(i);
               break;
             }

@@ -10,6 +10,7 @@
 #include "data/data_source.h"
 #include "data/db_messages.h"
 #include "rtl/exceptions.h"
+#include "rtl/object.h"
 #include "rtl/variant_array.h"
 #include "util/string_util.h"
 #include "xbase/dbf_build.h"
@@ -26,8 +27,6 @@ namespace {
 [[noreturn]] void XbDbError(XbErr Id, std::initializer_list<std::string_view> Args = {}) {
   DatabaseErrorFmtRaise(XbMessage(Id), Args);
 }
-
-bool SameText(const std::string& A, const std::string& B) { return UpperAscii(A) == UpperAscii(B); }
 
 // A flag set for a scope.
 class FlagScope {
@@ -377,7 +376,7 @@ void TZivazadDataSet::GetIndexNames(TStrings* List) {
     if (d == nullptr) return;
     while (const dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
-      if (name.size() > 4 && SameText(name.substr(name.size() - 4), ext)) List->Add(name);
+      if (name.size() > 4 && SameTextAscii(name.substr(name.size() - 4), ext)) List->Add(name);
     }
     ::closedir(d);
   }
@@ -427,7 +426,7 @@ void TZivazadDataSet::UpdateIndexDefs() {
 bool TZivazadDataSet::GetIsIndexField(TField* Field) {
   if (FDBFHandle == nullptr || FDBFHandle->IndexMaster == nullptr || !FDBFHandle->IndexMaster->ExprHandlr) return false;
   for (const std::string& n : ExtractNames(FDBFHandle->IndexMaster->ExprHandlr->EnumerateType(XBSQLTYPEVARDBF)))
-    if (SameText(n, Field->FieldName())) return true;
+    if (SameTextAscii(n, Field->FieldName())) return true;
   return false;
 }
 
@@ -882,7 +881,7 @@ void TZivazadDataSet::RenameTable(const std::string& NewTableName) {
       const std::string newStem = EXTRACTFILENAMEONLY(NewTableName);
       for (int32_t i = 0; i < FIndexFiles->Count(); ++i) {
         const std::string e = FIndexFiles->Get(i);
-        if (SameText(EXTRACTFILENAMEONLY(e), oldStem)) {
+        if (SameTextAscii(EXTRACTFILENAMEONLY(e), oldStem)) {
           const std::string ext = XbExtractFileExt(e);
           const size_t slash = e.rfind('/');
           const std::string folder = slash == std::string::npos ? "" : e.substr(0, slash + 1);
@@ -898,7 +897,7 @@ void TZivazadDataSet::RenameTable(const std::string& NewTableName) {
     }
     Close();
     // A tag named after the table (an NDX or NTX file's) is renamed with it.
-    if (SameText(FIndexName, oldStem)) FIndexName = EXTRACTFILENAMEONLY(NewTableName);
+    if (SameTextAscii(FIndexName, oldStem)) FIndexName = EXTRACTFILENAMEONLY(NewTableName);
     const std::string target = CHANGEFILEEXTEMPTY(NewTableName, ".dbf");
     const size_t slash = target.rfind('/');
     if (slash != std::string::npos) SetDatabaseName(target.substr(0, slash + 1));
@@ -1011,7 +1010,7 @@ void TZivazadDataSet::GetTableNames(TStrings* List) {
   if (DIR* d = ::opendir(folder.empty() ? "." : folder.c_str())) {
     while (const dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
-      if (name.size() > 4 && SameText(name.substr(name.size() - 4), ".dbf")) names.push_back(name);
+      if (name.size() > 4 && SameTextAscii(name.substr(name.size() - 4), ".dbf")) names.push_back(name);
     }
     ::closedir(d);
   }

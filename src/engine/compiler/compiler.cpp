@@ -14,6 +14,7 @@
 #include "engine/types/method_types.h"
 #include "engine/types/overloads.h"
 #include "engine/vm/opcodes.h"
+#include "rtl/object.h"
 
 namespace vantrel {
 
@@ -33,20 +34,9 @@ std::array<TInternalMethodEntry, 30> gInternalMethods{{
     {"goto", nullptr},    {"raise", nullptr},
 }};
 
-bool SameText(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i) {
-    unsigned char a = static_cast<unsigned char>(A[i]), b = static_cast<unsigned char>(B[i]);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + 32);
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
 TInternalMethodEntry* FindInternalMethod(std::string_view AName) {
   for (TInternalMethodEntry& e : gInternalMethods)
-    if (SameText(e.Name, AName)) return &e;
+    if (SameTextAscii(e.Name, AName)) return &e;
   return nullptr;
 }
 

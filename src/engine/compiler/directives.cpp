@@ -13,6 +13,7 @@
 
 #include "engine/base/exceptions.h"
 #include "rtl/console.h"
+#include "rtl/object.h"
 
 namespace vantrel {
 
@@ -35,13 +36,6 @@ std::string Upper(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return r;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 bool FileExists(const std::string& Name) {
@@ -116,7 +110,7 @@ std::span<const TOptionSwitch> OptionSwitches() { return kOptionSwitches; }
 
 std::ptrdiff_t TDefineList::IndexOf(std::string_view Name) const {
   for (std::size_t i = 0; i < FItems.size(); ++i)
-    if (SameText(FItems[i].first, Name)) return static_cast<std::ptrdiff_t>(i);
+    if (SameTextAscii(FItems[i].first, Name)) return static_cast<std::ptrdiff_t>(i);
   return -1;
 }
 

@@ -18,19 +18,13 @@
 #include "engine/types/stack_info.h"
 #include "engine/types/variables.h"
 #include "engine/vm/opcodes.h"
+#include "rtl/object.h"
 
 namespace vantrel {
 
 namespace {
 
 using TExprNode = std::unique_ptr<TZaroTree_ExprBase, TNodeDeleter>;
-
-bool SameText(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i]))) return false;
-  return true;
-}
 
 bool Overloadable(EParserToken T) {
   switch (T) {
@@ -67,7 +61,7 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
   auto addVar = [&](EZaroParameterType ParType, TZaroType* VarType, const std::string& AVar) {
     if (!AddToScope) return;
     if (StackInfo == nullptr) ZaroException("It's impossible!", GetDocPos());
-    if (SameText(AVar, Name) || HasDeclaration(AVar, StackInfo, true, true))
+    if (SameTextAscii(AVar, Name) || HasDeclaration(AVar, StackInfo, true, true))
       ZaroExceptionFmt("Duplicate declaration \"%s\"", {AVar}, GetDocPos());
     TZaroStackVar* v = StackInfo->AddVar(ParType, VarType, AVar, !Options.Contains(lcoHints));
     (void)v;

@@ -22,6 +22,7 @@
 #include "engine/types/stack_info.h"
 #include "engine/types/string_types.h"
 #include "engine/types/variables.h"
+#include "rtl/object.h"
 
 namespace vantrel {
 
@@ -30,13 +31,6 @@ void TNodeDeleter::operator()(TZaroTree_Base* N) const { delete N; }
 namespace {
 
 using TNode = std::unique_ptr<TZaroTree_Base, TNodeDeleter>;
-
-bool SameName(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i]))) return false;
-  return true;
-}
 
 [[noreturn]] void RaiseAt(const char* Msg, TZaroCompiler* C) { ZaroException(Msg, C->GetDocPos()); }
 
@@ -133,7 +127,7 @@ class TTypeParse {
     } else if (n != nullptr && TParserHooks::IsInternalMethod != nullptr &&
                FastCast<TZaroTree_ExprBase>(n.get()) != nullptr &&
                TParserHooks::IsInternalMethod(static_cast<TZaroTree_ExprBase*>(n.get())) &&
-               SameName(first, "label")) {
+               SameTextAscii(first, "label")) {
       result = C->GetGlobalType("!label");
       if (result == nullptr) RaiseAt("Type expected", C);
     } else {

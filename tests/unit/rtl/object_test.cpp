@@ -118,5 +118,36 @@ TEST(Collections, IdsItemsAndOwnership) {
   EXPECT_FALSE(TObject::IsLive(outside));
 }
 
+// The one case-blind compare of names (INI sections and keys, SQL names,
+// compiler directives, class names): ASCII letters fold, nothing else does,
+// and every byte counts, NULs included.  Order folds to lower case, so '_'
+// sorts before the letters of either case.
+TEST(TextAscii, FoldsAsciiLettersOnly) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view A, B;
+    bool Same;
+    int Order;
+  } cases[] = {
+      {"Section"sv, "sECTION"sv, true, 0},
+      {""sv, ""sv, true, 0},
+      {"ab"sv, "ABC"sv, false, -1},
+      {"abd"sv, "ABC"sv, false, 1},
+      {"@"sv, "`"sv, false, -1},                 // 0x40 and 0x60: not letters
+      {"["sv, "{"sv, false, -1},
+      {"\xC3\xA9"sv, "\xC3\x89"sv, false, 1},   // e-acute and E-acute in UTF-8
+      {"\xE9"sv, "\xC9"sv, false, 1},           // and in Latin-1
+      {"_"sv, "A"sv, false, -1},
+      {"a\0b"sv, "A\0B"sv, true, 0},
+      {"a\0b"sv, "a\0c"sv, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.A) + " / " + std::string(c.B));
+    EXPECT_EQ(SameTextAscii(c.A, c.B), c.Same);
+    EXPECT_EQ(SameTextAscii(c.B, c.A), c.Same);
+    EXPECT_EQ(CompareTextAscii(c.A, c.B), c.Order);
+    EXPECT_EQ(CompareTextAscii(c.B, c.A), -c.Order);
+  }
+}
 }  // namespace
 }  // namespace vantrel
