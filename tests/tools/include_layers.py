@@ -16,7 +16,7 @@ import re
 import sys
 
 _ENGINE = ["engine/base", "engine/eval", "engine/vm", "engine/types", "engine/tree", "engine/compiler"]
-_LIBRARIES = ["net", "documents", "docs", "xbase", "data", "sql"]
+_LIBRARIES = ["net", "documents", "xbase", "data", "sql"]
 
 
 def _allowed():
@@ -29,7 +29,7 @@ def _allowed():
     # readers and writers that produce or fill data sets.
     allowed["data"] = {"rtl", "util"}
     allowed["net"] = {"rtl", "util"}
-    for lib in ("documents", "docs", "xbase", "sql"):
+    for lib in ("documents", "xbase", "sql"):
         allowed[lib] = {"rtl", "util", "data"}
     allowed["units"] = {"rtl", "util", *_ENGINE, *_LIBRARIES}
     allowed["host"] = allowed["units"] | {"units"}
@@ -93,6 +93,8 @@ def self_test():
         ("net/socket.cpp", "engine/base/types.h", False),
         ("xbase/dbf_table.cpp", "data/dataset.h", True),
         ("data/dataset.cpp", "xbase/dbf_table.h", False),
+        ("documents/export/xls_writer.cpp", "data/dataset.h", True),
+        ("documents/jam/jam_base.cpp", "engine/base/types.h", False),
         ("units/strings_unit.cpp", "engine/compiler/unit_declarations.h", True),
         ("units/strings_unit.cpp", "host/unit_loader.h", False),
         ("host/unit_loader.cpp", "units/strings_unit.h", True),
