@@ -447,7 +447,21 @@ int32_t XBobjIndexTag::KeyFilter(const std::string& ArgOperator, const XBobjInde
   AdjustValue(&s, true);
   FilterSet->Clear();
   XBobjIndexKey* r = RootPage.get();
-  auto mark = [&](int32_t rec) { FilterSet->ChangeBit(rec, 1); };
+  // A key names a record of the table: a record number past the table's
+  // end (after one fresh look at the header: another process may have
+  // appended) is a damaged key, not a bit to set; a set sized by it would
+  // take up to a quarter of a gigabyte.
+  XBO_dBaseFld* table = Table();
+  int32_t last = table ? table->NUMRECS : MaxRecNum;
+  bool header_read = false;
+  auto mark = [&](int32_t rec) {
+    if (rec > last && table && !header_read) {
+      header_read = true;
+      table->XbHdrRead();
+      last = table->NUMRECS;
+    }
+    if (rec <= last) FilterSet->ChangeBit(rec, 1);
+  };
   switch (op) {
     case 129: {
       if (r->SeekKey(IgnoreRecNum, &s, MATCHISEXACT) != 0) break;

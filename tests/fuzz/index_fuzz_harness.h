@@ -2,9 +2,11 @@
 // picks the format (even NDX, odd NTX), the rest is the file.  The file is
 // opened over a fixed 20-record table, walked forward and backward under a
 // step bound, searched, filtered, positioned by percent, and updated after
-// a record edit.  Only the engine's errors may come out (EZivazadError, and
-// the expression error of a damaged key expression); anything else escapes
-// to the caller (the fuzzer reports it, the mutation test fails).
+// a record edit.  Only the engine's errors may come out (EZivazadError, the
+// expression error of a damaged key expression, and what evaluating a key
+// expression raises on a record, as every expression does: a division by
+// zero, a value that does not convert, an invalid operation); anything else
+// escapes to the caller (the fuzzer reports it, the mutation test fails).
 #pragma once
 
 #include <fcntl.h>
@@ -162,6 +164,19 @@ inline std::vector<uint8_t> IndexFuzzSeed(bool ntx) {
   return IndexReadFile(dir + (ntx ? "/m.ntx" : "/m.ndx"));
 }
 
+// Runs F, letting through only the errors an index may raise (above).
+template <class F>
+void WithIndexErrors(F&& f) {
+  try {
+    f();
+  } catch (const EZivazadError&) {
+  } catch (const EZivazadExpression&) {
+  } catch (const EDivByZero&) {
+  } catch (const EConvertError&) {
+  } catch (const EInvalidOp&) {
+  }
+}
+
 inline void RunIndexInput(const uint8_t* data, size_t size) {
   if (size < 1) return;
   const bool ntx = data[0] & 1;
@@ -169,7 +184,7 @@ inline void RunIndexInput(const uint8_t* data, size_t size) {
   static const std::vector<uint8_t> table = IndexFuzzTable();
   IndexWriteFile(dir + "/t.dbf", table.data(), table.size());
   IndexWriteFile(dir + (ntx ? "/m.ntx" : "/m.ndx"), data + 1, size - 1);
-  try {
+  WithIndexErrors([&] {
     XBO_dBaseFld t(dir + "/t.dbf", "", true, false);
     t.XbOpen();
     std::unique_ptr<XBobjIndexFile> f;
@@ -178,9 +193,7 @@ inline void RunIndexInput(const uint8_t* data, size_t size) {
     else
       f = std::make_unique<XBobjNDXFile>(&t, "m", true, false, false, false);
     ExerciseIndex(*f, t);
-  } catch (const EZivazadError&) {
-  } catch (const EZivazadExpression&) {
-  }
+  });
 }
 
 }  // namespace vantrel::fuzz

@@ -134,18 +134,17 @@ inline void RunMultiTagInput(const uint8_t* data, size_t size) {
   IndexWriteFile(dir + "/m" + MultiTagExt(format), data + 1, size - 1);
   XBO_dBaseFld t(dir + "/t.dbf", "", true, false);
   t.XbOpen();
-  try {
+  bool opened = true;
+  WithIndexErrors([&] {
     auto f = OpenMultiTag(format, &t, "m", false);
-    if (!f) return;
+    if (!f) {
+      opened = false;
+      return;
+    }
     ExerciseMultiTag(*f, t);
-  } catch (const EZivazadError&) {
-  } catch (const EZivazadExpression&) {
-  }
-  try {
-    ChangeMultiTagCopy(format, t, dir);
-  } catch (const EZivazadError&) {
-  } catch (const EZivazadExpression&) {
-  }
+  });
+  if (!opened) return;
+  WithIndexErrors([&] { ChangeMultiTagCopy(format, t, dir); });
 }
 
 }  // namespace vantrel::fuzz
