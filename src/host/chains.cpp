@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/base/native_args.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/decl_parser.h"
 #include "engine/types/type_base.h"
@@ -34,28 +35,20 @@ static_assert(std::size(kTypes) == 18);
 // The natives.  Params[0] is the address of the host's variable holding the
 // compiler; Params[1] the name (a String) for every Chain method but Clear.
 
-TZaroCompiler& Self(PParamArray Params) {
-  TZaroCompiler* c;
-  std::memcpy(&c, Params[0], sizeof c);
-  return *c;
-}
+TZaroCompiler& Self(PParamArray Params) { return *native::Arg<TZaroCompiler*>(Params, 0); }
 TChainStore& Store(PParamArray Params) { return Self(Params).RunState(); }
-std::string_view NameArg(PParamArray Params) { return AStrView(Params[1]); }
+std::string_view NameArg(PParamArray Params) { return native::ArgStr(Params, 1); }
 
-// A string result or var argument; the text is a copy, so it may come from
-// the slot it replaces.
-void PutString(void* Slot, const std::string& Text) { AStrSetText(Slot, Text); }
-void PutInt32(void* Dest, int32_t V) { std::memcpy(Dest, &V, sizeof V); }
+using native::PutStr;
+void PutInt32(void* Dest, int32_t V) { native::Put(Dest, V); }
 
 void ChainRun(PParamArray Params) { Self(Params).SetChainFilename(NameArg(Params)); }
 
 // Store(Name; Val: Pointer; Size: Longint): Size bytes from Val.  A nil
 // Val with a positive size is refused instead of read.
 void ChainStorePointer(PParamArray Params) {
-  const void* val;
-  std::memcpy(&val, Params[2], sizeof val);
-  int32_t size;
-  std::memcpy(&size, Params[3], sizeof size);
+  const void* val = native::Arg<const void*>(Params, 2);
+  const int32_t size = native::Arg<int32_t>(Params, 3);
   if (val == nullptr && size > 0) throw EAccessViolation();
   Store(Params).ChainSet(NameArg(Params), size, val);
 }
@@ -75,24 +68,23 @@ void ChainReadFixed(PParamArray Params, void* Result) {
   ChainReadValue(Store(Params), NameArg(Params), Result, Size);
 }
 
-void ChainStoreString(PParamArray Params) { Store(Params).ChainSet(NameArg(Params), AStrView(Params[2])); }
-void ChainRetrieveString(PParamArray Params) { PutString(Params[2], Store(Params).ChainGetString(NameArg(Params))); }
+void ChainStoreString(PParamArray Params) { Store(Params).ChainSet(NameArg(Params), native::ArgStr(Params, 2)); }
+void ChainRetrieveString(PParamArray Params) { PutStr(Params[2], Store(Params).ChainGetString(NameArg(Params))); }
 void ChainReadString(PParamArray Params, void* Result) {
-  PutString(Result, Store(Params).ChainGetString(NameArg(Params)));
+  PutStr(Result, Store(Params).ChainGetString(NameArg(Params)));
 }
 
 void ChainVarExists(PParamArray Params, void* Result) {
-  const uint8_t b = Store(Params).ChainVarExists(NameArg(Params)) ? 1 : 0;
-  std::memcpy(Result, &b, 1);
+  native::PutBoolean(Result, Store(Params).ChainVarExists(NameArg(Params)));
 }
 void ChainRelease(PParamArray Params) { Store(Params).ChainRelease(NameArg(Params)); }
 void ChainClear(PParamArray Params) { Store(Params).ChainClear(); }
 
-void ExceptionMessage(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONMESSAGE); }
-void ExceptionToString(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONTOSTRING); }
-void ExceptionClassName(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONCLASSNAME); }
+void ExceptionMessage(PParamArray Params, void* Result) { PutStr(Result, Self(Params).EXCEPTIONMESSAGE); }
+void ExceptionToString(PParamArray Params, void* Result) { PutStr(Result, Self(Params).EXCEPTIONTOSTRING); }
+void ExceptionClassName(PParamArray Params, void* Result) { PutStr(Result, Self(Params).EXCEPTIONCLASSNAME); }
 void ExceptionTypeOf(PParamArray Params, void* Result) { PutInt32(Result, Self(Params).EXCEPTIONTYPE); }
-void ExceptionFilename(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONFILENAME); }
+void ExceptionFilename(PParamArray Params, void* Result) { PutStr(Result, Self(Params).EXCEPTIONFILENAME); }
 void ExceptionLine(PParamArray Params, void* Result) { PutInt32(Result, Self(Params).EXCEPTIONLINE); }
 void ExceptionColumn(PParamArray Params, void* Result) { PutInt32(Result, Self(Params).EXCEPTIONCOLUMN); }
 

@@ -51,8 +51,8 @@ void AnsiReadChar(PParamArray P, void* Result) {
   TQJSock* s = SelfOf<TQJSock>(P);
   const void* block = DynArraySlotGet(P[1]);
   const std::string choices(static_cast<const char*>(block), static_cast<size_t>(DynArrayLength(block)));
-  const auto timeout = syslib::Arg<uint16_t>(P, 2);
-  syslib::Put<char>(Result, s->ReadChar(choices, timeout));
+  const auto timeout = native::Arg<uint16_t>(P, 2);
+  native::Put<char>(Result, s->ReadChar(choices, timeout));
 }
 bool AnsiKeypressed(TQJSock& S) { return S.Keypressed(); }
 void AnsiInit(TQJSock& S) { Send(S, "\x1b[0m"); }

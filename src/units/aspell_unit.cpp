@@ -3,7 +3,7 @@
 #include "engine/compiler/unit_declarations.h"
 #include "units/aspell_unit.h"
 #include "units/class_binding.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/word_speller.h"
 
 namespace vantrel {
@@ -14,8 +14,8 @@ void SpellerInit(PParamArray P) { InitHandle(P, new TWordSpeller); }
 void SpellerFree(PParamArray P) { FreeHandle(P); }
 void SpellCheck(PParamArray P, void* R) {
   TWordSpeller* s = SelfOf<TWordSpeller>(P);
-  units::StringList list{s->SpellCheck(syslib::ArgStr(P, 1))};
-  units::wrap_detail::Conv<units::StringList>::Store(R, list);
+  StringList list{s->SpellCheck(native::ArgStr(P, 1))};
+  native::PutResult(R, list);
 }
 std::string GetMode(TWordSpeller& S) { return S.Mode(); }
 void SetMode(TWordSpeller& S, std::string_view V) { S.SetMode(std::string(V)); }

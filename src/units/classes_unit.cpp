@@ -40,8 +40,8 @@ namespace vantrel {
 
 namespace {
 
-using syslib::Arg;
-using syslib::Put;
+using native::Arg;
+using native::Put;
 
 void ObjectInit(PParamArray P) { InitHandle(P, new TObject); }
 void ObjectFree(PParamArray P) { FreeHandle(P); }

@@ -33,7 +33,7 @@
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
 #include "units/environment_unit_classes.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/environment.h"
 #include "util/xbase_os.h"
 
@@ -42,8 +42,6 @@ extern char** environ;
 namespace vantrel {
 namespace {
 
-using units::RawArg;
-using units::StringArray;
 
 std::string Str(std::string_view s) { return std::string(s); }
 std::string Cut255(std::string_view s) { return Str(s.substr(0, 255)); }

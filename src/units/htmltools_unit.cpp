@@ -10,7 +10,7 @@
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 #include "units/class_binding.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/internet.h"
 
 namespace vantrel {

@@ -20,7 +20,7 @@ class TKQIniFile : public TObject {
 
 namespace {
 
-void IniInit(PParamArray P) { InitHandle(P, new TKQIniFile(std::string(syslib::ArgStr(P, 1)))); }
+void IniInit(PParamArray P) { InitHandle(P, new TKQIniFile(std::string(native::ArgStr(P, 1)))); }
 // Pending changes are written out first; the object goes even when that
 // fails, and the failure then reaches the script.
 void IniFree(PParamArray P) {

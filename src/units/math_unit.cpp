@@ -13,14 +13,12 @@
 #include "rtl/fpcheck.h"
 #include "rtl/math_ext.h"
 #include "rtl/random.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/numeric.h"
 
 namespace vantrel {
 namespace {
 
-using units::ExtendedArray;
-using units::RawArg;
 using E = long double;
 
 // Extended constants, the x87 values of the processor.

@@ -35,7 +35,7 @@ void CanvasSetDash(PParamArray P) {
     const auto* b = static_cast<const uint8_t*>(block);
     dash.assign(b, b + n);
   }
-  c->SetDash(dash, syslib::Arg<uint8_t>(P, 2));
+  c->SetDash(dash, native::Arg<uint8_t>(P, 2));
 }
 
 void DocInit(PParamArray P) {

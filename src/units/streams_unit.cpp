@@ -16,8 +16,8 @@ namespace vantrel {
 
 namespace {
 
-using syslib::Arg;
-using syslib::Put;
+using native::Arg;
+using native::Put;
 
 int32_t Fit32(int64_t V) {
   if (V < INT32_MIN || V > INT32_MAX) throw ERangeError();
@@ -76,7 +76,7 @@ void StreamWriteDescendentRes(TStream& S, std::string_view Name, TComponent& Ins
 // WriteResourceHeader(const ResName:string; var FixupInfo:Integer)
 void StreamWriteResourceHeader(PParamArray P) {
   TStream* s = SelfOf<TStream>(P);
-  const std::string name(syslib::ArgStr(P, 1));
+  const std::string name(native::ArgStr(P, 1));
   int32_t fixup = 0;
   WriteResourceHeader(*s, name, fixup);
   Put<int32_t>(P[2], fixup);
@@ -91,7 +91,7 @@ void HandleStreamInit(PParamArray P) { InitHandle(P, new THandleStream(static_ca
 uint32_t HandleStreamHandle(THandleStream& S) { return static_cast<uint32_t>(S.Handle()); }
 
 void FileStreamInit(PParamArray P) {
-  const std::string name(syslib::ArgStr(P, 1));
+  const std::string name(native::ArgStr(P, 1));
   InitHandle(P, new TFileStream(name, Arg<uint16_t>(P, 2)));
 }
 const std::string& FileStreamFileName(TFileStream& S) { return S.FileName(); }
@@ -104,7 +104,7 @@ void MemoryStreamInit(PParamArray P) { InitHandle(P, new TMemoryStream); }
 void MemoryStreamLoadFromStream(TMemoryStream& S, TStream& From) { S.LoadFromStream(From); }
 void MemoryStreamSetSize(TMemoryStream& S, int64_t V) { S.SetSize(V); }
 
-void StringStreamInit(PParamArray P) { InitHandle(P, new TStringStream(syslib::ArgStr(P, 1))); }
+void StringStreamInit(PParamArray P) { InitHandle(P, new TStringStream(native::ArgStr(P, 1))); }
 std::string StringStreamReadString(TStringStream& S, int32_t Count) { return S.ReadString(Count); }
 const std::string& StringStreamDataString(TStringStream& S) { return S.DataString(); }
 

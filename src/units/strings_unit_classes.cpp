@@ -17,8 +17,8 @@ namespace vantrel {
 
 namespace {
 
-using syslib::Arg;
-using syslib::Put;
+using native::Arg;
+using native::Put;
 
 void ListFree(PParamArray P) { FreeHandle(P); }
 
@@ -116,9 +116,9 @@ void ListCustomSort(PParamArray P) {
 void ListFind(PParamArray P, void* R) {
   TStringList* list = SelfOf<TStringList>(P);
   int32_t index = 0;
-  const bool found = list->Find(syslib::ArgStr(P, 1), index);
+  const bool found = list->Find(native::ArgStr(P, 1), index);
   Put<int32_t>(P[2], index);
-  syslib::PutBoolean(R, found);
+  native::PutBoolean(R, found);
 }
 
 void ListDelete(TStringList& L, int32_t I) { L.Delete(I); }

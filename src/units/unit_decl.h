@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/base/native_args.h"
 #include "units/shared_names.h"
 
 namespace vantrel {
@@ -37,3 +38,16 @@ struct TUnitRow {
 void RegisterUnitRows(TZaroCompiler& C, std::span<const TUnitRow> Rows);
 
 }  // namespace vantrel
+
+// Table rows: X_FUNC("Decl", CppFunction) / X_PROC("Decl", CppFunction).
+#define VANTREL_UNIT_FUNC(TEXT, FN) \
+  ::vantrel::TUnitRow{::vantrel::EUnitRowKind::Function, TEXT, nullptr, \
+                      reinterpret_cast<void*>(&::vantrel::NativeFunc<&FN>), 0, 0.0L}
+#define VANTREL_UNIT_PROC(TEXT, FN) \
+  ::vantrel::TUnitRow{::vantrel::EUnitRowKind::Procedure, TEXT, nullptr, \
+                      reinterpret_cast<void*>(&::vantrel::NativeProc<&FN>), 0, 0.0L}
+// A hand-written native of the usual shape.
+#define VANTREL_UNIT_FUNC_RAW(TEXT, FN) \
+  ::vantrel::TUnitRow{::vantrel::EUnitRowKind::Function, TEXT, nullptr, reinterpret_cast<void*>(&FN), 0, 0.0L}
+#define VANTREL_UNIT_PROC_RAW(TEXT, FN) \
+  ::vantrel::TUnitRow{::vantrel::EUnitRowKind::Procedure, TEXT, nullptr, reinterpret_cast<void*>(&FN), 0, 0.0L}

@@ -70,13 +70,13 @@ bool GetCurrentRecord(TDataSet& D, TRawPointer Buffer) {
   return D.GetCurrentRecord(static_cast<TRecordBuffer>(Buffer.Ptr));
 }
 bool IsLinkedTo(TDataSet& D, TDataSource* S) { return D.IsLinkedTo(S); }
-bool Locate(TDataSet& D, const std::string& Keys, TVariantArg Values, TLocateOptions Options) {
+bool Locate(TDataSet& D, const std::string& Keys, VariantArg Values, TLocateOptions Options) {
   return D.Locate(Keys, Values.Value, Options);
 }
 void Lookup(PParamArray P, void* R) {
   TDataSet* d = SelfOf<TDataSet>(P);
-  ScopedVariant v = d->Lookup(std::string(syslib::ArgStr(P, 1)), P[2], std::string(syslib::ArgStr(P, 3)));
-  PutVariantResult(R, v);
+  ScopedVariant v = d->Lookup(std::string(native::ArgStr(P, 1)), P[2], std::string(native::ArgStr(P, 3)));
+  native::PutVariant(R, v);
 }
 void Resync(TDataSet& D, TResyncMode Mode) { D.Resync(Mode); }
 int32_t Translate(TDataSet& D, TRawPointer Src, TRawPointer Dest, bool ToOem) {

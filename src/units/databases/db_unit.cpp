@@ -15,12 +15,6 @@ namespace vantrel {
 // ---------------------------------------------------------------------------
 // Shared helpers.
 
-void PutVariantResult(void* Result, ScopedVariant& V) {
-  const Variant owned = V.Release();
-  VarClear(Result);
-  std::memcpy(Result, &owned, sizeof owned);
-}
-
 void WriteStdoutLine(std::string_view Line) {
   std::fwrite(Line.data(), 1, Line.size(), stdout);
   std::fputc('\n', stdout);
@@ -109,11 +103,11 @@ void FieldDefsAdd2(TFieldDefs& D, const std::string& Name, TFieldType T, uint16_
 
 void ExportXML(PParamArray P) {
   TDataSet& ds = RequiredArg<TDataSet>(P, 0);
-  DataSetToXML(ds, std::string(syslib::ArgStr(P, 1)));
+  DataSetToXML(ds, std::string(native::ArgStr(P, 1)));
 }
 void ExportXLS(PParamArray P) {
   TDataSet& ds = RequiredArg<TDataSet>(P, 0);
-  DataSetToXLS(ds, std::string(syslib::ArgStr(P, 1)));
+  DataSetToXLS(ds, std::string(native::ArgStr(P, 1)));
 }
 
 }  // namespace

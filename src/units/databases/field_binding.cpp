@@ -54,13 +54,13 @@ void FieldAsWideString(PParamArray P, void* R) {
 void FieldSetAsWideString(TField& F, std::u16string_view V) { F.SetAsWideString(std::u16string(V)); }
 void FieldAsVariant(PParamArray P, void* R) {
   ScopedVariant v = SelfOf<TField>(P)->AsVariant();
-  PutVariantResult(R, v);
+  native::PutVariant(R, v);
 }
 void FieldCurValue(PParamArray P, void* R) {
   ScopedVariant v = SelfOf<TField>(P)->CurValue();
-  PutVariantResult(R, v);
+  native::PutVariant(R, v);
 }
-void FieldSetAsVariant(TField& F, TVariantArg V) { F.SetAsVariant(V.Value); }
+void FieldSetAsVariant(TField& F, VariantArg V) { F.SetAsVariant(V.Value); }
 void FieldSetDataSet(TField& F, TDataSet* D) { F.SetDataSet(D); }
 
 // ---- Blob fields ----

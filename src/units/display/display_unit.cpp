@@ -9,7 +9,7 @@
 #include "rtl/console.h"
 #include "rtl/shortstring.h"
 #include "units/display/screen_toolkit.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "units/unit_decl.h"
 #include "rtl/cp437.h"
 #include "util/numeric.h"
@@ -18,7 +18,6 @@ namespace vantrel {
 
 namespace {
 
-using units::RawArg;
 
 // X(kind, name, value): the unit's constants in registration order.  ExtKey
 // is the two-character text #0 + the code; ShiftAltKey the letter then #27.
@@ -243,11 +242,11 @@ constexpr const char* kKeyTypeText =
 
 template <auto Fn>
 void* P() {
-  return reinterpret_cast<void*>(&units::NativeProc<Fn>);
+  return reinterpret_cast<void*>(&NativeProc<Fn>);
 }
 template <auto Fn>
 void* F() {
-  return reinterpret_cast<void*>(&units::NativeFunc<Fn>);
+  return reinterpret_cast<void*>(&NativeFunc<Fn>);
 }
 
 std::vector<TDisplayDeclaration> MakeDeclarations() {
