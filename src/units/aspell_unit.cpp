@@ -1,6 +1,5 @@
 // The unit aspell: TWordSpeller, spell checking with suggestions through
 // GNU Aspell.
-#include "engine/compiler/unit_declarations.h"
 #include "units/aspell_unit.h"
 #include "units/class_binding.h"
 #include "units/unit_decl.h"
@@ -26,7 +25,7 @@ void SetLanguage(TWordSpeller& S, std::string_view V) { S.SetLanguage(std::strin
 
 }  // namespace
 
-TClassDeclarations TWordSpellerDeclarations() {
+TUnitRows TWordSpellerDeclarations() {
   TDeclarationList d("TWordSpeller");
   d.Type("TSuggestionArray", "array of string")
       .Class("TObject")
@@ -39,6 +38,6 @@ TClassDeclarations TWordSpellerDeclarations() {
   return d.Take();
 }
 
-void REGISTER_ASPELL(TZaroCompiler& C) { RegisterDeclarations(C, TWordSpellerDeclarations()); }
+void REGISTER_ASPELL(TZaroCompiler& C) { RegisterUnitRows(C, TWordSpellerDeclarations()); }
 
 }  // namespace vantrel

@@ -6,7 +6,6 @@
 #include "units/bbs_unit.h"
 
 #include "documents/jam/jam_base.h"
-#include "engine/compiler/unit_declarations.h"
 
 namespace vantrel {
 
@@ -141,7 +140,7 @@ bool IsLongWord(const std::string& Name) {
 
 }  // namespace
 
-TClassDeclarations BbsDeclarations() {
+TUnitRows BbsDeclarations() {
   TDeclarationList d("TQJJamObj");
   auto constant = [&](const std::string& Name, int64_t Value) {
     d.Constant(Name, IsLongWord(Name) ? "Cardinal" : "Longint", Value);
@@ -214,6 +213,6 @@ TClassDeclarations BbsDeclarations() {
   return d.Take();
 }
 
-void REGISTER_BBS(TZaroCompiler& C) { RegisterDeclarations(C, BbsDeclarations()); }
+void REGISTER_BBS(TZaroCompiler& C) { RegisterUnitRows(C, BbsDeclarations()); }
 
 }  // namespace vantrel

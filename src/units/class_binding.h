@@ -1,5 +1,5 @@
-// The machinery of the class bindings: the declaration list a unit's
-// REGISTER_ routine walks, and the parts and Free of the handles (the
+// The machinery of the class bindings: the builder of a class's rows
+// (unit_decl.h), and the parts and Free of the handles (the
 // natives made from C++ methods, Proc<&M> and Func<&M>, and the handle
 // checks are in engine/base/native_args.h).  See the
 // top of classes_unit.cpp for how to write a class binding.
@@ -19,6 +19,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/object.h"
 #include "rtl/strings.h"
+#include "units/unit_decl.h"
 
 namespace vantrel {
 
@@ -27,27 +28,8 @@ class TZaroCompiler;
 // ---------------------------------------------------------------------------
 // Declaration lists.
 
-struct TClassDeclaration {
-  enum Kind {
-    Class,      // Name over the parent class Text ("type " + Text)
-    Type,       // Name = Text
-    StringType, // Name: a copy of the AnsiString base type
-    Procedure,  // header Text (without "procedure"), native Address
-    Function,   // header Text (without "function"), native Address
-    Constant,   // Name of script type Text ("Variant", "Cardinal" or "Longint") holding Value
-    Heading,    // a complete heading Text ("procedure X.Free();"), native Address
-  } DeclKind;
-  std::string Text;
-  std::string Name;
-  void* Address = nullptr;
-  int64_t Value = 0;
-};
-using TClassDeclarations = std::vector<TClassDeclaration>;
-
-// Declares every row on C, in order.
-void RegisterDeclarations(TZaroCompiler& C, const TClassDeclarations& Decls);
-
-// Builders of the rows, so that a list reads like the unit it declares.
+// Builders of a class's rows, so that a list reads like the unit it
+// declares.
 class TDeclarationList {
  public:
   explicit TDeclarationList(std::string ClassName) : FClass(std::move(ClassName)) {}
@@ -64,11 +46,11 @@ class TDeclarationList {
   // A routine from a heading that already begins with "procedure " or
   // "function ".
   TDeclarationList& Heading(const std::string& Text, void* Native);
-  TClassDeclarations Take() { return std::move(FRows); }
+  TUnitRows Take() { return std::move(FRows); }
 
  private:
   std::string FClass;
-  TClassDeclarations FRows;
+  TUnitRows FRows;
 };
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/binary_file.h"
 #include "rtl/file_search.h"
 
@@ -112,7 +111,7 @@ bool BinaryOpen(TBinaryFile& F, std::string_view Name, uint16_t Mode) { return F
 
 }  // namespace
 
-TClassDeclarations TFindClassDeclarations() {
+TUnitRows TFindClassDeclarations() {
   TDeclarationList d("TFindClass");
   d.Class("Pointer")
       .Proc("TFindClass.Init(SearchType:Word)", &FindInit)
@@ -136,7 +135,7 @@ TClassDeclarations TFindClassDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TBinaryFileClassDeclarations() {
+TUnitRows TBinaryFileClassDeclarations() {
   TDeclarationList d("TBinaryFileClass");
   d.Class("Pointer")
       .Proc("TBinaryFileClass.Init", &BinaryInit)

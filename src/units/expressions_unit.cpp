@@ -4,7 +4,6 @@
 // calculator.
 #include "units/expressions_unit.h"
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/regex.h"
 #include "rtl/string_list.h"
 #include "util/calc_express.h"
@@ -44,17 +43,18 @@ long double Calc2(std::string_view Expression, TObjectAddress Variables) { retur
 long double Calc1(std::string_view Expression) { return Calculate(Expression, {}, nullptr); }
 
 // The three Calculator overloads.
-void RegisterCalculator(TZaroCompiler& C) {
-  DeclareFunction(C, "Calculator(Expression:String;args:TExtendedArray;variables:TStringList):Extended;Overload",
-                      reinterpret_cast<void*>(&NativeFunc<&Calc3>));
-  DeclareFunction(C, "Calculator(Expression:String;variables:TStringList):Extended;Overload",
-                      reinterpret_cast<void*>(&NativeFunc<&Calc2>));
-  DeclareFunction(C, "Calculator(Expression:String):Extended;Overload", reinterpret_cast<void*>(&NativeFunc<&Calc1>));
+TUnitRows CalculatorRows() {
+  return {
+      VANTREL_UNIT_FUNC("Calculator(Expression:String;args:TExtendedArray;variables:TStringList):Extended;Overload",
+                        Calc3),
+      VANTREL_UNIT_FUNC("Calculator(Expression:String;variables:TStringList):Extended;Overload", Calc2),
+      VANTREL_UNIT_FUNC("Calculator(Expression:String):Extended;Overload", Calc1),
+  };
 }
 
 }  // namespace
 
-TClassDeclarations TRegExprDeclarations() {
+TUnitRows TRegExprDeclarations() {
   TDeclarationList d("TRegExpr");
   d.Class("TObject")
       .Proc("TRegExpr.Init()", &RegExprInit)
@@ -77,9 +77,8 @@ TClassDeclarations TRegExprDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TREGEXPR(TZaroCompiler& C) {
-  RegisterDeclarations(C, TRegExprDeclarations());
-  RegisterCalculator(C);
-}
+TUnitRows ExpressionsUnitRows() { return JoinRows({TRegExprDeclarations(), CalculatorRows()}); }
+
+void REGISTER_TREGEXPR(TZaroCompiler& C) { RegisterUnitRows(C, ExpressionsUnitRows()); }
 
 }  // namespace vantrel

@@ -41,7 +41,7 @@ void SortStrings(RawArg a) {
   });
 }
 
-#define PROC(text, fn) TUnitRow{EUnitRowKind::Procedure, text, nullptr, reinterpret_cast<void*>(&NativeProc<&fn>), 0, 0.0L}
+#define PROC(text, fn) VANTREL_UNIT_PROC(text, fn)
 
 const TUnitRow kRoutines[] = {
     PROC("QuickSortWordArray(Var Words:TWordArray)", SortNumbers<uint16_t>),

@@ -726,7 +726,7 @@ std::string DoubleQuote(SV s) { return "\"" + std::string(s) + "\""; }
 #define PROC VANTREL_UNIT_PROC
 
 const TUnitRow kRows[] = {
-    TUnitRow{EUnitRowKind::Type, "(tlbsLF, tlbsCRLF, tlbsCR)", "TTextLineBreakStyle", nullptr, 0, 0.0L},
+    TypeRow("TTextLineBreakStyle", "(tlbsLF, tlbsCRLF, tlbsCR)"),
     FUNC("Squeeze(L:char;Str:string;Width:byte):string", Squeeze),
     FUNC("FirstCapitalPos(Str:string):byte", FirstCapitalPos),
     FUNC("FirstCapital(Str:string):char", FirstCapital),

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/datetime.h"
 #include "rtl/dynarray.h"
 #include "rtl/strings.h"
@@ -212,7 +211,7 @@ void NVarArraySet(PParamArray P) {
   VarArraySetElement(P[0], P[1], idx);
 }
 
-#define C(name, value) TUnitRow{EUnitRowKind::ConstLongInt, nullptr, name, nullptr, value, 0.0L}
+#define C(name, value) ConstRow(EUnitRowKind::ConstLongInt, name, value)
 const TUnitRow kConstants[] = {
     C("VarEmpty", 0),       C("VarNull", 1),         C("VarSmallInt", 2),    C("VarInteger", 3),
     C("VarSingle", 4),      C("VarDouble", 5),       C("VarDate", 7),        C("VarCurrency", 6),
@@ -225,8 +224,8 @@ const TUnitRow kConstants[] = {
 static_assert(std::size(kConstants) == 27);
 #undef C
 
-#define F(text, fn) TUnitRow{EUnitRowKind::Function, text, nullptr, reinterpret_cast<void*>(&fn), 0, 0.0L}
-#define P_(text, fn) TUnitRow{EUnitRowKind::Procedure, text, nullptr, reinterpret_cast<void*>(&fn), 0, 0.0L}
+#define F(text, fn) FuncRow(text, &fn)
+#define P_(text, fn) ProcRow(text, &fn)
 const TUnitRow kRoutines[] = {
     F("function VarType(const V: Variant): TVarType;", NVarType),
     F("function VarAsType(const V: Variant; aVarType: TVarType): Variant;", NVarAsType),
@@ -275,11 +274,25 @@ static_assert(std::size(kRoutines) == 41);
 #undef P_
 
 // The header without its leading keyword and final ";".
-std::string Header(const char* text) {
-  std::string s(text);
-  s = s.substr(s.find(' ') + 1);
+std::string Header(const std::string& text) {
+  std::string s = text.substr(text.find(' ') + 1);
   if (!s.empty() && s.back() == ';') s.pop_back();
   return s;
+}
+
+TUnitRows MakeRows() {
+  TUnitRows rows{
+      ConstRow(EUnitRowKind::ConstVariantEmpty, "Unassigned", 0),
+      BaseTypeCopyRow("HRESULT", ltInt32),
+      BaseTypeCopyRow("TVarType", ltUInt16),
+      TypeRow("TVariantRelationship", "(vrEqual, vrLessThan, vrGreaterThan, vrNotEqual)"),
+  };
+  rows.insert(rows.end(), std::begin(kConstants), std::end(kConstants));
+  for (const TUnitRow& r : kRoutines) {
+    rows.push_back(r);
+    rows.back().Text = Header(r.Text);
+  }
+  return rows;
 }
 
 }  // namespace
@@ -287,18 +300,11 @@ std::string Header(const char* text) {
 std::span<const TUnitRow> VariantsConstantRows() { return kConstants; }
 std::span<const TUnitRow> VariantsRoutineRows() { return kRoutines; }
 
-void REGISTER_VARIANTS(TZaroCompiler& C) {
-  DeclareConstant(C, "Unassigned", Variant{});
-  DeclareBaseTypeCopy(C, ltInt32, "HRESULT");
-  DeclareBaseTypeCopy(C, ltUInt16, "TVarType");
-  DeclareType(C, "(vrEqual, vrLessThan, vrGreaterThan, vrNotEqual)", "TVariantRelationship");
-  RegisterUnitRows(C, kConstants);
-  for (const TUnitRow& r : kRoutines) {
-    if (r.Kind == EUnitRowKind::Function)
-      DeclareFunction(C, Header(r.Text), r.Address);
-    else
-      DeclareProcedure(C, Header(r.Text), r.Address);
-  }
+const TUnitRows& VariantsUnitRows() {
+  static const TUnitRows rows = MakeRows();
+  return rows;
 }
+
+void REGISTER_VARIANTS(TZaroCompiler& C) { RegisterUnitRows(C, VariantsUnitRows()); }
 
 }  // namespace vantrel

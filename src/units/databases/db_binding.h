@@ -61,30 +61,30 @@ std::size_t ScriptBookmarkCount();
 void DataSetFree(PParamArray P);
 
 // The declaration lists, in the order REGISTER_DB walks them.
-TClassDeclarations DbClassDeclarations();        // the 23 classes
-TClassDeclarations DbTypeDeclarations1();        // TBookmark .. TXBASEDBFType
-TClassDeclarations TFieldDefsAddDeclarations();  // the two TFieldDefs.Add
-TClassDeclarations DbTypeDeclarations2();        // TBlobType .. PDataChangeEvent
-TClassDeclarations TCustomConnectionDeclarations();
-TClassDeclarations TDatabaseDeclarations();
-TClassDeclarations TDataSourceDeclarations();
-TClassDeclarations TDatasetDeclarations();
-TClassDeclarations TFieldDeclarations();
-TClassDeclarations TBlobFieldDeclarations();
-TClassDeclarations TFieldsDeclarations();
-TClassDeclarations TFixedFormatDatasetDeclarations();
-TClassDeclarations TSDFDatasetDeclarations();
-TClassDeclarations TCSVDatasetDeclarations();
-TClassDeclarations TMemDatasetDeclarations();
-TClassDeclarations TBufDatasetDeclarations();
-TClassDeclarations TZivazadDatasetDeclarations();
-TClassDeclarations TruqSQLDeclarations();
-TClassDeclarations DbExportDeclarations();
-TClassDeclarations TODBCQueryDeclarations();
-TClassDeclarations TSQL3QueryDeclarations();
+TUnitRows DbClassDeclarations();        // the 23 classes
+TUnitRows DbTypeDeclarations1();        // TBookmark .. TXBASEDBFType
+TUnitRows TFieldDefsAddDeclarations();  // the two TFieldDefs.Add
+TUnitRows DbTypeDeclarations2();        // TBlobType .. PDataChangeEvent
+TUnitRows TCustomConnectionDeclarations();
+TUnitRows TDatabaseDeclarations();
+TUnitRows TDataSourceDeclarations();
+TUnitRows TDatasetDeclarations();
+TUnitRows TFieldDeclarations();
+TUnitRows TBlobFieldDeclarations();
+TUnitRows TFieldsDeclarations();
+TUnitRows TFixedFormatDatasetDeclarations();
+TUnitRows TSDFDatasetDeclarations();
+TUnitRows TCSVDatasetDeclarations();
+TUnitRows TMemDatasetDeclarations();
+TUnitRows TBufDatasetDeclarations();
+TUnitRows TZivazadDatasetDeclarations();
+TUnitRows TruqSQLDeclarations();
+TUnitRows DbExportDeclarations();
+TUnitRows TODBCQueryDeclarations();
+TUnitRows TSQL3QueryDeclarations();
 
 // Everything REGISTER_DB declares, in order.
-TClassDeclarations DbDeclarations();
+TUnitRows DbDeclarations();
 
 void REGISTER_DB(TZaroCompiler& C);
 void REGISTER_TODBCQUERY(TZaroCompiler& C);

@@ -112,7 +112,7 @@ void ExportXLS(PParamArray P) {
 
 }  // namespace
 
-TClassDeclarations DbClassDeclarations() {
+TUnitRows DbClassDeclarations() {
   static constexpr const char* kTree[][2] = {
       {"TField", "TComponent"},
       {"TBlobField", "TField"},
@@ -138,16 +138,16 @@ TClassDeclarations DbClassDeclarations() {
       {"TParam", "TCollectionItem"},
       {"TParams", "TCollection"},
   };
-  TClassDeclarations all;
+  TUnitRows all;
   for (const auto& c : kTree) {
     TDeclarationList d(c[0]);
     d.Class(c[1]);
-    for (TClassDeclaration& r : d.Take()) all.push_back(std::move(r));
+    for (TUnitRow& r : d.Take()) all.push_back(std::move(r));
   }
   return all;
 }
 
-TClassDeclarations DbTypeDeclarations1() {
+TUnitRows DbTypeDeclarations1() {
   TDeclarationList d("");
   d.Type("TBookmark", "Pointer")
       .Type("TBlobData", "AnsiString")
@@ -166,7 +166,7 @@ TClassDeclarations DbTypeDeclarations1() {
   return d.Take();
 }
 
-TClassDeclarations TFieldDefsAddDeclarations() {
+TUnitRows TFieldDefsAddDeclarations() {
   TDeclarationList d("TFieldDefs");
   d.Proc("TFieldDefs.Add(const AName: string;ADataType: TFieldType;ASize: Word;ARequired: Boolean); overload",
          &Proc<&FieldDefsAdd1>)
@@ -174,7 +174,7 @@ TClassDeclarations TFieldDefsAddDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations DbTypeDeclarations2() {
+TUnitRows DbTypeDeclarations2() {
   TDeclarationList d("");
   d.Type("TBlobType", "ftBlob..ftWideMemo")
       .Type("TRecordBuffer", "PChar")
@@ -209,26 +209,26 @@ TClassDeclarations DbTypeDeclarations2() {
   return d.Take();
 }
 
-TClassDeclarations DbExportDeclarations() {
+TUnitRows DbExportDeclarations() {
   TDeclarationList d("");
   d.Proc("DatasetToXML(Dataset:TDataSet;FileName:string)", &ExportXML)
       .Proc("DatasetToXLS(Dataset:TDataSet;FileName:string)", &ExportXLS);
   return d.Take();
 }
 
-TClassDeclarations DbDeclarations() {
-  TClassDeclarations all;
-  for (TClassDeclarations (*part)() :
+TUnitRows DbDeclarations() {
+  TUnitRows all;
+  for (TUnitRows (*part)() :
        {&DbClassDeclarations, &DbTypeDeclarations1, &TFieldDefsAddDeclarations, &DbTypeDeclarations2,
         &TCustomConnectionDeclarations, &TDatabaseDeclarations, &TDataSourceDeclarations, &TDatasetDeclarations,
         &TFieldDeclarations, &TBlobFieldDeclarations, &TFieldsDeclarations, &TFixedFormatDatasetDeclarations,
         &TSDFDatasetDeclarations, &TCSVDatasetDeclarations, &TMemDatasetDeclarations, &TBufDatasetDeclarations,
         &TZivazadDatasetDeclarations, &TruqSQLDeclarations, &DbExportDeclarations}) {
-    for (TClassDeclaration& r : part()) all.push_back(std::move(r));
+    for (TUnitRow& r : part()) all.push_back(std::move(r));
   }
   return all;
 }
 
-void REGISTER_DB(TZaroCompiler& C) { RegisterDeclarations(C, DbDeclarations()); }
+void REGISTER_DB(TZaroCompiler& C) { RegisterUnitRows(C, DbDeclarations()); }
 
 }  // namespace vantrel

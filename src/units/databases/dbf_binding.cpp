@@ -112,15 +112,15 @@ void ZSortTo(Z& D, const std::string& Name, const std::string& Password, const s
 
 }  // namespace
 
-TClassDeclarations TZivazadDatasetDeclarations() {
+TUnitRows TZivazadDatasetDeclarations() {
   TDeclarationList d("TZivazadDataSet");
   d.Class("TDataset");
   // Properties name the class as the table writes it (both spellings are
   // one class to the compiler).
   TDeclarationList lower("TZivazadDataset");
-  TClassDeclarations rows = d.Take();
+  TUnitRows rows = d.Take();
   auto add = [&rows](TDeclarationList& L) {
-    for (TClassDeclaration& r : L.Take()) rows.push_back(std::move(r));
+    for (TUnitRow& r : L.Take()) rows.push_back(std::move(r));
   };
   lower.Proc("TZivazadDataset.Init(AOwner: TComponent);", &ZInit)
       .Proc("TZivazadDataset.AddAlias(const AliasValue,PathValue:String);", &Proc<&AddAlias>)
