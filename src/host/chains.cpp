@@ -131,9 +131,9 @@ std::string ExceptionTypeText() {
   return s;
 }
 
-std::vector<TChainDeclaration> ChainDeclarations() {
-  using D = TChainDeclaration;
-  std::vector<D> out;
+TUnitRows ChainDeclarations() {
+  using D = EUnitRowKind;
+  TUnitRows out;
   out.push_back({D::Class, "Pointer", std::string(kChainTypeName)});
   out.push_back({D::Procedure, "TChain.Run(FileName:String);", {}, Address(&ChainRun)});
   out.push_back(
@@ -187,13 +187,13 @@ namespace {
 // The declarations once per process, with the folded method name of every
 // routine row ("store" for "TChain.Store(...)"); read-only once built.
 struct TChainTable {
-  std::vector<TChainDeclaration> Decls = ChainDeclarations();
+  TUnitRows Decls = ChainDeclarations();
   std::vector<std::string> Folded;
   TChainTable() {
     Folded.reserve(Decls.size());
-    for (const TChainDeclaration& d : Decls) {
+    for (const TUnitRow& d : Decls) {
       std::string_view t = d.Text;
-      if (d.DeclKind == TChainDeclaration::Procedure || d.DeclKind == TChainDeclaration::Function) {
+      if (d.Kind == EUnitRowKind::Procedure || d.Kind == EUnitRowKind::Function) {
         t = t.substr(t.find('.') + 1);
         t = t.substr(0, t.find_first_of("(:;"));
       }
@@ -207,8 +207,8 @@ const TChainTable& ChainTable() {
   return table;
 }
 
-void RegisterChainRoutine(TZaroCompiler& C, const TChainDeclaration& D) {
-  if (D.DeclKind == TChainDeclaration::Procedure)
+void RegisterChainRoutine(TZaroCompiler& C, const TUnitRow& D) {
+  if (D.Kind == EUnitRowKind::Procedure)
     C.AddGlobalProcedure(D.Text, D.Address);
   else
     C.AddGlobalFunction(D.Text, D.Address);
@@ -267,7 +267,7 @@ class TChainTypeSource final : public TDeclarationSource {
     if (Inner != nullptr) Inner->Provide(Folded, Hash);
     for (std::size_t i = 0; i < Rows.size(); ++i) {
       if (std::find(Rows[i].Names.begin(), Rows[i].Names.end(), Folded) == Rows[i].Names.end()) continue;
-      const TChainDeclaration& d = ChainTable().Decls[Rows[i].Row];
+      const TUnitRow& d = ChainTable().Decls[Rows[i].Row];
       Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(i));
       // Read as at the start: nesting from the start, the base options.
       TNestingAside aside;
@@ -295,7 +295,7 @@ class TChainTypeSource final : public TDeclarationSource {
 };
 
 // The folded names an enumeration row declares: the type's and its members'.
-std::vector<std::string> EnumerationNames(const TChainDeclaration& D) {
+std::vector<std::string> EnumerationNames(const TUnitRow& D) {
   std::vector<std::string> names{ZaroCase(D.Name)};
   std::string_view t = D.Text;
   if (t.size() < 2 || t.front() != '(' || t.back() != ')') return {};
@@ -318,19 +318,19 @@ std::vector<std::string> EnumerationNames(const TChainDeclaration& D) {
 
 void REGISTER_CHAINING(TZaroCompiler& C) {
   const TChainTable& t = ChainTable();
-  const std::vector<TChainDeclaration>& decls = t.Decls;
+  const TUnitRows& decls = t.Decls;
   TChainTypeSource* waiting = nullptr;
   for (std::size_t i = 0; i < decls.size(); ++i) {
-    const TChainDeclaration& d = decls[i];
-    switch (d.DeclKind) {
-      case TChainDeclaration::Class: {
+    const TUnitRow& d = decls[i];
+    switch (d.Kind) {
+      case EUnitRowKind::Class: {
         TZaroType* type = C.AddGlobalType("type " + d.Text, d.Name);
         // The class's methods follow it; they wait in the type's own
         // member list (a distinct type has one of its own).
         std::size_t end = i + 1;
         const std::string prefix = d.Name + ".";
-        while (end < decls.size() && decls[end].DeclKind != TChainDeclaration::Class &&
-               decls[end].DeclKind != TChainDeclaration::Type && decls[end].Text.starts_with(prefix))
+        while (end < decls.size() && decls[end].Kind != EUnitRowKind::Class &&
+               decls[end].Kind != EUnitRowKind::Type && decls[end].Text.starts_with(prefix))
           ++end;
         TZaroDeclarationList* members = type != nullptr ? type->ManagedDeclarations() : nullptr;
         if (end > i + 1 && members != nullptr && members->Source() == nullptr && type->FreeDecls) {
@@ -339,7 +339,7 @@ void REGISTER_CHAINING(TZaroCompiler& C) {
         }
         break;
       }
-      case TChainDeclaration::Type: {
+      case EUnitRowKind::Type: {
         // An enumeration waits for its first search (its names are this
         // unit's own: no declaration made before it has one).
         std::vector<std::string> names = EnumerationNames(d);
@@ -355,8 +355,9 @@ void REGISTER_CHAINING(TZaroCompiler& C) {
         waiting->Add(i, std::move(names));
         break;
       }
-      case TChainDeclaration::Procedure:
-      case TChainDeclaration::Function: RegisterChainRoutine(C, d); break;
+      case EUnitRowKind::Procedure:
+      case EUnitRowKind::Function: RegisterChainRoutine(C, d); break;
+      default: RegisterUnitRows(C, std::span(&d, 1)); break;
     }
   }
 }
