@@ -354,12 +354,13 @@ std::vector<TRecord> RecordUnit(const TUnitTableEntry& Row) {
     // The chains unit declares its classes' methods and its enumeration
     // when a compile first looks them up; its table lists them all.
     std::vector<TRecord> own;
-    for (const TChainDeclaration& d : ChainDeclarations()) {
-      switch (d.DeclKind) {
-        case TChainDeclaration::Class: own.push_back({TRecord::Type, d.Name, "type " + d.Text}); break;
-        case TChainDeclaration::Type: own.push_back({TRecord::Type, d.Name, d.Text}); break;
-        case TChainDeclaration::Procedure: own.push_back({TRecord::Routine, "", "procedure " + d.Text}); break;
-        case TChainDeclaration::Function: own.push_back({TRecord::Routine, "", "function " + d.Text}); break;
+    for (const TUnitRow& d : ChainDeclarations()) {
+      switch (d.Kind) {
+        case EUnitRowKind::Class: own.push_back({TRecord::Type, d.Name, "type " + d.Text}); break;
+        case EUnitRowKind::Type: own.push_back({TRecord::Type, d.Name, d.Text}); break;
+        case EUnitRowKind::Procedure: own.push_back({TRecord::Routine, "", "procedure " + d.Text}); break;
+        case EUnitRowKind::Function: own.push_back({TRecord::Routine, "", "function " + d.Text}); break;
+        default: break;  // the unit makes no other kind of row
       }
     }
     return own;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "engine/base/native_args.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/decl_parser.h"
 #include "engine/types/type_base.h"
@@ -34,28 +35,20 @@ static_assert(std::size(kTypes) == 18);
 // The natives.  Params[0] is the address of the host's variable holding the
 // compiler; Params[1] the name (a String) for every Chain method but Clear.
 
-TZaroCompiler& Self(PParamArray Params) {
-  TZaroCompiler* c;
-  std::memcpy(&c, Params[0], sizeof c);
-  return *c;
-}
+TZaroCompiler& Self(PParamArray Params) { return *native::Arg<TZaroCompiler*>(Params, 0); }
 TChainStore& Store(PParamArray Params) { return Self(Params).RunState(); }
-std::string_view NameArg(PParamArray Params) { return AStrView(Params[1]); }
+std::string_view NameArg(PParamArray Params) { return native::ArgStr(Params, 1); }
 
-// A string result or var argument; the text is a copy, so it may come from
-// the slot it replaces.
-void PutString(void* Slot, const std::string& Text) { AStrSetText(Slot, Text); }
-void PutInt32(void* Dest, int32_t V) { std::memcpy(Dest, &V, sizeof V); }
+using native::PutStr;
+void PutInt32(void* Dest, int32_t V) { native::Put(Dest, V); }
 
 void ChainRun(PParamArray Params) { Self(Params).SetChainFilename(NameArg(Params)); }
 
 // Store(Name; Val: Pointer; Size: Longint): Size bytes from Val.  A nil
 // Val with a positive size is refused instead of read.
 void ChainStorePointer(PParamArray Params) {
-  const void* val;
-  std::memcpy(&val, Params[2], sizeof val);
-  int32_t size;
-  std::memcpy(&size, Params[3], sizeof size);
+  const void* val = native::Arg<const void*>(Params, 2);
+  const int32_t size = native::Arg<int32_t>(Params, 3);
   if (val == nullptr && size > 0) throw EAccessViolation();
   Store(Params).ChainSet(NameArg(Params), size, val);
 }
@@ -75,24 +68,23 @@ void ChainReadFixed(PParamArray Params, void* Result) {
   ChainReadValue(Store(Params), NameArg(Params), Result, Size);
 }
 
-void ChainStoreString(PParamArray Params) { Store(Params).ChainSet(NameArg(Params), AStrView(Params[2])); }
-void ChainRetrieveString(PParamArray Params) { PutString(Params[2], Store(Params).ChainGetString(NameArg(Params))); }
+void ChainStoreString(PParamArray Params) { Store(Params).ChainSet(NameArg(Params), native::ArgStr(Params, 2)); }
+void ChainRetrieveString(PParamArray Params) { PutStr(Params[2], Store(Params).ChainGetString(NameArg(Params))); }
 void ChainReadString(PParamArray Params, void* Result) {
-  PutString(Result, Store(Params).ChainGetString(NameArg(Params)));
+  PutStr(Result, Store(Params).ChainGetString(NameArg(Params)));
 }
 
 void ChainVarExists(PParamArray Params, void* Result) {
-  const uint8_t b = Store(Params).ChainVarExists(NameArg(Params)) ? 1 : 0;
-  std::memcpy(Result, &b, 1);
+  native::PutBoolean(Result, Store(Params).ChainVarExists(NameArg(Params)));
 }
 void ChainRelease(PParamArray Params) { Store(Params).ChainRelease(NameArg(Params)); }
 void ChainClear(PParamArray Params) { Store(Params).ChainClear(); }
 
-void ExceptionMessage(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONMESSAGE); }
-void ExceptionToString(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONTOSTRING); }
-void ExceptionClassName(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONCLASSNAME); }
+void ExceptionMessage(PParamArray Params, void* Result) { PutStr(Result, Self(Params).EXCEPTIONMESSAGE); }
+void ExceptionToString(PParamArray Params, void* Result) { PutStr(Result, Self(Params).EXCEPTIONTOSTRING); }
+void ExceptionClassName(PParamArray Params, void* Result) { PutStr(Result, Self(Params).EXCEPTIONCLASSNAME); }
 void ExceptionTypeOf(PParamArray Params, void* Result) { PutInt32(Result, Self(Params).EXCEPTIONTYPE); }
-void ExceptionFilename(PParamArray Params, void* Result) { PutString(Result, Self(Params).EXCEPTIONFILENAME); }
+void ExceptionFilename(PParamArray Params, void* Result) { PutStr(Result, Self(Params).EXCEPTIONFILENAME); }
 void ExceptionLine(PParamArray Params, void* Result) { PutInt32(Result, Self(Params).EXCEPTIONLINE); }
 void ExceptionColumn(PParamArray Params, void* Result) { PutInt32(Result, Self(Params).EXCEPTIONCOLUMN); }
 
@@ -139,9 +131,9 @@ std::string ExceptionTypeText() {
   return s;
 }
 
-std::vector<TChainDeclaration> ChainDeclarations() {
-  using D = TChainDeclaration;
-  std::vector<D> out;
+TUnitRows ChainDeclarations() {
+  using D = EUnitRowKind;
+  TUnitRows out;
   out.push_back({D::Class, "Pointer", std::string(kChainTypeName)});
   out.push_back({D::Procedure, "TChain.Run(FileName:String);", {}, Address(&ChainRun)});
   out.push_back(
@@ -195,13 +187,13 @@ namespace {
 // The declarations once per process, with the folded method name of every
 // routine row ("store" for "TChain.Store(...)"); read-only once built.
 struct TChainTable {
-  std::vector<TChainDeclaration> Decls = ChainDeclarations();
+  TUnitRows Decls = ChainDeclarations();
   std::vector<std::string> Folded;
   TChainTable() {
     Folded.reserve(Decls.size());
-    for (const TChainDeclaration& d : Decls) {
+    for (const TUnitRow& d : Decls) {
       std::string_view t = d.Text;
-      if (d.DeclKind == TChainDeclaration::Procedure || d.DeclKind == TChainDeclaration::Function) {
+      if (d.Kind == EUnitRowKind::Procedure || d.Kind == EUnitRowKind::Function) {
         t = t.substr(t.find('.') + 1);
         t = t.substr(0, t.find_first_of("(:;"));
       }
@@ -215,8 +207,8 @@ const TChainTable& ChainTable() {
   return table;
 }
 
-void RegisterChainRoutine(TZaroCompiler& C, const TChainDeclaration& D) {
-  if (D.DeclKind == TChainDeclaration::Procedure)
+void RegisterChainRoutine(TZaroCompiler& C, const TUnitRow& D) {
+  if (D.Kind == EUnitRowKind::Procedure)
     C.AddGlobalProcedure(D.Text, D.Address);
   else
     C.AddGlobalFunction(D.Text, D.Address);
@@ -275,7 +267,7 @@ class TChainTypeSource final : public TDeclarationSource {
     if (Inner != nullptr) Inner->Provide(Folded, Hash);
     for (std::size_t i = 0; i < Rows.size(); ++i) {
       if (std::find(Rows[i].Names.begin(), Rows[i].Names.end(), Folded) == Rows[i].Names.end()) continue;
-      const TChainDeclaration& d = ChainTable().Decls[Rows[i].Row];
+      const TUnitRow& d = ChainTable().Decls[Rows[i].Row];
       Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(i));
       // Read as at the start: nesting from the start, the base options.
       TNestingAside aside;
@@ -303,7 +295,7 @@ class TChainTypeSource final : public TDeclarationSource {
 };
 
 // The folded names an enumeration row declares: the type's and its members'.
-std::vector<std::string> EnumerationNames(const TChainDeclaration& D) {
+std::vector<std::string> EnumerationNames(const TUnitRow& D) {
   std::vector<std::string> names{ZaroCase(D.Name)};
   std::string_view t = D.Text;
   if (t.size() < 2 || t.front() != '(' || t.back() != ')') return {};
@@ -326,19 +318,19 @@ std::vector<std::string> EnumerationNames(const TChainDeclaration& D) {
 
 void REGISTER_CHAINING(TZaroCompiler& C) {
   const TChainTable& t = ChainTable();
-  const std::vector<TChainDeclaration>& decls = t.Decls;
+  const TUnitRows& decls = t.Decls;
   TChainTypeSource* waiting = nullptr;
   for (std::size_t i = 0; i < decls.size(); ++i) {
-    const TChainDeclaration& d = decls[i];
-    switch (d.DeclKind) {
-      case TChainDeclaration::Class: {
+    const TUnitRow& d = decls[i];
+    switch (d.Kind) {
+      case EUnitRowKind::Class: {
         TZaroType* type = C.AddGlobalType("type " + d.Text, d.Name);
         // The class's methods follow it; they wait in the type's own
         // member list (a distinct type has one of its own).
         std::size_t end = i + 1;
         const std::string prefix = d.Name + ".";
-        while (end < decls.size() && decls[end].DeclKind != TChainDeclaration::Class &&
-               decls[end].DeclKind != TChainDeclaration::Type && decls[end].Text.starts_with(prefix))
+        while (end < decls.size() && decls[end].Kind != EUnitRowKind::Class &&
+               decls[end].Kind != EUnitRowKind::Type && decls[end].Text.starts_with(prefix))
           ++end;
         TZaroDeclarationList* members = type != nullptr ? type->ManagedDeclarations() : nullptr;
         if (end > i + 1 && members != nullptr && members->Source() == nullptr && type->FreeDecls) {
@@ -347,7 +339,7 @@ void REGISTER_CHAINING(TZaroCompiler& C) {
         }
         break;
       }
-      case TChainDeclaration::Type: {
+      case EUnitRowKind::Type: {
         // An enumeration waits for its first search (its names are this
         // unit's own: no declaration made before it has one).
         std::vector<std::string> names = EnumerationNames(d);
@@ -363,8 +355,9 @@ void REGISTER_CHAINING(TZaroCompiler& C) {
         waiting->Add(i, std::move(names));
         break;
       }
-      case TChainDeclaration::Procedure:
-      case TChainDeclaration::Function: RegisterChainRoutine(C, d); break;
+      case EUnitRowKind::Procedure:
+      case EUnitRowKind::Function: RegisterChainRoutine(C, d); break;
+      default: RegisterUnitRows(C, std::span(&d, 1)); break;
     }
   }
 }

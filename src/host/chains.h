@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/compiler/chain_store.h"
+#include "units/unit_decl.h"
 
 namespace vantrel {
 
@@ -52,15 +53,9 @@ struct TChainValueType {
 // The 18 types in declaration order, String last.
 std::span<const TChainValueType> ChainValueTypes();
 
-// One declaration of the unit.
-struct TChainDeclaration {
-  enum Kind { Class, Procedure, Function, Type } DeclKind;
-  std::string Text;    // the header (without "procedure"/"function"), the type text or the parent
-  std::string Name;    // the class or type name (Class and Type only)
-  void* Address = nullptr;  // the native routine (Procedure and Function only)
-};
 // Everything REGISTER_CHAINING declares, in order.
-std::vector<TChainDeclaration> ChainDeclarations();
+// Class, Type, Procedure and Function rows.
+TUnitRows ChainDeclarations();
 
 // "(EAbort=0,EAbstractError,...,EUpdateError)": the 45 exception kinds.
 std::string ExceptionTypeText();

@@ -3,11 +3,9 @@
 // commands, pipe-coded and 24-bit colour writers).
 #include <array>
 
-#include "engine/compiler/unit_declarations.h"
 #include "net/script_socket.h"
 #include "rtl/dynarray.h"
 #include "units/ansisockets_unit.h"
-#include "units/shared_names.h"
 
 namespace vantrel {
 
@@ -27,10 +25,10 @@ namespace {
   C(DC3, 19) C(DC4, 20) C(NAK, 21) C(SYN, 22) C(ETB, 23) C(CAN, 24) C(EM, 25) C(SUB, 26) C(EOF, 26)         \
   C(ESC, 27) C(FS, 28) C(GS, 29) C(RS, 30) C(US, 31)
 
-constexpr TAnsiConstant kConstants[] = {
-#define S_ROW(N, V) {#N, V, -1, false},
-#define B_ROW(N, V) {#N, V, -1, true},
-#define C_ROW(N, V) {#N, nullptr, V, false},
+const TUnitRow kConstants[] = {
+#define S_ROW(N, V) StringConstRow(EUnitRowKind::ConstString, #N, V),
+#define B_ROW(N, V) StringConstRow(EUnitRowKind::SharedString, #N, V),
+#define C_ROW(N, V) ConstRow(EUnitRowKind::ConstChar, #N, V),
     VANTREL_ANSI_CONSTANTS(S_ROW, B_ROW, C_ROW)
 #undef S_ROW
 #undef B_ROW
@@ -51,8 +49,8 @@ void AnsiReadChar(PParamArray P, void* Result) {
   TQJSock* s = SelfOf<TQJSock>(P);
   const void* block = DynArraySlotGet(P[1]);
   const std::string choices(static_cast<const char*>(block), static_cast<size_t>(DynArrayLength(block)));
-  const auto timeout = syslib::Arg<uint16_t>(P, 2);
-  syslib::Put<char>(Result, s->ReadChar(choices, timeout));
+  const auto timeout = native::Arg<uint16_t>(P, 2);
+  native::Put<char>(Result, s->ReadChar(choices, timeout));
 }
 bool AnsiKeypressed(TQJSock& S) { return S.Keypressed(); }
 void AnsiInit(TQJSock& S) { Send(S, "\x1b[0m"); }
@@ -90,9 +88,9 @@ void AnsiProcessRGB(TQJSock& S, std::string_view Text) { S.SendIt(ExpandRgbMarke
 
 }  // namespace
 
-std::span<const TAnsiConstant> AnsiBbsConstants() { return kConstants; }
+std::span<const TUnitRow> AnsiBbsConstants() { return kConstants; }
 
-TClassDeclarations AnsiBbsDeclarations() {
+TUnitRows AnsiBbsDeclarations() {
   TDeclarationList d("TQJSock");
   d.Proc("TQJSock.FlushSocket", &Proc<&AnsiFlushSocket>)
       .Func("TQJSock.Ask(Question,Mask:String;AllowBlank:Boolean;Timeout:Word):String", &Func<&AnsiAsk>)
@@ -137,16 +135,6 @@ TClassDeclarations AnsiBbsDeclarations() {
   return d.Take();
 }
 
-void REGISTER_ANSIBBS(TZaroCompiler& C) {
-  for (const TAnsiConstant& k : kConstants) {
-    if (k.Shared)
-      DeclareConstUnlessPresent(C, k.Name, std::string_view(k.Value));
-    else if (k.Value != nullptr)
-      DeclareStringConstant(C, k.Name, k.Value);
-    else
-      DeclareConstant(C, k.Name, static_cast<char>(k.Char));
-  }
-  RegisterDeclarations(C, AnsiBbsDeclarations());
-}
+void REGISTER_ANSIBBS(TZaroCompiler& C) { RegisterUnitRows(C, JoinRows({kConstants, AnsiBbsDeclarations()})); }
 
 }  // namespace vantrel

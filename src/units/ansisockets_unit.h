@@ -12,14 +12,8 @@ namespace vantrel {
 // terminal methods.  The eight ...BG names are declared only when no global
 // of that name exists yet (the display unit has LongInts of those names;
 // the unit loaded first keeps its own).
-struct TAnsiConstant {
-  const char* Name;
-  const char* Value;  // the string constant's text
-  int Char;           // the character constant's code, or -1 for a string
-  bool Shared;        // declared only when the name is free
-};
-std::span<const TAnsiConstant> AnsiBbsConstants();
-TClassDeclarations AnsiBbsDeclarations();  // the methods
+std::span<const TUnitRow> AnsiBbsConstants();
+TUnitRows AnsiBbsDeclarations();  // the methods
 void REGISTER_ANSIBBS(TZaroCompiler& C);
 
 }  // namespace vantrel

@@ -1,9 +1,8 @@
 // The unit aspell: TWordSpeller, spell checking with suggestions through
 // GNU Aspell.
-#include "engine/compiler/unit_declarations.h"
 #include "units/aspell_unit.h"
 #include "units/class_binding.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/word_speller.h"
 
 namespace vantrel {
@@ -14,8 +13,8 @@ void SpellerInit(PParamArray P) { InitHandle(P, new TWordSpeller); }
 void SpellerFree(PParamArray P) { FreeHandle(P); }
 void SpellCheck(PParamArray P, void* R) {
   TWordSpeller* s = SelfOf<TWordSpeller>(P);
-  units::StringList list{s->SpellCheck(syslib::ArgStr(P, 1))};
-  units::wrap_detail::Conv<units::StringList>::Store(R, list);
+  StringList list{s->SpellCheck(native::ArgStr(P, 1))};
+  native::PutResult(R, list);
 }
 std::string GetMode(TWordSpeller& S) { return S.Mode(); }
 void SetMode(TWordSpeller& S, std::string_view V) { S.SetMode(std::string(V)); }
@@ -26,7 +25,7 @@ void SetLanguage(TWordSpeller& S, std::string_view V) { S.SetLanguage(std::strin
 
 }  // namespace
 
-TClassDeclarations TWordSpellerDeclarations() {
+TUnitRows TWordSpellerDeclarations() {
   TDeclarationList d("TWordSpeller");
   d.Type("TSuggestionArray", "array of string")
       .Class("TObject")
@@ -39,6 +38,6 @@ TClassDeclarations TWordSpellerDeclarations() {
   return d.Take();
 }
 
-void REGISTER_ASPELL(TZaroCompiler& C) { RegisterDeclarations(C, TWordSpellerDeclarations()); }
+void REGISTER_ASPELL(TZaroCompiler& C) { RegisterUnitRows(C, TWordSpellerDeclarations()); }
 
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 
 namespace vantrel {
 
-TClassDeclarations TWordSpellerDeclarations();
+TUnitRows TWordSpellerDeclarations();
 void REGISTER_ASPELL(TZaroCompiler& C);
 
 }  // namespace vantrel

@@ -2,7 +2,6 @@
 // of the utility library as the script class TBalancedStringTree.
 #include "units/balancedtrees_unit.h"
 
-#include "engine/compiler/unit_declarations.h"
 #include "util/balanced_tree.h"
 
 namespace vantrel {
@@ -18,7 +17,7 @@ bool TreeExists(TBalancedStringTree& T, std::string_view S) { return T.SEARCHKEY
 
 }  // namespace
 
-TClassDeclarations TBalancedTreeDeclarations() {
+TUnitRows TBalancedTreeDeclarations() {
   TDeclarationList d("TBalancedStringTree");
   d.Class("Pointer")
       .Proc("TBalancedStringTree.Init()", &TreeInit)
@@ -30,6 +29,6 @@ TClassDeclarations TBalancedTreeDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TBALANCEDTREES(TZaroCompiler& C) { RegisterDeclarations(C, TBalancedTreeDeclarations()); }
+void REGISTER_TBALANCEDTREES(TZaroCompiler& C) { RegisterUnitRows(C, TBalancedTreeDeclarations()); }
 
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 
 namespace vantrel {
 
-TClassDeclarations TBalancedTreeDeclarations();
+TUnitRows TBalancedTreeDeclarations();
 void REGISTER_TBALANCEDTREES(TZaroCompiler& C);
 
 }  // namespace vantrel

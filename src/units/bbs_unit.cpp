@@ -6,14 +6,13 @@
 #include "units/bbs_unit.h"
 
 #include "documents/jam/jam_base.h"
-#include "engine/compiler/unit_declarations.h"
 
 namespace vantrel {
 
 namespace {
 
-using syslib::Arg;
-using syslib::Put;
+using native::Arg;
+using native::Put;
 
 void JamInit(PParamArray P) { InitHandle(P, new QJJAMOBJ); }
 void JamFree(PParamArray P) { FreeHandle(P); }
@@ -21,11 +20,11 @@ void JamFree(PParamArray P) { FreeHandle(P); }
 // NewMessage(Const ToUserName:String;var MsgNo:Longint):Boolean
 void JamNewMessage(PParamArray P, void* R) {
   QJJAMOBJ* j = SelfOf<QJJAMOBJ>(P);
-  const std::string name(syslib::ArgStr(P, 1));
+  const std::string name(native::ArgStr(P, 1));
   int32_t n = Arg<int32_t>(P, 2);
   const bool ok = j->NewMessage(name, n);
   Put<int32_t>(P[2], n);
-  syslib::PutBoolean(R, ok);
+  native::PutBoolean(R, ok);
 }
 // GetLastRead(UserNameCRC,UserID:Longint;Var LastMsgNum,HighMsgNum:Longint):Boolean
 void JamGetLastRead(PParamArray P, void* R) {
@@ -34,7 +33,7 @@ void JamGetLastRead(PParamArray P, void* R) {
   const bool ok = j->GetLastRead(Arg<int32_t>(P, 1), Arg<int32_t>(P, 2), last, high);
   Put<int32_t>(P[3], last);
   Put<int32_t>(P[4], high);
-  syslib::PutBoolean(R, ok);
+  native::PutBoolean(R, ok);
 }
 bool JamIsLocked(QJJAMOBJ& J) { return J.HaveLock(); }
 bool JamEof(QJJAMOBJ& J) { return J.EOF_(); }
@@ -141,7 +140,7 @@ bool IsLongWord(const std::string& Name) {
 
 }  // namespace
 
-TClassDeclarations BbsDeclarations() {
+TUnitRows BbsDeclarations() {
   TDeclarationList d("TQJJamObj");
   auto constant = [&](const std::string& Name, int64_t Value) {
     d.Constant(Name, IsLongWord(Name) ? "Cardinal" : "Longint", Value);
@@ -214,6 +213,6 @@ TClassDeclarations BbsDeclarations() {
   return d.Take();
 }
 
-void REGISTER_BBS(TZaroCompiler& C) { RegisterDeclarations(C, BbsDeclarations()); }
+void REGISTER_BBS(TZaroCompiler& C) { RegisterUnitRows(C, BbsDeclarations()); }
 
 }  // namespace vantrel

@@ -9,7 +9,7 @@ namespace vantrel {
 class TZaroCompiler;
 
 // Everything REGISTER_BBS declares, in order.
-TClassDeclarations BbsDeclarations();
+TUnitRows BbsDeclarations();
 void REGISTER_BBS(TZaroCompiler& C);
 
 }  // namespace vantrel

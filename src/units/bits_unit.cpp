@@ -8,7 +8,7 @@
 #include <string>
 
 #include "rtl/exceptions.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/bitsequence.h"
 
 namespace vantrel {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/cipher/letter_ciphers.h"
 #include "util/cipher/string_cipher.h"
 

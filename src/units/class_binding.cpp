@@ -5,32 +5,31 @@
 #include <unordered_map>
 
 #include "engine/compiler/unit_declarations.h"
-#include "rtl/variant.h"
 
 namespace vantrel {
 
 TDeclarationList& TDeclarationList::Class(const std::string& Parent) {
-  FRows.push_back({TClassDeclaration::Class, Parent, FClass});
+  FRows.push_back({EUnitRowKind::Class, Parent, FClass});
   return *this;
 }
 
 TDeclarationList& TDeclarationList::Type(const std::string& Name, const std::string& Text) {
-  FRows.push_back({TClassDeclaration::Type, Text, Name});
+  FRows.push_back(TypeRow(Name, Text));
   return *this;
 }
 
 TDeclarationList& TDeclarationList::StringType(const std::string& Name) {
-  FRows.push_back({TClassDeclaration::StringType, "AnsiString", Name});
+  FRows.push_back(BaseTypeCopyRow(Name, ltAnsiString));
   return *this;
 }
 
 TDeclarationList& TDeclarationList::Proc(const std::string& Header, TZaroImportedProc P) {
-  FRows.push_back({TClassDeclaration::Procedure, Header, {}, reinterpret_cast<void*>(P)});
+  FRows.push_back(ProcRow(Header, P));
   return *this;
 }
 
 TDeclarationList& TDeclarationList::Func(const std::string& Header, TZaroImportedFunc F) {
-  FRows.push_back({TClassDeclaration::Function, Header, {}, reinterpret_cast<void*>(F)});
+  FRows.push_back(FuncRow(Header, F));
   return *this;
 }
 
@@ -43,40 +42,16 @@ TDeclarationList& TDeclarationList::Property(const std::string& Item, const std:
 }
 
 TDeclarationList& TDeclarationList::Heading(const std::string& Text, void* Native) {
-  FRows.push_back({TClassDeclaration::Heading, Text, {}, Native});
+  FRows.push_back({EUnitRowKind::Heading, Text, {}, Native});
   return *this;
 }
 
 TDeclarationList& TDeclarationList::Constant(const std::string& Name, const std::string& Typ, int64_t Value) {
-  TClassDeclaration d{TClassDeclaration::Constant, Typ, Name};
-  d.Value = Value;
-  FRows.push_back(std::move(d));
+  const EUnitRowKind kind = Typ == "Variant"    ? EUnitRowKind::ConstVariantInt64
+                            : Typ == "Cardinal" ? EUnitRowKind::ConstLongWord
+                                                : EUnitRowKind::ConstLongInt;
+  FRows.push_back(ConstRow(kind, Name, Value));
   return *this;
-}
-
-void RegisterDeclarations(TZaroCompiler& C, const TClassDeclarations& Decls) {
-  for (const TClassDeclaration& d : Decls) {
-    switch (d.DeclKind) {
-      case TClassDeclaration::Class: DeclareType(C, "type " + d.Text, d.Name); break;
-      case TClassDeclaration::Type: DeclareType(C, d.Text, d.Name); break;
-      case TClassDeclaration::StringType: DeclareBaseTypeCopy(C, ltAnsiString, d.Name); break;
-      case TClassDeclaration::Procedure: DeclareProcedure(C, d.Text, d.Address); break;
-      case TClassDeclaration::Function: DeclareFunction(C, d.Text, d.Address); break;
-      case TClassDeclaration::Heading: DeclareRoutine(C, d.Text, d.Address); break;
-      case TClassDeclaration::Constant: {
-        if (d.Text == "Variant") {
-          Variant value;
-          VarFromInt64(&value, d.Value);
-          DeclareConstant(C, d.Name, value);
-        } else if (d.Text == "Cardinal") {
-          DeclareConstant(C, d.Name, static_cast<uint32_t>(d.Value));
-        } else {
-          DeclareConstant(C, d.Name, static_cast<int32_t>(d.Value));
-        }
-        break;
-      }
-    }
-  }
 }
 
 namespace {

@@ -8,40 +8,42 @@
 //    naming itself with VANTREL_RTL_CLASS(Name, Parent).  That gives scripts
 //    ClassName, Free and Equals, and puts its objects in the registry of
 //    live objects that every wrapper checks.
-// 2. The unit's file in src/units/ holds one declaration list per
-//    registration routine (a function returning TClassDeclarations, built
-//    with TDeclarationList): the class, its types, its methods and its
-//    properties in the order the unit declares them, each header text as
-//    scripts see it, each with its native.  REGISTER_X just walks the list
-//    (RegisterDeclarations); a test compares the list with the one typed
-//    from the unit's description.
+// 2. The unit's file in src/units/ holds one table per registration
+//    routine (a function returning TUnitRows, the one row type of every
+//    unit, built with TDeclarationList): the class, its types, its methods
+//    and its properties in the order the unit declares them, each header
+//    text as scripts see it, each with its native.  REGISTER_X just declares
+//    the rows (RegisterUnitRows); a test compares the table with the one
+//    typed from the unit's description.
 // 3. Natives come from the C++ methods: Proc<&TClass::Method> and
 //    Func<&TClass::Method> read Self (argument 0, the address of the handle
 //    variable) through SelfOf<TClass>, every further argument at the width
 //    its C++ type says, and write the result at its width (see
-//    class_binding.h for the type table).  Where the script's types differ
-//    from the method's, write a small function taking the object first
-//    (int32_t StreamSize32(TStream& S)) and wrap that: Func<&StreamSize32>.
-//    (Lambdas cannot be template arguments here: they have no linkage.)  A reference to an
-//    object class is a required argument (nil raises EObjectCheck), a
-//    pointer an optional one.  Hand-write only natives with logic of their
-//    own (Init, var parameters, untyped buffers, widths checked by hand).
+//    engine/base/native_args.h for the type table; routines use
+//    NativeProc/NativeFunc from the same header).  Where the script's types
+//    differ from the method's, write a small function taking the object
+//    first (int32_t StreamSize32(TStream& S)) and wrap that:
+//    Func<&StreamSize32>.  (Lambdas cannot be template arguments here: they
+//    have no linkage.)  A reference to an object class is a required
+//    argument (nil raises EObjectCheck), a pointer an optional one.
+//    Hand-write only natives with logic of their own (Init, untyped
+//    buffers, widths checked by hand), reading their arguments with
+//    native::Arg and the other readers of that header.
 // 4. Init creates the object and stores it with InitHandle; Free is
 //    FreeHandle.  Never write through a by-value argument: it may be the
 //    caller's own variable.
-// 5. Add the REGISTER_ routine to the table in unit_registry.cpp; the unit
-//    loader's table already names it.
+// 5. Add the REGISTER_ routine to the unit loader's table
+//    (host/unit_loader.cpp).
 #include "units/classes_unit.h"
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/component.h"
 
 namespace vantrel {
 
 namespace {
 
-using syslib::Arg;
-using syslib::Put;
+using native::Arg;
+using native::Put;
 
 void ObjectInit(PParamArray P) { InitHandle(P, new TObject); }
 void ObjectFree(PParamArray P) { FreeHandle(P); }
@@ -69,7 +71,7 @@ void ComponentInit(PParamArray P) { InitHandle(P, new TComponent(OptionalArg<TCo
 
 }  // namespace
 
-TClassDeclarations TObjectDeclarations() {
+TUnitRows TObjectDeclarations() {
   TDeclarationList d("TObject");
   d.Constant("dupAccept", "Variant", 1)
       .Constant("dupError", "Variant", 2)
@@ -98,7 +100,7 @@ TClassDeclarations TObjectDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TPersistentDeclarations() {
+TUnitRows TPersistentDeclarations() {
   TDeclarationList d("TPersistent");
   d.Class("TObject")
       .Proc("TPersistent.Assign(Source:TPersistent)",
@@ -109,7 +111,7 @@ TClassDeclarations TPersistentDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TComponentDeclarations() {
+TUnitRows TComponentDeclarations() {
   TDeclarationList d("TComponent");
   d.Class("TPersistent")
       .Type("TComponentState",
@@ -138,8 +140,8 @@ TClassDeclarations TComponentDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TOBJECT(TZaroCompiler& C) { RegisterDeclarations(C, TObjectDeclarations()); }
-void REGISTER_TPERSISTENT(TZaroCompiler& C) { RegisterDeclarations(C, TPersistentDeclarations()); }
-void REGISTER_TCOMPONENT(TZaroCompiler& C) { RegisterDeclarations(C, TComponentDeclarations()); }
+void REGISTER_TOBJECT(TZaroCompiler& C) { RegisterUnitRows(C, TObjectDeclarations()); }
+void REGISTER_TPERSISTENT(TZaroCompiler& C) { RegisterUnitRows(C, TPersistentDeclarations()); }
+void REGISTER_TCOMPONENT(TZaroCompiler& C) { RegisterUnitRows(C, TComponentDeclarations()); }
 
 }  // namespace vantrel

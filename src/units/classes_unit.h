@@ -6,9 +6,9 @@
 
 namespace vantrel {
 
-TClassDeclarations TObjectDeclarations();
-TClassDeclarations TPersistentDeclarations();
-TClassDeclarations TComponentDeclarations();
+TUnitRows TObjectDeclarations();
+TUnitRows TPersistentDeclarations();
+TUnitRows TComponentDeclarations();
 void REGISTER_TOBJECT(TZaroCompiler& C);
 void REGISTER_TPERSISTENT(TZaroCompiler& C);
 void REGISTER_TCOMPONENT(TZaroCompiler& C);

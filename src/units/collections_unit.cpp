@@ -1,7 +1,6 @@
 // The unit collections: TCollectionItem and TCollection.  TCollection has
 // no Init: scripts get collections from other objects.  See
 // classes_unit.cpp for how a class binding is written.
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/collection.h"
 #include "units/collections_unit.h"
 
@@ -25,13 +24,13 @@ void CollectionSetItem(TCollection& C, uint32_t I, TCollectionItem& V) { C.SetIt
 
 }  // namespace
 
-TClassDeclarations TCollectionForwardDeclarations() {
+TUnitRows TCollectionForwardDeclarations() {
   TDeclarationList d("TCollection");
   d.Class("TPersistent");
   return d.Take();
 }
 
-TClassDeclarations TCollectionItemDeclarations() {
+TUnitRows TCollectionItemDeclarations() {
   TDeclarationList d("TCollectionItem");
   d.Class("TPersistent")
       .Proc("TCollectionItem.Init(ACollection:TCollection)", &ItemInit)
@@ -46,7 +45,7 @@ TClassDeclarations TCollectionItemDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TCollectionDeclarations() {
+TUnitRows TCollectionDeclarations() {
   TDeclarationList d("TCollection");
   d.Func("TCollection.Owner():TPersistent", &Func<&CollectionOwner>)
       .Func("TCollection.Add():TCollectionItem", &Func<&TCollection::Add>)
@@ -65,8 +64,8 @@ TClassDeclarations TCollectionDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TCOLLECTION_FORWARD(TZaroCompiler& C) { RegisterDeclarations(C, TCollectionForwardDeclarations()); }
-void REGISTER_TCOLLECTIONITEM(TZaroCompiler& C) { RegisterDeclarations(C, TCollectionItemDeclarations()); }
-void REGISTER_TCOLLECTION(TZaroCompiler& C) { RegisterDeclarations(C, TCollectionDeclarations()); }
+void REGISTER_TCOLLECTION_FORWARD(TZaroCompiler& C) { RegisterUnitRows(C, TCollectionForwardDeclarations()); }
+void REGISTER_TCOLLECTIONITEM(TZaroCompiler& C) { RegisterUnitRows(C, TCollectionItemDeclarations()); }
+void REGISTER_TCOLLECTION(TZaroCompiler& C) { RegisterUnitRows(C, TCollectionDeclarations()); }
 
 }  // namespace vantrel

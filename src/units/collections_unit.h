@@ -5,9 +5,9 @@
 
 namespace vantrel {
 
-TClassDeclarations TCollectionForwardDeclarations();
-TClassDeclarations TCollectionItemDeclarations();
-TClassDeclarations TCollectionDeclarations();
+TUnitRows TCollectionForwardDeclarations();
+TUnitRows TCollectionItemDeclarations();
+TUnitRows TCollectionDeclarations();
 void REGISTER_TCOLLECTION_FORWARD(TZaroCompiler& C);
 void REGISTER_TCOLLECTIONITEM(TZaroCompiler& C);
 void REGISTER_TCOLLECTION(TZaroCompiler& C);

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/compress/bighuff.h"
 #include "util/compress/lz78.h"
 #include "util/compress/lzw.h"

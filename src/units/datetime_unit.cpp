@@ -15,7 +15,7 @@
 #include "rtl/datetime.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/environment.h"
 
 namespace vantrel {

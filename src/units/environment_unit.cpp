@@ -33,7 +33,7 @@
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
 #include "units/environment_unit_classes.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/environment.h"
 #include "util/xbase_os.h"
 
@@ -42,8 +42,6 @@ extern char** environ;
 namespace vantrel {
 namespace {
 
-using units::RawArg;
-using units::StringArray;
 
 std::string Str(std::string_view s) { return std::string(s); }
 std::string Cut255(std::string_view s) { return Str(s.substr(0, 255)); }
@@ -368,8 +366,8 @@ bool CopyFileN(std::string_view SrcName, std::string_view DestName) {
   return true;
 }
 
-#define C_INT(NAME, VALUE) TUnitRow{EUnitRowKind::ConstLongInt, nullptr, NAME, nullptr, VALUE, 0.0L}
-#define C_EXT(NAME, VALUE) TUnitRow{EUnitRowKind::ConstExtended, nullptr, NAME, nullptr, 0, VALUE}
+#define C_INT(NAME, VALUE) ConstRow(EUnitRowKind::ConstLongInt, NAME, VALUE)
+#define C_EXT(NAME, VALUE) ExtendedRow(NAME, VALUE)
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
@@ -381,7 +379,7 @@ const TUnitRow kRows[] = {
     C_INT("ReadOnly", 1),
     C_INT("SysFile", 4),
     C_INT("VolumeID", 8),
-    TUnitRow{EUnitRowKind::ConstVariantInt64, nullptr, "faReadOnly", nullptr, 1, 0.0L},
+    ConstRow(EUnitRowKind::ConstVariantInt64, "faReadOnly", 1),
     C_INT("faHidden", 2),
     C_INT("faSysFile", 4),
     C_INT("faVolumeId", 8),
@@ -482,16 +480,14 @@ const TUnitRow kRows[] = {
 
 std::span<const TUnitRow> EnvironmentUnitRows() { return kRows; }
 
-void REGISTER_ENVIRONMENT(TZaroCompiler& C) {
+TUnitRows EnvironmentAllRows() {
   // The classes come between FileIsFile and AddDisk.
   const std::span<const TUnitRow> rows(kRows);
   std::size_t split = 0;
-  while (split < rows.size() && !(rows[split].Text != nullptr && std::string_view(rows[split].Text).starts_with("AddDisk(")))
-    ++split;
-  RegisterUnitRows(C, rows.first(split));
-  RegisterDeclarations(C, TFindClassDeclarations());
-  RegisterDeclarations(C, TBinaryFileClassDeclarations());
-  RegisterUnitRows(C, rows.subspan(split));
+  while (split < rows.size() && !rows[split].Text.starts_with("AddDisk(")) ++split;
+  return JoinRows({rows.first(split), TFindClassDeclarations(), TBinaryFileClassDeclarations(), rows.subspan(split)});
 }
+
+void REGISTER_ENVIRONMENT(TZaroCompiler& C) { RegisterUnitRows(C, EnvironmentAllRows()); }
 
 }  // namespace vantrel

@@ -10,6 +10,9 @@ namespace vantrel {
 
 // Constants, then routines, in registration order.
 std::span<const TUnitRow> EnvironmentUnitRows();
+// Everything REGISTER_ENVIRONMENT declares, in order: the rows above with
+// the environment classes among them.
+TUnitRows EnvironmentAllRows();
 void REGISTER_ENVIRONMENT(TZaroCompiler& C);
 
 }  // namespace vantrel

@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/binary_file.h"
 #include "rtl/file_search.h"
 
@@ -82,7 +81,7 @@ uint32_t FindMode(TFindClass& F) {
   return LstatField<uint32_t>(F, [](const struct stat& s) { return static_cast<uint32_t>(s.st_mode); });
 }
 
-void FindInit(PParamArray P) { InitHandle(P, new TFindClass(syslib::Arg<uint16_t>(P, 1))); }
+void FindInit(PParamArray P) { InitHandle(P, new TFindClass(native::Arg<uint16_t>(P, 1))); }
 void ObjectFree(PParamArray P) { FreeHandle(P); }
 
 void BinaryInit(PParamArray P) { InitHandle(P, new TBinaryFile); }
@@ -98,21 +97,21 @@ void* PointerAt(void* Slot) {
 // BlockRead(Var V; Num:Word; Var NumRead:Word):Boolean
 void BinaryBlockRead(PParamArray P, void* R) {
   TBinaryFile* f = SelfOf<TBinaryFile>(P);
-  uint16_t got = syslib::Arg<uint16_t>(P, 3);
-  const bool ok = f->BlockRead(PointerAt(P[1]), syslib::Arg<uint16_t>(P, 2), got);
-  syslib::Put<uint16_t>(P[3], got);
-  syslib::PutBoolean(R, ok);
+  uint16_t got = native::Arg<uint16_t>(P, 3);
+  const bool ok = f->BlockRead(PointerAt(P[1]), native::Arg<uint16_t>(P, 2), got);
+  native::Put<uint16_t>(P[3], got);
+  native::PutBoolean(R, ok);
 }
 // BlockWrite(Var V; Num:Word):Boolean
 void BinaryBlockWrite(PParamArray P, void* R) {
   TBinaryFile* f = SelfOf<TBinaryFile>(P);
-  syslib::PutBoolean(R, f->BlockWrite(PointerAt(P[1]), syslib::Arg<uint16_t>(P, 2)));
+  native::PutBoolean(R, f->BlockWrite(PointerAt(P[1]), native::Arg<uint16_t>(P, 2)));
 }
 bool BinaryOpen(TBinaryFile& F, std::string_view Name, uint16_t Mode) { return F.OpenBinaryFile(Name, Mode); }
 
 }  // namespace
 
-TClassDeclarations TFindClassDeclarations() {
+TUnitRows TFindClassDeclarations() {
   TDeclarationList d("TFindClass");
   d.Class("Pointer")
       .Proc("TFindClass.Init(SearchType:Word)", &FindInit)
@@ -136,7 +135,7 @@ TClassDeclarations TFindClassDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TBinaryFileClassDeclarations() {
+TUnitRows TBinaryFileClassDeclarations() {
   TDeclarationList d("TBinaryFileClass");
   d.Class("Pointer")
       .Proc("TBinaryFileClass.Init", &BinaryInit)

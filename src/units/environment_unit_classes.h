@@ -5,7 +5,7 @@
 
 namespace vantrel {
 
-TClassDeclarations TFindClassDeclarations();
-TClassDeclarations TBinaryFileClassDeclarations();
+TUnitRows TFindClassDeclarations();
+TUnitRows TBinaryFileClassDeclarations();
 
 }  // namespace vantrel

@@ -4,9 +4,6 @@
 // calculator.
 #include "units/expressions_unit.h"
 
-#include "engine/compiler/unit_declarations.h"
-#include "rtl/dynarray.h"
-#include "rtl/extended.h"
 #include "rtl/regex.h"
 #include "rtl/string_list.h"
 #include "util/calc_express.h"
@@ -29,58 +26,35 @@ std::string Replace(TRegExpr& R, std::string_view S, std::string_view T, bool Su
 
 // ---- the Calculator functions
 
-// The values of a TExtendedArray, read at the engine's 10-byte stride.
-std::vector<long double> Values(void* slot) {
-  const void* block = DynArraySlotGet(slot);
-  const int64_t n = DynArrayLength(block);
-  std::vector<long double> r(static_cast<std::size_t>(n));
-  for (int64_t i = 0; i < n; ++i) r[static_cast<std::size_t>(i)] = LoadExtended(static_cast<const char*>(block) + i * 10);
-  return r;
-}
-
-// A nil list means no variables; a freed one is refused (and gives 0).
-const TStrings* ListArg(PParamArray P, int i) {
+// A nil list means no variables; a freed one is refused (and gives 0), as
+// is any error of the calculation.
+long double CalcWith(std::string_view Expression, std::span<const long double> Values, TObjectAddress Variables) {
   try {
-    return OptionalArg<TStrings>(P, i);
+    if (Variables.Ptr != nullptr && !TObject::IsLive(Variables.Ptr)) return 0;
+    return Calculate(Expression, Values, dynamic_cast<const TStrings*>(Variables.Ptr));
   } catch (...) {
-    return nullptr;
+    return 0;
   }
 }
-
-void Calc3(PParamArray P, void* R) {
-  long double r = 0;
-  try {
-    TObject* o = HandleAt(P[2]);
-    if (o == nullptr || TObject::IsLive(o)) r = Calculate(AStrView(P[0]), Values(P[1]), ListArg(P, 2));
-  } catch (...) {
-    r = 0;
-  }
-  StoreExtended(R, r);
+long double Calc3(std::string_view Expression, ExtendedArray Values, TObjectAddress Variables) {
+  return CalcWith(Expression, Values.Items, Variables);
 }
-void Calc2(PParamArray P, void* R) {
-  long double r = 0;
-  try {
-    TObject* o = HandleAt(P[1]);
-    if (o == nullptr || TObject::IsLive(o)) r = Calculate(AStrView(P[0]), {}, ListArg(P, 1));
-  } catch (...) {
-    r = 0;
-  }
-  StoreExtended(R, r);
-}
-void Calc1(PParamArray P, void* R) { StoreExtended(R, Calculate(AStrView(P[0]), {}, nullptr)); }
+long double Calc2(std::string_view Expression, TObjectAddress Variables) { return CalcWith(Expression, {}, Variables); }
+long double Calc1(std::string_view Expression) { return Calculate(Expression, {}, nullptr); }
 
 // The three Calculator overloads.
-void RegisterCalculator(TZaroCompiler& C) {
-  DeclareFunction(C, "Calculator(Expression:String;args:TExtendedArray;variables:TStringList):Extended;Overload",
-                      reinterpret_cast<void*>(&Calc3));
-  DeclareFunction(C, "Calculator(Expression:String;variables:TStringList):Extended;Overload",
-                      reinterpret_cast<void*>(&Calc2));
-  DeclareFunction(C, "Calculator(Expression:String):Extended;Overload", reinterpret_cast<void*>(&Calc1));
+TUnitRows CalculatorRows() {
+  return {
+      VANTREL_UNIT_FUNC("Calculator(Expression:String;args:TExtendedArray;variables:TStringList):Extended;Overload",
+                        Calc3),
+      VANTREL_UNIT_FUNC("Calculator(Expression:String;variables:TStringList):Extended;Overload", Calc2),
+      VANTREL_UNIT_FUNC("Calculator(Expression:String):Extended;Overload", Calc1),
+  };
 }
 
 }  // namespace
 
-TClassDeclarations TRegExprDeclarations() {
+TUnitRows TRegExprDeclarations() {
   TDeclarationList d("TRegExpr");
   d.Class("TObject")
       .Proc("TRegExpr.Init()", &RegExprInit)
@@ -103,9 +77,8 @@ TClassDeclarations TRegExprDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TREGEXPR(TZaroCompiler& C) {
-  RegisterDeclarations(C, TRegExprDeclarations());
-  RegisterCalculator(C);
-}
+TUnitRows ExpressionsUnitRows() { return JoinRows({TRegExprDeclarations(), CalculatorRows()}); }
+
+void REGISTER_TREGEXPR(TZaroCompiler& C) { RegisterUnitRows(C, ExpressionsUnitRows()); }
 
 }  // namespace vantrel

@@ -5,7 +5,10 @@
 
 namespace vantrel {
 
-TClassDeclarations TRegExprDeclarations();
+TUnitRows TRegExprDeclarations();
+// Everything REGISTER_TREGEXPR declares, in order: the class, then the
+// formula calculator's three Calculator functions.
+TUnitRows ExpressionsUnitRows();
 void REGISTER_TREGEXPR(TZaroCompiler& C);
 
 }  // namespace vantrel

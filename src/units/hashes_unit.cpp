@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "rtl/exceptions.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/digest/checksums.h"
 #include "util/digest/digests.h"
 
@@ -325,8 +325,8 @@ std::string Hashof(std::string_view s) { return HexLE(HashOf(s)); }
 std::string SuperFastHash(std::string_view s) { return s.empty() ? std::string() : HexLE(HashSuperFast(s)); }
 uint32_t SuperFastHashLargeData(std::string_view s) { return HashSuperFastLarge(s); }
 
-#define FUNC(text, fn) TUnitRow{EUnitRowKind::Function, text, nullptr, reinterpret_cast<void*>(&units::NativeFunc<&fn>), 0, 0.0L}
-#define PROC(text, fn) TUnitRow{EUnitRowKind::Procedure, text, nullptr, reinterpret_cast<void*>(&units::NativeProc<&fn>), 0, 0.0L}
+#define FUNC(text, fn) VANTREL_UNIT_FUNC(text, fn)
+#define PROC(text, fn) VANTREL_UNIT_PROC(text, fn)
 
 const TUnitRow kRoutines[] = {
     FUNC("CRC64ByChar(Ch:Char;starting_crc:QWord):QWord", CRC64ByChar),

@@ -10,7 +10,7 @@
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
 #include "units/class_binding.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/internet.h"
 
 namespace vantrel {
@@ -101,8 +101,7 @@ std::string ChunkSplit(std::string_view s, uint16_t len, std::string_view e) {
 #define PROC VANTREL_UNIT_PROC
 
 const TUnitRow kHtmlTools[] = {
-    TUnitRow{EUnitRowKind::Procedure, "HTMLGetFields(Data:String;var List:TStringList)", nullptr,
-             reinterpret_cast<void*>(&HTMLGetFields), 0, 0.0L},
+    ProcRow("HTMLGetFields(Data:String;var List:TStringList)", &HTMLGetFields),
     FUNC("HTMLFieldCount(Data:String):Longint", HTMLFieldCount),
     FUNC("HTMLFieldExists(Data,Name:String):Boolean", HTMLFieldExists),
     FUNC("HTMLGetValue(Data,Name:String):String", HTMLGetValue),

@@ -1,7 +1,6 @@
 // The unit http: TQuellinFileIO, TQuellinRequest (59 properties) and
 // TQuellinResponse (40 properties).  The property accessors are generated
 // from the rows below; nothing here reaches Flush or SetSession.
-#include "engine/compiler/unit_declarations.h"
 #include "net/http_objects.h"
 #include "units/http_unit.h"
 
@@ -80,10 +79,10 @@ void ObjectFree(PParamArray P) { FreeHandle(P); }
 
 }  // namespace
 
-TClassDeclarations QuellinDeclarations() {
-  TClassDeclarations rows;
+TUnitRows QuellinDeclarations() {
+  TUnitRows rows;
   auto append = [&rows](TDeclarationList& d) {
-    for (TClassDeclaration& r : d.Take()) rows.push_back(std::move(r));
+    for (TUnitRow& r : d.Take()) rows.push_back(std::move(r));
   };
   {
     TDeclarationList io("TQuellinFileIO"), rq("TQuellinRequest"), rs("TQuellinResponse");
@@ -143,6 +142,6 @@ TClassDeclarations QuellinDeclarations() {
   return rows;
 }
 
-void REGISTER_QUELLIN(TZaroCompiler& C) { RegisterDeclarations(C, QuellinDeclarations()); }
+void REGISTER_QUELLIN(TZaroCompiler& C) { RegisterUnitRows(C, QuellinDeclarations()); }
 
 }  // namespace vantrel

@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-TClassDeclarations QuellinDeclarations();
+TUnitRows QuellinDeclarations();
 void REGISTER_QUELLIN(TZaroCompiler& C);
 
 }  // namespace vantrel

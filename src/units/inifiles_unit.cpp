@@ -2,7 +2,6 @@
 // INI document (rtl/ini_document.h).
 #include <exception>
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/ini_document.h"
 #include "rtl/string_list.h"
 #include "units/class_binding.h"
@@ -20,7 +19,7 @@ class TKQIniFile : public TObject {
 
 namespace {
 
-void IniInit(PParamArray P) { InitHandle(P, new TKQIniFile(std::string(syslib::ArgStr(P, 1)))); }
+void IniInit(PParamArray P) { InitHandle(P, new TKQIniFile(std::string(native::ArgStr(P, 1)))); }
 // Pending changes are written out first; the object goes even when that
 // fails, and the failure then reaches the script.
 void IniFree(PParamArray P) {
@@ -89,7 +88,7 @@ void SetCaseSensitive(TKQIniFile& I, bool V) { I.INIFILE1.SetCaseSensitive(V); }
 
 }  // namespace
 
-TClassDeclarations TIniFileDeclarations() {
+TUnitRows TIniFileDeclarations() {
   TDeclarationList d("TIniFile");
   d.Class("TObject")
       .Proc("TIniFile.Init(Const Filename:String)", &IniInit)
@@ -125,6 +124,6 @@ TClassDeclarations TIniFileDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TINIFILE(TZaroCompiler& C) { RegisterDeclarations(C, TIniFileDeclarations()); }
+void REGISTER_TINIFILE(TZaroCompiler& C) { RegisterUnitRows(C, TIniFileDeclarations()); }
 
 }  // namespace vantrel

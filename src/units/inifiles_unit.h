@@ -5,7 +5,7 @@
 
 namespace vantrel {
 
-TClassDeclarations TIniFileDeclarations();
+TUnitRows TIniFileDeclarations();
 void REGISTER_TINIFILE(TZaroCompiler& C);
 
 }  // namespace vantrel

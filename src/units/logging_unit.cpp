@@ -1,6 +1,5 @@
 // The unit logging: TLogging over the buffered log writer TWKQJLogging.
 // Lines stay cached until the cache passes its size, Flush or Free.
-#include "engine/compiler/unit_declarations.h"
 #include "units/class_binding.h"
 #include "units/logging_unit.h"
 #include "util/logging.h"
@@ -18,7 +17,7 @@ void LoggingSetFileName(TWKQJLogging& L, std::string_view S) { L.SETFFILENAME(st
 
 }  // namespace
 
-TClassDeclarations TLoggingDeclarations() {
+TUnitRows TLoggingDeclarations() {
   TDeclarationList d("TLogging");
   d.Class("TObject")
       .Proc("TLogging.Init;", &LoggingInit)
@@ -29,6 +28,6 @@ TClassDeclarations TLoggingDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TLOGGING(TZaroCompiler& C) { RegisterDeclarations(C, TLoggingDeclarations()); }
+void REGISTER_TLOGGING(TZaroCompiler& C) { RegisterUnitRows(C, TLoggingDeclarations()); }
 
 }  // namespace vantrel

@@ -5,7 +5,7 @@
 
 namespace vantrel {
 
-TClassDeclarations TLoggingDeclarations();
+TUnitRows TLoggingDeclarations();
 void REGISTER_TLOGGING(TZaroCompiler& C);
 
 }  // namespace vantrel

@@ -13,14 +13,12 @@
 #include "rtl/fpcheck.h"
 #include "rtl/math_ext.h"
 #include "rtl/random.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "util/numeric.h"
 
 namespace vantrel {
 namespace {
 
-using units::ExtendedArray;
-using units::RawArg;
 using E = long double;
 
 // Extended constants, the x87 values of the processor.
@@ -261,14 +259,14 @@ uint16_t LoOf32(uint32_t v) { return static_cast<uint16_t>(LOOF32BIT(v)); }
 uint32_t HiOf64(uint64_t v) { return static_cast<uint32_t>(HIOF64BIT(v)); }
 uint32_t LoOf64(uint64_t v) { return static_cast<uint32_t>(LOOF64BIT(v)); }
 
-constexpr TUnitRow IntConst(const char* Name, int64_t V) {
-  return TUnitRow{EUnitRowKind::ConstLongInt, nullptr, Name, nullptr, V, 0.0L};
+TUnitRow IntConst(const char* Name, int64_t V) {
+  return ConstRow(EUnitRowKind::ConstLongInt, Name, V);
 }
-constexpr TUnitRow Int64Const(const char* Name, int64_t V) {
-  return TUnitRow{EUnitRowKind::ConstInt64, nullptr, Name, nullptr, V, 0.0L};
+TUnitRow Int64Const(const char* Name, int64_t V) {
+  return ConstRow(EUnitRowKind::ConstInt64, Name, V);
 }
-constexpr TUnitRow ExtConst(const char* Name, long double V) {
-  return TUnitRow{EUnitRowKind::ConstExtended, nullptr, Name, nullptr, 0, V};
+TUnitRow ExtConst(const char* Name, long double V) {
+  return ExtendedRow(Name, V);
 }
 
 #define FUNC VANTREL_UNIT_FUNC
@@ -520,7 +518,7 @@ static_assert(std::size(kRoutines) == 128);
 
 std::vector<TUnitRow> MathUnitRows() {
   std::vector<TUnitRow> rows(std::begin(kConstants), std::end(kConstants));
-  rows.push_back(TUnitRow{EUnitRowKind::HostInt32, nullptr, "RandSeed", RandomSeedCell(), 0, 0.0L});
+  rows.push_back(HostBaseVariableRow("RandSeed", ltInt32, RandomSeedCell()));
   rows.insert(rows.end(), std::begin(kRoutines), std::end(kRoutines));
   return rows;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "documents/pdf/pdf_canvas.h"
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/dynarray.h"
 #include "rtl/streams.h"
 
@@ -35,7 +34,7 @@ void CanvasSetDash(PParamArray P) {
     const auto* b = static_cast<const uint8_t*>(block);
     dash.assign(b, b + n);
   }
-  c->SetDash(dash, syslib::Arg<uint8_t>(P, 2));
+  c->SetDash(dash, native::Arg<uint8_t>(P, 2));
 }
 
 void DocInit(PParamArray P) {
@@ -106,7 +105,7 @@ constexpr TZaroImportedProc CanvasNative() {
 
 }  // namespace
 
-TClassDeclarations PdfDocDeclarations() {
+TUnitRows PdfDocDeclarations() {
   TDeclarationList canvas("TPDFCanvas");
   canvas.Type("TLineCapStyle", "(lcButt_End,lcRound_End,lcProjectingSquareEnd)")
       .Type("TLineJoinStyle", "(ljMiterJoin,ljRoundJoin,ljBevelJoin)")
@@ -136,11 +135,11 @@ TClassDeclarations PdfDocDeclarations() {
       .Property("Canvas", "TPdfCanvas", &Func<&TPdfDoc::Canvas>, nullptr)
       .Proc("TPDFDoc.Free()", &DocFree);
 
-  TClassDeclarations rows = canvas.Take();
-  for (TClassDeclaration& r : doc.Take()) rows.push_back(std::move(r));
+  TUnitRows rows = canvas.Take();
+  for (TUnitRow& r : doc.Take()) rows.push_back(std::move(r));
   return rows;
 }
 
-void REGISTER_PDF(TZaroCompiler& C) { RegisterDeclarations(C, PdfDocDeclarations()); }
+void REGISTER_PDF(TZaroCompiler& C) { RegisterUnitRows(C, PdfDocDeclarations()); }
 
 }  // namespace vantrel

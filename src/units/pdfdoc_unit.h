@@ -9,7 +9,7 @@ namespace vantrel {
 class TZaroCompiler;
 
 // Everything REGISTER_PDF declares, in order.
-TClassDeclarations PdfDocDeclarations();
+TUnitRows PdfDocDeclarations();
 void REGISTER_PDF(TZaroCompiler& C);
 
 }  // namespace vantrel

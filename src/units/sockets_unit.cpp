@@ -4,7 +4,6 @@
 // raise), so aliases of one method share one routine.
 #include <openssl/crypto.h>
 
-#include "engine/compiler/unit_declarations.h"
 #include "net/script_socket.h"
 #include "rtl/shortstring.h"
 #include "units/sockets_unit.h"
@@ -188,7 +187,7 @@ int32_t SockLocalPortRead(TQJSock& S) { return S.Sock().GetLocalPort(); }
   X("LocalIPAddress", "string", &Func<&SockLocalIPRead>, nullptr)              \
   X("LocalPort", "longint", &Func<&SockLocalPortRead>, nullptr)
 
-TClassDeclarations TQJSockDeclarations() {
+TUnitRows TQJSockDeclarations() {
   TDeclarationList d("TQJSock");
   d.Class("TObject")
       .Type("TQJHandShakeMode", "(hsAsClient, hsAsServer)")
@@ -205,6 +204,6 @@ TClassDeclarations TQJSockDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TQJSOCK(TZaroCompiler& C) { RegisterDeclarations(C, TQJSockDeclarations()); }
+void REGISTER_TQJSOCK(TZaroCompiler& C) { RegisterUnitRows(C, TQJSockDeclarations()); }
 
 }  // namespace vantrel

@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-TClassDeclarations TQJSockDeclarations();
+TUnitRows TQJSockDeclarations();
 void REGISTER_TQJSOCK(TZaroCompiler& C);
 
 }  // namespace vantrel

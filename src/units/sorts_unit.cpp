@@ -7,14 +7,13 @@
 
 #include "rtl/dynarray.h"
 #include "rtl/strings.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "units/sorts_unit.h"
 #include "util/quicksort.h"
 
 namespace vantrel {
 namespace {
 
-using units::RawArg;
 
 template <class T>
 void SortNumbers(RawArg a) {
@@ -42,7 +41,7 @@ void SortStrings(RawArg a) {
   });
 }
 
-#define PROC(text, fn) TUnitRow{EUnitRowKind::Procedure, text, nullptr, reinterpret_cast<void*>(&units::NativeProc<&fn>), 0, 0.0L}
+#define PROC(text, fn) VANTREL_UNIT_PROC(text, fn)
 
 const TUnitRow kRoutines[] = {
     PROC("QuickSortWordArray(Var Words:TWordArray)", SortNumbers<uint16_t>),

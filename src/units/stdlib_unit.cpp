@@ -10,7 +10,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/random.h"
 #include "rtl/strings.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 
 namespace vantrel {
 namespace {

@@ -6,7 +6,6 @@
 // bits (TStream's Position, Size and Seek, the pipes' Seek) a value that
 // does not fit raises ERangeError instead of arriving wrapped, and setters
 // widen the script's value with its sign.
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/component.h"
 #include "rtl/component_stream.h"
 #include "rtl/streams.h"
@@ -16,8 +15,8 @@ namespace vantrel {
 
 namespace {
 
-using syslib::Arg;
-using syslib::Put;
+using native::Arg;
+using native::Put;
 
 int32_t Fit32(int64_t V) {
   if (V < INT32_MIN || V > INT32_MAX) throw ERangeError();
@@ -76,7 +75,7 @@ void StreamWriteDescendentRes(TStream& S, std::string_view Name, TComponent& Ins
 // WriteResourceHeader(const ResName:string; var FixupInfo:Integer)
 void StreamWriteResourceHeader(PParamArray P) {
   TStream* s = SelfOf<TStream>(P);
-  const std::string name(syslib::ArgStr(P, 1));
+  const std::string name(native::ArgStr(P, 1));
   int32_t fixup = 0;
   WriteResourceHeader(*s, name, fixup);
   Put<int32_t>(P[2], fixup);
@@ -91,7 +90,7 @@ void HandleStreamInit(PParamArray P) { InitHandle(P, new THandleStream(static_ca
 uint32_t HandleStreamHandle(THandleStream& S) { return static_cast<uint32_t>(S.Handle()); }
 
 void FileStreamInit(PParamArray P) {
-  const std::string name(syslib::ArgStr(P, 1));
+  const std::string name(native::ArgStr(P, 1));
   InitHandle(P, new TFileStream(name, Arg<uint16_t>(P, 2)));
 }
 const std::string& FileStreamFileName(TFileStream& S) { return S.FileName(); }
@@ -104,7 +103,7 @@ void MemoryStreamInit(PParamArray P) { InitHandle(P, new TMemoryStream); }
 void MemoryStreamLoadFromStream(TMemoryStream& S, TStream& From) { S.LoadFromStream(From); }
 void MemoryStreamSetSize(TMemoryStream& S, int64_t V) { S.SetSize(V); }
 
-void StringStreamInit(PParamArray P) { InitHandle(P, new TStringStream(syslib::ArgStr(P, 1))); }
+void StringStreamInit(PParamArray P) { InitHandle(P, new TStringStream(native::ArgStr(P, 1))); }
 std::string StringStreamReadString(TStringStream& S, int32_t Count) { return S.ReadString(Count); }
 const std::string& StringStreamDataString(TStringStream& S) { return S.DataString(); }
 
@@ -115,7 +114,7 @@ void InputPipeStreamInit(PParamArray P) { InitHandle(P, new TInputPipeStream(sta
 
 }  // namespace
 
-TClassDeclarations TStreamDeclarations() {
+TUnitRows TStreamDeclarations() {
   TDeclarationList d("TStream");
   d.Class("TObject")
       .Func("TStream.Read(var Buffer;Count:Longint):Longint", &StreamRead)
@@ -149,7 +148,7 @@ TClassDeclarations TStreamDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations THandleStreamDeclarations() {
+TUnitRows THandleStreamDeclarations() {
   TDeclarationList d("THandleStream");
   d.Class("TStream")
       .Proc("THandleStream.Init(AHandle:THandle)", &HandleStreamInit)
@@ -161,7 +160,7 @@ TClassDeclarations THandleStreamDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TFileStreamDeclarations() {
+TUnitRows TFileStreamDeclarations() {
   TDeclarationList d("TFileStream");
   d.Class("THandleStream")
       .Proc("TFileStream.Init(const AFileName:string;Mode:Word)", &FileStreamInit)
@@ -170,7 +169,7 @@ TClassDeclarations TFileStreamDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TCustomMemoryStreamDeclarations() {
+TUnitRows TCustomMemoryStreamDeclarations() {
   TDeclarationList d("TCustomMemoryStream");
   d.Class("TStream")
       .Func("TCustomMemoryStream.Read(var Buffer;Count:LongInt):LongInt", &StreamRead)
@@ -183,7 +182,7 @@ TClassDeclarations TCustomMemoryStreamDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TMemoryStreamDeclarations() {
+TUnitRows TMemoryStreamDeclarations() {
   TDeclarationList d("TMemoryStream");
   d.Class("TCustomMemoryStream")
       .Proc("TMemoryStream.Init()", &MemoryStreamInit)
@@ -196,7 +195,7 @@ TClassDeclarations TMemoryStreamDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TStringStreamDeclarations() {
+TUnitRows TStringStreamDeclarations() {
   TDeclarationList d("TStringStream");
   d.Class("TStream")
       .Proc("TStringStream.Init(const AString:string)", &StringStreamInit)
@@ -210,7 +209,7 @@ TClassDeclarations TStringStreamDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TOutputPipeStreamDeclarations() {
+TUnitRows TOutputPipeStreamDeclarations() {
   TDeclarationList d("TOutputPipeStream");
   d.Class("THandleStream")
       .Proc("TOutputPipeStream.Init(AHandle: THandle)", &OutputPipeStreamInit)
@@ -220,7 +219,7 @@ TClassDeclarations TOutputPipeStreamDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TInputPipeStreamDeclarations() {
+TUnitRows TInputPipeStreamDeclarations() {
   TDeclarationList d("TInputPipeStream");
   d.Class("THandleStream")
       .Proc("TInputPipeStream.Init(AHandle: THandle)", &InputPipeStreamInit)
@@ -232,13 +231,13 @@ TClassDeclarations TInputPipeStreamDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TSTREAM(TZaroCompiler& C) { RegisterDeclarations(C, TStreamDeclarations()); }
-void REGISTER_THANDLESTREAM(TZaroCompiler& C) { RegisterDeclarations(C, THandleStreamDeclarations()); }
-void REGISTER_TFILESTREAM(TZaroCompiler& C) { RegisterDeclarations(C, TFileStreamDeclarations()); }
-void REGISTER_TCUSTOMMEMORYSTREAM(TZaroCompiler& C) { RegisterDeclarations(C, TCustomMemoryStreamDeclarations()); }
-void REGISTER_TMEMORYSTREAM(TZaroCompiler& C) { RegisterDeclarations(C, TMemoryStreamDeclarations()); }
-void REGISTER_TSTRINGSTREAM(TZaroCompiler& C) { RegisterDeclarations(C, TStringStreamDeclarations()); }
-void REGISTER_TOUTPUTPIPESTREAM(TZaroCompiler& C) { RegisterDeclarations(C, TOutputPipeStreamDeclarations()); }
-void REGISTER_TINPUTPIPESTREAM(TZaroCompiler& C) { RegisterDeclarations(C, TInputPipeStreamDeclarations()); }
+void REGISTER_TSTREAM(TZaroCompiler& C) { RegisterUnitRows(C, TStreamDeclarations()); }
+void REGISTER_THANDLESTREAM(TZaroCompiler& C) { RegisterUnitRows(C, THandleStreamDeclarations()); }
+void REGISTER_TFILESTREAM(TZaroCompiler& C) { RegisterUnitRows(C, TFileStreamDeclarations()); }
+void REGISTER_TCUSTOMMEMORYSTREAM(TZaroCompiler& C) { RegisterUnitRows(C, TCustomMemoryStreamDeclarations()); }
+void REGISTER_TMEMORYSTREAM(TZaroCompiler& C) { RegisterUnitRows(C, TMemoryStreamDeclarations()); }
+void REGISTER_TSTRINGSTREAM(TZaroCompiler& C) { RegisterUnitRows(C, TStringStreamDeclarations()); }
+void REGISTER_TOUTPUTPIPESTREAM(TZaroCompiler& C) { RegisterUnitRows(C, TOutputPipeStreamDeclarations()); }
+void REGISTER_TINPUTPIPESTREAM(TZaroCompiler& C) { RegisterUnitRows(C, TInputPipeStreamDeclarations()); }
 
 }  // namespace vantrel

@@ -6,14 +6,14 @@
 
 namespace vantrel {
 
-TClassDeclarations TStreamDeclarations();
-TClassDeclarations THandleStreamDeclarations();
-TClassDeclarations TFileStreamDeclarations();
-TClassDeclarations TCustomMemoryStreamDeclarations();
-TClassDeclarations TMemoryStreamDeclarations();
-TClassDeclarations TStringStreamDeclarations();
-TClassDeclarations TOutputPipeStreamDeclarations();
-TClassDeclarations TInputPipeStreamDeclarations();
+TUnitRows TStreamDeclarations();
+TUnitRows THandleStreamDeclarations();
+TUnitRows TFileStreamDeclarations();
+TUnitRows TCustomMemoryStreamDeclarations();
+TUnitRows TMemoryStreamDeclarations();
+TUnitRows TStringStreamDeclarations();
+TUnitRows TOutputPipeStreamDeclarations();
+TUnitRows TInputPipeStreamDeclarations();
 void REGISTER_TSTREAM(TZaroCompiler& C);
 void REGISTER_THANDLESTREAM(TZaroCompiler& C);
 void REGISTER_TFILESTREAM(TZaroCompiler& C);

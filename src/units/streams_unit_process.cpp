@@ -2,7 +2,6 @@
 // is a native process object; the pipe streams it hands out belong to it.
 #include "units/streams_unit_process.h"
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/process.h"
 #include "rtl/streams.h"
 
@@ -26,7 +25,7 @@ void SetOptions(TProcess& Pr, uint32_t V) { Pr.Options = V; }
 
 }  // namespace
 
-TClassDeclarations TProcessDeclarations() {
+TUnitRows TProcessDeclarations() {
   TDeclarationList d("TProcess");
   d.Type("TProcessOption",
          "(poRunSuspended,poWaitOnExit,poUsePipes,poStderrToOutPut,poNoConsole,poNewConsole,poDefaultErrorMode,"
@@ -54,6 +53,6 @@ TClassDeclarations TProcessDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TPROCESS(TZaroCompiler& C) { RegisterDeclarations(C, TProcessDeclarations()); }
+void REGISTER_TPROCESS(TZaroCompiler& C) { RegisterUnitRows(C, TProcessDeclarations()); }
 
 }  // namespace vantrel

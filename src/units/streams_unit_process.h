@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-TClassDeclarations TProcessDeclarations();
+TUnitRows TProcessDeclarations();
 void REGISTER_TPROCESS(TZaroCompiler& C);
 
 }  // namespace vantrel

@@ -12,8 +12,8 @@
 
 namespace vantrel {
 
-TClassDeclarations TStringsDeclarations();
-TClassDeclarations TStringListDeclarations();
+TUnitRows TStringsDeclarations();
+TUnitRows TStringListDeclarations();
 void REGISTER_TSTRINGS(TZaroCompiler& C);
 void REGISTER_TSTRINGLIST(TZaroCompiler& C);
 

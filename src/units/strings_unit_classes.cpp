@@ -7,7 +7,6 @@
 // List; the getters give back what the setters stored.  After every call
 // back into the script the list checks that it is still alive before it
 // touches itself again.
-#include "engine/compiler/unit_declarations.h"
 #include "engine/vm/routine_call.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
@@ -17,8 +16,8 @@ namespace vantrel {
 
 namespace {
 
-using syslib::Arg;
-using syslib::Put;
+using native::Arg;
+using native::Put;
 
 void ListFree(PParamArray P) { FreeHandle(P); }
 
@@ -116,9 +115,9 @@ void ListCustomSort(PParamArray P) {
 void ListFind(PParamArray P, void* R) {
   TStringList* list = SelfOf<TStringList>(P);
   int32_t index = 0;
-  const bool found = list->Find(syslib::ArgStr(P, 1), index);
+  const bool found = list->Find(native::ArgStr(P, 1), index);
   Put<int32_t>(P[2], index);
-  syslib::PutBoolean(R, found);
+  native::PutBoolean(R, found);
 }
 
 void ListDelete(TStringList& L, int32_t I) { L.Delete(I); }
@@ -138,7 +137,7 @@ void ListInit(PParamArray P) {
 
 }  // namespace
 
-TClassDeclarations TStringsDeclarations() {
+TUnitRows TStringsDeclarations() {
   TDeclarationList d("TStrings");
   d.Class("TPersistent")
       .Func("TStrings.Add(const S:string):Integer", &Func<&StringsAdd>)
@@ -178,7 +177,7 @@ TClassDeclarations TStringsDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TStringListDeclarations() {
+TUnitRows TStringListDeclarations() {
   TDeclarationList d("TStringList");
   d.Class("TStrings")
       .Type("TStringListSortCompare", "function(List:TStringList;Index1,Index2:Integer):Integer")
@@ -202,7 +201,7 @@ TClassDeclarations TStringListDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TSTRINGS(TZaroCompiler& C) { RegisterDeclarations(C, TStringsDeclarations()); }
-void REGISTER_TSTRINGLIST(TZaroCompiler& C) { RegisterDeclarations(C, TStringListDeclarations()); }
+void REGISTER_TSTRINGS(TZaroCompiler& C) { RegisterUnitRows(C, TStringsDeclarations()); }
+void REGISTER_TSTRINGLIST(TZaroCompiler& C) { RegisterUnitRows(C, TStringListDeclarations()); }
 
 }  // namespace vantrel

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rtl/text_format.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "units/strings_unit.h"
 #include "util/numeric.h"
 #include "util/string_util.h"

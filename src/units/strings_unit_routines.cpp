@@ -22,7 +22,7 @@
 #include "rtl/locale_text.h"
 #include "rtl/text_format.h"
 #include "rtl/variant.h"
-#include "units/native_wrap.h"
+#include "units/unit_decl.h"
 #include "units/strings_unit.h"
 #include "util/environment.h"
 #include "util/phonetic.h"
@@ -30,9 +30,6 @@
 
 namespace vantrel {
 
-using units::RawArg;
-using units::StringArray;
-using units::StringList;
 using SV = std::string_view;
 
 // ---- Format / PrintF ----------------------------------------------------------------
@@ -508,13 +505,13 @@ std::string StrRFD(double r, uint8_t field, uint8_t decimal) { return RightAlign
 
 int32_t CompareStrS(SV a, SV b) { return CompareStr(a, b); }
 int32_t CompareTextS(SV a, SV b) { return CompareText(a, b); }
-units::ScriptEvalBool SameTextS(SV a, SV b) { return {SameText(a, b)}; }
+ScriptEvalBool SameTextS(SV a, SV b) { return {SameText(a, b)}; }
 std::string AnsiUpper(SV s) { return AnsiUpperCase(s); }
 std::string AnsiLower(SV s) { return AnsiLowerCase(s); }
 int32_t AnsiCompareStrS(SV a, SV b) { return AnsiCompareStr(a, b); }
 int32_t AnsiCompareTextS(SV a, SV b) { return AnsiCompareText(a, b); }
-units::ScriptEvalBool AnsiSameTextS(SV a, SV b) { return {AnsiCompareText(a, b) == 0}; }
-units::ScriptEvalBool AnsiSameStrS(SV a, SV b) { return {AnsiCompareStr(a, b) == 0}; }
+ScriptEvalBool AnsiSameTextS(SV a, SV b) { return {AnsiCompareText(a, b) == 0}; }
+ScriptEvalBool AnsiSameStrS(SV a, SV b) { return {AnsiCompareStr(a, b) == 0}; }
 // Upper-cases the variable's own characters: the block is made unique first.
 void StrUpper(RawArg s) {
   const int64_t n = AStrLength(s.Address);
@@ -548,7 +545,7 @@ std::string AdjustLineBreaksS(SV s, uint32_t style) {
 std::string FormatFloatS(SV f, long double v) { return FormatFloat(f, v); }
 std::string FormatCurrS(SV f, Currency v) { return FormatCurr(f, v); }
 int32_t LastDelimiterS(SV d, SV s) { return static_cast<int32_t>(LastDelimiter(d, s)); }
-units::ScriptEvalBool IsDelimiterS(SV d, SV s, int32_t i) { return {IsDelimiter(d, s, i)}; }
+ScriptEvalBool IsDelimiterS(SV d, SV s, int32_t i) { return {IsDelimiter(d, s, i)}; }
 std::string StringOfChar(char c, int32_t l) { return l > 0 ? std::string(static_cast<std::size_t>(l), c) : std::string(); }
 
 // ---- Zero-terminated texts ------------------------------------------------------------------
@@ -729,7 +726,7 @@ std::string DoubleQuote(SV s) { return "\"" + std::string(s) + "\""; }
 #define PROC VANTREL_UNIT_PROC
 
 const TUnitRow kRows[] = {
-    TUnitRow{EUnitRowKind::Type, "(tlbsLF, tlbsCRLF, tlbsCR)", "TTextLineBreakStyle", nullptr, 0, 0.0L},
+    TypeRow("TTextLineBreakStyle", "(tlbsLF, tlbsCRLF, tlbsCR)"),
     FUNC("Squeeze(L:char;Str:string;Width:byte):string", Squeeze),
     FUNC("FirstCapitalPos(Str:string):byte", FirstCapitalPos),
     FUNC("FirstCapital(Str:string):char", FirstCapital),

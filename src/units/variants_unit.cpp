@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/datetime.h"
 #include "rtl/dynarray.h"
 #include "rtl/strings.h"
@@ -22,39 +21,17 @@ namespace {
 uint16_t Code(const void* v) { return VarType(v); }
 uint16_t Base(const void* v) { return Code(v) & VarTypeMask; }
 
-void PutEvalBool(void* r, bool b) {
-  const int32_t x = b ? -1 : 0;
-  std::memcpy(r, &x, 4);
-}
-// The result slot takes the value over; its old value is released.
-void PutVariant(void* r, ScopedVariant& v) {
-  const Variant owned = v.Release();
-  VarClear(r);
-  std::memcpy(r, &owned, sizeof owned);
-}
-template <class T>
-T Arg(PParamArray P, int i) {
-  T v;
-  std::memcpy(&v, P[i], sizeof v);
-  return v;
-}
-// An open array argument's elements widened to 64 bits.
-std::vector<int64_t> Int32Elements(void* slot) {
-  const void* block = DynArraySlotGet(slot);
-  const int64_t n = DynArrayLength(block);
-  std::vector<int64_t> r(static_cast<std::size_t>(n));
-  for (int64_t i = 0; i < n; ++i) {
-    int32_t x;
-    std::memcpy(&x, static_cast<const char*>(block) + 4 * i, 4);
-    r[static_cast<std::size_t>(i)] = x;
-  }
-  return r;
-}
+using native::Arg;
+using native::Put;
+using native::PutEvalBool;
+using native::PutVariant;
+
+// An open array of Int32 (bounds, indices) widened to 64 bits.
+std::vector<int64_t> Int32Elements(const void* slot) { return native::Conv<Int32Array>::Load(slot).Items; }
 
 // ---- Type tests ---------------------------------------------------------------------
 void NVarType(PParamArray P, void* R) {
-  const uint16_t c = Code(P[0]);
-  std::memcpy(R, &c, 2);
+  Put<uint16_t>(R, Code(P[0]));
 }
 void NVarAsType(PParamArray P, void* R) {
   ScopedVariant t;
@@ -71,20 +48,16 @@ void NVarIsClear(PParamArray P, void* R) {
     if (b == VarEmpty) {
       clear = true;
     } else if (b == VarDispatch || b == VarUnknown) {
-      Variant v;
-      std::memcpy(&v, P[0], sizeof v);
-      clear = v.VPointer == nullptr;
+      clear = Arg<Variant>(P, 0).VPointer == nullptr;
     }
   }
   // No custom variant types are registered: a custom code is never clear.
   PutEvalBool(R, clear);
 }
 void NVarIsError(PParamArray P, void* R) {
-  Variant v;
-  std::memcpy(&v, P[0], sizeof v);
+  const Variant v = Arg<Variant>(P, 0);
   const bool isError = v.VType == VarError;
-  const int32_t code = isError ? v.VError : 0;
-  std::memcpy(P[1], &code, 4);
+  Put<int32_t>(P[1], isError ? v.VError : 0);
   PutEvalBool(R, isError);
 }
 void NVarAsError(PParamArray P, void* R) {
@@ -144,7 +117,7 @@ void NVarToDateTime(PParamArray P, void* R) {
   } else {
     d = VarToDate(P[0]);
   }
-  std::memcpy(R, &d, 8);
+  Put<double>(R, d);
 }
 void NVarFromDateTime(PParamArray P, void* R) {
   ScopedVariant t;
@@ -178,7 +151,7 @@ void NVarCompareValue(PParamArray P, void* R) {
     const int c = VarCompare(P[0], P[1]);
     rel = c == 0 ? 0 : c < 0 ? 1 : 2;
   }
-  std::memcpy(R, &rel, 1);
+  Put<uint8_t>(R, rel);
 }
 void NValidArrayType(PParamArray P, void* R) { PutEvalBool(R, VarTypeIsValidArrayType(Arg<uint16_t>(P, 0))); }
 void NValidElementType(PParamArray P, void* R) { PutEvalBool(R, VarTypeIsValidElementType(Arg<uint16_t>(P, 0))); }
@@ -199,24 +172,24 @@ void NVarArrayOf(PParamArray P, void* R) {
 void NVarArrayRedim(PParamArray P) { VarArrayRedim(P[0], Arg<int32_t>(P, 1)); }
 void NVarArrayAsPSafeArray(PParamArray P, void* R) {
   void* d = VarArrayDescriptorOf(P[0]);
-  std::memcpy(R, &d, sizeof d);
+  Put(R, d);
 }
 void NVarCopyNoInd(PParamArray P) { VarCopyNoInd(P[0], P[1]); }
 void NVarArrayDimCount(PParamArray P, void* R) {
   const int32_t n = VarArrayDimCount(P[0]);
-  std::memcpy(R, &n, 4);
+  Put<int32_t>(R, n);
 }
 void NVarArrayLowBound(PParamArray P, void* R) {
   const int32_t n = static_cast<int32_t>(VarArrayLowBound(P[0], Arg<int32_t>(P, 1)));
-  std::memcpy(R, &n, 4);
+  Put<int32_t>(R, n);
 }
 void NVarArrayHighBound(PParamArray P, void* R) {
   const int32_t n = static_cast<int32_t>(VarArrayHighBound(P[0], Arg<int32_t>(P, 1)));
-  std::memcpy(R, &n, 4);
+  Put<int32_t>(R, n);
 }
 void NVarArrayLock(PParamArray P, void* R) {
   void* d = VarArrayLock(P[0]);
-  std::memcpy(R, &d, sizeof d);
+  Put(R, d);
 }
 void NVarArrayUnlock(PParamArray P) { VarArrayUnlock(P[0]); }
 void NVarArrayRef(PParamArray P, void* R) {
@@ -238,7 +211,7 @@ void NVarArraySet(PParamArray P) {
   VarArraySetElement(P[0], P[1], idx);
 }
 
-#define C(name, value) TUnitRow{EUnitRowKind::ConstLongInt, nullptr, name, nullptr, value, 0.0L}
+#define C(name, value) ConstRow(EUnitRowKind::ConstLongInt, name, value)
 const TUnitRow kConstants[] = {
     C("VarEmpty", 0),       C("VarNull", 1),         C("VarSmallInt", 2),    C("VarInteger", 3),
     C("VarSingle", 4),      C("VarDouble", 5),       C("VarDate", 7),        C("VarCurrency", 6),
@@ -251,8 +224,8 @@ const TUnitRow kConstants[] = {
 static_assert(std::size(kConstants) == 27);
 #undef C
 
-#define F(text, fn) TUnitRow{EUnitRowKind::Function, text, nullptr, reinterpret_cast<void*>(&fn), 0, 0.0L}
-#define P_(text, fn) TUnitRow{EUnitRowKind::Procedure, text, nullptr, reinterpret_cast<void*>(&fn), 0, 0.0L}
+#define F(text, fn) FuncRow(text, &fn)
+#define P_(text, fn) ProcRow(text, &fn)
 const TUnitRow kRoutines[] = {
     F("function VarType(const V: Variant): TVarType;", NVarType),
     F("function VarAsType(const V: Variant; aVarType: TVarType): Variant;", NVarAsType),
@@ -301,11 +274,25 @@ static_assert(std::size(kRoutines) == 41);
 #undef P_
 
 // The header without its leading keyword and final ";".
-std::string Header(const char* text) {
-  std::string s(text);
-  s = s.substr(s.find(' ') + 1);
+std::string Header(const std::string& text) {
+  std::string s = text.substr(text.find(' ') + 1);
   if (!s.empty() && s.back() == ';') s.pop_back();
   return s;
+}
+
+TUnitRows MakeRows() {
+  TUnitRows rows{
+      ConstRow(EUnitRowKind::ConstVariantEmpty, "Unassigned", 0),
+      BaseTypeCopyRow("HRESULT", ltInt32),
+      BaseTypeCopyRow("TVarType", ltUInt16),
+      TypeRow("TVariantRelationship", "(vrEqual, vrLessThan, vrGreaterThan, vrNotEqual)"),
+  };
+  rows.insert(rows.end(), std::begin(kConstants), std::end(kConstants));
+  for (const TUnitRow& r : kRoutines) {
+    rows.push_back(r);
+    rows.back().Text = Header(r.Text);
+  }
+  return rows;
 }
 
 }  // namespace
@@ -313,18 +300,11 @@ std::string Header(const char* text) {
 std::span<const TUnitRow> VariantsConstantRows() { return kConstants; }
 std::span<const TUnitRow> VariantsRoutineRows() { return kRoutines; }
 
-void REGISTER_VARIANTS(TZaroCompiler& C) {
-  DeclareConstant(C, "Unassigned", Variant{});
-  DeclareBaseTypeCopy(C, ltInt32, "HRESULT");
-  DeclareBaseTypeCopy(C, ltUInt16, "TVarType");
-  DeclareType(C, "(vrEqual, vrLessThan, vrGreaterThan, vrNotEqual)", "TVariantRelationship");
-  RegisterUnitRows(C, kConstants);
-  for (const TUnitRow& r : kRoutines) {
-    if (r.Kind == EUnitRowKind::Function)
-      DeclareFunction(C, Header(r.Text), r.Address);
-    else
-      DeclareProcedure(C, Header(r.Text), r.Address);
-  }
+const TUnitRows& VariantsUnitRows() {
+  static const TUnitRows rows = MakeRows();
+  return rows;
 }
+
+void REGISTER_VARIANTS(TZaroCompiler& C) { RegisterUnitRows(C, VariantsUnitRows()); }
 
 }  // namespace vantrel

@@ -11,6 +11,9 @@ namespace vantrel {
 std::span<const TUnitRow> VariantsConstantRows();
 // The 41 routines with their full headers ("function ..." / "procedure ...").
 std::span<const TUnitRow> VariantsRoutineRows();
+// Everything REGISTER_VARIANTS declares, in order (routine headers without
+// their keyword).
+const TUnitRows& VariantsUnitRows();
 void REGISTER_VARIANTS(TZaroCompiler& C);
 
 }  // namespace vantrel

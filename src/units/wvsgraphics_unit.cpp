@@ -1,5 +1,4 @@
 // The unit wvsgraphics: the graphics session TGraphics over a web request.
-#include "engine/compiler/unit_declarations.h"
 #include "net/http_objects.h"
 #include "units/wvsgraphics_unit.h"
 
@@ -22,7 +21,7 @@ void GraphFree(PParamArray P) { FreeHandle(P); }
 
 }  // namespace
 
-TClassDeclarations TGraphDeclarations() {
+TUnitRows TGraphDeclarations() {
   TDeclarationList d("TGraphics");
   d.Constant("grOk", "Longint", 0)
       .Class("TObject")
@@ -37,6 +36,6 @@ TClassDeclarations TGraphDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TGRAPH(TZaroCompiler& C) { RegisterDeclarations(C, TGraphDeclarations()); }
+void REGISTER_TGRAPH(TZaroCompiler& C) { RegisterUnitRows(C, TGraphDeclarations()); }
 
 }  // namespace vantrel

@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-TClassDeclarations TGraphDeclarations();
+TUnitRows TGraphDeclarations();
 void REGISTER_TGRAPH(TZaroCompiler& C);
 
 }  // namespace vantrel

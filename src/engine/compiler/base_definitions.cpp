@@ -8,6 +8,7 @@
 
 #include "engine/base/build_layout.h"
 #include "engine/base/exceptions.h"
+#include "engine/base/native_args.h"
 #include "engine/base/tokens.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/core_routines.h"
@@ -214,9 +215,7 @@ namespace {
 // An enumeration's value is held in 4 bytes, its ordinal in its base
 // integer type (UInt32).
 void _ZaroOrdEnum(PParamArray Params, void* Result) {
-  uint32_t v;
-  std::memcpy(&v, Params[0], sizeof v);
-  std::memcpy(Result, &v, sizeof v);
+  native::Put(Result, native::Arg<uint32_t>(Params, 0));
 }
 }  // namespace
 

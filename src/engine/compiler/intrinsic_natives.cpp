@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/base/exceptions.h"
+#include "engine/base/native_args.h"
 #include "engine/vm/interpreter.h"
 #include "rtl/dynarray.h"
 #include "rtl/exceptions.h"
@@ -20,17 +21,9 @@
 namespace vantrel {
 namespace {
 
-template <typename T>
-inline T Arg(PParamArray Params, int Index) {
-  T v;
-  std::memcpy(&v, Params[Index], sizeof v);
-  return v;
-}
-template <typename T>
-inline void Put(void* Dest, T v) {
-  std::memcpy(Dest, &v, sizeof v);
-}
-inline void PutBool(void* Result, bool v) { Put<EvalBool>(Result, v ? -1 : 0); }
+using native::Arg;
+using native::Put;
+using native::PutEvalBool;
 
 // The run-time's I/O error of a failed write to standard output.
 [[noreturn]] void RaiseWriteError(int err) { RaiseIoError(IoCodeFromErrno(err != 0 ? err : EIO)); }
@@ -155,7 +148,7 @@ void _ZaroRangeCheck(PParamArray Params) {
 void _ZaroRaiseString(PParamArray Params) { ZaroException(std::string(AStrView(Params[0]))); }
 
 void _ZaroAssigned(PParamArray Params, void* Result) {
-  PutBool(Result, Params[0] != nullptr && Arg<void*>(Params, 0) != nullptr);
+  PutEvalBool(Result, Params[0] != nullptr && Arg<void*>(Params, 0) != nullptr);
 }
 
 // ---- Memory ----------------------------------------------------------------------
@@ -250,7 +243,7 @@ void _ZaroMove(PParamArray Params) {
 
 void _ZaroCompareMem(PParamArray Params, void* Result) {
   const int64_t count = Arg<int64_t>(Params, 2);
-  PutBool(Result, count <= 0 || std::memcmp(Params[0], Params[1], static_cast<std::size_t>(count)) == 0);
+  PutEvalBool(Result, count <= 0 || std::memcmp(Params[0], Params[1], static_cast<std::size_t>(count)) == 0);
 }
 
 // ---- Lengths ----------------------------------------------------------------------
@@ -260,7 +253,7 @@ void _ZaroLength(PParamArray Params, void* Result) {
   Put<int64_t>(Result, DynArrayLength(DynArraySlotGet(Params[0])));
 }
 void _ZaroPointerTextOpen(PParamArray Params, void* Result) {
-  PutBool(Result, OpenPointerText(Arg<const void*>(Params, 0)));
+  PutEvalBool(Result, OpenPointerText(Arg<const void*>(Params, 0)));
 }
 void _ZaroPointerTextClose(PParamArray Params) { ClosePointerText(Arg<const void*>(Params, 0)); }
 

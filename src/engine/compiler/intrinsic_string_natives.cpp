@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/base/exceptions.h"
+#include "engine/base/native_args.h"
 #include "engine/compiler/intrinsic_natives.h"
 #include "rtl/shortstring.h"
 #include "rtl/strings.h"
@@ -14,12 +15,7 @@
 namespace vantrel {
 namespace {
 
-template <typename T>
-inline T Arg(PParamArray Params, int Index) {
-  T v;
-  std::memcpy(&v, Params[Index], sizeof v);
-  return v;
-}
+using native::Arg;
 
 // The slot operations of one element kind.
 template <typename Ch>

@@ -10,13 +10,13 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/compiler/syslib_native_args.h"
+#include "engine/base/native_args.h"
 #include "engine/compiler/syslib_natives.h"
 #include "rtl/convert.h"
 #include "rtl/dynarray.h"
 
 namespace vantrel {
-using namespace syslib;
+using namespace native;
 
 namespace {
 

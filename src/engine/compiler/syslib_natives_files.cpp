@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/compiler/syslib_native_args.h"
+#include "engine/base/native_args.h"
 #include "engine/compiler/syslib_natives.h"
 #include "rtl/binary_reader.h"
 #include "rtl/file_io.h"
@@ -17,7 +17,7 @@
 #include "rtl/run_resources.h"
 
 namespace vantrel {
-using namespace syslib;
+using namespace native;
 
 namespace {
 inline UntypedFile& FileArg(PParamArray Params) { return UntypedFile::Of(Params[0]); }

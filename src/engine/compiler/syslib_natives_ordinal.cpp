@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/compiler/syslib_native_args.h"
+#include "engine/base/native_args.h"
 #include "engine/compiler/syslib_natives.h"
 #include "engine/eval/to_string.h"
 #include "rtl/convert.h"
@@ -16,7 +16,7 @@
 #include "rtl/dynarray.h"
 
 namespace vantrel {
-using namespace syslib;
+using namespace native;
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/compiler/syslib_native_args.h"
+#include "engine/base/native_args.h"
 #include "engine/compiler/syslib_natives.h"
 #include "engine/vm/interpreter.h"
 #include "rtl/convert.h"
@@ -30,7 +30,7 @@
 #include "rtl/run_resources.h"
 
 namespace vantrel {
-using namespace syslib;
+using namespace native;
 
 namespace {
 

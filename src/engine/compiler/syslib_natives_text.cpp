@@ -11,7 +11,7 @@
 
 #include "engine/base/build_layout.h"
 #include "engine/compiler/intrinsic_natives.h"
-#include "engine/compiler/syslib_native_args.h"
+#include "engine/base/native_args.h"
 #include "engine/compiler/syslib_natives.h"
 #include "rtl/charset.h"
 #include "rtl/console_keys.h"
@@ -20,7 +20,7 @@
 #include "rtl/io_result.h"
 
 namespace vantrel {
-using namespace syslib;
+using namespace native;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/native_args.h"
 #include "engine/eval/to_string.h"
 #include "rtl/extended.h"
 #include "rtl/float_format.h"
@@ -12,10 +13,8 @@ namespace vantrel {
 namespace {
 
 void FloatText(PParamArray Params, void* Result, TFloatFormat Format) {
-  int32_t precision, decimals;
-  std::memcpy(&precision, Params[1], sizeof precision);
-  std::memcpy(&decimals, Params[2], sizeof decimals);
-  AStrSetText(Result, FloatToStrF(LoadExtended(Params[0]), Format, precision, decimals));
+  native::PutStr(Result, FloatToStrF(native::ArgExtended(Params, 0), Format, native::Arg<int32_t>(Params, 1),
+                                     native::Arg<int32_t>(Params, 2)));
 }
 
 }  // namespace

@@ -70,13 +70,13 @@ bool GetCurrentRecord(TDataSet& D, TRawPointer Buffer) {
   return D.GetCurrentRecord(static_cast<TRecordBuffer>(Buffer.Ptr));
 }
 bool IsLinkedTo(TDataSet& D, TDataSource* S) { return D.IsLinkedTo(S); }
-bool Locate(TDataSet& D, const std::string& Keys, TVariantArg Values, TLocateOptions Options) {
+bool Locate(TDataSet& D, const std::string& Keys, VariantArg Values, TLocateOptions Options) {
   return D.Locate(Keys, Values.Value, Options);
 }
 void Lookup(PParamArray P, void* R) {
   TDataSet* d = SelfOf<TDataSet>(P);
-  ScopedVariant v = d->Lookup(std::string(syslib::ArgStr(P, 1)), P[2], std::string(syslib::ArgStr(P, 3)));
-  PutVariantResult(R, v);
+  ScopedVariant v = d->Lookup(std::string(native::ArgStr(P, 1)), P[2], std::string(native::ArgStr(P, 3)));
+  native::PutVariant(R, v);
 }
 void Resync(TDataSet& D, TResyncMode Mode) { D.Resync(Mode); }
 int32_t Translate(TDataSet& D, TRawPointer Src, TRawPointer Dest, bool ToOem) {
@@ -120,7 +120,7 @@ void BufLoadFromFile(TCustomBufDataset& D, const std::string& Name) { D.LoadFrom
 
 }  // namespace
 
-TClassDeclarations TDatasetDeclarations() {
+TUnitRows TDatasetDeclarations() {
   TDeclarationList d("TDataset");
   d.Proc("TDataset.Init(AOwner: TComponent);", &DataSetInit)
       .Proc("TDataSet.Append;", &Proc<&TDataSet::Append>)
@@ -195,7 +195,7 @@ TClassDeclarations TDatasetDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TFixedFormatDatasetDeclarations() {
+TUnitRows TFixedFormatDatasetDeclarations() {
   TDeclarationList d("TFixedFormatDataset");
   d.Class("TDataset")
       .Proc("TFixedFormatDataset.Init(AOwner: TComponent);", &FixedFormatInit)
@@ -214,7 +214,7 @@ TClassDeclarations TFixedFormatDatasetDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TSDFDatasetDeclarations() {
+TUnitRows TSDFDatasetDeclarations() {
   TDeclarationList d("TSDFDataset");
   d.Class("TFixedFormatDataset")
       .Proc("TSDFDataset.Init(AOwner: TComponent);", &SDFInit)
@@ -226,7 +226,7 @@ TClassDeclarations TSDFDatasetDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TCSVDatasetDeclarations() {
+TUnitRows TCSVDatasetDeclarations() {
   TDeclarationList d("TCSVDataset");
   d.Class("TFixedFormatDataset")
       .Proc("TCSVDataset.Init(AOwner: TComponent);", &SDFInit)
@@ -236,7 +236,7 @@ TClassDeclarations TCSVDatasetDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TMemDatasetDeclarations() {
+TUnitRows TMemDatasetDeclarations() {
   TDeclarationList d("TMemDataset");
   d.Class("TDataset")
       .Proc("TMemDataset.Init(AOwner: TComponent);", &MemInit)
@@ -247,7 +247,7 @@ TClassDeclarations TMemDatasetDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TBufDatasetDeclarations() {
+TUnitRows TBufDatasetDeclarations() {
   TDeclarationList d("TBufDataset");
   d.Class("TDataset")
       .Proc("TBufDataset.Init(AOwner: TComponent);", &BufInit)

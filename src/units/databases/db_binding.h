@@ -1,8 +1,8 @@
 // The unit databases (aliases db and database): its declaration lists, one
 // per registration routine, and the helpers its wrappers share.  Every
-// wrapper is generated from a C++ signature (class_binding.h); this header
-// adds the readers of the unit's own argument kinds (enumerations, small
-// sets, Currency, Variant and wide-string arguments).
+// wrapper is generated from a C++ signature (engine/base/native_args.h);
+// this header adds the readers of the unit's own argument kinds (small sets,
+// raw pointers).
 #pragma once
 
 #include <cstddef>
@@ -18,35 +18,11 @@ namespace vantrel {
 
 class TZaroCompiler;
 
-// Enumerations pass as 32-bit ordinals, small sets as 32-bit masks.
+// Small sets pass as 32-bit masks.
 template <class E>
-struct TEnumArg {
-  static E Get(PParamArray P, int I) { return static_cast<E>(syslib::Arg<int32_t>(P, I)); }
-};
-template <>
-struct TArgOf<TFieldType> : TEnumArg<TFieldType> {};
-template <>
-struct TArgOf<TBlobStreamMode> : TEnumArg<TBlobStreamMode> {};
-template <class E>
-struct TArgOf<TSmallSet<E>> {
-  static TSmallSet<E> Get(PParamArray P, int I) { return TSmallSet<E>::FromMask(syslib::Arg<uint32_t>(P, I)); }
-};
-template <>
-struct TArgOf<Currency> {
-  static Currency Get(PParamArray P, int I) { return Currency{syslib::Arg<int64_t>(P, I)}; }
-};
-template <>
-struct TArgOf<std::u16string_view> {
-  static std::u16string_view Get(PParamArray P, int I) { return UStrView(P[I]); }
-};
-
-// A Variant argument: the address of the script's 24-byte value.
-struct TVariantArg {
-  const void* Value;
-};
-template <>
-struct TArgOf<TVariantArg> {
-  static TVariantArg Get(PParamArray P, int I) { return {P[I]}; }
+struct native::Conv<TSmallSet<E>> {
+  using H = TSmallSet<E>;
+  static H Load(const void* a) { return TSmallSet<E>::FromMask(Conv<uint32_t>::Load(a)); }
 };
 
 // A Pointer (or PChar) argument, passed through unread.
@@ -54,12 +30,11 @@ struct TRawPointer {
   void* Ptr;
 };
 template <>
-struct TArgOf<TRawPointer> {
-  static TRawPointer Get(PParamArray P, int I) { return {syslib::Arg<void*>(P, I)}; }
+struct native::Conv<TRawPointer> {
+  using H = TRawPointer;
+  static H Load(const void* a) { return {Conv<void*>::Load(a)}; }
 };
 
-// The result slot of a Variant takes the value over.
-void PutVariantResult(void* Result, ScopedVariant& V);
 // Writes Line and a line end to standard output (the channel of Write).
 void WriteStdoutLine(std::string_view Line);
 
@@ -86,30 +61,30 @@ std::size_t ScriptBookmarkCount();
 void DataSetFree(PParamArray P);
 
 // The declaration lists, in the order REGISTER_DB walks them.
-TClassDeclarations DbClassDeclarations();        // the 23 classes
-TClassDeclarations DbTypeDeclarations1();        // TBookmark .. TXBASEDBFType
-TClassDeclarations TFieldDefsAddDeclarations();  // the two TFieldDefs.Add
-TClassDeclarations DbTypeDeclarations2();        // TBlobType .. PDataChangeEvent
-TClassDeclarations TCustomConnectionDeclarations();
-TClassDeclarations TDatabaseDeclarations();
-TClassDeclarations TDataSourceDeclarations();
-TClassDeclarations TDatasetDeclarations();
-TClassDeclarations TFieldDeclarations();
-TClassDeclarations TBlobFieldDeclarations();
-TClassDeclarations TFieldsDeclarations();
-TClassDeclarations TFixedFormatDatasetDeclarations();
-TClassDeclarations TSDFDatasetDeclarations();
-TClassDeclarations TCSVDatasetDeclarations();
-TClassDeclarations TMemDatasetDeclarations();
-TClassDeclarations TBufDatasetDeclarations();
-TClassDeclarations TZivazadDatasetDeclarations();
-TClassDeclarations TruqSQLDeclarations();
-TClassDeclarations DbExportDeclarations();
-TClassDeclarations TODBCQueryDeclarations();
-TClassDeclarations TSQL3QueryDeclarations();
+TUnitRows DbClassDeclarations();        // the 23 classes
+TUnitRows DbTypeDeclarations1();        // TBookmark .. TXBASEDBFType
+TUnitRows TFieldDefsAddDeclarations();  // the two TFieldDefs.Add
+TUnitRows DbTypeDeclarations2();        // TBlobType .. PDataChangeEvent
+TUnitRows TCustomConnectionDeclarations();
+TUnitRows TDatabaseDeclarations();
+TUnitRows TDataSourceDeclarations();
+TUnitRows TDatasetDeclarations();
+TUnitRows TFieldDeclarations();
+TUnitRows TBlobFieldDeclarations();
+TUnitRows TFieldsDeclarations();
+TUnitRows TFixedFormatDatasetDeclarations();
+TUnitRows TSDFDatasetDeclarations();
+TUnitRows TCSVDatasetDeclarations();
+TUnitRows TMemDatasetDeclarations();
+TUnitRows TBufDatasetDeclarations();
+TUnitRows TZivazadDatasetDeclarations();
+TUnitRows TruqSQLDeclarations();
+TUnitRows DbExportDeclarations();
+TUnitRows TODBCQueryDeclarations();
+TUnitRows TSQL3QueryDeclarations();
 
 // Everything REGISTER_DB declares, in order.
-TClassDeclarations DbDeclarations();
+TUnitRows DbDeclarations();
 
 void REGISTER_DB(TZaroCompiler& C);
 void REGISTER_TODBCQUERY(TZaroCompiler& C);

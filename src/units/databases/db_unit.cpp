@@ -15,12 +15,6 @@ namespace vantrel {
 // ---------------------------------------------------------------------------
 // Shared helpers.
 
-void PutVariantResult(void* Result, ScopedVariant& V) {
-  const Variant owned = V.Release();
-  VarClear(Result);
-  std::memcpy(Result, &owned, sizeof owned);
-}
-
 void WriteStdoutLine(std::string_view Line) {
   std::fwrite(Line.data(), 1, Line.size(), stdout);
   std::fputc('\n', stdout);
@@ -109,16 +103,16 @@ void FieldDefsAdd2(TFieldDefs& D, const std::string& Name, TFieldType T, uint16_
 
 void ExportXML(PParamArray P) {
   TDataSet& ds = RequiredArg<TDataSet>(P, 0);
-  DataSetToXML(ds, std::string(syslib::ArgStr(P, 1)));
+  DataSetToXML(ds, std::string(native::ArgStr(P, 1)));
 }
 void ExportXLS(PParamArray P) {
   TDataSet& ds = RequiredArg<TDataSet>(P, 0);
-  DataSetToXLS(ds, std::string(syslib::ArgStr(P, 1)));
+  DataSetToXLS(ds, std::string(native::ArgStr(P, 1)));
 }
 
 }  // namespace
 
-TClassDeclarations DbClassDeclarations() {
+TUnitRows DbClassDeclarations() {
   static constexpr const char* kTree[][2] = {
       {"TField", "TComponent"},
       {"TBlobField", "TField"},
@@ -144,16 +138,16 @@ TClassDeclarations DbClassDeclarations() {
       {"TParam", "TCollectionItem"},
       {"TParams", "TCollection"},
   };
-  TClassDeclarations all;
+  TUnitRows all;
   for (const auto& c : kTree) {
     TDeclarationList d(c[0]);
     d.Class(c[1]);
-    for (TClassDeclaration& r : d.Take()) all.push_back(std::move(r));
+    for (TUnitRow& r : d.Take()) all.push_back(std::move(r));
   }
   return all;
 }
 
-TClassDeclarations DbTypeDeclarations1() {
+TUnitRows DbTypeDeclarations1() {
   TDeclarationList d("");
   d.Type("TBookmark", "Pointer")
       .Type("TBlobData", "AnsiString")
@@ -172,7 +166,7 @@ TClassDeclarations DbTypeDeclarations1() {
   return d.Take();
 }
 
-TClassDeclarations TFieldDefsAddDeclarations() {
+TUnitRows TFieldDefsAddDeclarations() {
   TDeclarationList d("TFieldDefs");
   d.Proc("TFieldDefs.Add(const AName: string;ADataType: TFieldType;ASize: Word;ARequired: Boolean); overload",
          &Proc<&FieldDefsAdd1>)
@@ -180,7 +174,7 @@ TClassDeclarations TFieldDefsAddDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations DbTypeDeclarations2() {
+TUnitRows DbTypeDeclarations2() {
   TDeclarationList d("");
   d.Type("TBlobType", "ftBlob..ftWideMemo")
       .Type("TRecordBuffer", "PChar")
@@ -215,26 +209,26 @@ TClassDeclarations DbTypeDeclarations2() {
   return d.Take();
 }
 
-TClassDeclarations DbExportDeclarations() {
+TUnitRows DbExportDeclarations() {
   TDeclarationList d("");
   d.Proc("DatasetToXML(Dataset:TDataSet;FileName:string)", &ExportXML)
       .Proc("DatasetToXLS(Dataset:TDataSet;FileName:string)", &ExportXLS);
   return d.Take();
 }
 
-TClassDeclarations DbDeclarations() {
-  TClassDeclarations all;
-  for (TClassDeclarations (*part)() :
+TUnitRows DbDeclarations() {
+  TUnitRows all;
+  for (TUnitRows (*part)() :
        {&DbClassDeclarations, &DbTypeDeclarations1, &TFieldDefsAddDeclarations, &DbTypeDeclarations2,
         &TCustomConnectionDeclarations, &TDatabaseDeclarations, &TDataSourceDeclarations, &TDatasetDeclarations,
         &TFieldDeclarations, &TBlobFieldDeclarations, &TFieldsDeclarations, &TFixedFormatDatasetDeclarations,
         &TSDFDatasetDeclarations, &TCSVDatasetDeclarations, &TMemDatasetDeclarations, &TBufDatasetDeclarations,
         &TZivazadDatasetDeclarations, &TruqSQLDeclarations, &DbExportDeclarations}) {
-    for (TClassDeclaration& r : part()) all.push_back(std::move(r));
+    for (TUnitRow& r : part()) all.push_back(std::move(r));
   }
   return all;
 }
 
-void REGISTER_DB(TZaroCompiler& C) { RegisterDeclarations(C, DbDeclarations()); }
+void REGISTER_DB(TZaroCompiler& C) { RegisterUnitRows(C, DbDeclarations()); }
 
 }  // namespace vantrel

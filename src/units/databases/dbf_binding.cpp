@@ -8,14 +8,6 @@
 
 namespace vantrel {
 
-// The xBase enumerations pass as 32-bit ordinals.
-template <>
-struct TArgOf<XBsetSortStatus> : TEnumArg<XBsetSortStatus> {};
-template <>
-struct TArgOf<XBsetIndexUnique> : TEnumArg<XBsetIndexUnique> {};
-template <>
-struct TArgOf<TXBASEDBFType> : TEnumArg<TXBASEDBFType> {};
-
 namespace {
 
 using Z = TZivazadDataSet;
@@ -41,11 +33,11 @@ std::string& Scratch() {
 void ZGetBlob(PParamArray P, void* R) {
   Z* d = SelfOf<Z>(P);
   TField& f = RequiredArg<TField>(P, 1);
-  void* buf = syslib::Arg<void*>(P, 2);
+  void* buf = native::Arg<void*>(P, 2);
   std::string& s = Scratch();
   s.assign(d->GetBlobSize(&f), '\0');
   const int32_t n = s.empty() ? 0 : d->GetBlob(&f, s.data(), s.size());
-  syslib::Put<int32_t>(R, n);
+  native::Put<int32_t>(R, n);
   if (n > 0) {
     if (buf == nullptr) throw EAccessViolation();
     std::memcpy(buf, s.data(), static_cast<std::size_t>(n));
@@ -56,8 +48,8 @@ void ZGetBlob(PParamArray P, void* R) {
 void ZSetBlob(PParamArray P) {
   Z* d = SelfOf<Z>(P);
   TField& f = RequiredArg<TField>(P, 1);
-  const void* src = syslib::Arg<void*>(P, 2);
-  const int32_t size = syslib::Arg<int32_t>(P, 3);
+  const void* src = native::Arg<void*>(P, 2);
+  const int32_t size = native::Arg<int32_t>(P, 3);
   if (size < 0) throw ERangeError();
   if (size > 0 && src == nullptr) throw EAccessViolation();
   std::string& s = Scratch();
@@ -73,16 +65,16 @@ int32_t ZCompareBookmarks(Z& D, TRawPointer B1, TRawPointer B2) {
   return D.CompareBookmarks(ScriptBookmark(B1.Ptr), ScriptBookmark(B2.Ptr));
 }
 bool ZGetCurrentRecord(Z& D, TRawPointer Buffer) { return D.GetCurrentRecord(static_cast<TRecordBuffer>(Buffer.Ptr)); }
-bool ZLocate(Z& D, const std::string& Keys, TVariantArg Values, TLocateOptions Options) {
+bool ZLocate(Z& D, const std::string& Keys, VariantArg Values, TLocateOptions Options) {
   return D.Locate(Keys, Values.Value, Options);
 }
-bool ZLocateNext(Z& D, const std::string& Keys, TVariantArg Values, TLocateOptions Options, int32_t Recn) {
+bool ZLocateNext(Z& D, const std::string& Keys, VariantArg Values, TLocateOptions Options, int32_t Recn) {
   return D.LocateNext(Keys, Values.Value, Options, Recn);
 }
 void ZLookup(PParamArray P, void* R) {
   Z* d = SelfOf<Z>(P);
-  ScopedVariant v = d->Lookup(std::string(syslib::ArgStr(P, 1)), P[2], std::string(syslib::ArgStr(P, 3)));
-  PutVariantResult(R, v);
+  ScopedVariant v = d->Lookup(std::string(native::ArgStr(P, 1)), P[2], std::string(native::ArgStr(P, 3)));
+  native::PutVariant(R, v);
 }
 int32_t ZTranslate(Z& D, TRawPointer Src, TRawPointer Dest, bool ToOem) {
   return D.Translate(static_cast<const char*>(Src.Ptr), static_cast<char*>(Dest.Ptr), ToOem);
@@ -120,15 +112,15 @@ void ZSortTo(Z& D, const std::string& Name, const std::string& Password, const s
 
 }  // namespace
 
-TClassDeclarations TZivazadDatasetDeclarations() {
+TUnitRows TZivazadDatasetDeclarations() {
   TDeclarationList d("TZivazadDataSet");
   d.Class("TDataset");
   // Properties name the class as the table writes it (both spellings are
   // one class to the compiler).
   TDeclarationList lower("TZivazadDataset");
-  TClassDeclarations rows = d.Take();
+  TUnitRows rows = d.Take();
   auto add = [&rows](TDeclarationList& L) {
-    for (TClassDeclaration& r : L.Take()) rows.push_back(std::move(r));
+    for (TUnitRow& r : L.Take()) rows.push_back(std::move(r));
   };
   lower.Proc("TZivazadDataset.Init(AOwner: TComponent);", &ZInit)
       .Proc("TZivazadDataset.AddAlias(const AliasValue,PathValue:String);", &Proc<&AddAlias>)

@@ -51,7 +51,7 @@ void ReleaseResultSet(TruqSQLObject& Q, int32_t RS) { (void)Q.Engine.ReleaseReco
 
 }  // namespace
 
-TClassDeclarations TruqSQLDeclarations() {
+TUnitRows TruqSQLDeclarations() {
   TDeclarationList d("TruqSQL");
   d.Class("TComponent")
       .Proc("TruqSQL.Init(AOwner:TComponent)", &EngineInit)

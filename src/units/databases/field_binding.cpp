@@ -54,13 +54,13 @@ void FieldAsWideString(PParamArray P, void* R) {
 void FieldSetAsWideString(TField& F, std::u16string_view V) { F.SetAsWideString(std::u16string(V)); }
 void FieldAsVariant(PParamArray P, void* R) {
   ScopedVariant v = SelfOf<TField>(P)->AsVariant();
-  PutVariantResult(R, v);
+  native::PutVariant(R, v);
 }
 void FieldCurValue(PParamArray P, void* R) {
   ScopedVariant v = SelfOf<TField>(P)->CurValue();
-  PutVariantResult(R, v);
+  native::PutVariant(R, v);
 }
-void FieldSetAsVariant(TField& F, TVariantArg V) { F.SetAsVariant(V.Value); }
+void FieldSetAsVariant(TField& F, VariantArg V) { F.SetAsVariant(V.Value); }
 void FieldSetDataSet(TField& F, TDataSet* D) { F.SetDataSet(D); }
 
 // ---- Blob fields ----
@@ -83,7 +83,7 @@ void FieldsSetAt(TFields& L, int32_t Index, TField* V) { L.Fields(Index)->Assign
 
 }  // namespace
 
-TClassDeclarations TCustomConnectionDeclarations() {
+TUnitRows TCustomConnectionDeclarations() {
   using C = TCustomConnection;
   TDeclarationList d("TCustomConnection");
   d.Proc("TCustomConnection.Init(AOwner: TComponent);", &ConnectionInit)
@@ -103,7 +103,7 @@ TClassDeclarations TCustomConnectionDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TDatabaseDeclarations() {
+TUnitRows TDatabaseDeclarations() {
   TDeclarationList d("TDatabase");
   d.Proc("TDatabase.Init(AOwner: TComponent);", &DatabaseInit)
       .Proc("TDatabase.CloseDatasets;", &Proc<&TDatabase::CloseDataSets>)
@@ -115,7 +115,7 @@ TClassDeclarations TDatabaseDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TDataSourceDeclarations() {
+TUnitRows TDataSourceDeclarations() {
   TDeclarationList d("TDataSource");
   d.Proc("TDataSource.Init(AOwner: TComponent);", &DataSourceInit)
       .Proc("TDataSource.Edit;", &Proc<&TDataSource::Edit>)
@@ -127,7 +127,7 @@ TClassDeclarations TDataSourceDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TFieldDeclarations() {
+TUnitRows TFieldDeclarations() {
   TDeclarationList d("TField");
   d.Proc("TField.Init(AOwner: TComponent);", &FieldInit)
       .Proc("TField.Clear;", &Proc<&TField::Clear>)
@@ -173,7 +173,7 @@ TClassDeclarations TFieldDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TBlobFieldDeclarations() {
+TUnitRows TBlobFieldDeclarations() {
   TDeclarationList d("TBlobField");
   d.Proc("TBlobField.Init(AOwner: TField);", &BlobFieldInit)
       .Proc("TBlobField.Clear; override", &Proc<&TBlobField::Clear>)
@@ -190,7 +190,7 @@ TClassDeclarations TBlobFieldDeclarations() {
   return d.Take();
 }
 
-TClassDeclarations TFieldsDeclarations() {
+TUnitRows TFieldsDeclarations() {
   TDeclarationList d("TFields");
   d.Proc("TFields.Init(ADataset: TDataSet);", &FieldsInit)
       .Property("Fields", "TField", &Func<&FieldsAt>, &Proc<&FieldsSetAt>, "longint")

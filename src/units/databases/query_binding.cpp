@@ -60,14 +60,14 @@ TDeclarationList QueryDeclarations(const std::string& C) {
 
 }  // namespace
 
-TClassDeclarations TODBCQueryDeclarations() {
+TUnitRows TODBCQueryDeclarations() {
   TDeclarationList d = QueryDeclarations<sql::TODBCQuery>("TODBCQuery");
   d.Property("LastError", "string", &Func<&TDriverQueryBase::LastError>, nullptr)
       .Proc("TODBCQuery.Free()", &QueryFree);
   return d.Take();
 }
 
-TClassDeclarations TSQL3QueryDeclarations() {
+TUnitRows TSQL3QueryDeclarations() {
   TDeclarationList d = QueryDeclarations<sql::TSQL3Query>("TSQL3Query");
   d.Property("LastAutoincID", "Int64", &Func<&LastAutoincID>, nullptr)
       .Property("LastError", "string", &Func<&TDriverQueryBase::LastError>, nullptr)
@@ -75,7 +75,7 @@ TClassDeclarations TSQL3QueryDeclarations() {
   return d.Take();
 }
 
-void REGISTER_TODBCQUERY(TZaroCompiler& C) { RegisterDeclarations(C, TODBCQueryDeclarations()); }
-void REGISTER_TSQL3QUERY(TZaroCompiler& C) { RegisterDeclarations(C, TSQL3QueryDeclarations()); }
+void REGISTER_TODBCQUERY(TZaroCompiler& C) { RegisterUnitRows(C, TODBCQueryDeclarations()); }
+void REGISTER_TSQL3QUERY(TZaroCompiler& C) { RegisterUnitRows(C, TSQL3QueryDeclarations()); }
 
 }  // namespace vantrel

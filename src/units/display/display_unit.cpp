@@ -5,20 +5,17 @@
 #include <ctime>
 #include <string>
 
-#include "engine/compiler/unit_declarations.h"
 #include "rtl/console.h"
+#include "rtl/cp437.h"
 #include "rtl/shortstring.h"
 #include "units/display/screen_toolkit.h"
-#include "units/native_wrap.h"
 #include "units/unit_decl.h"
-#include "rtl/cp437.h"
 #include "util/numeric.h"
 
 namespace vantrel {
 
 namespace {
 
-using units::RawArg;
 
 // X(kind, name, value): the unit's constants in registration order.  ExtKey
 // is the two-character text #0 + the code; ShiftAltKey the letter then #27.
@@ -243,28 +240,28 @@ constexpr const char* kKeyTypeText =
 
 template <auto Fn>
 void* P() {
-  return reinterpret_cast<void*>(&units::NativeProc<Fn>);
+  return reinterpret_cast<void*>(&NativeProc<Fn>);
 }
 template <auto Fn>
 void* F() {
-  return reinterpret_cast<void*>(&units::NativeFunc<Fn>);
+  return reinterpret_cast<void*>(&NativeFunc<Fn>);
 }
 
-std::vector<TDisplayDeclaration> MakeDeclarations() {
-  using D = TDisplayDeclaration;
-  std::vector<D> d;
-  auto cnst = [&d](D::Kind k, const char* name, int64_t v) { d.push_back({k, name, "", v, nullptr}); };
-  auto text = [&d](const char* name, std::string t) { d.push_back({D::ConstString, name, std::move(t), 0, nullptr}); };
-#define VANTREL_DISPLAY_LongInt(name, v) cnst(D::ConstLongInt, #name, v);
-#define VANTREL_DISPLAY_LongWord(name, v) cnst(D::ConstLongWord, #name, v);
-#define VANTREL_DISPLAY_SharedLongInt(name, v) cnst(D::SharedLongInt, #name, v);
-#define VANTREL_DISPLAY_Char(name, v) cnst(D::ConstChar, #name, v);
+TUnitRows MakeDeclarations() {
+  using K = EUnitRowKind;
+  TUnitRows d;
+  auto cnst = [&d](K k, const char* name, int64_t v) { d.push_back(ConstRow(k, name, v)); };
+  auto text = [&d](const char* name, std::string t) { d.push_back(StringConstRow(K::ConstString, name, std::move(t))); };
+#define VANTREL_DISPLAY_LongInt(name, v) cnst(K::ConstLongInt, #name, v);
+#define VANTREL_DISPLAY_LongWord(name, v) cnst(K::ConstLongWord, #name, v);
+#define VANTREL_DISPLAY_SharedLongInt(name, v) cnst(K::SharedLongInt, #name, v);
+#define VANTREL_DISPLAY_Char(name, v) cnst(K::ConstChar, #name, v);
 #define VANTREL_DISPLAY_ExtKey(name, v) text(#name, std::string(1, '\0') + static_cast<char>(v));
 #define VANTREL_DISPLAY_ShiftAltKey(name, v) text(#name, std::string(1, v) + '\x1b');
 #define VANTREL_DISPLAY_ROW(kind, name, v) VANTREL_DISPLAY_##kind(name, v)
   VANTREL_DISPLAY_CONSTANTS(VANTREL_DISPLAY_ROW)
 #undef VANTREL_DISPLAY_ROW
-  auto var = [&d](const char* name, const char* type, void* addr) { d.push_back({D::HostVar, name, type, 0, addr}); };
+  auto var = [&d](const char* name, const char* type, void* addr) { d.push_back(HostVariableRow(name, type, addr)); };
   var("TextAttr", "Byte", &ConsoleTextAttr);
   var("WindMax", "Word", &ConsoleWindMax);
   var("WindMaxX", "LongWord", &ConsoleWindMaxX);
@@ -272,10 +269,10 @@ std::vector<TDisplayDeclaration> MakeDeclarations() {
   var("WindMin", "Word", &ConsoleWindMin);
   var("WindMinX", "LongWord", &ConsoleWindMinX);
   var("WindMinY", "LongWord", &ConsoleWindMinY);
-  d.push_back({D::Type, "KeyType", kKeyTypeText, 0, nullptr});
-  d.push_back({D::Type, "KeySetType", "set of KeyType", 0, nullptr});
-  auto proc = [&d](const char* h, void* a) { d.push_back({D::Procedure, "", h, 0, a}); };
-  auto func = [&d](const char* h, void* a) { d.push_back({D::Function, "", h, 0, a}); };
+  d.push_back(TypeRow("KeyType", kKeyTypeText));
+  d.push_back(TypeRow("KeySetType", "set of KeyType"));
+  auto proc = [&d](const char* h, void* a) { d.push_back({K::Procedure, h, {}, a}); };
+  auto func = [&d](const char* h, void* a) { d.push_back({K::Function, h, {}, a}); };
   proc("CursorOn", P<&CursorOn>());
   proc("CursorOff", P<&CursorOff>());
   proc("ClrScr", P<&ClrScr>());
@@ -355,26 +352,14 @@ int64_t LocalUnixSeconds() {
 
 }  // namespace
 
-const std::vector<TDisplayDeclaration>& DisplayDeclarations() {
-  static const std::vector<TDisplayDeclaration> list = MakeDeclarations();
+const TUnitRows& DisplayDeclarations() {
+  static const TUnitRows list = MakeDeclarations();
   return list;
 }
 
 void REGISTER_CRT(TZaroCompiler& C) {
   ConsoleInstall();
-  for (const TDisplayDeclaration& d : DisplayDeclarations()) {
-    switch (d.DeclKind) {
-      case TDisplayDeclaration::ConstLongInt: DeclareConstant(C, d.Name, static_cast<int32_t>(d.Value)); break;
-      case TDisplayDeclaration::ConstLongWord: DeclareConstant(C, d.Name, static_cast<uint32_t>(d.Value)); break;
-      case TDisplayDeclaration::ConstChar: DeclareConstant(C, d.Name, static_cast<char>(d.Value)); break;
-      case TDisplayDeclaration::ConstString: DeclareStringConstant(C, d.Name, d.Text); break;
-      case TDisplayDeclaration::SharedLongInt: DeclareConstUnlessPresent(C, d.Name, static_cast<int32_t>(d.Value)); break;
-      case TDisplayDeclaration::HostVar: DeclareHostVariable(C, d.Text, d.Address, d.Name); break;
-      case TDisplayDeclaration::Type: DeclareType(C, d.Text, d.Name); break;
-      case TDisplayDeclaration::Procedure: DeclareProcedure(C, d.Text, d.Address); break;
-      case TDisplayDeclaration::Function: DeclareFunction(C, d.Text, d.Address); break;
-    }
-  }
+  RegisterUnitRows(C, DisplayDeclarations());
 }
 
 void DisplayPipeWrite(std::string_view s, bool utf8) {

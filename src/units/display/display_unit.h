@@ -9,31 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "units/unit_decl.h"
+
 namespace vantrel {
 
 class TZaroCompiler;
 
-// One declaration of the unit, in registration order.
-struct TDisplayDeclaration {
-  enum Kind {
-    ConstLongInt,    // Value
-    ConstLongWord,   // Value
-    ConstChar,       // Value
-    ConstString,     // Text
-    SharedLongInt,   // Value, declared only when no global of that name exists
-    HostVar,         // Text: the script type; Address: the console's storage
-    Type,            // Text: the type text
-    Procedure,       // Text: the header; Address: the native
-    Function,        // Text: the header; Address: the native
-  } DeclKind;
-  std::string Name;
-  std::string Text;
-  int64_t Value = 0;
-  void* Address = nullptr;
-};
-
 // Everything REGISTER_CRT declares, in order.
-const std::vector<TDisplayDeclaration>& DisplayDeclarations();
+const TUnitRows& DisplayDeclarations();
 
 // REGISTER_CRT: installs the console on standard output and declares the
 // unit on C.

@@ -45,7 +45,7 @@ TEST(ChainsUnit, ValueTypesAndSizes) {
 TEST(ChainsUnit, DeclarationsInRegistrationOrder) {
   const auto decls = ChainDeclarations();
   ASSERT_EQ(decls.size(), 1u + 1 + 1 + 18 * 3 + 3 + 1 + 1 + 7);
-  EXPECT_EQ(decls[0].DeclKind, TChainDeclaration::Class);
+  EXPECT_EQ(decls[0].Kind, EUnitRowKind::Class);
   EXPECT_EQ(decls[0].Name, "TChain");
   EXPECT_EQ(decls[0].Text, "Pointer");
   EXPECT_EQ(decls[1].Text, "TChain.Run(FileName:String);");
@@ -55,14 +55,14 @@ TEST(ChainsUnit, DeclarationsInRegistrationOrder) {
   EXPECT_EQ(decls[21].Text, "TChain.Retrieve(Name:String;Var Val:Boolean); overload;");
   EXPECT_EQ(decls[38].Text, "TChain.Retrieve(Name:String;Var Val:String); overload;");
   EXPECT_EQ(decls[39].Text, "TChain.ReadBoolean(Name:String):Boolean");
-  EXPECT_EQ(decls[39].DeclKind, TChainDeclaration::Function);
+  EXPECT_EQ(decls[39].Kind, EUnitRowKind::Function);
   EXPECT_EQ(decls[44].Text, "TChain.ReadShortInt(Name:String):Int8");
   EXPECT_EQ(decls[51].Text, "TChain.ReadLargeWord(Name:String):UInt64");
   EXPECT_EQ(decls[56].Text, "TChain.ReadString(Name:String):String");
   EXPECT_EQ(decls[57].Text, "TChain.VarExists(Name:String):Boolean;");
   EXPECT_EQ(decls[58].Text, "TChain.Release(Name:String);");
   EXPECT_EQ(decls[59].Text, "TChain.Clear;");
-  EXPECT_EQ(decls[60].DeclKind, TChainDeclaration::Type);
+  EXPECT_EQ(decls[60].Kind, EUnitRowKind::Type);
   EXPECT_EQ(decls[60].Name, "ExceptionType");
   EXPECT_EQ(decls[60].Text, kExceptionTypeText);
   EXPECT_EQ(decls[61].Name, "TException");
@@ -136,13 +136,13 @@ class ChainNatives : public ::testing::Test {
     AStrRelease(&name_);
     AStrRelease(&text_);
   }
-  const TChainDeclaration& Decl(std::string_view Text) {
-    for (const TChainDeclaration& d : decls_)
+  const TUnitRow& Decl(std::string_view Text) {
+    for (const TUnitRow& d : decls_)
       if (d.Text == Text) return d;
     ADD_FAILURE() << "no declaration " << Text;
     return decls_.front();
   }
-  std::vector<TChainDeclaration> decls_ = ChainDeclarations();
+  TUnitRows decls_ = ChainDeclarations();
   std::unique_ptr<TZaroCompiler> compiler_;
   TZaroCompiler* self_ = nullptr;  // the host variable: Params[0] is its address
   void* name_ = nullptr;           // a script string "v"

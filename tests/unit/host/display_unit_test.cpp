@@ -22,7 +22,8 @@
 namespace vantrel {
 namespace {
 
-using D = TDisplayDeclaration;
+using D = TUnitRow;
+using K = EUnitRowKind;
 
 // "Name=Value" words; a trailing "u" marks the LongWord.
 constexpr const char* kColours =
@@ -64,19 +65,20 @@ const char* const kRoutines[] = {
 // One expected declaration as text: "kind name value".
 std::string Describe(const D& d) {
   std::ostringstream s;
-  switch (d.DeclKind) {
-    case D::ConstLongInt: s << "LongInt " << d.Name << ' ' << d.Value; break;
-    case D::ConstLongWord: s << "LongWord " << d.Name << ' ' << d.Value; break;
-    case D::SharedLongInt: s << "LongInt? " << d.Name << ' ' << d.Value; break;
-    case D::ConstChar: s << "Char " << d.Name << ' ' << d.Value; break;
-    case D::ConstString:
+  switch (d.Kind) {
+    case K::ConstLongInt: s << "LongInt " << d.Name << ' ' << d.IntValue; break;
+    case K::ConstLongWord: s << "LongWord " << d.Name << ' ' << d.IntValue; break;
+    case K::SharedLongInt: s << "LongInt? " << d.Name << ' ' << d.IntValue; break;
+    case K::ConstChar: s << "Char " << d.Name << ' ' << d.IntValue; break;
+    case K::ConstString:
       s << "String " << d.Name;
       for (unsigned char c : d.Text) s << ' ' << static_cast<int>(c);
       break;
-    case D::HostVar: s << "var " << d.Name << ':' << d.Text; break;
-    case D::Type: s << "type " << d.Name << '=' << d.Text; break;
-    case D::Procedure: s << "procedure " << d.Text; break;
-    case D::Function: s << "function " << d.Text; break;
+    case K::HostVariable: s << "var " << d.Name << ':' << d.Text; break;
+    case K::Type: s << "type " << d.Name << '=' << d.Text; break;
+    case K::Procedure: s << "procedure " << d.Text; break;
+    case K::Function: s << "function " << d.Text; break;
+    default: s << "unexpected row " << d.Name << d.Text; break;
   }
   return s.str();
 }
@@ -134,7 +136,7 @@ TEST(DisplayUnit, DeclarationsInRegistrationOrder) {
   EXPECT_EQ(got, want);
   // The console variables are the console's own storage.
   for (const D& d : DisplayDeclarations()) {
-    if (d.DeclKind != D::HostVar) continue;
+    if (d.Kind != K::HostVariable) continue;
     const void* want_addr = d.Name == "TextAttr"   ? static_cast<const void*>(&ConsoleTextAttr)
                             : d.Name == "WindMax"  ? static_cast<const void*>(&ConsoleWindMax)
                             : d.Name == "WindMaxX" ? static_cast<const void*>(&ConsoleWindMaxX)

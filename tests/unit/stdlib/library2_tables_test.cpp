@@ -32,7 +32,7 @@ void ExpectRows(std::span<const TUnitRow> rows, const std::vector<Expected>& wan
   ASSERT_EQ(rows.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(want[i].Text);
-    EXPECT_STREQ(rows[i].Text, want[i].Text);
+    EXPECT_EQ(rows[i].Text, want[i].Text);
     EXPECT_EQ(rows[i].Kind, want[i].Function ? EUnitRowKind::Function : EUnitRowKind::Procedure);
     EXPECT_NE(rows[i].Address, nullptr);
   }
@@ -144,10 +144,10 @@ TEST(Library2Tables, HtmlTools) {
               {"ChunkSplit(const S:string;len:Word=76;E:String=#13#10):string", true}});
 }
 
-std::vector<std::string> Texts(const TClassDeclarations& d) {
+std::vector<std::string> Texts(const TUnitRows& d) {
   std::vector<std::string> r;
-  for (const TClassDeclaration& x : d)
-    r.push_back(x.DeclKind == TClassDeclaration::Class ? "class " + x.Name + " over " + x.Text : x.Text);
+  for (const TUnitRow& x : d)
+    r.push_back(x.Kind == EUnitRowKind::Class ? "class " + x.Name + " over " + x.Text : x.Text);
   return r;
 }
 
@@ -195,10 +195,10 @@ TEST(Library2Tables, VariantsAndSorts) {
   }
   const auto routines = VariantsRoutineRows();
   ASSERT_EQ(routines.size(), 41u);
-  EXPECT_STREQ(routines[0].Text, "function VarType(const V: Variant): TVarType;");
-  EXPECT_STREQ(routines[13].Text, "function VarIsArray(const A: Variant; AResolveByRef: EvalBool = True): EvalBool;");
-  EXPECT_STREQ(routines[30].Text, "procedure VarArrayRedim(var A: Variant; HighBound: LongInt);");
-  EXPECT_STREQ(routines[40].Text,
+  EXPECT_EQ(routines[0].Text, "function VarType(const V: Variant): TVarType;");
+  EXPECT_EQ(routines[13].Text, "function VarIsArray(const A: Variant; AResolveByRef: EvalBool = True): EvalBool;");
+  EXPECT_EQ(routines[30].Text, "procedure VarArrayRedim(var A: Variant; HighBound: LongInt);");
+  EXPECT_EQ(routines[40].Text,
                "procedure VarArraySet(var A: Variant; const Value: Variant; Indices: array of Int32);");
   for (const TUnitRow& r : routines)
     EXPECT_EQ(std::string(r.Text).rfind(r.Kind == EUnitRowKind::Function ? "function " : "procedure ", 0), 0u) << r.Text;

@@ -36,7 +36,7 @@ std::vector<std::string> Procedures(std::span<const TUnitRow> rows) {
 
 const TUnitRow* Find(std::span<const TUnitRow> rows, std::string_view text) {
   for (const TUnitRow& r : rows)
-    if (r.Text && text == r.Text) return &r;
+    if (text == r.Text) return &r;
   return nullptr;
 }
 
@@ -55,10 +55,11 @@ TEST(MathUnitTable, ConstantsThenRandSeedThenRoutines) {
   EXPECT_EQ(longints, 9);
   EXPECT_EQ(int64s, 6);
   EXPECT_EQ(extendeds, 88);
-  EXPECT_STREQ(rows[0].Name, "ZeroValue");
-  EXPECT_STREQ(rows[102].Name, "Yocto");
-  EXPECT_EQ(rows[103].Kind, EUnitRowKind::HostInt32);
-  EXPECT_STREQ(rows[103].Name, "RandSeed");
+  EXPECT_EQ(rows[0].Name, "ZeroValue");
+  EXPECT_EQ(rows[102].Name, "Yocto");
+  EXPECT_EQ(rows[103].Kind, EUnitRowKind::HostBaseVariable);
+  EXPECT_EQ(rows[103].IntValue, static_cast<int64_t>(ltInt32));
+  EXPECT_EQ(rows[103].Name, "RandSeed");
   EXPECT_EQ(reinterpret_cast<uintptr_t>(rows[103].Address) % 4, 0u);
   // The NaN is the processor's default NaN (sign set, significand C000...).
   unsigned char bytes[10];
@@ -119,8 +120,8 @@ TEST(StringsUnitTables, RoutineLibraryInRegistrationOrder) {
   const auto rows = StringRoutineRows();
   ASSERT_EQ(rows.size(), 88u);
   EXPECT_EQ(rows[0].Kind, EUnitRowKind::Type);
-  EXPECT_STREQ(rows[0].Name, "TTextLineBreakStyle");
-  EXPECT_STREQ(rows[0].Text, "(tlbsLF, tlbsCRLF, tlbsCR)");
+  EXPECT_EQ(rows[0].Name, "TTextLineBreakStyle");
+  EXPECT_EQ(rows[0].Text, "(tlbsLF, tlbsCRLF, tlbsCR)");
   const std::vector<std::string> expected = {
       "Squeeze", "FirstCapitalPos", "FirstCapital", "Last", "First", "Strip", "PosWord", "ExtractWords",
       "StrToDouble", "DoubleToStr", "CompareStr", "CompareText", "SameText", "AnsiUpperCase", "AnsiLowerCase",

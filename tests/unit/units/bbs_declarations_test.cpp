@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "declaration_rows.h"
 #include "units/bbs_unit.h"
 
 namespace vantrel {
 namespace {
-
-std::string RowText(const TClassDeclaration& d) {
-  switch (d.DeclKind) {
-    case TClassDeclaration::Class: return "class " + d.Name + "(" + d.Text + ")";
-    case TClassDeclaration::Type: return "type " + d.Name + "=" + d.Text;
-    case TClassDeclaration::StringType: return "string " + d.Name;
-    case TClassDeclaration::Procedure: return "procedure " + d.Text;
-    case TClassDeclaration::Function: return "function " + d.Text;
-    case TClassDeclaration::Constant: return "const " + d.Name + ":" + d.Text + "=" + std::to_string(d.Value);
-  }
-  return "?";
-}
 
 TEST(BbsDeclarations, RowsInOrder) {
   std::vector<std::string> want;
@@ -116,13 +105,8 @@ TEST(BbsDeclarations, RowsInOrder) {
   want.push_back("procedure TQJJamObj.Free();");
   EXPECT_EQ(want.size(), 82u + 3 + 78);
 
-  std::vector<std::string> got;
-  for (const TClassDeclaration& d : BbsDeclarations()) {
-    got.push_back(RowText(d));
-    const bool routine = d.DeclKind == TClassDeclaration::Procedure || d.DeclKind == TClassDeclaration::Function;
-    EXPECT_EQ(routine, d.Address != nullptr) << RowText(d);
-  }
-  EXPECT_EQ(got, want);
+  // Every routine, and nothing else, has a native.
+  EXPECT_EQ(test::Texts(BbsDeclarations()), want);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 using test::Rows;
 using test::Texts;
 
-void ExpectRows(const TClassDeclarations& decls, const Rows& expected) { EXPECT_EQ(Texts(decls), expected); }
+void ExpectRows(const TUnitRows& decls, const Rows& expected) { EXPECT_EQ(Texts(decls), expected); }
 
 TEST(ClassDeclarations, Classes) {
   ExpectRows(TObjectDeclarations(),

@@ -27,10 +27,10 @@ namespace {
 using test::Rows;
 using test::Texts;
 
-TClassDeclarations AllDeclarations() {
-  TClassDeclarations all = DbDeclarations();
-  for (TClassDeclarations (*part)() : {&TODBCQueryDeclarations, &TSQL3QueryDeclarations})
-    for (TClassDeclaration& r : part()) all.push_back(std::move(r));
+TUnitRows AllDeclarations() {
+  TUnitRows all = DbDeclarations();
+  for (TUnitRows (*part)() : {&TODBCQueryDeclarations, &TSQL3QueryDeclarations})
+    for (TUnitRow& r : part()) all.push_back(std::move(r));
   return all;
 }
 
@@ -47,9 +47,9 @@ TEST(DatabasesDeclarations, MatchTheGoldenList) {
 
 TEST(DatabasesDeclarations, ClassAndTypeCounts) {
   int classes = 0, types = 0;
-  for (const TClassDeclaration& d : AllDeclarations()) {
-    classes += d.DeclKind == TClassDeclaration::Class;
-    types += d.DeclKind == TClassDeclaration::Type;
+  for (const TUnitRow& d : AllDeclarations()) {
+    classes += d.Kind == EUnitRowKind::Class;
+    types += d.Kind == EUnitRowKind::Type;
   }
   EXPECT_EQ(classes, 32);
   EXPECT_EQ(types, 35);
@@ -61,7 +61,7 @@ TEST(DatabasesDeclarations, ClassAndTypeCounts) {
 void* NativeOf(const std::string& Row) {
   static const std::map<std::string, void*> natives = [] {
     std::map<std::string, void*> m;
-    for (const TClassDeclaration& d : AllDeclarations()) m.emplace(test::RowText(d), d.Address);
+    for (const TUnitRow& d : AllDeclarations()) m.emplace(test::RowText(d), d.Address);
     return m;
   }();
   auto it = natives.find(Row);

@@ -16,28 +16,31 @@ using Rows = std::vector<std::string>;
 // One row: "class Name(Parent)", "type Name=Text", "string Name",
 // "procedure Header", "function Header", and for a constant
 // "const Name:Type=Value", or with ConstantValues false "const Name".
-inline std::string RowText(const TClassDeclaration& d, bool ConstantValues = true) {
-  switch (d.DeclKind) {
-    case TClassDeclaration::Class: return "class " + d.Name + "(" + d.Text + ")";
-    case TClassDeclaration::Type: return "type " + d.Name + "=" + d.Text;
-    case TClassDeclaration::StringType: return "string " + d.Name;
-    case TClassDeclaration::Procedure: return "procedure " + d.Text;
-    case TClassDeclaration::Function: return "function " + d.Text;
-    case TClassDeclaration::Heading: return d.Text;
-    case TClassDeclaration::Constant:
-      return ConstantValues ? "const " + d.Name + ":" + d.Text + "=" + std::to_string(d.Value) : "const " + d.Name;
+inline std::string RowText(const TUnitRow& d, bool ConstantValues = true) {
+  auto constant = [&](const char* Typ) {
+    return ConstantValues ? "const " + d.Name + ":" + Typ + "=" + std::to_string(d.IntValue) : "const " + d.Name;
+  };
+  switch (d.Kind) {
+    case EUnitRowKind::Class: return "class " + d.Name + "(" + d.Text + ")";
+    case EUnitRowKind::Type: return "type " + d.Name + "=" + d.Text;
+    case EUnitRowKind::BaseTypeCopy: return "string " + d.Name;
+    case EUnitRowKind::Procedure: return "procedure " + d.Text;
+    case EUnitRowKind::Function: return "function " + d.Text;
+    case EUnitRowKind::Heading: return d.Text;
+    case EUnitRowKind::ConstLongInt: return constant("Longint");
+    case EUnitRowKind::ConstLongWord: return constant("Cardinal");
+    case EUnitRowKind::ConstVariantInt64: return constant("Variant");
+    default: break;
   }
   return "?";
 }
 
 // The rows of a whole list; every routine, and nothing else, has a native.
-inline Rows Texts(const TClassDeclarations& decls, bool ConstantValues = true) {
+inline Rows Texts(const TUnitRows& decls, bool ConstantValues = true) {
   Rows r;
-  for (const TClassDeclaration& d : decls) {
+  for (const TUnitRow& d : decls) {
     r.push_back(RowText(d, ConstantValues));
-    const bool routine = d.DeclKind == TClassDeclaration::Procedure || d.DeclKind == TClassDeclaration::Function ||
-                         d.DeclKind == TClassDeclaration::Heading;
-    EXPECT_EQ(routine, d.Address != nullptr) << RowText(d, ConstantValues);
+    EXPECT_EQ(d.IsRoutine(), d.Address != nullptr) << RowText(d, ConstantValues);
   }
   return r;
 }

@@ -127,7 +127,7 @@ TEST(EnvironmentDeclarations, ConstantKindsAndValues) {
   for (const Case& c : cases) {
     bool seen = false;
     for (const TUnitRow& r : EnvironmentUnitRows())
-      if (r.Name != nullptr && std::string(r.Name) == c.Name) {
+      if (r.Name == c.Name) {
         seen = true;
         EXPECT_EQ(r.Kind, c.Kind) << c.Name;
         EXPECT_EQ(r.IntValue, c.Value) << c.Name;
@@ -135,7 +135,7 @@ TEST(EnvironmentDeclarations, ConstantKindsAndValues) {
     EXPECT_TRUE(seen) << c.Name;
   }
   for (const TUnitRow& r : EnvironmentUnitRows()) {
-    if (r.Name == nullptr) continue;
+    if (r.Name.empty()) continue;
     const std::string n = r.Name;
     if (n == "MaxTDateTime") EXPECT_EQ(static_cast<double>(r.FloatValue), 2958465.99999999);
     if (n == "MinTDateTime") EXPECT_EQ(r.FloatValue, -693593.0L);

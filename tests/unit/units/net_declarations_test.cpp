@@ -21,17 +21,17 @@ using test::Texts;
 
 
 // The native of the routine named Class.Name (the text before "(" or ":").
-void* NativeOf(const TClassDeclarations& decls, const std::string& Name) {
-  for (const TClassDeclaration& d : decls) {
+void* NativeOf(const TUnitRows& decls, const std::string& Name) {
+  for (const TUnitRow& d : decls) {
     const std::string head = d.Text.substr(0, d.Text.find_first_of("(:"));
-    if ((d.DeclKind == TClassDeclaration::Procedure || d.DeclKind == TClassDeclaration::Function) && head == Name)
+    if ((d.Kind == EUnitRowKind::Procedure || d.Kind == EUnitRowKind::Function) && head == Name)
       return d.Address;
   }
   ADD_FAILURE() << "no routine " << Name;
   return nullptr;
 }
 
-void ExpectShared(const TClassDeclarations& decls, const std::vector<std::vector<std::string>>& groups) {
+void ExpectShared(const TUnitRows& decls, const std::vector<std::vector<std::string>>& groups) {
   std::map<void*, std::string> seen;
   for (const auto& g : groups) {
     void* first = NativeOf(decls, g[0]);
@@ -41,7 +41,7 @@ void ExpectShared(const TClassDeclarations& decls, const std::vector<std::vector
 }
 
 TEST(NetDeclarations, Sockets) {
-  const TClassDeclarations d = TQJSockDeclarations();
+  const TUnitRows d = TQJSockDeclarations();
   const std::string enc =
       "TQJSock.EnableEncryption(Const HandShakeMode:TQJHandShakeMode; Const SupportLevels:TQJCryptoLevels; Const "
       "Ciphers, CAList_PathFileName, PublicCert_PathFileName, PrivateCert_PathFileName, PrivateCert_Password : "
@@ -131,16 +131,17 @@ TEST(NetDeclarations, Sockets) {
 TEST(NetDeclarations, AnsiSocketsConstants) {
   Rows names;
   int strings = 0, chars = 0;
-  for (const TAnsiConstant& k : AnsiBbsConstants()) {
+  for (const TUnitRow& k : AnsiBbsConstants()) {
     names.push_back(k.Name);
-    if (k.Value != nullptr) {
+    if (k.Kind == EUnitRowKind::ConstString || k.Kind == EUnitRowKind::SharedString) {
       EXPECT_EQ(chars, 0) << "string constant " << k.Name << " after a character constant";
       ++strings;
     } else {
+      EXPECT_EQ(k.Kind, EUnitRowKind::ConstChar) << k.Name;
       ++chars;
     }
     const std::string n = k.Name;
-    EXPECT_EQ(k.Shared, n.size() > 2 && n.substr(n.size() - 2) == "BG") << n;
+    EXPECT_EQ(k.Kind == EUnitRowKind::SharedString, n.size() > 2 && n.substr(n.size() - 2) == "BG") << n;
   }
   EXPECT_EQ(strings, 24);
   EXPECT_EQ(chars, 34);
@@ -152,18 +153,18 @@ TEST(NetDeclarations, AnsiSocketsConstants) {
       "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "EOF", "ESC", "FS", "GS", "RS", "US"};
   EXPECT_EQ(names, expected);
   const auto k = AnsiBbsConstants();
-  EXPECT_STREQ(k[0].Value, "\x1b[22;30m");
-  EXPECT_STREQ(k[3].Value, "\x1b[44m");
-  EXPECT_STREQ(k[23].Value, "\x1b[1;37m");
-  EXPECT_EQ(k[28].Char, 3);   // BRK
-  EXPECT_EQ(k[52].Char, 26);  // EOF
-  EXPECT_EQ(k[57].Char, 31);  // US
+  EXPECT_EQ(k[0].Text, "\x1b[22;30m");
+  EXPECT_EQ(k[3].Text, "\x1b[44m");
+  EXPECT_EQ(k[23].Text, "\x1b[1;37m");
+  EXPECT_EQ(k[28].IntValue, 3);   // BRK
+  EXPECT_EQ(k[52].IntValue, 26);  // EOF
+  EXPECT_EQ(k[57].IntValue, 31);  // US
 }
 
 TEST(NetDeclarations, AnsiSocketsMethods) {
-  const TClassDeclarations d = AnsiBbsDeclarations();
+  const TUnitRows d = AnsiBbsDeclarations();
   Rows names;
-  for (const TClassDeclaration& r : d) names.push_back(r.Text.substr(0, r.Text.find_first_of("(:")));
+  for (const TUnitRow& r : d) names.push_back(r.Text.substr(0, r.Text.find_first_of("(:")));
   const Rows expected = {
       "TQJSock.FlushSocket", "TQJSock.Ask", "TQJSock.Prompt", "TQJSock.ReadChar", "TQJSock.Keypressed",
       "TQJSock.AnsiInit", "TQJSock.AnsiHome", "TQJSock.AnsiClrScr", "TQJSock.CursorOn", "TQJSock.CursorOff",

@@ -56,11 +56,11 @@ TEST(PdfDocDeclarations, RowsInOrder) {
       "procedure TPDFDoc.Free()",
   };
   want.insert(want.end(), rest.begin(), rest.end());
-  const TClassDeclarations decls = PdfDocDeclarations();
+  const TUnitRows decls = PdfDocDeclarations();
   const std::vector<std::string> got = test::Texts(decls, false);
   int procs = 0;
-  for (const TClassDeclaration& d : decls) {
-    if (d.DeclKind == TClassDeclaration::Procedure && d.Text.rfind("TPDFCanvas.", 0) == 0 &&
+  for (const TUnitRow& d : decls) {
+    if (d.Kind == EUnitRowKind::Procedure && d.Text.rfind("TPDFCanvas.", 0) == 0 &&
         d.Text.find(".set") == std::string::npos)
       ++procs;
   }

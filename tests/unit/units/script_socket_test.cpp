@@ -20,6 +20,7 @@
 #include "net/script_socket.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
+#include "units/ansisockets_unit.h"
 #include "units/sockets_unit.h"
 
 namespace vantrel {
@@ -47,12 +48,12 @@ struct Session {
 
 // The natives of every socket unit, by routine name.
 void* Native(const std::string& Name) {
-  static const TClassDeclarations all = [] {
-    TClassDeclarations d = TQJSockDeclarations();
+  static const TUnitRows all = [] {
+    TUnitRows d = TQJSockDeclarations();
     for (auto& r : AnsiBbsDeclarations()) d.push_back(r);
     return d;
   }();
-  for (const TClassDeclaration& d : all)
+  for (const TUnitRow& d : all)
     if (d.Text.substr(0, d.Text.find_first_of("(:")) == Name) return d.Address;
   ADD_FAILURE() << "no routine " << Name;
   return nullptr;
@@ -243,7 +244,7 @@ TEST(ScriptSocket, CreateSetsTheLimitAndWrapperLeavesTheSocketOpen) {
 
 TEST(ScriptSocket, HandleChecks) {
   void* freeNative = nullptr;
-  for (const TClassDeclaration& d : TQJSockDeclarations())
+  for (const TUnitRow& d : TQJSockDeclarations())
     if (d.Text == "TQJSock.Free();") freeNative = d.Address;
   ASSERT_NE(freeNative, nullptr);
   auto callFree = [&](TObject*& h) {
