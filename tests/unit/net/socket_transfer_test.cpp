@@ -197,7 +197,7 @@ TEST(SocketReads, TimeLimitsAndCloses) {
       Connected k;
       const auto t0 = std::chrono::steady_clock::now();
       EXPECT_EQ(read(k.sock, 300), "");
-      EXPECT_GE(ElapsedMs(t0), 300);
+      EXPECT_GE(ElapsedMs(t0), 299);  // whole milliseconds of the socket's clock, as below
       EXPECT_TRUE(k.sock.LastReadTimeout());
       EXPECT_NE(k.sock.SocketHandle, -1);
     }
@@ -255,7 +255,9 @@ TEST(SocketReads, DeadlinesAcrossClockBoundaries) {
     Connected k;
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(k.sock.ReadLn(300), "");
-    EXPECT_GE(ElapsedMs(t0), 300) << start;
+    // The limit counts whole milliseconds of the socket's clock: the read
+    // may end up to one millisecond before 300 have passed on this one.
+    EXPECT_GE(ElapsedMs(t0), 299) << start;
     EXPECT_TRUE(k.sock.LastReadTimeout());
     t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(k.sock.WaitForData(250));
