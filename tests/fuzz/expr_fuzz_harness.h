@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "expression_errors.h"
 #include "rtl/exceptions.h"
 #include "xbase/dbf_build.h"
 #include "xbase/dbf_fields.h"
@@ -48,7 +49,7 @@ inline void RunExprInput(const uint8_t* data, size_t size) {
   if (size > 4096) return;
   const std::string text(reinterpret_cast<const char*>(data), size);
   XBO_dBaseFld& t = ExprTable();
-  try {
+  WithExpressionErrors([&] {
     TxbExpHandler h(t.DBFEXPLINK.get(), text, "CUST");
     (void)h.GetExpression();
     (void)h.EnumerateType(17);
@@ -56,12 +57,7 @@ inline void RunExprInput(const uint8_t* data, size_t size) {
     h.ExpressionResult(v);
     TxbVariant out;
     h.ExpressionAsVariant(out);
-  } catch (const EZivazadExpression&) {
-  } catch (const EZivazadError&) {
-  } catch (const EConvertError&) {
-  } catch (const EInvalidOp&) {
-  } catch (const EDivByZero&) {
-  }
+  });
 }
 
 }  // namespace vantrel::fuzz

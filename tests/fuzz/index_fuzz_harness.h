@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "expression_errors.h"
 #include "xbase/dbf_fields.h"
 #include "xbase/ndx.h"
 #include "xbase/ntx.h"
@@ -164,19 +165,6 @@ inline std::vector<uint8_t> IndexFuzzSeed(bool ntx) {
   return IndexReadFile(dir + (ntx ? "/m.ntx" : "/m.ndx"));
 }
 
-// Runs F, letting through only the errors an index may raise (above).
-template <class F>
-void WithIndexErrors(F&& f) {
-  try {
-    f();
-  } catch (const EZivazadError&) {
-  } catch (const EZivazadExpression&) {
-  } catch (const EDivByZero&) {
-  } catch (const EConvertError&) {
-  } catch (const EInvalidOp&) {
-  }
-}
-
 inline void RunIndexInput(const uint8_t* data, size_t size) {
   if (size < 1) return;
   const bool ntx = data[0] & 1;
@@ -184,7 +172,7 @@ inline void RunIndexInput(const uint8_t* data, size_t size) {
   static const std::vector<uint8_t> table = IndexFuzzTable();
   IndexWriteFile(dir + "/t.dbf", table.data(), table.size());
   IndexWriteFile(dir + (ntx ? "/m.ntx" : "/m.ndx"), data + 1, size - 1);
-  WithIndexErrors([&] {
+  WithExpressionErrors([&] {
     XBO_dBaseFld t(dir + "/t.dbf", "", true, false);
     t.XbOpen();
     std::unique_ptr<XBobjIndexFile> f;

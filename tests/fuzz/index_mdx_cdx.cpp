@@ -135,7 +135,7 @@ inline void RunMultiTagInput(const uint8_t* data, size_t size) {
   XBO_dBaseFld t(dir + "/t.dbf", "", true, false);
   t.XbOpen();
   bool opened = true;
-  WithIndexErrors([&] {
+  WithExpressionErrors([&] {
     auto f = OpenMultiTag(format, &t, "m", false);
     if (!f) {
       opened = false;
@@ -144,7 +144,7 @@ inline void RunMultiTagInput(const uint8_t* data, size_t size) {
     ExerciseMultiTag(*f, t);
   });
   if (!opened) return;
-  WithIndexErrors([&] { ChangeMultiTagCopy(format, t, dir); });
+  WithExpressionErrors([&] { ChangeMultiTagCopy(format, t, dir); });
 }
 
 }  // namespace vantrel::fuzz
