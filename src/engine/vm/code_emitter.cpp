@@ -5,43 +5,85 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "engine/base/exceptions.h"
 
 namespace vantrel {
 
 namespace {
 constexpr std::size_t kCodeAlignment = 64;
+// Code of this size and more lives in a mapping of its own, which the
+// kernel may back with huge pages: a large script's code is written once,
+// front to back, and touching it page by page (a fault per 4 KiB) costs
+// more than compiling it on machines where faults are dear.
+constexpr std::size_t kMappedCode = std::size_t{4} << 20;
+
+void AdviseHugePages(void* p, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  madvise(p, size, MADV_HUGEPAGE);  // advice only: without it the code still works
+#else
+  (void)p;
+  (void)size;
+#endif
+}
 }  // namespace
 
 TZaroCodeEmitterBase::TZaroCodeEmitterBase() { Reset(); }
 
-TZaroCodeEmitterBase::~TZaroCodeEmitterBase() { std::free(FBuffer); }
+TZaroCodeEmitterBase::~TZaroCodeEmitterBase() {
+  if (FMapped) {
+    munmap(FBuffer, FAllocated);
+  } else {
+    std::free(FBuffer);
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Buffer.
 
+void TZaroCodeEmitterBase::GrowBuffer(std::size_t Need) {
+  // FCodeSize grows in the fixed steps callers expect; the allocation
+  // behind it doubles so that long code is not copied quadratically.
+  const std::size_t alloc = std::max<std::size_t>({Need, FAllocated * 2, 256});
+  if (alloc >= kMappedCode) {
+    // A mapping is page-aligned, so the code starts on a cache line.
+    const std::size_t bytes = (alloc + 4095) & ~std::size_t{4095};
+    void* p = FMapped ? mremap(FBuffer, FAllocated, bytes, MREMAP_MAYMOVE)
+                      : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    AdviseHugePages(p, bytes);
+    auto* q = static_cast<uint8_t*>(p);
+    if (!FMapped) {
+      if (FCodeSize > 0) std::memcpy(q, FBuffer + FOffset, static_cast<std::size_t>(FCodeSize));
+      std::free(FBuffer);
+    }
+    FBuffer = q;
+    FOffset = 0;
+    FAllocated = bytes;
+    FMapped = true;
+    return;
+  }
+  auto* p = static_cast<uint8_t*>(std::realloc(FBuffer, alloc + kCodeAlignment - 1));
+  if (p == nullptr) throw std::bad_alloc();
+  // The code starts on a cache line: instructions are not multiples of 8
+  // bytes long, so some of their 8-byte operands straddle two lines, and
+  // which ones is then a property of the code alone.  From malloc's
+  // 16-byte alignment it would depend on what the heap held before, and
+  // the same loop could run a sixth slower from one start than from
+  // another.  (realloc keeps the bytes at the old distance from the
+  // allocation's start; they move to the new one.)
+  const std::size_t offset = (kCodeAlignment - reinterpret_cast<uintptr_t>(p) % kCodeAlignment) % kCodeAlignment;
+  if (offset != FOffset && FCodeSize > 0) std::memmove(p + offset, p + FOffset, static_cast<std::size_t>(FCodeSize));
+  FBuffer = p;
+  FOffset = offset;
+  FAllocated = alloc;
+}
+
 void TZaroCodeEmitterBase::SetCodeSize(int32_t Size) {
   if (Size < 0) Size = 0;
-  std::size_t need = static_cast<std::size_t>(Size);
-  if (need > FAllocated || FBuffer == nullptr) {
-    // FCodeSize grows in the fixed steps callers expect; the allocation
-    // behind it doubles so that long code is not copied quadratically.
-    std::size_t alloc = std::max<std::size_t>({need, FAllocated * 2, 256});
-    auto* p = static_cast<uint8_t*>(std::realloc(FBuffer, alloc + kCodeAlignment - 1));
-    if (p == nullptr) throw std::bad_alloc();
-    // The code starts on a cache line: instructions are not multiples of 8
-    // bytes long, so some of their 8-byte operands straddle two lines, and
-    // which ones is then a property of the code alone.  From malloc's
-    // 16-byte alignment it would depend on what the heap held before, and
-    // the same loop could run a sixth slower from one start than from
-    // another.  (realloc keeps the bytes at the old distance from the
-    // allocation's start; they move to the new one.)
-    const std::size_t offset = (kCodeAlignment - reinterpret_cast<uintptr_t>(p) % kCodeAlignment) % kCodeAlignment;
-    if (offset != FOffset && FCodeSize > 0) std::memmove(p + offset, p + FOffset, static_cast<std::size_t>(FCodeSize));
-    FBuffer = p;
-    FOffset = offset;
-    FAllocated = alloc;
-  }
+  const std::size_t need = static_cast<std::size_t>(Size);
+  if (need > FAllocated || FBuffer == nullptr) GrowBuffer(need);
   uint8_t* code = FBuffer + FOffset;
   if (Size > FCodeSize) std::memset(code + FCodeSize, 0, static_cast<std::size_t>(Size - FCodeSize));
   FCodeSize = Size;

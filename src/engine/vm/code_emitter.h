@@ -54,6 +54,8 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
  public:
   TZaroCodeEmitterBase();
   ~TZaroCodeEmitterBase() override;
+  TZaroCodeEmitterBase(const TZaroCodeEmitterBase&) = delete;
+  TZaroCodeEmitterBase& operator=(const TZaroCodeEmitterBase&) = delete;
 
   // Properties.
   void* Code() const { return _PCode; }
@@ -293,12 +295,14 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
  private:
   void WriteField(TOperandFieldKind Kind, uint64_t Value, uint8_t* At);
   void SetCodeSize(int32_t Size);
+  void GrowBuffer(std::size_t Need);
   uint8_t* At(int32_t Offset) { return static_cast<uint8_t*>(_PCode) + Offset; }
 
   void* _PCode = nullptr;
   uint8_t* FBuffer = nullptr;  // allocation behind FCode (grows geometrically)
   std::size_t FOffset = 0;     // of the code in FBuffer: its first cache line
   std::size_t FAllocated = 0;
+  bool FMapped = false;        // FBuffer is a mapping of its own (large code)
   int32_t FCodeCur = 0;
   int32_t FCodeSize = 0;
   std::vector<PCodePos> FCodePointers;

@@ -175,6 +175,33 @@ TEST(CodeEmitter, CodeStartsOnACacheLineAndKeepsItsBytes) {
     ASSERT_EQ(At<uint32_t>(e, static_cast<int32_t>(4 * i)), i * 2654435761u) << i;
 }
 
+// Large code moves from the heap to a mapping of its own and grows there:
+// through both moves and every growth after them the bytes stay, the code
+// stays on a cache line, and the code pointer follows.  A reset keeps the
+// emitter usable and zeroes what is written next.
+TEST(CodeEmitter, LargeCodeKeepsItsBytesThroughEveryMove) {
+  TZaroCodeEmitterBase e;
+  std::vector<uint8_t> chunk(64 * 1024);
+  const int chunks = 300;  // about 19 MiB: past the heap and several mapping growths
+  for (int c = 0; c < chunks; ++c) {
+    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(c * 31 + i * 7);
+    ASSERT_EQ(e.AppendCode(chunk), c * static_cast<int32_t>(chunk.size()));
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(e.Code()) % 64, 0u) << c;
+    ASSERT_EQ(*e.GetPCode(), e.Code());
+  }
+  for (int c = 0; c < chunks; c += 7)
+    for (std::size_t i = 0; i < chunk.size(); i += 4093)
+      ASSERT_EQ(At<uint8_t>(e, c * static_cast<int32_t>(chunk.size()) + static_cast<int32_t>(i)),
+                static_cast<uint8_t>(c * 31 + i * 7))
+          << c << " " << i;
+  e.Reset();
+  EXPECT_EQ(e.CodeLen(), 0);
+  AppendBytes(e, 300, 9);
+  EXPECT_EQ(At<uint8_t>(e, 299), 9);
+  e.CheckOffset(100);
+  EXPECT_EQ(At<uint8_t>(e, 350), 0);
+}
+
 TEST(CodeEmitter, DeleteAndCodePointers) {
   TZaroCodeEmitterBase e;
   for (int i = 0; i < 32; ++i) {
