@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "engine/base/exceptions.h"
 #include "engine/base/tokenizer.h"
@@ -464,6 +465,9 @@ int Kq2Main(int argc, char** argv) {
       status = Kq2MainUnguarded(args, ownPath);
     } catch (const Exception& e) {
       PrintLine("Fatal error: " + e.Message());
+    } catch (const std::bad_alloc&) {
+      // Memory ran out outside a script's run (reading or compiling it).
+      PrintLine("Fatal error: Out of memory");
     } catch (const std::exception& e) {
       PrintLine(std::string("Fatal error: ") + e.what());
     } catch (...) {

@@ -3,7 +3,9 @@
 # allocates until memory runs out ends with the run-time error
 # EOutOfMemory "Out of memory" at its own line and exit status 1, never a
 # signal or "Fatal error: std::bad_alloc"; a try block takes the error and
-# the script goes on; recursion with large frames ends the same way.
+# the script goes on; recursion with large frames ends the same way.  A
+# script too large to read into the memory left ends with "Fatal error: Out
+# of memory", never with the name of a C++ exception.
 #
 #   memory_limit_test.sh KQ2 SANITIZED
 #
@@ -24,11 +26,12 @@ export KQ2_LOG_FILE=$work/kq2.log
 export KQ2_PID_DIR=$work/
 
 fails=0
-# check NAME SCRIPT WANT_STATUS WANT_OUTPUT
+# check NAME SCRIPT WANT_STATUS WANT_OUTPUT [LIMIT_KB]: an empty SCRIPT
+# runs the NAME.p already written.
 check() {
-  printf '%s\n' "$2" > "$1.p"
+  [ -n "$2" ] && printf '%s\n' "$2" > "$1.p"
   local out rc
-  out=$( (ulimit -v 300000; exec timeout --kill-after=5 60 "$kq2" "$1.p") 2>"$1.err")
+  out=$( (ulimit -v "${5:-300000}"; exec timeout --kill-after=5 60 "$kq2" "$1.p") 2>"$1.err")
   rc=$?
   if [ "$rc" != "$3" ] || [ "$out" != "$4" ]; then
     echo "FAIL: $1: status $rc (expected $3)"
@@ -84,5 +87,13 @@ begin
     WriteLn(Exception.ClassName, ' ', n > 1000, ' ', n < 1000000);
   end;
 end." 0 'EOutOfMemory True True'
+
+# 40 MB of comments: reading the text alone needs more than the 50 MB left.
+python3 -c "
+import sys
+with open('large_text.p', 'w') as f:
+    f.write('begin\n' + ('  // ' + 'x' * 95 + '\n') * 400000 + '  WriteLn(1);\nend.\n')
+"
+check large_text "" 217 'Fatal error: Out of memory' 50000
 
 exit $((fails > 0))

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include "engine/base/exceptions.h"
 #include "rtl/charset.h"
@@ -807,23 +808,17 @@ namespace {
 std::string ReadWholeFile(const std::string& name) {
   if (name.find('\0') != std::string::npos) throw EInOutError("File not found");
   errno = 0;
-  std::FILE* f = std::fopen(name.c_str(), "rb");
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "rb"), &std::fclose);
   if (f == nullptr) RaiseFileError(errno);
   std::string bytes;
   char buf[65536];
   for (;;) {
-    std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    bytes.append(buf, n);
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-      std::fclose(f);
-      ZaroException("The script text is too large (2 GB or more)");
-    }
+    std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
+    bytes.append(buf, n);  // may throw std::bad_alloc: the file is closed on the way out
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) ZaroException("The script text is too large (2 GB or more)");
     if (n < sizeof buf) break;
   }
-  bool failed = std::ferror(f) != 0;
-  int err = errno;
-  std::fclose(f);
-  if (failed) RaiseFileError(err == 0 ? EIO : err);
+  if (std::ferror(f.get()) != 0) RaiseFileError(errno == 0 ? EIO : errno);
   return bytes;
 }
 
