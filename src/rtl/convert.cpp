@@ -471,6 +471,43 @@ bool LeadingDecimalExponent(Extended a, int& exponent) {
   return true;
 }
 
+// The digits of a > 0 (finite) rounded to DECIMALS places, a tie away from
+// zero, in whole-number arithmetic: a = m * 2^q exactly, and m * 10^DECIMALS
+// fits 128 bits for up to 19 places.  False when the rounded number does not
+// fit 128 bits or a lies below 2^-127 of a unit of the last place.
+bool FixedDigitsExact(Extended a, int decimals, DecimalDigits& out) {
+  if (decimals > 19) return false;
+  using U128 = unsigned __int128;
+  int e2 = 0;
+  const Extended f = std::frexp(a, &e2);  // f in [0.5, 1): 64 significant bits
+  const uint64_t m = fpcheck_detail::WholeToUInt64(std::ldexp(f, 64));
+  const int q = e2 - 64;
+  uint64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const U128 product = static_cast<U128>(m) * scale;
+  U128 n = 0;
+  if (q >= 0) {
+    if (q >= 128 || (q > 0 && (product >> (128 - q)) != 0)) return false;
+    n = product << q;
+  } else {
+    const int shift = -q;
+    if (shift >= 128) return false;
+    n = product >> shift;
+    const U128 rest = product & ((U128{1} << shift) - 1);
+    if (rest >= (U128{1} << (shift - 1))) ++n;
+  }
+  if (n == 0) return true;
+  char buf[40];
+  char* p = buf + sizeof buf;
+  while (n != 0) {
+    *--p = static_cast<char>('0' + static_cast<int>(n % 10));
+    n /= 10;
+  }
+  out.digits.assign(p, buf + sizeof buf);
+  out.exponent = static_cast<int>(out.digits.size()) - 1 - decimals;
+  return true;
+}
+
 }  // namespace
 
 const char* NonFiniteText(Extended v) noexcept {
@@ -518,6 +555,7 @@ void FloatToFixedDigits(Extended v, int decimals, DecimalDigits& out) {
   out.digits.clear();
   Extended a = std::fabs(v);
   if (a == 0) return;
+  if (std::isfinite(a) && FixedDigitsExact(a, decimals, out)) return;
   // The decimal exponent of the leading digit: 25 digits resolve any Extended
   // below a power of ten, so this rounding never carries into the next decade.
   // Most values have it from their binary exponent without the digits.
