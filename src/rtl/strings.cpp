@@ -204,12 +204,21 @@ void SetLength(void* slot, int64_t length, unsigned elem_size, uint16_t code_pag
   StrSlotReplace(slot, CopyBlock(old, length));
 }
 
-void* Unique(void* slot) {
+// The copy that makes a shared or literal block the slot's own: out of
+// line, so that a slot which holds its block alone (most writes) costs a
+// load and a comparison, with no frame.
+[[gnu::noinline]] void* UniqueCopy(void* slot) {
   void* p = StrSlotGet(slot);
-  if (!p || StrBlockRefCount(p) == 1) return p;
   void* copy = CopyBlock(p, StrHeaderOf(p)->length);
   StrSlotReplace(slot, copy);
   return copy;
+}
+
+inline void* Unique(void* slot) {
+  void* p = StrSlotGet(slot);
+  if (!p || StrBlockRefCount(p) == 1) [[likely]]
+    return p;
+  return UniqueCopy(slot);
 }
 
 // Room for NEED bytes; a block that must move grows by half again, so that
