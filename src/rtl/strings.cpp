@@ -481,6 +481,9 @@ StrHeader* ReusableBlock(const void* slot, std::size_t length, unsigned elem_siz
   if (!old) return nullptr;
   StrHeader* h = StrHeaderOf(old);
   if (h->elem_size != elem_size || Count(h->ref_count).load(std::memory_order_acquire) != 1) return nullptr;
+  // As many characters as it holds now: room enough, and no more than
+  // before.
+  if (static_cast<std::size_t>(h->length) == length) return h;
   if (length > static_cast<std::size_t>(kMaxValueBlockBytes)) return nullptr;
   const std::size_t need = static_cast<std::size_t>(kStrHeaderSize) + (length + 1) * elem_size;
   const std::size_t have = malloc_usable_size(h);
