@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 
@@ -72,7 +74,14 @@ std::size_t TObject::LiveCount() {
 
 int CompareTextAscii(std::string_view A, std::string_view B) {
   const std::size_t n = A.size() < B.size() ? A.size() : B.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  // Runs of equal bytes are equal folded: skip them eight at a time.
+  for (uint64_t a, b; i + 8 <= n; i += 8) {
+    std::memcpy(&a, A.data() + i, 8);
+    std::memcpy(&b, B.data() + i, 8);
+    if (a != b) break;
+  }
+  for (; i < n; ++i) {
     const unsigned char a = LowerAscii(static_cast<unsigned char>(A[i]));
     const unsigned char b = LowerAscii(static_cast<unsigned char>(B[i]));
     if (a != b) return a < b ? -1 : 1;

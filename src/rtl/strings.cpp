@@ -204,12 +204,21 @@ void SetLength(void* slot, int64_t length, unsigned elem_size, uint16_t code_pag
   StrSlotReplace(slot, CopyBlock(old, length));
 }
 
-void* Unique(void* slot) {
+// The copy that makes a shared or literal block the slot's own: out of
+// line, so that a slot which holds its block alone (most writes) costs a
+// load and a comparison, with no frame.
+[[gnu::noinline]] void* UniqueCopy(void* slot) {
   void* p = StrSlotGet(slot);
-  if (!p || StrBlockRefCount(p) == 1) return p;
   void* copy = CopyBlock(p, StrHeaderOf(p)->length);
   StrSlotReplace(slot, copy);
   return copy;
+}
+
+inline void* Unique(void* slot) {
+  void* p = StrSlotGet(slot);
+  if (!p || StrBlockRefCount(p) == 1) [[likely]]
+    return p;
+  return UniqueCopy(slot);
 }
 
 // Room for NEED bytes; a block that must move grows by half again, so that
@@ -472,6 +481,9 @@ StrHeader* ReusableBlock(const void* slot, std::size_t length, unsigned elem_siz
   if (!old) return nullptr;
   StrHeader* h = StrHeaderOf(old);
   if (h->elem_size != elem_size || Count(h->ref_count).load(std::memory_order_acquire) != 1) return nullptr;
+  // As many characters as it holds now: room enough, and no more than
+  // before.
+  if (static_cast<std::size_t>(h->length) == length) return h;
   if (length > static_cast<std::size_t>(kMaxValueBlockBytes)) return nullptr;
   const std::size_t need = static_cast<std::size_t>(kStrHeaderSize) + (length + 1) * elem_size;
   const std::size_t have = malloc_usable_size(h);

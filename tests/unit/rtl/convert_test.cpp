@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -433,6 +434,29 @@ TEST(FloatToText, FixedDigits) {
       EXPECT_EQ(d.exponent, c.exponent) << Hex(c.bytes.data());
     }
     EXPECT_EQ(d.negative, std::signbit(v));
+  }
+}
+
+// Values at and beside the powers of ten, far from and near 1, where the
+// decade of the leading digit decides how many digits are kept: the digits
+// must be those of the library's own fixed rounding (no value here is an
+// exact tie, where the two roundings differ).
+TEST(FloatToText, FixedDigitsAtDecadeEdges) {
+  for (int k = -40; k <= 40; ++k) {
+    const Extended p = std::strtold(("1e" + std::to_string(k)).c_str(), nullptr);
+    for (const Extended v : {std::nextafter(p, 0.0L), p, std::nextafter(p, 2 * p), p * 0.999999L, p * 1.5L}) {
+      for (const int decimals : {0, 1, 2, 5, 12, 30}) {
+        char buf[200];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        ASSERT_EQ(r.ec, std::errc());
+        std::string expected;
+        for (const char* c = buf; c < r.ptr; ++c)
+          if (*c != '.' && (*c != '0' || !expected.empty())) expected.push_back(*c);
+        DecimalDigits d;
+        FloatToFixedDigits(v, decimals, d);
+        EXPECT_EQ(d.digits, expected) << "1e" << k << " " << static_cast<double>(v) << " decimals " << decimals;
+      }
+    }
   }
 }
 

@@ -140,6 +140,15 @@ TEST(TextAscii, FoldsAsciiLettersOnly) {
       {"_"sv, "A"sv, false, -1},
       {"a\0b"sv, "A\0B"sv, true, 0},
       {"a\0b"sv, "a\0c"sv, false, -1},
+      // Differences past the first eight and sixteen bytes, after equal and
+      // after case-folded runs, and a shorter string that is a prefix.
+      {"bolt-00010;qty=28"sv, "BOLT-00010;QTY=29"sv, false, -1},
+      {"abcdefghijklmnopq"sv, "abcdefghijklmnopQ"sv, true, 0},
+      {"abcdefgh_"sv, "abcdefghA"sv, false, -1},
+      {"abcdefgh"sv, "abcdefghi"sv, false, -1},
+      {"0123456789abcdef\xE9x"sv, "0123456789ABCDEF\xC9x"sv, false, 1},
+      {"AbCdEfGhIjKlMnOp"sv, "aBcDeFgHiJkLmNoP"sv, true, 0},
+      {"same-prefix-same-prefix-z"sv, "same-prefix-same-prefix-@"sv, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.A) + " / " + std::string(c.B));
