@@ -66,7 +66,7 @@ std::string ReadFile(const std::string& path) {
 
 // Runs the test-only python coder; returns its exit status.
 int Reference(const std::string& mode, const std::string& in, const std::string& out) {
-  const fs::path script = fs::path(VANTREL_TEST_DATA) / "../unit/util/lz6_reference.py";
+  const fs::path script = fs::path(VANTREL_TESTS_DIR) / "unit/util/lz6_reference.py";
   const std::string cmd = "python3 " + script.string() + " " + mode + " " + in + " " + out;
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

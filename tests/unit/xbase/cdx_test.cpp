@@ -1153,7 +1153,7 @@ TEST(CdxDamage, RefusedWithoutCrashOrWrite) {
 
 // Record numbers the Perl XBase reader lists for one tag, in file order.
 std::vector<int32_t> PeerRecords(const std::string& file, const char* type, const std::string& tag) {
-  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TEST_DATA + "/../tools/index_keys.pl '" + file +
+  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TESTS_DIR "/tools/index_keys.pl '" + file +
                           "' " + type + " '" + tag + "'";
   std::vector<int32_t> r;
   FILE* p = popen(cmd.c_str(), "r");
@@ -1169,7 +1169,7 @@ std::vector<int32_t> PeerRecords(const std::string& file, const char* type, cons
 }
 
 void Generate(const char* kind, const std::string& out) {
-  const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TEST_DATA + "/../tools/mkindex.py " + kind + " '" +
+  const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TESTS_DIR "/tools/mkindex.py " + kind + " '" +
                           out + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }

@@ -533,7 +533,7 @@ TEST(DbfFields, VisualFoxProBinaryFieldsMadeByAPeer) {
   t->XbStringPutN(5, "new memo");
   t->XbPutRec(1);
   t.reset();
-  FILE* p = popen(("/usr/bin/python3 " + std::string(VANTREL_TEST_DATA) + "/../tools/xbase_table_peer.py " +
+  FILE* p = popen(("/usr/bin/python3 " + std::string(VANTREL_TESTS_DIR) + "/tools/xbase_table_peer.py " +
                    (dir / "v.dbf")).c_str(), "r");
   ASSERT_NE(p, nullptr);
   char line[512] = {};

@@ -794,7 +794,7 @@ TEST(MdxFile, DamagedFilesAreRefused) {
 TEST(MdxFile, GeneratorFileReadsLikeOursAndThePeer) {
   ScratchDir dir;
   auto t = Parts(dir, Numbered(63));
-  const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TEST_DATA + "/../tools/mkindex.py mdx63 '" +
+  const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TESTS_DIR "/tools/mkindex.py mdx63 '" +
                           dir / "PARTS.MDX'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   XBobjMDXFile f(t.get(), "PARTS.MDX", true, false, false, false);

@@ -71,7 +71,7 @@ Keys Walk(XBobjIndexTag* tag) {
 }
 
 Keys Peer(const std::string& file) {
-  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TEST_DATA + "/../tools/index_keys.pl '" + file + "' C";
+  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TESTS_DIR "/tools/index_keys.pl '" + file + "' C";
   Keys r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -389,7 +389,7 @@ TEST(IndexPeerFiles, GeneratorFilesReadInOrder) {
       recs.push_back(b);
     }
     auto t = Table(dir, {c.numeric ? FieldDef{"QTY", 'N', 8, 2} : FieldDef{"NAME", 'C', 10, 0}}, recs);
-    const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TEST_DATA + "/../tools/mkindex.py " + c.kind +
+    const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TESTS_DIR "/tools/mkindex.py " + c.kind +
                             " '" + (dir / c.file) + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::unique_ptr<XBobjIndexFile> f;

@@ -78,7 +78,7 @@ end.
 
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds(std::begin(kBuiltInSeeds), std::end(kBuiltInSeeds));
-  const fs::path tests = fs::path(VANTREL_TEST_DATA).parent_path();
+  const fs::path tests = fs::path(VANTREL_TESTS_DIR);
   std::vector<fs::path> files;
   for (const char* folder : {"zrun", "scripts"}) {
     std::error_code ec;
