@@ -52,7 +52,7 @@ TEST(StringHashFunctions, Values) {
 // Golden values from tests/fixtures/sql/hash_golden.py, an independent script
 // of the hash definitions.
 TEST(StringHashFunctions, MatchGoldenValues) {
-  std::ifstream in(std::string(VANTREL_TEST_DATA) + "/sql/hash_golden.txt");
+  std::ifstream in(std::string(VANTREL_TEST_DATA "/sql/hash_golden.txt"));
   ASSERT_TRUE(in) << "fixture missing";
   std::string line;
   int lines = 0;

@@ -653,7 +653,7 @@ TEST(CdxBuild, LongKeySplitKeepsBothPartsInTheirNodes) {
 TEST(CdxBuild, GeneralKeysLongerThanTheKeyAreCut) {
   // Each Æ gives two weights and two marks: four bytes for one character.
   ScratchDir dir;
-  xbtest::WriteBytes(dir / "G.DBF", xbtest::MakeDbf(0x03, {{"NAME", 'C', 3, 0}}, {" \xC6\xC6\xC6", " ab", " \xC6b"}));
+  xbtest::WriteBytes(dir / "G.DBF", xbtest::MakeDbf(0x03, {{"NAME", 'C', 3, 0}}, {" \xC6\xC6\xC6", " ab", " \xC6" "b"}));
   auto t = std::make_unique<IndexedTable>(dir / "G.DBF", "", true, false);
   t->XbOpen();
   XBobjCDXFile f(t.get(), "G", true, false, true, true);
@@ -663,7 +663,7 @@ TEST(CdxBuild, GeneralKeysLongerThanTheKeyAreCut) {
   XBobjIndexTag* tag = f.TagByNumber(0);
   ASSERT_EQ(tag->KeyLength, 6);
   t->ix = &f;
-  Edit(t.get(), 2, 1, "\xC6\xC6a");
+  Edit(t.get(), 2, 1, "\xC6\xC6" "a");
   t->XbBlank();
   t->XbStringPutN(1, "\xC6\xC6\xC6");
   t->XbAppend();
@@ -1214,7 +1214,7 @@ TEST(CdxPeers, BothLeafLayoutsFromTheGenerator) {
       k.Tag = IgnoreRecNum;
       EXPECT_EQ(tag->KeyFind(&k), n) << kind;
     }
-    if (std::string(kind) == "cdxcontig") EXPECT_EQ(PeerRecords(dir / "G.CDX", "C", "NAME"), Seq(1, 120));
+    if (std::string(kind) == "cdxcontig") { EXPECT_EQ(PeerRecords(dir / "G.CDX", "C", "NAME"), Seq(1, 120)); }
   }
 }
 

@@ -90,9 +90,9 @@ TEST(DbfBuild, BuildersWriteTablesAndMemoFiles) {
     EXPECT_EQ(b[193], 0x1A);
     const auto m = ReadBytes(dir / (std::string("t") + c.memoExt));
     EXPECT_EQ(m.size(), c.memoSize);
-    if (c.version == 0x83) EXPECT_EQ(m[512], 0x1A);
-    if (c.version == 0x8B) EXPECT_EQ(Le32(m, 20), 512u);
-    if (c.version == 0xF5) EXPECT_EQ(m[3], 8);
+    if (c.version == 0x83) { EXPECT_EQ(m[512], 0x1A); }
+    if (c.version == 0x8B) { EXPECT_EQ(Le32(m, 20), 512u); }
+    if (c.version == 0xF5) { EXPECT_EQ(m[3], 8); }
   }
   ScratchDir dir;
   auto plain = XBCREATEDBF2(dir / "p.dbf", '4', {"customer_number,c,300,0", "x,l,5,5"});

@@ -116,7 +116,7 @@ TEST(NtxFile, HeaderAndSlots) {
     EXPECT_EQ(I16(b, 18), 50);
     EXPECT_EQ(I16(b, 20), 1);
     EXPECT_EQ(b[279], c.ascend ? 0 : 1);
-    if (*c.forExpr) EXPECT_EQ(xbtest::Str(b, 282, std::strlen(c.forExpr) + 1), std::string(c.forExpr) + '\0');
+    if (*c.forExpr) { EXPECT_EQ(xbtest::Str(b, 282, std::strlen(c.forExpr) + 1), std::string(c.forExpr) + '\0'); }
     ExpectSlots(b, 1024);
     std::vector<std::string> want = *c.forExpr ? std::vector<std::string>{"c"}
                                                : (c.ascend ? std::vector<std::string>{"a", "b", "c"}
@@ -131,7 +131,7 @@ TEST(NtxFile, HeaderAndSlots) {
     auto ours = Walk(f.TagByNumber(0));
     EXPECT_EQ(ours.size(), want.size());
     // The Perl reader refuses the signature of a file with a FOR condition.
-    if (!*c.forExpr) EXPECT_EQ(ours, Peer(dir / "n.ntx"));
+    if (!*c.forExpr) { EXPECT_EQ(ours, Peer(dir / "n.ntx")); }
   }
 }
 
