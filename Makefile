@@ -74,7 +74,7 @@ tsan: deps $(TSAN_BUILD)/build.ninja
 	$(TSAN_BUILD)/tests/unit_net --gtest_filter='GenericServer*'
 	$(TSAN_BUILD)/tests/unit_sql --gtest_filter='SqlEngineState.*:SqlThreads.*'
 	TSAN_OPTIONS='halt_on_error=0' timeout $(TSAN_SESSIONS_SECONDS) \
-	  python3 tests/brelvox2/server_test.py $(TSAN_BUILD)/src/apps/brelvox2 data_sessions
+	  python3 tests/drivers/brelvox2/server_test.py $(TSAN_BUILD)/src/apps/brelvox2 data_sessions
 
 # The compiler's libFuzzer target (clang, ASan, UBSan), seeded with the
 # script fixtures; new inputs collect in $(FUZZ_BUILD)/fuzz-corpus.  Not part
@@ -97,10 +97,10 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	# The script fuzzers' scratch folders go under fuzz-tmp, removed afterwards.
 	if [ -z "$(FUZZ_ONLY)" ] || echo " $(FUZZ_ONLY) " | grep -q ' compile_fuzzer '; then \
 	  TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/compile_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=2 \
-	    $(FUZZ_BUILD)/fuzz-corpus tests/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s; fi
+	    $(FUZZ_BUILD)/fuzz-corpus tests/drivers/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s; fi
 	if [ -z "$(FUZZ_ONLY)" ] || echo " $(FUZZ_ONLY) " | grep -q ' run_fuzzer '; then \
 	  TMPDIR=$(abspath $(FUZZ_BUILD))/fuzz-tmp $(FUZZ_BUILD)/tests/run_fuzzer $(FUZZ_SCRIPT_FLAGS) -timeout=5 \
-	    $(FUZZ_BUILD)/run-corpus tests/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s; fi
+	    $(FUZZ_BUILD)/run-corpus tests/drivers/zrun tests/scripts; s=$$?; rm -rf $(FUZZ_BUILD)/fuzz-tmp/*; exit $$s; fi
 	for t in $(FUZZ_FILE_TARGETS); do n=$${t%%:*}; seeds=$${t#*:}; \
 	  if [ -n "$(FUZZ_ONLY)" ] && ! echo " $(FUZZ_ONLY) " | grep -q " $$n "; then continue; fi; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$n; \

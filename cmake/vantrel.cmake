@@ -63,7 +63,10 @@ function(vantrel_unit_test_objects name)
 endfunction()
 
 function(_vantrel_test_compile_settings target)
-  target_compile_definitions(${target} PRIVATE VANTREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  # VANTREL_TEST_DATA: the fixtures the tests read; VANTREL_TESTS_DIR: the
+  # tests folder itself (scripts, fuzz seeds, the peer tools).
+  target_compile_definitions(${target} PRIVATE VANTREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                             VANTREL_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
   # GoogleTest, GoogleMock and the standard headers the tests use most are
   # parsed once per target instead of once per file.
   target_precompile_headers(${target} PRIVATE ${VANTREL_TEST_PCH_HEADERS})

@@ -95,12 +95,6 @@ bool ParseTimePart(std::string_view s, std::size_t& pos, TDateTime& result) {
   return true;
 }
 
-std::string TwoDigits(int v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", v);
-  return b;
-}
-
 std::string TimeFieldsText(const DateFields& f) {
   char b[32];
   if (f.msec != 0)

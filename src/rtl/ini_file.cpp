@@ -47,7 +47,7 @@ void TIniFile::Parse(std::string_view Text) {
       for (TSection& s : FSections)
         if (SameTextAscii(s.Name, name)) current = &s;
       if (current == nullptr) {
-        FSections.push_back({std::string(name), {}});
+        FSections.push_back({std::string(name), {}, {}});
         current = &FSections.back();
       }
       continue;

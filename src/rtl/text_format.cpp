@@ -301,7 +301,7 @@ std::string Render(const Section& s, const std::string& number, bool negative) {
     r += c;
   }
   if (!placed) {
-    if (negative) r.insert(0, "-");
+    if (negative) r.insert(r.begin(), '-');
   }
   return r;
 }

@@ -23,7 +23,7 @@ struct SqlValue {
   bool b = false;
   int64_t i = 0;
   double d = 0;
-  std::string s;
+  std::string s = {};
 
   static SqlValue Text(std::string_view t) { return {.kind = SqlKind::Text, .s = std::string(t)}; }
   static SqlValue Real(double x) { return {.kind = SqlKind::Real, .d = x}; }

@@ -436,13 +436,6 @@ std::string DoubleToStr(double number, uint8_t decimals) {
   return r;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string EscapedToString(SV s) {
   std::string r;
   r.reserve(s.size());

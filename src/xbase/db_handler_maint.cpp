@@ -32,8 +32,6 @@ XbRenameFn renameHook = nullptr;
 
 int DoRename(const char* From, const char* To) { return renameHook ? renameHook(From, To) : ::rename(From, To); }
 
-bool IsMemoType(char T) { return T == 'B' || T == 'G' || T == 'M'; }
-
 std::string Folder(const std::string& Path) {
   const auto slash = Path.find_last_of('/');
   return slash == std::string::npos ? std::string() : Path.substr(0, slash + 1);

@@ -144,7 +144,7 @@ bool XBO_dBHandler::XbLocateRecord(const std::string& KeyFields,
     auto fits = [&](XBobjIndexTag* t) {
       if (!t || !t->ExprHandlr) return false;
       std::string list = UpperAscii(t->ExprHandlr->EnumerateType(XBSQLTYPEVARDBF));
-      if (list.empty()) list = ";";
+      if (list.empty()) list.assign(1, ';');
       for (char& c : list)
         if (c == '+' || c == '-') c = ';';
       // Only a key on exactly these fields serves: a longer key would be

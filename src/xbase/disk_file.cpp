@@ -157,7 +157,7 @@ std::string XBO_DiskFile::XbGetExpandedFile(const std::string& Name) {
     out.push_back('/');
     out.append(p);
   }
-  if (out.empty()) out = "/";
+  if (out.empty()) out.assign(1, '/');
   if (!Name.empty() && Name.back() == '/' && out != "/") out += "/";
   return out;
 }

@@ -538,7 +538,7 @@ std::unique_ptr<TxbExpBaseObject> TxbExpHandler::GenerateObjects(const std::stri
     const size_t from = start + 1;
     start = end + 1;
     if ((e.code >= 0x81 && e.code <= 0x93) || e.code == OPELEMUNARY) {
-      e.precedence = from < end ? static_cast<uint8_t>(Stream[from]) : OPTYPEADD;
+      e.precedence = from < end ? static_cast<uint8_t>(Stream[from]) : static_cast<uint8_t>(OPTYPEADD);
     } else if (e.code == OPELEMGROUP) {
       e.begin = from;
       e.end = end;

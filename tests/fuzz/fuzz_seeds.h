@@ -14,7 +14,7 @@
 namespace vantrel::fuzz {
 
 inline std::vector<std::pair<std::string, std::string>> FuzzSeeds(const std::string& Name) {
-  const std::filesystem::path dir = std::filesystem::path(VANTREL_TEST_DATA).parent_path() / "fuzz" / (Name + "_seeds");
+  const std::filesystem::path dir = std::filesystem::path(VANTREL_TESTS_DIR) / "fuzz" / (Name + "_seeds");
   std::vector<std::pair<std::string, std::string>> seeds;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;

@@ -14,10 +14,6 @@ namespace vantrel {
 
 namespace {
 
-bool IsStringBaseType(EZaroBaseType B) {
-  return B == ltShortString || B == ltAnsiString || B == ltWideString || B == ltUnicodeString;
-}
-
 // The frame stands for no frame at all.
 bool NoFrame(const TZaroStackInfo* S) { return S == nullptr || S == EMPTYSTACKINFO; }
 

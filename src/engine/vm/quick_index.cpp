@@ -195,7 +195,6 @@ constexpr TStaticRow kStaticRows[kQuickStaticIndexCount] = {VANTREL_VM_QUICK_STA
 }  // namespace
 
 int32_t QuickStaticIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
-  if (ZREADDR == nullptr || ZREINT32_LT_INT64 == nullptr || ZREINT64_LT_INT64 == nullptr) return -1;
   const TReader c(Code, Len);
   // S0: index < Low, then the jump past the rest of the lower test.
   M idx;

@@ -25,7 +25,7 @@ std::string DelimitedSeedBytes(const std::string& path) {
 
 TEST(DelimitedMutation, SeedsAndMutationsKeepEveryValue) {
   std::vector<std::string> seeds;
-  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/delimited_seeds";
+  const std::string dir = std::string(VANTREL_TESTS_DIR "/fuzz/delimited_seeds");
   if (DIR* d = opendir(dir.c_str())) {
     std::vector<std::string> names;
     while (dirent* e = readdir(d))

@@ -89,7 +89,7 @@ TEST(SQLConnection, AQueryConnectsStartsItsTransactionAndRunsTheTextOnce) {
     TField* f = r.q->Fields()->Fields(i);
     EXPECT_EQ(f->FieldName(), want[i].name);
     EXPECT_EQ(f->DataType(), want[i].type);
-    if (want[i].size) EXPECT_EQ(f->Size(), want[i].size);
+    if (want[i].size) { EXPECT_EQ(f->Size(), want[i].size); }
   }
   EXPECT_EQ(r.q->RecordCount(), 2);
   EXPECT_EQ(r.q->FieldByName("NAME")->AsString(), "Ann");
@@ -257,7 +257,7 @@ TEST(SQLConnection, DriverValuesIntoFields) {
   ASSERT_EQ(r.q->FieldCount(), 9);
   EXPECT_EQ(r.q->Fields()->Fields(8)->FieldName(), "I_1");
   for (int i = 0; i < 9; ++i)
-    if (i != 7) EXPECT_EQ(r.q->Fields()->Fields(i)->AsString(), want[i]) << i;
+    if (i != 7) { EXPECT_EQ(r.q->Fields()->Fields(i)->AsString(), want[i]) << i; }
   EXPECT_EQ(r.q->Fields()->Fields(7)->AsString(), std::string("\x01\x00\x02", 3));
 
   struct Bad {

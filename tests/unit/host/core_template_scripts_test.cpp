@@ -61,7 +61,7 @@ std::string CompileAsKq2(const fs::path& File, const TCoreTemplate* T) {
 }
 
 TEST(CoreTemplateScripts, EveryScriptTestCompilesAsFromTheText) {
-  const fs::path root = fs::path(VANTREL_TEST_DATA).parent_path() / "scripts";
+  const fs::path root = fs::path(VANTREL_TESTS_DIR) / "scripts";
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(root))
     if (e.is_regular_file() && e.path().extension() == ".p") files.push_back(e.path());

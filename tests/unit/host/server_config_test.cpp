@@ -62,7 +62,7 @@ TEST(ServerConfig, KillFileThreadIds) {
   for (const Case& c : cases) {
     uint64_t tid = 0;
     EXPECT_EQ(ParseThreadId(c.line, tid), c.ok) << c.line;
-    if (c.ok) EXPECT_EQ(tid, c.tid) << c.line;
+    if (c.ok) { EXPECT_EQ(tid, c.tid) << c.line; }
   }
 }
 

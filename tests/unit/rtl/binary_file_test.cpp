@@ -46,7 +46,7 @@ TEST(BinaryFile, RandomReadsAndWritesMatchAModel) {
         ASSERT_TRUE(f.BlockRead(got.data(), len, n));
         const std::size_t expect = pos >= model.size() ? 0 : std::min<std::size_t>(len, model.size() - pos);
         ASSERT_EQ(n, expect) << "step " << step << " pos " << pos << " buffer " << bufSize;
-        if (n > 0) ASSERT_EQ(got.substr(0, n), model.substr(pos, n)) << "step " << step;
+        if (n > 0) { ASSERT_EQ(got.substr(0, n), model.substr(pos, n)) << "step " << step; }
       }
     }
     ASSERT_TRUE(f.CloseBinaryFile());

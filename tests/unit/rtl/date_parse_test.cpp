@@ -59,7 +59,7 @@ TEST(DateParse, ReadsTheShortDateLayout) {
   for (const Row& r : rows) {
     TDateTime got = -1;
     EXPECT_EQ(TryTextToDate(r.text, got, s), r.ok) << r.text;
-    if (r.ok) EXPECT_EQ(got, r.expected) << r.text;
+    if (r.ok) { EXPECT_EQ(got, r.expected) << r.text; }
     else EXPECT_EQ(got, -1) << r.text;
   }
 }

@@ -83,7 +83,7 @@ TEST(MathExt, SqrtEdges) {
     if (r.expected == Err::None) {
       const long double want = sqrtl(r.x);
       const long double got = MathSqrt(r.x);
-      if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << r.what;
+      if (std::isnan(want)) { EXPECT_TRUE(std::isnan(got)) << r.what; }
       else EXPECT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << r.what;
     }
   }

@@ -499,8 +499,8 @@ TEST(StringSetText, SoleBlockRewrittenSharedAndLiteralKept) {
       EXPECT_EQ(StrBlockElemSize(StrSlotGet(slot)), 1);
     }
     // Another holder's value never changes.
-    if (c.holder == kShared) EXPECT_EQ(other.View(), c.old_text);
-    if (c.holder == kLiteral) EXPECT_EQ(AStrBlockView(lit), c.old_text);
+    if (c.holder == kShared) { EXPECT_EQ(other.View(), c.old_text); }
+    if (c.holder == kLiteral) { EXPECT_EQ(AStrBlockView(lit), c.old_text); }
     AStrRelease(slot);
     StrBlockFreeLiteral(lit);
   }

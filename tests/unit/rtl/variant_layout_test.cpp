@@ -254,7 +254,7 @@ TEST(VariantLayout, CopyBetweenEveryPairOfKinds) {
   // A Variant of KIND: strings hold a block, the rest a pattern in every byte.
   auto make = [&](const Kind& k, uint8_t fill) {
     Variant v;
-    std::memset(&v, fill, sizeof v);
+    std::memset(static_cast<void*>(&v), fill, sizeof v);
     v.VType = k.code;
     if (k.code == VarString) {
       v.VString = text.Block();

@@ -156,7 +156,7 @@ TEST_F(QueryClassTest, SQLiteStatementErrorsArePrinted) {
     EXPECT_EQ(q.LastError(), c.line);
     q.SQL()->SetText("select 1");
     q.ExecSQL();
-    if (c.db == "f.db") EXPECT_EQ(q.LastError(), "");
+    if (c.db == "f.db") { EXPECT_EQ(q.LastError(), ""); }
   }
   EXPECT_EQ(t.Read("text.db"), "no database\n");
   printed.clear();

@@ -17,7 +17,7 @@ namespace vantrel {
 namespace {
 
 TEST(SqlMutation, SeedsAndMutationsRaiseOnlyExpectedErrors) {
-  const std::vector<std::string> seeds = fuzz::ReadSeeds(std::string(VANTREL_TEST_DATA) + "/../fuzz/sql_seeds");
+  const std::vector<std::string> seeds = fuzz::ReadSeeds(std::string(VANTREL_TESTS_DIR "/fuzz/sql_seeds"));
   ASSERT_GE(seeds.size(), 20u);
   const char* const vocab[] = {"(", ")", "'", ",", ";", " ", "+", "-", "*", "/", "=", "<", ">", "<>", "*=", "#",
                                "/;", "\"", "\t", "SELECT ", " FROM ", " WHERE ", " AND ", " OR ", " NOT ", " in (",

@@ -94,7 +94,7 @@ TEST(SqlTokenizer, KeywordsAndLookAhead) {
     Read r = Tok(c.text);
     EXPECT_TRUE(r.whole) << c.text;
     EXPECT_EQ(Ops(r.tokens), c.ops) << c.text;
-    if (!c.names.empty()) EXPECT_EQ(Names(r.tokens), c.names) << c.text;
+    if (!c.names.empty()) { EXPECT_EQ(Names(r.tokens), c.names) << c.text; }
   }
   Read k = Tok("ORDER BY x");
   EXPECT_EQ(k.tokens[0].TokenKind, tkKeyword);
@@ -189,7 +189,7 @@ TEST(SqlTokenizer, LiteralsAndOperators) {
     EXPECT_TRUE(r.whole) << c.text;
     EXPECT_EQ(Ops(r.tokens), c.ops) << c.text;
     for (std::size_t i = 0; i < c.levels.size() && i < r.tokens.size(); ++i)
-      if (c.levels[i] >= 0) EXPECT_EQ(r.tokens[i].Level, c.levels[i]) << c.text << " token " << i;
+      if (c.levels[i] >= 0) { EXPECT_EQ(r.tokens[i].Level, c.levels[i]) << c.text << " token " << i; }
   }
 }
 

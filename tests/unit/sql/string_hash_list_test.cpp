@@ -49,10 +49,10 @@ TEST(StringHashFunctions, Values) {
   EXPECT_TRUE(HashCompare("abc", "abc"));
 }
 
-// Golden values from tests/data/sql/hash_golden.py, an independent script
+// Golden values from tests/fixtures/sql/hash_golden.py, an independent script
 // of the hash definitions.
 TEST(StringHashFunctions, MatchGoldenValues) {
-  std::ifstream in(std::string(VANTREL_TEST_DATA) + "/sql/hash_golden.txt");
+  std::ifstream in(std::string(VANTREL_TEST_DATA "/sql/hash_golden.txt"));
   ASSERT_TRUE(in) << "fixture missing";
   std::string line;
   int lines = 0;

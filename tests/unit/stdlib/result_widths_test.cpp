@@ -179,7 +179,7 @@ void CheckUnit(const char* unit, std::span<const TUnitRow> rows) {
       if (d.function) {
         for (int k = d.result.size; k < kBuf; ++k)
           EXPECT_EQ(result[static_cast<std::size_t>(k)], 0xAA) << unit << ": " << text << " wrote result byte " << k;
-        if (d.result.kind == Kind::Boolean) EXPECT_LE(result[0], 1) << text;
+        if (d.result.kind == Kind::Boolean) { EXPECT_LE(result[0], 1) << text; }
         if (d.result.kind == Kind::EvalBool) {
           int32_t v;
           std::memcpy(&v, result.data(), 4);

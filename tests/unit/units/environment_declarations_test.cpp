@@ -137,10 +137,10 @@ TEST(EnvironmentDeclarations, ConstantKindsAndValues) {
   for (const TUnitRow& r : EnvironmentUnitRows()) {
     if (r.Name.empty()) continue;
     const std::string n = r.Name;
-    if (n == "MaxTDateTime") EXPECT_EQ(static_cast<double>(r.FloatValue), 2958465.99999999);
-    if (n == "MinTDateTime") EXPECT_EQ(r.FloatValue, -693593.0L);
-    if (n == "UnixEpoch") EXPECT_EQ(r.FloatValue, 25569.0L);
-    if (n == "JulianEpoch") EXPECT_EQ(r.FloatValue, -2415018.5L);
+    if (n == "MaxTDateTime") { EXPECT_EQ(static_cast<double>(r.FloatValue), 2958465.99999999); }
+    if (n == "MinTDateTime") { EXPECT_EQ(r.FloatValue, -693593.0L); }
+    if (n == "UnixEpoch") { EXPECT_EQ(r.FloatValue, 25569.0L); }
+    if (n == "JulianEpoch") { EXPECT_EQ(r.FloatValue, -2415018.5L); }
   }
 }
 

@@ -73,10 +73,6 @@ std::string CallText(const std::string& Name, TObject*& Handle, std::vector<void
   reinterpret_cast<TZaroImportedFunc>(Native(Name))(Args.data(), &result);
   return std::string(result.View());
 }
-void CallProc(const std::string& Name, TObject*& Handle, std::vector<void*> Args = {}) {
-  Args.insert(Args.begin(), &Handle);
-  reinterpret_cast<TZaroImportedProc>(Native(Name))(Args.data());
-}
 
 TEST(ScriptSocket, WritesAtThePeer) {
   struct Case {

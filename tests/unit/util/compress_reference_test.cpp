@@ -93,7 +93,7 @@ std::vector<test::NamedInput> Corpus() {
 
 TEST(CompressReference, IdenticalStreamsBothWays) {
   const std::string script =
-      (std::filesystem::path(VANTREL_TEST_DATA) / "../unit/util/compress_reference.py").string();
+      (std::filesystem::path(VANTREL_TESTS_DIR) / "unit/util/compress_reference.py").string();
   const auto corpus = Corpus();
   const auto coders = Coders();
   int resets = 0;

@@ -66,7 +66,7 @@ std::string ReadFile(const std::string& path) {
 
 // Runs the test-only python coder; returns its exit status.
 int Reference(const std::string& mode, const std::string& in, const std::string& out) {
-  const fs::path script = fs::path(VANTREL_TEST_DATA) / "../unit/util/lz6_reference.py";
+  const fs::path script = fs::path(VANTREL_TESTS_DIR) / "unit/util/lz6_reference.py";
   const std::string cmd = "python3 " + script.string() + " " + mode + " " + in + " " + out;
   const int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -118,7 +118,7 @@ TEST(Lz6RoundTrip, LargeInputsAndRuns) {
   ExpectRoundTrip(std::string(200, 'x'), "200 x");
   ExpectRoundTrip(std::string(100000, '\0'), "zeros");
   std::string lines;
-  for (int i = 0; i < 20; ++i) lines += std::string(39, 'L') + "\n";
+  for (int i = 0; i < 20; ++i) lines.append(39, 'L').push_back('\n');
   ExpectRoundTrip(lines, "dictionary lines");
   // A long run codes as copies: far fewer bytes than the run.
   std::string packed;
@@ -152,7 +152,7 @@ TEST(Lz6RoundTrip, CorruptStreamsNeverReadOutsideTheWindow) {
     std::string junk = RandomBytes(2 + rng() % 400, rng());
     std::string out;
     const int32_t r = LZ6DECODE(junk, out);
-    if (r >= 0) EXPECT_EQ(static_cast<size_t>(r), out.size());
+    if (r >= 0) { EXPECT_EQ(static_cast<size_t>(r), out.size()); }
     else EXPECT_EQ(r, LZCODE_ENDOFFILEERROR);
   }
 }
@@ -170,7 +170,7 @@ TEST(Lz6Reference, SecondDecoderReadsOurStreams) {
     EXPECT_EQ(ReadFile(dir.File("lit.out")), ours) << s;
   }
   std::string lines;
-  for (int i = 0; i < 20; ++i) lines += std::string(39, 'L') + "\n";
+  for (int i = 0; i < 20; ++i) lines.append(39, 'L').push_back('\n');
   const std::string samples[] = {RandomText(60000, 11), RandomBytes(30000, 12), lines, std::string(300, 'x'),
                                  RandomText(21905, 13) + RandomBytes(3000, 14)};
   for (const std::string& x : samples) {

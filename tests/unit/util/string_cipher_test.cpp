@@ -79,7 +79,7 @@ TEST(StringCipher, RoundTripsOverAllByteValues) {
 TEST(StringCipher, GoldenValueOfTheBuiltInKey) {
   EXPECT_EQ(ENCODESTRWITHKEY("Hello", kDefaultStringCipherKey), "3qfgEJQ=");
   EXPECT_EQ(DECODESTRWITHKEY("3qfgEJQ=", kDefaultStringCipherKey), "Hello");
-  if (std::getenv(kStringCipherKeyVariable) == nullptr) EXPECT_EQ(ENCODESTR("Hello"), "3qfgEJQ=");
+  if (std::getenv(kStringCipherKeyVariable) == nullptr) { EXPECT_EQ(ENCODESTR("Hello"), "3qfgEJQ="); }
 }
 
 TEST(StringCipher, KeySetting) {

@@ -279,7 +279,7 @@ TEST(SynLzDamage, DecodersReturnZeroOrTheLength) {
     }
     std::string d = s;
     const std::string r = COMPRESSSYNLZ(d, false);
-    if (r.empty()) EXPECT_EQ(d, s);
+    if (r.empty()) { EXPECT_EQ(d, s); }
   };
   for (int i = 0; i < 20000; ++i) attempt(test::RandomBytes(rng() % 48, static_cast<uint32_t>(i)));
   for (int k = 0; k < 10; ++k) {

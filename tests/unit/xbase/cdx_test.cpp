@@ -653,7 +653,7 @@ TEST(CdxBuild, LongKeySplitKeepsBothPartsInTheirNodes) {
 TEST(CdxBuild, GeneralKeysLongerThanTheKeyAreCut) {
   // Each Æ gives two weights and two marks: four bytes for one character.
   ScratchDir dir;
-  xbtest::WriteBytes(dir / "G.DBF", xbtest::MakeDbf(0x03, {{"NAME", 'C', 3, 0}}, {" \xC6\xC6\xC6", " ab", " \xC6b"}));
+  xbtest::WriteBytes(dir / "G.DBF", xbtest::MakeDbf(0x03, {{"NAME", 'C', 3, 0}}, {" \xC6\xC6\xC6", " ab", " \xC6" "b"}));
   auto t = std::make_unique<IndexedTable>(dir / "G.DBF", "", true, false);
   t->XbOpen();
   XBobjCDXFile f(t.get(), "G", true, false, true, true);
@@ -663,7 +663,7 @@ TEST(CdxBuild, GeneralKeysLongerThanTheKeyAreCut) {
   XBobjIndexTag* tag = f.TagByNumber(0);
   ASSERT_EQ(tag->KeyLength, 6);
   t->ix = &f;
-  Edit(t.get(), 2, 1, "\xC6\xC6a");
+  Edit(t.get(), 2, 1, "\xC6\xC6" "a");
   t->XbBlank();
   t->XbStringPutN(1, "\xC6\xC6\xC6");
   t->XbAppend();
@@ -1153,7 +1153,7 @@ TEST(CdxDamage, RefusedWithoutCrashOrWrite) {
 
 // Record numbers the Perl XBase reader lists for one tag, in file order.
 std::vector<int32_t> PeerRecords(const std::string& file, const char* type, const std::string& tag) {
-  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TEST_DATA + "/../tools/index_keys.pl '" + file +
+  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TESTS_DIR "/tools/index_keys.pl '" + file +
                           "' " + type + " '" + tag + "'";
   std::vector<int32_t> r;
   FILE* p = popen(cmd.c_str(), "r");
@@ -1169,7 +1169,7 @@ std::vector<int32_t> PeerRecords(const std::string& file, const char* type, cons
 }
 
 void Generate(const char* kind, const std::string& out) {
-  const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TEST_DATA + "/../tools/mkindex.py " + kind + " '" +
+  const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TESTS_DIR "/tools/mkindex.py " + kind + " '" +
                           out + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
@@ -1214,7 +1214,7 @@ TEST(CdxPeers, BothLeafLayoutsFromTheGenerator) {
       k.Tag = IgnoreRecNum;
       EXPECT_EQ(tag->KeyFind(&k), n) << kind;
     }
-    if (std::string(kind) == "cdxcontig") EXPECT_EQ(PeerRecords(dir / "G.CDX", "C", "NAME"), Seq(1, 120));
+    if (std::string(kind) == "cdxcontig") { EXPECT_EQ(PeerRecords(dir / "G.CDX", "C", "NAME"), Seq(1, 120)); }
   }
 }
 

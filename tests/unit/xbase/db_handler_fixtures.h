@@ -45,7 +45,7 @@ inline std::vector<FieldDef> PeopleFields() {
 }
 
 struct Person {
-  std::string name, city;
+  std::string name, city = "";
   int qty = 0;
   bool ok = false;
   bool deleted = false;

@@ -473,7 +473,7 @@ TEST(DbHandlerMaint, StateAfterAFailureInTheMiddle) {
     EXPECT_FALSE(h->CacheRead) << op.what;
     EXPECT_EQ(h->CURRECORD, h->CURRECHOLD) << op.what;
     EXPECT_EQ(h->LOCKCOUNT(), 0) << op.what;
-    if (op.keepsRecord) EXPECT_EQ(h->RECNUMBER, 4) << op.what;
+    if (op.keepsRecord) { EXPECT_EQ(h->RECNUMBER, 4) << op.what; }
   }
   // No temporary file of the pack stays (the copy's target does).
   EXPECT_EQ(Files(p.dir.path()), (std::vector<std::string>{"c.dbf", "c.dbt", "n.ndx", "p3.dbf", "p3.dbt", "pf.dbf", "pf.fpt", "pn.dbf", "x3.dbf",

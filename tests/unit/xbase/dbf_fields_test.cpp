@@ -90,9 +90,9 @@ TEST(DbfBuild, BuildersWriteTablesAndMemoFiles) {
     EXPECT_EQ(b[193], 0x1A);
     const auto m = ReadBytes(dir / (std::string("t") + c.memoExt));
     EXPECT_EQ(m.size(), c.memoSize);
-    if (c.version == 0x83) EXPECT_EQ(m[512], 0x1A);
-    if (c.version == 0x8B) EXPECT_EQ(Le32(m, 20), 512u);
-    if (c.version == 0xF5) EXPECT_EQ(m[3], 8);
+    if (c.version == 0x83) { EXPECT_EQ(m[512], 0x1A); }
+    if (c.version == 0x8B) { EXPECT_EQ(Le32(m, 20), 512u); }
+    if (c.version == 0xF5) { EXPECT_EQ(m[3], 8); }
   }
   ScratchDir dir;
   auto plain = XBCREATEDBF2(dir / "p.dbf", '4', {"customer_number,c,300,0", "x,l,5,5"});
@@ -533,7 +533,7 @@ TEST(DbfFields, VisualFoxProBinaryFieldsMadeByAPeer) {
   t->XbStringPutN(5, "new memo");
   t->XbPutRec(1);
   t.reset();
-  FILE* p = popen(("/usr/bin/python3 " + std::string(VANTREL_TEST_DATA) + "/../tools/xbase_table_peer.py " +
+  FILE* p = popen(("/usr/bin/python3 " + std::string(VANTREL_TESTS_DIR) + "/tools/xbase_table_peer.py " +
                    (dir / "v.dbf")).c_str(), "r");
   ASSERT_NE(p, nullptr);
   char line[512] = {};

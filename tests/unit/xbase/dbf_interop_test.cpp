@@ -78,8 +78,8 @@ TEST(DbfInterop, OurTablesReadTheSameInThePeers) {
                                           " :            :    0.00:     0.000:        : :          :",
                                           "*:GONE        :    0.00:     0.000:        : :         3:"}));
     }
-    if (k.dbfread) EXPECT_EQ(Lines("/usr/bin/python3 " + kTools + "xbase_table_peer.py " + path), expect);
-    if (k.perl) EXPECT_EQ(Lines("/usr/bin/perl " + kTools + "xbase_table_peer.pl " + path), expect);
+    if (k.dbfread) { EXPECT_EQ(Lines("/usr/bin/python3 " + kTools + "xbase_table_peer.py " + path), expect); }
+    if (k.perl) { EXPECT_EQ(Lines("/usr/bin/perl " + kTools + "xbase_table_peer.pl " + path), expect); }
   }
 }
 

@@ -16,7 +16,7 @@ namespace vantrel {
 namespace {
 
 TEST(ExprMutation, SeedsAndMutationsRaiseOnlyExpectedErrors) {
-  const std::vector<std::string> seeds = fuzz::ReadSeeds(std::string(VANTREL_TEST_DATA) + "/../fuzz/expr_seeds");
+  const std::vector<std::string> seeds = fuzz::ReadSeeds(std::string(VANTREL_TESTS_DIR "/fuzz/expr_seeds"));
   ASSERT_GE(seeds.size(), 10u);
   const char* const vocab[] = {"(", ")", "\"", "'", "[", "]", "{", "}", ".", ",", "+", "-", "*", "/", "^", "=",
                                "<", ">", "#", "$", "!", " ", "NOT ", ".AND.", ".OR.", ".T.", "NAME", "AMT",

@@ -112,7 +112,7 @@ namespace {
 void HandlerOverSeeds(const std::string& folder, uint32_t seed, bool cut, size_t least,
                       void (*run)(const uint8_t*, size_t)) {
   std::vector<std::vector<uint8_t>> seeds;
-  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/" + folder;
+  const std::string dir = std::string(VANTREL_TESTS_DIR "/fuzz/") + folder;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       if (e->d_name[0] == '.') continue;

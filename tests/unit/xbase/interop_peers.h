@@ -12,7 +12,7 @@
 
 namespace xbtest {
 
-inline const std::string kTools = std::string(VANTREL_TEST_DATA) + "/../tools/";
+inline const std::string kTools = std::string(VANTREL_TESTS_DIR "/tools/");
 
 // python3-dbf, python3-dbfread and the Perl XBase module.
 inline bool PeersPresent() {

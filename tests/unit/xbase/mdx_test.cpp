@@ -236,7 +236,7 @@ TEST(MdxFile, KeyFormsAndFlags) {
     EXPECT_EQ(b[h + 23], c.uniqueFlag);
     EXPECT_EQ(b[544 + 20], c.type);
     EXPECT_EQ(b[h + 245], *c.forExpr ? 1 : 0);
-    if (*c.forExpr) EXPECT_EQ(CStr(b, h + 762), c.forExpr);
+    if (*c.forExpr) { EXPECT_EQ(CStr(b, h + 762), c.forExpr); }
     XBobjMDXFile f(t.get(), "PARTS.MDX", true, false, false, false);
     XBobjIndexTag* tag = f.TagByNumber(0);
     EXPECT_EQ(tag->AscendKey, c.ascend);
@@ -655,8 +655,9 @@ TEST(MdxFile, InsertsSplitsAndDeletesAgreeWithPeer) {
     tag->TagClose();
     for (size_t k = 1; k < vals.size(); ++k)
       ASSERT_TRUE(tag->AscendKey ? vals[k - 1] <= vals[k] : vals[k - 1] >= vals[k]) << tag->TagName;
-    if (tag->KeyType == 'C')
+    if (tag->KeyType == 'C') {
       for (size_t k = 1; k < w.size(); ++k) ASSERT_LE(w[k - 1].first, w[k].first);
+    }
   }
   ExpectPeerAgrees(dir / "PARTS.MDX", f);
 }
@@ -794,7 +795,7 @@ TEST(MdxFile, DamagedFilesAreRefused) {
 TEST(MdxFile, GeneratorFileReadsLikeOursAndThePeer) {
   ScratchDir dir;
   auto t = Parts(dir, Numbered(63));
-  const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TEST_DATA + "/../tools/mkindex.py mdx63 '" +
+  const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TESTS_DIR "/tools/mkindex.py mdx63 '" +
                           dir / "PARTS.MDX'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   XBobjMDXFile f(t.get(), "PARTS.MDX", true, false, false, false);

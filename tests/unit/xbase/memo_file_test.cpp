@@ -210,7 +210,7 @@ TEST(MemoFile, ReadsAndEmptyWrites) {
       EXPECT_EQ(after[off], 0x1A);
       EXPECT_EQ(after[off + 1], 0x1A);
     }
-    if (k == MemoKind::Db4) EXPECT_EQ(Le32(after, off + 4), 8u);
+    if (k == MemoKind::Db4) { EXPECT_EQ(Le32(after, off + 4), 8u); }
   }
 }
 
@@ -392,7 +392,7 @@ TEST(MemoFile, DamagedFilesAreRefused) {
       err = e.Message();
     }
     EXPECT_EQ(err, "Memo record is bad in " + file);
-    if (std::string(c.what) == "dBase IV free chain in a loop") EXPECT_EQ(ReadBytes(file), bytes);
+    if (std::string(c.what) == "dBase IV free chain in a loop") { EXPECT_EQ(ReadBytes(file), bytes); }
   }
 }
 

@@ -19,7 +19,7 @@ namespace vantrel {
 namespace {
 
 std::vector<std::vector<uint8_t>> Seeds() {
-  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/memo_seeds";
+  const std::string dir = std::string(VANTREL_TESTS_DIR "/fuzz/memo_seeds");
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d))

@@ -97,7 +97,7 @@ std::vector<std::pair<std::string, int32_t>> Walk(XBobjIndexTag* tag) {
 
 // The Perl XBase reader's listing.
 std::vector<std::pair<std::string, int32_t>> Peer(const std::string& file, char type) {
-  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TEST_DATA + "/../tools/index_keys.pl '" + file +
+  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TESTS_DIR "/tools/index_keys.pl '" + file +
                           "' " + type;
   std::vector<std::pair<std::string, int32_t>> r;
   FILE* p = popen(cmd.c_str(), "r");

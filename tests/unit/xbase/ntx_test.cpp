@@ -71,7 +71,7 @@ Keys Walk(XBobjIndexTag* tag) {
 }
 
 Keys Peer(const std::string& file) {
-  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TEST_DATA + "/../tools/index_keys.pl '" + file + "' C";
+  const std::string cmd = std::string("/usr/bin/perl ") + VANTREL_TESTS_DIR "/tools/index_keys.pl '" + file + "' C";
   Keys r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -116,7 +116,7 @@ TEST(NtxFile, HeaderAndSlots) {
     EXPECT_EQ(I16(b, 18), 50);
     EXPECT_EQ(I16(b, 20), 1);
     EXPECT_EQ(b[279], c.ascend ? 0 : 1);
-    if (*c.forExpr) EXPECT_EQ(xbtest::Str(b, 282, std::strlen(c.forExpr) + 1), std::string(c.forExpr) + '\0');
+    if (*c.forExpr) { EXPECT_EQ(xbtest::Str(b, 282, std::strlen(c.forExpr) + 1), std::string(c.forExpr) + '\0'); }
     ExpectSlots(b, 1024);
     std::vector<std::string> want = *c.forExpr ? std::vector<std::string>{"c"}
                                                : (c.ascend ? std::vector<std::string>{"a", "b", "c"}
@@ -131,7 +131,7 @@ TEST(NtxFile, HeaderAndSlots) {
     auto ours = Walk(f.TagByNumber(0));
     EXPECT_EQ(ours.size(), want.size());
     // The Perl reader refuses the signature of a file with a FOR condition.
-    if (!*c.forExpr) EXPECT_EQ(ours, Peer(dir / "n.ntx"));
+    if (!*c.forExpr) { EXPECT_EQ(ours, Peer(dir / "n.ntx")); }
   }
 }
 
@@ -389,7 +389,7 @@ TEST(IndexPeerFiles, GeneratorFilesReadInOrder) {
       recs.push_back(b);
     }
     auto t = Table(dir, {c.numeric ? FieldDef{"QTY", 'N', 8, 2} : FieldDef{"NAME", 'C', 10, 0}}, recs);
-    const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TEST_DATA + "/../tools/mkindex.py " + c.kind +
+    const std::string cmd = std::string("/usr/bin/python3 ") + VANTREL_TESTS_DIR "/tools/mkindex.py " + c.kind +
                             " '" + (dir / c.file) + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::unique_ptr<XBobjIndexFile> f;

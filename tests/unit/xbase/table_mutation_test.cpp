@@ -44,7 +44,7 @@ std::vector<uint8_t> BuiltSeed(char kind) {
 TEST(TableMutation, BuiltTablesAndMutationsRaiseOnlyExpectedErrors) {
   std::vector<std::vector<uint8_t>> seeds = {BuiltSeed('C'), BuiltSeed('4'), BuiltSeed('F')};
   // The committed seeds: peer-made tables and inputs that once failed.
-  const std::string dir = std::string(VANTREL_TEST_DATA) + "/../fuzz/table_seeds";
+  const std::string dir = std::string(VANTREL_TESTS_DIR "/fuzz/table_seeds");
   if (DIR* d = opendir(dir.c_str())) {
     std::vector<std::string> names;
     while (dirent* e = readdir(d))

@@ -336,7 +336,7 @@ TEST(XbaseDataSet, IntegersThatDoNotFitAreRefused) {
     EXPECT_EQ(ds->FieldByName("N4")->AsInteger(), 9999) << label;
     ds->Next();
     EXPECT_EQ(Raised([&] { n11->AsInteger(); }), range("-9876543210", "N11")) << label;
-    if (as == TxbIntFields::asLargeInt) EXPECT_EQ(n20->AsLargeint(), INT64_MIN) << label;
+    if (as == TxbIntFields::asLargeInt) { EXPECT_EQ(n20->AsLargeint(), INT64_MIN) << label; }
     EXPECT_EQ(ds->FieldByName("N4")->AsInteger(), -999) << label;
     ExpectHome(*ds);
   }

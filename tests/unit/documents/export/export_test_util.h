@@ -39,7 +39,7 @@ inline std::string PeerHex(std::string_view bytes) { return bytes.empty() ? "-" 
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 inline std::string PeerScript() {
-  return (std::filesystem::path(VANTREL_TEST_DATA) / "../tools/export_peer.py").lexically_normal().string();
+  return (std::filesystem::path(VANTREL_TESTS_DIR) / "tools/export_peer.py").string();
 }
 
 inline std::vector<std::string> SplitLines(const std::string& text) {

@@ -74,7 +74,7 @@ TEST(QjDate, DayNumbersAndUnixTime) {
     EXPECT_EQ(y, u.Y) << u.PD;
     EXPECT_EQ(m, u.M) << u.PD;
     EXPECT_EQ(d, u.D) << u.PD;
-    if (u.PD > 59) EXPECT_EQ(PackedDate(y, m, d), u.PD);  // the inverse of PackedDate
+    if (u.PD > 59) { EXPECT_EQ(PackedDate(y, m, d), u.PD); }  // the inverse of PackedDate
   }
   EXPECT_EQ(DayOfTheWeek(25568), 4);
   EXPECT_EQ(OrdDate(1995, 3, 1), 95060);

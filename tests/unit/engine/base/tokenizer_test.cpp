@@ -591,10 +591,10 @@ TEST_F(TokenizerFileTest, MissingFile) {
   }
 }
 
-// Each fixtures/tokens/NAME.p with NAME.tokens (the listing DumpTokens
+// Each fixtures/engine/base/tokens/NAME.p with NAME.tokens (the listing DumpTokens
 // gives, strict syntax) and optionally NAME.loose.tokens (loose syntax).
 TEST(Tokenizer, ListingFixtures) {
-  std::filesystem::path dir = std::filesystem::path(VANTREL_TEST_DATA) / "../unit/engine/base/fixtures" / "tokens";
+  std::filesystem::path dir = std::filesystem::path(VANTREL_TEST_DATA) / "engine/base/tokens";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".p") continue;

@@ -188,10 +188,10 @@ TEST(Types, HashAndCase) {
   EXPECT_EQ(HashFolded(longText), ZaroHash(ZaroCase(longText)));
 }
 
-// The same splitmix64 strings as fixtures/zaro_hash_vectors.py, whose
+// The same splitmix64 strings as fixtures/engine/base/zaro_hash_vectors.py, whose
 // independent hash of each is one line of zaro_hash_vectors.txt.
 TEST(Types, HashAgreesWithIndependentVectors) {
-  std::filesystem::path file = std::filesystem::path(VANTREL_TEST_DATA) / "../unit/engine/base/fixtures" / "zaro_hash_vectors.txt";
+  std::filesystem::path file = std::filesystem::path(VANTREL_TEST_DATA) / "engine/base/zaro_hash_vectors.txt";
   std::ifstream in(file);
   ASSERT_TRUE(in) << file;
   uint64_t state = 20240501;

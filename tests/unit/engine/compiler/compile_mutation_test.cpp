@@ -78,14 +78,16 @@ end.
 
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds(std::begin(kBuiltInSeeds), std::end(kBuiltInSeeds));
-  const fs::path tests = fs::path(VANTREL_TEST_DATA).parent_path();
+  const fs::path tests = fs::path(VANTREL_TESTS_DIR);
   std::vector<fs::path> files;
-  for (const char* folder : {"zrun", "scripts"}) {
+  for (const char* folder : {"scripts", "drivers/zrun"}) {
     std::error_code ec;
+    const std::size_t first = files.size();
     for (fs::recursive_directory_iterator it(tests / folder, ec), end; !ec && it != end; it.increment(ec))
       if (it->is_regular_file() && it->path().extension() == ".p") files.push_back(it->path());
+    // The order of the mutations must not depend on the disk.
+    std::sort(files.begin() + static_cast<std::ptrdiff_t>(first), files.end());
   }
-  std::sort(files.begin(), files.end());  // the order of the mutations must not depend on the disk
   for (const fs::path& f : files) {
     std::ifstream in(f, std::ios::binary);
     std::ostringstream text;

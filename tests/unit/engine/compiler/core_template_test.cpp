@@ -204,7 +204,7 @@ TEST(CoreTemplate, GivesTheCodeOfTheTextForTheseScripts) {
 
 // Every script of the script tests; those that need a unit fail alike.
 TEST(CoreTemplate, GivesTheCodeOfTheTextForEveryScriptTest) {
-  const std::filesystem::path root = std::filesystem::path(VANTREL_TEST_DATA).parent_path() / "scripts";
+  const std::filesystem::path root = std::filesystem::path(VANTREL_TESTS_DIR) / "scripts";
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root))
     if (e.is_regular_file() && e.path().extension() == ".p") files.push_back(e.path());

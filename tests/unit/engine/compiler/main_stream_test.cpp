@@ -122,12 +122,12 @@ TEST(MainStream, SameCodeOutputAndMessages) {
     EXPECT_EQ(streamed.Hints, plain.Hints);
     hinted = hinted || !plain.Hints.empty();
     EXPECT_EQ(!plain.Error.empty(), t.Fails) << plain.Error;
-    if (!t.Fails) EXPECT_FALSE(plain.Out.empty());
+    if (!t.Fails) { EXPECT_FALSE(plain.Out.empty()); }
     EXPECT_EQ(plain.Emitted, 0);
     EXPECT_EQ(streamed.Emitted > 0, t.Streams) << streamed.Emitted;
   }
   // The interpreter's layout gives hints after the parse (the server's none).
-  if constexpr (kInstructionPositions) EXPECT_TRUE(hinted);
+  if constexpr (kInstructionPositions) { EXPECT_TRUE(hinted); }
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
     for (std::size_t k = 0; k < grp.Rows.size(); ++k) {
       const uint16_t r = grp.Rows[k];
       ASSERT_LT(r, rows.size());
-      if (k > 0) EXPECT_LT(grp.Rows[k - 1], r) << grp.Folded;
+      if (k > 0) { EXPECT_LT(grp.Rows[k - 1], r) << grp.Folded; }
       ++listed[r];
       EXPECT_EQ(rows[r].Kind, EZaroSysRowKind::Routine);
       EXPECT_EQ(index.GroupOfRow(r), static_cast<int32_t>(g));
@@ -323,7 +323,7 @@ TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     EXPECT_EQ(listed[r], index.GroupOfRow(r) >= 0 ? 1 : 0) << r;
-    if (rows[r].Kind != EZaroSysRowKind::Routine) EXPECT_EQ(index.GroupOfRow(r), -1) << rows[r].Name;
+    if (rows[r].Kind != EZaroSysRowKind::Routine) { EXPECT_EQ(index.GroupOfRow(r), -1) << rows[r].Name; }
   }
   // Overloads share one group.
   const auto group_size = [&](const char* folded) {

@@ -239,7 +239,7 @@ std::vector<Bytes> Samples(EZaroBaseType t) {
 // ---- Fixtures -----------------------------------------------------------------
 
 std::string DataDir() {
-  return std::string(VANTREL_TEST_DATA) + "/../unit/engine/eval/data/";
+  return std::string(VANTREL_TEST_DATA "/engine/eval/");
 }
 
 EZaroBaseType TypeByName(const std::string& n) {

@@ -112,7 +112,7 @@ Bytes VarRaw(const Variant& v);       // the 24 bytes of a Variant without block
 Bytes VarStr(std::string_view utf8);  // a Variant holding a literal 8-bit string
 Bytes VarUStr(std::u16string_view text);  // a Variant holding a literal UTF-16 string
 
-// Fixture files in tests/unit/engine/eval/data.
+// Fixture files in tests/fixtures/engine/eval.
 std::string DataDir();
 std::vector<std::vector<std::string>> ReadCsv(const std::string& name);
 Bytes FromHex(const std::string& h);

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "kq2_child.h"
+#include "../kq2_child.h"
 
 namespace vantrel {
 namespace {

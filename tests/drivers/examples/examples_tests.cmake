@@ -1,6 +1,6 @@
 # Every script in examples/ is run as a user would run it, in a scratch
-# folder, its output compared with tests/examples/NAME.out and its files
-# judged by an independent reader (tests/examples/examples_test.py).  The
+# folder, its output compared with tests/drivers/examples/NAME.out and its files
+# judged by an independent reader (tests/drivers/examples/examples_test.py).  The
 # server example runs under brelvox2 with the TCP client example as its
 # client.
 file(GLOB _examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.p)

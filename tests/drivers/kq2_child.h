@@ -1,8 +1,8 @@
-// Starting kq2 as a child process for the system library's driver tests:
-// a temporary folder per case, kq2 started there with the script by its
-// absolute path, its standard output collected (through a pipe, or through
-// a pseudo-terminal for the console tests), every wait bounded, and only
-// the child's own pid ever signalled.
+// Starting kq2 as a child process for the GoogleTest drivers (syslib,
+// classes, environment, console): a temporary folder per case, kq2 started
+// there with the script by its absolute path, its standard output collected
+// (through a pipe, or through a pseudo-terminal for the console tests),
+// every wait bounded, and only the child's own pid ever signalled.
 #pragma once
 
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kq2_child.h"
+#include "../kq2_child.h"
 
 namespace vantrel {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "kq2_child.h"
+#include "../kq2_child.h"
 
 namespace vantrel {
 namespace {

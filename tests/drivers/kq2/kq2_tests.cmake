@@ -1,6 +1,6 @@
-# Process-level tests of kq2 (tests/kq2/kq2_process_test.sh): one test per
+# Process-level tests of kq2 (tests/drivers/kq2/kq2_process_test.sh): one test per
 # case, each in its own temporary folder.  px_decode reads back -g images.
-add_executable(px_decode ${CMAKE_CURRENT_LIST_DIR}/../tools/px_decode.cpp)
+add_executable(px_decode ${CMAKE_CURRENT_LIST_DIR}/../../tools/px_decode.cpp)
 target_link_libraries(px_decode PRIVATE vantrel_host_kq2)
 foreach(case help find_script no_script chain image log pid make_run lazy_libraries)
   add_test(NAME kq2/${case}

@@ -4,7 +4,7 @@
     examples_test.py KQ2 BRELVOX2 EXAMPLES_DIR NAME
 
 The script is copied into a fresh scratch folder and run there with kq2;
-its standard output must equal tests/examples/NAME.out (NAME.in, when
+its standard output must equal tests/drivers/examples/NAME.out (NAME.in, when
 present, is its standard input).  Files the example writes are then judged
 by an independent reader where there is one (qpdf and pdftotext, dbfread,
 python's csv module, the sqlite3 shell).  Two examples need a peer:

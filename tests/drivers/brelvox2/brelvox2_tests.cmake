@@ -1,7 +1,7 @@
-# The brelvox2 server, one ctest per case of tests/brelvox2/server_test.py
+# The brelvox2 server, one ctest per case of tests/drivers/brelvox2/server_test.py
 # (each in its own temporary folder, on loopback ports; 77 = skipped).
 # The load tool of the server tests and the session benchmark.
-add_executable(session_load ${CMAKE_CURRENT_LIST_DIR}/../tools/session_load.cpp)
+add_executable(session_load ${CMAKE_CURRENT_LIST_DIR}/../../tools/session_load.cpp)
 target_link_libraries(session_load PRIVATE Threads::Threads)
 set(_brelvox2_cases no_config config_places log_and_environment compile_rules script_search chaining
     two_listeners_at_once listener_settings tls_session load shutdown_with_sessions kill_file pid_file fatal_log

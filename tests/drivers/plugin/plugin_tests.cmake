@@ -1,4 +1,4 @@
-# Plug-in cases run through kq2: every tests/host/plugin/cases/NAME.p is the
+# Plug-in cases run through kq2: every tests/drivers/plugin/cases/NAME.p is the
 # test plugin/NAME, run by run_plugin_case.sh in a private temporary folder
 # with the test plug-in (built for unit_host in plugins/<variant>/foo.so)
 # copied in as foo.so.

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "../syslib/kq2_child.h"
+#include "../kq2_child.h"
 #include "rtl/cp437.h"
 
 namespace vantrel::testing {
