@@ -302,12 +302,12 @@ class TMachine {
     VmCopy(Dst, Src, N);
     return;
   }
-  auto pair = [&](std::size_t i) {
-    VmStore<uint64_t>(Dst + i, VmLoad<uint32_t>(Src + i) | uint64_t{VmLoad<uint32_t>(Src + i + 4)} << 32);
-  };
+  // No helper lambda: in the dispatch loop the compiler may leave one out
+  // of line, a call per pair of 4-byte values.
   if (N % 8 != 0) VmStore<uint32_t>(Dst, VmLoad<uint32_t>(Src));
-  if (N >= 8) pair(N - 8);
-  if (N == 16) pair(0);
+  if (N >= 8)
+    VmStore<uint64_t>(Dst + N - 8, VmLoad<uint32_t>(Src + N - 8) | uint64_t{VmLoad<uint32_t>(Src + N - 4)} << 32);
+  if (N == 16) VmStore<uint64_t>(Dst, VmLoad<uint32_t>(Src) | uint64_t{VmLoad<uint32_t>(Src + 4)} << 32);
 }
 [[gnu::always_inline]] inline void VmZero(uint8_t* Dst, std::size_t N) {
   if (N >= 8 && N <= 16) {

@@ -62,15 +62,19 @@ struct QuickMethodDot {
 // result (an overflow, a NaN, an infinite operand) is left to the procedure
 // itself, which reads the same operands again.  Try returns false then,
 // having written nothing.
+// The operation Op (+ - * /) on two values of one floating-point type.
+template <EOperator Op, typename T>
+[[gnu::always_inline]] inline T QuickFloatOp(T a, T b) {
+  if constexpr (Op == op_Plus) return a + b;
+  else if constexpr (Op == op_Minus) return a - b;
+  else if constexpr (Op == op_Multiply) return a * b;
+  else return a / b;
+}
+
 template <EOperator Op>
 struct QuickDoubleArith {
   static bool Try(void* d, const void* l, const void* r) {
-    const double a = VmLoad<double>(l), b = VmLoad<double>(r);
-    double v;
-    if constexpr (Op == op_Plus) v = a + b;
-    else if constexpr (Op == op_Minus) v = a - b;
-    else if constexpr (Op == op_Multiply) v = a * b;
-    else v = a / b;
+    const double v = QuickFloatOp<Op>(VmLoad<double>(l), VmLoad<double>(r));
     if (!std::isfinite(v)) [[unlikely]]
       return false;
     VmStore<double>(d, v);
@@ -93,6 +97,53 @@ struct QuickInt64Division {
       return;
     }
     eval::IntDivision<Op, ltInt64, ltInt64>::Run(d, l, r);
+  }
+};
+
+// ZRE<L>_<ADD|SUB|MUL|DIV>_<R> whose result is Extended (an Extended
+// operand, or a real literal against an integer or a Double): both operands
+// as Extended, the operation in the x87 precision the procedure uses, so the
+// same bits; a result that is not finite is left to the procedure, which
+// reads the operands again and raises or stores as it does.
+// The 10 bytes of an Extended at P straight onto the x87 stack and back:
+// the same value a copy through memory loads, without the copy (and the
+// stack slot it takes in the dispatch loop).
+inline Extended QuickLoadExtended(const void* p) {
+  Extended v;
+  asm("fldt %1" : "=t"(v) : "m"(*static_cast<const Extended80*>(p)));
+  return v;
+}
+inline void QuickStoreExtended(void* p, Extended v) {
+  asm("fstpt %0" : "=m"(*static_cast<Extended80*>(p)) : "t"(v) : "st");
+}
+template <EZaroBaseType T>
+inline Extended QuickExtendedOperand(const void* p) {
+  if constexpr (T == ltExtended) return QuickLoadExtended(p);
+  else return eval::ToReal<Extended, T>(p);
+}
+
+template <EOperator Op, EZaroBaseType L, EZaroBaseType R>
+struct QuickExtendedArith {
+  static_assert(eval::ArithResult(Op, L, R) == ltExtended && !(eval::IsIntegerType(L) && eval::IsIntegerType(R)));
+  static bool Try(void* d, const void* l, const void* r) {
+    const Extended v = QuickFloatOp<Op>(QuickExtendedOperand<L>(l), QuickExtendedOperand<R>(r));
+    if (!std::isfinite(v)) [[unlikely]]
+      return false;
+    QuickStoreExtended(d, v);
+    return true;
+  }
+};
+
+// ZREDOUBLE_ASGN_EXTENDED: an Extended rounded to Double (to nearest even,
+// as the procedure's conversion); an infinite result, from an overflow or
+// an infinite source, is left to the procedure.
+struct QuickDoubleFromExtended {
+  static bool Try(void* d, const void* l, const void*) {
+    const Double v = static_cast<Double>(QuickLoadExtended(l));
+    if (std::isinf(v)) [[unlikely]]
+      return false;
+    VmStore<Double>(d, v);
+    return true;
   }
 };
 
@@ -126,6 +177,10 @@ template <typename Runner>
 
 #define VANTREL_VM_Q(TPL, LT, OPC, RT) \
   ::vantrel::eval::TPL<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##LT, ::vantrel::eval::kLt_##RT>
+
+// The Extended operation LT_OPC_RT (QuickExtendedArith).
+#define VANTREL_VM_QE(LT, OPC, RT) \
+  ::vantrel::vm::QuickExtendedArith<::vantrel::eval::kOp_##OPC, ::vantrel::eval::kLt_##LT, ::vantrel::eval::kLt_##RT>
 
 // The procedure LT_OPC_RT of the class template TPL, which cannot raise.
 #define VANTREL_VM_QX(X, D, L, R, TPL, LT, OPC, RT) X(D, L, R, LT##_##OPC##_##RT, VANTREL_VM_Q(TPL, LT, OPC, RT), 0)
@@ -166,6 +221,16 @@ template <typename Runner>
 #define VANTREL_VM_QUICK_INT64_DIVISION(X, D, L, R)                                                \
   X(D, L, R, INT64_IDIV_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_IDIV>, 1)    \
   X(D, L, R, INT64_MOD_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_MOD>, 1)
+// The four operations of a left operand of type LT with a right one of
+// type RT whose result is Extended.
+#define VANTREL_VM_QUICK_EXTENDED_OP(X, D, L, R, LT, OPC, RT) \
+  X(D, L, R, LT##_##OPC##_##RT, VANTREL_VM_QE(LT, OPC, RT), 1)
+#define VANTREL_VM_QUICK_EXTENDED_OPS(X, D, L, R, LT, RT)                                   \
+  VANTREL_VM_QUICK_EXTENDED_OP(X, D, L, R, LT, ADD, RT) VANTREL_VM_QUICK_EXTENDED_OP(X, D, L, R, LT, SUB, RT) \
+  VANTREL_VM_QUICK_EXTENDED_OP(X, D, L, R, LT, MUL, RT) VANTREL_VM_QUICK_EXTENDED_OP(X, D, L, R, LT, DIV, RT)
+// An Extended from L rounded to the Double at D.
+#define VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, D, L) \
+  X(D, L, Ptr, DOUBLE_ASGN_EXTENDED, ::vantrel::vm::QuickDoubleFromExtended, 1)
 // Double comparisons and arithmetic of one operand-mode triple.
 #define VANTREL_VM_QUICK_DOUBLE_CMP(X, D, L, R)                                            \
   X(D, L, R, DOUBLE_GT_DOUBLE, VANTREL_VM_Q(NumericCompare, DOUBLE, GT, DOUBLE), 1)        \
@@ -326,7 +391,27 @@ template <typename Runner>
   X(Stk, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
   X(Stk, Var, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
   X(Var, Ptr, Stk, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)              \
-  X(Var, Var, Stk, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)
+  X(Var, Var, Stk, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)              \
+  /* Extended values: real literals against integers and Doubles, Doubles */              \
+  /* against the results of math routines, and their rounding to Double */                \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Ptr, Stk, EXTENDED, INT64)                          \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Ptr, Var, EXTENDED, INT32)                          \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Ptr, Stk, EXTENDED, INT32)                          \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Stk, Stk, EXTENDED, EXTENDED)                       \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Stk, Ptr, EXTENDED, EXTENDED)                       \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Stk, Var, EXTENDED, DOUBLE)                         \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Ptr, Stk, EXTENDED, DOUBLE)                         \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Ptr, Var, EXTENDED, DOUBLE)                         \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Var, Ptr, DOUBLE, EXTENDED)                         \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Stk, Ptr, DOUBLE, EXTENDED)                         \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Var, Var, DOUBLE, EXTENDED)                         \
+  VANTREL_VM_QUICK_EXTENDED_OPS(X, Stk, Var, Stk, DOUBLE, EXTENDED)                         \
+  VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, Var, Stk) VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, PVar, Stk) \
+  VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, Ptr, Stk) VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, Stk, Ptr) \
+  VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, Var, Ptr) VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, PVar, Ptr) \
+  VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, Ptr, Ptr)                                        \
+  VANTREL_VM_QX(X, Var, Var, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE)                       \
+  VANTREL_VM_QX(X, Var, Stk, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE)
 
 // Steps: two evaluations that follow each other, in one label (the run
 // flag is still read between them), each exactly as its own label runs it.

@@ -58,11 +58,27 @@ uint64_t Bits(double v) {
   return b;
 }
 
+// An operand cell: 16 bytes, room for an Extended (10) read from it.
+struct Cell {
+  uint64_t lo = 0, hi = 0;
+  Cell(uint64_t v) : lo(v) {}  // NOLINT: the integers and Doubles below
+  explicit Cell(Extended x) { StoreExtended(&lo, x); }
+};
+
 // Operand cells: integers of every width around their limits, powers of
-// two, and Doubles from zeros and subnormals to overflow, infinities and
-// NaN.
-std::vector<uint64_t> OperandCells() {
-  return {0,
+// two, Doubles from zeros and subnormals to overflow, infinities and NaN,
+// and Extended values beyond the Double range and with bits a Double
+// cannot hold.
+std::vector<Cell> OperandCells() {
+  return {Cell(1.0L),
+          Cell(-2.5L),
+          Cell(1.0L / 3.0L),
+          Cell(1e4000L),
+          Cell(-LDBL_MAX),
+          Cell(1e-4000L),
+          Cell(std::numeric_limits<Extended>::infinity()),
+          Cell(std::numeric_limits<Extended>::quiet_NaN()),
+          0,
           1,
           7,
           0xFFFFFFFFFFFFFFFFull,  // -1
@@ -112,18 +128,18 @@ Outcome Observe(F&& f) {
 }
 
 TEST(VmQuickEvals, AgreeWithTheirProcedures) {
-  const std::vector<uint64_t> cells = OperandCells();
+  const std::vector<Cell> cells = OperandCells();
   for (const QuickCase& c : AllQuickCases()) {
     const TZaroEvalProc proc = ProcNamed(c.name.c_str());
     ASSERT_NE(proc, nullptr);
     uint8_t procCell[8];
     std::memcpy(procCell, &proc, 8);
-    for (uint64_t a : cells) {
-      for (uint64_t b : cells) {
+    for (const Cell& a : cells) {
+      for (const Cell& b : cells) {
         const Outcome want = Observe([&](uint8_t* d) { proc(d, &a, &b); });
         const Outcome got = Observe([&](uint8_t* d) { c.run(procCell, d, &a, &b); });
-        EXPECT_TRUE(got == want) << c.name << " " << std::hex << a << " " << b << ": raised '" << got.raised
-                                 << "', want '" << want.raised << "'";
+        EXPECT_TRUE(got == want) << c.name << " " << std::hex << a.hi << ":" << a.lo << " " << b.hi << ":" << b.lo
+                                 << ": raised '" << got.raised << "', want '" << want.raised << "'";
       }
     }
   }
@@ -132,16 +148,18 @@ TEST(VmQuickEvals, AgreeWithTheirProcedures) {
 // Both operands are read before the destination is written: the inline
 // forms keep that when the destination is one of the operands.
 TEST(VmQuickEvals, DestinationMayBeAnOperand) {
-  const std::vector<uint64_t> cells = OperandCells();
+  const std::vector<Cell> cells = OperandCells();
   for (const QuickCase& c : AllQuickCases()) {
     if (c.name == "ZREADDR") continue;  // its result is the operand's address
     const TZaroEvalProc proc = ProcNamed(c.name.c_str());
     uint8_t procCell[8];
     std::memcpy(procCell, &proc, 8);
-    for (uint64_t a : cells) {
-      // Two words: a method value fills both.
+    for (const Cell& cell : cells) {
+      // Two words: a method value fills both, an Extended the first and two
+      // bytes of the second.
+      const uint64_t a = cell.lo;
       uint64_t want[2] = {a, 5}, got[2] = {a, 5};
-      const uint64_t b = 3;
+      const Cell b(uint64_t{3});
       try {
         proc(want, want, &b);
       } catch (const Exception&) {
