@@ -426,51 +426,6 @@ void IncrementDigits(std::string& digits, int& exponent) {
   ++exponent;
 }
 
-// The powers of ten an Extended holds exactly: 10^k = 5^k * 2^k, and 5^27
-// still fits the 64-bit significand.
-constexpr int kExactPowersOfTen = 28;
-constexpr std::array<Extended, kExactPowersOfTen> kPowersOfTen = [] {
-  std::array<Extended, kExactPowersOfTen> p{};
-  Extended v = 1;
-  for (auto& e : p) {
-    e = v;
-    v *= 10;
-  }
-  return p;
-}();
-
-// a > 0 (finite) against 10^k: -1, 0 or 1, or 2 when the answer is not
-// certain from one exact comparison or one product rounded once.
-int CompareWithPowerOfTen(Extended a, int k) {
-  if (k >= 0 && k < kExactPowersOfTen) {
-    const Extended p = kPowersOfTen[static_cast<size_t>(k)];
-    return a < p ? -1 : a > p ? 1 : 0;
-  }
-  if (k < 0 && -k < kExactPowersOfTen) {
-    // a * 10^-k against 1.  Rounding keeps the order, and only a product
-    // rounded onto 1 itself leaves the question open.
-    const Extended scaled = a * kPowersOfTen[static_cast<size_t>(-k)];
-    return scaled < 1 ? -1 : scaled > 1 ? 1 : 2;
-  }
-  return 2;
-}
-
-// The decimal exponent of the leading digit of a > 0 (finite), found from
-// the binary exponent and at most two comparisons with powers of ten; false
-// when those leave it open (far from 1, or a product rounded onto a power).
-bool LeadingDecimalExponent(Extended a, int& exponent) {
-  int e2 = 0;
-  (void)std::frexp(a, &e2);  // a in [2^(e2-1), 2^e2)
-  // floor(log10(a)) is the estimate or one more.
-  const int x = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521));
-  const int below = CompareWithPowerOfTen(a, x);
-  if (below < 0 || below == 2) return false;
-  const int above = CompareWithPowerOfTen(a, x + 1);
-  if (above == 2) return false;
-  exponent = above >= 0 ? x + 1 : x;
-  return true;
-}
-
 // The digits of a > 0 (finite) rounded to DECIMALS places, a tie away from
 // zero, in whole-number arithmetic: a = m * 2^q exactly, and m * 10^DECIMALS
 // fits 128 bits for up to 19 places.  False when the rounded number does not
@@ -558,15 +513,12 @@ void FloatToFixedDigits(Extended v, int decimals, DecimalDigits& out) {
   if (std::isfinite(a) && FixedDigitsExact(a, decimals, out)) return;
   // The decimal exponent of the leading digit: 25 digits resolve any Extended
   // below a power of ten, so this rounding never carries into the next decade.
-  // Most values have it from their binary exponent without the digits.
   std::string probe;
   int x = 0;
-  const bool known = std::isfinite(a) && LeadingDecimalExponent(a, x);
-  if (!known) ScientificDigits(a, 25, probe, x);
+  ScientificDigits(a, 25, probe, x);
   int64_t significant = static_cast<int64_t>(x) + 1 + decimals;
   if (significant < 0) return;
   if (significant == 0) {
-    if (known) ScientificDigits(a, 25, probe, x);
     // a < 10^-decimals: 0, or one unit of 10^-decimals from half of it up
     // (a >= 5 x 10^x).  The 25 rounded digits decide unless they read
     // 5000... or 4999...; then the exact expansion does.
