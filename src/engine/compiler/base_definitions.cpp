@@ -250,7 +250,7 @@ TZaroType* NewRowType(TZaroCompiler* C, const TSysRow& R, bool& ACopy) {
 }
 
 void RegisterConstant(TZaroCompiler* C, const TSysRow& R) {
-  const std::string name = R.Name;
+  const std::string name = R.Name();
   TZaroGlobalVar* v = nullptr;
   switch (R.ConstKind) {
     case EZaroSysConstKind::LongInt:
@@ -287,12 +287,12 @@ void RegisterConstant(TZaroCompiler* C, const TSysRow& R) {
 namespace {
 
 TZaroGlobalVar* RegisterRoutine(TZaroCompiler* C, const TSysRow& R) {
-  if (R.Func != nullptr) return C->AddGlobalFunction(R.Decl, reinterpret_cast<void*>(R.Func));
-  return C->AddGlobalProcedure(R.Decl, reinterpret_cast<void*>(R.Proc));
+  if (R.Func() != nullptr) return C->AddGlobalFunction(R.Decl(), reinterpret_cast<void*>(R.Func()));
+  return C->AddGlobalProcedure(R.Decl(), reinterpret_cast<void*>(R.Proc()));
 }
 
 void RegisterTextType(TZaroCompiler* C, const TSysRow& R) {
-  C->AddGlobalType(std::string(R.Decl), std::string(R.Name));
+  C->AddGlobalType(std::string(R.Decl()), std::string(R.Name()));
 }
 
 // A row registered on its first use is read as at the start of the
@@ -459,7 +459,7 @@ void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
         bool copy = true;
         std::unique_ptr<TZaroType> t(NewRowType(C, r, copy));
         if (!t) ZaroException("It's impossible!");
-        C->AddGlobalType(t.get(), r.Name, copy);
+        C->AddGlobalType(t.get(), r.Name(), copy);
         t.release();
         break;
       }

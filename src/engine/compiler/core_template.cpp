@@ -76,7 +76,7 @@ void* RowNative(int32_t Row) {
   const std::span<const TSysRow> rows = SystemLibraryRows();
   if (Row < 0 || static_cast<std::size_t>(Row) >= rows.size()) return nullptr;
   const TSysRow& r = rows[static_cast<std::size_t>(Row)];
-  return r.Func != nullptr ? reinterpret_cast<void*>(r.Func) : reinterpret_cast<void*>(r.Proc);
+  return r.Func() != nullptr ? reinterpret_cast<void*>(r.Func()) : reinterpret_cast<void*>(r.Proc());
 }
 
 bool Holds(const TZaroGlobalVar* V, const void* Native) {

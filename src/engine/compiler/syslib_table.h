@@ -37,27 +37,39 @@ enum class EZaroSysTypeForm : uint8_t {
 // The value kind of a constant row (the AddGlobalVar overload it takes).
 enum class EZaroSysConstKind : uint8_t { LongInt, LongWord, Int64, Extended, LongBool, Char, Pointer };
 
-// Fields are ordered so that the row packs into 56 bytes without a long
-// double in it (a 16-byte aligned member would make every row 96 bytes, and
-// the whole table is relocated at start).
+// Which native a routine row has.
+enum class EZaroSysNative : uint8_t { None, Proc, Func };
+
+// A row holds no pointer: its texts are places in one block of characters
+// and its native a place in the table's list of procedures or functions, so
+// the rows are read-only data as the program file holds them (a table of
+// pointers would be written over by the loader at every start, page by page).
 struct TSysRow {
   EZaroSysRowKind Kind = EZaroSysRowKind::Routine;
   EZaroSysTypeForm Form = EZaroSysTypeForm::Text;
   uint8_t IntSize = 0;
   bool IntSigned = false;
+  EZaroSysConstKind ConstKind = EZaroSysConstKind::LongInt;
+  bool InterpreterOnly = false;  // left out of the server build
+  uint8_t Family = 0;            // a routine's family, 1 to 22 in table order
+  EZaroSysNative Native = EZaroSysNative::None;
   EZaroBaseType Base = ltUnknown;
-  const char* Name = nullptr;  // type or constant name; null for a routine
-  const char* Decl = nullptr;  // the type's declaration text (Text form) or the routine header
+  uint32_t NativeAt = 0;  // the native's place in its list
+  uint32_t NameAt = 0;    // the texts' places in the block (kNoText: none)
+  uint32_t DeclAt = 0;
   // LongInt, LongWord, Int64, LongBool (-1/0), Char (its code), Pointer (0);
   // for an Extended constant, its place in the table's list of Extended
   // values (FloatValue reads it)
   int64_t IntValue = 0;
-  TZaroImportedProc Proc = nullptr;  // a procedure's native
-  TZaroImportedFunc Func = nullptr;  // a function's native
-  EZaroSysConstKind ConstKind = EZaroSysConstKind::LongInt;
-  bool InterpreterOnly = false;      // left out of the server build
-  uint8_t Family = 0;                // a routine's family, 1 to 22 in table order
 
+  static constexpr uint32_t kNoText = 0xFFFFFFFF;
+
+  // The type or constant name; null for a routine.
+  const char* Name() const;
+  // The type's declaration text (Text form) or the routine header; or null.
+  const char* Decl() const;
+  TZaroImportedProc Proc() const;  // a procedure's native, else null
+  TZaroImportedFunc Func() const;  // a function's native, else null
   // An Extended constant's value (0 for any other row).
   long double FloatValue() const;
 };
