@@ -332,7 +332,7 @@ class TSysLibrarySource final : public TDeclarationSource {
         ServerBuild(AServerBuild),
         Index(SysRoutineIndex()),
         Types(SysTypeIndex()),
-        State(Index.Groups().size() + Types.Rows().size(), kWaiting),
+        State(Index.GroupCount() + Types.Rows().size(), kWaiting),
         Left(State.size()) {}
 
   void Provide(std::string_view Folded, uint32_t Hash) override {
@@ -352,7 +352,7 @@ class TSysLibrarySource final : public TDeclarationSource {
     const auto i = static_cast<std::size_t>(G);
     TAsAtStart start(C);
     const std::span<const TSysRow> rows = SystemLibraryRows();
-    for (uint16_t r : Index.Groups()[i].Rows)
+    for (uint16_t r : Index.Group(i).Rows)
       if (SysRowInBuild(rows[r], ServerBuild)) {
         TZaroGlobalVar* v = RegisterRoutine(C, rows[r]);
         // The core routines' code may refer to this very variable.
@@ -402,7 +402,7 @@ class TSysLibrarySource final : public TDeclarationSource {
   // One state for each routine group, then one for each waiting type.
   static constexpr uint8_t kDone = 0, kWaiting = 1, kKept = 2;
 
-  int32_t TypeSlot(int32_t T) const { return static_cast<int32_t>(Index.Groups().size()) + T; }
+  int32_t TypeSlot(int32_t T) const { return static_cast<int32_t>(Index.GroupCount()) + T; }
 
   // Takes entry E out of the waiting ones; false when it was not waiting.
   bool Take(int32_t E) { return Leave(E, kDone); }

@@ -653,7 +653,7 @@ class TTemplateWriter {
     const std::string folded = ZaroCase(Name);
     const int32_t g = index.Find(folded, ZaroHash(folded));
     if (g < 0) return -1;
-    for (uint16_t r : index.Groups()[static_cast<std::size_t>(g)].Rows)
+    for (uint16_t r : index.Group(static_cast<std::size_t>(g)).Rows)
       if (Holds(V, RowNative(r))) return r;
     return -1;
   }

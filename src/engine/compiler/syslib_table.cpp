@@ -873,22 +873,14 @@ constexpr TIndexCounts kIndexCounts = BuildIndexData<kRowCount, GroupedNameChars
 static_assert(kIndexCounts.Groups < 0x7FFF && kRowCount <= 0xFFFF);
 constexpr auto kIndexData = BuildIndexData<kIndexCounts.Groups, kIndexCounts.Chars, kIndexCounts.Listed>();
 
-constexpr auto kGroups = [] {
-  std::array<TSysRoutineGroup, kIndexCounts.Groups> groups{};
-  for (std::size_t g = 0; g < groups.size(); ++g)
-    groups[g] = TSysRoutineGroup{
-        std::string_view(kIndexData.Chars.data() + kIndexData.NameAt[g], kIndexData.NameLength[g]),
-        kIndexData.Hash[g],
-        std::span<const uint16_t>(kIndexData.RowList.data() + kIndexData.RowAt[g], kIndexData.RowCount[g])};
-  return groups;
-}();
-
 // At most half full, so that a search for an absent name ends soon.
 constexpr std::size_t kSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kIndexCounts.Groups));
 
 constexpr auto kSlots = HashSlots<kSlotCount>(kIndexData.Hash, kIndexCounts.Groups);
 
-constexpr TSysRoutineIndex kRoutineIndex(kGroups, kIndexData.GroupOfRow, kSlots);
+constexpr TSysRoutineIndex kRoutineIndex({kIndexData.Chars, kIndexData.NameAt, kIndexData.NameLength, kIndexData.Hash},
+                                          kIndexData.RowAt, kIndexData.RowCount, kIndexData.RowList,
+                                          kIndexData.GroupOfRow, kSlots);
 
 }  // namespace
 
@@ -982,19 +974,13 @@ constexpr TTypeIndexData kTypeData = [] {
   return d;
 }();
 
-constexpr auto kTypeNames = [] {
-  std::array<TSysTypeName, kTypeCounts.Names> names{};
-  for (std::size_t k = 0; k < names.size(); ++k)
-    names[k] = TSysTypeName{std::string_view(kTypeData.Chars.data() + kTypeData.NameAt[k], kTypeData.NameLength[k]),
-                                kTypeData.Hash[k], kTypeData.TypeOf[k]};
-  return names;
-}();
-
 constexpr std::size_t kTypeSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kTypeCounts.Names));
 
 constexpr auto kTypeSlots = HashSlots<kTypeSlotCount>(kTypeData.Hash, kTypeCounts.Names);
 
-constexpr TSysTypeIndex kTypeIndex(kTypeData.Rows, kTypeNames, kTypeData.TypeOfRow, kTypeSlots);
+constexpr TSysTypeIndex kTypeIndex(kTypeData.Rows,
+                                   {kTypeData.Chars, kTypeData.NameAt, kTypeData.NameLength, kTypeData.Hash},
+                                   kTypeData.TypeOf, kTypeData.TypeOfRow, kTypeSlots);
 
 }  // namespace
 

@@ -288,10 +288,10 @@ TEST(SyslibTable, RoutineIndexMatchesTheRows) {
     }
     EXPECT_EQ(index.GroupOfRow(i), expected) << i << " " << (rows[i].Decl() ? rows[i].Decl() : "");
   }
-  ASSERT_EQ(index.Groups().size(), names.size());
+  ASSERT_EQ(index.GroupCount(), names.size());
   for (std::size_t g = 0; g < names.size(); ++g) {
-    EXPECT_EQ(index.Groups()[g].Folded, names[g]);
-    EXPECT_EQ(index.Groups()[g].Hash, ZaroHash(names[g])) << names[g];
+    EXPECT_EQ(index.Group(g).Folded, names[g]);
+    EXPECT_EQ(index.Group(g).Hash, ZaroHash(names[g])) << names[g];
   }
   EXPECT_EQ(index.Find("inttostr", ZaroHash("inttostr")), numbers.at("inttostr"));
 }
@@ -304,9 +304,9 @@ TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
   const TSysRoutineIndex& index = SysRoutineIndex();
   const std::span<const TSysRow> rows = SystemLibraryRows();
   std::vector<int> listed(rows.size(), 0);
-  ASSERT_FALSE(index.Groups().empty());
-  for (std::size_t g = 0; g < index.Groups().size(); ++g) {
-    const TSysRoutineGroup& grp = index.Groups()[g];
+  ASSERT_GT(index.GroupCount(), 0u);
+  for (std::size_t g = 0; g < index.GroupCount(); ++g) {
+    const TSysRoutineGroup grp = index.Group(g);
     EXPECT_EQ(index.Find(grp.Folded, grp.Hash), static_cast<int32_t>(g)) << grp.Folded;
     ASSERT_FALSE(grp.Rows.empty()) << grp.Folded;
     for (std::size_t k = 0; k < grp.Rows.size(); ++k) {
@@ -327,8 +327,8 @@ TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
   }
   // Overloads share one group.
   const auto group_size = [&](const char* folded) {
-    for (const TSysRoutineGroup& grp : index.Groups())
-      if (grp.Folded == folded) return grp.Rows.size();
+    for (std::size_t g = 0; g < index.GroupCount(); ++g)
+      if (index.Group(g).Folded == folded) return index.Group(g).Rows.size();
     return std::size_t{0};
   };
   EXPECT_GT(group_size("inttostr"), 1u);
@@ -379,10 +379,10 @@ TEST(SyslibTable, TypeIndexMatchesTheRows) {
     waiting.push_back(static_cast<uint16_t>(i));
   }
   EXPECT_EQ(std::vector<uint16_t>(index.Rows().begin(), index.Rows().end()), waiting);
-  ASSERT_EQ(index.Names().size(), names.size());
+  ASSERT_EQ(index.NameCount(), names.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
-    EXPECT_EQ(index.Names()[k].Folded, names[k]);
-    EXPECT_EQ(index.Names()[k].Hash, ZaroHash(names[k])) << names[k];
+    EXPECT_EQ(index.Name(k).Folded, names[k]);
+    EXPECT_EQ(index.Name(k).Hash, ZaroHash(names[k])) << names[k];
   }
   // Today every type given as text waits; an enumeration's members find it.
   std::size_t texts = 0;
