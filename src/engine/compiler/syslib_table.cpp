@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <type_traits>
 
 #include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/syslib_natives.h"
@@ -642,11 +643,6 @@ constexpr std::size_t kTextChars = [] {
   }
   return n;
 }();
-constexpr std::size_t kProcCount = static_cast<std::size_t>(
-    std::count_if(std::begin(kRows), std::end(kRows), [](const TSysRowText& r) { return r.Proc != nullptr; }));
-constexpr std::size_t kFuncCount = static_cast<std::size_t>(
-    std::count_if(std::begin(kRows), std::end(kRows), [](const TSysRowText& r) { return r.Func != nullptr; }));
-
 struct TRowData {
   std::array<TSysRow, std::size(kRows)> Rows{};
   std::array<char, kTextChars> Text{};
@@ -687,21 +683,20 @@ constexpr TRowData kRowData = [] {
   return d;
 }();
 
-// The natives in row order, the one pointer table left.
-constexpr auto kProcs = [] {
-  std::array<TZaroImportedProc, kProcCount> a{};
+// The natives of one kind (Field: TSysRowText::Proc or Func) in row order:
+// the one table of pointers left.
+template <auto Field>
+constexpr auto NativeList() {
+  constexpr std::size_t count = static_cast<std::size_t>(
+      std::count_if(std::begin(kRows), std::end(kRows), [](const TSysRowText& r) { return r.*Field != nullptr; }));
+  std::array<std::remove_cvref_t<decltype(kRows[0].*Field)>, count> a{};
   std::size_t n = 0;
   for (const TSysRowText& r : kRows)
-    if (r.Func == nullptr && r.Proc != nullptr) a[n++] = r.Proc;
+    if (r.*Field != nullptr) a[n++] = r.*Field;
   return a;
-}();
-constexpr auto kFuncs = [] {
-  std::array<TZaroImportedFunc, kFuncCount> a{};
-  std::size_t n = 0;
-  for (const TSysRowText& r : kRows)
-    if (r.Func != nullptr) a[n++] = r.Func;
-  return a;
-}();
+}
+constexpr auto kProcs = NativeList<&TSysRowText::Proc>();
+constexpr auto kFuncs = NativeList<&TSysRowText::Func>();
 static_assert(std::none_of(std::begin(kRows), std::end(kRows),
                            [](const TSysRowText& r) { return r.Proc != nullptr && r.Func != nullptr; }),
               "a routine row has one native");
