@@ -215,7 +215,7 @@ struct TClassPage {
 std::set<std::string> SystemLibraryNames() {
   std::set<std::string> names;
   for (const TSysRow& r : SystemLibraryRows())
-    if (r.Name != nullptr) names.insert(r.Name);
+    if (r.Name() != nullptr) names.insert(r.Name());
   return names;
 }
 
@@ -414,8 +414,8 @@ std::string SystemPage() {
     const std::string mark = r.InterpreterOnly ? " *(kq2)*" : "";
     switch (r.Kind) {
       case EZaroSysRowKind::Type: {
-        std::string t = r.Name;
-        if (r.Form == EZaroSysTypeForm::Text && r.Decl != nullptr) t += " = " + std::string(r.Decl);
+        std::string t = r.Name();
+        if (r.Form == EZaroSysTypeForm::Text && r.Decl() != nullptr) t += " = " + std::string(r.Decl());
         else if (r.Form == EZaroSysTypeForm::IntBySize)
           t += " = " + std::string(r.IntSigned ? "Int" : "UInt") + std::to_string(8 * r.IntSize);
         else if (r.Form == EZaroSysTypeForm::BaseCopy || r.Form == EZaroSysTypeForm::Distinct)
@@ -439,12 +439,12 @@ std::string SystemPage() {
           case EZaroSysConstKind::Pointer: v = "nil"; break;
           default: v = std::to_string(r.IntValue); break;
         }
-        constants.push_back(Code(std::string(r.Name) + " = " + v) + mark);
+        constants.push_back(Code(std::string(r.Name()) + " = " + v) + mark);
         break;
       }
       case EZaroSysRowKind::Routine:
-        if (r.Decl != nullptr && r.Decl[0] != '_' && r.Decl[0] != '!')
-          families[r.Family].push_back(Code(Clean(r.Decl)) + mark);
+        if (r.Decl() != nullptr && r.Decl()[0] != '_' && r.Decl()[0] != '!')
+          families[r.Family].push_back(Code(Clean(r.Decl())) + mark);
         break;
     }
   }

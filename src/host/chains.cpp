@@ -134,6 +134,9 @@ std::string ExceptionTypeText() {
 TUnitRows ChainDeclarations() {
   using D = EUnitRowKind;
   TUnitRows out;
+  // Reserved at its final size: grown row by row, the vector would copy
+  // itself six times over and leave that much heap touched behind.
+  out.reserve(3 + 3 * std::size(kTypes) + 5 + 7);
   out.push_back({D::Class, "Pointer", std::string(kChainTypeName)});
   out.push_back({D::Procedure, "TChain.Run(FileName:String);", {}, Address(&ChainRun)});
   out.push_back(

@@ -34,10 +34,12 @@ std::string CertLineComponent(const std::string& Line, const std::string& Key);
 std::string CertLineCountry(const std::string& Line);
 std::string CertLineAuthority(const std::string& Subject, const std::string& Issuer);
 
-// The country table: 256 rows of code and name.
+// The country table: 256 rows of code and name.  The texts are held in the
+// rows (no pointers), so the table is read-only data as the program file
+// holds it, not a table the loader writes over at every start.
 struct TCountryRow {
-  const char* Code;
-  const char* Name;
+  char Code[5];   // two to four letters
+  char Name[45];  // UTF-8
 };
 extern const TCountryRow kCertCountries[256];
 

@@ -15,10 +15,12 @@ namespace {
 
 enum WordKind { NONE, KEYWORD, FUNCTION };
 
+// The texts are held in the rows, so the table is read-only data as the
+// program file holds it (pointers would have the loader write it at start).
 struct OperatorInfo {
-  const char* name;
+  char name[20];
   WordKind kind;
-  const char* word;
+  char word[14];
   int level;
 };
 

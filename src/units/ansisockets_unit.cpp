@@ -25,16 +25,21 @@ namespace {
   C(DC3, 19) C(DC4, 20) C(NAK, 21) C(SYN, 22) C(ETB, 23) C(CAN, 24) C(EM, 25) C(SUB, 26) C(EOF, 26)         \
   C(ESC, 27) C(FS, 28) C(GS, 29) C(RS, 30) C(US, 31)
 
-const TUnitRow kConstants[] = {
-#define S_ROW(N, V) StringConstRow(EUnitRowKind::ConstString, #N, V),
-#define B_ROW(N, V) StringConstRow(EUnitRowKind::SharedString, #N, V),
-#define C_ROW(N, V) ConstRow(EUnitRowKind::ConstChar, #N, V),
-    VANTREL_ANSI_CONSTANTS(S_ROW, B_ROW, C_ROW)
-#undef S_ROW
-#undef B_ROW
-#undef C_ROW
-};
-static_assert(std::size(kConstants) == 24 + 34);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Constants() {
+  static const TUnitRow rows[] = {
+  #define S_ROW(N, V) StringConstRow(EUnitRowKind::ConstString, #N, V),
+  #define B_ROW(N, V) StringConstRow(EUnitRowKind::SharedString, #N, V),
+  #define C_ROW(N, V) ConstRow(EUnitRowKind::ConstChar, #N, V),
+      VANTREL_ANSI_CONSTANTS(S_ROW, B_ROW, C_ROW)
+  #undef S_ROW
+  #undef B_ROW
+  #undef C_ROW
+  };
+  static_assert(std::size(rows) == 24 + 34);
+  return rows;
+}
 
 void Send(TQJSock& S, std::string_view Bytes) { S.Sock().Write(Bytes.data(), static_cast<int32_t>(Bytes.size())); }
 
@@ -88,7 +93,7 @@ void AnsiProcessRGB(TQJSock& S, std::string_view Text) { S.SendIt(ExpandRgbMarke
 
 }  // namespace
 
-std::span<const TUnitRow> AnsiBbsConstants() { return kConstants; }
+std::span<const TUnitRow> AnsiBbsConstants() { return Constants(); }
 
 TUnitRows AnsiBbsDeclarations() {
   TDeclarationList d("TQJSock");
@@ -135,6 +140,6 @@ TUnitRows AnsiBbsDeclarations() {
   return d.Take();
 }
 
-void REGISTER_ANSIBBS(TZaroCompiler& C) { RegisterUnitRows(C, JoinRows({kConstants, AnsiBbsDeclarations()})); }
+void REGISTER_ANSIBBS(TZaroCompiler& C) { RegisterUnitRows(C, JoinRows({Constants(), AnsiBbsDeclarations()})); }
 
 }  // namespace vantrel

@@ -63,30 +63,35 @@ uint8_t BitCount(T v) {
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
-const TUnitRow kBits[] = {
-    PROC("bitsReverse(var bits_:Longword;Const bitLength:Byte)", bitsReverse),
-    FUNC("bitsAsString(const bits_:Longword;Const bitLength:Byte):String", bitsAsString),
-    FUNC("bitsPlus(const bitSeq1,bitSeq2:Longword;Const bitLength:Byte):Longword", bitsPlus),
-    FUNC("bitsEqual(const bitSeq1,bitSeq2:Longword;Const bitLength:Byte):boolean", bitsEqual),
-    PROC("ClearBit(var Value:QWord;Index:Byte)", ClearBit),
-    PROC("SetBit(var Value:QWord;Index:Byte;State:Boolean)", SetBit),
-    FUNC("GetBit(Value:QWord;Index:Byte):Boolean", GetBit),
-    FUNC("BitScanForward(BB:Int64):Integer", BitScanForward),
-    FUNC("BitScanBackward(BB:Int64):Integer", BitScanBackward),
-    FUNC("BitCount(B:Byte):Byte;overload", BitCount<uint8_t>),
-    FUNC("BitCount(W:Word):Byte;overload", BitCount<uint16_t>),
-    FUNC("BitCount(W:LongWord):Byte;overload", BitCount<uint32_t>),
-    FUNC("BitCount(W:LargeWord):Byte;overload", BitCount<uint64_t>),
-};
-static_assert(std::size(kBits) == 13);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Bits() {
+  static const TUnitRow rows[] = {
+      PROC("bitsReverse(var bits_:Longword;Const bitLength:Byte)", bitsReverse),
+      FUNC("bitsAsString(const bits_:Longword;Const bitLength:Byte):String", bitsAsString),
+      FUNC("bitsPlus(const bitSeq1,bitSeq2:Longword;Const bitLength:Byte):Longword", bitsPlus),
+      FUNC("bitsEqual(const bitSeq1,bitSeq2:Longword;Const bitLength:Byte):boolean", bitsEqual),
+      PROC("ClearBit(var Value:QWord;Index:Byte)", ClearBit),
+      PROC("SetBit(var Value:QWord;Index:Byte;State:Boolean)", SetBit),
+      FUNC("GetBit(Value:QWord;Index:Byte):Boolean", GetBit),
+      FUNC("BitScanForward(BB:Int64):Integer", BitScanForward),
+      FUNC("BitScanBackward(BB:Int64):Integer", BitScanBackward),
+      FUNC("BitCount(B:Byte):Byte;overload", BitCount<uint8_t>),
+      FUNC("BitCount(W:Word):Byte;overload", BitCount<uint16_t>),
+      FUNC("BitCount(W:LongWord):Byte;overload", BitCount<uint32_t>),
+      FUNC("BitCount(W:LargeWord):Byte;overload", BitCount<uint64_t>),
+  };
+  static_assert(std::size(rows) == 13);
+  return rows;
+}
 
 #undef FUNC
 #undef PROC
 
 }  // namespace
 
-std::span<const TUnitRow> BitsUnitRows() { return kBits; }
+std::span<const TUnitRow> BitsUnitRows() { return Bits(); }
 
-void REGISTER_BITSEQUENCE(TZaroCompiler& C) { RegisterUnitRows(C, kBits); }
+void REGISTER_BITSEQUENCE(TZaroCompiler& C) { RegisterUnitRows(C, Bits()); }
 
 }  // namespace vantrel

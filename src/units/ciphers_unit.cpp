@@ -25,26 +25,31 @@ std::string Vigenere(std::string s, std::string k, bool d, int32_t n) { return V
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
-const TUnitRow kCiphers[] = {
-    FUNC("EncodeStr(const InString:String):String", EncodeStr),
-    FUNC("DecodeStr(InString:String):String", DecodeStr),
-    FUNC("EncodeB64(const InString:String):String", EncodeB64),
-    FUNC("DecodeB64(InString:String):String", DecodeB64),
-    FUNC("Affine(const S:String;bDecrypt:Boolean;coprime,key:Integer):String", Affine),
-    FUNC("AtBash(const S:String):String", AtBash),
-    FUNC("CaesarianShift(const S:String;shift:Integer):String", CaesarianShift),
-    FUNC("ROT13(const S:String):String", Rot13),
-    FUNC("Vigenere(sSource,sKey:String;bDecrypt:Boolean;iTableSize:Longint):String", Vigenere),
-};
-static_assert(std::size(kCiphers) == 9);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Ciphers() {
+  static const TUnitRow rows[] = {
+      FUNC("EncodeStr(const InString:String):String", EncodeStr),
+      FUNC("DecodeStr(InString:String):String", DecodeStr),
+      FUNC("EncodeB64(const InString:String):String", EncodeB64),
+      FUNC("DecodeB64(InString:String):String", DecodeB64),
+      FUNC("Affine(const S:String;bDecrypt:Boolean;coprime,key:Integer):String", Affine),
+      FUNC("AtBash(const S:String):String", AtBash),
+      FUNC("CaesarianShift(const S:String;shift:Integer):String", CaesarianShift),
+      FUNC("ROT13(const S:String):String", Rot13),
+      FUNC("Vigenere(sSource,sKey:String;bDecrypt:Boolean;iTableSize:Longint):String", Vigenere),
+  };
+  static_assert(std::size(rows) == 9);
+  return rows;
+}
 
 #undef FUNC
 #undef PROC
 
 }  // namespace
 
-std::span<const TUnitRow> CiphersUnitRows() { return kCiphers; }
+std::span<const TUnitRow> CiphersUnitRows() { return Ciphers(); }
 
-void REGISTER_CIPHER(TZaroCompiler& C) { RegisterUnitRows(C, kCiphers); }
+void REGISTER_CIPHER(TZaroCompiler& C) { RegisterUnitRows(C, Ciphers()); }
 
 }  // namespace vantrel

@@ -45,27 +45,32 @@ void SynDecompress(std::string in, std::string& out) {
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
-const TUnitRow kCompressions[] = {
-    PROC("LH6Compress(InSource:String;Var OutData:String)", LH6Compress),
-    PROC("LH6Decompress(InSource:String;Var OutData:String)", LH6Decompress),
-    PROC("BHCompress(InSource:String;Var OutData:String)", BHCompress),
-    PROC("BHDecompress(InSource:String;Var OutData:String)", BHDecompress),
-    PROC("LZCompress(InSource:String;Var OutData:String)", LZCompress),
-    PROC("LZDecompress(InSource:String;Var OutData:String)", LZDecompress),
-    PROC("LZWCompress(InSource:String;Var OutData:String)", LZWCompress),
-    PROC("LZWDecompress(InSource:String;Var OutData:String)", LZWDecompress),
-    PROC("SynCompress(InSource:String;Var OutData:String)", SynCompress),
-    PROC("SynDecompress(InSource:String;Var OutData:String)", SynDecompress),
-};
-static_assert(std::size(kCompressions) == 10);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Compressions() {
+  static const TUnitRow rows[] = {
+      PROC("LH6Compress(InSource:String;Var OutData:String)", LH6Compress),
+      PROC("LH6Decompress(InSource:String;Var OutData:String)", LH6Decompress),
+      PROC("BHCompress(InSource:String;Var OutData:String)", BHCompress),
+      PROC("BHDecompress(InSource:String;Var OutData:String)", BHDecompress),
+      PROC("LZCompress(InSource:String;Var OutData:String)", LZCompress),
+      PROC("LZDecompress(InSource:String;Var OutData:String)", LZDecompress),
+      PROC("LZWCompress(InSource:String;Var OutData:String)", LZWCompress),
+      PROC("LZWDecompress(InSource:String;Var OutData:String)", LZWDecompress),
+      PROC("SynCompress(InSource:String;Var OutData:String)", SynCompress),
+      PROC("SynDecompress(InSource:String;Var OutData:String)", SynDecompress),
+  };
+  static_assert(std::size(rows) == 10);
+  return rows;
+}
 
 #undef FUNC
 #undef PROC
 
 }  // namespace
 
-std::span<const TUnitRow> CompressionsUnitRows() { return kCompressions; }
+std::span<const TUnitRow> CompressionsUnitRows() { return Compressions(); }
 
-void REGISTER_COMPRESSION(TZaroCompiler& C) { RegisterUnitRows(C, kCompressions); }
+void REGISTER_COMPRESSION(TZaroCompiler& C) { RegisterUnitRows(C, Compressions()); }
 
 }  // namespace vantrel

@@ -328,52 +328,57 @@ uint32_t SuperFastHashLargeData(std::string_view s) { return HashSuperFastLarge(
 #define FUNC(text, fn) VANTREL_UNIT_FUNC(text, fn)
 #define PROC(text, fn) VANTREL_UNIT_PROC(text, fn)
 
-const TUnitRow kRoutines[] = {
-    FUNC("CRC64ByChar(Ch:Char;starting_crc:QWord):QWord", CRC64ByChar),
-    FUNC("CRC64(S:AnsiString;starting_crc:QWord):QWord", CRC64),
-    FUNC("CRC32ByChar(Ch:Char;starting_crc:LONGINT):LONGINT", CRC32ByChar),
-    FUNC("CRC32(S:AnsiString;starting_crc:LONGINT):String", CRC32),
-    FUNC("CRC32Ex(S:AnsiString;starting_crc:LONGINT):LONGINT", CRC32Ex),
-    FUNC("CRC24ByChar(Ch:Char;starting_crc:LONGINT):LONGINT", CRC24ByChar),
-    FUNC("CRC24(S:AnsiString;starting_crc:LONGINT):String", CRC24),
-    FUNC("CRC16ByChar(Ch:Char;starting_crc:word):word", CRC16ByChar),
-    FUNC("CRC16(S:AnsiString;starting_crc:word):String", CRC16),
-    FUNC("CRCARCByChar(Ch:Char;starting_crc:word):word", CRCARCByChar),
-    FUNC("CRCARC(S:AnsiString;starting_crc:word):String", CRCARC),
-    FUNC("ChecksumByChar(Ch:Char;starting_crc:Smallint):Smallint", ChecksumByChar),
-    FUNC("Checksum(S:AnsiString;starting_crc:Smallint):String", Checksum),
-    FUNC("InternetChecksum(S:AnsiString;starting_crc:LongWord):String", InternetChecksum),
-    FUNC("Kermit16(S:AnsiString;starting_crc:Word):String", Kermit16),
-    PROC("Adler32ByChar(Ch:Char;var starting_crc:Longword)", Adler32ByChar),
-    FUNC("Adler32(S:AnsiString;starting_crc:Longword):String", Adler32),
-    FUNC("MD2(S:AnsiString):AnsiString", MD2),
-    FUNC("MD4(S:AnsiString):AnsiString", MD4),
-    FUNC("MD5(S:AnsiString):AnsiString", MD5),
-    FUNC("SHA1(S:AnsiString):AnsiString", SHA1),
-    FUNC("SHA256(S:AnsiString):AnsiString", SHA256),
-    FUNC("RIPEMD160(S:AnsiString):AnsiString", RIPEMD160),
-    FUNC("SEDOL(S:AnsiString):Char", SEDOL),
-    FUNC("LUNHTEST(creditcardnumber:string):boolean", LUNHTEST),
-    FUNC("KRHash(Str:String):String", KRHash),
-    FUNC("RSHash(Str:String):String", RSHash),
-    FUNC("JSHash(Str:String):String", JSHash),
-    FUNC("PJWHash(Str:String):String", PJWHash),
-    FUNC("ELFHash(Str:String):String", ELFHash),
-    FUNC("BKDRHash(Str:String):String", BKDRHash),
-    FUNC("SDBMHash(Str:String):String", SDBMHash),
-    FUNC("DJBHash(Str:String):String", DJBHash),
-    FUNC("DEKHash(Str:String):String", DEKHash),
-    FUNC("BPHash(Str:String):String", BPHash),
-    FUNC("FNVHash(Str:String):String", FNVHash),
-    FUNC("FNV1aHash(Str:String):String", FNV1aHash),
-    FUNC("APHash(Str:String):String", APHash),
-    FUNC("CKHash(Str:String):String", CKHash),
-    FUNC("Murmur2(Str:String):String", Murmur2),
-    FUNC("Hashof(Str:String):String", Hashof),
-    FUNC("SuperFastHash(Str:String):String", SuperFastHash),
-    FUNC("SuperFastHashLargeData(Str:String):Cardinal", SuperFastHashLargeData),
-};
-static_assert(std::size(kRoutines) == 43);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Routines() {
+  static const TUnitRow rows[] = {
+      FUNC("CRC64ByChar(Ch:Char;starting_crc:QWord):QWord", CRC64ByChar),
+      FUNC("CRC64(S:AnsiString;starting_crc:QWord):QWord", CRC64),
+      FUNC("CRC32ByChar(Ch:Char;starting_crc:LONGINT):LONGINT", CRC32ByChar),
+      FUNC("CRC32(S:AnsiString;starting_crc:LONGINT):String", CRC32),
+      FUNC("CRC32Ex(S:AnsiString;starting_crc:LONGINT):LONGINT", CRC32Ex),
+      FUNC("CRC24ByChar(Ch:Char;starting_crc:LONGINT):LONGINT", CRC24ByChar),
+      FUNC("CRC24(S:AnsiString;starting_crc:LONGINT):String", CRC24),
+      FUNC("CRC16ByChar(Ch:Char;starting_crc:word):word", CRC16ByChar),
+      FUNC("CRC16(S:AnsiString;starting_crc:word):String", CRC16),
+      FUNC("CRCARCByChar(Ch:Char;starting_crc:word):word", CRCARCByChar),
+      FUNC("CRCARC(S:AnsiString;starting_crc:word):String", CRCARC),
+      FUNC("ChecksumByChar(Ch:Char;starting_crc:Smallint):Smallint", ChecksumByChar),
+      FUNC("Checksum(S:AnsiString;starting_crc:Smallint):String", Checksum),
+      FUNC("InternetChecksum(S:AnsiString;starting_crc:LongWord):String", InternetChecksum),
+      FUNC("Kermit16(S:AnsiString;starting_crc:Word):String", Kermit16),
+      PROC("Adler32ByChar(Ch:Char;var starting_crc:Longword)", Adler32ByChar),
+      FUNC("Adler32(S:AnsiString;starting_crc:Longword):String", Adler32),
+      FUNC("MD2(S:AnsiString):AnsiString", MD2),
+      FUNC("MD4(S:AnsiString):AnsiString", MD4),
+      FUNC("MD5(S:AnsiString):AnsiString", MD5),
+      FUNC("SHA1(S:AnsiString):AnsiString", SHA1),
+      FUNC("SHA256(S:AnsiString):AnsiString", SHA256),
+      FUNC("RIPEMD160(S:AnsiString):AnsiString", RIPEMD160),
+      FUNC("SEDOL(S:AnsiString):Char", SEDOL),
+      FUNC("LUNHTEST(creditcardnumber:string):boolean", LUNHTEST),
+      FUNC("KRHash(Str:String):String", KRHash),
+      FUNC("RSHash(Str:String):String", RSHash),
+      FUNC("JSHash(Str:String):String", JSHash),
+      FUNC("PJWHash(Str:String):String", PJWHash),
+      FUNC("ELFHash(Str:String):String", ELFHash),
+      FUNC("BKDRHash(Str:String):String", BKDRHash),
+      FUNC("SDBMHash(Str:String):String", SDBMHash),
+      FUNC("DJBHash(Str:String):String", DJBHash),
+      FUNC("DEKHash(Str:String):String", DEKHash),
+      FUNC("BPHash(Str:String):String", BPHash),
+      FUNC("FNVHash(Str:String):String", FNVHash),
+      FUNC("FNV1aHash(Str:String):String", FNV1aHash),
+      FUNC("APHash(Str:String):String", APHash),
+      FUNC("CKHash(Str:String):String", CKHash),
+      FUNC("Murmur2(Str:String):String", Murmur2),
+      FUNC("Hashof(Str:String):String", Hashof),
+      FUNC("SuperFastHash(Str:String):String", SuperFastHash),
+      FUNC("SuperFastHashLargeData(Str:String):Cardinal", SuperFastHashLargeData),
+  };
+  static_assert(std::size(rows) == 43);
+  return rows;
+}
 
 #undef FUNC
 #undef PROC
@@ -406,7 +411,7 @@ uint32_t HashSuperFastLarge(std::string_view s) {
   return SfhTail(h, p, s.size() & 3);
 }
 
-std::vector<TUnitRow> HashesUnitRows() { return {std::begin(kRoutines), std::end(kRoutines)}; }
+std::vector<TUnitRow> HashesUnitRows() { return {std::begin(Routines()), std::end(Routines())}; }
 
 void REGISTER_HASH(TZaroCompiler& C) { RegisterUnitRows(C, HashesUnitRows()); }
 

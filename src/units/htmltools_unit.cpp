@@ -100,28 +100,33 @@ std::string ChunkSplit(std::string_view s, uint16_t len, std::string_view e) {
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
-const TUnitRow kHtmlTools[] = {
-    ProcRow("HTMLGetFields(Data:String;var List:TStringList)", &HTMLGetFields),
-    FUNC("HTMLFieldCount(Data:String):Longint", HTMLFieldCount),
-    FUNC("HTMLFieldExists(Data,Name:String):Boolean", HTMLFieldExists),
-    FUNC("HTMLGetValue(Data,Name:String):String", HTMLGetValue),
-    FUNC("IPIntToIPStr(const IPAddr:LongWord):string", IPIntToIPStr),
-    FUNC("IPStrToIPInt(IPAddr:string):LongWord", IPStrToIPInt),
-    FUNC("EscapeDecode(const S:string):string", EscapeDecode),
-    FUNC("EscapeEncode(const S:string;const SpaceAsPlus:Boolean=False):string", EscapeEncode),
-    FUNC("HTMLSpecialCharsEncode(const S:string):string", HTMLSpecialCharsEncode),
-    FUNC("HTMLSpecialCharsDecode(const S:string):string", HTMLSpecialCharsDecode),
-    FUNC("ChunkSplit(const S:string;len:Word=76;E:String=#13#10):string", ChunkSplit),
-};
-static_assert(std::size(kHtmlTools) == 11);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> HtmlTools() {
+  static const TUnitRow rows[] = {
+      ProcRow("HTMLGetFields(Data:String;var List:TStringList)", &HTMLGetFields),
+      FUNC("HTMLFieldCount(Data:String):Longint", HTMLFieldCount),
+      FUNC("HTMLFieldExists(Data,Name:String):Boolean", HTMLFieldExists),
+      FUNC("HTMLGetValue(Data,Name:String):String", HTMLGetValue),
+      FUNC("IPIntToIPStr(const IPAddr:LongWord):string", IPIntToIPStr),
+      FUNC("IPStrToIPInt(IPAddr:string):LongWord", IPStrToIPInt),
+      FUNC("EscapeDecode(const S:string):string", EscapeDecode),
+      FUNC("EscapeEncode(const S:string;const SpaceAsPlus:Boolean=False):string", EscapeEncode),
+      FUNC("HTMLSpecialCharsEncode(const S:string):string", HTMLSpecialCharsEncode),
+      FUNC("HTMLSpecialCharsDecode(const S:string):string", HTMLSpecialCharsDecode),
+      FUNC("ChunkSplit(const S:string;len:Word=76;E:String=#13#10):string", ChunkSplit),
+  };
+  static_assert(std::size(rows) == 11);
+  return rows;
+}
 
 #undef FUNC
 #undef PROC
 
 }  // namespace
 
-std::span<const TUnitRow> HtmlToolsUnitRows() { return kHtmlTools; }
+std::span<const TUnitRow> HtmlToolsUnitRows() { return HtmlTools(); }
 
-void REGISTER_HTMLTOOLS(TZaroCompiler& C) { RegisterUnitRows(C, kHtmlTools); }
+void REGISTER_HTMLTOOLS(TZaroCompiler& C) { RegisterUnitRows(C, HtmlTools()); }
 
 }  // namespace vantrel

@@ -43,20 +43,25 @@ void SortStrings(RawArg a) {
 
 #define PROC(text, fn) VANTREL_UNIT_PROC(text, fn)
 
-const TUnitRow kRoutines[] = {
-    PROC("QuickSortWordArray(Var Words:TWordArray)", SortNumbers<uint16_t>),
-    PROC("QuickSortIntegerArray(Var Integers:TIntegerArray)", SortNumbers<int32_t>),
-    PROC("QuickSortInt64Array(Var Int64s:TInt64Array)", SortNumbers<int64_t>),
-    PROC("QuickSortCardinalArray(Var Cardinals:TCardinalArray)", SortNumbers<uint32_t>),
-    PROC("QuickSortStringArray(Var Strings:TStringArray)", SortStrings),
-};
-static_assert(std::size(kRoutines) == 5);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Routines() {
+  static const TUnitRow rows[] = {
+      PROC("QuickSortWordArray(Var Words:TWordArray)", SortNumbers<uint16_t>),
+      PROC("QuickSortIntegerArray(Var Integers:TIntegerArray)", SortNumbers<int32_t>),
+      PROC("QuickSortInt64Array(Var Int64s:TInt64Array)", SortNumbers<int64_t>),
+      PROC("QuickSortCardinalArray(Var Cardinals:TCardinalArray)", SortNumbers<uint32_t>),
+      PROC("QuickSortStringArray(Var Strings:TStringArray)", SortStrings),
+  };
+  static_assert(std::size(rows) == 5);
+  return rows;
+}
 
 #undef PROC
 
 }  // namespace
 
-std::span<const TUnitRow> SortsUnitRows() { return kRoutines; }
-void REGISTER_SORTS(TZaroCompiler& C) { RegisterUnitRows(C, kRoutines); }
+std::span<const TUnitRow> SortsUnitRows() { return Routines(); }
+void REGISTER_SORTS(TZaroCompiler& C) { RegisterUnitRows(C, Routines()); }
 
 }  // namespace vantrel

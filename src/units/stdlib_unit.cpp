@@ -46,25 +46,30 @@ int16_t rand_() { return static_cast<int16_t>(RandomBelow(32768)); }
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
-const TUnitRow kStdlib[] = {
-    FUNC("atof(S:String):Double", atof_),
-    FUNC("atoi(S:String):SmallInt", atoi_),
-    FUNC("atol(S:String):LongInt", atol_),
-    FUNC("calloc(e,s:Longint):Pointer", calloc_),
-    PROC("free(p:Pointer)", free_),
-    FUNC("malloc(s:Longint):Pointer", malloc_),
-    FUNC("realloc(p:Pointer;s:Longint):Pointer", realloc_),
-    FUNC("rand():smallint", rand_),
-};
-static_assert(std::size(kStdlib) == 8);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Stdlib() {
+  static const TUnitRow rows[] = {
+      FUNC("atof(S:String):Double", atof_),
+      FUNC("atoi(S:String):SmallInt", atoi_),
+      FUNC("atol(S:String):LongInt", atol_),
+      FUNC("calloc(e,s:Longint):Pointer", calloc_),
+      PROC("free(p:Pointer)", free_),
+      FUNC("malloc(s:Longint):Pointer", malloc_),
+      FUNC("realloc(p:Pointer;s:Longint):Pointer", realloc_),
+      FUNC("rand():smallint", rand_),
+  };
+  static_assert(std::size(rows) == 8);
+  return rows;
+}
 
 #undef FUNC
 #undef PROC
 
 }  // namespace
 
-std::span<const TUnitRow> StdlibUnitRows() { return kStdlib; }
+std::span<const TUnitRow> StdlibUnitRows() { return Stdlib(); }
 
-void REGISTER_STDLIB(TZaroCompiler& C) { RegisterUnitRows(C, kStdlib); }
+void REGISTER_STDLIB(TZaroCompiler& C) { RegisterUnitRows(C, Stdlib()); }
 
 }  // namespace vantrel

@@ -277,42 +277,47 @@ std::string AlphaNumSpacesPunctS(SV s) { return ALPHANUMERICSPACESPUNCTUATIONONL
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
-const TUnitRow kRows[] = {
-    FUNC("PackStrEx(const S,Chars:String;QuoteChar:Char):String", PackStrEx),
-    FUNC("UnpackStrEx(var S:String;QuoteChar:Char):Boolean", UnpackStrEx),
-    PROC("AppendStr(var D:String;S:String)", AppendStr),
-    FUNC("WordExpression(S:String):String", WordExpression),
-    FUNC("ConvertToWords(N:Double;UseCurrency:Boolean):String", ConvertToWordsS),
-    FUNC("SortLetters(S:String):String", SortLettersS),
-    FUNC("ReplaceChar(S:String;OldCh,NewCh:AnsiChar):String", ReplaceCharS),
-    FUNC("StringToBase64(S:String):String", ToBase64),
-    FUNC("StrToBase64(S:String):String", ToBase64),
-    FUNC("Base64ToString(S:String):String", FromBase64),
-    FUNC("Base64ToStr(S:String):String", FromBase64),
-    FUNC("AlphaOnly(S:String):String", AlphaOnlyS),
-    FUNC("SpacesOnly(S:String):String", SpacesOnlyS),
-    FUNC("OnlyNumericString(S:String):String", OnlyNumericS),
-    FUNC("IsNumericString(S:String):Boolean", IsNumericS),
-    FUNC("ReverseString(S:String):String", ReverseString),
-    FUNC("AlphaNumericSpacesOnly(S:String):String", AlphaNumSpacesS),
-    FUNC("AlphaNumericSpacesPunctuationOnly(S:String):String", AlphaNumSpacesPunctS),
-    FUNC("RemovePunctuation(S:String):String", RemovePunctuation),
-    FUNC("Matches(Pattern,S:String;CaseInsensitive:Boolean=True):Boolean", Matches),
-    FUNC("StrReadLn(Var S:String):String", StrReadLn),
-    FUNC("StrReadCR(Var S:String):String", StrReadCR),
-    FUNC("StrReadLF(Var S:String):String", StrReadLF),
-    FUNC("StrReadCRLF(Var S:String):String", StrReadCRLF),
-    FUNC("StrReadNull(Var S:String):String", StrReadNull),
-};
-static_assert(std::size(kRows) == 25);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Rows() {
+  static const TUnitRow rows[] = {
+      FUNC("PackStrEx(const S,Chars:String;QuoteChar:Char):String", PackStrEx),
+      FUNC("UnpackStrEx(var S:String;QuoteChar:Char):Boolean", UnpackStrEx),
+      PROC("AppendStr(var D:String;S:String)", AppendStr),
+      FUNC("WordExpression(S:String):String", WordExpression),
+      FUNC("ConvertToWords(N:Double;UseCurrency:Boolean):String", ConvertToWordsS),
+      FUNC("SortLetters(S:String):String", SortLettersS),
+      FUNC("ReplaceChar(S:String;OldCh,NewCh:AnsiChar):String", ReplaceCharS),
+      FUNC("StringToBase64(S:String):String", ToBase64),
+      FUNC("StrToBase64(S:String):String", ToBase64),
+      FUNC("Base64ToString(S:String):String", FromBase64),
+      FUNC("Base64ToStr(S:String):String", FromBase64),
+      FUNC("AlphaOnly(S:String):String", AlphaOnlyS),
+      FUNC("SpacesOnly(S:String):String", SpacesOnlyS),
+      FUNC("OnlyNumericString(S:String):String", OnlyNumericS),
+      FUNC("IsNumericString(S:String):Boolean", IsNumericS),
+      FUNC("ReverseString(S:String):String", ReverseString),
+      FUNC("AlphaNumericSpacesOnly(S:String):String", AlphaNumSpacesS),
+      FUNC("AlphaNumericSpacesPunctuationOnly(S:String):String", AlphaNumSpacesPunctS),
+      FUNC("RemovePunctuation(S:String):String", RemovePunctuation),
+      FUNC("Matches(Pattern,S:String;CaseInsensitive:Boolean=True):Boolean", Matches),
+      FUNC("StrReadLn(Var S:String):String", StrReadLn),
+      FUNC("StrReadCR(Var S:String):String", StrReadCR),
+      FUNC("StrReadLF(Var S:String):String", StrReadLF),
+      FUNC("StrReadCRLF(Var S:String):String", StrReadCRLF),
+      FUNC("StrReadNull(Var S:String):String", StrReadNull),
+  };
+  static_assert(std::size(rows) == 25);
+  return rows;
+}
 
 #undef FUNC
 #undef PROC
 
 }  // namespace
 
-std::span<const TUnitRow> StringsExtrasRows() { return kRows; }
+std::span<const TUnitRow> StringsExtrasRows() { return Rows(); }
 
-void REGISTER_STRINGS(TZaroCompiler& C) { RegisterUnitRows(C, kRows); }
+void REGISTER_STRINGS(TZaroCompiler& C) { RegisterUnitRows(C, Rows()); }
 
 }  // namespace vantrel

@@ -212,64 +212,74 @@ void NVarArraySet(PParamArray P) {
 }
 
 #define C(name, value) ConstRow(EUnitRowKind::ConstLongInt, name, value)
-const TUnitRow kConstants[] = {
-    C("VarEmpty", 0),       C("VarNull", 1),         C("VarSmallInt", 2),    C("VarInteger", 3),
-    C("VarSingle", 4),      C("VarDouble", 5),       C("VarDate", 7),        C("VarCurrency", 6),
-    C("VarOleStr", 8),      C("VarDispatch", 9),     C("VarError", 10),      C("VarBoolean", 11),
-    C("VarVariant", 12),    C("VarUnknown", 13),     C("VarShortInt", 16),   C("VarByte", 17),
-    C("VarWord", 18),       C("VarLongWord", 19),    C("VarInt64", 20),      C("VarStrArg", 72),
-    C("VarString", 256),    C("VarAny", 257),        C("VarUString", 258),   C("VarUInt64", 21),
-    C("VarTypeMask", 4095), C("VarArray", 8192),     C("VarByRef", 16384),
-};
-static_assert(std::size(kConstants) == 27);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Constants() {
+  static const TUnitRow rows[] = {
+      C("VarEmpty", 0),       C("VarNull", 1),         C("VarSmallInt", 2),    C("VarInteger", 3),
+      C("VarSingle", 4),      C("VarDouble", 5),       C("VarDate", 7),        C("VarCurrency", 6),
+      C("VarOleStr", 8),      C("VarDispatch", 9),     C("VarError", 10),      C("VarBoolean", 11),
+      C("VarVariant", 12),    C("VarUnknown", 13),     C("VarShortInt", 16),   C("VarByte", 17),
+      C("VarWord", 18),       C("VarLongWord", 19),    C("VarInt64", 20),      C("VarStrArg", 72),
+      C("VarString", 256),    C("VarAny", 257),        C("VarUString", 258),   C("VarUInt64", 21),
+      C("VarTypeMask", 4095), C("VarArray", 8192),     C("VarByRef", 16384),
+  };
+  static_assert(std::size(rows) == 27);
+  return rows;
+}
 #undef C
 
 #define F(text, fn) FuncRow(text, &fn)
 #define P_(text, fn) ProcRow(text, &fn)
-const TUnitRow kRoutines[] = {
-    F("function VarType(const V: Variant): TVarType;", NVarType),
-    F("function VarAsType(const V: Variant; aVarType: TVarType): Variant;", NVarAsType),
-    F("function VarIsByRef(const V: Variant): EvalBool;", NVarIsByRef),
-    F("function VarIsEmpty(const V: Variant): EvalBool;", NVarIsEmpty),
-    F("function VarIsNull(const V: Variant): EvalBool;", NVarIsNull),
-    F("function VarIsClear(const V: Variant): EvalBool;", NVarIsClear),
-    F("function VarIsError(const V: Variant; out AResult: HRESULT): EvalBool;", NVarIsError),
-    F("function VarAsError(AResult: HRESULT): Variant;", NVarAsError),
-    F("function VarIsCustom(const V: Variant): EvalBool;", NVarIsCustom),
-    F("function VarIsOrdinal(const V: Variant): EvalBool;", NVarIsOrdinal),
-    F("function VarIsFloat(const V: Variant): EvalBool;", NVarIsFloat),
-    F("function VarIsNumeric(const V: Variant): EvalBool;", NVarIsNumeric),
-    F("function VarIsStr(const V: Variant): EvalBool;", NVarIsStr),
-    F("function VarIsArray(const A: Variant; AResolveByRef: EvalBool = True): EvalBool;", NVarIsArray),
-    F("function VarToStr(const V: Variant): AnsiString;", NVarToStr),
-    F("function VarToStrDef(const V: Variant; ADefault: string): string;", NVarToStrDef),
-    F("function VarToWideStr(const V: Variant): WideString;", NVarToWide),
-    F("function VarToWideStrDef(const V: Variant; ADefault: WideString): WideString;", NVarToWideDef),
-    F("function VarToUnicodeStr(const V: Variant): UnicodeString;", NVarToWide),
-    F("function VarToUnicodeStrDef(const V: Variant; ADefault: UnicodeString): UnicodeString;", NVarToWideDef),
-    F("function VarToDateTime(const V: Variant): TDateTime;", NVarToDateTime),
-    F("function VarFromDateTime(DateTime: TDateTime): Variant;", NVarFromDateTime),
-    F("function VarInRange(const AValue, AMin, AMax: Variant): EvalBool;", NVarInRange),
-    F("function VarEnsureRange(const AValue, AMin, AMax: Variant): Variant;", NVarEnsureRange),
-    F("function VarSameValue(const A, B: Variant): EvalBool;", NVarSameValue),
-    F("function VarCompareValue(const A, B: Variant): TVariantRelationship;", NVarCompareValue),
-    F("function VarTypeIsValidArrayType(aVarType: TVarType): EvalBool;", NValidArrayType),
-    F("function VarTypeIsValidElementType(aVarType: TVarType): EvalBool;", NValidElementType),
-    F("function VarArrayCreate(Bounds: array of LongInt; aVarType: TVarType): Variant;", NVarArrayCreate),
-    F("function VarArrayOf(Values: array of Variant): Variant;", NVarArrayOf),
-    P_("procedure VarArrayRedim(var A: Variant; HighBound: LongInt);", NVarArrayRedim),
-    F("function VarArrayAsPSafeArray(const A: Variant): Pointer;", NVarArrayAsPSafeArray),
-    P_("procedure VarCopyNoInd(var Dest: Variant; const Source: Variant);", NVarCopyNoInd),
-    F("function VarArrayDimCount(const A: Variant): LongInt;", NVarArrayDimCount),
-    F("function VarArrayLowBound(const A: Variant; Dim:LongInt): LongInt;", NVarArrayLowBound),
-    F("function VarArrayHighBound(const A: Variant; Dim:LongInt): LongInt;", NVarArrayHighBound),
-    F("function VarArrayLock(const A: Variant): Pointer;", NVarArrayLock),
-    P_("procedure VarArrayUnlock(const A: Variant);", NVarArrayUnlock),
-    F("function VarArrayRef(const A: Variant): Variant;", NVarArrayRef),
-    F("function VarArrayGet(const A: Variant; Indices: array of Int32): Variant;", NVarArrayGet),
-    P_("procedure VarArraySet(var A: Variant; const Value: Variant; Indices: array of Int32);", NVarArraySet),
-};
-static_assert(std::size(kRoutines) == 41);
+// Made on the unit's first use: a script that does not use the unit
+// builds none of its rows.
+std::span<const TUnitRow> Routines() {
+  static const TUnitRow rows[] = {
+      F("function VarType(const V: Variant): TVarType;", NVarType),
+      F("function VarAsType(const V: Variant; aVarType: TVarType): Variant;", NVarAsType),
+      F("function VarIsByRef(const V: Variant): EvalBool;", NVarIsByRef),
+      F("function VarIsEmpty(const V: Variant): EvalBool;", NVarIsEmpty),
+      F("function VarIsNull(const V: Variant): EvalBool;", NVarIsNull),
+      F("function VarIsClear(const V: Variant): EvalBool;", NVarIsClear),
+      F("function VarIsError(const V: Variant; out AResult: HRESULT): EvalBool;", NVarIsError),
+      F("function VarAsError(AResult: HRESULT): Variant;", NVarAsError),
+      F("function VarIsCustom(const V: Variant): EvalBool;", NVarIsCustom),
+      F("function VarIsOrdinal(const V: Variant): EvalBool;", NVarIsOrdinal),
+      F("function VarIsFloat(const V: Variant): EvalBool;", NVarIsFloat),
+      F("function VarIsNumeric(const V: Variant): EvalBool;", NVarIsNumeric),
+      F("function VarIsStr(const V: Variant): EvalBool;", NVarIsStr),
+      F("function VarIsArray(const A: Variant; AResolveByRef: EvalBool = True): EvalBool;", NVarIsArray),
+      F("function VarToStr(const V: Variant): AnsiString;", NVarToStr),
+      F("function VarToStrDef(const V: Variant; ADefault: string): string;", NVarToStrDef),
+      F("function VarToWideStr(const V: Variant): WideString;", NVarToWide),
+      F("function VarToWideStrDef(const V: Variant; ADefault: WideString): WideString;", NVarToWideDef),
+      F("function VarToUnicodeStr(const V: Variant): UnicodeString;", NVarToWide),
+      F("function VarToUnicodeStrDef(const V: Variant; ADefault: UnicodeString): UnicodeString;", NVarToWideDef),
+      F("function VarToDateTime(const V: Variant): TDateTime;", NVarToDateTime),
+      F("function VarFromDateTime(DateTime: TDateTime): Variant;", NVarFromDateTime),
+      F("function VarInRange(const AValue, AMin, AMax: Variant): EvalBool;", NVarInRange),
+      F("function VarEnsureRange(const AValue, AMin, AMax: Variant): Variant;", NVarEnsureRange),
+      F("function VarSameValue(const A, B: Variant): EvalBool;", NVarSameValue),
+      F("function VarCompareValue(const A, B: Variant): TVariantRelationship;", NVarCompareValue),
+      F("function VarTypeIsValidArrayType(aVarType: TVarType): EvalBool;", NValidArrayType),
+      F("function VarTypeIsValidElementType(aVarType: TVarType): EvalBool;", NValidElementType),
+      F("function VarArrayCreate(Bounds: array of LongInt; aVarType: TVarType): Variant;", NVarArrayCreate),
+      F("function VarArrayOf(Values: array of Variant): Variant;", NVarArrayOf),
+      P_("procedure VarArrayRedim(var A: Variant; HighBound: LongInt);", NVarArrayRedim),
+      F("function VarArrayAsPSafeArray(const A: Variant): Pointer;", NVarArrayAsPSafeArray),
+      P_("procedure VarCopyNoInd(var Dest: Variant; const Source: Variant);", NVarCopyNoInd),
+      F("function VarArrayDimCount(const A: Variant): LongInt;", NVarArrayDimCount),
+      F("function VarArrayLowBound(const A: Variant; Dim:LongInt): LongInt;", NVarArrayLowBound),
+      F("function VarArrayHighBound(const A: Variant; Dim:LongInt): LongInt;", NVarArrayHighBound),
+      F("function VarArrayLock(const A: Variant): Pointer;", NVarArrayLock),
+      P_("procedure VarArrayUnlock(const A: Variant);", NVarArrayUnlock),
+      F("function VarArrayRef(const A: Variant): Variant;", NVarArrayRef),
+      F("function VarArrayGet(const A: Variant; Indices: array of Int32): Variant;", NVarArrayGet),
+      P_("procedure VarArraySet(var A: Variant; const Value: Variant; Indices: array of Int32);", NVarArraySet),
+  };
+  static_assert(std::size(rows) == 41);
+  return rows;
+}
 #undef F
 #undef P_
 
@@ -287,8 +297,8 @@ TUnitRows MakeRows() {
       BaseTypeCopyRow("TVarType", ltUInt16),
       TypeRow("TVariantRelationship", "(vrEqual, vrLessThan, vrGreaterThan, vrNotEqual)"),
   };
-  rows.insert(rows.end(), std::begin(kConstants), std::end(kConstants));
-  for (const TUnitRow& r : kRoutines) {
+  rows.insert(rows.end(), std::begin(Constants()), std::end(Constants()));
+  for (const TUnitRow& r : Routines()) {
     rows.push_back(r);
     rows.back().Text = Header(r.Text);
   }
@@ -297,8 +307,8 @@ TUnitRows MakeRows() {
 
 }  // namespace
 
-std::span<const TUnitRow> VariantsConstantRows() { return kConstants; }
-std::span<const TUnitRow> VariantsRoutineRows() { return kRoutines; }
+std::span<const TUnitRow> VariantsConstantRows() { return Constants(); }
+std::span<const TUnitRow> VariantsRoutineRows() { return Routines(); }
 
 const TUnitRows& VariantsUnitRows() {
   static const TUnitRows rows = MakeRows();

@@ -8,6 +8,8 @@
 #include <exception>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "engine/base/exceptions.h"
 #include "rtl/charset.h"
 #include "rtl/convert.h"
@@ -810,13 +812,28 @@ std::string ReadWholeFile(const std::string& name) {
   errno = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "rb"), &std::fclose);
   if (f == nullptr) RaiseFileError(errno);
+  // Read straight into the string, at first at the size the file system
+  // gives (one byte more, to meet the end in the same read), then in steps
+  // for a file that grows or has no size (a pipe).  A buffer on the stack
+  // would cost a copy, and a large one leaves every call made later at
+  // that depth on fresh stack pages.
+  constexpr std::size_t kLimit = static_cast<std::size_t>(INT32_MAX);
+  constexpr std::size_t kStep = 65536;
+  std::size_t want = kStep;
+  struct stat st {};
+  if (::fstat(::fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<std::size_t>(st.st_size) > kLimit) ZaroException("The script text is too large (2 GB or more)");
+    want = static_cast<std::size_t>(st.st_size) + 1;
+  }
   std::string bytes;
-  char buf[65536];
   for (;;) {
-    std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-    bytes.append(buf, n);  // may throw std::bad_alloc: the file is closed on the way out
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) ZaroException("The script text is too large (2 GB or more)");
-    if (n < sizeof buf) break;
+    const std::size_t at = bytes.size();
+    bytes.resize(at + want);  // may throw std::bad_alloc: the file is closed on the way out
+    const std::size_t n = std::fread(bytes.data() + at, 1, want, f.get());
+    bytes.resize(at + n);
+    if (bytes.size() > kLimit) ZaroException("The script text is too large (2 GB or more)");
+    if (n < want) break;
+    want = kStep;
   }
   if (std::ferror(f.get()) != 0) RaiseFileError(errno == 0 ? EIO : errno);
   return bytes;

@@ -250,7 +250,7 @@ TZaroType* NewRowType(TZaroCompiler* C, const TSysRow& R, bool& ACopy) {
 }
 
 void RegisterConstant(TZaroCompiler* C, const TSysRow& R) {
-  const std::string name = R.Name;
+  const std::string name = R.Name();
   TZaroGlobalVar* v = nullptr;
   switch (R.ConstKind) {
     case EZaroSysConstKind::LongInt:
@@ -287,12 +287,12 @@ void RegisterConstant(TZaroCompiler* C, const TSysRow& R) {
 namespace {
 
 TZaroGlobalVar* RegisterRoutine(TZaroCompiler* C, const TSysRow& R) {
-  if (R.Func != nullptr) return C->AddGlobalFunction(R.Decl, reinterpret_cast<void*>(R.Func));
-  return C->AddGlobalProcedure(R.Decl, reinterpret_cast<void*>(R.Proc));
+  if (R.Func() != nullptr) return C->AddGlobalFunction(R.Decl(), reinterpret_cast<void*>(R.Func()));
+  return C->AddGlobalProcedure(R.Decl(), reinterpret_cast<void*>(R.Proc()));
 }
 
 void RegisterTextType(TZaroCompiler* C, const TSysRow& R) {
-  C->AddGlobalType(std::string(R.Decl), std::string(R.Name));
+  C->AddGlobalType(std::string(R.Decl()), std::string(R.Name()));
 }
 
 // A row registered on its first use is read as at the start of the
@@ -332,7 +332,7 @@ class TSysLibrarySource final : public TDeclarationSource {
         ServerBuild(AServerBuild),
         Index(SysRoutineIndex()),
         Types(SysTypeIndex()),
-        State(Index.Groups().size() + Types.Rows().size(), kWaiting),
+        State(Index.GroupCount() + Types.Rows().size(), kWaiting),
         Left(State.size()) {}
 
   void Provide(std::string_view Folded, uint32_t Hash) override {
@@ -352,7 +352,7 @@ class TSysLibrarySource final : public TDeclarationSource {
     const auto i = static_cast<std::size_t>(G);
     TAsAtStart start(C);
     const std::span<const TSysRow> rows = SystemLibraryRows();
-    for (uint16_t r : Index.Groups()[i].Rows)
+    for (uint16_t r : Index.Group(i).Rows)
       if (SysRowInBuild(rows[r], ServerBuild)) {
         TZaroGlobalVar* v = RegisterRoutine(C, rows[r]);
         // The core routines' code may refer to this very variable.
@@ -402,7 +402,7 @@ class TSysLibrarySource final : public TDeclarationSource {
   // One state for each routine group, then one for each waiting type.
   static constexpr uint8_t kDone = 0, kWaiting = 1, kKept = 2;
 
-  int32_t TypeSlot(int32_t T) const { return static_cast<int32_t>(Index.Groups().size()) + T; }
+  int32_t TypeSlot(int32_t T) const { return static_cast<int32_t>(Index.GroupCount()) + T; }
 
   // Takes entry E out of the waiting ones; false when it was not waiting.
   bool Take(int32_t E) { return Leave(E, kDone); }
@@ -459,7 +459,7 @@ void Register_Pascal(TZaroCompiler* C, bool ServerBuild) {
         bool copy = true;
         std::unique_ptr<TZaroType> t(NewRowType(C, r, copy));
         if (!t) ZaroException("It's impossible!");
-        C->AddGlobalType(t.get(), r.Name, copy);
+        C->AddGlobalType(t.get(), r.Name(), copy);
         t.release();
         break;
       }

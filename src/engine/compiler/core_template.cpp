@@ -76,7 +76,7 @@ void* RowNative(int32_t Row) {
   const std::span<const TSysRow> rows = SystemLibraryRows();
   if (Row < 0 || static_cast<std::size_t>(Row) >= rows.size()) return nullptr;
   const TSysRow& r = rows[static_cast<std::size_t>(Row)];
-  return r.Func != nullptr ? reinterpret_cast<void*>(r.Func) : reinterpret_cast<void*>(r.Proc);
+  return r.Func() != nullptr ? reinterpret_cast<void*>(r.Func()) : reinterpret_cast<void*>(r.Proc());
 }
 
 bool Holds(const TZaroGlobalVar* V, const void* Native) {
@@ -653,7 +653,7 @@ class TTemplateWriter {
     const std::string folded = ZaroCase(Name);
     const int32_t g = index.Find(folded, ZaroHash(folded));
     if (g < 0) return -1;
-    for (uint16_t r : index.Groups()[static_cast<std::size_t>(g)].Rows)
+    for (uint16_t r : index.Group(static_cast<std::size_t>(g)).Rows)
       if (Holds(V, RowNative(r))) return r;
     return -1;
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <type_traits>
 
 #include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/syslib_natives.h"
@@ -19,46 +20,65 @@ namespace {
 using K = EZaroSysConstKind;
 using F = EZaroSysTypeForm;
 
-constexpr TSysRow Row(EZaroSysRowKind Kind, const char* Name, const char* Decl) {
-  TSysRow r;
+// A row as the table below writes it, with its texts and native as
+// pointers.  Only constant expressions read these rows: the program holds
+// them in the pointer-free form of TSysRow, made from them at compile time.
+struct TSysRowText {
+  EZaroSysRowKind Kind = EZaroSysRowKind::Routine;
+  EZaroSysTypeForm Form = EZaroSysTypeForm::Text;
+  uint8_t IntSize = 0;
+  bool IntSigned = false;
+  EZaroBaseType Base = ltUnknown;
+  const char* Name = nullptr;
+  const char* Decl = nullptr;
+  int64_t IntValue = 0;
+  TZaroImportedProc Proc = nullptr;
+  TZaroImportedFunc Func = nullptr;
+  EZaroSysConstKind ConstKind = EZaroSysConstKind::LongInt;
+  bool InterpreterOnly = false;
+  uint8_t Family = 0;
+};
+
+constexpr TSysRowText Row(EZaroSysRowKind Kind, const char* Name, const char* Decl) {
+  TSysRowText r;
   r.Kind = Kind;
   r.Name = Name;
   r.Decl = Decl;
   return r;
 }
-constexpr TSysRow TypeRow(const char* Name, F Form, EZaroBaseType Base = ltUnknown) {
-  TSysRow r = Row(EZaroSysRowKind::Type, Name, nullptr);
+constexpr TSysRowText TypeRow(const char* Name, F Form, EZaroBaseType Base = ltUnknown) {
+  TSysRowText r = Row(EZaroSysRowKind::Type, Name, nullptr);
   r.Form = Form;
   r.Base = Base;
   return r;
 }
-constexpr TSysRow TextType(const char* Name, const char* Decl) {
-  TSysRow r = Row(EZaroSysRowKind::Type, Name, Decl);
+constexpr TSysRowText TextType(const char* Name, const char* Decl) {
+  TSysRowText r = Row(EZaroSysRowKind::Type, Name, Decl);
   r.Form = F::Text;
   return r;
 }
-constexpr TSysRow IntType(const char* Name, uint8_t Size, bool Signed) {
-  TSysRow r = Row(EZaroSysRowKind::Type, Name, nullptr);
+constexpr TSysRowText IntType(const char* Name, uint8_t Size, bool Signed) {
+  TSysRowText r = Row(EZaroSysRowKind::Type, Name, nullptr);
   r.Form = F::IntBySize;
   r.IntSize = Size;
   r.IntSigned = Signed;
   return r;
 }
-constexpr TSysRow Const(const char* Name, K Kind, int64_t Value) {
-  TSysRow r = Row(EZaroSysRowKind::Constant, Name, nullptr);
+constexpr TSysRowText Const(const char* Name, K Kind, int64_t Value) {
+  TSysRowText r = Row(EZaroSysRowKind::Constant, Name, nullptr);
   r.ConstKind = Kind;
   r.IntValue = Value;
   return r;
 }
 
-// The Extended constants' values, kept out of the rows (see TSysRow).
+// The Extended constants' values, kept out of the rows (see TSysRow::IntValue).
 constexpr long double kExtendedValues[] = {
     1.5E-45L,  3.4E38L,  5.0E-324L, 1.7E308L, 1.9E-4932L, 1.1E4932L, 922337203685477.5807L, -922337203685477.5808L,
     3.4E-4932L, 1.0L,
 };
 
-constexpr TSysRow FloatConst(const char* Name, long double Value) {
-  TSysRow r = Row(EZaroSysRowKind::Constant, Name, nullptr);
+constexpr TSysRowText FloatConst(const char* Name, long double Value) {
+  TSysRowText r = Row(EZaroSysRowKind::Constant, Name, nullptr);
   r.ConstKind = K::Extended;
   r.IntValue = -1;
   for (std::size_t i = 0; i < std::size(kExtendedValues); ++i)
@@ -67,9 +87,9 @@ constexpr TSysRow FloatConst(const char* Name, long double Value) {
   if (r.IntValue < 0) throw "an Extended constant's value is missing from kExtendedValues";
   return r;
 }
-constexpr TSysRow Routine(int Family, const char* Decl, TZaroImportedProc Proc, TZaroImportedFunc Func,
+constexpr TSysRowText Routine(int Family, const char* Decl, TZaroImportedProc Proc, TZaroImportedFunc Func,
                               bool InterpreterOnly) {
-  TSysRow r = Row(EZaroSysRowKind::Routine, nullptr, Decl);
+  TSysRowText r = Row(EZaroSysRowKind::Routine, nullptr, Decl);
   r.Proc = Proc;
   r.Func = Func;
   r.InterpreterOnly = InterpreterOnly;
@@ -80,7 +100,7 @@ constexpr TSysRow Routine(int Family, const char* Decl, TZaroImportedProc Proc, 
 #define ZR_FUNC(FAM, DECL, NATIVE) Routine(FAM, DECL, nullptr, &NATIVE, false)
 #define ZR_PROC_IO(FAM, DECL, NATIVE) Routine(FAM, DECL, &NATIVE, nullptr, true)
 
-constexpr TSysRow kRows[] = {
+constexpr TSysRowText kRows[] = {
     // 1. The first types and constants.
     TypeRow("!label", F::Label),
     TypeRow("ConstPointer", F::ConstPointer),
@@ -575,7 +595,7 @@ constexpr TSysRow kRows[] = {
 #undef ZR_FUNC
 #undef ZR_PROC_IO
 static_assert(std::size(kRows) == 78 + 55 + 321);
-static_assert(sizeof(TSysRow) == 56);
+static_assert(sizeof(TSysRow) == 32);
 
 constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {
     "Compiler support routines and memory",
@@ -604,7 +624,91 @@ constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {
 
 }  // namespace
 
-std::span<const TSysRow> SystemLibraryRows() { return kRows; }
+namespace {
+
+// ---- The rows as the program holds them -----------------------------------
+
+constexpr std::size_t TextLength(const char* Text) {
+  std::size_t n = 0;
+  while (Text[n] != 0) ++n;
+  return n;
+}
+
+// Every name and declaration text, each with its terminating zero.
+constexpr std::size_t kTextChars = [] {
+  std::size_t n = 0;
+  for (const TSysRowText& r : kRows) {
+    if (r.Name != nullptr) n += TextLength(r.Name) + 1;
+    if (r.Decl != nullptr) n += TextLength(r.Decl) + 1;
+  }
+  return n;
+}();
+struct TRowData {
+  std::array<TSysRow, std::size(kRows)> Rows{};
+  std::array<char, kTextChars> Text{};
+};
+
+constexpr TRowData kRowData = [] {
+  TRowData d;
+  std::size_t at = 0, procs = 0, funcs = 0;
+  auto text = [&d, &at](const char* T) {
+    if (T == nullptr) return TSysRow::kNoText;
+    const auto start = static_cast<uint32_t>(at);
+    for (std::size_t i = 0; T[i] != 0; ++i) d.Text[at++] = T[i];
+    d.Text[at++] = 0;
+    return start;
+  };
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    const TSysRowText& s = kRows[i];
+    TSysRow& r = d.Rows[i];
+    r.Kind = s.Kind;
+    r.Form = s.Form;
+    r.IntSize = s.IntSize;
+    r.IntSigned = s.IntSigned;
+    r.ConstKind = s.ConstKind;
+    r.InterpreterOnly = s.InterpreterOnly;
+    r.Family = s.Family;
+    r.Base = s.Base;
+    r.NameAt = text(s.Name);
+    r.DeclAt = text(s.Decl);
+    r.IntValue = s.IntValue;
+    if (s.Func != nullptr) {
+      r.Native = EZaroSysNative::Func;
+      r.NativeAt = static_cast<uint32_t>(funcs++);
+    } else if (s.Proc != nullptr) {
+      r.Native = EZaroSysNative::Proc;
+      r.NativeAt = static_cast<uint32_t>(procs++);
+    }
+  }
+  return d;
+}();
+
+// The natives of one kind (Field: TSysRowText::Proc or Func) in row order:
+// the one table of pointers left.
+template <auto Field>
+constexpr auto NativeList() {
+  constexpr std::size_t count = static_cast<std::size_t>(
+      std::count_if(std::begin(kRows), std::end(kRows), [](const TSysRowText& r) { return r.*Field != nullptr; }));
+  std::array<std::remove_cvref_t<decltype(kRows[0].*Field)>, count> a{};
+  std::size_t n = 0;
+  for (const TSysRowText& r : kRows)
+    if (r.*Field != nullptr) a[n++] = r.*Field;
+  return a;
+}
+constexpr auto kProcs = NativeList<&TSysRowText::Proc>();
+constexpr auto kFuncs = NativeList<&TSysRowText::Func>();
+static_assert(std::none_of(std::begin(kRows), std::end(kRows),
+                           [](const TSysRowText& r) { return r.Proc != nullptr && r.Func != nullptr; }),
+              "a routine row has one native");
+
+}  // namespace
+
+std::span<const TSysRow> SystemLibraryRows() { return kRowData.Rows; }
+
+const char* TSysRow::Name() const { return NameAt == kNoText ? nullptr : kRowData.Text.data() + NameAt; }
+const char* TSysRow::Decl() const { return DeclAt == kNoText ? nullptr : kRowData.Text.data() + DeclAt; }
+TZaroImportedProc TSysRow::Proc() const { return Native == EZaroSysNative::Proc ? kProcs[NativeAt] : nullptr; }
+TZaroImportedFunc TSysRow::Func() const { return Native == EZaroSysNative::Func ? kFuncs[NativeAt] : nullptr; }
 
 long double TSysRow::FloatValue() const {
   if (Kind != EZaroSysRowKind::Constant || ConstKind != EZaroSysConstKind::Extended) return 0;
@@ -663,7 +767,7 @@ constexpr std::string_view TrimmedStart(std::string_view Text) {
 // Calls Fn with each name a type or constant row declares: its own, and
 // for a type given as an enumeration "(a, b = 2, ...)" each member's.
 template <typename F>
-constexpr void ForEachDeclaredName(const TSysRow& R, F&& Fn) {
+constexpr void ForEachDeclaredName(const TSysRowText& R, F&& Fn) {
   if (R.Kind == EZaroSysRowKind::Routine || R.Name == nullptr) return;
   Fn(std::string_view(R.Name));
   if (R.Kind != EZaroSysRowKind::Type || R.Form != EZaroSysTypeForm::Text || R.Decl == nullptr) return;
@@ -690,7 +794,7 @@ constexpr void ForEachDeclaredName(const TSysRow& R, F&& Fn) {
 // True when a type or constant row declares Name (folded comparison).
 constexpr bool DeclaredByTypeOrConstant(std::string_view Name) {
   bool found = false;
-  for (const TSysRow& r : kRows)
+  for (const TSysRowText& r : kRows)
     ForEachDeclaredName(r, [&found, Name](std::string_view N) { found = found || SameFolded(N, Name); });
   return found;
 }
@@ -699,7 +803,7 @@ constexpr bool DeclaredByTypeOrConstant(std::string_view Name) {
 // plain name, or a name a type or constant row declares (those routines are
 // registered in order with the other rows).
 constexpr std::string_view GroupedName(std::size_t I) {
-  const TSysRow& r = kRows[I];
+  const TSysRowText& r = kRows[I];
   if (r.Kind != EZaroSysRowKind::Routine || r.Decl == nullptr) return {};
   const std::string_view name = PlainRoutineName(r.Decl);
   if (name.empty() || DeclaredByTypeOrConstant(name)) return {};
@@ -764,22 +868,14 @@ constexpr TIndexCounts kIndexCounts = BuildIndexData<kRowCount, GroupedNameChars
 static_assert(kIndexCounts.Groups < 0x7FFF && kRowCount <= 0xFFFF);
 constexpr auto kIndexData = BuildIndexData<kIndexCounts.Groups, kIndexCounts.Chars, kIndexCounts.Listed>();
 
-constexpr auto kGroups = [] {
-  std::array<TSysRoutineGroup, kIndexCounts.Groups> groups{};
-  for (std::size_t g = 0; g < groups.size(); ++g)
-    groups[g] = TSysRoutineGroup{
-        std::string_view(kIndexData.Chars.data() + kIndexData.NameAt[g], kIndexData.NameLength[g]),
-        kIndexData.Hash[g],
-        std::span<const uint16_t>(kIndexData.RowList.data() + kIndexData.RowAt[g], kIndexData.RowCount[g])};
-  return groups;
-}();
-
 // At most half full, so that a search for an absent name ends soon.
 constexpr std::size_t kSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kIndexCounts.Groups));
 
 constexpr auto kSlots = HashSlots<kSlotCount>(kIndexData.Hash, kIndexCounts.Groups);
 
-constexpr TSysRoutineIndex kRoutineIndex(kGroups, kIndexData.GroupOfRow, kSlots);
+constexpr TSysRoutineIndex kRoutineIndex({kIndexData.Chars, kIndexData.NameAt, kIndexData.NameLength, kIndexData.Hash},
+                                          kIndexData.RowAt, kIndexData.RowCount, kIndexData.RowList,
+                                          kIndexData.GroupOfRow, kSlots);
 
 }  // namespace
 
@@ -798,7 +894,7 @@ constexpr bool DeclaredByAnotherRow(std::size_t I, std::string_view Name) {
   bool found = false;
   for (std::size_t j = 0; j < kRowCount && !found; ++j) {
     if (j == I) continue;
-    const TSysRow& r = kRows[j];
+    const TSysRowText& r = kRows[j];
     if (r.Kind == EZaroSysRowKind::Routine)
       found = r.Decl != nullptr && SameFolded(PlainRoutineName(r.Decl), Name);
     else
@@ -808,7 +904,7 @@ constexpr bool DeclaredByAnotherRow(std::size_t I, std::string_view Name) {
 }
 
 constexpr bool TypeMayWait(std::size_t I) {
-  const TSysRow& r = kRows[I];
+  const TSysRowText& r = kRows[I];
   if (r.Kind != EZaroSysRowKind::Type || r.Form != EZaroSysTypeForm::Text || r.Name == nullptr || r.Decl == nullptr)
     return false;
   const std::string_view text = TrimmedStart(r.Decl);
@@ -873,19 +969,13 @@ constexpr TTypeIndexData kTypeData = [] {
   return d;
 }();
 
-constexpr auto kTypeNames = [] {
-  std::array<TSysTypeName, kTypeCounts.Names> names{};
-  for (std::size_t k = 0; k < names.size(); ++k)
-    names[k] = TSysTypeName{std::string_view(kTypeData.Chars.data() + kTypeData.NameAt[k], kTypeData.NameLength[k]),
-                                kTypeData.Hash[k], kTypeData.TypeOf[k]};
-  return names;
-}();
-
 constexpr std::size_t kTypeSlotCount = std::bit_ceil(std::max<std::size_t>(16, 2 * kTypeCounts.Names));
 
 constexpr auto kTypeSlots = HashSlots<kTypeSlotCount>(kTypeData.Hash, kTypeCounts.Names);
 
-constexpr TSysTypeIndex kTypeIndex(kTypeData.Rows, kTypeNames, kTypeData.TypeOfRow, kTypeSlots);
+constexpr TSysTypeIndex kTypeIndex(kTypeData.Rows,
+                                   {kTypeData.Chars, kTypeData.NameAt, kTypeData.NameLength, kTypeData.Hash},
+                                   kTypeData.TypeOf, kTypeData.TypeOfRow, kTypeSlots);
 
 }  // namespace
 

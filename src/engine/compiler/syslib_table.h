@@ -37,27 +37,39 @@ enum class EZaroSysTypeForm : uint8_t {
 // The value kind of a constant row (the AddGlobalVar overload it takes).
 enum class EZaroSysConstKind : uint8_t { LongInt, LongWord, Int64, Extended, LongBool, Char, Pointer };
 
-// Fields are ordered so that the row packs into 56 bytes without a long
-// double in it (a 16-byte aligned member would make every row 96 bytes, and
-// the whole table is relocated at start).
+// Which native a routine row has.
+enum class EZaroSysNative : uint8_t { None, Proc, Func };
+
+// A row holds no pointer: its texts are places in one block of characters
+// and its native a place in the table's list of procedures or functions, so
+// the rows are read-only data as the program file holds them (a table of
+// pointers would be written over by the loader at every start, page by page).
 struct TSysRow {
   EZaroSysRowKind Kind = EZaroSysRowKind::Routine;
   EZaroSysTypeForm Form = EZaroSysTypeForm::Text;
   uint8_t IntSize = 0;
   bool IntSigned = false;
+  EZaroSysConstKind ConstKind = EZaroSysConstKind::LongInt;
+  bool InterpreterOnly = false;  // left out of the server build
+  uint8_t Family = 0;            // a routine's family, 1 to 22 in table order
+  EZaroSysNative Native = EZaroSysNative::None;
   EZaroBaseType Base = ltUnknown;
-  const char* Name = nullptr;  // type or constant name; null for a routine
-  const char* Decl = nullptr;  // the type's declaration text (Text form) or the routine header
+  uint32_t NativeAt = 0;  // the native's place in its list
+  uint32_t NameAt = 0;    // the texts' places in the block (kNoText: none)
+  uint32_t DeclAt = 0;
   // LongInt, LongWord, Int64, LongBool (-1/0), Char (its code), Pointer (0);
   // for an Extended constant, its place in the table's list of Extended
   // values (FloatValue reads it)
   int64_t IntValue = 0;
-  TZaroImportedProc Proc = nullptr;  // a procedure's native
-  TZaroImportedFunc Func = nullptr;  // a function's native
-  EZaroSysConstKind ConstKind = EZaroSysConstKind::LongInt;
-  bool InterpreterOnly = false;      // left out of the server build
-  uint8_t Family = 0;                // a routine's family, 1 to 22 in table order
 
+  static constexpr uint32_t kNoText = 0xFFFFFFFF;
+
+  // The type or constant name; null for a routine.
+  const char* Name() const;
+  // The type's declaration text (Text form) or the routine header; or null.
+  const char* Decl() const;
+  TZaroImportedProc Proc() const;  // a procedure's native, else null
+  TZaroImportedFunc Func() const;  // a function's native, else null
   // An Extended constant's value (0 for any other row).
   long double FloatValue() const;
 };
@@ -107,21 +119,37 @@ int32_t FindSlot(std::span<const int16_t> Slots, uint32_t Hash, F&& Is) {
   }
 }
 
+// The lists of an index's entries, one array per field, and their names as
+// places in one block of folded characters: constant data without a
+// pointer in it (only the index object itself holds the lists' addresses).
+struct TSysNameLists {
+  std::span<const char> Chars;
+  std::span<const uint32_t> NameAt, NameLength, Hash;
+  std::string_view Folded(std::size_t K) const { return {Chars.data() + NameAt[K], NameLength[K]}; }
+};
+
 class TSysRoutineIndex {
  public:
-  constexpr TSysRoutineIndex(std::span<const TSysRoutineGroup> AGroups, std::span<const int16_t> AGroupOfRow,
-                                 std::span<const int16_t> ASlots)
-      : FGroups(AGroups), FGroupOfRow(AGroupOfRow), FSlots(ASlots) {}
-  std::span<const TSysRoutineGroup> Groups() const { return FGroups; }
+  constexpr TSysRoutineIndex(TSysNameLists ANames, std::span<const uint32_t> ARowAt,
+                             std::span<const uint32_t> ARowCount, std::span<const uint16_t> ARowList,
+                             std::span<const int16_t> AGroupOfRow, std::span<const int16_t> ASlots)
+      : FNames(ANames), FRowAt(ARowAt), FRowCount(ARowCount), FRowList(ARowList), FGroupOfRow(AGroupOfRow),
+        FSlots(ASlots) {}
+  std::size_t GroupCount() const { return FNames.Hash.size(); }
+  TSysRoutineGroup Group(std::size_t G) const {
+    return {FNames.Folded(G), FNames.Hash[G], FRowList.subspan(FRowAt[G], FRowCount[G])};
+  }
   // The group of row I, or -1 (not a routine, or one registered in order).
   int32_t GroupOfRow(std::size_t I) const { return FGroupOfRow[I]; }
   // The group of the folded name Folded with hash Hash, or -1.
   int32_t Find(std::string_view Folded, uint32_t Hash) const {
-    return FindSlot(FSlots, Hash, [&](std::size_t G) { return FGroups[G].Hash == Hash && FGroups[G].Folded == Folded; });
+    return FindSlot(FSlots, Hash, [&](std::size_t G) { return FNames.Hash[G] == Hash && FNames.Folded(G) == Folded; });
   }
 
  private:
-  std::span<const TSysRoutineGroup> FGroups;
+  TSysNameLists FNames;
+  std::span<const uint32_t> FRowAt, FRowCount;
+  std::span<const uint16_t> FRowList;
   std::span<const int16_t> FGroupOfRow;
   std::span<const int16_t> FSlots;  // open addressing by hash, a power of two; -1 for empty
 };
@@ -148,28 +176,30 @@ struct TSysTypeName {
 
 class TSysTypeIndex {
  public:
-  constexpr TSysTypeIndex(std::span<const uint16_t> ARows, std::span<const TSysTypeName> ANames,
-                              std::span<const int8_t> ATypeOfRow, std::span<const int16_t> ASlots)
-      : FRows(ARows), FNames(ANames), FTypeOfRow(ATypeOfRow), FSlots(ASlots) {}
+  constexpr TSysTypeIndex(std::span<const uint16_t> ARows, TSysNameLists ANames, std::span<const uint16_t> ATypeOf,
+                          std::span<const int8_t> ATypeOfRow, std::span<const int16_t> ASlots)
+      : FRows(ARows), FNames(ANames), FTypeOf(ATypeOf), FTypeOfRow(ATypeOfRow), FSlots(ASlots) {}
   // The waiting rows, in table order (indices into SystemLibraryRows()).
   std::span<const uint16_t> Rows() const { return FRows; }
   // Every name they declare: each type's own name, then its members.
-  std::span<const TSysTypeName> Names() const { return FNames; }
+  std::size_t NameCount() const { return FNames.Hash.size(); }
+  TSysTypeName Name(std::size_t K) const { return {FNames.Folded(K), FNames.Hash[K], FTypeOf[K]}; }
   // The waiting type of row I, or -1 (registered in order).
   int32_t TypeOfRow(std::size_t I) const { return FTypeOfRow[I]; }
   // The waiting type that declares the folded name Folded with hash Hash,
   // or -1.
   int32_t Find(std::string_view Folded, uint32_t Hash) const {
-    const int32_t n =
-        FindSlot(FSlots, Hash, [&](std::size_t N) { return FNames[N].Hash == Hash && FNames[N].Folded == Folded; });
-    return n < 0 ? -1 : FNames[static_cast<std::size_t>(n)].Type;
+    const int32_t n = FindSlot(
+        FSlots, Hash, [&](std::size_t N) { return FNames.Hash[N] == Hash && FNames.Folded(N) == Folded; });
+    return n < 0 ? -1 : FTypeOf[static_cast<std::size_t>(n)];
   }
 
  private:
   std::span<const uint16_t> FRows;
-  std::span<const TSysTypeName> FNames;
+  TSysNameLists FNames;
+  std::span<const uint16_t> FTypeOf;  // the waiting type of each name
   std::span<const int8_t> FTypeOfRow;
-  std::span<const int16_t> FSlots;  // indices into FNames by hash, as in the routine index
+  std::span<const int16_t> FSlots;  // indices into the names by hash, as in the routine index
 };
 
 // The index of the waiting types, built with the program (read-only data).

@@ -159,6 +159,15 @@ case_find_script() {
   run folder
   expect_status "a folder" 3 $rc
   expect "a folder" "folder not found." "$out"
+  # A script longer than one read, from a file (read at its size) and
+  # from a pipe (no size: read on in steps until the end).
+  { echo "begin"; printf '{%200000s}\n' ''; echo "WriteLn('big') end."; } >big.p
+  run big.p
+  expect "a large script" "big" "$out"
+  out=$(timeout --kill-after=5 30 "$kq2" /dev/stdin <big.p 2>"$work/stderr")
+  expect "a large script from a pipe" "big" "$out"
+  out=$(echo "begin WriteLn('small') end." | timeout --kill-after=5 30 "$kq2" /dev/stdin 2>"$work/stderr")
+  expect "a small script from a pipe" "small" "$out"
 }
 
 # ---------------------------------------------------------------------------

@@ -39,10 +39,10 @@ Counts CountRows(bool server) {
 // type given as an enumeration "(a, b = 2, ...)", each member's.
 std::vector<std::string> DeclaredNames(const TSysRow& r) {
   std::vector<std::string> names;
-  if (r.Kind == EZaroSysRowKind::Routine || r.Name == nullptr) return names;
-  names.push_back(ZaroCase(r.Name));
+  if (r.Kind == EZaroSysRowKind::Routine || r.Name() == nullptr) return names;
+  names.push_back(ZaroCase(r.Name()));
   if (r.Kind != EZaroSysRowKind::Type || r.Form != EZaroSysTypeForm::Text) return names;
-  std::string text = r.Decl;
+  std::string text = r.Decl();
   text.erase(0, text.find_first_not_of(' '));
   if (text.empty() || text[0] != '(') return names;
   std::string member;
@@ -64,7 +64,7 @@ std::vector<std::string> DeclaredNames(const TSysRow& r) {
 // A routine's plain name (letters, digits, underscores up to its
 // parameters, result or semicolon), folded; empty when it has none.
 std::string PlainName(const TSysRow& r) {
-  const std::string decl = r.Decl;
+  const std::string decl = r.Decl();
   std::size_t n = 0;
   while (n < decl.size() && (std::isalnum(static_cast<unsigned char>(decl[n])) || decl[n] == '_')) ++n;
   const bool plain = n > 0 && !std::isdigit(static_cast<unsigned char>(decl[0])) &&
@@ -74,7 +74,7 @@ std::string PlainName(const TSysRow& r) {
 
 const TSysRow* RoutineRow(const char* decl) {
   for (const TSysRow& r : SystemLibraryRows()) {
-    if (r.Kind == EZaroSysRowKind::Routine && std::strcmp(r.Decl, decl) == 0) return &r;
+    if (r.Kind == EZaroSysRowKind::Routine && std::strcmp(r.Decl(), decl) == 0) return &r;
   }
   return nullptr;
 }
@@ -96,7 +96,7 @@ TEST(SyslibTable, CountsPerKindAndFamilyInBothBuilds) {
 TEST(SyslibTable, ServerLeavesOutExactlyTheTwelveRows) {
   std::vector<std::string> left_out;
   for (const TSysRow& r : SystemLibraryRows()) {
-    if (!SysRowInBuild(r, true)) left_out.emplace_back(r.Decl);
+    if (!SysRowInBuild(r, true)) left_out.emplace_back(r.Decl());
   }
   const std::vector<std::string> expected = {
       "RuntimeErrorOutOfMemory",     "RuntimeErrorInvalidPointer", "RuntimeErrorDivideByZero",
@@ -113,7 +113,7 @@ TEST(SyslibTable, ServerLeavesOutExactlyTheTwelveRows) {
 TEST(SyslibTable, RegistrationOrder) {
   std::map<std::string, int> at;
   int i = 0;
-  for (const TSysRow& r : SystemLibraryRows()) at[r.Name ? r.Name : r.Decl] = i++;
+  for (const TSysRow& r : SystemLibraryRows()) at[r.Name() ? r.Name() : r.Decl()] = i++;
   const char* order[] = {"!label", "TMethod", "True", "nil", "Bool", "TBoxArray", "null", "No",
                          "TReplaceFlagsItems", "TReplaceFlags", "RTLVersion", "DateDelta", "TTime", "bfBufSize",
                          "BFile", "_Write(s: string);",
@@ -130,7 +130,7 @@ TEST(SyslibTable, RegistrationOrder) {
   int last = 0;
   for (const TSysRow& r : SystemLibraryRows()) {
     if (r.Kind != EZaroSysRowKind::Routine) continue;
-    EXPECT_GE(r.Family, last) << r.Decl;
+    EXPECT_GE(r.Family, last) << r.Decl();
     last = r.Family;
   }
 }
@@ -138,19 +138,19 @@ TEST(SyslibTable, RegistrationOrder) {
 TEST(SyslibTable, EveryRoutineHasExactlyOneNativeOfItsKind) {
   for (const TSysRow& r : SystemLibraryRows()) {
     if (r.Kind != EZaroSysRowKind::Routine) {
-      EXPECT_EQ(r.Proc, nullptr);
-      EXPECT_EQ(r.Func, nullptr);
+      EXPECT_EQ(r.Proc(), nullptr);
+      EXPECT_EQ(r.Func(), nullptr);
       continue;
     }
-    EXPECT_TRUE((r.Proc == nullptr) != (r.Func == nullptr)) << r.Decl;
+    EXPECT_TRUE((r.Proc() == nullptr) != (r.Func() == nullptr)) << r.Decl();
     // A header with a result after its parameter list (or after the name)
     // is a function.
-    const std::string d = r.Decl;
+    const std::string d = r.Decl();
     const std::size_t close = d.rfind(')');
     const std::size_t colon = d.find(':', close == std::string::npos ? 0 : close);
     const bool has_result = close != std::string::npos ? colon != std::string::npos
                                                        : d.find(':') != std::string::npos;
-    EXPECT_EQ(r.Func != nullptr, has_result) << r.Decl;
+    EXPECT_EQ(r.Func() != nullptr, has_result) << r.Decl();
   }
 }
 
@@ -180,14 +180,14 @@ TEST(SyslibTable, ExactHeaderTexts) {
   for (const char* h : headers) EXPECT_NE(RoutineRow(h), nullptr) << h;
   std::set<std::string> seen;
   for (const TSysRow& r : SystemLibraryRows()) {
-    const std::string key = std::string(r.Kind == EZaroSysRowKind::Routine ? "r:" : "n:") + (r.Name ? r.Name : r.Decl);
+    const std::string key = std::string(r.Kind == EZaroSysRowKind::Routine ? "r:" : "n:") + (r.Name() ? r.Name() : r.Decl());
     EXPECT_TRUE(seen.insert(key).second) << "twice: " << key;
   }
 }
 
 TEST(SyslibTable, SharedNatives) {
-  auto func = [](const char* d) { return RoutineRow(d)->Func; };
-  auto proc = [](const char* d) { return RoutineRow(d)->Proc; };
+  auto func = [](const char* d) { return RoutineRow(d)->Func(); };
+  auto proc = [](const char* d) { return RoutineRow(d)->Proc(); };
   EXPECT_EQ(proc("Val(S:String;var V:Longint;out Code:Word);overload") != nullptr, true);
   EXPECT_EQ(func("GetCurrentDir:String"), func("GetCurrentPath:String"));
   EXPECT_EQ(func("SetCurrentDir(S:String):Boolean;"), func("SetCurrentPath(S:String):Boolean;"));
@@ -202,8 +202,8 @@ TEST(SyslibTable, AgreesWithTheIntrinsicAndToStringRows) {
     for (const TNativeRow& n : rows) {
       const TSysRow* r = RoutineRow(n.Decl);
       ASSERT_NE(r, nullptr) << n.Decl;
-      EXPECT_EQ(r->Proc, n.Proc) << n.Decl;
-      EXPECT_EQ(r->Func, n.Func) << n.Decl;
+      EXPECT_EQ(r->Proc(), n.Proc) << n.Decl;
+      EXPECT_EQ(r->Func(), n.Func) << n.Decl;
     }
   }
 }
@@ -211,7 +211,7 @@ TEST(SyslibTable, AgreesWithTheIntrinsicAndToStringRows) {
 TEST(SyslibTable, ConstantsAndTypes) {
   std::map<std::string, const TSysRow*> byname;
   for (const TSysRow& r : SystemLibraryRows()) {
-    if (r.Name) byname[r.Name] = &r;
+    if (r.Name()) byname[r.Name()] = &r;
   }
   for (const char* t : {"True", "On", "Yes"}) {
     EXPECT_EQ(byname[t]->ConstKind, EZaroSysConstKind::LongBool);
@@ -249,9 +249,9 @@ TEST(SyslibTable, ExtendedConstantsKeepTheirValues) {
   std::map<std::string, long double> extended;
   for (const TSysRow& r : SystemLibraryRows()) {
     if (r.Kind == EZaroSysRowKind::Constant && r.ConstKind == EZaroSysConstKind::Extended)
-      extended[r.Name] = r.FloatValue();
+      extended[r.Name()] = r.FloatValue();
     else
-      EXPECT_EQ(r.FloatValue(), 0.0L) << (r.Name ? r.Name : r.Decl);
+      EXPECT_EQ(r.FloatValue(), 0.0L) << (r.Name() ? r.Name() : r.Decl());
   }
   EXPECT_EQ(extended.size(), std::size(cases));
   for (const auto& c : cases) {
@@ -276,8 +276,8 @@ TEST(SyslibTable, RoutineIndexMatchesTheRows) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     int32_t expected = -1;
-    if (rows[i].Kind == EZaroSysRowKind::Routine && rows[i].Decl != nullptr) {
-      const std::string decl = rows[i].Decl;
+    if (rows[i].Kind == EZaroSysRowKind::Routine && rows[i].Decl() != nullptr) {
+      const std::string decl = rows[i].Decl();
       const std::string folded = PlainName(rows[i]);
       if (!folded.empty() && !declared.contains(folded)) {
         auto [at, added] = numbers.emplace(folded, static_cast<int32_t>(names.size()));
@@ -286,12 +286,12 @@ TEST(SyslibTable, RoutineIndexMatchesTheRows) {
         EXPECT_EQ(index.Find(folded, ZaroHash(folded)), expected) << decl;
       }
     }
-    EXPECT_EQ(index.GroupOfRow(i), expected) << i << " " << (rows[i].Decl ? rows[i].Decl : "");
+    EXPECT_EQ(index.GroupOfRow(i), expected) << i << " " << (rows[i].Decl() ? rows[i].Decl() : "");
   }
-  ASSERT_EQ(index.Groups().size(), names.size());
+  ASSERT_EQ(index.GroupCount(), names.size());
   for (std::size_t g = 0; g < names.size(); ++g) {
-    EXPECT_EQ(index.Groups()[g].Folded, names[g]);
-    EXPECT_EQ(index.Groups()[g].Hash, ZaroHash(names[g])) << names[g];
+    EXPECT_EQ(index.Group(g).Folded, names[g]);
+    EXPECT_EQ(index.Group(g).Hash, ZaroHash(names[g])) << names[g];
   }
   EXPECT_EQ(index.Find("inttostr", ZaroHash("inttostr")), numbers.at("inttostr"));
 }
@@ -304,9 +304,9 @@ TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
   const TSysRoutineIndex& index = SysRoutineIndex();
   const std::span<const TSysRow> rows = SystemLibraryRows();
   std::vector<int> listed(rows.size(), 0);
-  ASSERT_FALSE(index.Groups().empty());
-  for (std::size_t g = 0; g < index.Groups().size(); ++g) {
-    const TSysRoutineGroup& grp = index.Groups()[g];
+  ASSERT_GT(index.GroupCount(), 0u);
+  for (std::size_t g = 0; g < index.GroupCount(); ++g) {
+    const TSysRoutineGroup grp = index.Group(g);
     EXPECT_EQ(index.Find(grp.Folded, grp.Hash), static_cast<int32_t>(g)) << grp.Folded;
     ASSERT_FALSE(grp.Rows.empty()) << grp.Folded;
     for (std::size_t k = 0; k < grp.Rows.size(); ++k) {
@@ -316,19 +316,19 @@ TEST(SyslibTable, RoutineIndexGroupsEveryRowOnce) {
       ++listed[r];
       EXPECT_EQ(rows[r].Kind, EZaroSysRowKind::Routine);
       EXPECT_EQ(index.GroupOfRow(r), static_cast<int32_t>(g));
-      std::string head(rows[r].Decl, grp.Folded.size());
+      std::string head(rows[r].Decl(), grp.Folded.size());
       for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      EXPECT_EQ(head, grp.Folded) << rows[r].Decl;
+      EXPECT_EQ(head, grp.Folded) << rows[r].Decl();
     }
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     EXPECT_EQ(listed[r], index.GroupOfRow(r) >= 0 ? 1 : 0) << r;
-    if (rows[r].Kind != EZaroSysRowKind::Routine) { EXPECT_EQ(index.GroupOfRow(r), -1) << rows[r].Name; }
+    if (rows[r].Kind != EZaroSysRowKind::Routine) { EXPECT_EQ(index.GroupOfRow(r), -1) << rows[r].Name(); }
   }
   // Overloads share one group.
   const auto group_size = [&](const char* folded) {
-    for (const TSysRoutineGroup& grp : index.Groups())
-      if (grp.Folded == folded) return grp.Rows.size();
+    for (std::size_t g = 0; g < index.GroupCount(); ++g)
+      if (index.Group(g).Folded == folded) return index.Group(g).Rows.size();
     return std::size_t{0};
   };
   EXPECT_GT(group_size("inttostr"), 1u);
@@ -361,7 +361,7 @@ TEST(SyslibTable, TypeIndexMatchesTheRows) {
     bool waits = r.Kind == EZaroSysRowKind::Type && r.Form == EZaroSysTypeForm::Text;
     std::vector<std::string> own;
     if (waits) {
-      std::string text = r.Decl;
+      std::string text = r.Decl();
       text.erase(0, text.find_first_not_of(' '));
       const std::size_t paren = text.find('(', text[0] == '(' ? 1 : 0);
       std::string first = ZaroCase(text.substr(0, text.find_first_of(" ;(")));
@@ -369,7 +369,7 @@ TEST(SyslibTable, TypeIndexMatchesTheRows) {
       waits = paren == std::string::npos && first != "type";
       for (const std::string& n : own) waits = waits && declaredBy[n] == std::set<std::size_t>{i};
     }
-    EXPECT_EQ(index.TypeOfRow(i), waits ? static_cast<int32_t>(waiting.size()) : -1) << i << " " << r.Name;
+    EXPECT_EQ(index.TypeOfRow(i), waits ? static_cast<int32_t>(waiting.size()) : -1) << i << " " << r.Name();
     if (!waits) continue;
     for (const std::string& n : own) {
       EXPECT_EQ(index.Find(n, ZaroHash(n)), static_cast<int32_t>(waiting.size())) << n;
@@ -379,10 +379,10 @@ TEST(SyslibTable, TypeIndexMatchesTheRows) {
     waiting.push_back(static_cast<uint16_t>(i));
   }
   EXPECT_EQ(std::vector<uint16_t>(index.Rows().begin(), index.Rows().end()), waiting);
-  ASSERT_EQ(index.Names().size(), names.size());
+  ASSERT_EQ(index.NameCount(), names.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
-    EXPECT_EQ(index.Names()[k].Folded, names[k]);
-    EXPECT_EQ(index.Names()[k].Hash, ZaroHash(names[k])) << names[k];
+    EXPECT_EQ(index.Name(k).Folded, names[k]);
+    EXPECT_EQ(index.Name(k).Hash, ZaroHash(names[k])) << names[k];
   }
   // Today every type given as text waits; an enumeration's members find it.
   std::size_t texts = 0;
@@ -390,7 +390,7 @@ TEST(SyslibTable, TypeIndexMatchesTheRows) {
   EXPECT_EQ(index.Rows().size(), texts);
   const int32_t flags = index.TypeOfRow([&] {
     std::size_t i = 0;
-    while (rows[i].Name == nullptr || std::strcmp(rows[i].Name, "TReplaceFlagsItems") != 0) ++i;
+    while (rows[i].Name() == nullptr || std::strcmp(rows[i].Name(), "TReplaceFlagsItems") != 0) ++i;
     return i;
   }());
   ASSERT_GE(flags, 0);
