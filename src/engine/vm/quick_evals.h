@@ -291,6 +291,71 @@ template <typename Runner>
 #define VANTREL_VM_QUICK_TEMPORARIES(X, G) \
   G(X, Stk, Ptr, Ptr) G(X, Stk, Var, Ptr) G(X, Stk, Var, Var) G(X, Stk, Stk, Ptr) G(X, Stk, PVar, Var)
 
+// Integer operations whose operands differ in width or sign (literals and
+// constants are Int64, characters UInt8), and the field and pointer moves
+// around them, in the operand modes scripts run them in most.  Their
+// comparisons are single labels, without the fused conditional jump of
+// VANTREL_VM_QUICK_COMPARES: three labels a row would cost the loop more
+// registers than the dispatch they save is worth.
+#define VANTREL_VM_QUICK_MIXED_INTEGERS(X) \
+  /* comparisons where widths differ: a counter against a constant, a bound */             \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, INT32, NEQ, INT64)                       \
+  VANTREL_VM_QX(X, Stk, Ptr, Var, NumericCompare, INT64, GT, INT64)                        \
+  VANTREL_VM_QX(X, Stk, Var, Stk, NumericCompare, INT64, GT, INT64)                        \
+  VANTREL_VM_QX(X, Stk, Var, Var, NumericCompare, INT32, EQ, INT32)                        \
+  VANTREL_VM_QX(X, Stk, PVar, PVar, NumericCompare, INT32, GT, INT32)                      \
+  VANTREL_VM_QX(X, Stk, Stk, Stk, NumericCompare, INT32, LT, INT32)                        \
+  /* characters and bytes against literals */                                              \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, UINT8, GTEQ, UINT8)                      \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, UINT8, LTEQ, UINT8)                      \
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, NumericCompare, UINT8, GTEQ, UINT8)                     \
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, NumericCompare, UINT8, LTEQ, UINT8)                     \
+  /* arithmetic of Int32 with Int64 constants and results, of bytes */                     \
+  VANTREL_VM_QX(X, Stk, Stk, Var, Arith, INT64, ADD, INT32)                                \
+  VANTREL_VM_QX(X, Stk, Stk, Stk, Arith, INT32, MUL, INT64)                                \
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, Arith, INT32, MUL, INT64)                               \
+  VANTREL_VM_QX(X, Stk, Stk, Var, Arith, INT64, ADD, UINT8)                                \
+  VANTREL_VM_QX(X, Var, Var, Var, Arith, INT32, ADD, INT32)                                \
+  VANTREL_VM_QX(X, Stk, Ptr, Var, Arith, INT32, MUL, INT32)                                \
+  VANTREL_VM_QX(X, Stk, Ptr, Var, Arith, INT64, ADD, INT32)                                \
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, Arith, INT32, ADD, INT64)                               \
+  VANTREL_VM_QX(X, Var, Stk, Var, Arith, INT64, MUL, INT64)                                \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, Arith, INT32, ADD, INT64)                                \
+  VANTREL_VM_QX(X, Ptr, Stk, Ptr, Arith, INT64, SUB, INT64)                                \
+  VANTREL_VM_QX(X, Var, Var, Ptr, Arith, INT64, SUB, INT32)                                \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, Arith, INT32, SUB, INT64)                                \
+  VANTREL_VM_QX(X, Stk, Var, Var, Arith, INT64, MUL, INT32)                                \
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, Arith, INT32, SUB, INT64)                               \
+  VANTREL_VM_QX(X, Var, Var, Var, Arith, INT64, MUL, INT32)                                \
+  /* bit masks and shifts */                                                               \
+  VANTREL_VM_QX(X, Stk, PVar, Ptr, Bitwise, INT32, OR, INT64)                              \
+  VANTREL_VM_QX(X, Var, Var, Ptr, Shift, INT32, SHL, INT64)                                \
+  /* assignments between widths: bytes, counters, Int64 results */                         \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, IntegerAssign, INT32, ASGN, INT64)                       \
+  VANTREL_VM_QX(X, Stk, Ptr, Ptr, IntegerAssign, INT32, ASGN, INT64)                       \
+  VANTREL_VM_QX(X, Ptr, Ptr, Ptr, IntegerAssign, INT32, ASGN, INT64)                       \
+  VANTREL_VM_QX(X, PVar, PVar, Ptr, IntegerAssign, UINT8, ASGN, UINT8)                     \
+  VANTREL_VM_QX(X, Var, PVar, Ptr, IntegerAssign, UINT8, ASGN, UINT8)                      \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, IntegerAssign, UINT8, ASGN, INT64)                       \
+  VANTREL_VM_QX(X, Var, Var, Ptr, IntegerAssign, INT64, ASGN, INT32)                       \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, IntegerAssign, INT64, ASGN, INT32)                       \
+  VANTREL_VM_QX(X, Ptr, Var, Ptr, IntegerAssign, INT32, ASGN, INT32)                       \
+  /* div and mod by constants and locals */                                                \
+  X(Ptr, Stk, Ptr, INT64_MOD_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_MOD>, 1) \
+  X(Stk, Ptr, Var, INT64_IDIV_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_IDIV>, 1) \
+  X(Stk, Var, Ptr, INT32_MOD_INT64, VANTREL_VM_Q(IntDivision, INT32, MOD, INT64), 1)       \
+  /* fields and pointers: addresses, dereferences, copies, steps, nil tests */             \
+  X(Stk, PVar, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                     \
+  X(Var, Var, Ptr, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)              \
+  VANTREL_VM_QUICK_MOVE8(X, Var, PVar, DEREF)                                              \
+  VANTREL_VM_QUICK_MOVE8(X, Stk, PVar, POINTER_ASGN_POINTER)                               \
+  VANTREL_VM_QUICK_MOVE8(X, Ptr, Var, POINTER_ASGN_POINTER)                                \
+  VANTREL_VM_QUICK_MOVE8(X, PVar, PVar, POINTER_ASGN_POINTER)                              \
+  VANTREL_VM_QUICK_MOVE8(X, Ptr, PVar, POINTER_ASGN_POINTER)                               \
+  X(Stk, PVar, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0) \
+  X(Stk, Var, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0) \
+  X(Stk, Var, Ptr, POINTER_EQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, EQ, UINT64), 0)
+
 #define VANTREL_VM_QUICK_EVALS(X)                                                          \
   VANTREL_VM_QUICK_COMPARES(X)                                                             \
   VANTREL_VM_QUICK_TEMPORARIES(X, VANTREL_VM_QUICK_INT_ARITH)                              \
@@ -411,7 +476,8 @@ template <typename Runner>
   VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, Var, Ptr) VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, PVar, Ptr) \
   VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, Ptr, Ptr)                                        \
   VANTREL_VM_QX(X, Var, Var, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE)                       \
-  VANTREL_VM_QX(X, Var, Stk, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE)
+  VANTREL_VM_QX(X, Var, Stk, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE) \
+  VANTREL_VM_QUICK_MIXED_INTEGERS(X)
 
 // Steps: two evaluations that follow each other, in one label (the run
 // flag is still read between them), each exactly as its own label runs it.

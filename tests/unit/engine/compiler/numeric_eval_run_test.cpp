@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/base/exceptions.h"
@@ -156,12 +158,12 @@ struct TRunResult {
   std::string Error;
 };
 
-TRunResult CompileAndRun(bool SwitchDispatch) {
+TRunResult CompileAndRun(bool SwitchDispatch, const std::string& Source = kTypedProgram) {
   TRunResult r;
   std::fflush(stdout);
   testing::internal::CaptureStdout();
   try {
-    auto c = NewScriptCompiler(kTypedProgram, "t.p");
+    auto c = NewScriptCompiler(Source, "t.p");
     c->Compile(false);
     c->SetDoContinue(bTrue);
     const auto* code = c->Emitter()->Code();
@@ -193,6 +195,33 @@ TEST(NumericEvaluations, BothDispatchFormsPrintTheSame) {
            "Double < NaN: raised in pass 1", "NaN = Double: raised in pass 1", "Integer >= NaN: raised in pass 1",
            "Extended > NaN: raised in pass 1", "NaN + Integer: raised in pass 1"}) {
     EXPECT_NE(quick.Out.find(line), std::string::npos) << line << "\n" << quick.Out;
+  }
+}
+
+std::string ReadTestFile(const char* Name) {
+  std::ifstream in(std::string(VANTREL_TESTS_DIR) + "/scripts/math/" + Name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Integer operations between widths and signs, and the pointer moves around
+// them: both forms print what the script test expects.  The bare compiler
+// has no Exception object: each zero divisor's report is a plain line here
+// (the script test shows the messages and their lines).
+TEST(NumericEvaluations, MixedIntegerWidthsPrintTheSameInBothForms) {
+  std::string source = ReadTestFile("mixed_integers_hot.p");
+  const std::string report = "WriteLn(Exception.ClassName, ': ', Exception.Message, ' at line ', Exception.Line);";
+  const std::size_t at = source.find(report);
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, report.size(), "WriteLn('raised');");
+  std::string want = ReadTestFile("mixed_integers_hot.out");
+  for (std::size_t p; (p = want.find("EDivByZero: Division by zero at line ")) != std::string::npos;)
+    want.replace(p, want.find('\n', p) - p, "raised");
+  for (bool switchDispatch : {false, true}) {
+    const TRunResult run = CompileAndRun(switchDispatch, source);
+    EXPECT_EQ(run.Error, "") << switchDispatch;
+    EXPECT_EQ(run.Out, want) << switchDispatch;
   }
 }
 

@@ -89,6 +89,16 @@ std::vector<Cell> OperandCells() {
           0x7FFFFFFFFFFFFFFFull,
           0x8000000000000000ull,
           9000000,
+          // the ends of the byte and 16-bit ranges, and Int64 values whose
+          // low half is an Int32 end or a byte end
+          0x7F,
+          0x80,
+          0xFF,
+          0x7FFF,
+          0x8000,
+          0xFFFF,
+          0xFFFFFFFF7FFFFFFFull,
+          0x00000001000000FFull,
           // powers of two as divisors, and dividends below zero
           2,
           16,
