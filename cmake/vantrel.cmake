@@ -62,15 +62,34 @@ function(vantrel_unit_test_objects name)
   _vantrel_test_compile_settings(${name})
 endfunction()
 
-function(_vantrel_test_compile_settings target)
+# The compile definitions and flags of every test driver, and of the target
+# that makes their precompiled header: GCC refuses a header made with a macro
+# defined otherwise (-Winvalid-pch); a driver may add definitions the header
+# does not read, such as the engine layout.
+function(_vantrel_test_flags target)
   # VANTREL_TEST_DATA: the fixtures the tests read; VANTREL_TESTS_DIR: the
   # tests folder itself (scripts, fuzz seeds, the peer tools).
   target_compile_definitions(${target} PRIVATE VANTREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures"
                              VANTREL_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests")
-  # GoogleTest, GoogleMock and the standard headers the tests use most are
-  # parsed once per target instead of once per file.
-  target_precompile_headers(${target} PRIVATE ${VANTREL_TEST_PCH_HEADERS})
   target_compile_options(${target} PRIVATE ${VANTREL_TEST_CXX_FLAGS})
+endfunction()
+
+# GoogleTest, GoogleMock and the standard headers the tests use most are
+# precompiled once, by the target vantrel_test_pch, and every test target
+# reuses that header (one made per target cost some ten CPU-seconds each).
+function(_vantrel_test_compile_settings target)
+  if(NOT TARGET vantrel_test_pch)
+    set(_src ${CMAKE_BINARY_DIR}/vantrel_test_pch.cpp)
+    if(NOT EXISTS ${_src})
+      file(WRITE ${_src} "// The test drivers' precompiled header is made with this target.\n")
+    endif()
+    add_library(vantrel_test_pch OBJECT ${_src})
+    target_link_libraries(vantrel_test_pch PRIVATE GTest::gtest GTest::gmock)
+    _vantrel_test_flags(vantrel_test_pch)
+    target_precompile_headers(vantrel_test_pch PRIVATE ${VANTREL_TEST_PCH_HEADERS})
+  endif()
+  _vantrel_test_flags(${target})
+  target_precompile_headers(${target} REUSE_FROM vantrel_test_pch)
 endfunction()
 
 # vantrel_lazy_library(SOURCE DEFINE LIBRARY): SOURCE defines the routines of

@@ -27,7 +27,7 @@
 #include "xbase/dbf_fields.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::cdx_test {
 namespace {
 
 using xbtest::FieldDef;
@@ -1408,4 +1408,4 @@ TEST(CdxBuild, RangesAndFiltersOverNumericKeys) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::cdx_test

@@ -13,7 +13,7 @@
 #include "xbase/ndx.h"
 #include "xbase/ntx.h"
 
-namespace vantrel {
+namespace vantrel::db_handler_index_test {
 namespace {
 
 using xbtest::OpenTable;
@@ -229,9 +229,9 @@ TEST(DbHandlerTags, RemovingAndRebuilding) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::db_handler_index_test
 
-namespace vantrel {
+namespace vantrel::db_handler_index_test {
 namespace {
 
 TEST(DbHandlerTags, CompoundFilesAndMemoryIndexes) {
@@ -297,9 +297,9 @@ TEST(DbHandlerTags, TooManyFiles) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::db_handler_index_test
 
-namespace vantrel {
+namespace vantrel::db_handler_index_test {
 namespace {
 
 // Damaged index files: the damage is reported, nothing is written, and the
@@ -383,4 +383,4 @@ TEST(DbHandlerIndexRoute, ShortCompoundIndexOpenedReadOnlyIsRefusedUnchanged) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::db_handler_index_test

@@ -20,7 +20,7 @@
 #include "util/xbase_os.h"
 #include "xbase/table_cipher.h"
 
-namespace vantrel {
+namespace vantrel::db_handler_maint_test {
 namespace {
 
 using xbtest::Lines;
@@ -488,4 +488,4 @@ TEST(DbHandlerMaint, StateAfterAFailureInTheMiddle) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::db_handler_maint_test

@@ -12,7 +12,7 @@
 #include "rtl/variant_array.h"
 #include "xbase/expr_handler.h"
 
-namespace vantrel {
+namespace vantrel::db_handler_search_test {
 namespace {
 
 using xbtest::OpenTable;
@@ -272,4 +272,4 @@ TEST(DbHandlerKeys, BuildHuntAndPercent) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::db_handler_search_test

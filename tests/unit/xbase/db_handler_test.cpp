@@ -16,7 +16,7 @@
 #include "util/xbase_os.h"
 #include "xbase/ndx.h"
 
-namespace vantrel {
+namespace vantrel::db_handler_test {
 namespace {
 
 using xbtest::OpenTable;
@@ -566,4 +566,4 @@ TEST(DbHandlerEvents, RenameTakesTheIndexesOfTheTablesName) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::db_handler_test

@@ -20,7 +20,7 @@
 #include "xbase/expr_handler.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::dbf_fields_test {
 namespace {
 
 using namespace xbtest;
@@ -544,4 +544,4 @@ TEST(DbfFields, VisualFoxProBinaryFieldsMadeByAPeer) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::dbf_fields_test

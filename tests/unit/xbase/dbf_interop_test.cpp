@@ -12,7 +12,7 @@
 #include "xbase/dbf_build.h"
 #include "xbase/dbf_fields.h"
 
-namespace vantrel {
+namespace vantrel::dbf_interop_test {
 namespace {
 
 using namespace xbtest;
@@ -139,4 +139,4 @@ TEST(DbfInterop, PeerTablesReadTheSameHere) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::dbf_interop_test

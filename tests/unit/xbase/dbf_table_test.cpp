@@ -13,7 +13,7 @@
 #include "util/environment.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::dbf_table_test {
 namespace {
 
 using namespace xbtest;
@@ -428,4 +428,4 @@ TEST(DbfTable, MemoObjectFollowsTheVersionAndTheProtocol) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::dbf_table_test

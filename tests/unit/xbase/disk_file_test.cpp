@@ -12,7 +12,7 @@
 #include "xb_test_env.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::disk_file_test {
 namespace {
 
 using xbtest::ChildProbe;
@@ -394,4 +394,4 @@ TEST(DiskFile, ThreadsOpeningLockingAndClosingLeaveTheListConsistent) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::disk_file_test

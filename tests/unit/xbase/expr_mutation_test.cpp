@@ -12,7 +12,7 @@
 #include "../../fuzz/mutation_rounds.h"
 #include "xb_test_env.h"
 
-namespace vantrel {
+namespace vantrel::expr_mutation_test {
 namespace {
 
 TEST(ExprMutation, SeedsAndMutationsRaiseOnlyExpectedErrors) {
@@ -37,4 +37,4 @@ TEST(ExprMutation, SeedsAndMutationsRaiseOnlyExpectedErrors) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::expr_mutation_test

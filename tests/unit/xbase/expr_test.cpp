@@ -15,7 +15,7 @@
 #include "xbase/expr_handler.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::expr_test {
 namespace {
 
 const bool kEnv = [] {
@@ -467,4 +467,4 @@ TEST(XbFunctionLibrary, PadFunctionsKeepTheirValuesPerCall) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::expr_test

@@ -16,7 +16,7 @@
 #include "xbase/xb_errors.h"
 #include "xbase/xb_globals.h"
 
-namespace vantrel {
+namespace vantrel::index_key_test {
 namespace {
 
 struct MemEntry {
@@ -408,4 +408,4 @@ TEST(IndexPage, ChildPointingBackToAncestorIsCorruption) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::index_key_test

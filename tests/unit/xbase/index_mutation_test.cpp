@@ -23,7 +23,7 @@
 #include "xbase/ntx.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::index_mutation_test {
 namespace {
 
 using xbtest::ScratchDir;
@@ -97,13 +97,13 @@ TEST(IndexMutation, DamagedFilesOnlyRaiseTheEngineError) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::index_mutation_test
 
 
 #define VANTREL_FUZZ_NO_ENTRY
 #include "../../fuzz/index_mdx_cdx.cpp"
 
-namespace vantrel {
+namespace vantrel::index_mutation_test {
 namespace {
 
 // Runs a fuzz target's input handler over its committed seeds (sound files
@@ -143,4 +143,4 @@ TEST(IndexMutation, MultiTagHandlerOverSeeds) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::index_mutation_test

@@ -19,7 +19,7 @@
 #include "util/xbase_os.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::index_update_test {
 namespace {
 
 using xbtest::ReadBytes;
@@ -302,9 +302,9 @@ TEST(IndexFileBase, LockRangesByProtocol) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::index_update_test
 
-namespace vantrel {
+namespace vantrel::index_update_test {
 namespace {
 
 int gLockAttempts = 0;
@@ -344,9 +344,9 @@ TEST(IndexFileBase, LockAttemptsAreBounded) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::index_update_test
 
-namespace vantrel {
+namespace vantrel::index_update_test {
 namespace {
 
 // While another process holds the index lock, IndexLock waits, and it
@@ -388,9 +388,9 @@ TEST(IndexFileBase, LockWaitsForAnotherProcess) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::index_update_test
 
-namespace vantrel {
+namespace vantrel::index_update_test {
 namespace {
 
 // An evaluation error inside KeyUpdate leaves the tag out of its update
@@ -416,4 +416,4 @@ TEST(IndexUpdate, EvaluationErrorRestoresState) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::index_update_test

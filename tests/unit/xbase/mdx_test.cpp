@@ -23,7 +23,7 @@
 #include "xbase/dbf_fields.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::mdx_test {
 namespace {
 
 using xbtest::ReadBytes;
@@ -826,4 +826,4 @@ TEST(MdxFile, GeneratorFileReadsLikeOursAndThePeer) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::mdx_test

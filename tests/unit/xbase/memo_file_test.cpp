@@ -12,7 +12,7 @@
 #include "memo_fixtures.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::memo_file_test {
 namespace {
 
 using namespace xbtest;
@@ -406,4 +406,4 @@ TEST(MemoFile, Db4NewFileOpensReadOnlyWithoutPadding) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::memo_file_test

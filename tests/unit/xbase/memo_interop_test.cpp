@@ -12,7 +12,7 @@
 #include "xbase/memo_file.h"
 #include "xbase/xb_tools.h"
 
-namespace vantrel {
+namespace vantrel::memo_interop_test {
 namespace {
 
 using namespace xbtest;
@@ -133,4 +133,4 @@ TEST(MemoInterop, PeerMadeMemosReadExactlyAndOurWritesReadBack) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::memo_interop_test

@@ -15,7 +15,7 @@
 #include "../../fuzz/memo_fuzz_harness.h"
 #include "xb_test_env.h"
 
-namespace vantrel {
+namespace vantrel::memo_mutation_test {
 namespace {
 
 std::vector<std::vector<uint8_t>> Seeds() {
@@ -79,4 +79,4 @@ TEST(MemoMutation, SeedsAndMutationsRaiseOnlyEngineErrors) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::memo_mutation_test

@@ -15,7 +15,7 @@
 #include "xbase/dbf_fields.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::memory_index_test {
 namespace {
 
 using xbtest::ScratchDir;
@@ -139,4 +139,4 @@ TEST(MemoryIndex, BufferTransfers) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::memory_index_test

@@ -17,7 +17,7 @@
 #include "xbase/dbf_table.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::ndx_test {
 namespace {
 
 using xbtest::FieldDef;
@@ -464,4 +464,4 @@ TEST(NdxFile, ExpressionTooLongAndFailedTag) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::ndx_test

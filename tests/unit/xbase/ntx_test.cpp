@@ -18,7 +18,7 @@
 #include "xbase/dbf_fields.h"
 #include "xbase/xb_errors.h"
 
-namespace vantrel {
+namespace vantrel::ntx_test {
 namespace {
 
 using xbtest::FieldDef;
@@ -363,9 +363,9 @@ TEST(NtxFile, DamagedFilesAreRefused) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::ntx_test
 
-namespace vantrel {
+namespace vantrel::ntx_test {
 namespace {
 
 // Files from an independent writer (tests/tools/mkindex.py) read the same
@@ -424,9 +424,9 @@ TEST(IndexPeerFiles, GeneratorFilesReadInOrder) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::ntx_test
 
-namespace vantrel {
+namespace vantrel::ntx_test {
 namespace {
 
 TEST(NtxFile, DictionaryUpperCasesAndLongExpressions) {
@@ -456,9 +456,9 @@ TEST(NtxFile, DictionaryUpperCasesAndLongExpressions) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::ntx_test
 
-namespace vantrel {
+namespace vantrel::ntx_test {
 namespace {
 
 // After another program's update the tag reopens before each guarded read,
@@ -489,4 +489,4 @@ TEST(NtxFile, ReadsAfterAnExternalChange) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::ntx_test

@@ -13,7 +13,7 @@
 #include "xbase/xb_errors.h"
 #include "xbase/xb_globals.h"
 
-namespace vantrel {
+namespace vantrel::sorter_test {
 namespace {
 
 struct Out {
@@ -255,4 +255,4 @@ TEST(KeySorter, MatchesStableSort) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::sorter_test

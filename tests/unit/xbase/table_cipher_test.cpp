@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrel {
+namespace vantrel::table_cipher_test {
 namespace {
 
 TEST(TableCipher, KnownBytes) {
@@ -49,4 +49,4 @@ TEST(TableCipher, PositionCounterWrapsAtByteAndRestartsPerCall) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::table_cipher_test

@@ -14,7 +14,7 @@
 #include "xb_test_env.h"
 #include "xbase/dbf_build.h"
 
-namespace vantrel {
+namespace vantrel::table_mutation_test {
 namespace {
 
 std::vector<uint8_t> BuiltSeed(char kind) {
@@ -81,4 +81,4 @@ TEST(TableMutation, BuiltTablesAndMutationsRaiseOnlyExpectedErrors) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::table_mutation_test

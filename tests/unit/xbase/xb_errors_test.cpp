@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vantrel {
+namespace vantrel::xb_errors_test {
 namespace {
 
 struct CatalogueCase {
@@ -175,4 +175,4 @@ TEST(XbCatalogue, ATranslationReplacesATextUntilReset) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::xb_errors_test

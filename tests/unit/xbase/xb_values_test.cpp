@@ -19,7 +19,7 @@
 #include "xbase/xb_tools.h"
 #include "xbase/xb_variant.h"
 
-namespace vantrel {
+namespace vantrel::xb_values_test {
 namespace {
 
 // The tests read dates in the C locale and UTC.
@@ -484,4 +484,4 @@ TEST(XbTools, UniqueFieldFollowsTheClockAndNeverRepeats) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::xb_values_test

@@ -20,7 +20,7 @@
 #include "xbase/alias_list.h"
 #include "xbase_dataset_fixtures.h"
 
-namespace vantrel {
+namespace vantrel::xbase_dataset_blob_test {
 namespace {
 
 using xbtest::DataSetOver;
@@ -270,4 +270,4 @@ TEST(XbaseDataSetBlob, AliasesFromTheConfigurationFile) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::xbase_dataset_blob_test

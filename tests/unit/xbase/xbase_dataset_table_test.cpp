@@ -16,7 +16,7 @@
 #include "util/string_util.h"
 #include "xbase_dataset_fixtures.h"
 
-namespace vantrel {
+namespace vantrel::xbase_dataset_table_test {
 namespace {
 
 using xbtest::DataSetOver;
@@ -438,4 +438,4 @@ TEST(XbaseDataSetTable, RenameCreateEncryptAndNameLists) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::xbase_dataset_table_test

@@ -19,7 +19,7 @@
 #include "util/xbase_os.h"
 #include "xbase_dataset_fixtures.h"
 
-namespace vantrel {
+namespace vantrel::xbase_dataset_test {
 namespace {
 
 using xbtest::DataSetOver;
@@ -575,4 +575,4 @@ TEST(XbaseDataSet, EditWaitsForAnotherProcessAndRefusedLocks) {
 }
 
 }  // namespace
-}  // namespace vantrel
+}  // namespace vantrel::xbase_dataset_test
