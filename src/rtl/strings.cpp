@@ -353,17 +353,10 @@ int UStrBlockCompare(const void* a, const void* b) {
   return r < 0 ? -1 : r > 0;
 }
 
-bool AStrBlockEqual(const void* a, const void* b) {
-  if (a == b) return true;
-  if (!a || !b) return StrBlockLength(a) == StrBlockLength(b);
+bool AStrBlockEqualAcrossCodePages(const void* a, const void* b) {
   if (SameCodePage(StrBlockCodePage(a), StrBlockCodePage(b)))
     return StrBlockLength(a) == StrBlockLength(b) && AStrBlockView(a) == AStrBlockView(b);
   return AStrBlockCompare(a, b) == 0;
-}
-
-bool UStrBlockEqual(const void* a, const void* b) {
-  if (a == b) return true;
-  return UStrBlockView(a) == UStrBlockView(b);
 }
 
 // ---- Slots ---------------------------------------------------------------
