@@ -281,6 +281,35 @@ TEST(StringRefCount, AtomicAcrossEightThreads) {
   }
 }
 
+TEST(StringRefCount, CountsHoldWhenASecondThreadStarts) {
+  // Shared on the only thread, released on a second one and on this one
+  // while both run, then the last holder frees it.
+  void* block = AStrBlockNew("handed over");
+  std::vector<AnsiString> holders;
+  for (int i = 0; i < 4; ++i) holders.push_back(AnsiString::Share(block));
+  EXPECT_EQ(StrBlockRefCount(block), 5);
+  std::vector<AnsiString> theirs(holders.begin(), holders.begin() + 2);
+  holders.erase(holders.begin(), holders.begin() + 2);
+  EXPECT_EQ(StrBlockRefCount(block), 5);
+  std::thread t([moved = std::move(theirs)]() mutable {
+    for (int i = 0; i < 10000; ++i) {
+      AnsiString extra = moved[0];
+      moved[1] = extra;
+    }
+    moved.clear();
+  });
+  for (int i = 0; i < 10000; ++i) {
+    AnsiString extra = holders[0];
+    holders[1] = extra;
+  }
+  t.join();
+  EXPECT_EQ(StrBlockRefCount(block), 3);
+  holders.clear();
+  EXPECT_EQ(StrBlockRefCount(block), 1);
+  EXPECT_EQ(AStrBlockView(block), "handed over");
+  StrBlockRelease(block);
+}
+
 int Sign(int v) { return v < 0 ? -1 : v > 0; }
 
 TEST(StringCompare, Ordinal) {
