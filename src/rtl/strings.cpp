@@ -6,6 +6,12 @@
 #include <malloc.h>
 #include <limits>
 #include <string>
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define VANTREL_HAS_SINGLE_THREADED 1
+#else
+#define VANTREL_HAS_SINGLE_THREADED 0
+#endif
 
 #include "rtl/exceptions.h"
 #include "rtl/sanitizer_build.h"
@@ -123,6 +129,18 @@ namespace {
 using Count = std::atomic_ref<int64_t>;
 
 inline void* DataOf(StrHeader* h) { return reinterpret_cast<char*>(h) + kStrHeaderSize; }
+
+// True while the process runs one thread (glibc clears the flag before a
+// second one starts, and never sets it again): then no other thread can hold
+// a reference to any block, and a count changes by a plain store instead of
+// a locked read-modify-write.
+inline bool OnlyThread() noexcept {
+#if VANTREL_HAS_SINGLE_THREADED
+  return __libc_single_threaded != 0;
+#else
+  return false;
+#endif
+}
 
 [[noreturn, gnu::cold, gnu::noinline]] void TooLarge() { throw EOutOfMemory(); }
 
@@ -273,7 +291,12 @@ inline std::string_view BytesOf(std::u16string_view v) {
 void StrBlockAddRef(const void* block) noexcept {
   if (!block) return;
   Count c(StrHeaderOf(block)->ref_count);
-  if (c.load(std::memory_order_relaxed) >= 0) c.fetch_add(1, std::memory_order_relaxed);
+  const int64_t v = c.load(std::memory_order_relaxed);
+  if (v < 0) return;  // literal
+  if (OnlyThread())
+    c.store(v + 1, std::memory_order_relaxed);
+  else
+    c.fetch_add(1, std::memory_order_relaxed);
 }
 
 void StrBlockRelease(void* block) noexcept {
@@ -282,8 +305,15 @@ void StrBlockRelease(void* block) noexcept {
   Count c(h->ref_count);
   const int64_t v = c.load(std::memory_order_acquire);
   if (v < 0) return;  // literal
-  // A sole holder needs no read-modify-write: nobody else can reach the block.
-  if (v == 1 || c.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeValueBlock(h);
+  // A sole holder needs no read-modify-write: nobody else can reach the
+  // block; nor does any holder while no other thread exists.
+  if (v == 1) {
+    FreeValueBlock(h);
+  } else if (OnlyThread()) {
+    c.store(v - 1, std::memory_order_relaxed);
+  } else if (c.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    FreeValueBlock(h);
+  }
 }
 
 void* AStrBlockAlloc(int64_t length, uint16_t code_page) {
@@ -353,17 +383,10 @@ int UStrBlockCompare(const void* a, const void* b) {
   return r < 0 ? -1 : r > 0;
 }
 
-bool AStrBlockEqual(const void* a, const void* b) {
-  if (a == b) return true;
-  if (!a || !b) return StrBlockLength(a) == StrBlockLength(b);
+bool AStrBlockEqualAcrossCodePages(const void* a, const void* b) {
   if (SameCodePage(StrBlockCodePage(a), StrBlockCodePage(b)))
     return StrBlockLength(a) == StrBlockLength(b) && AStrBlockView(a) == AStrBlockView(b);
   return AStrBlockCompare(a, b) == 0;
-}
-
-bool UStrBlockEqual(const void* a, const void* b) {
-  if (a == b) return true;
-  return UStrBlockView(a) == UStrBlockView(b);
 }
 
 // ---- Slots ---------------------------------------------------------------

@@ -117,8 +117,53 @@ inline std::u16string_view UStrBlockView(const void* block) {
 // <0, 0, >0.  8-bit blocks of different code pages are compared as UTF-8.
 int AStrBlockCompare(const void* a, const void* b);
 int UStrBlockCompare(const void* a, const void* b);
-bool AStrBlockEqual(const void* a, const void* b);
-bool UStrBlockEqual(const void* a, const void* b);
+
+// N bytes at X and Y alike.  Short texts (most keys and names) are compared
+// a word at a time in place, the last word overlapping the one before, with
+// no call; long ones go to memcmp.
+inline bool StrBytesEqual(const char* x, const char* y, std::size_t n) {
+  auto word = [](const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  auto half = [](const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  if (n >= 8) {
+    if (n > 32) return std::memcmp(x, y, n) == 0;
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (word(x + i) != word(y + i)) return false;
+    return word(x + n - 8) == word(y + n - 8);
+  }
+  if (n >= 4) return half(x) == half(y) && half(x + n - 4) == half(y + n - 4);
+  if (n == 0) return true;
+  return x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1];
+}
+
+// Equality of two 8-bit blocks whose code pages are not the same number.
+bool AStrBlockEqualAcrossCodePages(const void* a, const void* b);
+
+// The same block, or the same code page, length and bytes, decide at once;
+// blocks of different code pages are compared as AStrBlockCompare does.
+inline bool AStrBlockEqual(const void* a, const void* b) {
+  if (a == b) return true;
+  if (!a || !b) return StrBlockLength(a) == StrBlockLength(b);
+  const StrHeader* x = StrHeaderOf(a);
+  const StrHeader* y = StrHeaderOf(b);
+  if (x->code_page != y->code_page) [[unlikely]]
+    return AStrBlockEqualAcrossCodePages(a, b);
+  return x->length == y->length &&
+         StrBytesEqual(static_cast<const char*>(a), static_cast<const char*>(b), static_cast<std::size_t>(x->length));
+}
+inline bool UStrBlockEqual(const void* a, const void* b) {
+  if (a == b) return true;
+  const int64_t n = StrBlockLength(a);
+  return n == StrBlockLength(b) &&
+         StrBytesEqual(static_cast<const char*>(a), static_cast<const char*>(b), static_cast<std::size_t>(n) * 2);
+}
 
 // ---- Slot functions ------------------------------------------------------
 inline void* StrSlotGet(const void* slot) {

@@ -281,6 +281,35 @@ TEST(StringRefCount, AtomicAcrossEightThreads) {
   }
 }
 
+TEST(StringRefCount, CountsHoldWhenASecondThreadStarts) {
+  // Shared on the only thread, released on a second one and on this one
+  // while both run, then the last holder frees it.
+  void* block = AStrBlockNew("handed over");
+  std::vector<AnsiString> holders;
+  for (int i = 0; i < 4; ++i) holders.push_back(AnsiString::Share(block));
+  EXPECT_EQ(StrBlockRefCount(block), 5);
+  std::vector<AnsiString> theirs(holders.begin(), holders.begin() + 2);
+  holders.erase(holders.begin(), holders.begin() + 2);
+  EXPECT_EQ(StrBlockRefCount(block), 5);
+  std::thread t([moved = std::move(theirs)]() mutable {
+    for (int i = 0; i < 10000; ++i) {
+      AnsiString extra = moved[0];
+      moved[1] = extra;
+    }
+    moved.clear();
+  });
+  for (int i = 0; i < 10000; ++i) {
+    AnsiString extra = holders[0];
+    holders[1] = extra;
+  }
+  t.join();
+  EXPECT_EQ(StrBlockRefCount(block), 3);
+  holders.clear();
+  EXPECT_EQ(StrBlockRefCount(block), 1);
+  EXPECT_EQ(AStrBlockView(block), "handed over");
+  StrBlockRelease(block);
+}
+
 int Sign(int v) { return v < 0 ? -1 : v > 0; }
 
 TEST(StringCompare, Ordinal) {
@@ -316,6 +345,45 @@ TEST(StringCompare, Ordinal) {
   AnsiString latin("\xE9", kCodePageLatin1), utf8("\xC3\xA9");
   EXPECT_TRUE(latin == utf8);
   EXPECT_LT(AnsiString("\xE9z", kCodePageLatin1).Compare(AnsiString("\xC3\xAA")), 0);
+}
+
+TEST(StringCompare, EqualityAtEveryLengthAndPosition) {
+  // Two blocks of one text at every length up to past the long-text bound,
+  // then one byte (or code unit) changed at each position in turn: the
+  // word-wise compare must see every byte, and only the text's own.
+  ScriptMemory m;
+  void* a = m.At(3);  // unaligned slots
+  void* b = m.At(13);
+  for (std::size_t n = 0; n <= 70; ++n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += i % 5 == 2 ? '\0' : static_cast<char>('A' + i % 26);
+    SCOPED_TRACE("length " + std::to_string(n));
+    AStrSetText(a, text);
+    AStrSetText(b, text);
+    EXPECT_TRUE(AStrEqual(a, b));
+    UnicodeString ua = AnsiString(text).ToUnicode(), ub = AnsiString(text).ToUnicode();
+    EXPECT_TRUE(ua == ub);
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string other = text;
+      other[k] = static_cast<char>(other[k] ^ 0x80);
+      AStrSetText(b, other);
+      EXPECT_FALSE(AStrEqual(a, b)) << "at " << k;
+      EXPECT_FALSE(AStrEqual(b, a)) << "at " << k;
+      std::u16string wide(ua.View());
+      wide[k] = static_cast<char16_t>(wide[k] ^ 0x100);
+      EXPECT_FALSE(ua == UnicodeString(wide)) << "at " << k;
+    }
+    // The same bytes and one more: not equal either way.
+    AStrSetText(b, text + '\0');
+    EXPECT_FALSE(AStrEqual(a, b));
+    EXPECT_FALSE(AStrEqual(b, a));
+  }
+  AStrRelease(a);
+  AStrRelease(b);
+  // Two code pages: the same ASCII bytes, and one text in a byte each way.
+  EXPECT_TRUE(AnsiString("abc", kCodePageLatin1) == AnsiString("abc"));
+  EXPECT_FALSE(AnsiString("abd", kCodePageLatin1) == AnsiString("abc"));
+  EXPECT_TRUE(AnsiString("x\xE9y", kCodePageLatin1) == AnsiString("x\xC3\xA9y"));
 }
 
 TEST(StringConcat, NewBlocksAndOperandsUnchanged) {
