@@ -37,8 +37,13 @@ TMachine::TMachine(TRunContext& Compiler, const void* Code, std::size_t CodeLen,
       QUICKOWN(CodeLen),
       QUICK(&QUICKOWN),
       previous_(tCurrentMachine) {
-  if (previous_ != nullptr && previous_->CODEBASE == CODEBASE && previous_->CODELEN == CODELEN)
+  if (previous_ != nullptr && previous_->CODEBASE == CODEBASE && previous_->CODELEN == CODELEN) {
     QUICK = previous_->QUICK;
+    OPENINGS = previous_->OPENINGS;
+  } else {
+    OPENINGSOWN = std::make_unique<TRoutineOpening[]>(kOpeningSlots);
+    OPENINGS = OPENINGSOWN.get();
+  }
   STACK.SetLength(STACKSIZE);
   TRYSTACK.resize(TRYSTACKSIZE);
   CALLSTACK.resize(CALLSTACKSIZE);
@@ -358,6 +363,34 @@ uint32_t TMachine::FrameLocals(TCodePos Target, const uint8_t*& Body) const {
   const uint64_t n = VmLoad<uint64_t>(Body + OCSIZE);
   Body += kGrow;
   return n <= UINT32_MAX / 2 ? static_cast<uint32_t>(n) : 0;
+}
+
+const TRoutineOpening* TMachine::LearnOpening(TCodePos Target) {
+  constexpr std::size_t kTry = OCSIZE + TOC_IncTry.size, kOp8 = OCSIZE + 8;
+  const std::size_t room = CODELEN - Target;
+  const uint8_t* entry = CODEBASE + Target;
+  if (room < kTry || VmLoad<uint32_t>(entry) != ocIncTry) return nullptr;
+  TRoutineOpening open;
+  open.ENTRY = entry;
+  open.BODY = entry + kTry;
+  if (room >= kTry + kOp8) {
+    const uint32_t op = VmLoad<uint32_t>(open.BODY);
+    if (op == ocGrowVar || op == ocGrowVarAndInit) {
+      const uint64_t n = VmLoad<uint64_t>(open.BODY + OCSIZE);
+      if (n > UINT32_MAX / 2) return nullptr;
+      open.LOCALS = static_cast<uint32_t>(n);
+      open.ZERO = op == ocGrowVarAndInit;
+      open.BODY += kOp8;
+    }
+  }
+  if (static_cast<std::size_t>(CODEBASE + CODELEN - open.BODY) >= kOp8 &&
+      VmLoad<uint32_t>(open.BODY) == ocInitStackLen) {
+    open.RESERVE = true;
+    open.RESERVESIZE = static_cast<uint32_t>(VmLoad<uint64_t>(open.BODY + OCSIZE));
+  }
+  TRoutineOpening& slot = OPENINGS[(Target >> 2) % kOpeningSlots];
+  slot = open;
+  return &slot;
 }
 
 void TMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize) {

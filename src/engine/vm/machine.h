@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <span>
 #include <unordered_set>
@@ -98,6 +99,25 @@ struct TVarStackEntry {
   uint32_t POS = 0;
 };
 
+// How a routine opens, as every call of it reads it: its frame's try block
+// (the ocIncTry at ENTRY), then usually the growth by its locals (ocGrowVar,
+// or ocGrowVarAndInit when ZERO) and the operand-stack reserve
+// (ocInitStackLen at BODY when RESERVE).  Read from the code at a routine's
+// first call; an empty slot has ENTRY nil.
+struct TRoutineOpening {
+  const uint8_t* ENTRY = nullptr;
+  const uint8_t* BODY = nullptr;  // the instruction after the growth
+  uint32_t LOCALS = 0;
+  uint32_t RESERVESIZE = 0;  // the reserve's size, as the reserve tests it
+  bool ZERO = false;
+  bool RESERVE = false;
+};
+
+// The openings of the routines a run calls, a slot per code position (4
+// bytes apart, wrapping): a second routine on a taken slot replaces the
+// first.
+inline constexpr std::size_t kOpeningSlots = 512;
+
 // The loop's registers, kept in locals while instructions run.
 struct TVmRegs {
   const uint8_t* code;
@@ -168,6 +188,10 @@ class TMachine {
   // code (the table depends on the code alone, and the runs share a thread).
   TVmQuickTable QUICKOWN;
   TVmQuickTable* QUICK;
+  // The routine openings (see TRoutineOpening): this run's own, or those of
+  // the run whose native routine called into this one on the same code.
+  std::unique_ptr<TRoutineOpening[]> OPENINGSOWN;
+  TRoutineOpening* OPENINGS = nullptr;
   // The loop's copy of QUICK's targets and slot count.
   const void* const* QTAB = nullptr;
   std::size_t QSLOTS = 0;
@@ -234,6 +258,9 @@ class TMachine {
   // A script call and its callee's opening, when both take the common path;
   // false, with nothing changed, otherwise (DoIncCall then makes the call).
   bool EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target, uint32_t ParamSize);
+  // The opening of the routine at Target (Target < CODELEN), read into its
+  // slot; nil when the routine does not open as routines do.
+  [[gnu::cold, gnu::noinline]] const TRoutineOpening* LearnOpening(TCodePos Target);
   // A return with nothing pending on either side, from a frame that does
   // not start its block; false, with nothing changed, otherwise.
   bool LeaveCall(TVmRegs& r);
@@ -350,27 +377,20 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
 // SettleFrame).
 [[gnu::always_inline]] inline bool TMachine::EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target,
                                                            uint32_t ParamSize) {
-  constexpr std::size_t kTry = OCSIZE + TOC_IncTry.size, kOp8 = OCSIZE + 8;
+  constexpr std::size_t kOp8 = OCSIZE + 8;
   if (CALLSTACKPOS >= CALLROOM || TRYSTACKPOS >= TRYROOM || INJUMP.OBJ || INJUMP.JUMPSAFE != 0) [[unlikely]]
     return false;
-  const uint8_t* entry = CODEBASE + Target;
-  const std::size_t room = CODELEN - Target;  // Target < CODELEN: tested by the caller
-  if (room < kTry || VmLoad<uint32_t>(entry) != ocIncTry) [[unlikely]]
-    return false;
-  const uint8_t* body = entry + kTry;
-  uint32_t locals = 0;
-  bool zero = false;
-  if (room >= kTry + kOp8) {
-    const uint32_t op = VmLoad<uint32_t>(body);
-    if (op == ocGrowVar || op == ocGrowVarAndInit) {
-      const uint64_t n = VmLoad<uint64_t>(body + OCSIZE);
-      if (n > UINT32_MAX / 2) [[unlikely]]
-        return false;
-      locals = static_cast<uint32_t>(n);
-      zero = op == ocGrowVarAndInit;
-      body += kOp8;
-    }
+  // Target < CODELEN: tested by the caller.  The slot's ENTRY stands for
+  // the routine's first instruction from here on (one value fewer to keep).
+  const TRoutineOpening* open = &OPENINGS[(Target >> 2) % kOpeningSlots];
+  if (open->ENTRY != CODEBASE + Target) [[unlikely]] {
+    open = LearnOpening(Target);
+    if (open == nullptr) [[unlikely]]
+      return false;
   }
+  const uint32_t locals = open->LOCALS;
+  const bool zero = open->ZERO;
+  const uint8_t* body = open->BODY;
   if (uint64_t{VARSTACKLEN} + ParamSize + locals > VARSIZE) [[unlikely]]
     return false;
   const uint32_t sp = r.sp - ParamSize;
@@ -379,7 +399,7 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
   if constexpr (kInstructionPositions) c.CALLER = r.code;
   c.VARSTACKP = VARSTACKPOS;
   c.STACKP = sp;
-  c.ENTRY = entry;
+  c.ENTRY = open->ENTRY;
   c.TRYP = TRYSTACKPOS;
   // The record's pending part is empty (a return empties it); only the
   // position of a caught exception moves into it.
@@ -390,11 +410,9 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
   uint8_t* frame = VARBASE + VARSTACKPOS;
   VmCopyPushed(frame, r.stk + sp, ParamSize);
   FRAMEENTRY = nullptr;
-  PushTry(entry, true, sp);
+  PushTry(open->ENTRY, true, sp);
   if (zero) VmZero(frame + ParamSize, locals);
-  if (static_cast<std::size_t>(CODEBASE + CODELEN - body) >= kOp8 && VmLoad<uint32_t>(body) == ocInitStackLen &&
-      STACK.size() >= sp + static_cast<uint32_t>(VmLoad<uint64_t>(body + OCSIZE)))
-    body += kOp8;
+  if (open->RESERVE && STACK.size() >= sp + open->RESERVESIZE) body += kOp8;
   r.code = body;
   r.sp = sp;
   r.frame = frame;

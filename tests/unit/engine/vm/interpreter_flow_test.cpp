@@ -756,5 +756,77 @@ TEST_F(VmTest, CallArgumentShapesAndFrameTryRecord) {
   }
 }
 
+// Routines whose code positions lie a multiple of 64 KiB apart, each
+// opening its own way (locals cleared with an operand-stack reserve, locals
+// kept, no locals), called in turn again and again: every call enters its
+// routine's body with that routine's frame, whichever routine was called
+// before it.
+TEST_F(VmTest, RoutinesFarApartEachOpenTheirOwnWay) {
+  struct Shape {
+    const char* name;
+    uint64_t locals;
+    bool clear;
+    uint64_t reserve;  // 0: none
+  };
+  const Shape shapes[] = {{"clear", 16, true, 64}, {"keep", 24, false, 0}, {"none", 0, false, 0}};
+  for (bool sw : {false, true}) {
+    SCOPED_TRACE(sw ? "switch" : "goto");
+    rec.Clear();
+    Program p;
+    uint64_t* dirty = p.Cell(0);
+    uint64_t* routines[3] = {p.Cell(0), p.Cell(0), p.Cell(0)};
+    for (int round = 0; round < 3; ++round) {
+      for (int k = 0; k < 3; ++k) {
+        p.e._IncCall_Ptr(dirty, 0);
+        p.Push32(0x01010101u * static_cast<uint32_t>(round * 3 + k + 1));
+        p.e._IncCall_Ptr(routines[k], 4);
+      }
+    }
+    p.e._Op(ocNone, nullptr);
+    // Leaves 0xEE bytes in 32 bytes of locals.
+    *dirty = static_cast<uint64_t>(Routine(p, [&] {
+      p.e._GrowVar(32);
+      for (uint64_t off : {0, 8, 16, 24}) {
+        p.Push64(0xEEEEEEEEEEEEEEEEull);
+        p.e._PopStackToVar(8, off);
+      }
+    }));
+    int32_t bodies[3] = {};
+    int32_t first = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0)
+        while ((p.Here() - first) % 65536 != 0) p.e._Op(ocNone, nullptr);
+      const Shape& s = shapes[k];
+      const int32_t start = Routine(p, [&] {
+        if (s.locals > 0) {
+          if (s.clear)
+            p.e._GrowVarAndInit(s.locals);
+          else
+            p.e._GrowVar(s.locals);
+        }
+        if (s.reserve > 0) p.e._InitStackLen(s.reserve);
+        bodies[k] = p.CallNative(NRecord);
+      });
+      if (k == 0) first = start;
+      *routines[k] = static_cast<uint64_t>(start);
+    }
+    p.Run({}, 0, sw);
+    ASSERT_EQ(rec.calls.size(), 9u);
+    for (std::size_t i = 0; i < rec.calls.size(); ++i) {
+      const Shape& s = shapes[i % 3];
+      SCOPED_TRACE(std::string(s.name) + " call " + std::to_string(i));
+      const NativeCall& in = rec.calls[i];
+      EXPECT_EQ(in.machine.Code, bodies[i % 3]);
+      EXPECT_EQ(in.machine.CallStackPos, 1u);
+      EXPECT_EQ(in.machine.TryStackPos, 1u);
+      EXPECT_EQ(in.machine.VarStackPos, 0u);
+      EXPECT_EQ(in.machine.VarStackLen, 4u + s.locals);
+      EXPECT_GE(in.machine.StackLen, s.reserve);
+      EXPECT_EQ(Load<uint32_t>(in.frame.data()), 0x01010101u * static_cast<uint32_t>(i + 1));
+      for (uint64_t b = 4; b < 4 + s.locals; ++b) EXPECT_EQ(in.frame[b], s.clear ? 0x00 : 0xEE) << "local byte " << b;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vmtest
