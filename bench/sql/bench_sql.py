@@ -26,7 +26,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "sql"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "drivers", "sql"))
 from diff_sqlite import outputs_agree  # noqa: E402
 
 QUERIES = [
