@@ -34,6 +34,10 @@ struct TSysRowText {
   int64_t IntValue = 0;
   TZaroImportedProc Proc = nullptr;
   TZaroImportedFunc Func = nullptr;
+  // Which of Proc and Func the row holds.  Said by the row itself: a
+  // function's address compared with null is no constant expression in
+  // the sanitizer builds.
+  EZaroSysNative Native = EZaroSysNative::None;
   EZaroSysConstKind ConstKind = EZaroSysConstKind::LongInt;
   bool InterpreterOnly = false;
   uint8_t Family = 0;
@@ -88,17 +92,18 @@ constexpr TSysRowText FloatConst(const char* Name, long double Value) {
   return r;
 }
 constexpr TSysRowText Routine(int Family, const char* Decl, TZaroImportedProc Proc, TZaroImportedFunc Func,
-                              bool InterpreterOnly) {
+                              EZaroSysNative Native, bool InterpreterOnly) {
   TSysRowText r = Row(EZaroSysRowKind::Routine, nullptr, Decl);
   r.Proc = Proc;
   r.Func = Func;
+  r.Native = Native;
   r.InterpreterOnly = InterpreterOnly;
   r.Family = static_cast<uint8_t>(Family);
   return r;
 }
-#define ZR_PROC(FAM, DECL, NATIVE) Routine(FAM, DECL, &NATIVE, nullptr, false)
-#define ZR_FUNC(FAM, DECL, NATIVE) Routine(FAM, DECL, nullptr, &NATIVE, false)
-#define ZR_PROC_IO(FAM, DECL, NATIVE) Routine(FAM, DECL, &NATIVE, nullptr, true)
+#define ZR_PROC(FAM, DECL, NATIVE) Routine(FAM, DECL, &NATIVE, nullptr, EZaroSysNative::Proc, false)
+#define ZR_FUNC(FAM, DECL, NATIVE) Routine(FAM, DECL, nullptr, &NATIVE, EZaroSysNative::Func, false)
+#define ZR_PROC_IO(FAM, DECL, NATIVE) Routine(FAM, DECL, &NATIVE, nullptr, EZaroSysNative::Proc, true)
 
 constexpr TSysRowText kRows[] = {
     // 1. The first types and constants.
@@ -672,34 +677,29 @@ constexpr TRowData kRowData = [] {
     r.NameAt = text(s.Name);
     r.DeclAt = text(s.Decl);
     r.IntValue = s.IntValue;
-    if (s.Func != nullptr) {
-      r.Native = EZaroSysNative::Func;
+    r.Native = s.Native;
+    if (s.Native == EZaroSysNative::Func)
       r.NativeAt = static_cast<uint32_t>(funcs++);
-    } else if (s.Proc != nullptr) {
-      r.Native = EZaroSysNative::Proc;
+    else if (s.Native == EZaroSysNative::Proc)
       r.NativeAt = static_cast<uint32_t>(procs++);
-    }
   }
   return d;
 }();
 
-// The natives of one kind (Field: TSysRowText::Proc or Func) in row order:
-// the one table of pointers left.
-template <auto Field>
+// The natives of one kind (Field: TSysRowText::Proc or Func, Kind the
+// matching EZaroSysNative) in row order: the one table of pointers left.
+template <auto Field, EZaroSysNative Kind>
 constexpr auto NativeList() {
   constexpr std::size_t count = static_cast<std::size_t>(
-      std::count_if(std::begin(kRows), std::end(kRows), [](const TSysRowText& r) { return r.*Field != nullptr; }));
+      std::count_if(std::begin(kRows), std::end(kRows), [](const TSysRowText& r) { return r.Native == Kind; }));
   std::array<std::remove_cvref_t<decltype(kRows[0].*Field)>, count> a{};
   std::size_t n = 0;
   for (const TSysRowText& r : kRows)
-    if (r.*Field != nullptr) a[n++] = r.*Field;
+    if (r.Native == Kind) a[n++] = r.*Field;
   return a;
 }
-constexpr auto kProcs = NativeList<&TSysRowText::Proc>();
-constexpr auto kFuncs = NativeList<&TSysRowText::Func>();
-static_assert(std::none_of(std::begin(kRows), std::end(kRows),
-                           [](const TSysRowText& r) { return r.Proc != nullptr && r.Func != nullptr; }),
-              "a routine row has one native");
+constexpr auto kProcs = NativeList<&TSysRowText::Proc, EZaroSysNative::Proc>();
+constexpr auto kFuncs = NativeList<&TSysRowText::Func, EZaroSysNative::Func>();
 
 }  // namespace
 
