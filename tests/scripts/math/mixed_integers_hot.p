@@ -161,7 +161,7 @@ begin
   p := head;
   while p^.next <> nil do
   begin
-    p^.next := p^.next^.next;
+    q := p^.next; p^.next := p^.next^.next; Dispose(q);
     if p^.next = nil then Break;
     p := p^.next;
   end;
