@@ -63,9 +63,11 @@ uint8_t BitCount(T v) {
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Bits() {
+std::span<const TUnitRow> BitsUnitRows() {
   static const TUnitRow rows[] = {
       PROC("bitsReverse(var bits_:Longword;Const bitLength:Byte)", bitsReverse),
       FUNC("bitsAsString(const bits_:Longword;Const bitLength:Byte):String", bitsAsString),
@@ -88,10 +90,6 @@ std::span<const TUnitRow> Bits() {
 #undef FUNC
 #undef PROC
 
-}  // namespace
-
-std::span<const TUnitRow> BitsUnitRows() { return Bits(); }
-
-void REGISTER_BITSEQUENCE(TZaroCompiler& C) { RegisterUnitRows(C, Bits()); }
+void REGISTER_BITSEQUENCE(TZaroCompiler& C) { RegisterUnitRows(C, BitsUnitRows()); }
 
 }  // namespace vantrel

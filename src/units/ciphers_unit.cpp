@@ -25,9 +25,11 @@ std::string Vigenere(std::string s, std::string k, bool d, int32_t n) { return V
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Ciphers() {
+std::span<const TUnitRow> CiphersUnitRows() {
   static const TUnitRow rows[] = {
       FUNC("EncodeStr(const InString:String):String", EncodeStr),
       FUNC("DecodeStr(InString:String):String", DecodeStr),
@@ -46,10 +48,6 @@ std::span<const TUnitRow> Ciphers() {
 #undef FUNC
 #undef PROC
 
-}  // namespace
-
-std::span<const TUnitRow> CiphersUnitRows() { return Ciphers(); }
-
-void REGISTER_CIPHER(TZaroCompiler& C) { RegisterUnitRows(C, Ciphers()); }
+void REGISTER_CIPHER(TZaroCompiler& C) { RegisterUnitRows(C, CiphersUnitRows()); }
 
 }  // namespace vantrel

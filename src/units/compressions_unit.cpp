@@ -45,9 +45,11 @@ void SynDecompress(std::string in, std::string& out) {
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Compressions() {
+std::span<const TUnitRow> CompressionsUnitRows() {
   static const TUnitRow rows[] = {
       PROC("LH6Compress(InSource:String;Var OutData:String)", LH6Compress),
       PROC("LH6Decompress(InSource:String;Var OutData:String)", LH6Decompress),
@@ -67,10 +69,6 @@ std::span<const TUnitRow> Compressions() {
 #undef FUNC
 #undef PROC
 
-}  // namespace
-
-std::span<const TUnitRow> CompressionsUnitRows() { return Compressions(); }
-
-void REGISTER_COMPRESSION(TZaroCompiler& C) { RegisterUnitRows(C, Compressions()); }
+void REGISTER_COMPRESSION(TZaroCompiler& C) { RegisterUnitRows(C, CompressionsUnitRows()); }
 
 }  // namespace vantrel

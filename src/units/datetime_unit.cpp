@@ -398,9 +398,11 @@ std::string GetDOWString(int32_t dow) {
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Rows() {
+std::span<const TUnitRow> DatetimeUnitRows() {
   static const TUnitRow rows[] = {
       PROC("SetDate(Var T:TTimestamp;Year,Month,Day:UInt16)", SetDate),
       PROC("SetTime(Var T:TTimestamp;Hour,Min,Sec:UInt16;MSec:UInt64=0)", SetTime),
@@ -503,10 +505,6 @@ std::span<const TUnitRow> Rows() {
 #undef FUNC
 #undef PROC
 
-}  // namespace
-
-std::span<const TUnitRow> DatetimeUnitRows() { return Rows(); }
-
-void REGISTER_DATETIME(TZaroCompiler& C) { RegisterUnitRows(C, Rows()); }
+void REGISTER_DATETIME(TZaroCompiler& C) { RegisterUnitRows(C, DatetimeUnitRows()); }
 
 }  // namespace vantrel

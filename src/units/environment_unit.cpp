@@ -371,9 +371,11 @@ bool CopyFileN(std::string_view SrcName, std::string_view DestName) {
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Rows() {
+std::span<const TUnitRow> EnvironmentUnitRows() {
   static const TUnitRow rows[] = {
       C_INT("AnyFile", 63),
       C_INT("Archive", 32),
@@ -481,13 +483,9 @@ std::span<const TUnitRow> Rows() {
 #undef FUNC
 #undef PROC
 
-}  // namespace
-
-std::span<const TUnitRow> EnvironmentUnitRows() { return Rows(); }
-
 TUnitRows EnvironmentAllRows() {
   // The classes come between FileIsFile and AddDisk.
-  const std::span<const TUnitRow> rows(Rows());
+  const std::span<const TUnitRow> rows(EnvironmentUnitRows());
   std::size_t split = 0;
   while (split < rows.size() && !rows[split].Text.starts_with("AddDisk(")) ++split;
   return JoinRows({rows.first(split), TFindClassDeclarations(), TBinaryFileClassDeclarations(), rows.subspan(split)});

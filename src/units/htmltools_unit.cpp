@@ -100,9 +100,11 @@ std::string ChunkSplit(std::string_view s, uint16_t len, std::string_view e) {
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> HtmlTools() {
+std::span<const TUnitRow> HtmlToolsUnitRows() {
   static const TUnitRow rows[] = {
       ProcRow("HTMLGetFields(Data:String;var List:TStringList)", &HTMLGetFields),
       FUNC("HTMLFieldCount(Data:String):Longint", HTMLFieldCount),
@@ -123,10 +125,6 @@ std::span<const TUnitRow> HtmlTools() {
 #undef FUNC
 #undef PROC
 
-}  // namespace
-
-std::span<const TUnitRow> HtmlToolsUnitRows() { return HtmlTools(); }
-
-void REGISTER_HTMLTOOLS(TZaroCompiler& C) { RegisterUnitRows(C, HtmlTools()); }
+void REGISTER_HTMLTOOLS(TZaroCompiler& C) { RegisterUnitRows(C, HtmlToolsUnitRows()); }
 
 }  // namespace vantrel

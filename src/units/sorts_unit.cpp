@@ -43,9 +43,11 @@ void SortStrings(RawArg a) {
 
 #define PROC(text, fn) VANTREL_UNIT_PROC(text, fn)
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Routines() {
+std::span<const TUnitRow> SortsUnitRows() {
   static const TUnitRow rows[] = {
       PROC("QuickSortWordArray(Var Words:TWordArray)", SortNumbers<uint16_t>),
       PROC("QuickSortIntegerArray(Var Integers:TIntegerArray)", SortNumbers<int32_t>),
@@ -59,9 +61,6 @@ std::span<const TUnitRow> Routines() {
 
 #undef PROC
 
-}  // namespace
-
-std::span<const TUnitRow> SortsUnitRows() { return Routines(); }
-void REGISTER_SORTS(TZaroCompiler& C) { RegisterUnitRows(C, Routines()); }
+void REGISTER_SORTS(TZaroCompiler& C) { RegisterUnitRows(C, SortsUnitRows()); }
 
 }  // namespace vantrel

@@ -46,9 +46,11 @@ int16_t rand_() { return static_cast<int16_t>(RandomBelow(32768)); }
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Stdlib() {
+std::span<const TUnitRow> StdlibUnitRows() {
   static const TUnitRow rows[] = {
       FUNC("atof(S:String):Double", atof_),
       FUNC("atoi(S:String):SmallInt", atoi_),
@@ -66,10 +68,6 @@ std::span<const TUnitRow> Stdlib() {
 #undef FUNC
 #undef PROC
 
-}  // namespace
-
-std::span<const TUnitRow> StdlibUnitRows() { return Stdlib(); }
-
-void REGISTER_STDLIB(TZaroCompiler& C) { RegisterUnitRows(C, Stdlib()); }
+void REGISTER_STDLIB(TZaroCompiler& C) { RegisterUnitRows(C, StdlibUnitRows()); }
 
 }  // namespace vantrel
