@@ -7,6 +7,7 @@ function(vantrel_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    vantrel_unity(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN} Threads::Threads)
   else()
@@ -14,6 +15,17 @@ function(vantrel_library name dir)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARGN} Threads::Threads)
   endif()
+endfunction()
+
+# vantrel_unity(TARGET): TARGET's sources compiled in batches of eight, one
+# translation unit per batch, which parses the headers they share once
+# instead of eight times (about half the library's compile time).  A source
+# with options of its own (the dispatch loop, the loaders of lazily opened
+# libraries) is compiled alone, as are those marked
+# SKIP_UNITY_BUILD_INCLUSION.  Names private to a file must therefore be
+# unique within its folder: a clash is a compile error, never a silent mix.
+function(vantrel_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # The test drivers themselves are built with these flags after the build

@@ -134,7 +134,7 @@ class TParam : public TCollectionItem {
  private:
   std::string FName;
   TFieldType FDataType = ftUnknown;
-  TParamType FParamType = ptUnknown;
+  TParamType FParamType = TParamType::ptUnknown;
   ScopedVariant FValue;
 };
 

@@ -27,7 +27,7 @@ namespace {
 
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Constants() {
+std::span<const TUnitRow> SocketConstants() {
   static const TUnitRow rows[] = {
   #define S_ROW(N, V) StringConstRow(EUnitRowKind::ConstString, #N, V),
   #define B_ROW(N, V) StringConstRow(EUnitRowKind::SharedString, #N, V),
@@ -93,7 +93,7 @@ void AnsiProcessRGB(TQJSock& S, std::string_view Text) { S.SendIt(ExpandRgbMarke
 
 }  // namespace
 
-std::span<const TUnitRow> AnsiBbsConstants() { return Constants(); }
+std::span<const TUnitRow> AnsiBbsConstants() { return SocketConstants(); }
 
 TUnitRows AnsiBbsDeclarations() {
   TDeclarationList d("TQJSock");
@@ -140,6 +140,6 @@ TUnitRows AnsiBbsDeclarations() {
   return d.Take();
 }
 
-void REGISTER_ANSIBBS(TZaroCompiler& C) { RegisterUnitRows(C, JoinRows({Constants(), AnsiBbsDeclarations()})); }
+void REGISTER_ANSIBBS(TZaroCompiler& C) { RegisterUnitRows(C, JoinRows({SocketConstants(), AnsiBbsDeclarations()})); }
 
 }  // namespace vantrel

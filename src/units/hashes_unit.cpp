@@ -330,7 +330,7 @@ uint32_t SuperFastHashLargeData(std::string_view s) { return HashSuperFastLarge(
 
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Routines() {
+std::span<const TUnitRow> HashRoutines() {
   static const TUnitRow rows[] = {
       FUNC("CRC64ByChar(Ch:Char;starting_crc:QWord):QWord", CRC64ByChar),
       FUNC("CRC64(S:AnsiString;starting_crc:QWord):QWord", CRC64),
@@ -411,7 +411,7 @@ uint32_t HashSuperFastLarge(std::string_view s) {
   return SfhTail(h, p, s.size() & 3);
 }
 
-std::vector<TUnitRow> HashesUnitRows() { return {std::begin(Routines()), std::end(Routines())}; }
+std::vector<TUnitRow> HashesUnitRows() { return {std::begin(HashRoutines()), std::end(HashRoutines())}; }
 
 void REGISTER_HASH(TZaroCompiler& C) { RegisterUnitRows(C, HashesUnitRows()); }
 

@@ -274,7 +274,7 @@ TUnitRow ExtConst(const char* Name, long double V) {
 
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Constants() {
+std::span<const TUnitRow> MathConstants() {
   static const TUnitRow rows[] = {
       IntConst("ZeroValue", 0),
       ExtConst("NaN", -__builtin_nanl("")),
@@ -386,7 +386,7 @@ std::span<const TUnitRow> Constants() {
 
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Routines() {
+std::span<const TUnitRow> MathRoutines() {
   static const TUnitRow rows[] = {
       FUNC("Abs(d:Extended):Extended;overload", Abs),
       FUNC("Abs(d:Int64):Int64;overload", AbsInt),
@@ -527,9 +527,9 @@ std::span<const TUnitRow> Routines() {
 }  // namespace
 
 std::vector<TUnitRow> MathUnitRows() {
-  std::vector<TUnitRow> rows(std::begin(Constants()), std::end(Constants()));
+  std::vector<TUnitRow> rows(std::begin(MathConstants()), std::end(MathConstants()));
   rows.push_back(HostBaseVariableRow("RandSeed", ltInt32, RandomSeedCell()));
-  rows.insert(rows.end(), std::begin(Routines()), std::end(Routines()));
+  rows.insert(rows.end(), std::begin(MathRoutines()), std::end(MathRoutines()));
   return rows;
 }
 

@@ -277,9 +277,11 @@ std::string AlphaNumSpacesPunctS(SV s) { return ALPHANUMERICSPACESPUNCTUATIONONL
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Rows() {
+std::span<const TUnitRow> StringsExtrasRows() {
   static const TUnitRow rows[] = {
       FUNC("PackStrEx(const S,Chars:String;QuoteChar:Char):String", PackStrEx),
       FUNC("UnpackStrEx(var S:String;QuoteChar:Char):Boolean", UnpackStrEx),
@@ -314,10 +316,6 @@ std::span<const TUnitRow> Rows() {
 #undef FUNC
 #undef PROC
 
-}  // namespace
-
-std::span<const TUnitRow> StringsExtrasRows() { return Rows(); }
-
-void REGISTER_STRINGS(TZaroCompiler& C) { RegisterUnitRows(C, Rows()); }
+void REGISTER_STRINGS(TZaroCompiler& C) { RegisterUnitRows(C, StringsExtrasRows()); }
 
 }  // namespace vantrel

@@ -718,9 +718,11 @@ std::string DoubleQuote(SV s) { return "\"" + std::string(s) + "\""; }
 #define FUNC VANTREL_UNIT_FUNC
 #define PROC VANTREL_UNIT_PROC
 
+}  // namespace
+
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Rows() {
+std::span<const TUnitRow> StringRoutineRows() {
   static const TUnitRow rows[] = {
       TypeRow("TTextLineBreakStyle", "(tlbsLF, tlbsCRLF, tlbsCR)"),
       FUNC("Squeeze(L:char;Str:string;Width:byte):string", Squeeze),
@@ -818,8 +820,6 @@ std::span<const TUnitRow> Rows() {
 #undef FUNC
 #undef PROC
 
-}  // namespace
-
 // n-gram score of the search text S1 in S2, in single precision.
 long double FuzzyMatch(SV s1, SV s2) {
   auto prepare = [](SV s) {
@@ -860,8 +860,6 @@ long double FuzzyMatch(SV s1, SV s2) {
   return r;
 }
 
-std::span<const TUnitRow> StringRoutineRows() { return Rows(); }
-
-void REGISTER_STRING(TZaroCompiler& C) { RegisterUnitRows(C, Rows()); }
+void REGISTER_STRING(TZaroCompiler& C) { RegisterUnitRows(C, StringRoutineRows()); }
 
 }  // namespace vantrel

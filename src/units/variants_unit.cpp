@@ -214,7 +214,7 @@ void NVarArraySet(PParamArray P) {
 #define C(name, value) ConstRow(EUnitRowKind::ConstLongInt, name, value)
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Constants() {
+std::span<const TUnitRow> VariantConstants() {
   static const TUnitRow rows[] = {
       C("VarEmpty", 0),       C("VarNull", 1),         C("VarSmallInt", 2),    C("VarInteger", 3),
       C("VarSingle", 4),      C("VarDouble", 5),       C("VarDate", 7),        C("VarCurrency", 6),
@@ -233,7 +233,7 @@ std::span<const TUnitRow> Constants() {
 #define P_(text, fn) ProcRow(text, &fn)
 // Made on the unit's first use: a script that does not use the unit
 // builds none of its rows.
-std::span<const TUnitRow> Routines() {
+std::span<const TUnitRow> VariantRoutines() {
   static const TUnitRow rows[] = {
       F("function VarType(const V: Variant): TVarType;", NVarType),
       F("function VarAsType(const V: Variant; aVarType: TVarType): Variant;", NVarAsType),
@@ -297,8 +297,8 @@ TUnitRows MakeRows() {
       BaseTypeCopyRow("TVarType", ltUInt16),
       TypeRow("TVariantRelationship", "(vrEqual, vrLessThan, vrGreaterThan, vrNotEqual)"),
   };
-  rows.insert(rows.end(), std::begin(Constants()), std::end(Constants()));
-  for (const TUnitRow& r : Routines()) {
+  rows.insert(rows.end(), std::begin(VariantConstants()), std::end(VariantConstants()));
+  for (const TUnitRow& r : VariantRoutines()) {
     rows.push_back(r);
     rows.back().Text = Header(r.Text);
   }
@@ -307,8 +307,8 @@ TUnitRows MakeRows() {
 
 }  // namespace
 
-std::span<const TUnitRow> VariantsConstantRows() { return Constants(); }
-std::span<const TUnitRow> VariantsRoutineRows() { return Routines(); }
+std::span<const TUnitRow> VariantsConstantRows() { return VariantConstants(); }
+std::span<const TUnitRow> VariantsRoutineRows() { return VariantRoutines(); }
 
 const TUnitRows& VariantsUnitRows() {
   static const TUnitRows rows = MakeRows();

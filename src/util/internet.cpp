@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "util/ascii_chars.h"
 #include "util/numeric.h"
 #include "util/string_util.h"
 
@@ -16,7 +17,6 @@ std::array<uint8_t, 4> DottedParts(const std::string& IPAddr) {
   return parts;
 }
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void AppendEscape(std::string& out, unsigned char b) {
   if (b == 0x91 || b == 0x92) {

@@ -5,12 +5,11 @@
 
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
+#include "util/ascii_chars.h"
 
 namespace vantrel {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The magnitude is taken as unsigned, so the most negative value needs no negation.
 std::string CommaText(int64_t v) {

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/ascii_chars.h"
 #include "util/string_util.h"
 
 namespace vantrel {
 
 namespace {
 
-inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Membership in a comma list ("ci,ce,cy,"): the group followed by "," occurs in it.
@@ -77,11 +77,11 @@ bool FATFINGERSIMILAR(char C1, char C2) {
 
 std::string SOUNDEX(const std::string& S) {
   if (S.empty()) return std::string();
-  const char first = Up(S[0]);
+  const char first = UpperAscii(S[0]);
   if (static_cast<unsigned char>(first) <= 64) return std::string();
   auto code = [&](size_t i) -> char {
     if (i >= S.size()) return '0';
-    const char c = Up(S[i]);
+    const char c = UpperAscii(S[i]);
     return IsUpperLetter(c) ? kSoundexTable[c - 'A'] : '.';
   };
   // Codes of the characters after the first: "." codes drop out, and of a

@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "rtl/convert.h"
+#include "util/ascii_chars.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline char Low(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 inline bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -103,7 +102,7 @@ size_t FindSegment(const std::string& seg, const std::string& src, size_t from) 
 }  // namespace
 
 std::string UpperAscii(std::string S) {
-  for (char& c : S) c = Up(c);
+  for (char& c : S) c = UpperAscii(c);
   return S;
 }
 
@@ -176,10 +175,10 @@ std::string FETCHIGNORE(std::string& S, const std::string& SUB) {
 std::string FETCHBYCHAR(std::string& S, char SUB) { return FetchAt(S, S.find(SUB), 1); }
 
 std::string FETCHBYCHARIGNORE(std::string& S, char SUB) {
-  const char u = Up(SUB);
+  const char u = UpperAscii(SUB);
   size_t p = std::string::npos;
   for (size_t i = 0; i < S.size(); ++i)
-    if (Up(S[i]) == u) {
+    if (UpperAscii(S[i]) == u) {
       p = i;
       break;
     }
@@ -194,8 +193,8 @@ std::string FETCHBYLENGTH(std::string& S, int32_t LEN) {
 std::string PROPERCASE(const std::string& S) {
   std::string r = LowerAscii(S);
   for (size_t i = r.size(); i-- > 0;)
-    if (!(r[i] >= 'a' && r[i] <= 'z') && i + 1 < r.size()) r[i + 1] = Up(r[i + 1]);
-  if (!r.empty()) r[0] = Up(r[0]);
+    if (!(r[i] >= 'a' && r[i] <= 'z') && i + 1 < r.size()) r[i + 1] = UpperAscii(r[i + 1]);
+  if (!r.empty()) r[0] = UpperAscii(r[0]);
   return r;
 }
 
@@ -312,7 +311,7 @@ std::string HEXOUT(const std::string& S) {
 int32_t HEXTOINTEGER(const std::string& STR) {
   uint32_t result = 0, mult = 1;
   for (size_t i = STR.size(); i-- > 0;) {
-    const char c = Up(STR[i]);
+    const char c = UpperAscii(STR[i]);
     if (c >= '1' && c <= '9')
       result += static_cast<uint32_t>(c - '0') * mult;
     else if (c >= 'A' && c <= 'F')

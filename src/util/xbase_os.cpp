@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "util/ascii_chars.h"
+
 namespace vantrel {
 
 namespace {
@@ -34,7 +36,6 @@ void CopyText(const char* from, char* to, int32_t maxLen) {
   to[i] = '\0';
 }
 
-inline char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 }  // namespace
 
@@ -116,7 +117,7 @@ std::string XBSOUNDEX(const std::string& SNAME) {
   while (e > b && static_cast<unsigned char>(SNAME[e - 1]) <= ' ') --e;
   if (b == e) return std::string();
   std::string t;
-  for (size_t i = b; i < e; ++i) t += Up(SNAME[i]);
+  for (size_t i = b; i < e; ++i) t += UpperAscii(SNAME[i]);
   // Codes of A..Z; letters A E H I O U W Y are "0".
   static constexpr char kCodes[] = "01230120022455012623010202";
   std::string digits;

@@ -60,8 +60,6 @@ constexpr std::array<uint8_t, 32> XBARYCDXCOLLATELIGATURE = {
 
 namespace {
 
-int32_t GetI32(const uint8_t* p) { return static_cast<int32_t>(XbGetLE32(p)); }
-void PutI32(uint8_t* p, int32_t v) { XbPutLE32(p, static_cast<uint32_t>(v)); }
 uint32_t GetBE32(const uint8_t* p) { return static_cast<uint32_t>(MakeLongInt(p)); }
 
 // Bits needed for N: the count of right shifts that bring it to 0.
@@ -314,14 +312,14 @@ bool XBobjCDXTag::IndexTagNew(const std::string& ITN, const std::string& KeyExp,
 int32_t XBobjCDXTag::GetTagRoot() {
   uint8_t h[CDXHEADERSIZE];
   if (!Owner->PageRead(TagBlock, h, CDXHEADERSIZE)) Damaged();
-  return GetI32(h + cdxhdr::ROOT);
+  return XbGetI32(h + cdxhdr::ROOT);
 }
 
 bool XBobjCDXTag::TagLoad() {
   TagChanged = false;
   uint8_t h[CDXHEADERSIZE];
   if (TagBlock < 0 || !Owner->PageRead(TagBlock, h, CDXHEADERSIZE)) return false;
-  const int32_t root = GetI32(h + cdxhdr::ROOT);
+  const int32_t root = XbGetI32(h + cdxhdr::ROOT);
   const int32_t keyLen = XbGetLE16(h + cdxhdr::KEY_LGTH);
   if (root == 0 || !ValidPage(root, PageLimit()) || keyLen > CDXMAXKEYLEN || keyLen < 1) return false;
   const uint8_t opts = h[cdxhdr::INDEXOPTS];
@@ -363,7 +361,7 @@ bool XBobjCDXTag::TagStore() {
   if (UniqueKey) opts |= CDXOPTUNIQUE;
   if (withFor) opts |= CDXOPTFOR;
   const bool general = COLLATETYPE == GENERAL && !IsDirectory();
-  PutI32(h + cdxhdr::ROOT, RootBlock);
+  XbPutI32(h + cdxhdr::ROOT, RootBlock);
   MakeLeft2RightInt(CHGINDICATOR, h + cdxhdr::CHGFLAG);
   XbPutLE16(h + cdxhdr::KEY_LGTH, static_cast<uint16_t>(KeyLength));
   h[cdxhdr::INDEXOPTS] = opts;
@@ -393,8 +391,8 @@ bool XBobjCDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   const bool leaf = (atr & 2) != 0;
   PIK->IsRoot = (atr & 1) != 0;
   PIK->PageType = leaf ? (PIK->IsRoot ? ptRootLeaf : ptLeaf) : (PIK->IsRoot ? ptRoot : ptNode);
-  PIK->Left = GetI32(b + cdxblk::LEFT_PTR);
-  PIK->Right = GetI32(b + cdxblk::RGHT_PTR);
+  PIK->Left = XbGetI32(b + cdxblk::LEFT_PTR);
+  PIK->Right = XbGetI32(b + cdxblk::RGHT_PTR);
   if (leaf)
     ExtNodeBuild(b, PIK);
   else
@@ -509,7 +507,7 @@ void XBobjCDXTag::LinkLeftNeighbour(int32_t Left, int32_t NewRight) {
   if (Left == -1) return;
   uint8_t b[CDXBLOKSIZE];
   if (!ValidPage(Left, PageLimit()) || !Owner->PageRead(Left, b, CDXBLOKSIZE)) Damaged();
-  PutI32(b + cdxblk::RGHT_PTR, NewRight);
+  XbPutI32(b + cdxblk::RGHT_PTR, NewRight);
   WriteNode(Left, b);
 }
 
@@ -624,8 +622,8 @@ bool XBobjCDXTag::PageStore(XBobjIndexKey* PIK) {
   auto build = [&](int32_t From, int32_t To, bool Root, int32_t Left, int32_t Right) {
     std::memset(b, 0, sizeof b);
     XbPutLE16(b + cdxblk::NODE_ATR, static_cast<uint16_t>((leaf ? 2 : 0) + (Root ? 1 : 0)));
-    PutI32(b + cdxblk::LEFT_PTR, Left);
-    PutI32(b + cdxblk::RGHT_PTR, Right);
+    XbPutI32(b + cdxblk::LEFT_PTR, Left);
+    XbPutI32(b + cdxblk::RGHT_PTR, Right);
     if (leaf)
       ExtNodeWrite(b, PIK, From, To, p);
     else
@@ -656,15 +654,15 @@ bool XBobjCDXTag::PageStore(XBobjIndexKey* PIK) {
   PIK->Left = pages.back();
   build(bounds[parts - 1], n, false, PIK->Left, PIK->Right);
   WriteNode(PIK->Page, b);
-  PIK->PageType = leaf ? ptLeaf : (pt == ptRoot || pt == ptUnknown ? ptNode : pt);
+  PIK->PageType = leaf ? ptLeaf : (pt == ptRoot || pt == xbpage::ptUnknown ? ptNode : pt);
   return true;
 }
 
 void XBobjCDXTag::EmptyRoot() {
   uint8_t b[CDXBLOKSIZE] = {};
   XbPutLE16(b + cdxblk::NODE_ATR, 3);
-  PutI32(b + cdxblk::LEFT_PTR, -1);
-  PutI32(b + cdxblk::RGHT_PTR, -1);
+  XbPutI32(b + cdxblk::LEFT_PTR, -1);
+  XbPutI32(b + cdxblk::RGHT_PTR, -1);
   XbPutLE16(b + cdxblk::FREESPACE, EXTSPACE);
   CdxLeafParams::For(KeyLength, 4, 24, 0).Put(b);
   RootBlock = Owner->GetAvailPage();

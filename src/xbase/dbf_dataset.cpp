@@ -28,7 +28,7 @@ namespace {
   DatabaseErrorFmtRaise(XbMessage(Id), Args);
 }
 
-bool FileExists(const std::string& Path) { return ::access(Path.c_str(), F_OK) == 0; }
+bool TableFileExists(const std::string& Path) { return ::access(Path.c_str(), F_OK) == 0; }
 
 // The leading decimal number of a bookmark text (blanks before it
 // allowed); nullopt when there is none or it does not fit.
@@ -124,7 +124,7 @@ void TZivazadDataSet::OpenDBFFile(bool ReadWrite, bool Shared) {
   if (FTableName.empty()) XbDatabaseError(XBERRNOTABLENAME);
   FTableName = CHANGEFILEEXTEMPTY(FTableName, ".dbf");
   const std::string path = ConvertDatabaseNameAlias() + FTableName;
-  if (!FileExists(path)) XbDatabaseError(XBERRCANNOTFINDFILE, {path});
+  if (!TableFileExists(path)) XbDatabaseError(XBERRCANNOTFINDFILE, {path});
   FDBFHandle = DBFObject::Attach(path, FEncryption, ReadWrite, Shared, this);
 }
 

@@ -14,7 +14,6 @@ namespace vantrel {
 
 namespace {
 
-std::string Upper(std::string s);
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -26,12 +25,6 @@ std::string TrimBoth(const std::string& s) {
   while (b < e && s[b] == ' ') ++b;
   while (e > b && s[e - 1] == ' ') --e;
   return s.substr(b, e - b);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
 }
 
 // Milliseconds of the version 0x30 T field count from this Julian day.
@@ -87,7 +80,7 @@ class TableFunction : public TxbUserDefFunction {
     }
     TxbExpResultType t;
     Caller.FetchArg(0, BufVar, t, rtText);
-    const std::string name = Upper(BufVar.AsText());
+    const std::string name = XbUpper(BufVar.AsText());
     if (which_ == 4) {
       BufVar = XbValue::OfText(std::string(1, DATATABLE->XbAnalyzeField(name).DBFIELDTYPE()));
       ExpResult = rtText;
@@ -198,9 +191,9 @@ void XBO_dBaseFld::Mark(int32_t N, bool Modified) {
 }
 
 bool XBO_dBaseFld::XbFieldLocate(const std::string& ST, int32_t& I) const {
-  const std::string want = Upper(TrimRight(ST));
+  const std::string want = XbUpper(TrimRight(ST));
   for (int32_t n = 1; n <= NUMFIELDS; ++n) {
-    if (Upper(Field(n).DBFIELDNAME()) == want) {
+    if (XbUpper(Field(n).DBFIELDNAME()) == want) {
       I = n;
       return true;
     }

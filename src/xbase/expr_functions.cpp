@@ -13,6 +13,7 @@
 #include "xbase/dbf_date.h"
 #include "xbase/expr_nodes.h"
 #include "xbase/xb_errors.h"
+#include "xbase/xb_tools.h"
 
 namespace vantrel {
 
@@ -28,11 +29,6 @@ void CheckBuiltSize(int64_t n) {
   if (n > kMaxBuiltText) XbRaise(XBERRARGINVALID, {"Size"});
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -110,8 +106,8 @@ void At(Args& a, XbValue& out, TxbExpResultType&, bool fold) {
   XbValue n = a.Get(2, rtAny, t);
   int64_t count = t == rtFloat ? Trunc64(n.AsNumber()) : 1;
   if (fold) {
-    needle = Upper(needle);
-    text = Upper(text);
+    needle = XbUpper(needle);
+    text = XbUpper(text);
   }
   out = XbValue::OfNumber(AtSearch(needle, text, count));
 }
@@ -396,7 +392,7 @@ const Row kLibrary[] = {
     {"PI", rtFloat, [](Args&, XbValue& o, TxbExpResultType&) { o = XbValue::OfNumber(static_cast<double>(kPi)); }},
     {"PROPER", rtText,
      [](Args& a, XbValue& o, TxbExpResultType&) {
-       const std::string s = a.Text(0), up = Upper(s), low = Lower(s);
+       const std::string s = a.Text(0), up = XbUpper(s), low = Lower(s);
        std::string r;
        unsigned char prev = 0;
        for (size_t i = 0; i < s.size(); ++i) {
@@ -499,7 +495,7 @@ const Row kLibrary[] = {
      }},
     {"TAN", rtFloat, [](Args& a, XbValue& o, TxbExpResultType&) { o = XbValue::OfNumber(std::tan(a.Num(0))); }},
     {"TRIM", rtText, [](Args& a, XbValue& o, TxbExpResultType&) { o = XbValue::OfText(TrimRightCtl(a.Text(0))); }},
-    {"UPPER", rtText, [](Args& a, XbValue& o, TxbExpResultType&) { o = XbValue::OfText(Upper(a.Text(0))); }},
+    {"UPPER", rtText, [](Args& a, XbValue& o, TxbExpResultType&) { o = XbValue::OfText(XbUpper(a.Text(0))); }},
     {"VAL", rtFloat,
      [](Args& a, XbValue& o, TxbExpResultType&) {
        const std::string s = a.Text(0);

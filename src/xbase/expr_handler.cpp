@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "xbase/xb_errors.h"
+#include "xbase/xb_tools.h"
 
 namespace vantrel {
 
@@ -14,12 +15,6 @@ namespace {
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
-
 uint8_t PrecedenceOf(uint8_t code) {
   if (code >= OPELEMEQ && code <= OPELEMEXACTEQ) return OPTYPERELAT;
   if (code == OPELEMMULTIPLY || code == OPELEMDIVIDE) return OPTYPEMULT;
@@ -50,7 +45,7 @@ bool ReadWord(std::string_view t, size_t p, size_t End, std::string& word, size_
   if (i >= End) return false;
   if (t[i] == '.') ++i;
   len = i - p;
-  word = Upper(std::string(t.substr(p, len)));
+  word = XbUpper(std::string(t.substr(p, len)));
   if (!word.empty() && word[0] == '.') word = word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string();
   return true;
 }
@@ -96,7 +91,7 @@ TxbExpHandler::TxbExpHandler(TxbExpUserLink* AUser, const std::string& AExpressi
     }
   } undo{UserLink};
   if (AExpression.size() > kMaxExpressionLength) XbRaise(XBERRCONSTRUCTBAD);
-  std::string E = AExpression, U = Upper(AExpression);
+  std::string E = AExpression, U = XbUpper(AExpression);
   if (!FAlias.empty()) {
     // Each pass deletes the first P1 or, when there is none, the first P2.
     // A deletion at `at` can only make an occurrence that starts less than
@@ -396,7 +391,7 @@ void TxbExpHandler::Scan(ExpressionSource& Src, size_t Begin, size_t End, std::v
         } else if (d == '.') {
           const size_t close = t.substr(0, e).find('.', p + 1);
           if (close == npos) XbRaise(XBERRNOENDPERIOD);
-          const std::string lit = Upper(std::string(t.substr(p, close - p + 1)));
+          const std::string lit = XbUpper(std::string(t.substr(p, close - p + 1)));
           if (lit != ".T." && lit != ".F.") XbRaise(XBERRNOTRUEFALSE);
           Out.push_back(TextElement(OPELEMBOOLEAN, lit));
           p = close + 1;
@@ -405,7 +400,7 @@ void TxbExpHandler::Scan(ExpressionSource& Src, size_t Begin, size_t End, std::v
           size_t i = p;
           while (i < e && IsNameChar(t[i])) ++i;
           std::string name(t.substr(p, i - p));
-          std::string upper = Upper(name);
+          std::string upper = XbUpper(name);
           const std::string first = name;
           p = i;
           while (true) {
@@ -427,7 +422,7 @@ void TxbExpHandler::Scan(ExpressionSource& Src, size_t Begin, size_t End, std::v
               while (j < e && IsNameChar(t[j])) ++j;
               const std::string part(t.substr(p, j - p));
               name += "." + part;
-              upper += "." + Upper(part);
+              upper += "." + XbUpper(part);
               p = j;
               continue;
             }
@@ -585,7 +580,7 @@ std::unique_ptr<TxbExpBaseObject> TxbExpHandler::Build(ExpressionSource& Src, st
       }
       case OPELEMVARIABLE: {
         if (!UserLink) XbRaise(XBERRFIELDINVALID, {el.text});
-        auto v = std::make_unique<TxbExpFieldvar>(this, Upper(el.text));
+        auto v = std::make_unique<TxbExpFieldvar>(this, XbUpper(el.text));
         ++ArgCount;
         NumberLength = std::max(NumberLength, v->ExpLen);
         DecimalCount = std::max(DecimalCount, v->ExpDec);

@@ -85,7 +85,7 @@ void XBobjIndexTag::SetRoot(XBobjIndexKey* PIK) {
   PIK->Owner = r;
   r->Page = PIK->Page;
   r->PageType = ptRoot;
-  PIK->PageType = ptUnknown;
+  PIK->PageType = xbpage::ptUnknown;
   PIK->Page = Owner->GetAvailPage();
   XBobjIndexKeyData* e = PIK->Count() > 0 ? PIK->Entry(PIK->Count() - 1)->CloneLinks() : new XBobjIndexKeyData(0);
   e->Tag = PIK->Page;

@@ -20,10 +20,6 @@ namespace vantrel {
 
 namespace {
 
-int32_t GetI32(const uint8_t* p) { return static_cast<int32_t>(XbGetLE32(p)); }
-void PutI32(uint8_t* p, int32_t v) { XbPutLE32(p, static_cast<uint32_t>(v)); }
-void PutI16(uint8_t* p, int32_t v) { XbPutLE16(p, static_cast<uint16_t>(v)); }
-
 constexpr double kHighNumber = 1.7E308;
 constexpr double kLowNumber = 1.7E-308;
 constexpr int kMaxDigits = 16;
@@ -37,12 +33,6 @@ constexpr int32_t kMaxChunks = 32;
 std::string FilePart(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Upper(std::string s) {
-  for (auto& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 // Year mod 100, month, day of today.
@@ -273,7 +263,7 @@ void XBobjMDXTag::ReadHeader(std::vector<uint8_t>& H) {
 int32_t XBobjMDXTag::GetTagRoot() {
   std::vector<uint8_t> h;
   ReadHeader(h);
-  return GetI32(h.data() + mdxtag::ROOT);
+  return XbGetI32(h.data() + mdxtag::ROOT);
 }
 
 bool XBobjMDXTag::TagLoad() {
@@ -290,13 +280,13 @@ bool XBobjMDXTag::TagLoad() {
       entry < keyLen + mdxblk::CHAR_FLD || maxKeys < 1 ||
       mdxblk::DATA_ARY + static_cast<int64_t>(maxKeys + 1) * entry > PAGSIZE)
     Owner->RaiseCorrupted(this);
-  RootBlock = GetI32(p + mdxtag::ROOT);
+  RootBlock = XbGetI32(p + mdxtag::ROOT);
   KeyType = type;
   KeyLength = static_cast<int16_t>(keyLen);
   MaxKeys = static_cast<uint16_t>(maxKeys);
   EntryLength = static_cast<uint16_t>(entry);
-  MDXFIRSTAVAIL = GetI32(p + mdxtag::FIRSTBLOCK);
-  MDXFINALAVAIL = GetI32(p + mdxtag::FINALBLOCK);
+  MDXFIRSTAVAIL = XbGetI32(p + mdxtag::FIRSTBLOCK);
+  MDXFINALAVAIL = XbGetI32(p + mdxtag::FINALBLOCK);
   UniqueKey = p[mdxtag::UNIQUEFLAG] != 0;
   AscendKey = (p[mdxtag::TYPEFLAGS] & 8) == 0;
   InvertCmpr = !AscendKey;
@@ -320,18 +310,18 @@ bool XBobjMDXTag::TagStore() {
   std::vector<uint8_t> h(static_cast<size_t>(PAGSIZE), 0);
   uint8_t* p = h.data();
   const bool withFor = Conditional && !ForExpr.empty();
-  PutI32(p + mdxtag::ROOT, RootBlock);
+  XbPutI32(p + mdxtag::ROOT, RootBlock);
   p[mdxtag::TYPEFLAGS] = static_cast<uint8_t>(16 + (UniqueKey ? 64 : 0) + (AscendKey ? 0 : 8));
   p[mdxtag::TYPEKEY] = static_cast<uint8_t>(KeyType);
-  PutI16(p + mdxtag::KEYLENGTH, KeyLength);
-  PutI16(p + mdxtag::KEYSMAX, MaxKeys);
-  PutI16(p + mdxtag::ENTRYLENGTH, EntryLength);
+  XbPutI16(p + mdxtag::KEYLENGTH, KeyLength);
+  XbPutI16(p + mdxtag::KEYSMAX, MaxKeys);
+  XbPutI16(p + mdxtag::ENTRYLENGTH, EntryLength);
   p[mdxtag::UNIQUEFLAG] = UniqueKey ? 64 : 0;
   std::memcpy(p + mdxtag::KEYEXPR, KeyExpr.data(), std::min<size_t>(KeyExpr.size(), mdxtag::EXPR_MAX));
   p[mdxtag::FOREXISTS] = withFor ? 1 : 0;
   p[mdxtag::KEYEXISTS] = 1;
-  PutI32(p + mdxtag::FIRSTBLOCK, MDXFIRSTAVAIL);
-  PutI32(p + mdxtag::FINALBLOCK, MDXFINALAVAIL);
+  XbPutI32(p + mdxtag::FIRSTBLOCK, MDXFIRSTAVAIL);
+  XbPutI32(p + mdxtag::FINALBLOCK, MDXFINALAVAIL);
   if (withFor)
     std::memcpy(p + mdxtag::FOREXPR, ForExpr.data(), std::min<size_t>(ForExpr.size(), mdxtag::EXPR_MAX));
   Owner->PageWrite(TagBlock, p, PAGSIZE);
@@ -351,17 +341,17 @@ bool XBobjMDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   };
   if (PN == TagBlock || !inFile(PN) || !Owner->PageRead(PN, b.data(), PAGSIZE)) Owner->RaiseCorrupted(this);
   PIK->IsRoot = PN == RootBlock;
-  PIK->Left = GetI32(b.data() + mdxblk::LASTUSED);
-  const int32_t ct = GetI32(b.data() + mdxblk::ENTRY_CT);
+  PIK->Left = XbGetI32(b.data() + mdxblk::LASTUSED);
+  const int32_t ct = XbGetI32(b.data() + mdxblk::ENTRY_CT);
   if (ct < 0 || ct > MaxKeys) Owner->RaiseCorrupted(this);
   auto entry = [&](int32_t i) { return b.data() + mdxblk::DATA_ARY + static_cast<size_t>(i) * EntryLength; };
-  const bool leaf = GetI32(entry(ct) + mdxblk::BLOCK_AX) == 0;
+  const bool leaf = XbGetI32(entry(ct) + mdxblk::BLOCK_AX) == 0;
   PIK->PageType = leaf ? ptLeaf : ptNode;
   const int32_t n = leaf ? ct : ct + 1;
   for (int32_t i = 0; i < n; ++i) {
     const uint8_t* e = entry(i);
     std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
-    k->Tag = GetI32(e + mdxblk::BLOCK_AX);
+    k->Tag = XbGetI32(e + mdxblk::BLOCK_AX);
     if (!leaf && (k->Tag == TagBlock || !inFile(k->Tag))) Owner->RaiseCorrupted(this);
     const uint8_t* f = e + mdxblk::CHAR_FLD;
     if (!leaf && i == n - 1) {
@@ -403,12 +393,12 @@ bool XBobjMDXTag::PageStore(XBobjIndexKey* PIK) {
   for (int32_t i = 0; i < n; ++i) {
     XBobjIndexKeyData* k = PIK->Entry(i);
     uint8_t* e = b.data() + mdxblk::DATA_ARY + static_cast<size_t>(j) * EntryLength;
-    PutI32(e + mdxblk::BLOCK_AX, k->Tag);
+    XbPutI32(e + mdxblk::BLOCK_AX, k->Tag);
     StoreKey(e + mdxblk::CHAR_FLD, k);
     ++j;
     if (j == chunk && i < n - 1) {
-      PutI32(b.data() + mdxblk::ENTRY_CT, interior ? j - 1 : j);
-      PutI32(b.data() + mdxblk::LASTUSED, MDXFINALAVAIL);
+      XbPutI32(b.data() + mdxblk::ENTRY_CT, interior ? j - 1 : j);
+      XbPutI32(b.data() + mdxblk::LASTUSED, MDXFINALAVAIL);
       const int32_t blk = Owner->GetAvailPage();
       std::unique_ptr<XBobjIndexKeyData> sep(k->CloneLinks());
       sep->Tag = blk;
@@ -423,8 +413,8 @@ bool XBobjMDXTag::PageStore(XBobjIndexKey* PIK) {
     }
   }
   // An interior page left without entries is written as an empty leaf.
-  PutI32(b.data() + mdxblk::ENTRY_CT, interior ? std::max(j - 1, 0) : j);
-  PutI32(b.data() + mdxblk::LASTUSED, PIK->Left);
+  XbPutI32(b.data() + mdxblk::ENTRY_CT, interior ? std::max(j - 1, 0) : j);
+  XbPutI32(b.data() + mdxblk::LASTUSED, PIK->Left);
   Owner->PageWrite(PIK->Page, b.data(), PAGSIZE);
   return true;
 }
@@ -466,8 +456,8 @@ void XBobjSortMDX::OutputWord() {
 }
 
 void XBobjSortMDX::WriteNode(Level& L, int32_t Lvl, int32_t Block) {
-  PutI32(L.buf.data() + mdxblk::ENTRY_CT, L.count - (Lvl > 0 ? 1 : 0));
-  PutI32(L.buf.data() + mdxblk::LASTUSED, tag_->MDXFINALAVAIL);
+  XbPutI32(L.buf.data() + mdxblk::ENTRY_CT, L.count - (Lvl > 0 ? 1 : 0));
+  XbPutI32(L.buf.data() + mdxblk::LASTUSED, tag_->MDXFINALAVAIL);
   tag_->Owner->PageWrite(Block, L.buf.data(), PAGSIZE);
   tag_->NoteWritten(Block, firstSeen_);
 }
@@ -491,7 +481,7 @@ void XBobjSortMDX::AddToNode(int32_t Lvl, int32_t Tag, const uint8_t* Value) {
     AddToNode(Lvl + 1, blk, up);
   }
   uint8_t* e = lv->buf.data() + mdxblk::DATA_ARY + lv->count * el;
-  PutI32(e + mdxblk::BLOCK_AX, Tag);
+  XbPutI32(e + mdxblk::BLOCK_AX, Tag);
   std::memcpy(e + mdxblk::CHAR_FLD, Value, kl);
   ++lv->count;
 }
@@ -552,8 +542,8 @@ XBobjMDXFile::XBobjMDXFile(XBO_dBaseFld* PDB, const std::string& FN, bool ReadWr
     for (int32_t i = 1; i <= used; ++i) {
       const uint8_t* d = h.data() + mdxhdr::TAGARRAY + mdxhdr::DESCSIZE * i;
       const char* nm = reinterpret_cast<const char*>(d + mdxdesc::TAGNAME);
-      const std::string name = Upper(std::string(nm, strnlen(nm, mdxdesc::TAGNAME_MAX)));
-      TagList.Add(new XBobjMDXTag(this, name, GetI32(d + mdxdesc::TAGHEADER)));
+      const std::string name = XbUpper(std::string(nm, strnlen(nm, mdxdesc::TAGNAME_MAX)));
+      TagList.Add(new XBobjMDXTag(this, name, XbGetI32(d + mdxdesc::TAGHEADER)));
     }
   } else {
     // A file too short to hold a header is made new only when it may be
@@ -572,12 +562,12 @@ XBobjMDXFile::XBobjMDXFile(XBO_dBaseFld* PDB, const std::string& FN, bool ReadWr
       const std::string stem = EXTRACTFILENAMEONLY(PDB->DFFILENAME).substr(0, 8);
       std::memcpy(p + mdxhdr::DBFFILENAME, stem.data(), stem.size());
     }
-    PutI16(p + mdxhdr::CHUNKSINPAGE, MDXCHUNKS);
-    PutI16(p + mdxhdr::BYTESINPAGE, MDXPAGESIZE);
+    XbPutI16(p + mdxhdr::CHUNKSINPAGE, MDXCHUNKS);
+    XbPutI16(p + mdxhdr::BYTESINPAGE, MDXPAGESIZE);
     p[mdxhdr::PRODUCTION] = 1;
     p[mdxhdr::TAGSAVAIL] = MDXTAGSAVAIL;
-    PutI16(p + mdxhdr::TAGDESCSIZE, mdxhdr::DESCSIZE);
-    PutI32(p + mdxhdr::NEXTBLOCK, NextAvail);
+    XbPutI16(p + mdxhdr::TAGDESCSIZE, mdxhdr::DESCSIZE);
+    XbPutI32(p + mdxhdr::NEXTBLOCK, NextAvail);
     PutToday(p + mdxhdr::CREATEDATE);
     p[mdxhdr::TAGARRAY + mdxdesc::NEXTTAG] = 1;
     PageWrite(0, p, MDXHEADSIZE);
@@ -610,8 +600,8 @@ void XBobjMDXFile::WriteHeaderOnClose() {
   std::vector<uint8_t> h(MDXHEADSIZE, 0);
   if (!PageRead(0, h.data(), MDXHEADSIZE)) return;
   PutToday(h.data() + mdxhdr::BUILDDATE);
-  PutI16(h.data() + mdxhdr::TAGSUSED, TagCount());
-  PutI32(h.data() + mdxhdr::NEXTBLOCK, NextAvail >= 0 ? NextAvail : ResetAvailPage());
+  XbPutI16(h.data() + mdxhdr::TAGSUSED, TagCount());
+  XbPutI32(h.data() + mdxhdr::NEXTBLOCK, NextAvail >= 0 ? NextAvail : ResetAvailPage());
   PageWrite(0, h.data(), MDXHEADSIZE);
 }
 
@@ -659,12 +649,12 @@ void XBobjMDXFile::WriteDirectory(bool ZeroFirst) {
   std::vector<uint8_t> h(MDXHEADSIZE, 0);
   if (!PageRead(0, h.data(), MDXHEADSIZE)) RaiseCorrupted(nullptr);
   const int32_t n = TagCount();
-  PutI16(h.data() + mdxhdr::TAGSUSED, n);
+  XbPutI16(h.data() + mdxhdr::TAGSUSED, n);
   for (int32_t i = 1; i <= n; ++i) {
     uint8_t* d = h.data() + mdxhdr::TAGARRAY + mdxhdr::DESCSIZE * i;
     auto* tag = static_cast<XBobjMDXTag*>(TagByNumber(i - 1));
     if (ZeroFirst) std::memset(d, 0, mdxhdr::DESCSIZE);
-    PutI32(d + mdxdesc::TAGHEADER, tag->TagBlock);
+    XbPutI32(d + mdxdesc::TAGHEADER, tag->TagBlock);
     const size_t len = std::min<size_t>(tag->TagName.size(), mdxdesc::TAGNAME_MAX);
     std::memcpy(d + mdxdesc::TAGNAME, tag->TagName.data(), len);
     d[mdxdesc::TAGNAME + len] = 0;
@@ -739,7 +729,7 @@ bool XBobjMDXFile::Rename(const std::string& NewName) {
   uint8_t h[32];
   if (!PageRead(0, h, sizeof h)) return true;
   std::memset(h + mdxhdr::DBFFILENAME, 0, mdxhdr::DBFFILENAME_LEN);
-  const std::string stem = Upper(EXTRACTFILENAMEONLY(NewName)).substr(0, 8);
+  const std::string stem = XbUpper(EXTRACTFILENAMEONLY(NewName)).substr(0, 8);
   std::memcpy(h + mdxhdr::DBFFILENAME, stem.data(), stem.size());
   PageWrite(0, h, sizeof h);
   return true;

@@ -11,11 +11,6 @@ namespace vantrel {
 
 namespace {
 
-int32_t GetI32(const uint8_t* p) { return static_cast<int32_t>(XbGetLE32(p)); }
-int16_t GetI16(const uint8_t* p) { return static_cast<int16_t>(XbGetLE16(p)); }
-void PutI32(uint8_t* p, int32_t v) { XbPutLE32(p, static_cast<uint32_t>(v)); }
-void PutI16(uint8_t* p, int32_t v) { XbPutLE16(p, static_cast<uint16_t>(v)); }
-
 constexpr double kSentinelNumber = 1.7E308;
 
 }  // namespace
@@ -80,19 +75,19 @@ bool XBobjNDXTag::KeyAdd(const XBobjIndexKeyData* Key) {
 int32_t XBobjNDXTag::GetTagRoot() {
   uint8_t h[NDXBLOCK];
   if (!Owner->PageRead(TagBlock, h, NDXBLOCK)) Owner->RaiseCorrupted(this);
-  return GetI32(h + ndxhdr::ROOT);
+  return XbGetI32(h + ndxhdr::ROOT);
 }
 
 bool XBobjNDXTag::TagLoad() {
   uint8_t h[NDXBLOCK];
   if (!Owner->PageRead(TagBlock, h, NDXBLOCK)) Owner->RaiseCorrupted(this);
-  const int32_t keyLen = GetI16(h + ndxhdr::KEY_LGTH);
-  const int32_t maxKeys = GetI16(h + ndxhdr::MAX_KEYS);
-  const int32_t entrySz = GetI16(h + ndxhdr::ENTRY_SZ);
+  const int32_t keyLen = XbGetI16(h + ndxhdr::KEY_LGTH);
+  const int32_t maxKeys = XbGetI16(h + ndxhdr::MAX_KEYS);
+  const int32_t entrySz = XbGetI16(h + ndxhdr::ENTRY_SZ);
   // Sizes that do not fit a block are damage.
   if (keyLen < 0 || entrySz < keyLen + 8 || maxKeys < 1 || ndxblk::DATA_ARY + maxKeys * entrySz > NDXBLOCK)
     Owner->RaiseCorrupted(this);
-  RootBlock = GetI32(h + ndxhdr::ROOT);
+  RootBlock = XbGetI32(h + ndxhdr::ROOT);
   KeyLength = static_cast<int16_t>(keyLen);
   MaxKeys = static_cast<uint16_t>(maxKeys);
   EntryLength = static_cast<uint16_t>(entrySz);
@@ -109,13 +104,13 @@ bool XBobjNDXTag::TagStore() {
   if (!TagChanged) return true;
   uint8_t h[NDXBLOCK] = {};
   const int32_t next = Owner->NextAvail >= 0 ? Owner->NextAvail : Owner->ResetAvailPage();
-  PutI32(h + ndxhdr::ROOT, RootBlock);
-  PutI32(h + ndxhdr::NEXT_BLK, next);
+  XbPutI32(h + ndxhdr::ROOT, RootBlock);
+  XbPutI32(h + ndxhdr::NEXT_BLK, next);
   const bool numeric = KeyType == 'D' || KeyType == 'F' || KeyType == 'N';
-  PutI16(h + ndxhdr::KEY_LGTH, numeric ? 8 : KeyLength);
-  PutI16(h + ndxhdr::MAX_KEYS, MaxKeys);
-  PutI16(h + ndxhdr::DATA_TYP, numeric ? 1 : 0);
-  PutI16(h + ndxhdr::ENTRY_SZ, EntryLength);
+  XbPutI16(h + ndxhdr::KEY_LGTH, numeric ? 8 : KeyLength);
+  XbPutI16(h + ndxhdr::MAX_KEYS, MaxKeys);
+  XbPutI16(h + ndxhdr::DATA_TYP, numeric ? 1 : 0);
+  XbPutI16(h + ndxhdr::ENTRY_SZ, EntryLength);
   h[ndxhdr::UNIQUENDX] = UniqueKey ? 1 : 0;
   std::memcpy(h + ndxhdr::KEY_FORM, KeyExpr.data(),
               KeyExpr.size() < ndxhdr::KEY_FORM_MAX ? KeyExpr.size() : ndxhdr::KEY_FORM_MAX);
@@ -134,10 +129,10 @@ bool XBobjNDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   if (PN <= 0 || PN == TagBlock || !inFile(PN) || !Owner->PageRead(PN, b.data(), NDXBLOCK))
     Owner->RaiseCorrupted(this);
   PIK->IsRoot = PN == RootBlock;
-  const int32_t ct = GetI16(b.data() + ndxblk::ENTRY_CT);
+  const int32_t ct = XbGetI16(b.data() + ndxblk::ENTRY_CT);
   if (ct < -1 || ct > MaxKeys) Owner->RaiseCorrupted(this);
   const uint8_t* first = b.data() + ndxblk::DATA_ARY;
-  const bool leaf = GetI32(first + ndxblk::BLOCK_AX) == 0;
+  const bool leaf = XbGetI32(first + ndxblk::BLOCK_AX) == 0;
   PIK->PageType = leaf ? ptLeaf : ptNode;
   const int32_t n = leaf ? (ct < 0 ? 0 : ct) : ct + 1;
   const int32_t keyBytes = KeyType == 'C' ? KeyLength : 8;
@@ -145,9 +140,9 @@ bool XBobjNDXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
     const uint8_t* e = first + static_cast<size_t>(i) * EntryLength;
     std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
     if (leaf) {
-      k->Tag = GetI32(e + ndxblk::RECRD_AX);
+      k->Tag = XbGetI32(e + ndxblk::RECRD_AX);
     } else {
-      k->Tag = GetI32(e + ndxblk::BLOCK_AX);
+      k->Tag = XbGetI32(e + ndxblk::BLOCK_AX);
       if (k->Tag <= 0 || k->Tag == TagBlock || !inFile(k->Tag)) Owner->RaiseCorrupted(this);
     }
     if (!leaf && i == n - 1) {
@@ -194,12 +189,12 @@ bool XBobjNDXTag::PageStore(XBobjIndexKey* PIK) {
     const size_t off = ndxblk::DATA_ARY + static_cast<size_t>(j) * EntryLength;
     if (off + 8 <= NDXBLOCK) {
       uint8_t* e = b.data() + off;
-      PutI32(e + (interior() ? ndxblk::BLOCK_AX : ndxblk::RECRD_AX), k->Tag);
+      XbPutI32(e + (interior() ? ndxblk::BLOCK_AX : ndxblk::RECRD_AX), k->Tag);
       if (off + EntryLength <= NDXBLOCK) WriteKeyField(e, k);
     }
     ++j;
     if (j == chunk && i < n - 1) {
-      PutI16(b.data() + ndxblk::ENTRY_CT, j - (interior() ? 1 : 0));
+      XbPutI16(b.data() + ndxblk::ENTRY_CT, j - (interior() ? 1 : 0));
       const int32_t blk = Owner->GetAvailPage();
       std::unique_ptr<XBobjIndexKeyData> sep(k->CloneLinks());
       sep->Tag = blk;
@@ -211,7 +206,7 @@ bool XBobjNDXTag::PageStore(XBobjIndexKey* PIK) {
       chunk = MaxKeys;
     }
   }
-  PutI16(b.data() + ndxblk::ENTRY_CT, j - (interior() ? 1 : 0));
+  XbPutI16(b.data() + ndxblk::ENTRY_CT, j - (interior() ? 1 : 0));
   Owner->PageWrite(PIK->Page, b.data(), NDXBLOCK);
   return true;
 }
@@ -280,7 +275,7 @@ void XBobjSortNdx::AddToNode(int32_t Lvl, int32_t Tag, const uint8_t* Value) {
   const int32_t el = tag_->EntryLength;
   const int32_t keyRoom = el - ndxblk::CHAR_FLD;
   if (lv->count >= tag_->MaxKeys) {
-    PutI16(lv->buf.data() + ndxblk::ENTRY_CT, lv->count - (Lvl > 0 ? 1 : 0));
+    XbPutI16(lv->buf.data() + ndxblk::ENTRY_CT, lv->count - (Lvl > 0 ? 1 : 0));
     const int32_t blk = tag_->Owner->GetAvailPage();
     tag_->Owner->PageWrite(blk, lv->buf.data(), NDXBLOCK);
     uint8_t up[257] = {};
@@ -291,7 +286,7 @@ void XBobjSortNdx::AddToNode(int32_t Lvl, int32_t Tag, const uint8_t* Value) {
     AddToNode(Lvl + 1, blk, up);
   }
   uint8_t* e = lv->buf.data() + ndxblk::DATA_ARY + lv->count * el;
-  PutI32(e + (Lvl == 0 ? ndxblk::RECRD_AX : ndxblk::BLOCK_AX), Tag);
+  XbPutI32(e + (Lvl == 0 ? ndxblk::RECRD_AX : ndxblk::BLOCK_AX), Tag);
   const int32_t n = tag_->KeyLength < keyRoom ? tag_->KeyLength : keyRoom;
   std::memcpy(e + ndxblk::CHAR_FLD, Value, static_cast<size_t>(n));
   ++lv->count;
@@ -305,7 +300,7 @@ void XBobjSortNdx::Finish() {
     const int32_t blk = tag_->Owner->GetAvailPage();
     const bool top = !levels_[l + 1];
     if (top) tag_->RootBlock = blk;
-    PutI16(lv.buf.data() + ndxblk::ENTRY_CT, lv.count - (l > 0 ? 1 : 0));
+    XbPutI16(lv.buf.data() + ndxblk::ENTRY_CT, lv.count - (l > 0 ? 1 : 0));
     tag_->Owner->PageWrite(blk, lv.buf.data(), NDXBLOCK);
     if (!top) {
       uint8_t up[257] = {};

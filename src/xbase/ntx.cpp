@@ -14,11 +14,6 @@ namespace vantrel {
 
 namespace {
 
-int32_t GetI32(const uint8_t* p) { return static_cast<int32_t>(XbGetLE32(p)); }
-int16_t GetI16(const uint8_t* p) { return static_cast<int16_t>(XbGetLE16(p)); }
-void PutI32(uint8_t* p, int32_t v) { XbPutLE32(p, static_cast<uint32_t>(v)); }
-void PutI16(uint8_t* p, int32_t v) { XbPutLE16(p, static_cast<uint16_t>(v)); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- tag
@@ -39,7 +34,7 @@ XBobjNTXFile* XBobjNTXTag::File() const { return static_cast<XBobjNTXFile*>(Owne
 void XBobjNTXTag::EmptyPage(uint8_t* Page) const {
   std::memset(Page, 0, NTXPAGE);
   const int32_t base = (MaxKeys + 2) * 2;
-  for (int32_t i = 1; i <= MaxKeys + 1; ++i) PutI16(Page + 2 * i, base + (i - 1) * EntryLength);
+  for (int32_t i = 1; i <= MaxKeys + 1; ++i) XbPutI16(Page + 2 * i, base + (i - 1) * EntryLength);
 }
 
 void XBobjNTXTag::AdjustValue(TxbVariant* AKey, bool DoTrim) {
@@ -117,31 +112,31 @@ bool XBobjNTXTag::IndexTagNew(const std::string& ITN, const std::string& KeyExp,
 int32_t XBobjNTXTag::GetTagRoot() {
   uint8_t h[NTXPAGE];
   if (!Owner->PageRead(TagBlock, h, NTXPAGE)) Owner->RaiseCorrupted(this);
-  return GetI32(h + ntxhdr::ROOT);
+  return XbGetI32(h + ntxhdr::ROOT);
 }
 
 bool XBobjNTXTag::TagLoad() {
   uint8_t h[NTXPAGE];
   if (!Owner->PageRead(TagBlock, h, NTXPAGE)) Owner->RaiseCorrupted(this);
-  const int32_t keyLen = GetI16(h + ntxhdr::KEY_LGTH);
-  const int32_t entrySz = GetI16(h + ntxhdr::ENTRY_SZ);
-  const int32_t maxKeys = GetI16(h + ntxhdr::MAX_KEYS);
+  const int32_t keyLen = XbGetI16(h + ntxhdr::KEY_LGTH);
+  const int32_t entrySz = XbGetI16(h + ntxhdr::ENTRY_SZ);
+  const int32_t maxKeys = XbGetI16(h + ntxhdr::MAX_KEYS);
   if (keyLen < 0 || entrySz < keyLen + 8 || maxKeys < 1 || (maxKeys + 2) * 2 + (maxKeys + 1) * entrySz > NTXPAGE)
     Owner->RaiseCorrupted(this);
-  File()->UpdtCtr = GetI16(h + ntxhdr::INDXUPDT);
-  RootBlock = GetI32(h + ntxhdr::ROOT);
+  File()->UpdtCtr = XbGetI16(h + ntxhdr::INDXUPDT);
+  RootBlock = XbGetI32(h + ntxhdr::ROOT);
   EntryLength = static_cast<uint16_t>(entrySz);
   KeyLength = static_cast<int16_t>(keyLen);
-  KeyDecimals = GetI16(h + ntxhdr::KEY_DCML);
+  KeyDecimals = XbGetI16(h + ntxhdr::KEY_DCML);
   MaxKeys = static_cast<uint16_t>(maxKeys);
-  MinKeys = static_cast<uint16_t>(GetI16(h + ntxhdr::MIN_KEYS));
+  MinKeys = static_cast<uint16_t>(XbGetI16(h + ntxhdr::MIN_KEYS));
   UniqueKey = (h[ntxhdr::UNIQUENTX] & 1) != 0;
   AscendKey = (h[ntxhdr::DESCENDNTX] & 1) == 0;
   InvertCmpr = !AscendKey;
   const char* form = reinterpret_cast<const char*>(h + ntxhdr::KEY_FORM);
   KeyExpr.assign(form, strnlen(form, ntxhdr::FORM_MAX));
   PostTagExpression();
-  Conditional = (GetI16(h + ntxhdr::SIGBYTE) & 1) != 0;
+  Conditional = (XbGetI16(h + ntxhdr::SIGBYTE) & 1) != 0;
   if (Conditional) {
     const char* f = reinterpret_cast<const char*>(h + ntxhdr::FOR_FORM);
     ForExpr.assign(f, strnlen(f, ntxhdr::FORM_MAX));
@@ -156,14 +151,14 @@ bool XBobjNTXTag::TagStore() {
   if (!TagChanged) return true;
   uint8_t h[NTXPAGE] = {};
   const bool withFor = Conditional && !ForExpr.empty();
-  PutI16(h + ntxhdr::SIGBYTE, withFor ? 7 : 6);
-  PutI16(h + ntxhdr::INDXUPDT, File()->UpdtCtr);
-  PutI32(h + ntxhdr::ROOT, RootBlock);
-  PutI16(h + ntxhdr::ENTRY_SZ, EntryLength);
-  PutI16(h + ntxhdr::KEY_LGTH, KeyLength);
-  PutI16(h + ntxhdr::KEY_DCML, KeyDecimals);
-  PutI16(h + ntxhdr::MAX_KEYS, MaxKeys);
-  PutI16(h + ntxhdr::MIN_KEYS, MinKeys);
+  XbPutI16(h + ntxhdr::SIGBYTE, withFor ? 7 : 6);
+  XbPutI16(h + ntxhdr::INDXUPDT, File()->UpdtCtr);
+  XbPutI32(h + ntxhdr::ROOT, RootBlock);
+  XbPutI16(h + ntxhdr::ENTRY_SZ, EntryLength);
+  XbPutI16(h + ntxhdr::KEY_LGTH, KeyLength);
+  XbPutI16(h + ntxhdr::KEY_DCML, KeyDecimals);
+  XbPutI16(h + ntxhdr::MAX_KEYS, MaxKeys);
+  XbPutI16(h + ntxhdr::MIN_KEYS, MinKeys);
   std::memcpy(h + ntxhdr::KEY_FORM, KeyExpr.data(), std::min<size_t>(KeyExpr.size(), ntxhdr::FORM_MAX));
   h[ntxhdr::UNIQUENTX] = UniqueKey ? 1 : 0;
   h[ntxhdr::DESCENDNTX] = AscendKey ? 0 : 1;
@@ -188,7 +183,7 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
   if (PN < NTXPAGE || PN % NTXPAGE != 0 || !inFile(PN) || !Owner->PageRead(PN, b, NTXPAGE))
     Owner->RaiseCorrupted(this);
   PIK->IsRoot = PN == RootBlock;
-  const int32_t ct = GetI16(b + ntxblk::ENTRY_CT);
+  const int32_t ct = XbGetI16(b + ntxblk::ENTRY_CT);
   if (ct < 0 || ct > MaxKeys) Owner->RaiseCorrupted(this);
   // Every slot read must point at an entry inside the page.
   auto entry = [&](int32_t slot) -> const uint8_t* {
@@ -196,10 +191,10 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
     if (off < 2 || off + EntryLength > NTXPAGE) Owner->RaiseCorrupted(this);
     return b + off;
   };
-  const bool leaf = GetI32(entry(1) + ntxblk::BLOCK_AX) == 0;
+  const bool leaf = XbGetI32(entry(1) + ntxblk::BLOCK_AX) == 0;
   PIK->PageType = leaf ? ptLeaf : ptNode;
   auto child = [&](const uint8_t* e) {
-    const int32_t c = GetI32(e + ntxblk::BLOCK_AX);
+    const int32_t c = XbGetI32(e + ntxblk::BLOCK_AX);
     if (c < NTXPAGE || c % NTXPAGE != 0 || !inFile(c)) Owner->RaiseCorrupted(this);
     return c;
   };
@@ -211,7 +206,7 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
     while (len > 0 && s[len - 1] == ' ') --len;
     if (len > 0 && s[0] == 0) len = 0;
     k->PutText(s, static_cast<int32_t>(len));
-    k->Xtra = GetI32(e + ntxblk::RECRD_AX);
+    k->Xtra = XbGetI32(e + ntxblk::RECRD_AX);
     k->Tag = leaf ? k->Xtra : child(e);
     PIK->Add(k.release());
   }
@@ -250,10 +245,10 @@ bool XBobjNTXTag::PageStore(XBobjIndexKey* PIK) {
     if (slot > MaxKeys + 1) return;
     uint8_t* e = b + XbGetLE16(b + 2 * slot);
     if (interior()) {
-      PutI32(e + ntxblk::BLOCK_AX, k->Tag);
-      PutI32(e + ntxblk::RECRD_AX, k->Xtra);
+      XbPutI32(e + ntxblk::BLOCK_AX, k->Tag);
+      XbPutI32(e + ntxblk::RECRD_AX, k->Xtra);
     } else {
-      PutI32(e + ntxblk::RECRD_AX, k->Tag);
+      XbPutI32(e + ntxblk::RECRD_AX, k->Tag);
     }
     std::memset(e + ntxblk::CHAR_FLD, ' ', static_cast<size_t>(KeyLength));
     const int32_t len = k->SizeOfVar < KeyLength ? k->SizeOfVar : KeyLength;
@@ -264,7 +259,7 @@ bool XBobjNTXTag::PageStore(XBobjIndexKey* PIK) {
     put(j + 1, k);
     ++j;
     if (j == chunk && i < n - 1) {
-      PutI16(b + ntxblk::ENTRY_CT, j - 1);
+      XbPutI16(b + ntxblk::ENTRY_CT, j - 1);
       const int32_t pa = Owner->GetAvailPage();
       std::unique_ptr<XBobjIndexKeyData> sep(k->CloneLinks());
       sep->Tag = pa;
@@ -277,7 +272,7 @@ bool XBobjNTXTag::PageStore(XBobjIndexKey* PIK) {
     }
   }
   const bool countAll = !interior() && bottom;
-  PutI16(b + ntxblk::ENTRY_CT, countAll ? j : (j > 0 ? j - 1 : 0));
+  XbPutI16(b + ntxblk::ENTRY_CT, countAll ? j : (j > 0 ? j - 1 : 0));
   Owner->PageWrite(PIK->Page, b, NTXPAGE);
   return true;
 }
@@ -342,16 +337,16 @@ void XBobjSortNTX::AddToNode(int32_t Lvl, int32_t Tag, int32_t Link, const std::
     const int32_t pa = tag_->Owner->GetAvailPage();
     if (Lvl > 0) {
       uint8_t* e = Slot(*lv, lv->count);
-      const int32_t rec = GetI32(e + ntxblk::RECRD_AX);
+      const int32_t rec = XbGetI32(e + ntxblk::RECRD_AX);
       const std::string up(reinterpret_cast<char*>(e + ntxblk::CHAR_FLD), static_cast<size_t>(kl));
-      PutI32(e + ntxblk::RECRD_AX, 0);
-      PutI16(lv->buf.data() + ntxblk::ENTRY_CT, lv->count - 1);
+      XbPutI32(e + ntxblk::RECRD_AX, 0);
+      XbPutI16(lv->buf.data() + ntxblk::ENTRY_CT, lv->count - 1);
       tag_->Owner->PageWrite(pa, lv->buf.data(), NTXPAGE);
       tag_->EmptyPage(lv->buf.data());
       lv->count = 0;
       AddToNode(Lvl + 1, rec, pa, up);
     } else {
-      PutI16(lv->buf.data() + ntxblk::ENTRY_CT, lv->count);
+      XbPutI16(lv->buf.data() + ntxblk::ENTRY_CT, lv->count);
       tag_->Owner->PageWrite(pa, lv->buf.data(), NTXPAGE);
       tag_->EmptyPage(lv->buf.data());
       lv->count = 0;
@@ -360,12 +355,12 @@ void XBobjSortNTX::AddToNode(int32_t Lvl, int32_t Tag, int32_t Link, const std::
     }
   }
   uint8_t* e = Slot(*lv, lv->count + 1);
-  PutI32(e + ntxblk::RECRD_AX, Tag);
-  PutI32(e + ntxblk::BLOCK_AX, Link);
+  XbPutI32(e + ntxblk::RECRD_AX, Tag);
+  XbPutI32(e + ntxblk::BLOCK_AX, Link);
   std::memset(e + ntxblk::CHAR_FLD, ' ', static_cast<size_t>(kl));
   std::memcpy(e + ntxblk::CHAR_FLD, Value.data(), std::min<size_t>(Value.size(), static_cast<size_t>(kl)));
   ++lv->count;
-  PutI16(lv->buf.data() + ntxblk::ENTRY_CT, lv->count);
+  XbPutI16(lv->buf.data() + ntxblk::ENTRY_CT, lv->count);
 }
 
 void XBobjSortNTX::Finish() {
@@ -380,11 +375,11 @@ void XBobjSortNTX::Finish() {
     std::string up(static_cast<size_t>(kl), ' ');
     if (lv.count > 0) {
       uint8_t* e = Slot(lv, lv.count);
-      rec = GetI32(e + ntxblk::RECRD_AX);
+      rec = XbGetI32(e + ntxblk::RECRD_AX);
       up.assign(reinterpret_cast<char*>(e + ntxblk::CHAR_FLD), static_cast<size_t>(kl));
-      if (l > 0) PutI32(e + ntxblk::RECRD_AX, 0);
+      if (l > 0) XbPutI32(e + ntxblk::RECRD_AX, 0);
     }
-    PutI16(lv.buf.data() + ntxblk::ENTRY_CT, l > 0 ? (lv.count > 0 ? lv.count - 1 : 0) : lv.count);
+    XbPutI16(lv.buf.data() + ntxblk::ENTRY_CT, l > 0 ? (lv.count > 0 ? lv.count - 1 : 0) : lv.count);
     tag_->Owner->PageWrite(pa, lv.buf.data(), NTXPAGE);
     if (!top) AddToNode(static_cast<int32_t>(l) + 1, rec, pa, up);
     levels_[l].reset();
@@ -447,7 +442,7 @@ bool XBobjNTXFile::ExternalChange() {
   if (!DiskFile || !DiskFile->DFFILESHRD) return false;
   uint8_t h[NTXPAGE];
   if (!PageRead(0, h, NTXPAGE)) return false;
-  return GetI16(h + ntxhdr::INDXUPDT) != UpdtCtr;
+  return XbGetI16(h + ntxhdr::INDXUPDT) != UpdtCtr;
 }
 
 void XBobjNTXFile::Zap() {

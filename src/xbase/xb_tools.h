@@ -51,6 +51,13 @@ void STRTRIMR(char* S, size_t Capacity);
 // previous result of the process (waits for the clock when it would be).
 std::string UNIQUE_FIELD();
 
+// S with its ASCII letters in upper case (names of fields, tags, functions).
+inline std::string XbUpper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
 // Byte-order codecs over raw bytes.
 inline uint16_t XbGetLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t XbGetLE32(const uint8_t* p) {
@@ -64,6 +71,11 @@ inline void XbPutLE16(uint8_t* p, uint16_t v) {
 inline void XbPutLE32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
+// The same for the signed fields of the index files.
+inline int16_t XbGetI16(const uint8_t* p) { return static_cast<int16_t>(XbGetLE16(p)); }
+inline int32_t XbGetI32(const uint8_t* p) { return static_cast<int32_t>(XbGetLE32(p)); }
+inline void XbPutI16(uint8_t* p, int32_t v) { XbPutLE16(p, static_cast<uint16_t>(v)); }
+inline void XbPutI32(uint8_t* p, int32_t v) { XbPutLE32(p, static_cast<uint32_t>(v)); }
 inline uint16_t XbGetBE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 // Stores R in 4 bytes, most significant first.
 inline void MakeLeft2RightInt(int32_t R, uint8_t* X) {

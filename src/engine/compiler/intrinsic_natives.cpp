@@ -266,7 +266,7 @@ void _ZaroUStr_GetLen(PParamArray Params, void* Result) { Put<int64_t>(Result, U
 namespace {
 #define ZR_PROC(DECL, ROUTINE) {DECL, &ROUTINE, nullptr}
 #define ZR_FUNC(DECL, ROUTINE) {DECL, nullptr, &ROUTINE}
-constexpr TNativeRow kRows[] = {
+constexpr TNativeRow kIntrinsicRows[] = {
     ZR_PROC("_Write(s: string);", _ZaroWrite),
     ZR_PROC("_Print(s: string);", _ZaroPrint),
     ZR_PROC("_WriteLn();", _ZaroWriteLn),
@@ -316,9 +316,9 @@ constexpr TNativeRow kRows[] = {
 };
 #undef ZR_PROC
 #undef ZR_FUNC
-static_assert(std::size(kRows) == 37);
+static_assert(std::size(kIntrinsicRows) == 37);
 }  // namespace
 
-std::span<const TNativeRow> IntrinsicNativeRows() { return kRows; }
+std::span<const TNativeRow> IntrinsicNativeRows() { return kIntrinsicRows; }
 
 }  // namespace vantrel

@@ -23,7 +23,7 @@ void _ZaroToString_Extended2(PParamArray Params, void* Result) { FloatText(Param
 void _ZaroToString_Extended3(PParamArray Params, void* Result) { FloatText(Params, Result, ffNumber); }
 
 namespace {
-constexpr TNativeRow kRows[] = {
+constexpr TNativeRow kToStringRows[] = {
     {"IntToStr(i:Int64):string;overload", nullptr, &_ZaroToString_Int64},
     {"IntToStr(i:UInt64):string;overload", nullptr, &_ZaroToString_UInt64},
     {"FloatToStr(f:Extended):string;overload", nullptr, &_ZaroToString_Extended},
@@ -33,6 +33,6 @@ constexpr TNativeRow kRows[] = {
 };
 }  // namespace
 
-std::span<const TNativeRow> ToStringNativeRows() { return kRows; }
+std::span<const TNativeRow> ToStringNativeRows() { return kToStringRows; }
 
 }  // namespace vantrel

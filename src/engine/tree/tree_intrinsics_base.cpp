@@ -59,6 +59,12 @@ void PutAll(TZaroTree_Invoke* N, std::vector<TZaroTree_ExprBase*>& A) {
   A.clear();
 }
 
+bool OneArg(TZaroTree_Invoke* N) { return N->Params().size() == 1 && !TZaroTree_Base::IsEmpty(N->Params()[0]); }
+
+void CheckOneArg(TZaroTree_Invoke* N) {
+  if (!OneArg(N)) ZaroExceptionFmt("Wrong number of parameters found, expected %d", {1}, N->GetDocPos());
+}
+
 TZaroTree_ExprBase* WrapToString(TZaroTree_ExprBase* AArg, const TZaroTree_Base* ASource) {
   auto* w = new TZaroTree_Invoke("ToString", ASource);
   w->AddParam(AArg);

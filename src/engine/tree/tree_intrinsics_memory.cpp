@@ -17,12 +17,6 @@ using namespace intrinsics;
 
 namespace {
 
-bool OneArg(TZaroTree_Invoke* N) { return N->Params().size() == 1 && !TZaroTree_Base::IsEmpty(N->Params()[0]); }
-
-void CheckOneArg(TZaroTree_Invoke* N) {
-  if (!OneArg(N)) ZaroExceptionFmt("Wrong number of parameters found, expected %d", {1}, N->GetDocPos());
-}
-
 [[noreturn]] void RaiseVariableExpected(TZaroTree_Invoke* N) {
   const TZaroBaseDeclClass* d[] = {N->Params().empty() ? nullptr : N->Params()[0], N};
   ZaroException("Variable expected", TDecls(d));

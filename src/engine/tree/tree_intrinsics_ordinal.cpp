@@ -26,12 +26,6 @@ TZaroType* ArgType(TZaroTree_Invoke* N) {
   return t;
 }
 
-bool OneArg(TZaroTree_Invoke* N) { return N->Params().size() == 1 && !TZaroTree_Base::IsEmpty(N->Params()[0]); }
-
-void CheckOneArg(TZaroTree_Invoke* N) {
-  if (!OneArg(N)) ZaroExceptionFmt("Wrong number of parameters found, expected %d", {1}, N->GetDocPos());
-}
-
 // The length (or high index) of a string or dynamic array value through
 // the compiler function AName; the result goes where Dest says.
 TResVar CompileLengthCall(TZaroTree_DestExprBase* N, TResVar& Dest, TResVar P, std::string_view AName,

@@ -15,6 +15,10 @@ inline bool IsIntegerKind(EZaroBaseType B) { return B >= ltUInt8 && B <= ltInt64
 std::vector<TZaroTree_ExprBase*> TakeAll(TZaroTree_Invoke* N);
 // Appends A to N's arguments and empties A.
 void PutAll(TZaroTree_Invoke* N, std::vector<TZaroTree_ExprBase*>& A);
+// N has exactly one argument, and it is not empty.
+bool OneArg(TZaroTree_Invoke* N);
+// Raises "Wrong number of parameters found, expected 1" at N unless OneArg.
+void CheckOneArg(TZaroTree_Invoke* N);
 // A call of "ToString" with AArg as its only argument.
 TZaroTree_ExprBase* WrapToString(TZaroTree_ExprBase* AArg, const TZaroTree_Base* ASource);
 

@@ -19,11 +19,6 @@ namespace vantrel {
 
 namespace {
 
-TZaroCompilerBase& NeedCompiler(TZaroCompilerBase* C) {
-  if (C == nullptr || C->Emitter() == nullptr) ZaroException("It's impossible!");
-  return *C;
-}
-
 // The base type of a shared type switched for the length of an operation.
 // The type's display name (AName, its cache) is not kept when it was made
 // in that time: it would name the temporary type ("^AnsiChar" for a
@@ -110,7 +105,7 @@ TResVar TZaroType_DynArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
     // a temporary it needs is a plain pointer, never one of this array
     // type (which would be finalised as an array, and could be a released
     // temporary that still holds a reference).
-    TZaroType_Pointer* elementPointer = NeedCompiler(Compiler()).GetPointerType(PType, false);
+    TZaroType_Pointer* elementPointer = EmittingCompiler(Compiler()).GetPointerType(PType, false);
     TResVar base = ALeft;
     base.VarType = elementPointer;
     {
@@ -134,7 +129,7 @@ TResVar TZaroType_DynArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
 
   TZaroType* rt = ARight.VarType;
   if (Op == op_Assign && BaseType() == ltDynArray && rt != nullptr && CompatibleWith(rt)) {
-    TZaroCompilerBase& c = NeedCompiler(Compiler());
+    TZaroCompilerBase& c = EmittingCompiler(Compiler());
     ADest = NULLRESVAR;
     TResVar target = ALeft;
     TZaroStackTempVar* temp = nullptr;
@@ -161,7 +156,7 @@ TResVar TZaroType_DynArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
 
   if (Op == op_Plus && BaseType() == ltDynArray && rt != nullptr && PType != nullptr &&
       (PType->CompatibleWith(rt) || CompatibleWith(rt))) {
-    TZaroCompilerBase& c = NeedCompiler(Compiler());
+    TZaroCompilerBase& c = EmittingCompiler(Compiler());
     const bool append = PType->CompatibleWith(rt);
     TResVar result = NULLRESVAR;
     result.VarType = this;
@@ -189,7 +184,7 @@ TResVar TZaroType_DynArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
 TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight,
                                     EZaroEvalFlags AFlags, int32_t& AOffset, const TDocPos* APos) {
   if (Op == op_Index) {
-    TZaroCompilerBase& c = NeedCompiler(Compiler());
+    TZaroCompilerBase& c = EmittingCompiler(Compiler());
     RangeCheck(ALeft, ARight, AFlags, AOffset, APos);
     AFlags.Exclude(lefRangeCheck);
     TResVar result;
@@ -230,7 +225,7 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
 
   TZaroType* rt = ARight.VarType;
   if (Op == op_Assign && BaseType() == ltStaticArray && rt != nullptr && CompatibleWith(rt)) {
-    TZaroCompilerBase& c = NeedCompiler(Compiler());
+    TZaroCompilerBase& c = EmittingCompiler(Compiler());
     ADest = NULLRESVAR;
     const int64_t size = GetSize();
     if (ALeft.MemPos() == mpStack && !ALeft.VarPos.ForceVariable()) {
@@ -297,7 +292,7 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
 void TZaroType_StaticArray::Finalize(TResVar AVar, int32_t& AOffset, bool AUseCompiler, const TDocPos* APos) {
   if (AVar.MemPos() == mpNone) return;
   if (AUseCompiler && Compiler() != nullptr) {
-    TZaroCompilerBase& c = NeedCompiler(Compiler());
+    TZaroCompilerBase& c = EmittingCompiler(Compiler());
     TZaroType* i64 = c.GetBaseType(ltInt64);
     if (i64 == nullptr) ZaroException("It's impossible!");
     auto bound = [&](int64_t V) {
@@ -348,7 +343,7 @@ TResVar TZaroType_ShortString::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
                                     EZaroEvalFlags AFlags, int32_t& AOffset, const TDocPos* APos) {
   TZaroType* rt = ARight.VarType;
   if (Op == op_Assign && rt != nullptr && CompatibleWith(rt)) {
-    TZaroCompilerBase& c = NeedCompiler(Compiler());
+    TZaroCompilerBase& c = EmittingCompiler(Compiler());
     auto copyInto = [&](const TResVar& ASrc) {
       TZaroEvalProc proc = GetEvalProc(op_Assign, ltShortString, ltUInt8);
       if (!VALIDEVALFUNCTION(proc)) ZaroException("Invalid evaluation");

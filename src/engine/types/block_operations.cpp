@@ -19,6 +19,11 @@ TResVar PointerOnStack(TZaroCompilerBase& C) { return C.GetTempStackVar(ltPointe
 
 }  // namespace
 
+TZaroCompilerBase& EmittingCompiler(TZaroCompilerBase* C) {
+  if (C == nullptr || C->Emitter() == nullptr) ZaroException("It's impossible!");
+  return *C;
+}
+
 EZaroBaseType UnsignedTypeOfSize(int64_t ASize) {
   switch (ASize) {
     case 1: return ltUInt8;

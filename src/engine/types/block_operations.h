@@ -11,6 +11,10 @@
 
 namespace vantrel {
 
+// *C, which evaluations emit through: "It's impossible!" when C is nil or
+// has no emitter.
+TZaroCompilerBase& EmittingCompiler(TZaroCompilerBase* C);
+
 // UInt8, UInt16, UInt32, UInt64 for sizes 1, 2, 4, 8; ltUnknown otherwise.
 EZaroBaseType UnsignedTypeOfSize(int64_t ASize);
 

@@ -15,11 +15,6 @@ namespace vantrel {
 
 namespace {
 
-TZaroCompilerBase& NeedCompiler(TZaroCompilerBase* C) {
-  if (C == nullptr || C->Emitter() == nullptr) ZaroException("It's impossible!");
-  return *C;
-}
-
 int32_t CodePos(TZaroCompilerBase& C, int32_t AOffset) { return AOffset < 0 ? C.Emitter()->CodeLen() : AOffset; }
 
 TResVar FieldName(TZaroCompilerBase& C, const std::string& AName) {
@@ -45,7 +40,7 @@ TResVar TZaroType_Record::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
         case mpMem: {
           TZaroGlobalVar* gv = ALeft.GlobalVar();
           if (gv == nullptr || gv->Ptr() == nullptr) ZaroException("It's impossible!");
-          TZaroCompilerBase& c = NeedCompiler(Compiler());
+          TZaroCompilerBase& c = EmittingCompiler(Compiler());
           TZaroGlobalVar* view = f.FieldType->NewGlobalVarP(static_cast<char*>(gv->Ptr()) + f.Offset, "", nullptr);
           c.AddManagedVar(view, true);
           result.VarPos.SetMem(view);
@@ -65,7 +60,7 @@ TResVar TZaroType_Record::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
 
   // Assignment.
   if (Op == op_Assign && rt != nullptr && CompatibleWith(rt)) {
-    TZaroCompilerBase& c = NeedCompiler(Compiler());
+    TZaroCompilerBase& c = EmittingCompiler(Compiler());
     const EZaroBaseType asInt = UnsignedTypeOfSize(size);
     const bool whole = !GetInitialization() && rt->Equals(this, true) && size > 0 &&
                        (ALeft.MemPos() != mpStack || asInt != ltUnknown);
@@ -105,7 +100,7 @@ TResVar TZaroType_Record::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
   // Equality.
   if ((Op == op_cmp_Equal || Op == op_cmp_NotEqual) && rt != nullptr &&
       EvalRes(Op, static_cast<TZaroType*>(rt), AFlags) != nullptr) {
-    TZaroCompilerBase& c = NeedCompiler(Compiler());
+    TZaroCompilerBase& c = EmittingCompiler(Compiler());
     const EZaroBaseType asInt = UnsignedTypeOfSize(size);
     const bool whole = !GetInitialization() && rt->Equals(this, true) && size > 0 && GetPadding() == 0;
     if (whole && asInt != ltUnknown) {
