@@ -39,7 +39,7 @@ set(VANTREL_TEST_PCH_HEADERS
   <set> <sstream> <string> <thread> <vector>)
 
 # vantrel_unit_tests(NAME DIR LABEL [DEPS ...]): one GoogleTest binary from
-# every .cpp in DIR, its cases discovered into ctest under LABEL.
+# every .cpp in DIR, its suites ctest tests under LABEL (vantrel_test_suites).
 function(vantrel_unit_tests name dir label)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT srcs)
@@ -50,7 +50,7 @@ endfunction()
 
 # vantrel_unit_test_binary(NAME LABEL SOURCES ... [OBJECTS TARGET] DEPS ...):
 # one GoogleTest binary from SOURCES (and the test objects of TARGET, made by
-# vantrel_unit_test_objects), its cases discovered into ctest under LABEL.
+# vantrel_unit_test_objects), its suites ctest tests under LABEL.
 function(vantrel_unit_test_binary name label)
   cmake_parse_arguments(PARSE_ARGV 2 _arg "" "OBJECTS" "SOURCES;DEPS")
   add_executable(${name} ${_arg_SOURCES})
@@ -59,9 +59,30 @@ function(vantrel_unit_test_binary name label)
   endif()
   target_link_libraries(${name} PRIVATE ${_arg_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   _vantrel_test_compile_settings(${name})
-  gtest_discover_tests(${name} TEST_PREFIX "${name}/"
-    PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "LC_ALL=C"
-    DISCOVERY_TIMEOUT 60)
+  vantrel_test_suites(${name} ${label} ENVIRONMENT "LC_ALL=C")
+endfunction()
+
+# vantrel_test_suites(TARGET LABEL [ENVIRONMENT VAR=VALUE]): the GoogleTest
+# suites of TARGET become ctest tests TARGET/<suite> under LABEL, each
+# running the suite's cases in one process (a process per case cost more
+# than the cases themselves).  A case that needs a process of its own (one
+# that has not started a thread yet, say) is the only case of its suite.
+# The list is made when TARGET is linked; a TARGET not built yet is the
+# failing test TARGET_NOT_BUILT.
+function(vantrel_test_suites target label)
+  cmake_parse_arguments(PARSE_ARGV 2 _arg "" "ENVIRONMENT" "")
+  set(_list ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}> -DTEST_PREFIX=${target}/
+            -DTEST_LABEL=${label} -DTEST_TIMEOUT=300 -DTEST_ENVIRONMENT=${_arg_ENVIRONMENT} -DCTEST_FILE=${_list}
+            -P ${PROJECT_SOURCE_DIR}/cmake/test_suites.cmake
+    BYPRODUCTS ${_list}
+    VERBATIM)
+  file(WRITE ${_include}
+       "if(EXISTS [==[${_list}]==])\n  include([==[${_list}]==])\nelse()\n"
+       "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
 # vantrel_unit_test_objects(NAME SOURCES ... DEPS ...): test files compiled

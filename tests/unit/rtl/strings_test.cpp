@@ -1,6 +1,7 @@
 #include "rtl/strings.h"
 
 #include <gtest/gtest.h>
+#include <sys/single_threaded.h>
 
 #include <cstdio>
 #include <cstring>
@@ -281,7 +282,10 @@ TEST(StringRefCount, AtomicAcrossEightThreads) {
   }
 }
 
-TEST(StringRefCount, CountsHoldWhenASecondThreadStarts) {
+// A suite of its own: ctest runs it in a process that has not started a
+// thread yet, where counts change by plain stores until the second starts.
+TEST(StringRefCountFirstThread, CountsHoldWhenASecondThreadStarts) {
+  if (!__libc_single_threaded) GTEST_SKIP() << "needs a process that has started no thread";
   // Shared on the only thread, released on a second one and on this one
   // while both run, then the last holder frees it.
   void* block = AStrBlockNew("handed over");
