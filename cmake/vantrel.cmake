@@ -24,8 +24,11 @@ endfunction()
 # libraries) is compiled alone, as are those marked
 # SKIP_UNITY_BUILD_INCLUSION.  Names private to a file must therefore be
 # unique within its folder: a clash is a compile error, never a silent mix.
+option(VANTREL_UNITY "Compile the libraries in batches of sources" ON)
 function(vantrel_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(VANTREL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # The test drivers themselves are built with these flags after the build
