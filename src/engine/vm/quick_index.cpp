@@ -145,7 +145,7 @@ int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
   // The index's bytes and the array variable stay apart from T, which the
   // label writes before the instructions would read them again.
   // An array through a pointer: the pointer stays apart from T too (the
-  // label checks where it points).
+  // label reads the variable it points to where the instructions do).
   if (idx == M::Var && Overlap(high, 8, index.at, wide ? 8 : 4)) return -1;
   if (arr != M::Ptr && Overlap(high, 8, array.at, 8)) return -1;
   // P6: index > T, and the jump past the call that raises.

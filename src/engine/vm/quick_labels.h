@@ -74,6 +74,19 @@ VANTREL_VM_INLINE bool KnownBound(TZaroImportedFunc Routine, const uint8_t* Cell
   return false;
 }
 
+// Whether Routine is one of the natives whose result, for a variable that
+// holds a block, lies in the 8 bytes before the block: High of a dynamic
+// array, the length of a string (its High, strings counting from 1).
+static_assert(kDynArrayHighOffset == kStrLengthOffset);
+VANTREL_VM_INLINE bool HeaderBound(TZaroImportedFunc Routine) {
+  if (Routine == &_ZaroHigh) [[likely]]
+    return true;
+  // Kept a branch: the compiler would otherwise make all four compares
+  // every time.
+  asm volatile("");
+  return Routine == &_ZaroAStr_GetLen || Routine == &_ZaroUStr_GetLen || Routine == &_ZaroWStr_GetLen;
+}
+
 // ocInvokeImported_Ptr_Var of 8 bytes of parameters (the decode checked
 // them) whose cell holds High or Length of a dynamic array or the length
 // of a string: the native's result, made here; false, with nothing changed
@@ -98,11 +111,27 @@ VANTREL_VM_INLINE bool BoundCall(TMachine& m, TVmRegs& r) {
 template <M D, M L, M R>
 inline constexpr const TRecordLayout& kEvalRecord = *kOpcodeInfo[EvalOpcode(D, L, R)].record;
 
+// An index of type X at Where, as the comparisons with the Int64 bounds
+// take it.
+template <EZaroBaseType X>
+VANTREL_VM_INLINE int64_t IndexValue(const uint8_t* Where) {
+  return static_cast<int64_t>(eval::LoadExtendedInt<X>(Where));
+}
+
 // The shape of array mode A, index mode I and index type X (Scaled or
-// Bytes) at r.code, which the decode matched: true when it ran, false, with
-// nothing written but the published registers, when the plain instructions
-// must run instead (another routine in the call's cell, an index outside
-// the array or string).
+// Bytes) at r.code, which the decode matched: true when it ran, false when
+// the plain instructions must run instead (another routine in the call's
+// cell, an index outside the array or string), with nothing written but
+// the published registers and, for an array through a pointer, the
+// address P0 pushes (which P0 then writes again).
+//
+// An array through a pointer may lie anywhere, T and the stack above the
+// top included: its variable is read where the instructions read it, after
+// what they wrote before, so that it gives what it gives them.
+//
+// Each value is read where it is used and each address made where it is
+// written: the loop's registers are few, and a value kept from the start
+// costs a spill and a reload.
 template <M A, M I, EZaroBaseType X, bool Scaled>
 VANTREL_VM_INLINE bool ElementAddress(TMachine& m, TVmRegs& r) {
   constexpr const TRecordLayout& kAddr = kEvalRecord<M::Stk, A, M::Ptr>;
@@ -113,57 +142,51 @@ VANTREL_VM_INLINE bool ElementAddress(TMachine& m, TVmRegs& r) {
   constexpr uint32_t kAt1 = OCSIZE + kAddr.size, kAt2 = kAt1 + OCSIZE + kHigh.size;
   constexpr uint32_t kAt6 = kAt2 + OCSIZE + kBelow.size + kIndexLowerSkip;
   constexpr uint32_t kAtQ = kAt6 + OCSIZE + kAbove.size + IndexRaiseSkip(X == ltInt64);
+  constexpr int kT = kAt1 + OCSIZE + FieldAt<kHigh>("VOFFSETD");
   const uint8_t* const p0 = r.code;
-  const uint8_t* const p1 = p0 + kAt1;
-  const uint8_t* const p2 = p0 + kAt2;
-  const uint8_t* const q = p0 + kAtQ;
   // The call reads the routine and the array variable: a fault is the
   // call's, with the argument pushed.
-  m.CODE = p1;
+  m.CODE = p0 + kAt1;
   m.STACKPOS = r.sp + 8;
-  const auto* routine = VmLoad<const uint8_t*>(p1 + OCSIZE + FieldAt<kHigh>("PTRS"));
-  uint8_t* const top = r.stk + r.sp;
-  uint8_t* const array = OperandAddr<kAddr, A, Role::L>(r, p0 + OCSIZE, top);
-  if constexpr (A == M::PVar) {
-    // The instructions read the array variable again after T and the stack
-    // above the top are written: a pointer to either is theirs to follow.
-    uint8_t* const t = r.frame + VmLoad<uint64_t>(p1 + OCSIZE + FieldAt<kHigh>("VOFFSETD"));
-    if ((array < t + 8 && t < array + 8) || (array < top + 8 && top < array + 8)) [[unlikely]]
-      return false;
-  }
-  int64_t high;
-  if (!KnownBound(VmLoad<TZaroImportedFunc>(routine), array, high)) [[unlikely]]
-    return false;
+  uint8_t* const array = OperandAddr<kAddr, A, Role::L>(r, p0 + OCSIZE, nullptr);
+  // P0's push, before the call reads through it.
+  if constexpr (A == M::PVar) VmStore<uint64_t>(r.stk + r.sp, reinterpret_cast<uintptr_t>(array));
+  const auto routine = VmLoad<TZaroImportedFunc>(VmLoad<const uint8_t*>(p0 + kAt1 + OCSIZE + FieldAt<kHigh>("PTRS")));
+  // A nil block (an empty array or string) has no index in range.
   const uint64_t block = VmLoad<uint64_t>(array);
+  if (block == 0 || !HeaderBound(routine)) [[unlikely]]
+    return false;
+  const int64_t high = VmLoad<int64_t>(reinterpret_cast<const uint8_t*>(block) + kDynArrayHighOffset);
   // The index is read once: the label writes nothing it could be read from
   // (the decode keeps T off it) before the instructions would read it again.
-  uint8_t index[8];
-  std::memcpy(index, OperandAddr<kBelow, I, Role::L>(r, p2 + OCSIZE, top), X == ltInt64 ? 8 : 4);
-  const auto* low = VmLoad<const uint8_t*>(p2 + OCSIZE + FieldAt<kBelow>("PTRR"));
-  if (eval::NumericCompare<eval::kOp_LT, X, ltInt64>::Evaluate(index, low) ||
-      eval::NumericCompare<eval::kOp_GT, X, ltInt64>::Evaluate(index, &high)) [[unlikely]]
+  const uint8_t* const p2 = p0 + kAt2;
+  const int64_t index = IndexValue<X>(OperandAddr<kBelow, I, Role::L>(r, p2 + OCSIZE, nullptr));
+  if (index < VmLoad<int64_t>(VmLoad<const uint8_t*>(p2 + OCSIZE + FieldAt<kBelow>("PTRR"))) || index > high)
+      [[unlikely]]
     return false;
   // In range: both conditional jumps are taken, to P6 and to Q.
-  VmStore<int64_t>(r.frame + VmLoad<uint64_t>(p1 + OCSIZE + FieldAt<kHigh>("VOFFSETD")), high);
+  VmStore<int64_t>(r.frame + VmLoad<uint64_t>(p0 + kT), high);
+  const uint8_t* const q = p0 + kAtQ;
   if constexpr (Scaled) {
     constexpr const TRecordLayout& kMul = kEvalRecord<M::Stk, I, M::Ptr>;
     constexpr const TRecordLayout& kAdd = kEvalRecord<M::Var, A, M::Stk>;
     // The offset stays above the top, where the multiplication pushed it
     // over the call's argument and the comparisons' results.
-    uint8_t offset[8];
-    eval::Arith<eval::kOp_MUL, X, ltInt64>::Run(offset, index,
-                                                 VmLoad<const uint8_t*>(q + OCSIZE + FieldAt<kMul>("PTRR")));
-    std::memcpy(top, offset, 8);
+    const uint64_t offset =
+        static_cast<uint64_t>(index) * VmLoad<uint64_t>(VmLoad<const uint8_t*>(q + OCSIZE + FieldAt<kMul>("PTRR")));
+    VmStore<uint64_t>(r.stk + r.sp, offset);
     const uint8_t* const q2 = q + OCSIZE + kMul.size;
-    VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q2 + OCSIZE + FieldAt<kAdd>("VOFFSETD")),
-                      block + VmLoad<uint64_t>(offset));
+    const uint64_t base = A == M::PVar ? VmLoad<uint64_t>(array) : block;
+    VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q2 + OCSIZE + FieldAt<kAdd>("VOFFSETD")), base + offset);
     r.code = q2 + OCSIZE + kAdd.size;
   } else {
     constexpr const TRecordLayout& kAdd = kEvalRecord<M::Var, A, I>;
     // Above the top: the call's argument under the comparisons' false.
-    VmStore<uint64_t>(top, reinterpret_cast<uintptr_t>(array) & ~uint64_t{0xFFFFFFFF});
+    if constexpr (A != M::PVar) VmStore<uint64_t>(r.stk + r.sp, reinterpret_cast<uintptr_t>(array));
+    VmStore<uint32_t>(r.stk + r.sp, 0);
+    const uint64_t base = A == M::PVar ? VmLoad<uint64_t>(array) : block;
     VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q + OCSIZE + FieldAt<kAdd>("VOFFSETD")),
-                      block + eval::LoadExtendedInt<X>(index));
+                      base + static_cast<uint64_t>(index));
     r.code = q + OCSIZE + kAdd.size;
   }
   return true;
@@ -179,14 +202,12 @@ VANTREL_VM_INLINE bool StaticElementAddress(TVmRegs& r) {
   constexpr const TRecordLayout& kTest = kEvalRecord<M::Stk, I, M::Ptr>;
   constexpr uint32_t kAt4 = OCSIZE + kTest.size + kIndexLowerSkip;
   constexpr uint32_t kAtQ = kAt4 + OCSIZE + kTest.size + IndexRaiseSkip(X == ltInt64);
+  constexpr int kBound = OCSIZE + FieldAt<kTest>("PTRR");
   const uint8_t* const p0 = r.code;
-  const uint8_t* const p4 = p0 + kAt4;
-  uint8_t* const top = r.stk + r.sp;
   // The index is read once: the decode keeps B off it.
-  uint8_t index[8];
-  std::memcpy(index, OperandAddr<kTest, I, Role::L>(r, p0 + OCSIZE, top), X == ltInt64 ? 8 : 4);
-  if (eval::NumericCompare<eval::kOp_LT, X, ltInt64>::Evaluate(index, VmLoad<const uint8_t*>(p0 + OCSIZE + FieldAt<kTest>("PTRR"))) ||
-      eval::NumericCompare<eval::kOp_GT, X, ltInt64>::Evaluate(index, VmLoad<const uint8_t*>(p4 + OCSIZE + FieldAt<kTest>("PTRR")))) [[unlikely]]
+  const int64_t index = IndexValue<X>(OperandAddr<kTest, I, Role::L>(r, p0 + OCSIZE, nullptr));
+  if (index < VmLoad<int64_t>(VmLoad<const uint8_t*>(p0 + kBound)) ||
+      index > VmLoad<int64_t>(VmLoad<const uint8_t*>(p0 + kAt4 + kBound))) [[unlikely]]
     return false;
   const uint8_t* q = p0 + kAtQ;
   // The array's address, into B or from it.
@@ -194,31 +215,29 @@ VANTREL_VM_INLINE bool StaticElementAddress(TVmRegs& r) {
   if constexpr (B != EStaticArray::Held) {
     constexpr M A = B == EStaticArray::Ptr ? M::Ptr : B == EStaticArray::Var ? M::Var : M::PVar;
     constexpr const TRecordLayout& kAddr = kEvalRecord<M::Var, A, M::Ptr>;
-    address = reinterpret_cast<uintptr_t>(OperandAddr<kAddr, A, Role::L>(r, q + OCSIZE, top));
+    address = reinterpret_cast<uintptr_t>(OperandAddr<kAddr, A, Role::L>(r, q + OCSIZE, nullptr));
     VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q + OCSIZE + FieldAt<kAddr>("VOFFSETD")), address);
     q += OCSIZE + kAddr.size;
   }
   if constexpr (Scaled) {
     constexpr const TRecordLayout& kMul = kEvalRecord<M::Stk, I, M::Ptr>;
     constexpr const TRecordLayout& kAdd = kEvalRecord<M::Var, M::Var, M::Stk>;
-    uint8_t offset[8];
-    eval::Arith<eval::kOp_MUL, X, ltInt64>::Run(offset, index,
-                                                 VmLoad<const uint8_t*>(q + OCSIZE + FieldAt<kMul>("PTRR")));
-    std::memcpy(top, offset, 8);
+    const uint64_t offset =
+        static_cast<uint64_t>(index) * VmLoad<uint64_t>(VmLoad<const uint8_t*>(q + OCSIZE + FieldAt<kMul>("PTRR")));
+    VmStore<uint64_t>(r.stk + r.sp, offset);
     const uint8_t* const q2 = q + OCSIZE + kMul.size;
     if constexpr (B == EStaticArray::Held)
       address = VmLoad<uint64_t>(r.frame + VmLoad<uint64_t>(q2 + OCSIZE + FieldAt<kAdd>("VOFFSETL")));
-    VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q2 + OCSIZE + FieldAt<kAdd>("VOFFSETD")),
-                      address + VmLoad<uint64_t>(offset));
+    VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q2 + OCSIZE + FieldAt<kAdd>("VOFFSETD")), address + offset);
     r.code = q2 + OCSIZE + kAdd.size;
   } else {
     constexpr const TRecordLayout& kAdd = kEvalRecord<M::Var, M::Var, I>;
     // Above the top: the upper comparison's false.
-    VmStore<uint32_t>(top, 0);
+    VmStore<uint32_t>(r.stk + r.sp, 0);
     if constexpr (B == EStaticArray::Held)
       address = VmLoad<uint64_t>(r.frame + VmLoad<uint64_t>(q + OCSIZE + FieldAt<kAdd>("VOFFSETL")));
     VmStore<uint64_t>(r.frame + VmLoad<uint64_t>(q + OCSIZE + FieldAt<kAdd>("VOFFSETD")),
-                      address + eval::LoadExtendedInt<X>(index));
+                      address + static_cast<uint64_t>(index));
     r.code = q + OCSIZE + kAdd.size;
   }
   return true;

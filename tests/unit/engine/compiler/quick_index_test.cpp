@@ -430,12 +430,16 @@ const TEdge kStringEdges[] = {
      "i := 1; while i <= Length(s) do begin c := c + Ord(s[i]) + Length(u); i := i + 1; end; s := ''; u := ''; "
      "WriteLn(c, ' ', Length(s), ' ', Length(u));"},
     {"written in the loop", "for i := 1 to n do begin s[i] := 'b'; u[i] := s[i]; end; WriteLn(s[n], u[1]);"},
+    {"WideString to its last character", "for i := 1 to n do c := c + Ord(v[i]); WriteLn(c, ' ', v[n]);"},
+    {"WideString one past the end", "for i := 1 to n + 1 do c := c + Ord(v[i]); WriteLn(c);"},
+    {"WideString character 0", "for w := n downto 0 do c := c + Ord(v[w]); WriteLn(c);"},
+    {"WideString emptied in the loop", "for i := 1 to n do begin if i = 4000 then v := ''; c := c + Ord(v[i]); end;"},
 };
 
 std::string StringEdgeScript(const char* Body) {
-  return ScriptOf("s: string; u: UnicodeString; i: Integer; w: Int64; c: Int64",
+  return ScriptOf("s: string; u: UnicodeString; v: WideString; i: Integer; w: Int64; c: Int64",
                   "s := ''; u := ''; for i := 1 to n do begin s := s + Chr(97 + i mod 26); "
-                  "u := u + Chr(97 + i mod 26); end; c := 0;",
+                  "u := u + Chr(97 + i mod 26); end; v := u; c := 0;",
                   Body);
 }
 
