@@ -345,11 +345,14 @@ class TMachine {
     return;
   }
   // No helper lambda: in the dispatch loop the compiler may leave one out
-  // of line, a call per pair of 4-byte values.
-  if (N % 8 != 0) VmStore<uint32_t>(Dst, VmLoad<uint32_t>(Src));
-  if (N >= 8)
+  // of line, a call per pair of 4-byte values.  From 8 bytes on, the first
+  // and the last 8 (overlapping for 12).
+  if (N >= 8) {
+    VmStore<uint64_t>(Dst, VmLoad<uint32_t>(Src) | uint64_t{VmLoad<uint32_t>(Src + 4)} << 32);
     VmStore<uint64_t>(Dst + N - 8, VmLoad<uint32_t>(Src + N - 8) | uint64_t{VmLoad<uint32_t>(Src + N - 4)} << 32);
-  if (N == 16) VmStore<uint64_t>(Dst, VmLoad<uint32_t>(Src) | uint64_t{VmLoad<uint32_t>(Src + 4)} << 32);
+  } else if (N != 0) {
+    VmStore<uint32_t>(Dst, VmLoad<uint32_t>(Src));
+  }
 }
 [[gnu::always_inline]] inline void VmZero(uint8_t* Dst, std::size_t N) {
   if (N >= 8 && N <= 16) {
