@@ -385,8 +385,8 @@ const TRoutineOpening* TMachine::LearnOpening(TCodePos Target) {
   }
   if (static_cast<std::size_t>(CODEBASE + CODELEN - open.BODY) >= kOp8 &&
       VmLoad<uint32_t>(open.BODY) == ocInitStackLen) {
-    open.RESERVE = true;
     open.RESERVESIZE = static_cast<uint32_t>(VmLoad<uint64_t>(open.BODY + OCSIZE));
+    open.SKIP = static_cast<uint8_t>(kOp8);
   }
   TRoutineOpening& slot = OPENINGS[(Target >> 2) % kOpeningSlots];
   slot = open;

@@ -66,6 +66,17 @@ struct TINJUMP {
   std::exception_ptr OBJ;
   const uint8_t* POS = nullptr;
   uintptr_t JUMPSAFE = 0;
+
+  // Nothing pending: no exception and no jump, tested as one word where an
+  // empty exception_ptr is a null pointer (GCC's library).
+  bool Idle() const {
+#if defined(__GLIBCXX__)
+    static_assert(sizeof(std::exception_ptr) == sizeof(uintptr_t));
+    return (VmLoad<uintptr_t>(reinterpret_cast<const uint8_t*>(&OBJ)) | JUMPSAFE) == 0;
+#else
+    return !OBJ && JUMPSAFE == 0;
+#endif
+  }
 };
 
 struct TTryRecord {
@@ -102,7 +113,9 @@ struct TVarStackEntry {
 // How a routine opens, as every call of it reads it: its frame's try block
 // (the ocIncTry at ENTRY), then usually the growth by its locals (ocGrowVar,
 // or ocGrowVarAndInit when ZERO) and the operand-stack reserve
-// (ocInitStackLen at BODY when RESERVE).  Read from the code at a routine's
+// (ocInitStackLen at BODY, SKIP bytes long).  A call whose operand stack
+// already holds RESERVESIZE bytes above the arguments starts SKIP bytes past
+// BODY; without a reserve both are 0.  Read from the code at a routine's
 // first call; an empty slot has ENTRY nil.
 struct TRoutineOpening {
   const uint8_t* ENTRY = nullptr;
@@ -110,8 +123,9 @@ struct TRoutineOpening {
   uint32_t LOCALS = 0;
   uint32_t RESERVESIZE = 0;  // the reserve's size, as the reserve tests it
   bool ZERO = false;
-  bool RESERVE = false;
+  uint8_t SKIP = 0;
 };
+static_assert(OCSIZE + 8 <= UINT8_MAX);
 
 // The openings of the routines a run calls, a slot per code position (4
 // bytes apart, wrapping): a second routine on a taken slot replaces the
@@ -256,7 +270,8 @@ class TMachine {
   // the operand stack at height Sp.
   void PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp);
   // A script call and its callee's opening, when both take the common path;
-  // false, with nothing changed, otherwise (DoIncCall then makes the call).
+  // false, with nothing changed, otherwise (the caller then tests the target
+  // and DoIncCall makes the call).
   bool EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target, uint32_t ParamSize);
   // The opening of the routine at Target (Target < CODELEN), read into its
   // slot; nil when the routine does not open as routines do.
@@ -330,11 +345,14 @@ class TMachine {
     return;
   }
   // No helper lambda: in the dispatch loop the compiler may leave one out
-  // of line, a call per pair of 4-byte values.
-  if (N % 8 != 0) VmStore<uint32_t>(Dst, VmLoad<uint32_t>(Src));
-  if (N >= 8)
+  // of line, a call per pair of 4-byte values.  From 8 bytes on, the first
+  // and the last 8 (overlapping for 12).
+  if (N >= 8) {
+    VmStore<uint64_t>(Dst, VmLoad<uint32_t>(Src) | uint64_t{VmLoad<uint32_t>(Src + 4)} << 32);
     VmStore<uint64_t>(Dst + N - 8, VmLoad<uint32_t>(Src + N - 8) | uint64_t{VmLoad<uint32_t>(Src + N - 4)} << 32);
-  if (N == 16) VmStore<uint64_t>(Dst, VmLoad<uint32_t>(Src) | uint64_t{VmLoad<uint32_t>(Src + 4)} << 32);
+  } else if (N != 0) {
+    VmStore<uint32_t>(Dst, VmLoad<uint32_t>(Src));
+  }
 }
 [[gnu::always_inline]] inline void VmZero(uint8_t* Dst, std::size_t N) {
   if (N >= 8 && N <= 16) {
@@ -377,20 +395,20 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
 // SettleFrame).
 [[gnu::always_inline]] inline bool TMachine::EnterCall(TVmRegs& r, uint32_t RecSize, TCodePos Target,
                                                            uint32_t ParamSize) {
-  constexpr std::size_t kOp8 = OCSIZE + 8;
-  if (CALLSTACKPOS >= CALLROOM || TRYSTACKPOS >= TRYROOM || INJUMP.OBJ || INJUMP.JUMPSAFE != 0) [[unlikely]]
+  if (CALLSTACKPOS >= CALLROOM || TRYSTACKPOS >= TRYROOM || !INJUMP.Idle()) [[unlikely]]
     return false;
-  // Target < CODELEN: tested by the caller.  The slot's ENTRY stands for
-  // the routine's first instruction from here on (one value fewer to keep).
+  // The slot's ENTRY stands for the routine's first instruction from here
+  // on (one value fewer to keep).  Only a target inside the code, and not
+  // at its start, ever fills a slot: one that matches needs no range test.
   const TRoutineOpening* open = &OPENINGS[(Target >> 2) % kOpeningSlots];
-  if (open->ENTRY != CODEBASE + Target) [[unlikely]] {
+  if (reinterpret_cast<uintptr_t>(open->ENTRY) != reinterpret_cast<uintptr_t>(CODEBASE) + Target) [[unlikely]] {
+    if (Target == 0 || Target >= CODELEN) [[unlikely]]
+      return false;
     open = LearnOpening(Target);
     if (open == nullptr) [[unlikely]]
       return false;
   }
   const uint32_t locals = open->LOCALS;
-  const bool zero = open->ZERO;
-  const uint8_t* body = open->BODY;
   if (uint64_t{VARSTACKLEN} + ParamSize + locals > VARSIZE) [[unlikely]]
     return false;
   const uint32_t sp = r.sp - ParamSize;
@@ -401,9 +419,10 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
   c.STACKP = sp;
   c.ENTRY = open->ENTRY;
   c.TRYP = TRYSTACKPOS;
-  // The record's pending part is empty (a return empties it); only the
-  // position of a caught exception moves into it.
-  c.JUMP.POS = INJUMP.POS;
+  // The callee starts with nothing pending.  The caller had nothing pending
+  // but maybe the position of an exception it caught, which a return does
+  // not bring back: the record's POS counts only with its OBJ, which a call
+  // made here leaves empty.
   INJUMP.POS = nullptr;
   VARSTACKPOS = VARSTACKLEN;
   VARSTACKLEN += ParamSize + locals;
@@ -411,8 +430,10 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
   VmCopyPushed(frame, r.stk + sp, ParamSize);
   FRAMEENTRY = nullptr;
   PushTry(open->ENTRY, true, sp);
-  if (zero) VmZero(frame + ParamSize, locals);
-  if (open->RESERVE && STACK.size() >= sp + open->RESERVESIZE) body += kOp8;
+  if (open->ZERO) VmZero(frame + ParamSize, locals);
+  // Past the reserve when the operand stack has room for it.
+  const uint8_t* body = open->BODY;
+  if (STACK.size() >= sp + open->RESERVESIZE) body += open->SKIP;
   r.code = body;
   r.sp = sp;
   r.frame = frame;
@@ -420,18 +441,20 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
 }
 
 [[gnu::always_inline]] inline bool TMachine::LeaveCall(TVmRegs& r) {
-  if (CALLSTACKPOS == 0 || VARSTACKPOS == 0 || INJUMP.OBJ || INJUMP.JUMPSAFE != 0) [[unlikely]]
+  const uint32_t calls = CALLSTACKPOS;
+  const uint32_t frameAt = VARSTACKPOS;
+  if (calls == 0 || frameAt == 0 || !INJUMP.Idle()) [[unlikely]]
     return false;
-  TCallRecord& c = CALLSTACK[CALLSTACKPOS - 1];
-  if (c.JUMP.OBJ || c.JUMP.JUMPSAFE != 0) [[unlikely]]
+  const TCallRecord& c = CALLSTACK.data()[calls - 1];
+  if (!c.JUMP.Idle()) [[unlikely]]
     return false;
-  VARSTACKLEN = VARSTACKPOS;
-  --CALLSTACKPOS;
-  c.JUMP.POS = nullptr;
-  VARSTACKPOS = c.VARSTACKP;
+  const uint32_t callerFrame = c.VARSTACKP;
+  VARSTACKLEN = frameAt;
+  CALLSTACKPOS = calls - 1;
+  VARSTACKPOS = callerFrame;
   r.code = c.CALLEDFROM;
   r.sp = c.STACKP;
-  r.frame = FrameAddr();
+  r.frame = VARBASE + callerFrame;
   return true;
 }
 

@@ -546,6 +546,41 @@ TEST_F(VmTest, CallToZeroChangesNothing) {
   EXPECT_TRUE(rec.log.empty());
 }
 
+// A call whose target is no routine raises "Invalid jump", also after a
+// routine was entered whose opening took the target's slot in the table of
+// openings (positions 2048 bytes apart share a slot): the code's start, a
+// target past the code's end on the routine's slot, the end itself.
+TEST_F(VmTest, NoRoutineIsEnteredOnARoutinesSlot) {
+  const char* const names[] = {"start", "past the end", "end"};
+  for (bool sw : {false, true}) {
+    for (int which = 0; which < 3; ++which) {
+      SCOPED_TRACE(std::string(sw ? "switch " : "goto ") + names[which]);
+      rec.Clear();
+      Program p;
+      uint64_t* r = p.Cell(0);
+      uint64_t* bad = p.Cell(0);
+      p.e._IncCall_Ptr(r, 0);
+      p.CatchRecorded([&] {
+        p.e._IncCall_Ptr(bad, 0);
+        p.Log("never");
+      });
+      p.Log("after");
+      p.e._Op(ocNone, nullptr);
+      while (p.Here() % 2048 != 0) p.e._Op(ocNone, nullptr);
+      const int32_t routine = Routine(p, [&] { p.Log("routine"); });
+      *r = static_cast<uint64_t>(routine);
+      const uint64_t end = static_cast<uint64_t>(p.Here()) + OCSIZE;  // Run appends an ocNone
+      const uint64_t targets[] = {0, static_cast<uint64_t>(routine) + 2048, end};
+      ASSERT_GT(targets[1], end);
+      *bad = targets[which];
+      p.Run({}, 0, sw);
+      EXPECT_EQ(rec.log, (Log{"routine", "after"}));
+      EXPECT_EQ(rec.calls.size(), 1u);
+      EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Invalid jump");
+    }
+  }
+}
+
 // A routine that ends the run (a safe jump to ENDJUMP), called from a
 // finally part that runs for a pending in-code safe jump, ends the run after
 // the remaining finally parts.
