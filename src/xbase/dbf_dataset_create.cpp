@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <iostream>
 #include <set>
 
 #include "data/db_messages.h"
@@ -65,7 +64,9 @@ bool ParseLine(const std::string& Line, FieldLine& F) {
 
 bool AskOverwrite() {
   if (!ConsolePromptsAllowed()) return false;
-  std::cout << XbMessage(XBERROVERWRITETABLE) << "\n" << std::flush;
+  const std::string prompt = XbMessage(XBERROVERWRITETABLE) + "\n";
+  std::fputs(prompt.c_str(), stdout);
+  std::fflush(stdout);
   std::string answer;
   int c;
   while ((c = std::getchar()) != EOF && c != '\n') answer += static_cast<char>(c);
