@@ -265,17 +265,19 @@ std::pair<const void*, std::size_t> VariantArgs(void* slot) {
 }
 
 void NativePrintF(PParamArray P) {
-  const auto [v, count] = VariantArgs(P[1]);
+  // Not a structured binding: clang before 16 cannot capture one.
+  const std::pair<const void*, std::size_t> args = VariantArgs(P[1]);
   WithTextBuffer([&](std::string& text) {
-    SPrintF(text, AStrView(P[0]), v, count);
+    SPrintF(text, AStrView(P[0]), args.first, args.second);
     WriteOutput(text);
   });
 }
 
 void NativeFormat(PParamArray P, void* Result) {
-  const auto [v, count] = VariantArgs(P[1]);
+  // Not a structured binding: clang before 16 cannot capture one.
+  const std::pair<const void*, std::size_t> args = VariantArgs(P[1]);
   WithTextBuffer([&](std::string& text) {
-    SPrintF(text, AStrView(P[0]), v, count);
+    SPrintF(text, AStrView(P[0]), args.first, args.second);
     AStrSetText(Result, text);
   });
 }
