@@ -4,7 +4,9 @@
 #include <sys/single_threaded.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,10 +284,20 @@ TEST(StringRefCount, AtomicAcrossEightThreads) {
   }
 }
 
-// A suite of its own: ctest runs it in a process that has not started a
-// thread yet, where counts change by plain stores until the second starts.
+// Counts change by plain stores until a process starts its second thread.
+// The case needs a process that has started none: in any other it runs
+// itself again in a fresh copy of this program (ctest, which runs the suite
+// alone, gives it one at once).
 TEST(StringRefCountFirstThread, CountsHoldWhenASecondThreadStarts) {
-  if (!__libc_single_threaded) GTEST_SKIP() << "needs a process that has started no thread";
+  if (!__libc_single_threaded) {
+    ASSERT_EQ(std::getenv("VANTREL_FIRST_THREAD_CHILD"), nullptr) << "the fresh process has started a thread";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "VANTREL_FIRST_THREAD_CHILD=1 '" + self +
+                                "' --gtest_filter=StringRefCountFirstThread.CountsHoldWhenASecondThreadStarts"
+                                " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return;
+  }
   // Shared on the only thread, released on a second one and on this one
   // while both run, then the last holder frees it.
   void* block = AStrBlockNew("handed over");
@@ -307,6 +319,7 @@ TEST(StringRefCountFirstThread, CountsHoldWhenASecondThreadStarts) {
     holders[1] = extra;
   }
   t.join();
+  EXPECT_FALSE(__libc_single_threaded);
   EXPECT_EQ(StrBlockRefCount(block), 3);
   holders.clear();
   EXPECT_EQ(StrBlockRefCount(block), 1);
