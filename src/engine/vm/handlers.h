@@ -194,16 +194,12 @@ VANTREL_VM_INLINE void JmpRIf(TMachine& m, TVmRegs& r) {
 }
 
 // An evaluation whose result an ocJmpRIf32_Stk / ocJmpRIfNot32_Stk (IfNot)
-// takes at once, both made here as the two instructions would make them;
-// false, with the comparison made, when the run flag stops the run before
-// the jump.
+// takes at once, both made here as the two instructions would make them (a
+// stop requested meanwhile is seen after the jump).
 template <const TRecordLayout& Rec, M D, M L, M R, typename Runner, bool Raises, bool IfNot>
-VANTREL_VM_INLINE bool EvalThenJump(TMachine& m, TVmRegs& r, const std::atomic<TInitBool>& Run) {
+VANTREL_VM_INLINE void EvalThenJump(TMachine& m, TVmRegs& r) {
   Eval<Rec, D, L, R, Runner, Raises>(m, r);
-  if (!GoOn(Run)) [[unlikely]]
-    return false;
   JmpRIf<kOperandCodeOffset, IfNot, 32, M::Stk>(m, r);
-  return true;
 }
 
 // The cell holding a call's routine address or code position.

@@ -23,7 +23,7 @@ namespace vm {
 // the result lies where the jump reads it (as the compiler always places
 // it: the last four bytes of the stack after the comparison).
 template <const TRecordLayout& Rec, M D, M L, M R, typename Runner, bool Raises, bool IfNot>
-VANTREL_VM_INLINE bool CompareThenJump(TMachine& m, TVmRegs& r, const std::atomic<TInitBool>& Run) {
+VANTREL_VM_INLINE void CompareThenJump(TMachine& m, TVmRegs& r) {
   constexpr auto plain = [](M x) { return x == M::Ptr || x == M::Var || x == M::PVar || x == M::Stk; };
   if constexpr (D == M::Stk && plain(L) && plain(R) && requires(const void* p) { Runner::Evaluate(p, p); }) {
     // As Eval: published for a pointer read or a raise.
@@ -38,8 +38,6 @@ VANTREL_VM_INLINE bool CompareThenJump(TMachine& m, TVmRegs& r, const std::atomi
     VmStore<EvalBool>(dest, v ? -1 : 0);
     r.sp += static_cast<uint32_t>(VmLoad<int64_t>(o + FieldAt<Rec>("STACKINC")));
     r.code = o + Rec.size;
-    if (!GoOn(Run)) [[unlikely]]
-      return false;
     r.sp -= 4;
     // A branch, not a select: the truth must not wait for the read back.
     bool truth;
@@ -48,9 +46,8 @@ VANTREL_VM_INLINE bool CompareThenJump(TMachine& m, TVmRegs& r, const std::atomi
     else
       truth = VmLoad<uint32_t>(r.stk + r.sp) != 0;
     r.code += truth != IfNot ? VmLoad<TCodeOffset>(r.code + OCSIZE) : static_cast<TCodeOffset>(OCSIZE + 8);
-    return true;
   } else {
-    return EvalThenJump<Rec, D, L, R, Runner, Raises, IfNot>(m, r, Run);
+    EvalThenJump<Rec, D, L, R, Runner, Raises, IfNot>(m, r);
   }
 }
 

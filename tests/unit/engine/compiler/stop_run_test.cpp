@@ -158,5 +158,56 @@ TEST(StopRun, StoppedAtRandomPointsEndsCleanly) {
   }
 }
 
+// An endless loop of arithmetic, element addresses and comparisons, which
+// the loop runs inline without a call out of it, still sees a stop from
+// another thread: at its jumps, if nowhere else.
+constexpr const char* kEndless = R"(program stop_endless;
+var
+  a: array of Integer;
+  i, j: Integer;
+  x: Double;
+begin
+  SetLength(a, 16);
+  i := 0;
+  x := 0.0;
+  while i >= 0 do
+  begin
+    j := (i * 3) mod 16;
+    a[j] := a[j] + i;
+    x := x * 0.5 + j;
+    if x > 1000.0 then x := 0.0;
+    i := (i + 1) mod 100000;
+  end;
+  WriteLn('never');
+end.
+)";
+
+TEST(StopRun, EndlessInlineLoopIsStopped) {
+  for (const TInitBool flag : {bFalse, bChain}) {
+    SCOPED_TRACE(flag == bFalse ? "stop" : "chain");
+    auto c = NewBaseCompiler(kEndless, ECompilerOptionsSet{0xFAFF});
+    c->Compile(false);
+    c->SetDoContinue(bTrue);
+    std::atomic<bool> started{false};
+    std::thread stopper([&] {
+      while (!started.load()) std::this_thread::yield();
+      Spin(1u << 22);
+      c->SetDoContinue(flag);
+    });
+    std::string error;
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    try {
+      started = true;
+      RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
+    } catch (const zrException& e) {
+      error = e.Message();
+    }
+    stopper.join();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(error, "");
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::test
