@@ -124,6 +124,34 @@ void Spin(uint32_t N) {
   for (uint32_t i = 0; i < N; ++i) sink.fetch_add(i, std::memory_order_relaxed);
 }
 
+// What a run of C's code printed, and the message it ended with ("" for
+// none), when another thread sets the run's flag to Flag after about Delay
+// rounds of Spin from the run's start.
+struct TStoppedRun {
+  std::string Output, Error;
+};
+TStoppedRun RunStopped(TZaroCompiler& C, TInitBool Flag, uint32_t Delay) {
+  C.SetDoContinue(bTrue);
+  std::atomic<bool> started{false};
+  std::thread stopper([&] {
+    while (!started.load()) std::this_thread::yield();
+    Spin(Delay);
+    C.SetDoContinue(Flag);
+  });
+  TStoppedRun run;
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  try {
+    started = true;
+    RunCode(C, C.Emitter()->Code(), static_cast<std::size_t>(C.Emitter()->CodeLen()));
+  } catch (const zrException& e) {
+    run.Error = e.Message();
+  }
+  stopper.join();
+  run.Output = testing::internal::GetCapturedStdout();
+  return run;
+}
+
 TEST(StopRun, StoppedAtRandomPointsEndsCleanly) {
   std::mt19937 rng(0x5709);
   for (const TStopCase& tc : kStopCases) {
@@ -133,27 +161,9 @@ TEST(StopRun, StoppedAtRandomPointsEndsCleanly) {
     if (tc.Declare) tc.Declare(*c);
     c->Compile(false);
     for (int run = 0; run < 24; ++run) {
-      c->SetDoContinue(bTrue);
       // Delays spread from the first instructions to deep into the loop.
       const uint32_t delay = std::uniform_int_distribution<uint32_t>(0, 1u << (run % 20))(rng);
-      std::atomic<bool> started{false};
-      std::thread stopper([&] {
-        while (!started.load()) std::this_thread::yield();
-        Spin(delay);
-        c->SetDoContinue(tc.Flag);
-      });
-      std::string error;
-      std::fflush(stdout);
-      testing::internal::CaptureStdout();
-      try {
-        started = true;
-        RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
-      } catch (const zrException& e) {
-        error = e.Message();
-      }
-      stopper.join();
-      testing::internal::GetCapturedStdout();
-      EXPECT_EQ(error, "") << "delay " << delay;
+      EXPECT_EQ(RunStopped(*c, tc.Flag, delay).Error, "") << "delay " << delay;
     }
   }
 }
@@ -187,25 +197,9 @@ TEST(StopRun, EndlessInlineLoopIsStopped) {
     SCOPED_TRACE(flag == bFalse ? "stop" : "chain");
     auto c = NewBaseCompiler(kEndless, ECompilerOptionsSet{0xFAFF});
     c->Compile(false);
-    c->SetDoContinue(bTrue);
-    std::atomic<bool> started{false};
-    std::thread stopper([&] {
-      while (!started.load()) std::this_thread::yield();
-      Spin(1u << 22);
-      c->SetDoContinue(flag);
-    });
-    std::string error;
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    try {
-      started = true;
-      RunCode(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()));
-    } catch (const zrException& e) {
-      error = e.Message();
-    }
-    stopper.join();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(error, "");
+    const TStoppedRun run = RunStopped(*c, flag, 1u << 22);
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Error, "");
   }
 }
 
