@@ -8,6 +8,7 @@ function(vantrel_library name dir)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     vantrel_unity(${name})
+    vantrel_precompiled(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARGN} Threads::Threads)
   else()
@@ -31,10 +32,38 @@ function(vantrel_unity target)
   endif()
 endfunction()
 
+# vantrel_precompiled(TARGET): TARGET's sources start from the standard
+# headers the libraries use most, precompiled once for every library by the
+# target vantrel_lib_pch (parsing them took about a second of each source's
+# compile, more than the rest of many).  Only standard headers: none reads a
+# definition of the project, so one header serves every layout, and none
+# adds a static initialiser (no <iostream>).
+option(VANTREL_PCH "Precompile the standard headers the libraries share" ON)
+set(VANTREL_LIB_PCH_HEADERS
+  <algorithm> <array> <atomic> <bit> <cctype> <cerrno> <charconv> <chrono> <cmath> <cstddef> <cstdint> <cstdio>
+  <cstdlib> <cstring> <ctime> <exception> <functional> <initializer_list> <iterator> <limits> <map> <memory>
+  <mutex> <new> <optional> <set> <span> <string> <string_view> <thread> <type_traits> <unordered_map>
+  <unordered_set> <utility> <vector>)
+function(vantrel_precompiled target)
+  if(NOT VANTREL_PCH)
+    return()
+  endif()
+  if(NOT TARGET vantrel_lib_pch)
+    set(_src ${CMAKE_BINARY_DIR}/vantrel_lib_pch.cpp)
+    if(NOT EXISTS ${_src})
+      file(WRITE ${_src} "// The libraries' precompiled header is made with this target.\n")
+    endif()
+    add_library(vantrel_lib_pch OBJECT ${_src})
+    target_precompile_headers(vantrel_lib_pch PRIVATE ${VANTREL_LIB_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vantrel_lib_pch)
+endfunction()
+
 # The test drivers themselves are built with these flags after the build
-# type's (the last -O wins): -O1 compiles them in about two thirds of the
-# time.  The libraries they test keep the build type's flags.
-set(VANTREL_TEST_CXX_FLAGS -O1 CACHE STRING "Extra compile flags of the GoogleTest drivers")
+# type's (the last -O wins): unoptimised, they compile in about two thirds
+# of the time -O1 takes, and their own code is a small part of any test's
+# run.  The libraries they test keep the build type's flags.
+set(VANTREL_TEST_CXX_FLAGS -O0 CACHE STRING "Extra compile flags of the GoogleTest drivers")
 
 set(VANTREL_TEST_PCH_HEADERS
   <gtest/gtest.h> <gmock/gmock.h>

@@ -304,7 +304,9 @@ std::string ShowServerHelp(std::string_view OwnPath) {
     out.append(s);
     out += '\n';
   };
-  line(std::string(kBrelvoxEngine) + " v" + std::string(kVantrelVersion) + " " + std::string(kBrelvoxBuild));
+  std::string title(kBrelvoxEngine);
+  title.append(" v").append(kVantrelVersion).append(" ").append(kBrelvoxBuild);
+  line(title);
   line("Built " __DATE__ " " __TIME__ ".");
   line("Copyright (c) the Vantrel developers.");
   line("");

@@ -125,7 +125,8 @@ std::string PADR(const std::string& Strn, int32_t Lth) {
 std::string STRIP_FLIP(const std::string& S) {
   size_t e = S.size();
   while (e > 0 && S[e - 1] == ' ') --e;
-  std::string t = S.substr(0, e) + " ";
+  std::string t(S, 0, e);
+  t += ' ';
   const size_t tilde = t.find('~');
   if (tilde == std::string::npos) return t;
   std::string after = t.substr(tilde + 1);
