@@ -118,7 +118,7 @@ bool Overlap(uint64_t a, uint64_t n, uint64_t b, uint64_t m) { return a < b + m 
 
 bool QuickBoundsLinked() {
   return _ZaroHigh != nullptr && _ZaroLength != nullptr && _ZaroAStr_GetLen != nullptr &&
-         _ZaroWStr_GetLen != nullptr && _ZaroUStr_GetLen != nullptr;
+         _ZaroWStr_GetLen != nullptr && _ZaroUStr_GetLen != nullptr && _ZaroOrdChar != nullptr;
 }
 
 int32_t QuickIndexAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {

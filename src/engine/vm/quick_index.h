@@ -107,14 +107,15 @@ static_assert(InstructionLength(ocEval_VarD_VarL_PtrR) == InstructionLength(ocEv
               InstructionLength(ocEval_StkD_VarL_PtrR) == InstructionLength(ocEval_StkD_PtrL_PtrR));
 
 // The natives the labels tell apart by address: High and Length of a
-// dynamic array, the lengths of the string kinds.  They belong to the
-// compiler's library, above the machine's: the references are weak, and a
-// machine linked without them never takes a shape.
+// dynamic array, the lengths of the string kinds, Ord of a character.  They
+// belong to the compiler's library, above the machine's: the references are
+// weak, and a machine linked without them never takes a shape.
 [[gnu::weak]] void _ZaroHigh(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroLength(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroAStr_GetLen(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroWStr_GetLen(PParamArray Params, void* Result);
 [[gnu::weak]] void _ZaroUStr_GetLen(PParamArray Params, void* Result);
+[[gnu::weak]] void _ZaroOrdChar(PParamArray Params, void* Result);
 
 // Whether those natives are linked with the machine: without them no label
 // stands for them.

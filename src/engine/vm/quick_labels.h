@@ -1,16 +1,21 @@
 // The work of the dispatch loop's fused labels beyond single evaluations:
-// a comparison with the conditional jump on its result, and a checked
-// element address (the shapes of quick_index.h).  Internal to the loop.
+// a comparison with the conditional jump on its result, a checked element
+// address (the shapes of quick_index.h), and the result of a simple native
+// made without calling it.  Internal to the loop.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/native_args.h"
 #include "engine/eval/numeric_compare.h"
 #include "engine/eval/numeric_procs.h"
 #include "engine/vm/handlers.h"
 #include "engine/vm/quick_index.h"
 #include "rtl/dynarray.h"
+#include "rtl/extended.h"
+#include "rtl/math_ext.h"
 #include "rtl/strings.h"
 
 namespace vantrel {
@@ -51,26 +56,6 @@ VANTREL_VM_INLINE void CompareThenJump(TMachine& m, TVmRegs& r) {
   }
 }
 
-// The upper bound that the call of a checked index returns, read from the
-// variable at Cell as the call would read it, when Routine is one of the
-// natives the label knows: High of a dynamic array, the length of a string
-// (1-based).  False for any other routine.
-VANTREL_VM_INLINE bool KnownBound(TZaroImportedFunc Routine, const uint8_t* Cell, int64_t& Bound) {
-  if (Routine == &_ZaroHigh) [[likely]] {
-    Bound = DynArrayHigh(DynArraySlotGet(Cell));
-    return true;
-  }
-  if (Routine == &_ZaroAStr_GetLen) {
-    Bound = AStrLength(Cell);
-    return true;
-  }
-  if (Routine == &_ZaroUStr_GetLen || Routine == &_ZaroWStr_GetLen) {
-    Bound = UStrLength(Cell);
-    return true;
-  }
-  return false;
-}
-
 // Whether Routine is one of the natives whose result, for a variable that
 // holds a block, lies in the 8 bytes before the block: High of a dynamic
 // array, the length of a string (its High, strings counting from 1).
@@ -85,21 +70,45 @@ VANTREL_VM_INLINE bool HeaderBound(TZaroImportedFunc Routine) {
 }
 
 // ocInvokeImported_Ptr_Var of 8 bytes of parameters (the decode checked
-// them) whose cell holds High or Length of a dynamic array or the length
-// of a string: the native's result, made here; false, with nothing changed
-// but the published registers, for any other routine.
+// them) whose cell holds one of the natives below: the native's result,
+// made here, at the native's width; false, with nothing changed but the
+// published registers, for any other routine, and for a square root the
+// native must make itself (of a negative number or a NaN, which raises).
+// The routines are asked for in the order of how often scripts call them:
+// Ord of a character, High of a dynamic array, Sqrt (of the math unit), the
+// length of an AnsiString, Length of a dynamic array, the length of a wide
+// string.  Each costs every other routine a compare: those seldom called
+// are left to their natives.
 VANTREL_VM_INLINE bool BoundCall(TMachine& m, TVmRegs& r) {
   constexpr const TRecordLayout& kCall = TOC_Invoke_Ptr_Var;
   Publish(m, r);  // the cell and the variable are read through pointers
   const uint8_t* const o = r.code + OCSIZE;
   const auto routine = VmLoad<TZaroImportedFunc>(VmLoad<const uint8_t*>(o + FieldAt<kCall>("PTRS")));
   const auto* cell = VmLoad<const uint8_t*>(r.stk + r.sp - 8);
-  int64_t v;
-  if (routine == &_ZaroLength)
-    v = DynArrayLength(DynArraySlotGet(cell));
-  else if (!KnownBound(routine, cell, v)) [[unlikely]]
+  uint8_t* const dest = r.frame + VmLoad<uint64_t>(o + FieldAt<kCall>("VOFFSETD"));
+  if (routine == &_ZaroOrdChar) {
+    *dest = *cell;  // a UInt8 from the character's byte
+  } else if (routine == &_ZaroHigh) {
+    VmStore<int64_t>(dest, DynArrayHigh(DynArraySlotGet(cell)));
+  } else if (routine == &NativeFunc<&MathSqrt>) {
+    const Extended x = LoadExtended(cell);
+    // Not below zero (+0, -0 and +Inf included): the root raises no flag.
+    if (!std::isgreaterequal(x, 0.0L)) [[unlikely]]
+      return false;
+    // The x87 root, as the native takes it, without the library call that
+    // the compiler keeps for a NaN result.
+    Extended root = x;
+    asm("fsqrt" : "+t"(root));
+    StoreExtended(dest, root);
+  } else if (routine == &_ZaroAStr_GetLen) {
+    VmStore<int64_t>(dest, AStrLength(cell));
+  } else if (routine == &_ZaroLength) {
+    VmStore<int64_t>(dest, DynArrayLength(DynArraySlotGet(cell)));
+  } else if (routine == &_ZaroUStr_GetLen || routine == &_ZaroWStr_GetLen) {
+    VmStore<int64_t>(dest, UStrLength(cell));
+  } else {
     return false;
-  VmStore<int64_t>(r.frame + VmLoad<uint64_t>(o + FieldAt<kCall>("VOFFSETD")), v);
+  }
   r.sp -= 8;
   r.code = o + kCall.size;
   return true;

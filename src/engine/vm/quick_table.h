@@ -27,9 +27,10 @@
 //   QuickStaticIndex(k)
 //                      the k-th static array shape of quick_index.h
 //   kQuickBound        an ocInvokeImported_Ptr_Var of 8 bytes of parameters:
-//                      High or Length of a dynamic array, or the length of
-//                      a string, made inline when the call's cell holds
-//                      that native (any other routine is called)
+//                      High or Length of a dynamic array, the length of a
+//                      string, Ord of a character or Sqrt, made inline when
+//                      the call's cell holds that native (any other routine
+//                      is called)
 //
 // An entry names what the bytes at its slot are (the opcode, and for an
 // evaluation its PROC), never what the decode thought it was reading: a jump

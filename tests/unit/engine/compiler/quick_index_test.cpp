@@ -17,6 +17,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/compiler/intrinsic_natives.h"
+#include "engine/compiler/syslib_natives.h"
 #include "engine/eval/eval_procs.h"
 #include "engine/vm/interpreter.h"
 #include "engine/vm/quick_index.h"
@@ -503,6 +504,33 @@ std::string StaticEdgeScript(const char* Body) {
                   "for i := 0 to 99 do begin a[i] := i; r.v[i] := 2 * i; end; p := @r; s := 0;", Body);
 }
 
+// The one-byte ordinals, of which the call label makes Ord of a character
+// itself (and leaves Chr and Ord of a Boolean to their natives): P(n) has
+// s: string (every byte from #0 to #255 once), u: WideString (wide
+// characters from 0 up to $FFFF, above 255 most of them), i, k: Integer,
+// c: Char, w: WideChar, b: Boolean, the bytes lo, o, hi side by side, and
+// t: Int64.
+const TEdge kNativeEdges[] = {
+    {"Ord of every byte", "for k := 1 to 40 do for i := 1 to 256 do begin o := Ord(s[i]); t := t + o * i; end; "
+                          "WriteLn(t, ' ', Ord(s[1]), ' ', Ord(s[256]));"},
+    {"Ord of wide characters", "for k := 1 to 40 do for i := 1 to Length(u) do begin w := u[i]; o := Ord(w); "
+                               "t := t + o * i; end; WriteLn(t);"},
+    {"Chr of every byte", "for i := 0 to 10 * n do begin c := Chr(i mod 256); t := t + Ord(c) * (i mod 7); end; "
+                          "c := Chr(0); Write(t, ' ', Ord(c)); c := Chr(255); WriteLn(' ', Ord(c));"},
+    {"Ord of a Boolean", "for i := 0 to 10 * n do begin b := i mod 3 = 0; o := Ord(b); t := t + o; end; "
+                         "b := False; WriteLn(t, ' ', Ord(b));"},
+    {"one byte written", "for i := 1 to 40 * 256 do begin o := Ord(s[i mod 256 + 1]); t := t + o + lo + hi; end; "
+                         "WriteLn(t, ' ', lo, ' ', o, ' ', hi);"},
+};
+
+std::string NativeEdgeScript(const char* Body) {
+  return ScriptOf("s: string; u: WideString; i, k: Integer; c: Char; w: WideChar; b: Boolean; lo, o, hi: UInt8; "
+                  "t: Int64",
+                  "s := ''; for i := 0 to 255 do s := s + Chr(i); u := ''; "
+                  "for i := 0 to 255 do u := u + WideChar(i * 257); lo := 7; hi := 9; t := 0;",
+                  Body);
+}
+
 TEST(QuickIndex, RunsAsThePlainInstructionsAtTheEdges) {
   std::vector<std::pair<std::string, std::string>> scripts;
   for (const TEdge& e : kEdges) scripts.emplace_back(e.name, EdgeScript(e.body));
@@ -510,6 +538,7 @@ TEST(QuickIndex, RunsAsThePlainInstructionsAtTheEdges) {
   for (const TEdge& e : kRowEdges) scripts.emplace_back(e.name, RowEdgeScript(e.body));
   for (const TEdge& e : kStaticEdges) scripts.emplace_back(std::string("static ") + e.name, StaticEdgeScript(e.body));
   for (const TEdge& e : kStringEdges) scripts.emplace_back(std::string("string ") + e.name, StringEdgeScript(e.body));
+  for (const TEdge& e : kNativeEdges) scripts.emplace_back(std::string("native ") + e.name, NativeEdgeScript(e.body));
   for (const auto& [name, src] : scripts) {
     const TRun plain = CompileRun(src, true);
     const TRun quick = CompileRun(src, false);
@@ -549,6 +578,51 @@ TEST(QuickIndex, AnotherRoutineInTheCallsCellRuns) {
   EXPECT_EQ(quick, CompileRun(src, true, patch));
   EXPECT_EQ(quick.Out, "");
   EXPECT_NE(quick.Error.find("Index out of range (index:5999, low:0, high:5998)"), std::string::npos) << quick.Error;
+}
+
+// The same for a native the label makes itself: with the cell of every call
+// of Ord of a character holding a routine that gives one more, the routine
+// runs.
+void OrdOneHigher(PParamArray Params, void* Result) {
+  uint8_t v;
+  std::memcpy(&v, Params[0], 1);
+  v += 1;
+  std::memcpy(Result, &v, 1);
+}
+
+TEST(QuickIndex, AnotherRoutineInAnOrdinalsCellRuns) {
+  static void* cell = reinterpret_cast<void*>(&OrdOneHigher);
+  const std::string src = NativeEdgeScript(kNativeEdges[0].body);
+  auto patch = [](TZaroCompiler& C) {
+    auto* code = static_cast<uint8_t*>(C.Emitter()->Code());
+    const std::vector<uint8_t> copy = CodeOf(C);
+    const std::size_t ptrs = OCSIZE + TOC_Invoke_Ptr_Var.Offset("PTRS");
+    int patched = 0;
+    for (std::size_t at = 0; at + 4 <= copy.size();) {
+      const uint32_t op = OpAt(copy, at);
+      if (op > kLastOpcode) break;
+      if (op == ocInvokeImported_Ptr_Var) {
+        void* routine;
+        const void* source;
+        std::memcpy(&source, copy.data() + at + ptrs, 8);
+        std::memcpy(&routine, source, 8);
+        if (routine == reinterpret_cast<void*>(&_ZaroOrdChar)) {
+          const void* to = &cell;
+          std::memcpy(code + at + ptrs, &to, 8);
+          ++patched;
+        }
+      }
+      at += InstructionLength(static_cast<opCode>(op));
+    }
+    EXPECT_GT(patched, 0);
+  };
+  const TRun quick = CompileRun(src, false, patch);
+  EXPECT_EQ(quick, CompileRun(src, true, patch));
+  EXPECT_EQ(quick.Error, "");
+  // Each byte i - 1 counts as i, the last (255) as 0: 40 times the sum of
+  // i * i over 1 .. 255, and 1 and 0 for the first and the last (the
+  // plain native gives 223692800 0 255).
+  EXPECT_EQ(quick.Out, "222387200 1 0\n");
 }
 
 }  // namespace
