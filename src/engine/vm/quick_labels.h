@@ -69,6 +69,13 @@ VANTREL_VM_INLINE bool HeaderBound(TZaroImportedFunc Routine) {
   return Routine == &_ZaroAStr_GetLen || Routine == &_ZaroUStr_GetLen || Routine == &_ZaroWStr_GetLen;
 }
 
+// The variable that an ocInvokeImported_Ptr_Var with operands at O writes
+// its result to.  Made in each branch that writes it: a routine left to its
+// native does without it.
+VANTREL_VM_INLINE uint8_t* CallResult(const TVmRegs& r, const uint8_t* o) {
+  return r.frame + VmLoad<uint64_t>(o + FieldAt<TOC_Invoke_Ptr_Var>("VOFFSETD"));
+}
+
 // ocInvokeImported_Ptr_Var of 8 bytes of parameters (the decode checked
 // them) whose cell holds one of the natives below: the native's result,
 // made here, at the native's width; false, with nothing changed but the
@@ -85,11 +92,10 @@ VANTREL_VM_INLINE bool BoundCall(TMachine& m, TVmRegs& r) {
   const uint8_t* const o = r.code + OCSIZE;
   const auto routine = VmLoad<TZaroImportedFunc>(VmLoad<const uint8_t*>(o + FieldAt<kCall>("PTRS")));
   const auto* cell = VmLoad<const uint8_t*>(r.stk + r.sp - 8);
-  uint8_t* const dest = r.frame + VmLoad<uint64_t>(o + FieldAt<kCall>("VOFFSETD"));
   if (routine == &_ZaroOrdChar) {
-    *dest = *cell;  // a UInt8 from the character's byte
+    *CallResult(r, o) = *cell;  // a UInt8 from the character's byte
   } else if (routine == &_ZaroHigh) {
-    VmStore<int64_t>(dest, DynArrayHigh(DynArraySlotGet(cell)));
+    VmStore<int64_t>(CallResult(r, o), DynArrayHigh(DynArraySlotGet(cell)));
   } else if (routine == &NativeFunc<&MathSqrt>) {
     const Extended x = LoadExtended(cell);
     // Not below zero (+0, -0 and +Inf included): the root raises no flag.
@@ -99,13 +105,13 @@ VANTREL_VM_INLINE bool BoundCall(TMachine& m, TVmRegs& r) {
     // the compiler keeps for a NaN result.
     Extended root = x;
     asm("fsqrt" : "+t"(root));
-    StoreExtended(dest, root);
+    StoreExtended(CallResult(r, o), root);
   } else if (routine == &_ZaroAStr_GetLen) {
-    VmStore<int64_t>(dest, AStrLength(cell));
+    VmStore<int64_t>(CallResult(r, o), AStrLength(cell));
   } else if (routine == &_ZaroLength) {
-    VmStore<int64_t>(dest, DynArrayLength(DynArraySlotGet(cell)));
+    VmStore<int64_t>(CallResult(r, o), DynArrayLength(DynArraySlotGet(cell)));
   } else if (routine == &_ZaroUStr_GetLen || routine == &_ZaroWStr_GetLen) {
-    VmStore<int64_t>(dest, UStrLength(cell));
+    VmStore<int64_t>(CallResult(r, o), UStrLength(cell));
   } else {
     return false;
   }
