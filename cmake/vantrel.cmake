@@ -72,7 +72,7 @@ endfunction()
 set(VANTREL_TEST_CXX_FLAGS -O0 CACHE STRING "Extra compile flags of the GoogleTest drivers")
 
 set(VANTREL_TEST_PCH_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h>
+  <gtest/gtest.h>
   <algorithm> <cstdint> <cstdio> <cstring> <filesystem> <fstream> <functional> <map> <memory>
   <set> <sstream> <string> <thread> <vector>)
 
@@ -95,7 +95,7 @@ function(vantrel_unit_test_binary name label)
   if(_arg_OBJECTS)
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:${_arg_OBJECTS}>)
   endif()
-  target_link_libraries(${name} PRIVATE ${_arg_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${_arg_DEPS} GTest::gtest GTest::gtest_main)
   _vantrel_test_compile_settings(${name})
   vantrel_test_suites(${name} ${label} ENVIRONMENT "LC_ALL=C")
 endfunction()
@@ -129,7 +129,7 @@ endfunction()
 function(vantrel_unit_test_objects name)
   cmake_parse_arguments(PARSE_ARGV 1 _arg "" "" "SOURCES;DEPS")
   add_library(${name} OBJECT ${_arg_SOURCES})
-  target_link_libraries(${name} PRIVATE ${_arg_DEPS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${_arg_DEPS} GTest::gtest)
   _vantrel_test_compile_settings(${name})
 endfunction()
 
@@ -145,13 +145,15 @@ function(_vantrel_test_flags target)
   target_compile_options(${target} PRIVATE ${VANTREL_TEST_CXX_FLAGS})
 endfunction()
 
-# GoogleTest, GoogleMock and the standard headers the tests use most are
-# precompiled once, by the target vantrel_test_pch, and every test target
-# reuses that header (one made per target cost some ten CPU-seconds each).
+# GoogleTest and the standard headers the tests use most are precompiled
+# once, by the target vantrel_test_pch, and every test target reuses that
+# header (one made per target cost some ten CPU-seconds each).  No test uses
+# GoogleMock: its header would add a fifth to the header's size and to the
+# time every test compile spends loading it.
 function(_vantrel_test_compile_settings target)
   if(NOT TARGET vantrel_test_pch)
     _vantrel_pch_library(vantrel_test_pch "The test drivers'")
-    target_link_libraries(vantrel_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_link_libraries(vantrel_test_pch PRIVATE GTest::gtest)
     _vantrel_test_flags(vantrel_test_pch)
     target_precompile_headers(vantrel_test_pch PRIVATE ${VANTREL_TEST_PCH_HEADERS})
   endif()

@@ -15,14 +15,14 @@ namespace {
 
 using pdftest::Inline;
 
-struct ValueCase {
+struct TPdfValueCase {
   const char* Name;
   std::unique_ptr<TPdfObject> (*Make)();
   std::string Bytes;
 };
 
 TEST(PdfValues, ByteForms) {
-  const ValueCase cases[] = {
+  const TPdfValueCase cases[] = {
       {"empty dictionary", [] { return std::unique_ptr<TPdfObject>(new TPdfDictionary(nullptr)); }, "<<\r\n>>"},
       {"empty array", [] { return std::unique_ptr<TPdfObject>(new TPdfArray(nullptr)); }, "[]"},
       {"empty string", [] { return std::unique_ptr<TPdfObject>(new TPdfString("")); }, "()"},

@@ -9,23 +9,20 @@
 #include <string>
 #include <type_traits>
 
+#include "fp_operands.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
 
 namespace vantrel {
 namespace {
 
-template <class T>
-T V(T x) {
-  volatile T v = x;
-  return v;
-}
+using test::kInvalidOp;
+using test::V;
 Currency V(Currency c) {
   volatile int64_t v = c.count;
   return Currency{v};
 }
 
-const std::string kInvalidOp = "EInvalidOp: Invalid floating point operation";
 
 // The count, or the error text.
 template <class F>

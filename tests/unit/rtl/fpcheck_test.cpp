@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "rtl/exceptions.h"
+#include "fp_operands.h"
 
 namespace vantrel {
 namespace {
@@ -80,7 +81,6 @@ std::string Show(uint64_t v) { return "u" + std::to_string(v); }
 std::string Show(bool v) { return v ? "true" : "false"; }
 
 const std::string kZeroDivide = "EZeroDivide: Division by zero";
-const std::string kInvalidOp = "EInvalidOp: Invalid floating point operation";
 const std::string kOverflow = "EOverflow: Floating point overflow";
 const std::string kDivByZero = "EDivByZero: Division by zero";
 
@@ -98,13 +98,8 @@ std::string Outcome(const Row& row) {
   }
 }
 
-// Operands come through volatile reads so that nothing is folded at compile
-// time: the operations must run on the processor.
-template <class T>
-T V(T x) {
-  volatile T v = x;
-  return v;
-}
+using test::kInvalidOp;
+using test::V;
 
 const Extended kInf = std::numeric_limits<Extended>::infinity();
 const Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();

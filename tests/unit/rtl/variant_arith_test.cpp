@@ -20,7 +20,7 @@ const char* OpName(VarOp op) {
   return names[static_cast<int>(op)];
 }
 
-struct Case {
+struct TArithCase {
   ScopedVariant left;
   VarOp op;
   ScopedVariant right;
@@ -28,7 +28,7 @@ struct Case {
 };
 
 TEST(VariantArith, Results) {
-  const Case cases[] = {
+  const TArithCase cases[] = {
       {VInt(2), VarOp::Add, VInt(3), "Integer 5"},
       {VInt(2147483647), VarOp::Add, VInt(1), "Int64 2147483648"},
       {VI64(INT64_MAX), VarOp::Add, VInt(1), "UInt64 9223372036854775808"},
@@ -86,7 +86,7 @@ TEST(VariantArith, Results) {
       {VInt(-8), VarOp::Shr, VInt(1), "Int64 9223372036854775804"},  // logical on 64 bits
       {VU64(UINT64_MAX), VarOp::Shr, VInt(60), "UInt64 15"},
   };
-  for (const Case& c : cases) {
+  for (const TArithCase& c : cases) {
     ScopedVariant dest = VStr("old");  // a destination holding a string is released
     VarBinaryOp(dest.get(), c.left.get(), c.right.get(), c.op);
     EXPECT_EQ(Describe(*dest.get()), c.result)

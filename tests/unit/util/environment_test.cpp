@@ -52,16 +52,6 @@ int64_t SampleUnixSeconds() {
   return static_cast<int64_t>(ENCODEDATE(2024, 3, 5) - UnixDateDelta) * 86400 + 7 * 3600 + 4 * 60 + 9;
 }
 
-std::string RunCommand(const std::string& cmd) {
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "";
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
-
 TEST(EnvironmentDates, EncodeDecodeAndUnix) {
   EXPECT_EQ(ENCODEDATE(2000, 2, 29), 36585);
   EXPECT_EQ(ENCODEDATE(1899, 12, 30), 0);
@@ -208,7 +198,7 @@ TEST(EnvironmentUuid, TextFormsAndVersion) {
   std::string a = MAKEUUID(), b = MAKEUUID();
   EXPECT_TRUE(std::regex_match(a, shape)) << a;
   EXPECT_NE(a, b);
-  EXPECT_EQ(RunCommand("python3 -c 'import uuid,sys; print(uuid.UUID(sys.argv[1]).version)' " + a), "1\n");
+  EXPECT_EQ(test::Capture("python3 -c 'import uuid,sys; print(uuid.UUID(sys.argv[1]).version)' " + a), "1\n");
   std::string raw = RAWUUID();
   EXPECT_TRUE(std::regex_match(raw, std::regex("^[0-9A-F]{32}$"))) << raw;
   EXPECT_EQ(MAKEUUIDPACKED().size(), 16u);

@@ -52,16 +52,6 @@ int ChildTryLock(const std::string& path) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string RunCommand(const std::string& cmd) {
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "";
-  std::string out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
-
 TEST(XbaseText, Soundex) {
   struct {
     const char* in;
@@ -176,7 +166,7 @@ TEST_F(XbaseFiles, RecordLocksAreSeenByOtherProcesses) {
   ASSERT_TRUE(XBSYSLOCKFILE(fd, 100, 10));
 
   const std::string listed =
-      RunCommand("lslocks -n -r -o PID,TYPE,MODE,START,END -p " + std::to_string(getpid()) + " 2>/dev/null");
+      test::Capture("lslocks -n -r -o PID,TYPE,MODE,START,END -p " + std::to_string(getpid()) + " 2>/dev/null");
   EXPECT_NE(listed.find(std::to_string(getpid()) + " POSIX WRITE 100 109"), std::string::npos) << listed;
 
   EXPECT_EQ(ChildTryLock(path), 1);

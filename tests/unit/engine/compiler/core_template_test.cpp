@@ -57,12 +57,12 @@ void ExpectSameCode(const std::string& Source, const std::string& What, bool Tem
 
 // Scripts that call every core routine and share the literals, system
 // routines and names the routines use.
-struct TScriptCase {
+struct TTemplateScript {
   const char* What;
   const char* Source;
   bool Template = true;
 };
-const TScriptCase kScripts[] = {
+const TTemplateScript kTemplateScripts[] = {
     {"empty", "begin end."},
     {"to string of enumerations, sets and arrays", R"(
 type
@@ -199,7 +199,7 @@ end.)"},
 };
 
 TEST(CoreTemplate, GivesTheCodeOfTheTextForTheseScripts) {
-  for (const TScriptCase& c : kScripts) ExpectSameCode(c.Source, c.What, c.Template);
+  for (const TTemplateScript& c : kTemplateScripts) ExpectSameCode(c.Source, c.What, c.Template);
 }
 
 // Every script of the script tests; those that need a unit fail alike.

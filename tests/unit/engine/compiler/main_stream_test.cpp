@@ -53,7 +53,7 @@ std::string Repeat(const std::string& S, int N) {
   return r;
 }
 
-struct TCase {
+struct TStreamCase {
   const char* Name;
   std::string Src;
   bool Fails;
@@ -63,7 +63,7 @@ struct TCase {
 
 TEST(MainStream, SameCodeOutputAndMessages) {
   const std::string head = "var x, z: Integer; s: string; r: Double;\nbegin\n  x := 0; z := 0; s := '';\n";
-  const TCase cases[] = {
+  const TStreamCase cases[] = {
       {"assignments", head + Repeat("  x := x + 1;\n", 40) + "  WriteLn(x);\nend.\n", false, true},
       {"calls and strings",
        head + Repeat("  s := s + IntToStr(x) + ','; x := (x * 3 + 1) mod 7; r := r + x / 2;\n", 20) +
@@ -112,7 +112,7 @@ TEST(MainStream, SameCodeOutputAndMessages) {
        head + Repeat("  x := x + 1;\n", 10) + "end;\nWriteLn(x);\nbegin\n  WriteLn(x + 1);\nend.\n", false, true},
   };
   bool hinted = false;
-  for (const TCase& t : cases) {
+  for (const TStreamCase& t : cases) {
     SCOPED_TRACE(t.Name);
     const TOutcome streamed = CompileRunWith(t.Src, 1);
     const TOutcome plain = CompileRunWith(t.Src, 0);

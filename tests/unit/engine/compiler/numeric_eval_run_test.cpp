@@ -153,13 +153,13 @@ begin
 end.
 )";
 
-struct TRunResult {
+struct TDispatchRun {
   std::string Out;
   std::string Error;
 };
 
-TRunResult CompileAndRun(bool SwitchDispatch, const std::string& Source = kTypedProgram) {
-  TRunResult r;
+TDispatchRun CompileAndRun(bool SwitchDispatch, const std::string& Source = kTypedProgram) {
+  TDispatchRun r;
   std::fflush(stdout);
   testing::internal::CaptureStdout();
   try {
@@ -181,8 +181,8 @@ TRunResult CompileAndRun(bool SwitchDispatch, const std::string& Source = kTyped
 }
 
 TEST(NumericEvaluations, BothDispatchFormsPrintTheSame) {
-  const TRunResult quick = CompileAndRun(false);
-  const TRunResult plain = CompileAndRun(true);
+  const TDispatchRun quick = CompileAndRun(false);
+  const TDispatchRun plain = CompileAndRun(true);
   EXPECT_EQ(quick.Error, "");
   EXPECT_EQ(plain.Error, "");
   EXPECT_EQ(quick.Out, plain.Out);
@@ -219,7 +219,7 @@ TEST(NumericEvaluations, MixedIntegerWidthsPrintTheSameInBothForms) {
   for (std::size_t p; (p = want.find("EDivByZero: Division by zero at line ")) != std::string::npos;)
     want.replace(p, want.find('\n', p) - p, "raised");
   for (bool switchDispatch : {false, true}) {
-    const TRunResult run = CompileAndRun(switchDispatch, source);
+    const TDispatchRun run = CompileAndRun(switchDispatch, source);
     EXPECT_EQ(run.Error, "") << switchDispatch;
     EXPECT_EQ(run.Out, want) << switchDispatch;
   }

@@ -15,7 +15,7 @@
 namespace vantrel::test {
 namespace {
 
-struct TCase {
+struct TFirstUseCase {
   const char* Name;
   const char* Source;
   const char* Out;    // the whole output
@@ -28,16 +28,16 @@ std::function<void(TZaroCompiler&)> HostConstant(const char* Name) {
   return [Name](TZaroCompiler& C) { C.AddGlobalVar(int32_t{1}, Name)->SetConstant(true); };
 }
 
-class SyslibFirstUseTest : public ::testing::TestWithParam<TCase> {};
+class SyslibFirstUseTest : public ::testing::TestWithParam<TFirstUseCase> {};
 
 TEST_P(SyslibFirstUseTest, AsIfDeclaredBeforeTheScript) {
-  const TCase& t = GetParam();
+  const TFirstUseCase& t = GetParam();
   const TRunResult r = CompileRun(t.Source, kKq2Options, t.Declare);
   EXPECT_EQ(r.Error, t.Error);
   EXPECT_EQ(r.Out, t.Out);
 }
 
-const TCase kCases[] = {
+const TFirstUseCase kCases[] = {
     // A global declaration of a library name, never named before: the
     // declaration's own search brings the library's in first.
     {"global type", "type TBox = Int32;\nbegin end.", "",

@@ -40,7 +40,7 @@ struct TSyslibRun {
 };
 
 // Compiles C and runs it; what ended it and the last exception's message.
-TSyslibRun CompileRun(TZaroCompiler& C) {
+TSyslibRun SyslibCompileRun(TZaroCompiler& C) {
   TSyslibRun r;
   try {
     C.Compile(false);
@@ -54,9 +54,9 @@ TSyslibRun CompileRun(TZaroCompiler& C) {
   return r;
 }
 
-TSyslibRun CompileRun(const std::string& Src) {
+TSyslibRun SyslibCompileRun(const std::string& Src) {
   auto c = NewScriptCompiler(Src, "t.p");
-  return CompileRun(*c);
+  return SyslibCompileRun(*c);
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -114,12 +114,12 @@ TEST(SyslibRun, ConversionErrorsAreRaisedWithTheirMessagesAndCanBeCaught) {
   };
   const std::string vars = "var i: Longint; q: Int64; e: Extended; c: Currency;\n";
   for (const TErrorCase& t : cases) {
-    TSyslibRun r = CompileRun(vars + "begin\n  " + t.Statement + ";\nend.");
+    TSyslibRun r = SyslibCompileRun(vars + "begin\n  " + t.Statement + ";\nend.");
     EXPECT_TRUE(r.Compiled) << t.Statement << ": " << r.Error;
     EXPECT_EQ(r.Message, t.Message) << t.Statement;
     EXPECT_NE(r.Error.find(t.Message), std::string::npos) << t.Statement << ": " << r.Error;
     // Caught in the script, the run goes on.
-    r = CompileRun(vars + "begin\n  try " + t.Statement + "; except i := 5; end;\n  if i <> 5 then RaiseException('not caught');\nend.");
+    r = SyslibCompileRun(vars + "begin\n  try " + t.Statement + "; except i := 5; end;\n  if i <> 5 then RaiseException('not caught');\nend.");
     EXPECT_EQ(r.Error, "") << t.Statement;
     EXPECT_EQ(r.Message, t.Message) << t.Statement;
   }
@@ -152,33 +152,33 @@ TEST(SyslibRun, RunTimeErrorsInTheInterpreterBuild) {
       {"Abstract", "Object reference is Nil"},
   };
   for (const TErrorCase& t : cases) {
-    const TSyslibRun r = CompileRun(std::string("begin\n  ") + t.Statement + ";\nend.");
+    const TSyslibRun r = SyslibCompileRun(std::string("begin\n  ") + t.Statement + ";\nend.");
     EXPECT_TRUE(r.Compiled) << t.Statement << ": " << r.Error;
     EXPECT_EQ(r.Message, t.Message) << t.Statement;
     EXPECT_EQ(r.Error.rfind(std::string("Runtime error: \"") + t.Message + "\" at line 2, column ", 0), 0u)
         << t.Statement << ": " << r.Error;
   }
-  const TSyslibRun caught = CompileRun(
+  const TSyslibRun caught = SyslibCompileRun(
       "var s: string;\nbegin\n  try RuntimeErrorDivideByZero; except s := 'caught'; end;\n"
       "  if s <> 'caught' then RaiseException('not caught');\nend.");
   EXPECT_EQ(caught.Error, "");
 }
 #else
 TEST(SyslibRun, ServerBuildLeavesOutRuntimeErrorAndHalt) {
-  TSyslibRun r = CompileRun("begin\n  RuntimeError;\nend.");
+  TSyslibRun r = SyslibCompileRun("begin\n  RuntimeError;\nend.");
   EXPECT_FALSE(r.Compiled);
   EXPECT_EQ(r.Error.rfind("Unknown declaration \"RuntimeError\"", 0), 0u) << r.Error;
-  r = CompileRun("begin\n  RuntimeErrorRangeError;\nend.");
+  r = SyslibCompileRun("begin\n  RuntimeErrorRangeError;\nend.");
   EXPECT_FALSE(r.Compiled);
   EXPECT_EQ(r.Error.rfind("Unknown declaration \"RuntimeErrorRangeError\"", 0), 0u) << r.Error;
   // Halt is the intrinsic there, which takes no argument.
-  r = CompileRun("begin\n  Halt(1);\nend.");
+  r = SyslibCompileRun("begin\n  Halt(1);\nend.");
   EXPECT_FALSE(r.Compiled);
   EXPECT_EQ(r.Error.rfind("Too many parameters found", 0), 0u) << r.Error;
 }
 
 TEST(SyslibRun, ServerBuildReadLnRaisesInsteadOfReadingTheConsole) {
-  const TSyslibRun r = CompileRun("var s: string;\nbegin\n  s := ReadLn;\nend.");
+  const TSyslibRun r = SyslibCompileRun("var s: string;\nbegin\n  s := ReadLn;\nend.");
   EXPECT_TRUE(r.Compiled) << r.Error;
   EXPECT_EQ(r.Message, "File not open for input");
 }
@@ -195,7 +195,7 @@ TEST(SyslibRun, RunsOfTwoCompilersTakeTurnsUnderTheLock) {
                                "    AppendToFile(" + Quoted(file) + ", '" + letter + "');\n    Yield(0);\n"
                                "  end;\n  GUnlock;\nend.",
                                "lock.p");
-    return CompileRun(*c).Error;
+    return SyslibCompileRun(*c).Error;
   };
   auto a = std::async(std::launch::async, run, "A");
   auto b = std::async(std::launch::async, run, "B");
@@ -225,26 +225,26 @@ TEST(SyslibRun, LockFileExistsOnlyWhileHeldAndTheLockEndsWithTheRun) {
     auto c = NewScriptCompiler("begin\n  GLock;\n  ProbeLockFile;\n  GUnlock;\nend.", "probe.p");
     c->AddGlobalProcedure("ProbeLockFile", reinterpret_cast<void*>(&_ProbeLockFile));
     g_seen_mode = -1;
-    EXPECT_EQ(CompileRun(*c).Error, "");
+    EXPECT_EQ(SyslibCompileRun(*c).Error, "");
     EXPECT_EQ(g_seen_mode.load(), 0600);
     EXPECT_FALSE(fs::exists(GlobalLockFilePath()));
   }
   // A second GLock in one run raises instead of waiting for itself; the run
   // that ends by it leaves the lock free.  GUnlock without GLock does nothing.
   auto c = NewScriptCompiler("begin\n  GUnlock;\n  GLock;\n  GLock;\nend.", "twice.p");
-  const TSyslibRun r = CompileRun(*c);
+  const TSyslibRun r = SyslibCompileRun(*c);
   EXPECT_EQ(r.Message, "GLock is already held by this run");
   EXPECT_FALSE(fs::exists(GlobalLockFilePath()));
   // Another run (compiler c is still alive) takes the lock at once.
-  auto next = std::async(std::launch::async, [] { return CompileRun("begin GLock; GUnlock; end.").Error; });
+  auto next = std::async(std::launch::async, [] { return SyslibCompileRun("begin GLock; GUnlock; end.").Error; });
   ASSERT_EQ(next.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "GLock still blocked";
   EXPECT_EQ(next.get(), "");
 }
 
 TEST(SyslibRun, RunThatRaisesWhileHoldingTheLockDoesNotBlockTheNext) {
-  const TSyslibRun r = CompileRun("begin\n  GLock;\n  RaiseException('boom');\nend.");
+  const TSyslibRun r = SyslibCompileRun("begin\n  GLock;\n  RaiseException('boom');\nend.");
   EXPECT_EQ(r.Message, "boom");
-  auto next = std::async(std::launch::async, [] { return CompileRun("begin GLock; GUnlock; end.").Error; });
+  auto next = std::async(std::launch::async, [] { return SyslibCompileRun("begin GLock; GUnlock; end.").Error; });
   ASSERT_EQ(next.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "GLock still blocked";
   EXPECT_EQ(next.get(), "");
 }
@@ -256,13 +256,13 @@ TEST(SyslibRun, ForeignLockFileIsNeitherFollowedNorRemoved) {
   // A dangling link: its target is not created.
   const fs::path target = dir / "target";
   fs::create_symlink(target, path);
-  EXPECT_EQ(CompileRun("begin GLock; GUnlock; end.").Error, "");
+  EXPECT_EQ(SyslibCompileRun("begin GLock; GUnlock; end.").Error, "");
   EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
   fs::remove(path);
   // A regular file made by somebody else stays, with its contents.
   { std::ofstream(path) << "theirs"; }
-  EXPECT_EQ(CompileRun("begin GLock; GUnlock; end.").Error, "");
+  EXPECT_EQ(SyslibCompileRun("begin GLock; GUnlock; end.").Error, "");
   EXPECT_EQ(ReadFile(path), "theirs");
   fs::remove(path);
 }
@@ -277,7 +277,7 @@ TEST(SyslibRun, FilesLeftOpenAreClosedWhenTheCompilerIsFreed) {
   for (int i = 0; i < 200; ++i) {
     auto c = NewScriptCompiler("var f: File;\nbegin\n  AssignFile(f, " + Quoted(bin) + ");\n  Reset(f, 1);\nend.",
                                "open.p");
-    ASSERT_EQ(CompileRun(*c).Error, "") << "cycle " << i;
+    ASSERT_EQ(SyslibCompileRun(*c).Error, "") << "cycle " << i;
   }
   EXPECT_EQ(OpenDescriptors(), before);
 
@@ -286,7 +286,7 @@ TEST(SyslibRun, FilesLeftOpenAreClosedWhenTheCompilerIsFreed) {
     auto c = NewScriptCompiler(
         "var t: TextFile;\nbegin\n  AssignText(t, " + Quoted(txt) + ");\n  Rewrite(t);\n  WriteLnText(t, 'x');\nend.",
         "text.p");
-    EXPECT_EQ(CompileRun(*c).Error, "");
+    EXPECT_EQ(SyslibCompileRun(*c).Error, "");
   }
   EXPECT_EQ(ReadFile(txt), "x\n");
 }
@@ -300,7 +300,7 @@ TEST(SyslibRun, FileVariablesStayValidAcrossReassignmentWithinARun) {
                                  ");\n  Rewrite(f);\n  WriteText(g, 'to a');\n  WriteText(f, 'to b');\n"
                                  "  CloseText(g);\n  CloseText(f);\nend.",
                              "copy.p");
-  EXPECT_EQ(CompileRun(*c).Error, "");
+  EXPECT_EQ(SyslibCompileRun(*c).Error, "");
   EXPECT_EQ(ReadFile(a), "to a");
   EXPECT_EQ(ReadFile(b), "to b");
 }

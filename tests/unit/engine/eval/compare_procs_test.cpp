@@ -20,8 +20,6 @@
 namespace vantrel::evaltest {
 namespace {
 
-constexpr EOperator kComparisons[] = {op_cmp_Equal, op_cmp_NotEqual, op_cmp_LessThan, op_cmp_GreaterThan,
-                                      op_cmp_LessThanOrEqual, op_cmp_GreaterThanOrEqual};
 
 // The EvalBool an operator gives for an order code of the fixture.
 int32_t Expected(EOperator op, char order) {
@@ -187,8 +185,6 @@ Bytes One(EZaroBaseType t) {
   }
 }
 
-const EZaroBaseType kNumeric12[] = {ltUInt8, ltInt8,    ltUInt16, ltInt16,    ltUInt32, ltInt32,
-                                    ltUInt64, ltInt64, ltSingle, ltDouble, ltCurrency, ltExtended};
 
 TEST(NumericCompare, NaNOnEitherSideRaisesForAllSixOperators) {
   std::size_t cells = 0;

@@ -121,6 +121,11 @@ std::string CellProcName(EOperator op, EZaroBaseType l, EZaroBaseType r) {
   return n ? n : "?";
 }
 
+std::string CellLabel(EOperator op, EZaroBaseType l, EZaroBaseType r) {
+  return CellProcName(op, l, r) + " (" + ZaroTypeToString(l) + " " + ZaroOperatorToString(op) + " " +
+         ZaroTypeToString(r) + ")";
+}
+
 // ---- Samples ------------------------------------------------------------------
 
 namespace {

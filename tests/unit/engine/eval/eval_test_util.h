@@ -98,6 +98,14 @@ CellOutcome RunCell(EOperator op, EZaroBaseType left_type, EZaroBaseType right_t
 
 // The name of the procedure in a cell ("ZAROEVAL_ERROR" ...).
 std::string CellProcName(EOperator op, EZaroBaseType l, EZaroBaseType r);
+// The same with the cell in words: "NAME (LEFT OP RIGHT)".
+std::string CellLabel(EOperator op, EZaroBaseType l, EZaroBaseType r);
+
+// The six comparisons, and the twelve numeric base types.
+inline constexpr EOperator kComparisons[] = {op_cmp_Equal,       op_cmp_NotEqual,        op_cmp_LessThan,
+                                             op_cmp_GreaterThan, op_cmp_LessThanOrEqual, op_cmp_GreaterThanOrEqual};
+inline constexpr EZaroBaseType kNumeric12[] = {ltUInt8,  ltInt8,  ltUInt16, ltInt16,  ltUInt32,   ltInt32,
+                                               ltUInt64, ltInt64, ltSingle, ltDouble, ltCurrency, ltExtended};
 
 // Sample operands of a base type: raw values, and for strings and Variants
 // values whose blocks are static literals (sharing and releasing them does

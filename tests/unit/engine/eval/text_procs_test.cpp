@@ -17,8 +17,6 @@
 namespace vantrel::evaltest {
 namespace {
 
-constexpr EOperator kComparisons[] = {op_cmp_Equal, op_cmp_NotEqual, op_cmp_LessThan, op_cmp_GreaterThan,
-                                      op_cmp_LessThanOrEqual, op_cmp_GreaterThanOrEqual};
 constexpr EZaroBaseType kStrings[] = {ltShortString, ltAnsiString, ltWideString, ltUnicodeString};
 constexpr EZaroBaseType kTexts[] = {ltShortString, ltAnsiString, ltWideString, ltUnicodeString, ltAnsiChar,
                                     ltWideChar};
@@ -36,16 +34,11 @@ Bytes TextOf(EZaroBaseType t, const std::string& ascii) {
   }
 }
 
-std::string Pair(EOperator op, EZaroBaseType l, EZaroBaseType r) {
-  return CellProcName(op, l, r) + " (" + ZaroTypeToString(l) + " " + ZaroOperatorToString(op) + " " +
-         ZaroTypeToString(r) + ")";
-}
-
 int32_t Compare(EOperator op, EZaroBaseType l, const Bytes& a, EZaroBaseType r, const Bytes& b) {
   const CellOutcome o = RunCell(op, l, r, a, b, 4);
-  EXPECT_FALSE(o.threw) << Pair(op, l, r) << ": " << o.message;
-  EXPECT_TRUE(o.canary_intact) << Pair(op, l, r);
-  EXPECT_EQ(o.result, ltLongBool) << Pair(op, l, r);
+  EXPECT_FALSE(o.threw) << CellLabel(op, l, r) << ": " << o.message;
+  EXPECT_TRUE(o.canary_intact) << CellLabel(op, l, r);
+  EXPECT_EQ(o.result, ltLongBool) << CellLabel(op, l, r);
   return As<int32_t>(o.dest);
 }
 
@@ -57,12 +50,12 @@ TEST(TextCompare, OrdinalAndCaseSensitiveInEveryPair) {
     for (EZaroBaseType r : {ltShortString, ltAnsiString, ltWideString, ltUnicodeString, ltAnsiChar, ltWideChar,
                             ltVariant}) {
       if (eval::IsCharType(l) && r == ltVariant) continue;  // 'B' as a Variant is tested below
-      ASSERT_TRUE(VALIDEVALFUNCTION(GETEVALPROC(op_cmp_LessThan, l, r))) << Pair(op_cmp_LessThan, l, r);
+      ASSERT_TRUE(VALIDEVALFUNCTION(GETEVALPROC(op_cmp_LessThan, l, r))) << CellLabel(op_cmp_LessThan, l, r);
       ++pairs;
       // 'B' (66) < 'a' (97), whatever the kinds.
-      EXPECT_EQ(Compare(op_cmp_LessThan, l, TextOf(l, "B"), r, TextOf(r, "a")), -1) << Pair(op_cmp_LessThan, l, r);
-      EXPECT_EQ(Compare(op_cmp_GreaterThan, l, TextOf(l, "B"), r, TextOf(r, "a")), 0) << Pair(op_cmp_GreaterThan, l, r);
-      EXPECT_EQ(Compare(op_cmp_Equal, l, TextOf(l, "B"), r, TextOf(r, "b")), 0) << Pair(op_cmp_Equal, l, r);
+      EXPECT_EQ(Compare(op_cmp_LessThan, l, TextOf(l, "B"), r, TextOf(r, "a")), -1) << CellLabel(op_cmp_LessThan, l, r);
+      EXPECT_EQ(Compare(op_cmp_GreaterThan, l, TextOf(l, "B"), r, TextOf(r, "a")), 0) << CellLabel(op_cmp_GreaterThan, l, r);
+      EXPECT_EQ(Compare(op_cmp_Equal, l, TextOf(l, "B"), r, TextOf(r, "b")), 0) << CellLabel(op_cmp_Equal, l, r);
     }
   EXPECT_EQ(pairs, 6u * 7u - 2u);
   for (EZaroBaseType l : {ltAnsiChar, ltWideChar})
@@ -77,8 +70,8 @@ TEST(TextCompare, PrefixesAndEqualityInEveryPairOfStrings) {
         const int32_t equal = Compare(op, l, TextOf(l, "abc"), r, TextOf(r, "abc"));
         const bool lt = op == op_cmp_LessThan || op == op_cmp_LessThanOrEqual || op == op_cmp_NotEqual;
         const bool eq = op == op_cmp_Equal || op == op_cmp_LessThanOrEqual || op == op_cmp_GreaterThanOrEqual;
-        EXPECT_EQ(shorter, lt ? -1 : 0) << "'ab' " << Pair(op, l, r) << " 'abc'";
-        EXPECT_EQ(equal, eq ? -1 : 0) << "'abc' " << Pair(op, l, r) << " 'abc'";
+        EXPECT_EQ(shorter, lt ? -1 : 0) << "'ab' " << CellLabel(op, l, r) << " 'abc'";
+        EXPECT_EQ(equal, eq ? -1 : 0) << "'abc' " << CellLabel(op, l, r) << " 'abc'";
       }
 }
 
@@ -175,9 +168,9 @@ std::string Utf16Desc(std::u16string_view units) {
 
 CellOutcome Concat(EZaroBaseType l, const Bytes& a, EZaroBaseType r, const Bytes& b, EZaroBaseType result) {
   const CellOutcome o = RunCell(op_Plus, l, r, a, b);
-  EXPECT_EQ(o.result, result) << Pair(op_Plus, l, r);
-  EXPECT_FALSE(o.threw) << Pair(op_Plus, l, r) << ": " << o.message;
-  EXPECT_TRUE(o.canary_intact) << Pair(op_Plus, l, r);
+  EXPECT_EQ(o.result, result) << CellLabel(op_Plus, l, r);
+  EXPECT_FALSE(o.threw) << CellLabel(op_Plus, l, r) << ": " << o.message;
+  EXPECT_TRUE(o.canary_intact) << CellLabel(op_Plus, l, r);
   return o;
 }
 
@@ -356,9 +349,9 @@ TEST(TextAssign, ConversionsBetweenKinds) {
   };
   for (const auto& c : cases) {
     const CellOutcome o = RunCell(op_Assign, c.d, c.s, c.src, {});
-    ASSERT_FALSE(o.threw) << Pair(op_Assign, c.d, c.s) << ": " << o.message;
+    ASSERT_FALSE(o.threw) << CellLabel(op_Assign, c.d, c.s) << ": " << o.message;
     EXPECT_EQ(o.result, c.d);
-    EXPECT_EQ(Described(o), c.want) << Pair(op_Assign, c.d, c.s);
+    EXPECT_EQ(Described(o), c.want) << CellLabel(op_Assign, c.d, c.s);
   }
 }
 

@@ -15,8 +15,6 @@
 namespace vantrel::evaltest {
 namespace {
 
-const EZaroBaseType kNumeric12[] = {ltUInt8, ltInt8,    ltUInt16, ltInt16,    ltUInt32, ltInt32,
-                                    ltUInt64, ltInt64, ltSingle, ltDouble, ltCurrency, ltExtended};
 
 // The run-time's conversion of an operand of type T into DEST, written out
 // here independently of the grid.
@@ -57,11 +55,6 @@ VarOp VarOpOf(EOperator op) {
 // What a Variant holds, for comparing results.
 std::string Held(const void* v) { return DescribeManaged(ltVariant, v); }
 
-std::string Cell(EOperator op, EZaroBaseType l, EZaroBaseType r) {
-  return CellProcName(op, l, r) + " (" + ZaroTypeToString(l) + " " + ZaroOperatorToString(op) + " " +
-         ZaroTypeToString(r) + ")";
-}
-
 // Runs the cell with a Variant at Dest that holds "old" beforehand; returns
 // the error text, or "" and the result in OUT.
 std::string RunIntoVariant(EOperator op, EZaroBaseType l, const Bytes& a, EZaroBaseType r, const Bytes& b,
@@ -72,7 +65,7 @@ std::string RunIntoVariant(EOperator op, EZaroBaseType l, const Bytes& a, EZaroB
   try {
     GETEVALPROC(op, l, r)(dest.get(), a.data(), b.empty() ? nullptr : b.data());
   } catch (const Exception& e) {
-    EXPECT_EQ(Held(dest.get()), before) << Cell(op, l, r) << " changed Dest and raised";
+    EXPECT_EQ(Held(dest.get()), before) << CellLabel(op, l, r) << " changed Dest and raised";
     return std::string(e.ClassName()) + ": " + e.Message();
   }
   out = Held(dest.get());
@@ -124,7 +117,7 @@ TEST(VariantCells, BinaryOperatorsAreTheRunTimesLeftFirst) {
         const bool integer_only = op == op_DIV || op == op_MOD || op == op_AND || op == op_OR || op == op_XOR ||
                                   op == op_SHL || op == op_SHR;
         if (integer_only && (eval::IsRealType(l) || eval::IsRealType(r))) {
-          EXPECT_EQ(GETEVALPROC(op, l, r), &ZAROEVAL_ERROR) << Cell(op, l, r);
+          EXPECT_EQ(GETEVALPROC(op, l, r), &ZAROEVAL_ERROR) << CellLabel(op, l, r);
           continue;
         }
         ++cells;
@@ -133,9 +126,9 @@ TEST(VariantCells, BinaryOperatorsAreTheRunTimesLeftFirst) {
           for (const Bytes& b : SomeValues(r)) {
             std::string got, want;
             const std::string error = RunIntoVariant(op, l, a, r, b, got);
-            EXPECT_EQ(error, Expected(op, l, a, r, b, want)) << Cell(op, l, r);
+            EXPECT_EQ(error, Expected(op, l, a, r, b, want)) << CellLabel(op, l, r);
             if (error.empty()) {
-              EXPECT_EQ(got, want) << Cell(op, l, r) << " " << HexText(a) << " / " << HexText(b);
+              EXPECT_EQ(got, want) << CellLabel(op, l, r) << " " << HexText(a) << " / " << HexText(b);
             }
           }
       }
@@ -196,8 +189,8 @@ TEST(VariantCells, PowerOfEveryPairIsTheRealPower) {
       const EZaroBaseType l = side ? t : ltVariant, r = side ? ltVariant : t;
       const Bytes a = side ? two : VarRaw(three), b = side ? VarRaw(three) : two;
       GETEVALPROC(op_Power, l, r)(dest.get(), a.data(), b.data());
-      EXPECT_EQ(dest.Type(), VarDouble) << Cell(op_Power, l, r);
-      EXPECT_EQ(dest.get()->VDouble, side ? 8.0 : 9.0) << Cell(op_Power, l, r);
+      EXPECT_EQ(dest.Type(), VarDouble) << CellLabel(op_Power, l, r);
+      EXPECT_EQ(dest.get()->VDouble, side ? 8.0 : 9.0) << CellLabel(op_Power, l, r);
     }
   }
   // A negative base with a fractional exponent is an invalid operation.
