@@ -250,8 +250,8 @@ TEST(StringBase64, KnownVectorsAndQuirks) {
   EXPECT_EQ(BASE64TOSTRING("YQ==YWI="), "aab");  // "=" inside the text does not end decoding
 }
 
-// Random byte strings encode exactly as coreutils base64 -w0 does.
-TEST(StringBase64, AgreesWithCoreutils) {
+// Random byte strings encode exactly as Python's base64 module does.
+TEST(StringBase64, AgreesWithPython) {
   char dir[] = "/tmp/vantrel_b64_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
@@ -266,12 +266,12 @@ TEST(StringBase64, AgreesWithCoreutils) {
       f << s.size() << ' ' << s;
     }
   }
-  // The python script only splits the file; coreutils does the encoding.
-  std::string cmd = "python3 -c 'import sys,subprocess\n"
+  // One process for all samples (a process per sample cost seconds).
+  std::string cmd = "python3 -c 'import sys,base64\n"
                     "d=open(sys.argv[1],\"rb\").read(); i=0; o=open(sys.argv[2],\"w\")\n"
                     "while i<len(d):\n"
                     "  j=d.index(b\" \",i); n=int(d[i:j]); s=d[j+1:j+1+n]; i=j+1+n\n"
-                    "  o.write(subprocess.run([\"base64\",\"-w0\"],input=s,capture_output=True).stdout.decode()+\"\\n\")\n"
+                    "  o.write(base64.b64encode(s).decode()+\"\\n\")\n"
                     "' " + in + " " + out;
   ASSERT_EQ(system(cmd.c_str()), 0);
   std::ifstream f(out);
