@@ -20,6 +20,7 @@
 #include "engine/tree/tree_statements.h"
 #include "engine/types/overloads.h"
 #include "engine/types/variables.h"
+#include "engine/vm/instruction_size.h"
 #include "engine/vm/opcodes.h"
 
 namespace vantrel {
@@ -417,7 +418,7 @@ class TTemplateWriter {
         std::memcpy(&op, own.data() + at, sizeof op);
         if (op >= kOpcodeCount) ZaroException("Bad opcode in a core routine");
         const TOpcodeInfo& info = OpcodeInfo(static_cast<opCode>(op));
-        if (at + static_cast<int32_t>(info.Length()) > static_cast<int32_t>(own.size()))
+        if (at + static_cast<int32_t>(InstructionLength(info)) > static_cast<int32_t>(own.size()))
           ZaroException("A core routine's last instruction is cut");
         if constexpr (kInstructionPositions) {
           uint64_t name;
@@ -451,7 +452,7 @@ class TTemplateWriter {
           relocations.push_back({fieldAt, ref.first, ref.second});
           std::memset(p, 0, sizeof v);
         }
-        at += static_cast<int32_t>(info.Length());
+        at += static_cast<int32_t>(InstructionLength(info));
       }
       m.RelocationCount = static_cast<uint32_t>(relocations.size()) - m.Relocations;
       bytes.insert(bytes.end(), own.begin(), own.end());

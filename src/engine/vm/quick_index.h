@@ -41,6 +41,7 @@
 #include <cstdint>
 
 #include "engine/base/types.h"
+#include "engine/vm/instruction_size.h"
 #include "engine/vm/opcodes.h"
 
 #define VANTREL_VM_QUICK_INDEX_FORMS(X, A, I, T) X(A, I, T, Scaled) X(A, I, T, Bytes)

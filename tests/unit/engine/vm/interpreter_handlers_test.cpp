@@ -94,7 +94,7 @@ TEST_F(VmTest, EveryNativeCallForm) {
       EXPECT_EQ(c.machine.StackPos, 80u);
       EXPECT_EQ(c.machine.Code, at);
       EXPECT_EQ(Load<uint64_t>(c.below.data() + 56), 0xABCDEFu);  // the second parameter
-      EXPECT_EQ(after.machine.Code, at + static_cast<int32_t>(info.Length()));
+      EXPECT_EQ(after.machine.Code, at + static_cast<int32_t>(InstructionLength(info)));
       const uint64_t result = 0x1122334455667788ull;
       if (!func) {
         EXPECT_EQ(after.machine.StackPos, 64u);
@@ -275,7 +275,7 @@ TEST_F(VmTest, EveryEvaluationForm) {
     bool hasInc = info.record->Has("STACKINC");
     EXPECT_EQ(hasInc, D == M::Stk || L == M::Stk || R == M::Stk);
     EXPECT_EQ(rec.calls[1].machine.StackPos, hasInc ? 88u : 96u - 8u * static_cast<uint32_t>(pstk));
-    EXPECT_EQ(rec.calls[1].machine.Code, at + static_cast<int32_t>(info.Length()));
+    EXPECT_EQ(rec.calls[1].machine.Code, at + static_cast<int32_t>(InstructionLength(info)));
   }
 }
 
@@ -418,7 +418,7 @@ TEST_F(VmTest, EveryConditionalJump) {
         EXPECT_EQ(rec.log, std::vector<std::string>{expectTaken ? "taken" : "not taken"});
         uint32_t pop = info.a == M::Stk ? bytes : info.a == M::PStk ? 8 : 0;
         EXPECT_EQ(rec.calls[0].machine.StackPos, sp - pop);
-        EXPECT_EQ(notTaken - j, static_cast<int32_t>(info.Length()));
+        EXPECT_EQ(notTaken - j, static_cast<int32_t>(InstructionLength(info)));
       }
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/vm/code_emitter.h"
+#include "engine/vm/instruction_size.h"
 #include "engine/vm/opcodes.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(OpcodeTable, EveryOpcodeMatchesTheDocumentedRecord) {
     EXPECT_STREQ(info.name, g.name);
     EXPECT_EQ(OpcodeByName(g.name), static_cast<int32_t>(g.value));
     EXPECT_EQ(info.RecordSize(), g.size);
-    EXPECT_EQ(info.Length(), OCSIZE + g.size);
+    EXPECT_EQ(InstructionLength(info), OCSIZE + g.size);
     if (g.record[0] != '\0') {
       EXPECT_STREQ(info.record->name, g.record);
     }

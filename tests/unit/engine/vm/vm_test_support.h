@@ -15,6 +15,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/vm/code_emitter.h"
+#include "engine/vm/instruction_size.h"
 #include "engine/vm/interpreter.h"
 
 namespace vmtest {
