@@ -14,7 +14,7 @@
 namespace vantrel {
 
 // The opcode and, in kq2, the TDocPos of the instruction's source.
-inline constexpr uint32_t OCSIZE = kInstructionPositions ? 20 : 4;
+inline constexpr uint32_t OCSIZE = kInstructionPositions ? kPositionedHeaderSize : 4;
 
 // Instruction length of an opcode in this build's layout.
 constexpr uint32_t InstructionLength(const TOpcodeInfo& Info) { return OCSIZE + Info.RecordSize(); }

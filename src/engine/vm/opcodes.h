@@ -46,6 +46,10 @@ using PVarStackOffset = TVarStackOffset*;
 using PPointerOffset = TPointerOffset*;
 using PParamSize = TParamSize*;
 
+// The header of an instruction in the kq2 layout: the opcode, then the
+// source position (TDocPos's line, column and file name).  In brelvox2 the
+// header is the opcode alone.
+inline constexpr uint32_t kPositionedHeaderSize = 20;
 inline constexpr uint32_t TRY_NOFINALLY = 0xFFFFFFFFu;
 inline constexpr uint32_t TRY_NOEXCEPT = 0xFFFFFFFEu;
 inline constexpr TCodePos ENDJUMP = 0xFFFFFFFFFFFFFFFFull;
