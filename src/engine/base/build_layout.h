@@ -4,10 +4,10 @@
 // for the engine libraries built per layout; code reads only the constexpr
 // flag.  Every file that includes this header, directly or through others,
 // is compiled once per layout; the rest of the engine once
-// (src/CMakeLists.txt).  So only the code that needs the layout as a
-// constant includes it: the machine (through engine/vm/instruction_size.h),
-// the emitter's instruction head, the core routines' template.  Code built
-// once asks the layout at run time (engine/base/engine_layout.h,
+// (src/CMakeLists.txt).  So only the machine's code that needs the layout
+// as a constant includes it: the dispatch loop, handlers and quick labels
+// (through engine/vm/instruction_size.h), the emitter's instruction head.
+// Code built once asks the layout at run time (engine/base/engine_layout.h,
 // InstructionHeaderSize in engine/vm/opcodes.h).
 #pragma once
 
