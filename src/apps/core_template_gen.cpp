@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/tokenizer.h"
 #include "engine/compiler/compiler.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   try {
     InitCompilerUnit();
-    const ECompilerOptionsSet options{kInstructionPositions ? kDefaultUseOptions : kServerUseOptions};
+    const ECompilerOptionsSet options{EngineKeepsPositions() ? kDefaultUseOptions : kServerUseOptions};
     const std::string file = "core_template.p";
     TZaroTokenizerString tokenizer("begin end.", file);
     tokenizer.SetOptions(options);

@@ -4,7 +4,11 @@
 // for the engine libraries built per layout; code reads only the constexpr
 // flag.  Every file that includes this header, directly or through others,
 // is compiled once per layout; the rest of the engine once
-// (src/CMakeLists.txt).
+// (src/CMakeLists.txt).  So only the machine's code that needs the layout
+// as a constant includes it: the dispatch loop, handlers and quick labels
+// (through engine/vm/instruction_size.h), the emitter's instruction head.
+// Code built once asks the layout at run time (engine/base/engine_layout.h,
+// InstructionHeaderSize in engine/vm/opcodes.h).
 #pragma once
 
 #ifndef VANTREL_INSTRUCTION_POSITIONS
@@ -13,7 +17,4 @@
 
 namespace vantrel {
 inline constexpr bool kInstructionPositions = VANTREL_INSTRUCTION_POSITIONS != 0;
-// The name of the layout: "kq2" or "brelvox2" (defined in the machine's
-// library, engine/vm/layout_name.cpp).
-const char* EngineLayoutName();
 }  // namespace vantrel

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/native_args.h"
 #include "engine/base/tokens.h"
@@ -199,7 +199,7 @@ void AddBaseDefinitions(TZaroCompiler* C) {
   // What the previous compile kept about its core routines refers to its
   // code and declarations.
   if (C->CoreState != nullptr && !C->CoreState->KeptAcrossCompiles()) C->CoreState.reset();
-  const bool server = !kInstructionPositions;
+  const bool server = !EngineKeepsPositions();
   AddPredefinedWords(C, server);
   AddSystemNamespace(C);
   AddCompilerFuncs(C);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/compiler/base_definitions.h"
 #include "engine/compiler/range_checks.h"
@@ -294,9 +294,7 @@ bool TZaroCompiler::Compile(bool KeepUnits) {
     FTree = ParseFile();
     if (FTree == nullptr && FDelayedTree->GlobalCount(false) < 1)
       ZaroException("Pascal source expected but \"end of file\" found");
-    if constexpr (kInstructionPositions) {
-      if (HasHintDefine) GiveGlobalHints();
-    }
+    if (EngineKeepsPositions() && HasHintDefine) GiveGlobalHints();
     AfterParsing.Notify(this);
     int32_t offset = -1;
     if (FMainStream.Started()) {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/base/tokenizer.h"
 #include "engine/compiler/compiler.h"
@@ -32,7 +32,7 @@ constexpr std::string_view kCoreFileName = "!addDelayedCore";
 
 // The byte offset of the source file name in an instruction head.
 constexpr uint32_t kHeadFileName = 12;
-static_assert(!kInstructionPositions || OCSIZE == kHeadFileName + 8);
+static_assert(kPositionedHeaderSize == kHeadFileName + 8);
 
 void Impossible() { ZaroException("It's impossible!"); }
 
@@ -412,14 +412,17 @@ class TTemplateWriter {
       m.BeginLine = bodies[k].Begin;
       m.LastEmptyLine = bodies[k].Last;
       std::vector<uint8_t> own(code + r.Start, code + r.End);
+      const bool positions = EngineKeepsPositions();
+      const int32_t head = static_cast<int32_t>(InstructionHeaderSize());
       for (int32_t at = 0; at < static_cast<int32_t>(own.size());) {
         uint32_t op = 0;
         std::memcpy(&op, own.data() + at, sizeof op);
         if (op >= kOpcodeCount) ZaroException("Bad opcode in a core routine");
         const TOpcodeInfo& info = OpcodeInfo(static_cast<opCode>(op));
-        if (at + static_cast<int32_t>(info.Length()) > static_cast<int32_t>(own.size()))
+        const int32_t length = head + static_cast<int32_t>(info.RecordSize());
+        if (at + length > static_cast<int32_t>(own.size()))
           ZaroException("A core routine's last instruction is cut");
-        if constexpr (kInstructionPositions) {
+        if (positions) {
           uint64_t name;
           std::memcpy(&name, own.data() + at + kHeadFileName, sizeof name);
           if (name != S.FileName) ZaroException("A core instruction names another source file");
@@ -428,8 +431,8 @@ class TTemplateWriter {
         }
         for (uint8_t i = 0; i < info.record->count; ++i) {
           const TOperandField& f = info.record->fields[i];
-          uint8_t* p = own.data() + at + OCSIZE + f.offset;
-          const auto fieldAt = static_cast<uint32_t>(at + static_cast<int32_t>(OCSIZE) + f.offset);
+          uint8_t* p = own.data() + at + head + f.offset;
+          const auto fieldAt = static_cast<uint32_t>(at + head + f.offset);
           if (f.kind == TOperandFieldKind::kCodePos) {
             TCodePos pos;
             if (f.width != sizeof pos) ZaroException("Unexpected code position width");
@@ -451,7 +454,7 @@ class TTemplateWriter {
           relocations.push_back({fieldAt, ref.first, ref.second});
           std::memset(p, 0, sizeof v);
         }
-        at += static_cast<int32_t>(info.Length());
+        at += length;
       }
       m.RelocationCount = static_cast<uint32_t>(relocations.size()) - m.Relocations;
       bytes.insert(bytes.end(), own.begin(), own.end());
@@ -624,7 +627,7 @@ class TTemplateWriter {
     r += "extern const TCoreTemplate " + Symbol + ";\n";
     r += "const TCoreTemplate " + Symbol + " = {\n";
     r += "    " + std::to_string(C->Options.Bits) + "u,\n";
-    r += std::string("    ") + (kInstructionPositions ? "true" : "false") + ",\n";
+    r += std::string("    ") + (EngineKeepsPositions() ? "true" : "false") + ",\n";
     r += "    kCode, kMethods, kRelocations, kPool, kFresh, kGlobals, kEvalProcs,\n";
     r += "    std::string_view(kStrings, sizeof kStrings - 1),\n};\n\n}  // namespace vantrel\n";
     return r;
@@ -747,7 +750,7 @@ void AddCoreRoutines(TZaroCompiler* C) {
     return;
   }
   const TCoreTemplate* t = CoreTemplate();
-  if (t == nullptr || t->InstructionPositions != kInstructionPositions || t->Options != C->Options.Bits ||
+  if (t == nullptr || t->InstructionPositions != EngineKeepsPositions() || t->Options != C->Options.Bits ||
       ScriptMayOverride(C)) {
     C->CoreState.reset();
     C->AddDelayedCode(DelayedCoreText(), std::string(kCoreFileName), true, true);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 #include "engine/compiler/intrinsic_natives.h"
 #include "engine/base/native_args.h"
 #include "engine/compiler/syslib_natives.h"
@@ -283,7 +283,7 @@ void _ZaroStrToBoolDef(PParamArray Params, void* Result) {
 // ---- Console line input and slices -----------------------------------------------------
 
 void _ZaroReadLn(PParamArray Params, void* Result) {
-  if constexpr (!kInstructionPositions) RaiseIoError(kIoNotOpenForInput);
+  if (!EngineKeepsPositions()) RaiseIoError(kIoNotOpenForInput);
   const int64_t maxch = Arg<int32_t>(Params, 0);
   const bool escexit = Arg<uint8_t>(Params, 1) != 0, tabadvance = Arg<uint8_t>(Params, 2) != 0;
   std::fflush(stdout);

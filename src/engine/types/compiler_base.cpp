@@ -168,9 +168,9 @@ TZaroStackInfo* TZaroCompilerBase::DecStackInfo(int32_t& Offset, bool InFunction
 
   // A frame entered without placeholders has none to fill.
   if (Emit && s->CodePos >= 0 && FEmitter != nullptr) {
-    const int32_t tryLen = static_cast<int32_t>(InstructionLength(ocIncTry));
-    const int32_t expandLen = static_cast<int32_t>(InstructionLength(ocExpandVar));
-    const int32_t initLen = static_cast<int32_t>(InstructionLength(ocInitStackLen));
+    const int32_t tryLen = static_cast<int32_t>(EngineInstructionLength(ocIncTry));
+    const int32_t expandLen = static_cast<int32_t>(EngineInstructionLength(ocExpandVar));
+    const int32_t initLen = static_cast<int32_t>(EngineInstructionLength(ocInitStackLen));
     const int32_t cp = s->CodePos;
     int32_t initPos = cp + tryLen + expandLen;
     TCodeOffset tryJmp = 0;

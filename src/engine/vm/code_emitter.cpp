@@ -7,6 +7,7 @@
 
 #include <sys/mman.h>
 
+#include "engine/base/build_layout.h"
 #include "engine/base/exceptions.h"
 
 namespace vantrel {

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/base/types.h"
-#include "engine/vm/opcodes.h"
+#include "engine/vm/instruction_size.h"
 
 namespace vantrel {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
+#include "engine/vm/instruction_size.h"
 #include "engine/vm/interpreter.h"
 #include "engine/vm/opcodes.h"
 #include "engine/vm/quick_table.h"

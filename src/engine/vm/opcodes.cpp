@@ -4,10 +4,14 @@
 #include <cstdio>
 
 #include "engine/vm/instruction_pos.h"
+#include "engine/vm/instruction_size.h"
 
 namespace vantrel {
 
 const char* OpcodeName(uint32_t op) { return op < kOpcodeCount ? kOpcodeInfo[op].name : ""; }
+
+uint32_t InstructionHeaderSize() { return OCSIZE; }
+uint32_t EngineInstructionLength(opCode op) { return InstructionLength(op); }
 
 int32_t OpcodeByName(std::string_view Name) {
   for (uint32_t op = 0; op < kOpcodeCount; ++op)
@@ -101,7 +105,7 @@ std::string DumpCode(const void* Code, std::size_t Len) {
       out += '\n';
       break;
     }
-    std::size_t len = kOpcodeInfo[op].Length();
+    std::size_t len = InstructionLength(static_cast<opCode>(op));
     if (pos + len > Len) {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%04zu ", pos);

@@ -7,6 +7,12 @@
 // operand record.  Every multi-byte value is little-endian and unaligned:
 // records are read and written with VmLoad / VmStore (memcpy), never through
 // casts to structures.
+//
+// Nothing here depends on the layout, so the many files that include this
+// header are compiled once for both programs.  The header size and the
+// instruction lengths of a layout are the constants of instruction_size.h
+// (for the machine, the emitter and whatever else is built per layout);
+// code built once asks InstructionHeaderSize / EngineInstructionLength below.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +23,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/base/build_layout.h"
 #include "engine/base/types.h"
 #include "engine/vm/operand_records.h"
 
@@ -41,7 +46,10 @@ using PVarStackOffset = TVarStackOffset*;
 using PPointerOffset = TPointerOffset*;
 using PParamSize = TParamSize*;
 
-inline constexpr uint32_t OCSIZE = kInstructionPositions ? 20 : 4;
+// The header of an instruction in the kq2 layout: the opcode, then the
+// source position (TDocPos's line, column and file name).  In brelvox2 the
+// header is the opcode alone.
+inline constexpr uint32_t kPositionedHeaderSize = 20;
 inline constexpr uint32_t TRY_NOFINALLY = 0xFFFFFFFFu;
 inline constexpr uint32_t TRY_NOEXCEPT = 0xFFFFFFFEu;
 inline constexpr TCodePos ENDJUMP = 0xFFFFFFFFFFFFFFFFull;
@@ -251,7 +259,6 @@ struct TOpcodeInfo {
   const TRecordLayout* record;
 
   constexpr uint32_t RecordSize() const { return record->size; }
-  constexpr uint32_t Length() const { return OCSIZE + record->size; }
 };
 
 inline constexpr TOpcodeInfo kOpcodeInfo[kOpcodeCount] = {
@@ -307,11 +314,12 @@ inline constexpr TOpcodeInfo kOpcodeInfo[kOpcodeCount] = {
 };
 
 constexpr const TOpcodeInfo& OpcodeInfo(opCode op) { return kOpcodeInfo[op]; }
-// Instruction length of an opcode in this build's layout.
-constexpr uint32_t InstructionLength(opCode op) { return kOpcodeInfo[op].Length(); }
 
-static_assert(InstructionLength(ocEval_PVarD_PVarL_PVarR) == OCSIZE + 56);
-static_assert(InstructionLength(ocJmpRIfNot64_PVar) == OCSIZE + 24);
+// The instruction header's size (OCSIZE) and an opcode's instruction length
+// in the layout of the engine the program links, for code compiled once for
+// both layouts (defined in the machine's library, built per layout).
+uint32_t InstructionHeaderSize();
+uint32_t EngineInstructionLength(opCode op);
 
 // "ocJmpRIf32_PStk" for 59; "" for a value above 184.
 const char* OpcodeName(uint32_t op);

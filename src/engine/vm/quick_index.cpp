@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "engine/vm/instruction_size.h"
+#include "engine/vm/quick_index_skips.h"
+
 namespace vantrel {
 
 // The operator procedures the shapes name, from the evaluation library below

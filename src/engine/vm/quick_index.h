@@ -24,7 +24,8 @@
 // where the array A is a global (Ptr), a local (Var) or reached through a
 // pointer in the frame (PVar: a var or const parameter, a row of an array of
 // arrays, a field through a pointer), the index i a local (Var) or a global
-// (Ptr) of type X, Int32 or Int64.
+// (Ptr) of type X, Int32 or Int64.  The two skips are constants of the
+// layout, in quick_index_skips.h.
 //
 // The label runs the in-range path of all this at once and leaves behind
 // what it would leave: T, E, and the operand stack's bytes above its top as
@@ -91,20 +92,6 @@ constexpr opCode EvalOpcode(EOperandMode D, EOperandMode L, EOperandMode R) {
   return static_cast<opCode>(85 + 25 * EvalModeIndex(D) + 5 * EvalModeIndex(L) + EvalModeIndex(R));
 }
 static_assert(EvalOpcode(EOperandMode::Var, EOperandMode::PVar, EOperandMode::Stk) == ocEval_VarD_PVarL_StkR);
-
-// The distances of the shape's two conditional jumps as the compiler lays
-// the test out (the label takes them as given): P3 jumps over the True
-// pushed for an index below Low and the jump past the upper test; P7 over
-// the call that raises and its three arguments' addresses (an Int32 index
-// is widened into a temporary first).
-inline constexpr uint32_t kIndexLowerSkip =
-    InstructionLength(ocJmpRIfNot32_Stk) + InstructionLength(ocEval_StkD_PtrL_PtrR) + InstructionLength(ocJmpR);
-constexpr uint32_t IndexRaiseSkip(bool Wide) {
-  return InstructionLength(ocJmpRIfNot32_Stk) + (Wide ? 0 : InstructionLength(ocEval_VarD_VarL_PtrR)) +
-         3 * InstructionLength(ocEval_StkD_VarL_PtrR) + InstructionLength(ocInvokeImported_Ptr);
-}
-static_assert(InstructionLength(ocEval_VarD_VarL_PtrR) == InstructionLength(ocEval_VarD_PtrL_PtrR) &&
-              InstructionLength(ocEval_StkD_VarL_PtrR) == InstructionLength(ocEval_StkD_PtrL_PtrR));
 
 // The natives the labels tell apart by address: High and Length of a
 // dynamic array, the lengths of the string kinds, Ord of a character.  They

@@ -13,6 +13,7 @@
 #include "engine/eval/numeric_procs.h"
 #include "engine/vm/handlers.h"
 #include "engine/vm/quick_index.h"
+#include "engine/vm/quick_index_skips.h"
 #include "rtl/dynarray.h"
 #include "rtl/extended.h"
 #include "rtl/math_ext.h"

@@ -4,6 +4,8 @@
 #include <array>
 #include <new>
 
+#include "engine/vm/instruction_size.h"
+
 namespace vantrel {
 
 // The procedures of quick_evals.h, from the evaluation library below the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base_definitions_run_util.h"
+#include "engine/base/engine_layout.h"
 
 namespace vantrel::test {
 namespace {
@@ -116,11 +117,7 @@ const TScriptCase kIntrinsicCases[] = {
      "{$ifdef LITTLEENDIAN}Write('E');{$endif}{$ifdef OPENSSL}Write('O');{$endif}{$ifdef ASPELL}Write('A');{$endif}"
      "{$ifdef Zaro_Unicode}Write('Z');{$endif}{$ifdef RANGECHECKS_ON}Write('R');{$endif}"
      "{$ifdef BRELVOX}Write('B');{$endif}WriteLn; end.",
-#if VANTREL_INSTRUCTION_POSITIONS
-     "VKLU6XEOAZR\n", ""},
-#else
-     "VKLU6XEOAZRB\n", ""},
-#endif
+     EngineKeepsPositions() ? "VKLU6XEOAZR\n" : "VKLU6XEOAZRB\n", ""},
     {"system namespace", "begin WriteLn(system.MaxInt); end.", "2147483647\n", ""},
     {"unknown in system", "begin WriteLn(system.Nope); end.", "", "Unknown declaration \"Nope\""},
     {"tostring by index", "var x: Int32; begin x := 5; WriteLn(ToString[5](x)); end.", "5\n", ""},
@@ -195,10 +192,10 @@ TEST(OutputWithoutLocale, GermanLocaleChangesNothing) {
   EXPECT_EQ(german.Out, want);
 }
 
-#if !VANTREL_INSTRUCTION_POSITIONS
 // The server registers no Halt routine: the name stays the intrinsic, which
 // runs the pending finally parts and ends the run, not the process.
 TEST(HaltIntrinsicInTheServer, EndsTheRunAfterTheFinallyParts) {
+  if (EngineKeepsPositions()) GTEST_SKIP() << "the interpreter registers the Halt routine";
   TRunResult r = CompileRun(
       "procedure Stop; begin try WriteLn('stopping'); Halt; WriteLn('no'); finally WriteLn('finally'); end; end;\n"
       "begin Stop; WriteLn('no'); end.",
@@ -208,7 +205,6 @@ TEST(HaltIntrinsicInTheServer, EndsTheRunAfterTheFinallyParts) {
   r = CompileRun("begin Halt(1); end.", kKq2Options);
   EXPECT_NE(r.Error.find("Too many parameters found"), std::string::npos) << r.Error;
 }
-#endif
 
 }  // namespace
 }  // namespace vantrel::test

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 #include "engine/compiler/compiler.h"
 #include "engine/vm/opcodes.h"
 
@@ -28,7 +28,7 @@ inline std::string CodeText(TZaroCompiler& C) {
     if (op >= kOpcodeCount) return r.str() + "bad opcode";
     const TOpcodeInfo& info = OpcodeInfo(static_cast<opCode>(op));
     r << at << " " << info.name;
-    if constexpr (kInstructionPositions) {
+    if (EngineKeepsPositions()) {
       uint32_t line = 0, col = 0;
       TDocFileName name;
       std::memcpy(&line, code + at + 4, sizeof line);
@@ -40,7 +40,7 @@ inline std::string CodeText(TZaroCompiler& C) {
       const TOperandField& f = info.record->fields[i];
       if (f.kind == TOperandFieldKind::kReserved4) continue;
       uint64_t v = 0;
-      std::memcpy(&v, code + at + OCSIZE + f.offset, f.width);
+      std::memcpy(&v, code + at + InstructionHeaderSize() + f.offset, f.width);
       r << " " << f.name << "=";
       if (f.kind == TOperandFieldKind::kPointer && v != 0)
         r << "#" << ids.emplace(v, static_cast<int>(ids.size())).first->second;
@@ -48,7 +48,7 @@ inline std::string CodeText(TZaroCompiler& C) {
         r << v;
     }
     r << "\n";
-    at += static_cast<int32_t>(info.Length());
+    at += static_cast<int32_t>(EngineInstructionLength(static_cast<opCode>(op)));
   }
   return r.str();
 }

@@ -232,10 +232,10 @@ int FieldsHolding(TZaroCompiler& C, const void* P) {
       const TOperandField& f = info.record->fields[i];
       uint64_t v = 0;
       if (f.kind != TOperandFieldKind::kPointer) continue;
-      std::memcpy(&v, code + at + OCSIZE + f.offset, f.width);
+      std::memcpy(&v, code + at + InstructionHeaderSize() + f.offset, f.width);
       n += v == static_cast<uint64_t>(reinterpret_cast<uintptr_t>(P));
     }
-    at += static_cast<int32_t>(info.Length());
+    at += static_cast<int32_t>(EngineInstructionLength(static_cast<opCode>(op)));
   }
   return n;
 }

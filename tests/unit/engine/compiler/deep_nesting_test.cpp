@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base_definitions_run_util.h"
+#include "engine/base/engine_layout.h"
 #include "engine/compiler/engine_init.h"
 #include "engine/compiler/parser.h"
 
@@ -311,7 +312,7 @@ TEST(RunAwayRecursion, EndsInACatchableStackOverflow) {
 
   TRunResult uncaught = CompileRun(body + "begin\n  WriteLn('start');\n  Down('x');\n  WriteLn('no');\nend.");
   EXPECT_EQ(uncaught.Out, "start\n");
-  if (kInstructionPositions)
+  if (EngineKeepsPositions())
     EXPECT_EQ(uncaught.Error, "Runtime error: \"Stack overflow\" at line 7, column 17 in file \"t.p\"");
   else
     EXPECT_NE(uncaught.Error.find("Stack overflow"), std::string::npos) << uncaught.Error;

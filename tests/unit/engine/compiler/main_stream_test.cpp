@@ -12,6 +12,7 @@
 
 #include "base_definitions_run_util.h"
 #include "code_text.h"
+#include "engine/base/engine_layout.h"
 #include "engine/vm/opcodes.h"
 
 namespace vantrel::test {
@@ -127,7 +128,7 @@ TEST(MainStream, SameCodeOutputAndMessages) {
     EXPECT_EQ(streamed.Emitted > 0, t.Streams) << streamed.Emitted;
   }
   // The interpreter's layout gives hints after the parse (the server's none).
-  if constexpr (kInstructionPositions) { EXPECT_TRUE(hinted); }
+  if (EngineKeepsPositions()) { EXPECT_TRUE(hinted); }
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ std::vector<std::pair<std::size_t, int32_t>> ShapesIn(const std::vector<uint8_t>
     std::memcpy(&op, Code.data() + at, 4);
     if (op > kLastOpcode) break;
     if (const int32_t k = Decode(Code.data(), Code.size(), at); k >= 0) found.emplace_back(at, k);
-    at += InstructionLength(static_cast<opCode>(op));
+    at += EngineInstructionLength(static_cast<opCode>(op));
   }
   return found;
 }
@@ -149,7 +149,7 @@ uint64_t FieldAt(const std::vector<uint8_t>& Code, std::size_t At, const char* N
   const int off = OpcodeInfo(static_cast<opCode>(op)).record->Offset(Name);
   EXPECT_GE(off, 0) << Name;
   uint64_t v;
-  std::memcpy(&v, Code.data() + At + OCSIZE + off, 8);
+  std::memcpy(&v, Code.data() + At + InstructionHeaderSize() + off, 8);
   return v;
 }
 void SetField(std::vector<uint8_t>& Code, std::size_t At, const char* Name, uint64_t V) {
@@ -157,7 +157,7 @@ void SetField(std::vector<uint8_t>& Code, std::size_t At, const char* Name, uint
   std::memcpy(&op, Code.data() + At, 4);
   const int off = OpcodeInfo(static_cast<opCode>(op)).record->Offset(Name);
   ASSERT_GE(off, 0) << Name;
-  std::memcpy(Code.data() + At + OCSIZE + off, &V, 8);
+  std::memcpy(Code.data() + At + InstructionHeaderSize() + off, &V, 8);
 }
 uint32_t OpAt(const std::vector<uint8_t>& Code, std::size_t At) {
   uint32_t op;
@@ -167,7 +167,7 @@ uint32_t OpAt(const std::vector<uint8_t>& Code, std::size_t At) {
 
 TShapeAt Locate(const std::vector<uint8_t>& Code, std::size_t P0) {
   TShapeAt s{};
-  auto next = [&](std::size_t at) { return at + InstructionLength(static_cast<opCode>(OpAt(Code, at))); };
+  auto next = [&](std::size_t at) { return at + EngineInstructionLength(static_cast<opCode>(OpAt(Code, at))); };
   s.p0 = P0;
   s.p1 = next(s.p0);
   s.p2 = next(s.p1);
@@ -241,8 +241,8 @@ TEST(QuickIndex, DecodeRefusesAShapeWithAnyInstructionChanged) {
       EXPECT_EQ(QuickIndexAt(changed.data(), changed.size(), p0), -1) << ch.what << (scaled ? " (scaled)" : "");
     }
     // Cut anywhere before its last instruction ends, the shape is not there.
-    const std::size_t end = scaled ? s.q2 + InstructionLength(static_cast<opCode>(OpAt(code, s.q2)))
-                                   : s.q + InstructionLength(s.opq);
+    const std::size_t end = scaled ? s.q2 + EngineInstructionLength(static_cast<opCode>(OpAt(code, s.q2)))
+                                   : s.q + EngineInstructionLength(s.opq);
     for (std::size_t len : {s.p3, s.p6 + 4, end - 4}) EXPECT_EQ(QuickIndexAt(code.data(), len, p0), -1) << len;
   }
 }
@@ -305,7 +305,7 @@ begin end.
   ASSERT_EQ(found.size(), 2u);
   const TZaroEvalProc lteq = EvalProcByName("ZREINT32_LTEQ_INT64")->Proc();
   const TZaroEvalProc add = EvalProcByName("ZREINT64_ADD_INT64")->Proc();
-  auto next = [&](std::size_t at) { return at + InstructionLength(static_cast<opCode>(OpAt(code, at))); };
+  auto next = [&](std::size_t at) { return at + EngineInstructionLength(static_cast<opCode>(OpAt(code, at))); };
   for (const auto& [s0, k] : found) {
     const std::size_t s1 = next(s0), s4 = s1 + FieldAt(code, s1, "OFFSET"), s5 = next(s4);
     const std::size_t q = s5 + FieldAt(code, s5, "OFFSET"), q1 = next(q), q2 = next(q1);
@@ -567,9 +567,9 @@ TEST(QuickIndex, AnotherRoutineInTheCallsCellRuns) {
     std::vector<uint8_t> copy = CodeOf(C);
     int patched = 0;
     for (const auto& [p0, k] : ShapesIn(copy)) {
-      const std::size_t p1 = p0 + InstructionLength(static_cast<opCode>(OpAt(copy, p0)));
+      const std::size_t p1 = p0 + EngineInstructionLength(static_cast<opCode>(OpAt(copy, p0)));
       const void* at = &cell;
-      std::memcpy(code + p1 + OCSIZE + TOC_Invoke_Ptr_Var.Offset("PTRS"), &at, 8);
+      std::memcpy(code + p1 + InstructionHeaderSize() + TOC_Invoke_Ptr_Var.Offset("PTRS"), &at, 8);
       ++patched;
     }
     EXPECT_GT(patched, 0);
@@ -596,7 +596,7 @@ TEST(QuickIndex, AnotherRoutineInAnOrdinalsCellRuns) {
   auto patch = [](TZaroCompiler& C) {
     auto* code = static_cast<uint8_t*>(C.Emitter()->Code());
     const std::vector<uint8_t> copy = CodeOf(C);
-    const std::size_t ptrs = OCSIZE + TOC_Invoke_Ptr_Var.Offset("PTRS");
+    const std::size_t ptrs = InstructionHeaderSize() + TOC_Invoke_Ptr_Var.Offset("PTRS");
     int patched = 0;
     for (std::size_t at = 0; at + 4 <= copy.size();) {
       const uint32_t op = OpAt(copy, at);
@@ -612,7 +612,7 @@ TEST(QuickIndex, AnotherRoutineInAnOrdinalsCellRuns) {
           ++patched;
         }
       }
-      at += InstructionLength(static_cast<opCode>(op));
+      at += EngineInstructionLength(static_cast<opCode>(op));
     }
     EXPECT_GT(patched, 0);
   };

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/vm/interpreter.h"
 #include "rtl/exceptions.h"
@@ -127,10 +127,10 @@ TEST(SyslibRun, ConversionErrorsAreRaisedWithTheirMessagesAndCanBeCaught) {
 
 // ---- Run-time errors --------------------------------------------------------------------
 
-// Each build has only its own half of these tests: the interpreter build has
-// the run-time error routines, the server build leaves them out.
-#if VANTREL_INSTRUCTION_POSITIONS
+// Each layout runs only its own half of these tests: the interpreter has the
+// run-time error routines, the server leaves them out.
 TEST(SyslibRun, RunTimeErrorsInTheInterpreterBuild) {
+  if (!EngineKeepsPositions()) GTEST_SKIP() << "the server has no run-time error routines";
   const TErrorCase cases[] = {
       {"RuntimeErrorOutOfMemory", "Out of memory"},
       {"RuntimeErrorInvalidPointer", "Invalid pointer operation"},
@@ -163,8 +163,8 @@ TEST(SyslibRun, RunTimeErrorsInTheInterpreterBuild) {
       "  if s <> 'caught' then RaiseException('not caught');\nend.");
   EXPECT_EQ(caught.Error, "");
 }
-#else
 TEST(SyslibRun, ServerBuildLeavesOutRuntimeErrorAndHalt) {
+  if (EngineKeepsPositions()) GTEST_SKIP() << "the interpreter has RuntimeError and Halt";
   TSyslibRun r = SyslibCompileRun("begin\n  RuntimeError;\nend.");
   EXPECT_FALSE(r.Compiled);
   EXPECT_EQ(r.Error.rfind("Unknown declaration \"RuntimeError\"", 0), 0u) << r.Error;
@@ -178,11 +178,11 @@ TEST(SyslibRun, ServerBuildLeavesOutRuntimeErrorAndHalt) {
 }
 
 TEST(SyslibRun, ServerBuildReadLnRaisesInsteadOfReadingTheConsole) {
+  if (EngineKeepsPositions()) GTEST_SKIP() << "the interpreter reads the console";
   const TSyslibRun r = SyslibCompileRun("var s: string;\nbegin\n  s := ReadLn;\nend.");
   EXPECT_TRUE(r.Compiled) << r.Error;
   EXPECT_EQ(r.Message, "File not open for input");
 }
-#endif
 
 // ---- Global lock ----------------------------------------------------------------------
 

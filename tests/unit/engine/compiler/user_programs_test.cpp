@@ -9,7 +9,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/types/type_base.h"
 #include "engine/vm/interpreter.h"
@@ -284,9 +284,9 @@ TEST(TypeCopies, KeepTheConcreteClassOfDeclaredTypes) {
 // Halt ends the run the way a chain request does: the machine releases its
 // frames and returns, and the exit code waits in the run context for the
 // host.  Error positions inside the core routines written in the script
-// language name the user's nearest call.
+// language name the user's nearest call.  The server has neither the Halt
+// routine nor source positions: these run in the interpreter's layout only.
 
-#if VANTREL_INSTRUCTION_POSITIONS
 struct THaltRun {
   std::string Out;
   std::string Error;
@@ -312,6 +312,7 @@ THaltRun RunForHalt(const std::string& Src) {
 }
 
 TEST(HaltRoutine, EndsTheRunThroughTheFrameRelease) {
+  if (!EngineKeepsPositions()) GTEST_SKIP() << "the server has no Halt routine";
   struct {
     const char* Name;
     const char* Source;
@@ -340,6 +341,7 @@ TEST(HaltRoutine, EndsTheRunThroughTheFrameRelease) {
 }
 
 TEST(CoreRoutineErrors, ReportTheUsersNearestPosition) {
+  if (!EngineKeepsPositions()) GTEST_SKIP() << "the server's code has no source positions";
   THaltRun r = RunForHalt(
       "var a: array of Int64;\n"
       "procedure Grow(n: Int64);\n"
@@ -353,7 +355,6 @@ TEST(CoreRoutineErrors, ReportTheUsersNearestPosition) {
   EXPECT_EQ(r.Out, "growing\n");
   EXPECT_EQ(r.Error, "Runtime error: \"Out of memory\" at line 4, column 3 in file \"t.p\"");
 }
-#endif
 
 }  // namespace
 }  // namespace vantrel

@@ -167,7 +167,7 @@ TEST_F(TreeStatements, IfLayouts) {
     if (!k.body && !k.elseBody) {
       // The conditional jump lands on the instruction right after it.
       ASSERT_EQ(code.size(), 1u);
-      EXPECT_EQ(code[0].SField("OFFSET"), static_cast<int64_t>(InstructionLength(code[0].Op)));
+      EXPECT_EQ(code[0].SField("OFFSET"), static_cast<int64_t>(EngineInstructionLength(code[0].Op)));
     }
     delete n;
   }

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/engine_layout.h"
 #include "engine/types/ordinal_types.h"
 #include "types_test_util.h"
 
 namespace vantrel::test {
 namespace {
 
-const int32_t kTryLen = static_cast<int32_t>(InstructionLength(ocIncTry));
-const int32_t kExpandLen = static_cast<int32_t>(InstructionLength(ocExpandVar));
-const int32_t kInitLen = static_cast<int32_t>(InstructionLength(ocInitStackLen));
+const int32_t kTryLen = static_cast<int32_t>(EngineInstructionLength(ocIncTry));
+const int32_t kExpandLen = static_cast<int32_t>(EngineInstructionLength(ocExpandVar));
+const int32_t kInitLen = static_cast<int32_t>(EngineInstructionLength(ocInitStackLen));
 
 class CompilerBaseTest : public ::testing::Test {
  protected:
@@ -27,9 +28,9 @@ class CompilerBaseTest : public ::testing::Test {
 using Names = std::vector<std::string>;
 
 TEST_F(CompilerBaseTest, PlaceholderSizes) {
-  EXPECT_EQ(kTryLen + kExpandLen + kInitLen, kInstructionPositions ? 92 : 44);
-  EXPECT_EQ(kTryLen, kInstructionPositions ? 36 : 20);
-  EXPECT_EQ(kExpandLen, kInstructionPositions ? 28 : 12);
+  EXPECT_EQ(kTryLen + kExpandLen + kInitLen, EngineKeepsPositions() ? 92 : 44);
+  EXPECT_EQ(kTryLen, EngineKeepsPositions() ? 36 : 20);
+  EXPECT_EQ(kExpandLen, EngineKeepsPositions() ? 28 : 12);
 }
 
 TEST_F(CompilerBaseTest, EmptyFrameLeavesNoInstruction) {
@@ -39,13 +40,13 @@ TEST_F(CompilerBaseTest, EmptyFrameLeavesNoInstruction) {
   int32_t body = E()._JmpR(0);
   EXPECT_EQ(body, kTryLen + kExpandLen + kInitLen);
   TZaroGlobalVar* label = C.GetLabel(-1);
-  EXPECT_EQ(VmLoad<TCodePos>(label->Ptr()), static_cast<TCodePos>(body + static_cast<int32_t>(InstructionLength(ocJmpR))));
+  EXPECT_EQ(VmLoad<TCodePos>(label->Ptr()), static_cast<TCodePos>(body + static_cast<int32_t>(EngineInstructionLength(ocJmpR))));
   int32_t offset = -1;
   EXPECT_EQ(C.DecStackInfo(offset, false, true, true, nullptr), nullptr);
   EXPECT_EQ(C.StackInfo, nullptr);
   EXPECT_EQ(OpcodeNames(E()), (Names{"ocJmpR"}));
   // The label moved back with the code.
-  EXPECT_EQ(VmLoad<TCodePos>(label->Ptr()), InstructionLength(ocJmpR));
+  EXPECT_EQ(VmLoad<TCodePos>(label->Ptr()), EngineInstructionLength(ocJmpR));
 }
 
 TEST_F(CompilerBaseTest, LocalFrame) {
@@ -722,7 +723,7 @@ TEST(CompilerBaseOwnership, Emitters) {
     EXPECT_EQ(other->CodeLen(), 0);  // taken over and reset
     c.FreeEmitter = true;  // and freed with the compiler
   }
-  EXPECT_EQ(mine.CodeLen(), static_cast<int32_t>(InstructionLength(ocPopVar)));
+  EXPECT_EQ(mine.CodeLen(), static_cast<int32_t>(EngineInstructionLength(ocPopVar)));
   // Options are the base options until the derived compiler resets.
   BareCompiler c;
   EXPECT_EQ(c.Options, kDefaultCompilerOptions);

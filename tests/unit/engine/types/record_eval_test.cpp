@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/types/record_types.h"
 #include "engine/types/string_types.h"
@@ -133,7 +133,7 @@ TEST_F(RecordEvalTest, BlockRoutinesCarryTheRecordsDeclarationPosition) {
   ne.Spill(1);
   std::vector<TInstr> code = Code();
   ASSERT_EQ(code.size(), 9u);
-  if constexpr (kInstructionPositions) {
+  if (EngineKeepsPositions()) {
     const auto* base = static_cast<const uint8_t*>(C.Emitter()->Code());
     for (const TInstr& i : code) EXPECT_EQ(VmLoad<uint32_t>(base + i.Pos + 4), 42u) << i.Name();
   }

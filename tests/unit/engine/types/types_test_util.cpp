@@ -72,8 +72,8 @@ std::vector<TInstr> ReadCode(const TZaroCodeEmitterBase& E, int32_t From) {
       ADD_FAILURE() << "bad opcode " << op << " at " << pos;
       break;
     }
-    r.push_back(TInstr{pos, static_cast<opCode>(op), code + pos + OCSIZE});
-    pos += static_cast<int32_t>(InstructionLength(static_cast<opCode>(op)));
+    r.push_back(TInstr{pos, static_cast<opCode>(op), code + pos + InstructionHeaderSize()});
+    pos += static_cast<int32_t>(EngineInstructionLength(static_cast<opCode>(op)));
   }
   EXPECT_EQ(pos, E.CodeLen()) << "code does not end on an instruction boundary";
   return r;

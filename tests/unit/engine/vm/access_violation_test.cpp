@@ -77,7 +77,7 @@ TEST_F(VmTest, UncaughtBadAccessEndsTheRunWithAccessViolation) {
     EXPECT_EQ(p.ctx.EXCEPTIONCLASSNAME, "EAccessViolation");
     EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Access violation");
     EXPECT_EQ(p.ctx.EXCEPTIONTYPE, ExceptionKindOf("EAccessViolation"));
-    if (kInstructionPositions) {
+    if (EngineKeepsPositions()) {
       EXPECT_EQ(msg, "Runtime error: \"Access violation\" at line 7, column 3 in file \"f.p\"");
       EXPECT_EQ(p.ctx.EXCEPTIONLINE, 7);
       EXPECT_EQ(p.ctx.EXCEPTIONCOLUMN, 3);
@@ -143,7 +143,7 @@ TEST_F(VmTest, NestedRunCatchesItsFaultAndTheOuterRunKeepsItsGuard) {
   std::string msg = p.RunError();
   EXPECT_EQ(rec.log, (Log{"after", "after", "after", "inner done"}));
   EXPECT_EQ(p.ctx.EXCEPTIONCLASSNAME, "EAccessViolation");
-  if (kInstructionPositions) {
+  if (EngineKeepsPositions()) {
     EXPECT_EQ(p.ctx.EXCEPTIONFILENAME, "outer.p");
   }
 }

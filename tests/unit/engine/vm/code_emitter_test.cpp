@@ -13,6 +13,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/vm/instruction_pos.h"
+#include "engine/vm/instruction_size.h"
 
 namespace {
 
@@ -466,7 +467,7 @@ struct Emitted {
 void CheckFields(const TZaroCodeEmitterBase& e, const Emitted& x) {
   const TOpcodeInfo& info = OpcodeInfo(x.op);
   SCOPED_TRACE(info.name);
-  EXPECT_EQ(x.end - x.start, static_cast<int32_t>(info.Length()));
+  EXPECT_EQ(x.end - x.start, static_cast<int32_t>(InstructionLength(info)));
   EXPECT_EQ(At<uint32_t>(e, x.start), static_cast<uint32_t>(x.op));
   for (uint8_t i = 0; i < info.record->count; ++i) {
     const TOperandField& f = info.record->fields[i];
@@ -602,7 +603,7 @@ TEST(CodeEmitter, EveryConditionalJumpEmitter) {
   for (const Case& c : all) {
     const TOpcodeInfo& info = OpcodeInfo(c.op);
     SCOPED_TRACE(info.name);
-    EXPECT_EQ(c.end - c.start, static_cast<int32_t>(info.Length()));
+    EXPECT_EQ(c.end - c.start, static_cast<int32_t>(InstructionLength(info)));
     EXPECT_EQ(At<uint32_t>(e, c.start), static_cast<uint32_t>(c.op));
     int32_t r = c.start + static_cast<int32_t>(OCSIZE);
     EXPECT_EQ(At<int64_t>(e, r), -0x77);

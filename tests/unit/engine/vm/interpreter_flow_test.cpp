@@ -39,7 +39,7 @@ TEST_F(VmTest, FinallyPartSendsTheExceptionOut) {
   EXPECT_EQ(rec.log, Log{"finally"});
   EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "counted");
   EXPECT_EQ(p.ctx.EXCEPTIONCLASSNAME, "ECounted");
-  if (kInstructionPositions) {
+  if (EngineKeepsPositions()) {
     EXPECT_EQ(msg, "Runtime error: \"counted\" at line 4, column 2 in file \"a.p\"");
     EXPECT_EQ(p.ctx.EXCEPTIONLINE, 8);
     EXPECT_EQ(p.ctx.EXCEPTIONCOLUMN, 5);
@@ -75,7 +75,7 @@ TEST_F(VmTest, ExceptPartCatches) {
   EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "counted");
   EXPECT_EQ(p.ctx.EXCEPTIONTOSTRING, "ECounted: counted");
   EXPECT_EQ(p.ctx.EXCEPTIONTYPE, 41);
-  EXPECT_EQ(p.ctx.EXCEPTIONLINE, kInstructionPositions ? 4 : 0);
+  EXPECT_EQ(p.ctx.EXCEPTIONLINE, EngineKeepsPositions() ? 4 : 0);
 }
 
 TEST_F(VmTest, SeparateHandlerAndFinallyParts) {
@@ -140,7 +140,7 @@ TEST_F(VmTest, ExceptionInAFinallyPartReplacesThePendingOne) {
   EXPECT_EQ(rec.calls[0].pendingMessage, "counted");
   // In the outer finally part only the second exception is pending.
   EXPECT_EQ(rec.calls[1].pendingMessage, "second");
-  EXPECT_EQ(msg, kInstructionPositions ? "Runtime error: \"second\" at line 6, column 1"
+  EXPECT_EQ(msg, EngineKeepsPositions() ? "Runtime error: \"second\" at line 6, column 1"
                                        : "Runtime error: \"second\"");
 }
 
@@ -198,7 +198,7 @@ TEST_F(VmTest, ReturnSendsTheExceptionOn) {
   *r = static_cast<uint64_t>(start);
   std::string msg = p.RunError();
   EXPECT_EQ(rec.log, Log{"routine finally"});
-  if (kInstructionPositions) {
+  if (EngineKeepsPositions()) {
     EXPECT_EQ(msg, "Runtime error: \"counted\" at line 14, column 9 in file \"r.p\"");
     EXPECT_EQ(p.ctx.EXCEPTIONLINE, 20);
     EXPECT_EQ(p.ctx.EXCEPTIONCOLUMN, 1);
@@ -314,7 +314,7 @@ TEST_F(VmTest, JumpVarRunsFinallyPartsToItsTarget) {
   p.e._EndTry();
   int32_t target = p.Log("target");
   p.PatchTry(t, h, TRY_NOEXCEPT);
-  *reinterpret_cast<uint64_t*>(Load<void*>(p.CodeAt(push + static_cast<int32_t>(OCSIZE) + 8))) =
+  *reinterpret_cast<uint64_t*>(Load<void*>(p.CodeAt(push + static_cast<int32_t>(InstructionHeaderSize()) + 8))) =
       static_cast<uint64_t>(target);
   p.Run();
   EXPECT_EQ(rec.log, (Log{"finally", "target"}));
@@ -386,7 +386,7 @@ TEST_F(VmTest, ScriptCallAndReturn) {
       EXPECT_EQ(Load<uint32_t>(in.frame.data() + 8), 0x22222222u);
       EXPECT_EQ(back.Code, after);
       EXPECT_EQ(after - call,
-                static_cast<int32_t>(InstructionLength(static_cast<opCode>(Load<uint32_t>(p.CodeAt(call))))));
+                static_cast<int32_t>(EngineInstructionLength(static_cast<opCode>(Load<uint32_t>(p.CodeAt(call))))));
       EXPECT_EQ(back.StackPos, 0u);
       EXPECT_EQ(back.VarStackPos, 0u);
       EXPECT_EQ(back.VarStackLen, 8u);
@@ -542,7 +542,7 @@ TEST_F(VmTest, CallToZeroChangesNothing) {
   EXPECT_EQ(b.CallStackPos, 1u);
   EXPECT_EQ(live, 0);  // the earlier pending exception was destroyed, once
   EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Invalid jump");
-  EXPECT_EQ(p.ctx.EXCEPTIONLINE, kInstructionPositions ? 12 : 0);
+  EXPECT_EQ(p.ctx.EXCEPTIONLINE, EngineKeepsPositions() ? 12 : 0);
   EXPECT_TRUE(rec.log.empty());
 }
 
@@ -569,7 +569,7 @@ TEST_F(VmTest, NoRoutineIsEnteredOnARoutinesSlot) {
       while (p.Here() % 2048 != 0) p.e._Op(ocNone, nullptr);
       const int32_t routine = Routine(p, [&] { p.Log("routine"); });
       *r = static_cast<uint64_t>(routine);
-      const uint64_t end = static_cast<uint64_t>(p.Here()) + OCSIZE;  // Run appends an ocNone
+      const uint64_t end = static_cast<uint64_t>(p.Here()) + InstructionHeaderSize();  // Run appends an ocNone
       const uint64_t targets[] = {0, static_cast<uint64_t>(routine) + 2048, end};
       ASSERT_GT(targets[1], end);
       *bad = targets[which];
@@ -708,7 +708,7 @@ TEST_F(VmTest, RoutineOpeningAndReturnAsTheCompilerWritesThem) {
       EXPECT_EQ(Load<uint32_t>(in.frame.data() + 8), 0x22222222u);
       for (int i = 12; i < 32; ++i) EXPECT_EQ(in.frame[i], c.clear ? 0x00 : 0xEE) << "local byte " << i;
       const NativeCall& back = rec.calls[1];
-      EXPECT_EQ(back.machine.Code, call + static_cast<int32_t>(InstructionLength(ocIncCall_Ptr)));
+      EXPECT_EQ(back.machine.Code, call + static_cast<int32_t>(EngineInstructionLength(ocIncCall_Ptr)));
       EXPECT_EQ(back.machine.CallStackPos, 0u);
       EXPECT_EQ(back.machine.TryStackPos, 0u);
       EXPECT_EQ(back.machine.StackPos, 0u);

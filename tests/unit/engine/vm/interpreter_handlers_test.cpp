@@ -94,7 +94,7 @@ TEST_F(VmTest, EveryNativeCallForm) {
       EXPECT_EQ(c.machine.StackPos, 80u);
       EXPECT_EQ(c.machine.Code, at);
       EXPECT_EQ(Load<uint64_t>(c.below.data() + 56), 0xABCDEFu);  // the second parameter
-      EXPECT_EQ(after.machine.Code, at + static_cast<int32_t>(info.Length()));
+      EXPECT_EQ(after.machine.Code, at + static_cast<int32_t>(EngineInstructionLength(static_cast<opCode>(op))));
       const uint64_t result = 0x1122334455667788ull;
       if (!func) {
         EXPECT_EQ(after.machine.StackPos, 64u);
@@ -156,8 +156,8 @@ TEST_F(VmTest, RaisingNativeLeavesTheCallInPlace) {
   p.Run();
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].machine.StackPos, 0u);  // the handler drops the call's operands
-  EXPECT_EQ(p.ctx.EXCEPTIONLINE, kInstructionPositions ? 21 : 0);
-  EXPECT_EQ(p.ctx.EXCEPTIONFILENAME, kInstructionPositions ? "n.p" : "");
+  EXPECT_EQ(p.ctx.EXCEPTIONLINE, EngineKeepsPositions() ? 21 : 0);
+  EXPECT_EQ(p.ctx.EXCEPTIONFILENAME, EngineKeepsPositions() ? "n.p" : "");
 }
 
 // ---------------------------------------------------------------------------
@@ -275,7 +275,7 @@ TEST_F(VmTest, EveryEvaluationForm) {
     bool hasInc = info.record->Has("STACKINC");
     EXPECT_EQ(hasInc, D == M::Stk || L == M::Stk || R == M::Stk);
     EXPECT_EQ(rec.calls[1].machine.StackPos, hasInc ? 88u : 96u - 8u * static_cast<uint32_t>(pstk));
-    EXPECT_EQ(rec.calls[1].machine.Code, at + static_cast<int32_t>(info.Length()));
+    EXPECT_EQ(rec.calls[1].machine.Code, at + static_cast<int32_t>(EngineInstructionLength(static_cast<opCode>(op))));
   }
 }
 
@@ -316,7 +316,7 @@ TEST_F(VmTest, RaisingEvaluationLeavesCodeAndStack) {
   p.Run();
   EXPECT_EQ(rec.calls.at(0).machine.StackPos, 0u);  // the handler drops the operands
   EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "eval failed");
-  EXPECT_EQ(p.ctx.EXCEPTIONLINE, kInstructionPositions ? 30 : 0);
+  EXPECT_EQ(p.ctx.EXCEPTIONLINE, EngineKeepsPositions() ? 30 : 0);
 }
 
 // A handler starts from the operand stack its try block opened with, each
@@ -418,7 +418,7 @@ TEST_F(VmTest, EveryConditionalJump) {
         EXPECT_EQ(rec.log, std::vector<std::string>{expectTaken ? "taken" : "not taken"});
         uint32_t pop = info.a == M::Stk ? bytes : info.a == M::PStk ? 8 : 0;
         EXPECT_EQ(rec.calls[0].machine.StackPos, sp - pop);
-        EXPECT_EQ(notTaken - j, static_cast<int32_t>(info.Length()));
+        EXPECT_EQ(notTaken - j, static_cast<int32_t>(EngineInstructionLength(static_cast<opCode>(op))));
       }
     }
   }
@@ -498,8 +498,8 @@ TEST_F(VmTest, IsInternalTellsScriptRoutinesFromNativeOnes) {
     int32_t tryPos = p.e._IncTry(0, TRY_NOEXCEPT);
     int32_t other = p.e._DecTry();
     p.e._Op(ocNone, nullptr);  // Run appends one more: the code length is known
-    int64_t len = p.e.CodeLen() + static_cast<int64_t>(OCSIZE);
-    *reinterpret_cast<uint64_t*>(Load<void*>(p.CodeAt(push + static_cast<int32_t>(OCSIZE) + 8))) =
+    int64_t len = p.e.CodeLen() + static_cast<int64_t>(InstructionHeaderSize());
+    *reinterpret_cast<uint64_t*>(Load<void*>(p.CodeAt(push + static_cast<int32_t>(InstructionHeaderSize()) + 8))) =
         c.pos(tryPos, other, len);
     p.Run();
     ASSERT_EQ(rec.calls.size(), 1u);

@@ -227,7 +227,7 @@ TEST_F(VmTest, InvalidJumpRaisesTheRunTimeError) {
     TDocPos pos = At37();
     p.e._Jmp(0, &pos);
     std::string msg = p.RunError({}, sw);
-    if (kInstructionPositions) {
+    if (EngineKeepsPositions()) {
       EXPECT_EQ(msg, "Runtime error: \"Invalid jump\" at line 3, column 7 in file \"t.p\"");
       EXPECT_EQ(p.ctx.EXCEPTIONLINE, 3);
       EXPECT_EQ(p.ctx.EXCEPTIONCOLUMN, 7);
@@ -254,7 +254,7 @@ TEST_F(VmTest, UnknownOpcodeRaisesTheRunTimeError) {
     TDocPos pos = At37();
     p.e._DocPos(pos);
     std::string msg = p.RunError();
-    EXPECT_EQ(msg, kInstructionPositions
+    EXPECT_EQ(msg, EngineKeepsPositions()
                        ? "Runtime error: \"Unknown opcode\" at line 3, column 7 in file \"t.p\""
                        : "Runtime error: \"Unknown opcode\"");
     EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Unknown opcode");
@@ -268,7 +268,7 @@ TEST_F(VmTest, MessagesComeOutVerbatim) {
   TDocPos pos{2, 1, ""};
   p.e._InvokeImported_Ptr(p.Cell(Bits(reinterpret_cast<void*>(NAct))), 0, &pos);
   std::string msg = p.RunError();
-  EXPECT_EQ(msg, kInstructionPositions ? "Runtime error: \"100%d of %s\" at line 2, column 1"
+  EXPECT_EQ(msg, EngineKeepsPositions() ? "Runtime error: \"100%d of %s\" at line 2, column 1"
                                        : "Runtime error: \"100%d of %s\"");
   EXPECT_EQ(p.ctx.EXCEPTIONTOSTRING, "EConvertError: 100%d of %s");
   EXPECT_EQ(p.ctx.EXCEPTIONTYPE, 8);
@@ -356,7 +356,7 @@ TEST_F(VmTest, NilNativeRoutineIsAnAccessViolation) {
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].machine.StackPos, 0u);
   EXPECT_EQ(q.ctx.EXCEPTIONTYPE, 2);
-  EXPECT_EQ(q.ctx.EXCEPTIONLINE, kInstructionPositions ? 9 : 0);
+  EXPECT_EQ(q.ctx.EXCEPTIONLINE, EngineKeepsPositions() ? 9 : 0);
   (void)call;
 }
 

@@ -1,8 +1,11 @@
 #include "engine/base/build_layout.h"
+#include "engine/base/engine_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "engine/vm/instruction_size.h"
 
 namespace vantrel {
 namespace {
@@ -17,6 +20,16 @@ TEST(BuildLayout, LibraryAndTestAgreeOnTheLayout) {
   EXPECT_FALSE(kInstructionPositions);
   EXPECT_STREQ(EngineLayoutName(), "brelvox2");
 #endif
+  EXPECT_EQ(EngineKeepsPositions(), kInstructionPositions);
+}
+
+// Code compiled once for both layouts asks the linked machine for the sizes
+// the per-layout code has as constants: every opcode's length agrees.
+TEST(BuildLayout, RunTimeSizesAreTheConstants) {
+  EXPECT_EQ(InstructionHeaderSize(), OCSIZE);
+  for (uint32_t op = 0; op < kOpcodeCount; ++op)
+    EXPECT_EQ(EngineInstructionLength(static_cast<opCode>(op)), InstructionLength(static_cast<opCode>(op)))
+        << OpcodeName(op);
 }
 
 }  // namespace

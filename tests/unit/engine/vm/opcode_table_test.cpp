@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/base/engine_layout.h"
 #include "engine/vm/code_emitter.h"
 #include "engine/vm/opcodes.h"
 
@@ -40,7 +41,7 @@ TEST(OpcodeTable, EveryOpcodeMatchesTheDocumentedRecord) {
     EXPECT_STREQ(info.name, g.name);
     EXPECT_EQ(OpcodeByName(g.name), static_cast<int32_t>(g.value));
     EXPECT_EQ(info.RecordSize(), g.size);
-    EXPECT_EQ(info.Length(), OCSIZE + g.size);
+    EXPECT_EQ(EngineInstructionLength(static_cast<opCode>(g.value)), InstructionHeaderSize() + g.size);
     if (g.record[0] != '\0') {
       EXPECT_STREQ(info.record->name, g.record);
     }
@@ -82,9 +83,9 @@ TEST(OpcodeTable, SampleValuesAndLengths) {
   for (const Row& r : rows) {
     SCOPED_TRACE(OpcodeName(r.op));
     EXPECT_EQ(static_cast<uint32_t>(r.op), r.value);
-    EXPECT_EQ(InstructionLength(r.op), kInstructionPositions ? r.kq2 : r.brelvox2);
+    EXPECT_EQ(EngineInstructionLength(r.op), EngineKeepsPositions() ? r.kq2 : r.brelvox2);
   }
-  EXPECT_EQ(OCSIZE, kInstructionPositions ? 20u : 4u);
+  EXPECT_EQ(InstructionHeaderSize(), EngineKeepsPositions() ? 20u : 4u);
   EXPECT_STREQ(OpcodeName(185), "");
   EXPECT_EQ(OpcodeByName("ocFoo"), -1);
 }
@@ -138,7 +139,7 @@ TEST(OpcodeTable, DumpShowsFieldsAndPositions) {
   e._IncTry(40, TRY_NOEXCEPT);
   e._JmpSafe(ENDJUMP);
   std::string listing = DumpCode(e.Code(), static_cast<std::size_t>(e.CodeLen()));
-  if (kInstructionPositions) {
+  if (EngineKeepsPositions()) {
     EXPECT_EQ(listing,
               "0000 ocPopStackToVar [3:7 t.p] SIZE=4 VOFFSET=8\n"
               "0036 ocIncTry JMP=40 JMPFINALLY=TRY_NOEXCEPT\n"
@@ -188,7 +189,7 @@ TEST(OpcodeTable, LayoutAgreesWithAnIndependentDecoder) {
     std::ofstream out(py);
     out << script;
   }
-  std::string cmd = "python3 " + py + " " + file + " " + std::to_string(OCSIZE);
+  std::string cmd = "python3 " + py + " " + file + " " + std::to_string(InstructionHeaderSize());
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char buf[1024];
@@ -198,7 +199,7 @@ TEST(OpcodeTable, LayoutAgreesWithAnIndependentDecoder) {
   std::remove(file.c_str());
   std::remove(py.c_str());
   ASSERT_EQ(rc, 0) << result;
-  std::string p = kInstructionPositions ? "(12, 34, 0)" : "()";
+  std::string p = EngineKeepsPositions() ? "(12, 34, 0)" : "()";
   EXPECT_EQ(result, "[(36, " + p + ", 16, 32, -3, 64, 24), (173, " + p + ", 0, 1, -2, 3, 4, -5, -6), (81, " +
                         p + ", -44, 7, -8)]\n");
 }

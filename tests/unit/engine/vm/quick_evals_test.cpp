@@ -260,7 +260,7 @@ TEST(VmQuickDispatch, LoopsGiveTheSameResultsInBothDispatchForms) {
 // the bytes there as an opcode, as without the table: a 4-byte-aligned
 // operand field and an unaligned one holding no opcode.
 TEST(VmQuickDispatch, JumpsIntoAnInstructionDispatchByTheBytesThere) {
-  for (int32_t into : {static_cast<int32_t>(OCSIZE) + 8, static_cast<int32_t>(OCSIZE) + 9}) {
+  for (int32_t into : {static_cast<int32_t>(InstructionHeaderSize()) + 8, static_cast<int32_t>(InstructionHeaderSize()) + 9}) {
     for (bool switchDispatch : {false, true}) {
       Program p;
       CountingLoop loop(p, kRounds);
@@ -286,7 +286,7 @@ TEST(VmQuickDispatch, CodeChangedBetweenRunsIsDecodedAgain) {
   p.Run();
   EXPECT_EQ(loop.counter, kRounds);
   const TZaroEvalProc lteq = ProcNamed("ZREINT32_LTEQ_INT64");
-  std::memcpy(p.CodeAt(loop.comparePos + static_cast<int32_t>(OCSIZE)), &lteq, 8);
+  std::memcpy(p.CodeAt(loop.comparePos + static_cast<int32_t>(InstructionHeaderSize())), &lteq, 8);
   loop.Reset();
   RunCode(p.ctx, p.e.Code(), static_cast<std::size_t>(p.e.CodeLen()));
   EXPECT_EQ(loop.counter, kRounds + 1);

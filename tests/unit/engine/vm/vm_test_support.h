@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/engine_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/vm/code_emitter.h"
 #include "engine/vm/interpreter.h"
@@ -214,7 +215,7 @@ class Program {
   }
 
   // Patches the 8-byte operand of the one-value instruction at pos.
-  void PatchValue(int32_t pos, uint64_t v) { Store<uint64_t>(CodeAt(pos + static_cast<int32_t>(OCSIZE)), v); }
+  void PatchValue(int32_t pos, uint64_t v) { Store<uint64_t>(CodeAt(pos + static_cast<int32_t>(InstructionHeaderSize())), v); }
   // Patches the JMP of an ocIncTry at pos so that the handler is at handler.
   void PatchTry(int32_t pos, int32_t handler, uint32_t jmpFinally) {
     int32_t o = pos;
