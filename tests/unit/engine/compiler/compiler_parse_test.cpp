@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
+#include "error_of.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/parser_wiring.h"
@@ -25,14 +26,7 @@
 namespace vantrel {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const zrException& E) {
-    return E.Message();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
 
 class CompilerParseTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/base/exceptions.h"
+#include "error_of.h"
 
 namespace vantrel {
 namespace {
@@ -34,14 +35,7 @@ struct Input {
   }
 };
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const zrException& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
 
 TEST(ParserInput, JunkAndFalseSectionsAreInvisible) {
   Input i("a { c } (* d *) // e\n  b {$ifdef NOPE} x y {$endif} c");
