@@ -1,18 +1,18 @@
-// The message of the engine error that F raises, or "(no error)".
+// The message of the engine error that a call raises, or "(no error)".
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "engine/base/exceptions.h"
 
 namespace vantrel::test {
 
-inline std::string ErrorOf(const std::function<void()>& F) {
+template <typename F>
+std::string ErrorOf(F&& AFunc) {
   try {
-    F();
-  } catch (const zrException& E) {
-    return E.Message();
+    AFunc();
+  } catch (const zrException& e) {
+    return e.Message();
   }
   return "(no error)";
 }

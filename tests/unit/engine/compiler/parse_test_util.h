@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/base/exceptions.h"
+#include "error_of.h"
 #include "engine/compiler/parser.h"
 #include "engine/tree/tree_base.h"
 #include "engine/tree/tree_invoke.h"
@@ -85,16 +86,5 @@ struct ParseFixture {
 // literals as (array ...), ranges as (range lo hi), named globals by name,
 // constants by value, empty nodes as _.
 std::string Sx(const TZaroTree_Base* N);
-
-// The engine error's message, "(no error)" when nothing is raised.
-template <typename F>
-std::string ErrorOf(F&& AFunc) {
-  try {
-    AFunc();
-  } catch (const zrException& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
 
 }  // namespace vantrel::test

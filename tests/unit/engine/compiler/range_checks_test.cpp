@@ -14,9 +14,12 @@
 #include "engine/types/type_base.h"
 #include "engine/types/types_unit.h"
 #include "engine/types/variables.h"
+#include "error_of.h"
 
 namespace vantrel {
 namespace {
+
+using test::ErrorOf;
 
 class RangeCompiler : public TZaroCompilerBase {
  public:
@@ -42,14 +45,6 @@ class RangeChecks : public ::testing::Test {
     r->SetLo(new TZaroTree_Integer(Lo, &C, &At));
     r->SetHi(new TZaroTree_Integer(Hi, &C, &At));
     return r;
-  }
-  static std::string ErrorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const zrException& e) {
-      return e.Message();
-    }
-    return "(no error)";
   }
 };
 
