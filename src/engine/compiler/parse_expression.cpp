@@ -172,8 +172,13 @@ TZaroTree_ExprBase* ResolveMethods(TZaroTree_ExprBase* Node, bool SkipTop) {
   return Resolve(Node, !SkipTop, !SkipTop, changed);
 }
 
+}  // namespace
+
 // A stack holding its first N entries in place: the parse state is made for
-// every expression (and sub-expression), and few need more than N.
+// every expression (and sub-expression), and few need more than N.  Outside
+// the unnamed namespace, as the parse state's fields are (the state is a
+// friend of the parser), so that a batch compile sees no field of a type
+// private to the file.
 template <typename T, std::size_t N>
 class TInlineStack {
  public:
@@ -212,8 +217,6 @@ class TInlineStack {
   std::size_t FSize = 0;
   std::size_t FCapacity = N;
 };
-
-}  // namespace
 
 // The state of one ParseExpression call.
 class TExpressionParse {
