@@ -192,18 +192,25 @@ TEST(OutputWithoutLocale, GermanLocaleChangesNothing) {
   EXPECT_EQ(german.Out, want);
 }
 
-// The server registers no Halt routine: the name stays the intrinsic, which
-// runs the pending finally parts and ends the run, not the process.
-TEST(HaltIntrinsicInTheServer, EndsTheRunAfterTheFinallyParts) {
-  if (EngineKeepsPositions()) GTEST_SKIP() << "the interpreter registers the Halt routine";
+// The interpreter registers a Halt routine, which takes an exit code and
+// ends the run at once; the server registers none: the name stays the
+// intrinsic, which takes no argument, runs the pending finally parts and
+// ends the run, not the process.
+TEST(HaltInEachLayout, InterpreterRoutineOrServerIntrinsic) {
+  const bool interpreter = EngineKeepsPositions();
   TRunResult r = CompileRun(
       "procedure Stop; begin try WriteLn('stopping'); Halt; WriteLn('no'); finally WriteLn('finally'); end; end;\n"
       "begin Stop; WriteLn('no'); end.",
       kKq2Options);
   EXPECT_EQ(r.Error, "");
-  EXPECT_EQ(r.Out, "stopping\nfinally\n");
-  r = CompileRun("begin Halt(1); end.", kKq2Options);
-  EXPECT_NE(r.Error.find("Too many parameters found"), std::string::npos) << r.Error;
+  EXPECT_EQ(r.Out, interpreter ? "stopping\n" : "stopping\nfinally\n");
+  r = CompileRun("begin Write('a'); Halt(1); WriteLn('no'); end.", kKq2Options);
+  if (interpreter) {
+    EXPECT_EQ(r.Error, "");
+    EXPECT_EQ(r.Out, "a");
+  } else {
+    EXPECT_NE(r.Error.find("Too many parameters found"), std::string::npos) << r.Error;
+  }
 }
 
 }  // namespace

@@ -127,10 +127,21 @@ TEST(SyslibRun, ConversionErrorsAreRaisedWithTheirMessagesAndCanBeCaught) {
 
 // ---- Run-time errors --------------------------------------------------------------------
 
-// Each layout runs only its own half of these tests: the interpreter has the
-// run-time error routines, the server leaves them out.
-TEST(SyslibRun, RunTimeErrorsInTheInterpreterBuild) {
-  if (!EngineKeepsPositions()) GTEST_SKIP() << "the server has no run-time error routines";
+// The interpreter has the run-time error routines and a Halt routine with
+// an exit code; the server leaves them out, and its Halt is the intrinsic.
+TEST(SyslibRun, RunTimeErrorRoutinesOnlyInTheInterpreter) {
+  if (!EngineKeepsPositions()) {
+    TSyslibRun r = SyslibCompileRun("begin\n  RuntimeError;\nend.");
+    EXPECT_FALSE(r.Compiled);
+    EXPECT_EQ(r.Error.rfind("Unknown declaration \"RuntimeError\"", 0), 0u) << r.Error;
+    r = SyslibCompileRun("begin\n  RuntimeErrorRangeError;\nend.");
+    EXPECT_FALSE(r.Compiled);
+    EXPECT_EQ(r.Error.rfind("Unknown declaration \"RuntimeErrorRangeError\"", 0), 0u) << r.Error;
+    r = SyslibCompileRun("begin\n  Halt(1);\nend.");
+    EXPECT_FALSE(r.Compiled);
+    EXPECT_EQ(r.Error.rfind("Too many parameters found", 0), 0u) << r.Error;
+    return;
+  }
   const TErrorCase cases[] = {
       {"RuntimeErrorOutOfMemory", "Out of memory"},
       {"RuntimeErrorInvalidPointer", "Invalid pointer operation"},
@@ -163,25 +174,25 @@ TEST(SyslibRun, RunTimeErrorsInTheInterpreterBuild) {
       "  if s <> 'caught' then RaiseException('not caught');\nend.");
   EXPECT_EQ(caught.Error, "");
 }
-TEST(SyslibRun, ServerBuildLeavesOutRuntimeErrorAndHalt) {
-  if (EngineKeepsPositions()) GTEST_SKIP() << "the interpreter has RuntimeError and Halt";
-  TSyslibRun r = SyslibCompileRun("begin\n  RuntimeError;\nend.");
-  EXPECT_FALSE(r.Compiled);
-  EXPECT_EQ(r.Error.rfind("Unknown declaration \"RuntimeError\"", 0), 0u) << r.Error;
-  r = SyslibCompileRun("begin\n  RuntimeErrorRangeError;\nend.");
-  EXPECT_FALSE(r.Compiled);
-  EXPECT_EQ(r.Error.rfind("Unknown declaration \"RuntimeErrorRangeError\"", 0), 0u) << r.Error;
-  // Halt is the intrinsic there, which takes no argument.
-  r = SyslibCompileRun("begin\n  Halt(1);\nend.");
-  EXPECT_FALSE(r.Compiled);
-  EXPECT_EQ(r.Error.rfind("Too many parameters found", 0), 0u) << r.Error;
-}
-
-TEST(SyslibRun, ServerBuildReadLnRaisesInsteadOfReadingTheConsole) {
-  if (EngineKeepsPositions()) GTEST_SKIP() << "the interpreter reads the console";
-  const TSyslibRun r = SyslibCompileRun("var s: string;\nbegin\n  s := ReadLn;\nend.");
+// The interpreter's ReadLn reads the console (here an empty one: the line
+// is empty); the server's raises instead, as a session has no console.
+TEST(SyslibRun, ReadLnReadsTheConsoleOnlyInTheInterpreter) {
+  const int saved = dup(STDIN_FILENO);
+  const int empty = open("/dev/null", O_RDONLY);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(empty, 0);
+  dup2(empty, STDIN_FILENO);
+  close(empty);
+  const TSyslibRun r = SyslibCompileRun(
+      "var s: string;\nbegin\n  s := 'x';\n  s := ReadLn;\n  if s <> '' then RaiseException('read ' + s);\nend.");
+  dup2(saved, STDIN_FILENO);
+  close(saved);
   EXPECT_TRUE(r.Compiled) << r.Error;
-  EXPECT_EQ(r.Message, "File not open for input");
+  if (EngineKeepsPositions()) {
+    EXPECT_EQ(r.Error, "");
+  } else {
+    EXPECT_EQ(r.Message, "File not open for input");
+  }
 }
 
 // ---- Global lock ----------------------------------------------------------------------

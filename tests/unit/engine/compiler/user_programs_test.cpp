@@ -312,7 +312,15 @@ THaltRun RunForHalt(const std::string& Src) {
 }
 
 TEST(HaltRoutine, EndsTheRunThroughTheFrameRelease) {
-  if (!EngineKeepsPositions()) GTEST_SKIP() << "the server has no Halt routine";
+  if (!EngineKeepsPositions()) {
+    // The server has no Halt routine: its Halt is the intrinsic, without an
+    // exit code.
+    const THaltRun r = RunForHalt("begin Write('a'); Halt(3); WriteLn('b'); end.");
+    EXPECT_NE(r.Error.find("Too many parameters found"), std::string::npos) << r.Error;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.HaltCode, -1);
+    return;
+  }
   struct {
     const char* Name;
     const char* Source;
@@ -340,8 +348,9 @@ TEST(HaltRoutine, EndsTheRunThroughTheFrameRelease) {
   EXPECT_EQ(RunForHalt("begin WriteLn('x'); end.").HaltCode, -1);
 }
 
+// In the interpreter, at the user's nearest position; the server's code
+// keeps no positions, so its message names none.
 TEST(CoreRoutineErrors, ReportTheUsersNearestPosition) {
-  if (!EngineKeepsPositions()) GTEST_SKIP() << "the server's code has no source positions";
   THaltRun r = RunForHalt(
       "var a: array of Int64;\n"
       "procedure Grow(n: Int64);\n"
@@ -353,7 +362,8 @@ TEST(CoreRoutineErrors, ReportTheUsersNearestPosition) {
       "  Grow(4611686018427387903);\n"
       "end.");
   EXPECT_EQ(r.Out, "growing\n");
-  EXPECT_EQ(r.Error, "Runtime error: \"Out of memory\" at line 4, column 3 in file \"t.p\"");
+  EXPECT_EQ(r.Error, EngineKeepsPositions() ? "Runtime error: \"Out of memory\" at line 4, column 3 in file \"t.p\""
+                                            : "Runtime error: \"Out of memory\"");
 }
 
 }  // namespace
