@@ -419,7 +419,7 @@ class TTemplateWriter {
         std::memcpy(&op, own.data() + at, sizeof op);
         if (op >= kOpcodeCount) ZaroException("Bad opcode in a core routine");
         const TOpcodeInfo& info = OpcodeInfo(static_cast<opCode>(op));
-        const int32_t length = head + static_cast<int32_t>(info.RecordSize());
+        const auto length = static_cast<int32_t>(EngineInstructionLength(static_cast<opCode>(op)));
         if (at + length > static_cast<int32_t>(own.size()))
           ZaroException("A core routine's last instruction is cut");
         if (positions) {
