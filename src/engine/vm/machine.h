@@ -340,17 +340,33 @@ class TMachine {
     std::memcpy(Dst, Src, N);
   }
 }
+// Two 4-byte values of a pushed block as one 8-byte value, each read by a
+// load of its own: the block was just written by the pushes, in 4- and
+// 8-byte stores, and a load that spans two of them cannot take its bytes
+// from the stores still in flight (it waits until both reach the cache,
+// more than ten cycles on every call).  The empty asm keeps the compiler
+// from merging the two loads into that one wide load.
+[[gnu::always_inline]] inline uint64_t VmLoadPushedPair(const uint8_t* Src) {
+  uint32_t lo = VmLoad<uint32_t>(Src), hi = VmLoad<uint32_t>(Src + 4);
+  asm("" : "+r"(lo), "+r"(hi));
+  return lo | uint64_t{hi} << 32;
+}
+// A script call's parameter block of at most this many bytes (a multiple of
+// 4) is copied into the frame by the loop of VmCopyPushed; a longer one by
+// memcpy, whose wide loads wait for the pushes to reach the cache.
+inline constexpr std::size_t kVmPushedCopyMax = 64;
 [[gnu::always_inline]] inline void VmCopyPushed(uint8_t* Dst, const uint8_t* Src, std::size_t N) {
-  if (N % 4 != 0 || N > 16) {
+  if (N % 4 != 0 || N > kVmPushedCopyMax) {
     VmCopy(Dst, Src, N);
     return;
   }
   // No helper lambda: in the dispatch loop the compiler may leave one out
-  // of line, a call per pair of 4-byte values.  From 8 bytes on, the first
-  // and the last 8 (overlapping for 12).
+  // of line, a call per pair of 4-byte values.  From 8 bytes on, 8 at a
+  // time, the last 8 overlapping the ones before when N is not a multiple
+  // of 8.
   if (N >= 8) {
-    VmStore<uint64_t>(Dst, VmLoad<uint32_t>(Src) | uint64_t{VmLoad<uint32_t>(Src + 4)} << 32);
-    VmStore<uint64_t>(Dst + N - 8, VmLoad<uint32_t>(Src + N - 8) | uint64_t{VmLoad<uint32_t>(Src + N - 4)} << 32);
+    for (std::size_t i = 0; i + 8 < N; i += 8) VmStore<uint64_t>(Dst + i, VmLoadPushedPair(Src + i));
+    VmStore<uint64_t>(Dst + N - 8, VmLoadPushedPair(Src + N - 8));
   } else if (N != 0) {
     VmStore<uint32_t>(Dst, VmLoad<uint32_t>(Src));
   }
