@@ -198,8 +198,8 @@ TEST(NumericEvaluations, BothDispatchFormsPrintTheSame) {
   }
 }
 
-std::string ReadTestFile(const char* Name) {
-  std::ifstream in(std::string(VANTREL_TESTS_DIR) + "/scripts/math/" + Name, std::ios::binary);
+std::string ReadTestFile(const char* Name, const char* Folder = "math") {
+  std::ifstream in(std::string(VANTREL_TESTS_DIR) + "/scripts/" + Folder + "/" + Name, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -218,6 +218,21 @@ TEST(NumericEvaluations, MixedIntegerWidthsPrintTheSameInBothForms) {
   std::string want = ReadTestFile("mixed_integers_hot.out");
   for (std::size_t p; (p = want.find("EDivByZero: Division by zero at line ")) != std::string::npos;)
     want.replace(p, want.find('\n', p) - p, "raised");
+  for (bool switchDispatch : {false, true}) {
+    const TDispatchRun run = CompileAndRun(switchDispatch, source);
+    EXPECT_EQ(run.Error, "") << switchDispatch;
+    EXPECT_EQ(run.Out, want) << switchDispatch;
+  }
+}
+
+// Script calls whose parameter blocks take the common sizes and mixes of
+// widths, each called in a loop just after its arguments are pushed: every
+// value reaches the callee's frame whole, in both forms of the loop (and,
+// as this binary is built per layout, in both layouts).
+TEST(NumericEvaluations, ParameterBlocksArriveWholeInBothForms) {
+  const std::string source = ReadTestFile("parameter_blocks.p", "basics");
+  const std::string want = ReadTestFile("parameter_blocks.out", "basics");
+  ASSERT_FALSE(want.empty());
   for (bool switchDispatch : {false, true}) {
     const TDispatchRun run = CompileAndRun(switchDispatch, source);
     EXPECT_EQ(run.Error, "") << switchDispatch;
