@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
-#include "error_of.h"
+#include "../error_of.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/parser_wiring.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/base/exceptions.h"
-#include "error_of.h"
+#include "../error_of.h"
 #include "engine/compiler/parser.h"
 #include "engine/tree/tree_base.h"
 #include "engine/tree/tree_invoke.h"

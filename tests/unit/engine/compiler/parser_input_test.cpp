@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "engine/base/exceptions.h"
-#include "error_of.h"
+#include "../error_of.h"
 
 namespace vantrel {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/types/type_base.h"
 #include "engine/types/types_unit.h"
 #include "engine/types/variables.h"
-#include "error_of.h"
+#include "../error_of.h"
 
 namespace vantrel {
 namespace {

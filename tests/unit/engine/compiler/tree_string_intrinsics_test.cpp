@@ -21,19 +21,12 @@
 #include "engine/types/types_unit.h"
 #include "engine/vm/interpreter.h"
 #include "rtl/strings.h"
+#include "../error_of.h"
 
 namespace vantrel {
 namespace {
 
-template <typename F>
-std::string MessageOf(F&& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return std::string();
-}
+using test::MessageOf;
 
 class StringCompiler : public TZaroCompilerBase {
  public:

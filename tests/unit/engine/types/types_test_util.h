@@ -22,6 +22,7 @@
 #include "engine/types/variables.h"
 #include "engine/vm/opcodes.h"
 #include "rtl/strings.h"
+#include "../error_of.h"
 
 namespace vantrel::test {
 
@@ -121,16 +122,5 @@ inline bool GridHas(EOperator Op, EZaroBaseType L, EZaroBaseType R) {
 
 // A frame variable's operand.
 inline TResVar Op(TZaroVar* V) { return TResVar::New(V); }
-
-// The exception message of F(); "" when nothing is raised.
-template <typename F>
-std::string MessageOf(F&& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return std::string();
-}
 
 }  // namespace vantrel::test

@@ -6,6 +6,7 @@
 
 #include "engine/types/compiler_base.h"
 #include "rtl/exceptions.h"
+#include "../error_of.h"
 
 namespace vantrel::valuetypestest {
 
@@ -22,15 +23,7 @@ class ValueTypesCompiler : public TZaroCompilerBase {
   }
 };
 
-// The message of the exception AFunc raises, "" when it raises none.
-template <typename F>
-std::string MessageOf(F&& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return std::string();
-}
+// The message of the exception a call raises, "" when it raises none.
+using test::MessageOf;
 
 }  // namespace vantrel::valuetypestest
