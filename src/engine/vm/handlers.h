@@ -262,15 +262,17 @@ VANTREL_VM_INLINE void Invoke(TMachine& m, TVmRegs& r) {
 }
 
 // ocIncCall_<S>: a script call; the target is tested before anything moves
-// (a target with an opening in the table is one inside the code).
+// (a target with an opening in the table is one inside the code).  True
+// when the common path made it: the callee's body then starts at a slot of
+// the code (see EnterCall).
 template <const TRecordLayout& Rec, M Source>
-VANTREL_VM_INLINE void IncCall(TMachine& m, TVmRegs& r) {
+VANTREL_VM_INLINE bool IncCall(TMachine& m, TVmRegs& r) {
   if constexpr (Source != M::Var) Publish(m, r);  // the target is read through a pointer
   const uint8_t* o = r.code + OCSIZE;
   TCodePos target = VmLoad<TCodePos>(SourceCell<Rec, Source>(r, o));
   const TParamSize psize = VmLoad<TParamSize>(o + FieldAt<Rec>("PARAMSIZE"));
   if (m.EnterCall(r, Rec.size, target, static_cast<uint32_t>(psize))) [[likely]]
-    return;
+    return true;
   // Nil and anything outside the code (the end-jump placeholder of a routine
   // whose body was never compiled among them) is no routine to enter.
   if (target == 0 || target >= m.CODELEN) [[unlikely]]
@@ -280,6 +282,7 @@ VANTREL_VM_INLINE void IncCall(TMachine& m, TVmRegs& r) {
   r.code = m.CODE;
   r.sp = m.STACKPOS;
   r.frame = m.FrameAddr();
+  return false;
 }
 
 }  // namespace vantrel::vm

@@ -369,7 +369,9 @@ const TRoutineOpening* TMachine::LearnOpening(TCodePos Target) {
   constexpr std::size_t kTry = OCSIZE + TOC_IncTry.size, kOp8 = OCSIZE + 8;
   const std::size_t room = CODELEN - Target;
   const uint8_t* entry = CODEBASE + Target;
-  if (room < kTry || VmLoad<uint32_t>(entry) != ocIncTry) return nullptr;
+  // Only a routine at a slot of the code: the common call and return
+  // dispatch at its body, and after the call, without a test.
+  if (Target % 4 != 0 || room < kTry || VmLoad<uint32_t>(entry) != ocIncTry) return nullptr;
   TRoutineOpening open;
   open.ENTRY = entry;
   open.BODY = entry + kTry;

@@ -210,6 +210,12 @@ class TMachine {
   // The loop's copy of QUICK's targets and slot count.
   const void* const* QTAB = nullptr;
   std::size_t QSLOTS = 0;
+  uintptr_t QBIAS = 0;
+  void TakeQuickTable() {
+    QTAB = QUICK->Targets();
+    QSLOTS = QUICK->Slots();
+    QBIAS = QTAB != nullptr ? reinterpret_cast<uintptr_t>(QTAB) - 2 * reinterpret_cast<uintptr_t>(CODEBASE) : 0;
+  }
 
   // The current block's bytes and length, kept beside VARSTACKSTACK for the
   // fast paths; SyncBlock after every change of the block or its length.

@@ -59,6 +59,15 @@ const TQuickTest kQuickStepTests[kQuickStepTestCount] = {VANTREL_VM_QUICK_STEP_T
 
 TQuickEntry CompareJumpAt(const uint8_t* Code, std::size_t Len, std::size_t Pos);
 
+// Whether the jump instruction at Pos lands on a slot of the table: a
+// multiple of 4 no further than the code's end.  A label that takes a jump
+// dispatches at its target unchecked, so the decode gives one only to a
+// jump whose target passes; any other runs as the jump's own instruction.
+bool JumpsToSlot(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
+  const uint64_t target = static_cast<uint64_t>(Pos) + static_cast<uint64_t>(VmLoad<TCodeOffset>(Code + Pos + OCSIZE));
+  return target <= Len && target % 4 == 0;
+}
+
 // The row of Rows whose first part is (Op1, Proc1, Op2, Proc2) and whose
 // comparison starts a comparison-and-jump at Pos: its index, and the jump's
 // sense in IfNot; -1 for none.
@@ -92,7 +101,8 @@ TQuickEntry StepAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32
     const TQuickStep& s = kQuickSteps[k];
     if (s.op1 != Op || s.proc1 != Proc || s.op2 != op2 || s.proc2 != proc2) continue;
     const std::size_t after = next + InstructionLength(static_cast<opCode>(op2));
-    const bool jump = Len - after >= InstructionLength(ocJmpR) && VmLoad<uint32_t>(Code + after) == ocJmpR;
+    const bool jump = Len - after >= InstructionLength(ocJmpR) && VmLoad<uint32_t>(Code + after) == ocJmpR &&
+                      JumpsToSlot(Code, Len, after);
     if (jump) return QuickStepJump(k);
     bool ifNot;
     if (const int32_t t = TestAt(kQuickStepTests, Code, Len, after, Op, Proc, op2, proc2, ifNot); t >= 0)
@@ -145,7 +155,7 @@ TQuickEntry CompareJumpAt(const uint8_t* Code, std::size_t Len, std::size_t Pos)
     const std::size_t next = Pos + InstructionLength(static_cast<opCode>(op));
     const uint32_t jump = Len - next >= 4 ? VmLoad<uint32_t>(Code + next) : ocNone;
     if ((jump == ocJmpRIfNot32_Stk || jump == ocJmpRIf32_Stk) &&
-        Len - next >= InstructionLength(static_cast<opCode>(jump)))
+        Len - next >= InstructionLength(static_cast<opCode>(jump)) && JumpsToSlot(Code, Len, next))
       return QuickCompareJump(i, jump == ocJmpRIfNot32_Stk);
     return kQuickGeneric;
   }
@@ -160,6 +170,7 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
   if (op > kLastOpcode || Len - Pos < InstructionLength(static_cast<opCode>(op))) return kQuickGeneric;
   if (const int32_t k = QuickIndexAt(Code, Len, Pos); k >= 0) return QuickIndex(static_cast<uint32_t>(k));
   if (const int32_t k = QuickStaticIndexAt(Code, Len, Pos); k >= 0) return QuickStaticIndex(static_cast<uint32_t>(k));
+  if (RelativeJump(op) && JumpsToSlot(Code, Len, Pos)) return QuickJump(op);
   if (op == ocInvokeImported_Ptr_Var && QuickBoundsLinked() &&
       VmLoad<uint64_t>(Code + Pos + OCSIZE + TOC_Invoke_Ptr_Var.Offset("PARAMSIZE")) == 8)
     return kQuickBound;
@@ -186,7 +197,9 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
 void TVmQuickTable::Build(const uint8_t* Code, std::size_t Len, const void* const* Targets) {
   due_ = INT64_MAX;
   if (targets_) return;
-  const std::size_t slots = Len / 4;
+  // One slot past the last whole one: the code's last instruction runs on
+  // to it, and finds it generic.
+  const std::size_t slots = Len / 4 + 1;
   // Without room for it the loop simply goes on dispatching by opcode.
   targets_.reset(new (std::nothrow) const void*[slots]);
   if (!targets_) return;

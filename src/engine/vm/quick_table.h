@@ -1,6 +1,7 @@
 // The dispatch table of a code buffer: for every 4-byte slot of the code
-// (every instruction starts at a multiple of 4), the label the loop jumps to
-// when an instruction starts there.  Filled by one linear decode of the code
+// (every instruction starts at a multiple of 4), and for the position just
+// past its last whole slot, the label the loop jumps to when an instruction
+// starts there.  Filled by one linear decode of the code
 // along the instruction lengths; the code itself is never written.
 //
 //   kQuickGeneric      not an instruction start of the decode (the middle of
@@ -13,7 +14,9 @@
 //                      the i-th evaluation, a comparison, followed at once by
 //                      an ocJmpRIfNot32_Stk (IfNot) or ocJmpRIf32_Stk on its
 //                      result: both instructions in one label (the run flag
-//                      is still read between them)
+//                      is still read between them).  Like every fused label
+//                      that jumps, only for a jump whose target is a slot
+//                      (the label dispatches there without a test)
 //   QuickStep(k)       the k-th step of quick_evals.h: an evaluation with
 //                      the one that follows it whole
 //   QuickStepJump(k)   the same followed by an ocJmpR (a loop's step and its
@@ -31,6 +34,9 @@
 //                      string, Ord of a character or Sqrt, made inline when
 //                      the call's cell holds that native (any other routine
 //                      is called)
+//   QuickJump(op)      a relative jump (ocJmpR, ocJmpRIf..., ocJmpRIfNot...)
+//                      whose target is a slot: the opcode's handler, then
+//                      the dispatch without a test
 //
 // An entry names what the bytes at its slot are (the opcode, and for an
 // evaluation its PROC), never what the decode thought it was reading: a jump
@@ -70,7 +76,11 @@ constexpr TQuickEntry QuickIndex(uint32_t K) {
 }
 constexpr TQuickEntry QuickStaticIndex(uint32_t K) { return static_cast<TQuickEntry>(QuickIndex(kQuickIndexCount) + K); }
 inline constexpr TQuickEntry kQuickBound = QuickStaticIndex(kQuickStaticIndexCount);
-inline constexpr uint32_t kQuickEntryCount = kQuickBound + 1;
+// The relative jumps: ocJmpR and the conditional ones after it.
+inline constexpr uint32_t kQuickJumpCount = ocJmpRIfNot64_PVar - ocJmpR + 1;
+constexpr bool RelativeJump(uint32_t Op) { return Op >= ocJmpR && Op <= ocJmpRIfNot64_PVar; }
+constexpr TQuickEntry QuickJump(uint32_t Op) { return static_cast<TQuickEntry>(kQuickBound + 1 + (Op - ocJmpR)); }
+inline constexpr uint32_t kQuickEntryCount = QuickJump(ocJmpRIfNot64_PVar) + 1;
 
 class TVmQuickTable {
  public:

@@ -278,6 +278,44 @@ TEST(VmQuickDispatch, JumpsIntoAnInstructionDispatchByTheBytesThere) {
   }
 }
 
+// A jump to a place where no whole instruction starts at a slot raises
+// "Invalid jump" in both forms, before or after the table is built: inside
+// an instruction at a byte where its operand's bytes read as an opcode
+// (ocIsInternal), past the end of the code, and into its last bytes.  A run
+// that reaches the end of the code ends there.
+TEST(VmQuickDispatch, JumpsToNoInstructionRaiseInvalidJump) {
+  enum { kInto, kPastEnd, kLastBytes, kToEnd };
+  for (int where : {kInto, kPastEnd, kLastBytes, kToEnd}) {
+    for (int64_t rounds : {int64_t{1}, kRounds}) {
+      for (bool switchDispatch : {false, true}) {
+        Program p;
+        CountingLoop loop(p, rounds);
+        const int32_t jump = p.e._JmpR(0);
+        // Never run as an instruction: its left operand's second byte is 1.
+        const int32_t forged = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"),
+                                                         reinterpret_cast<void*>(uintptr_t{0x100}), nullptr, 0);
+        // The code's length once Run has appended its ocNone.
+        const int32_t end = p.Here() + static_cast<int32_t>(InstructionHeaderSize());
+        const int32_t to = where == kInto      ? forged + static_cast<int32_t>(InstructionHeaderSize()) + 9
+                           : where == kPastEnd ? end + 8
+                           : where == kLastBytes ? end - 2
+                                                 : end;
+        int32_t at = jump;
+        p.e._JmpR(to - jump, at, nullptr);
+        const std::string label = std::to_string(where) + " " + std::to_string(rounds) + " " +
+                                  std::to_string(switchDispatch);
+        if (where == kToEnd) {
+          p.Run({}, 0, switchDispatch);
+        } else {
+          p.RunError({}, switchDispatch);
+          EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Invalid jump") << label;
+        }
+        EXPECT_EQ(loop.counter, rounds) << label;
+      }
+    }
+  }
+}
+
 // The table belongs to one run: code changed between two runs is decoded
 // again (here a comparison becomes another one the machine also runs inline).
 TEST(VmQuickDispatch, CodeChangedBetweenRunsIsDecodedAgain) {
@@ -618,12 +656,27 @@ TEST(VmQuickDispatch, EntriesFollowTheBytesAtTheirSlot) {
   const int32_t step = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), nullptr, nullptr, 8);
   const int32_t assign = p.e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), nullptr, 8, nullptr, -8);
   const int32_t compareIf = p.e._Eval__StkD_PtrL_PtrR(lt, nullptr, nullptr, 4);
-  p.e._JmpRIf32_Stk(0);
+  const int32_t jumpIf = p.e._JmpRIf32_Stk(0);
   const auto* code = static_cast<const uint8_t*>(p.e.Code());
   const auto len = static_cast<std::size_t>(p.e.CodeLen());
   EXPECT_GT(QuickEntryAt(code, len, quick), QuickOpcode(kLastOpcode));
   EXPECT_EQ(QuickEntryAt(code, len, other), QuickOpcode(ocEval_StkD_PtrL_PtrR));
-  EXPECT_EQ(QuickEntryAt(code, len, jump), QuickOpcode(ocJmpR));
+  // A jump to a slot dispatches at its target unchecked; one to a place
+  // that is no slot (here within the code's last four bytes, or past its
+  // end) is left to its own handler.
+  EXPECT_EQ(QuickEntryAt(code, len, jump), QuickJump(ocJmpR));
+  EXPECT_EQ(QuickEntryAt(code, len, jumpIf), QuickJump(ocJmpRIf32_Stk));
+  for (const auto& [to, entry] : {std::pair{static_cast<int32_t>(len) - 2, QuickOpcode(ocJmpR)},
+                                  std::pair{static_cast<int32_t>(len) + 4, QuickOpcode(ocJmpR)},
+                                  std::pair{static_cast<int32_t>(len), QuickJump(ocJmpR)}}) {
+    int32_t at = jump;
+    p.e._JmpR(to - jump, at, nullptr);
+    EXPECT_EQ(QuickEntryAt(code, len, jump), entry) << to;
+  }
+  {
+    int32_t at = jump;
+    p.e._JmpR(0, at, nullptr);
+  }
   const uint32_t i = QuickEntryAt(code, len, plainCompare) - QuickEval(0);
   ASSERT_LT(i, kQuickCompareCount);
   EXPECT_EQ(QuickEntryAt(code, len, compareIfNot), QuickCompareJump(i, true));
