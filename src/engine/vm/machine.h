@@ -207,7 +207,9 @@ class TMachine {
   // the run whose native routine called into this one on the same code.
   std::unique_ptr<TRoutineOpening[]> OPENINGSOWN;
   TRoutineOpening* OPENINGS = nullptr;
-  // The loop's copy of QUICK's targets and slot count.
+  // The loop's copy of QUICK's targets and slot count, and the targets less
+  // twice CODEBASE (wrapping): the entry of the slot at code address A lies
+  // at QBIAS + 2 * A (8 bytes for 4).  QBIAS is 0 without a table.
   const void* const* QTAB = nullptr;
   std::size_t QSLOTS = 0;
   uintptr_t QBIAS = 0;
