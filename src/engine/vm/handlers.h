@@ -85,14 +85,20 @@ VANTREL_VM_INLINE uint8_t* OperandAddr(const TVmRegs& r, const uint8_t* o, uint8
   }
 }
 
+// Whether an operand of mode X lies where reading or writing it cannot
+// fault: in the frame, on the operand stack, or at a fixed address (Ptr),
+// which the compiler gives only to a global variable or a constant, whose
+// storage lasts as long as the run.  An operand through a pointer (PVar,
+// PStk) may lie anywhere.
+constexpr bool CannotFault(M X) { return X == M::Var || X == M::Stk || X == M::Ptr; }
+
 // ocEval_<D>D_<L>L_<R>R: PROC(Dest, Left, Right), then the stack and CODE move.
 // With a Runner (an evaluation of quick_evals.h whose PROC is known) its Run
 // stands in for the call through PROC; when neither it (Raises false) nor
 // an operand read through a pointer can fail, nothing needs publishing.
 template <const TRecordLayout& Rec, M D, M L, M R, typename Runner = void, bool Raises = true>
 VANTREL_VM_INLINE void Eval(TMachine& m, TVmRegs& r) {
-  constexpr auto own = [](M x) { return x == M::Var || x == M::Stk; };
-  if constexpr (std::is_void_v<Runner> || Raises || !own(D) || !own(L) || !own(R))
+  if constexpr (std::is_void_v<Runner> || Raises || !CannotFault(D) || !CannotFault(L) || !CannotFault(R))
     Publish(m, r);  // the procedure may fault or raise
   const uint8_t* o = r.code + OCSIZE;
   uint8_t* top = r.stk + r.sp;
@@ -169,9 +175,8 @@ struct JumpWord<64> {
 // bytes and PStk 8 whether the jump is taken or not.
 template <const TRecordLayout& Rec, bool IfNot, unsigned W, M Place>
 VANTREL_VM_INLINE void JmpRIf(TMachine& m, TVmRegs& r) {
-  // The operand stack and the frame are the machine's own; any other place
-  // is read through a pointer that may be bad.
-  if constexpr (Place != M::Stk && Place != M::Var) Publish(m, r);
+  // Only a place through a pointer may be bad.
+  if constexpr (!CannotFault(Place)) Publish(m, r);
   const uint8_t* o = r.code + OCSIZE;
   const uint8_t* at;
   if constexpr (Place == M::Stk) {

@@ -33,8 +33,7 @@ VANTREL_VM_INLINE void CompareThenJump(TMachine& m, TVmRegs& r) {
   constexpr auto plain = [](M x) { return x == M::Ptr || x == M::Var || x == M::PVar || x == M::Stk; };
   if constexpr (D == M::Stk && plain(L) && plain(R) && requires(const void* p) { Runner::Evaluate(p, p); }) {
     // As Eval: published for a pointer read or a raise.
-    constexpr auto own = [](M x) { return x == M::Var || x == M::Stk; };
-    if constexpr (Raises || !own(L) || !own(R)) Publish(m, r);
+    if constexpr (Raises || !CannotFault(L) || !CannotFault(R)) Publish(m, r);
     const uint8_t* const o = r.code + OCSIZE;
     uint8_t* const top = r.stk + r.sp;
     uint8_t* const left = OperandAddr<Rec, L, Role::L>(r, o, top);
