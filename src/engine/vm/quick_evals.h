@@ -137,8 +137,32 @@ struct QuickExtendedArith {
 // ZREDOUBLE_ASGN_EXTENDED: an Extended rounded to Double (to nearest even,
 // as the procedure's conversion); an infinite result, from an overflow or
 // an infinite source, is left to the procedure.
+//
+// A normal Extended whose Double is normal is rounded with integer
+// arithmetic from its two parts, read as the 8 and 2 bytes they are: the
+// Extended was mostly just stored by the evaluation before, and an x87
+// load of a fresh 10-byte store waits for the store to reach the cache.
+// Zeros, subnormal results, infinities, NaNs and unnormals take the x87
+// conversion.
 struct QuickDoubleFromExtended {
   static bool Try(void* d, const void* l, const void*) {
+    const uint64_t m = VmLoad<uint64_t>(l);  // the significand, its integer bit on top
+    const uint32_t se = VmLoad<uint16_t>(static_cast<const uint8_t*>(l) + 8);  // sign and exponent
+    const int64_t e = static_cast<int64_t>(se & 0x7fff) - 16383 + 1023;          // as a Double's
+    if (e >= 1 && e <= 2046 && (m >> 63) != 0) [[likely]] {
+      // 53 bits, the 11 below rounding them: above half up, at half to even.
+      uint64_t q = m >> 11;
+      const uint64_t below = m & 0x7ff;
+      q += static_cast<uint64_t>((below > 0x400) | ((below == 0x400) & (q & 1)));
+      // The integer bit (or the carry of a rounding to 2^53) adds to the
+      // exponent field.
+      const uint64_t bits =
+          (static_cast<uint64_t>(se >> 15) << 63) + (static_cast<uint64_t>(e - 1) << 52) + q;
+      if (((bits >> 52) & 0x7ff) == 0x7ff) [[unlikely]]
+        return false;  // rounded up to infinity
+      VmStore<uint64_t>(d, bits);
+      return true;
+    }
     const Double v = static_cast<Double>(QuickLoadExtended(l));
     if (std::isinf(v)) [[unlikely]]
       return false;

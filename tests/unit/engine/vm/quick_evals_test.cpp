@@ -155,6 +155,57 @@ TEST(VmQuickEvals, AgreeWithTheirProcedures) {
   }
 }
 
+// An Extended rounded to Double inline gives the procedure's bits: ties to
+// even either way, a rounding that carries into the exponent, the largest
+// Double and the rounding past it, the smallest normal Double and the
+// subnormals below, negative values and an unnormal (no integer bit).
+TEST(VmQuickEvals, ExtendedToDoubleRoundsAsTheProcedure) {
+  constexpr uint64_t kOne = uint64_t{1} << 63;  // the integer bit
+  constexpr uint64_t kBias = 16383;
+  struct Raw {
+    uint64_t significand, signAndExponent;
+  };
+  const Raw raws[] = {
+      {kOne | 0x400, kBias},                         // half, 53rd bit even: down
+      {kOne | 0x800 | 0x400, kBias},                 // half, 53rd bit odd: up
+      {kOne | 0x401, kBias},                         // above half
+      {kOne | 0x3FF, kBias},                         // below half
+      {~uint64_t{0}, kBias},                         // carries: 2.0
+      {~uint64_t{0}, 0x8000 | kBias},                // -2.0
+      {kOne | 0x800 | 0x400, 0x8000 | (kBias + 5)},  // negative tie, up
+      {0xFFFFFFFFFFFFF800ull, kBias + 1023},         // the largest Double
+      {0xFFFFFFFFFFFFFC00ull, kBias + 1023},         // its tie: up, to infinity
+      {~uint64_t{0}, kBias + 1023},                  // past it
+      {kOne, kBias + 1024},                          // beyond the Double range
+      {kOne, kBias - 1022},                          // the smallest normal Double
+      {~uint64_t{0}, kBias - 1023},                  // rounds up to it
+      {kOne | 0x400, kBias - 1023},                  // a subnormal
+      {kOne, kBias - 1080},                          // below every subnormal
+      {0x4000000000000000ull, kBias},                // an unnormal
+      {0, 0},                                        // zero
+      {0, 0x8000},                                   // negative zero
+  };
+  const TZaroEvalProc proc = ProcNamed("ZREDOUBLE_ASGN_EXTENDED");
+  ASSERT_NE(proc, nullptr);
+  uint8_t procCell[8];
+  std::memcpy(procCell, &proc, 8);
+  int inline_ = 0;
+  for (const QuickCase& c : AllQuickCases()) {
+    if (c.name != "ZREDOUBLE_ASGN_EXTENDED") continue;
+    ++inline_;
+    for (const Raw& x : raws) {
+      Cell a(x.significand);
+      a.hi = x.signAndExponent;
+      const Outcome want = Observe([&](uint8_t* d) { proc(d, &a, nullptr); });
+      const Outcome got = Observe([&](uint8_t* d) { c.run(procCell, d, &a, nullptr); });
+      EXPECT_TRUE(got == want) << std::hex << x.signAndExponent << ":" << x.significand << ": got "
+                               << VmLoad<uint64_t>(got.dest) << " '" << got.raised << "', want "
+                               << VmLoad<uint64_t>(want.dest) << " '" << want.raised << "'";
+    }
+  }
+  EXPECT_GT(inline_, 0);
+}
+
 // Both operands are read before the destination is written: the inline
 // forms keep that when the destination is one of the operands.
 TEST(VmQuickEvals, DestinationMayBeAnOperand) {
