@@ -272,7 +272,9 @@ VANTREL_VM_INLINE void Invoke(TMachine& m, TVmRegs& r) {
 // the code (see EnterCall).
 template <const TRecordLayout& Rec, M Source>
 VANTREL_VM_INLINE bool IncCall(TMachine& m, TVmRegs& r) {
-  if constexpr (Source != M::Var) Publish(m, r);  // the target is read through a pointer
+  // The target is read through a pointer.  A Ptr cell too: a fault on a bad
+  // cell is reported at the call, as the machine's own reads must be.
+  if constexpr (Source != M::Var) Publish(m, r);
   const uint8_t* o = r.code + OCSIZE;
   TCodePos target = VmLoad<TCodePos>(SourceCell<Rec, Source>(r, o));
   const TParamSize psize = VmLoad<TParamSize>(o + FieldAt<Rec>("PARAMSIZE"));

@@ -1,8 +1,8 @@
 // The dispatch table of a code buffer: for every 4-byte slot of the code
 // (every instruction starts at a multiple of 4), and for the position just
 // past its last whole slot, the label the loop jumps to when an instruction
-// starts there.  Filled by one linear decode of the code
-// along the instruction lengths; the code itself is never written.
+// starts there.  Filled by one linear decode of the code along the
+// instruction lengths; the code itself is never written.
 //
 //   kQuickGeneric      not an instruction start of the decode (the middle of
 //                      one, past an unknown opcode or the end): the loop
@@ -77,7 +77,6 @@ constexpr TQuickEntry QuickIndex(uint32_t K) {
 constexpr TQuickEntry QuickStaticIndex(uint32_t K) { return static_cast<TQuickEntry>(QuickIndex(kQuickIndexCount) + K); }
 inline constexpr TQuickEntry kQuickBound = QuickStaticIndex(kQuickStaticIndexCount);
 // The relative jumps: ocJmpR and the conditional ones after it.
-inline constexpr uint32_t kQuickJumpCount = ocJmpRIfNot64_PVar - ocJmpR + 1;
 constexpr bool RelativeJump(uint32_t Op) { return Op >= ocJmpR && Op <= ocJmpRIfNot64_PVar; }
 constexpr TQuickEntry QuickJump(uint32_t Op) { return static_cast<TQuickEntry>(kQuickBound + 1 + (Op - ocJmpR)); }
 inline constexpr uint32_t kQuickEntryCount = QuickJump(ocJmpRIfNot64_PVar) + 1;
