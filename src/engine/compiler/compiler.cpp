@@ -67,6 +67,7 @@ TZaroCompiler::TZaroCompiler(TZaroTokenizerBase* ATokenizer, bool ManageTokenize
       FParser(this, FInput),
       FRunState(*this) {
   FDelayedTree = new TZaroTree_DelayedStatementList(this, nullptr);
+  FINALIZEVALUE = &FinalizeTypedValue;
   FInput.FreeTokenizer = ManageTokenizer;
   FInput.Sender = this;
   FInput.OnHasDeclaration = [this](const std::string& Name) { return HasDeclaration(Name, StackInfo, false, true); };

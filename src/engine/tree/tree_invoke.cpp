@@ -426,9 +426,16 @@ void TZaroTree_Invoke::AssignToTempVar(int32_t& Offset, TResVar& ParamVar, const
     TResVar dest;
     if (MemPos == mpVar) {
       dest = TResVar::New(c->GetTempVar(Param.VarType, 1));
+    } else if (Param.VarType->GetInitialization()) {
+      if (!CopiesInOne(Param.VarType, ParamVar)) {
+        ParamVar = ManagedToStack(Offset, Param.VarType, ParamVar, DocPos);
+        return;
+      }
+      // The copy lands in the room the machine has just noted.
+      c->Emitter()->_InitStack(static_cast<TStackOffset>(Param.VarType->GetSize()),
+                               Param.VarType->GetFinalization() ? Param.VarType : nullptr, Offset, &DocPos);
+      dest = c->GetTempStackVar(Param.VarType);
     } else {
-      if (Param.VarType->GetInitialization())
-        c->Emitter()->_InitStack(static_cast<TStackOffset>(Param.VarType->GetSize()), Offset, &DocPos);
       dest = c->GetTempStackVar(Param.VarType);
     }
     MakeWriteableDestination(dest);
@@ -442,6 +449,42 @@ void TZaroTree_Invoke::AssignToTempVar(int32_t& Offset, TResVar& ParamVar, const
   }
 }
 
+// The arguments of managed types are noted by the machine as the run's
+// (ocInitStack with the type) until the call takes them, so that a call
+// never made (a later argument raises, a stop comes) still has them
+// released.  Between the note and the value's landing in its room nothing
+// may use the room or make a script call: a value of the same string,
+// Variant or set type lands with the copy's one instruction; any other
+// (a dynamic array's copy, a record's field by field, a conversion) goes
+// through a temporary of the frame, whose handler releases it until it
+// moves onto the stack right after the note.
+bool TZaroTree_Invoke::CopiesInOne(const TZaroType* Type, const TResVar& Value) {
+  switch (Type->BaseType()) {
+    case ltAnsiString:
+    case ltWideString:
+    case ltUnicodeString:
+    case ltVariant:
+    case ltSmallSet:
+    case ltLargeSet:
+      return Value.HasType() && SameType(Type, Value.VarType);
+    default:
+      return false;
+  }
+}
+
+// Value gives back the lock its compile took.
+TResVar TZaroTree_Invoke::ManagedToStack(int32_t& Offset, TZaroType* Type, TResVar& Value, const TDocPos& DocPos) {
+  TZaroCompilerBase* c = Compiler();
+  TResVar temp = TResVar::New(c->GetTempVar(Type, 1));
+  MakeWriteableDestination(temp);
+  TResVar none = NULLRESVAR;
+  (void)Type->Eval(op_Assign, none, temp, Value, EZaroEvalFlags{}, Offset, &DocPos);
+  Value.Spill(1);
+  c->Emitter()->_InitStack(static_cast<TStackOffset>(Type->GetSize()), Type->GetFinalization() ? Type : nullptr,
+                           Offset, &DocPos);
+  return c->PopVarToStack(temp, Offset, &DocPos);
+}
+
 TResVar TZaroTree_Invoke::AssignToStack(int32_t& Offset, const TResVar& AVar, const TDocPos& DocPos, bool Addr) {
   TZaroCompilerBase* c = Compiler();
   if (AVar.MemPos() == mpStack) return AVar;
@@ -452,8 +495,11 @@ TResVar TZaroTree_Invoke::AssignToStack(int32_t& Offset, const TResVar& AVar, co
     c->Emitter()->_Eval(pt->GetEvalProc(op_Addr, ltUnknown, ltUnknown), dest, AVar, NULLRESVAR, Offset, &DocPos);
     return dest;
   }
-  if (AVar.VarType->GetInitialization())
-    c->Emitter()->_InitStack(static_cast<TStackOffset>(AVar.VarType->GetSize()), Offset, &DocPos);
+  if (AVar.VarType->GetInitialization()) {
+    TResVar value = AVar;
+    value.IncLock(1);
+    return ManagedToStack(Offset, AVar.VarType, value, DocPos);
+  }
   TResVar dest = c->GetTempStackVar(AVar.VarType);
   MakeWriteableDestination(dest);
   TResVar none = NULLRESVAR;

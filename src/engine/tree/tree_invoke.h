@@ -71,6 +71,8 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   void AssignToTempVar(int32_t& Offset, TResVar& ParamVar, const TZaroParameter& Param, EMemoryPos MemPos,
                        const TDocPos& DocPos);
   TResVar AssignToStack(int32_t& Offset, const TResVar& AVar, const TDocPos& DocPos, bool Addr);
+  static bool CopiesInOne(const TZaroType* Type, const TResVar& Value);
+  TResVar ManagedToStack(int32_t& Offset, TZaroType* Type, TResVar& Value, const TDocPos& DocPos);
 
   TZaroTree_ExprBase* FExpr = nullptr;
   TZaroTree_ExprBase* FRealIdent = nullptr;

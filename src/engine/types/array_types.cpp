@@ -22,11 +22,7 @@ void DropResult(TZaroGlobalVar* ARes, const TZaroGlobalVar* A, const TZaroGlobal
 
 // Element callbacks of the value layer: a view over the element, handled by
 // the element type.
-void FinalizeElement(void* AElement, void* AContext) {
-  auto* t = static_cast<TZaroType*>(AContext);
-  std::unique_ptr<TZaroGlobalVar> v(t->NewGlobalVarP(AElement, "", nullptr));
-  t->Finalize(v.get(), false, nullptr);
-}
+void FinalizeElement(void* AElement, void* AContext) { FinalizeTypedValue(AElement, AContext); }
 
 void CopyElement(void* ADest, const void* ASrc, void* AContext) {
   auto* t = static_cast<TZaroType*>(AContext);

@@ -273,5 +273,8 @@ class TZaroType_TypeEnum : public TZaroType_Type {
 std::string TypeNameOf(const TZaroType* AType);
 // The operator's name without "op_".
 std::string OperatorNameOf(EOperator Op);
+// Releases what the value at Value of the TZaroType Type holds, at run time
+// (the run context's FINALIZEVALUE).
+void FinalizeTypedValue(void* Value, const void* Type);
 
 }  // namespace vantrel

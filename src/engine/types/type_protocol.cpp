@@ -536,4 +536,11 @@ void TZaroType::Finalize(TZaroVar* AVar, bool AUseCompiler, const TDocPos* APos)
   Finalize(TResVar::New(AVar), offset, AUseCompiler, APos);
 }
 
+void FinalizeTypedValue(void* Value, const void* Type) {
+  auto* t = static_cast<TZaroType*>(const_cast<void*>(Type));
+  std::unique_ptr<TZaroGlobalVar> v(t->NewGlobalVarP(Value, "", nullptr));
+  v->SetWriteable(true);
+  t->Finalize(v.get(), false, nullptr);
+}
+
 }  // namespace vantrel

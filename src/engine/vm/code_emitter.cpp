@@ -370,7 +370,7 @@ int32_t TZaroCodeEmitterBase::_InitStackLen(TStackOffset Len, const TDocPos* Pos
   int32_t TZaroCodeEmitterBase::Name(TStackOffset Len, const TDocPos* Pos) {                  \
     VANTREL_APPEND_FORM(Name(Len, Offset, Pos))                                               \
   }
-VANTREL_LEN_EMITTER(_InitVarLen, ocInitVarLen, ) VANTREL_LEN_EMITTER(_InitStack, ocInitStack, )
+VANTREL_LEN_EMITTER(_InitVarLen, ocInitVarLen, )
     VANTREL_LEN_EMITTER(_GrowStack, ocGrowStack, IncStack(static_cast<int64_t>(Len)))
         VANTREL_LEN_EMITTER(_ExpandVar, ocExpandVar, )
             VANTREL_LEN_EMITTER(_ExpandVarAndInit, ocExpandVarAndInit, )
@@ -378,7 +378,15 @@ VANTREL_LEN_EMITTER(_InitVarLen, ocInitVarLen, ) VANTREL_LEN_EMITTER(_InitStack,
                     VANTREL_LEN_EMITTER(_GrowVarAndInit, ocGrowVarAndInit, )
 #undef VANTREL_LEN_EMITTER
 
-                        int32_t TZaroCodeEmitterBase::_PopStackToVar(TStackOffset ASize,
+int32_t TZaroCodeEmitterBase::_InitStack(TStackOffset Len, const void* Type, int32_t& Offset, const TDocPos* Pos) {
+  return EmitRecord(ocInitStack, TOC_InitStack, {Len, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(Type))},
+                    Offset, Pos);
+}
+int32_t TZaroCodeEmitterBase::_InitStack(TStackOffset Len, const void* Type, const TDocPos* Pos) {
+  VANTREL_APPEND_FORM(_InitStack(Len, Type, Offset, Pos))
+}
+
+int32_t TZaroCodeEmitterBase::_PopStackToVar(TStackOffset ASize,
                                                                      TVarStackOffset VarStackOffset,
                                                                      int32_t& Offset, const TDocPos* Pos) {
   int32_t r = EmitRecord(ocPopStackToVar, TOC_PopStackToVar, {ASize, VarStackOffset}, Offset, Pos);

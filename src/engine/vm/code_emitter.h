@@ -157,8 +157,10 @@ class TZaroCodeEmitterBase : public TZaroBaseClass {
   int32_t _InitStackLen(TStackOffset Len, const TDocPos* Pos = nullptr);
   int32_t _InitVarLen(TStackOffset Len, int32_t& Offset, const TDocPos* Pos = nullptr);
   int32_t _InitVarLen(TStackOffset Len, const TDocPos* Pos = nullptr);
-  int32_t _InitStack(TStackOffset Len, int32_t& Offset, const TDocPos* Pos = nullptr);
-  int32_t _InitStack(TStackOffset Len, const TDocPos* Pos = nullptr);
+  // Type: the value's TZaroType, which the machine hands to the run
+  // context's FINALIZEVALUE when the value is abandoned on the stack.
+  int32_t _InitStack(TStackOffset Len, const void* Type, int32_t& Offset, const TDocPos* Pos = nullptr);
+  int32_t _InitStack(TStackOffset Len, const void* Type, const TDocPos* Pos = nullptr);
   int32_t _GrowStack(TStackOffset Len, int32_t& Offset, const TDocPos* Pos = nullptr);
   int32_t _GrowStack(TStackOffset Len, const TDocPos* Pos = nullptr);
   int32_t _ExpandVar(TStackOffset Len, int32_t& Offset, const TDocPos* Pos = nullptr);

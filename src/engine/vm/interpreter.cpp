@@ -61,6 +61,9 @@ TMachine::TMachine(TRunContext& Compiler, const void* Code, std::size_t CodeLen,
 }
 
 TMachine::~TMachine() {
+  // Arguments of calls the run never made (it ended by an exception that
+  // no handler of this run took).
+  if (OWNEDN != 0) ReleaseOwned(0);
   // The frames are released: the request stands for the host.
   if (CHAINING) COMPILER.DOCONTINUE.store(bChain, std::memory_order_relaxed);
   // A stop that ended a routine called from native code stops the run
@@ -178,6 +181,7 @@ void TMachine::HandleException(const uint8_t* Self) {
     --TRYSTACKPOS;
     CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP());
     STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
+    if (OWNEDN != 0) ReleaseOwned(STACKPOS);
     return;
   }
   CODE = Self;
@@ -236,6 +240,7 @@ bool TMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
     --TRYSTACKPOS;
     CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP());
     STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
+    if (OWNEDN != 0) ReleaseOwned(STACKPOS);
     return true;
   }
   if (Ex == nullptr || NESTEDCALL) std::rethrow_exception(E);
@@ -252,6 +257,8 @@ bool TMachine::AfterLoop(bool GoBack) {
     case bFalse: {
       TInitBool expected = bFalse;
       if (COMPILER.DOCONTINUE.compare_exchange_strong(expected, bTrue, std::memory_order_relaxed)) {
+        // No call the run has begun to set up is made now.
+        if (OWNEDN != 0) ReleaseOwned(0);
         INJUMP.JUMPSAFE = EndTarget();
         if (!SettleFrame()) HandleSafeJump();
         STOPPED = true;
@@ -274,6 +281,7 @@ bool TMachine::BeginChainUnwind() {
   for (uint32_t i = 0; i < TRYSTACKPOS && !open; ++i) open = TRYSTACK[i].FRAME;
   if (!open) return false;
   CHAINING = true;
+  if (OWNEDN != 0) ReleaseOwned(0);
   // Whatever was pending (an exception in flight, an exit under way) is
   // dropped: only the end of the run is left to reach.
   for (uint32_t i = 0; i < CALLSTACKPOS; ++i) CALLSTACK[i].JUMP = TINJUMP{};
@@ -417,6 +425,9 @@ void TMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize
   ExpandVarStack(size + locals);
   VARSTACKLEN -= locals;
   std::memcpy(FrameAddr(), STACK.data() + sp, size);
+  // The callee's handler releases the parameters from here on (SettleFrame
+  // opens its try block if a stop comes before its first instruction).
+  DropOwned(sp);
   TCallRecord& c = CALLSTACK[CALLSTACKPOS];
   c.CALLEDFROM = CODE + OCSIZE + RecSize;
   if constexpr (kInstructionPositions) c.CALLER = CODE;
@@ -443,6 +454,19 @@ void TMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize
     }
     CODE = body;
     throw EStackOverflow("Stack overflow");
+  }
+}
+
+void TMachine::ReleaseOwned(uint32_t Sp) {
+  while (OWNEDN != 0 && OWNED[OWNEDN - 1].AT >= Sp) {
+    const TOwnedValue v = OWNED[--OWNEDN];
+    if (COMPILER.FINALIZEVALUE == nullptr || v.TYPE == nullptr) continue;
+    // The release runs on the unwinding path: a failure there has nowhere
+    // to go, and the rest are released all the same.
+    try {
+      COMPILER.FINALIZEVALUE(STACK.data() + v.AT, v.TYPE);
+    } catch (...) {
+    }
   }
 }
 

@@ -195,6 +195,18 @@ class TMachine {
   // The pointer targets whose display text is being made (OpenPointerText):
   // a target reached again through its own fields is shown by address only.
   std::unordered_set<const void*> POINTERTEXTS;
+  // The values of managed types that the operand stack holds for script
+  // calls not yet made (see ocInitStack), by their offset, rising.  A call
+  // takes those at or above its parameters' start into the callee's frame,
+  // whose handler releases them; a run that leaves them behind (an
+  // exception taken by a handler below them, a stop, a chain request, the
+  // end of the run) releases them itself.
+  struct TOwnedValue {
+    uint32_t AT;
+    const void* TYPE;
+  };
+  std::vector<TOwnedValue> OWNED;  // its first OWNEDN entries
+  uint32_t OWNEDN = 0;
   // The argument block of the native call under way, when the operand stack
   // holds it off pointer alignment (see AlignedParams).
   std::vector<void*> ALIGNEDPARAMS;
@@ -303,6 +315,20 @@ class TMachine {
   // start another native call of the same run before it returns.
   PParamArray AlignedParams(const uint8_t* Params, uint32_t Size);
   void DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize);
+  // The room of a managed value at operand stack offset At (zeroed) is the
+  // run's until a call takes it over.
+  void NoteOwned(uint32_t At, const void* Type) {
+    DropOwned(At);
+    if (OWNEDN == OWNED.size()) [[unlikely]]
+      OWNED.resize(OWNEDN + 16);
+    OWNED[OWNEDN++] = {At, Type};
+  }
+  // The values from Sp up went into a callee's frame.
+  [[gnu::always_inline]] void DropOwned(uint32_t Sp) {
+    while (OWNEDN != 0 && OWNED[OWNEDN - 1].AT >= Sp) --OWNEDN;
+  }
+  // The run abandons the values from Sp up: they are released.
+  [[gnu::cold]] void ReleaseOwned(uint32_t Sp);
   uint32_t FrameLocals(TCodePos Target, const uint8_t*& Body) const;
   void DoDecCall();
   void DecCallEndTry(const uint8_t* Self);
@@ -456,6 +482,8 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
   FRAMEENTRY = nullptr;
   PushTry(open->ENTRY, true, sp);
   if (open->ZERO) VmZero(frame + ParamSize, locals);
+  if (OWNEDN != 0) [[unlikely]]
+    DropOwned(sp);
   // Past the reserve when the operand stack has room for it.
   const uint8_t* body = open->BODY;
   if (STACK.size() >= sp + open->RESERVESIZE) body += open->SKIP;

@@ -12,6 +12,10 @@
 #define VANTREL_FIELDS_kOperandCodePos(F) F(TARGET, CodePos, Target)
 #define VANTREL_FIELDS_kOperandCodeOffset(F) F(OFFSET, CodeOffset, Jmp)
 
+// The room of a value of a managed type (a string, a dynamic array, a
+// record that holds one ...) on the operand stack: its size and its type,
+// which releases the value when the run abandons it there.
+#define VANTREL_FIELDS_TOC_InitStack(F) F(N, StackOffset, Len) F(TYPE, Pointer, AType)
 #define VANTREL_FIELDS_TOC_PopStackToVar(F) \
   F(SIZE, StackOffset, ASize) F(VOFFSET, VarStackOffset, VarStackOffset)
 #define VANTREL_FIELDS_TOC_IncTry(F) \
@@ -78,7 +82,8 @@
 // Every named record with a fixed field list.
 #define VANTREL_FIXED_RECORDS(X)                                                                            \
   X(kOperandNone)                                                                                           \
-  X(kOperandStackOffset) X(kOperandCodePos) X(kOperandCodeOffset) X(TOC_PopStackToVar) X(TOC_IncTry)        \
+  X(kOperandStackOffset) X(kOperandCodePos) X(kOperandCodeOffset) X(TOC_InitStack) X(TOC_PopStackToVar)     \
+      X(TOC_IncTry)                                                                                         \
       X(TOC_Invoke_Var) X(TOC_Invoke_PVar) X(TOC_Invoke_Ptr) X(TOC_Invoke_Var_Stk) X(TOC_Invoke_Var_PStk)   \
           X(TOC_Invoke_Var_Var) X(TOC_Invoke_Var_PVar) X(TOC_Invoke_Var_Ptr) X(TOC_Invoke_PVar_Stk)         \
               X(TOC_Invoke_PVar_PStk) X(TOC_Invoke_PVar_Var) X(TOC_Invoke_PVar_PVar) X(TOC_Invoke_PVar_Ptr) \

@@ -42,6 +42,12 @@ class TRunContext {
   std::string EXCEPTIONFILENAME;
   int32_t EXCEPTIONTYPE = 0;
 
+  // Releases the value of a managed type at Value (Type: its TZaroType):
+  // the machine's means for a value it abandons on the operand stack, the
+  // argument of a call that an exception, a stop or a chain request keeps
+  // from being made.  Nil in hosts that compile nothing.
+  void (*FINALIZEVALUE)(void* Value, const void* Type) = nullptr;
+
   // What the script's runs own of the process: current on the thread while
   // RunCode runs.  The hold on the global lock ends with each run, the file
   // objects with this object, so every host cleans up by freeing its

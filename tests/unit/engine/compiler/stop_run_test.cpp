@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "base_definitions_run_util.h"
+#include "rtl/dynarray.h"
+#include "rtl/strings.h"
 
 namespace vantrel::test {
 namespace {
@@ -200,6 +202,114 @@ TEST(StopRun, EndlessInlineLoopIsStopped) {
     const TStoppedRun run = RunStopped(*c, flag, 1u << 22);
     EXPECT_EQ(run.Output, "");
     EXPECT_EQ(run.Error, "");
+  }
+}
+
+// The arguments of a script call go onto the operand stack one by one, each
+// value of a managed type holding a reference of its own, which the callee
+// takes over.  A call that is never made (a later argument raises, or a stop
+// or a chain request comes while they are being set up) leaves them there:
+// the run releases them.  Checked on the references to the program's own
+// values left after the run: each is held by its variables alone.
+constexpr const char* kAbandonedArgs = R"(program abandoned;
+type
+  TNames = array of string;
+  TRec = record
+    Name: string;
+    N: Integer;
+  end;
+var
+  s: string;
+  a: TNames;
+  r: TRec;
+  z, i: Integer;
+
+function F(const x: string; y: TNames; q: TRec; n: Integer): Integer;
+begin
+  Result := Length(x) + Length(y) + Length(q.Name) + n;
+end;
+
+function Fails(const x: string): Integer;
+begin
+  Result := Length(x) div z;
+end;
+
+begin
+  s := 'abc';
+  s := s + 'def';
+  SetLength(a, 2);
+  a[0] := s;
+  r.Name := s;
+  z := 0;
+  for i := 1 to 3 do
+  try
+    WriteLn(F(s, a, r, %ARG%));
+  except
+    WriteLn('caught');
+  end;
+  WriteLn('end');
+end.
+)";
+
+TZaroCompiler* gAbandoning = nullptr;
+void StopHere(PParamArray, void* Result) {
+  gAbandoning->SetDoContinue(bFalse);
+  *static_cast<int32_t*>(Result) = 0;
+}
+void ChainHere(PParamArray, void* Result) {
+  gAbandoning->SetDoContinue(bChain);
+  *static_cast<int32_t*>(Result) = 0;
+}
+
+// The value of the program's global variable Name (nil when there is none).
+const void* GlobalValue(const TZaroCompiler& C, const std::string& Name) {
+  const TZaroDeclarationList* list = C.GlobalDeclarations;
+  for (int32_t i = 0, n = list != nullptr ? list->GetCount() : 0; i < n; ++i) {
+    const auto* v = dynamic_cast<const TZaroGlobalVar*>(list->GetItem(i));
+    if (v != nullptr && v->Name() == Name && v->Ptr() != nullptr) return *static_cast<void* const*>(v->Ptr());
+  }
+  return nullptr;
+}
+
+TEST(StopRun, ArgumentsOfACallNeverMadeAreReleased) {
+  struct TCase {
+    const char* Name;
+    const char* Arg;
+    const char* Output;
+  };
+  const TCase cases[] = {
+      {"a later argument raises", "1 div z", "caught\ncaught\ncaught\nend\n"},
+      {"a call in a later argument raises", "Fails(s)", "caught\ncaught\ncaught\nend\n"},
+      {"the call completes", "z", "14\n14\n14\nend\n"},
+      {"a stop", "StopHere", ""},
+      {"a chain request", "ChainHere", ""},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    std::string src = kAbandonedArgs;
+    src.replace(src.find("%ARG%"), 5, tc.Arg);
+    auto c = NewBaseCompiler(src, kKq2Options);
+    gAbandoning = c.get();
+    c->AddGlobalFunction("StopHere: Int32", reinterpret_cast<void*>(&StopHere));
+    c->AddGlobalFunction("ChainHere: Int32", reinterpret_cast<void*>(&ChainHere));
+    c->Compile(false);
+    for (auto run : {RunCode, RunCodeSwitchDispatch}) {
+      c->SetDoContinue(bTrue);
+      std::fflush(stdout);
+      testing::internal::CaptureStdout();
+      std::string error;
+      try {
+        run(*c, c->Emitter()->Code(), static_cast<std::size_t>(c->Emitter()->CodeLen()), {}, 0);
+      } catch (const zrException& e) {
+        error = e.Message();
+      }
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), tc.Output);
+      EXPECT_EQ(error, "");
+      // s, a[0] and r.Name share the one string; a is the array alone.
+      EXPECT_EQ(StrBlockRefCount(GlobalValue(*c, "s")), 3);
+      EXPECT_EQ(DynArrayRefCount(GlobalValue(*c, "a")), 1);
+    }
+    gAbandoning = nullptr;
   }
 }
 

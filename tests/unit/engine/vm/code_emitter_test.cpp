@@ -642,7 +642,7 @@ TEST(CodeEmitter, ControlEmitters) {
       {"_IsInternal", [](auto& e) { return e._IsInternal(); }, ocIsInternal, 0},
       {"_InitStackLen", [](auto& e) { return e._InitStackLen(64); }, ocInitStackLen, 64},
       {"_InitVarLen", [](auto& e) { return e._InitVarLen(65); }, ocInitVarLen, 65},
-      {"_InitStack", [](auto& e) { return e._InitStack(66); }, ocInitStack, 66},
+      {"_InitStack", [](auto& e) { return e._InitStack(66, nullptr); }, ocInitStack, 66},
       {"_GrowStack", [](auto& e) { return e._GrowStack(67); }, ocGrowStack, 67},
       {"_ExpandVar", [](auto& e) { return e._ExpandVar(68); }, ocExpandVar, 68},
       {"_ExpandVarAndInit", [](auto& e) { return e._ExpandVarAndInit(69); }, ocExpandVarAndInit, 69},

@@ -539,7 +539,7 @@ TEST_F(VmTest, InitStackZeroesAboveTheTopWithoutMovingIt) {
   p.Push64(0x2222222222222222ull);
   p.e._PopStackToVar(16, 0);  // top back to 0; the bytes stay above it
   p.CallNative(NRecord);
-  p.e._InitStack(8);
+  p.e._InitStack(8, nullptr);
   p.CallNative(NRecord);
   p.Run(std::vector<uint8_t>(16, 0));
   ASSERT_EQ(rec.calls.size(), 2u);
