@@ -431,9 +431,17 @@ void TZaroTree_Invoke::AssignToTempVar(int32_t& Offset, TResVar& ParamVar, const
         ParamVar = ManagedToStack(Offset, Param.VarType, ParamVar, DocPos);
         return;
       }
-      // The copy lands in the room the machine has just noted.
+      // The copy, or the move of a temporary only the argument holds (a
+      // function's result, a concatenation: no reference is taken, and
+      // none is left for the frame to release later), lands in the room
+      // the machine has just noted.
+      const bool move = HeldByArgumentAlone(ParamVar);
       c->Emitter()->_InitStack(static_cast<TStackOffset>(Param.VarType->GetSize()),
                                Param.VarType->GetFinalization() ? Param.VarType : nullptr, Offset, &DocPos);
+      if (move) {
+        ParamVar = c->PopVarToStack(ParamVar, Offset, &DocPos);
+        return;
+      }
       dest = c->GetTempStackVar(Param.VarType);
     } else {
       dest = c->GetTempStackVar(Param.VarType);
@@ -470,6 +478,17 @@ bool TZaroTree_Invoke::CopiesInOne(const TZaroType* Type, const TResVar& Value) 
     default:
       return false;
   }
+}
+
+// A whole temporary of the frame that no one but the argument's compile
+// holds locked.
+bool TZaroTree_Invoke::HeldByArgumentAlone(const TResVar& Value) {
+  auto* t = DeclAs<TZaroStackTempVar>(Value.StackVar());
+  if (t == nullptr || Value.VarPos.IsPointer || Value.VarPos.Offset != 0 || !t->GetLocked()) return false;
+  t->DecLock(1);
+  const bool alone = !t->GetLocked();
+  t->IncLock(1);
+  return alone;
 }
 
 // Value gives back the lock its compile took.

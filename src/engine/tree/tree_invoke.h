@@ -72,6 +72,7 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
                        const TDocPos& DocPos);
   TResVar AssignToStack(int32_t& Offset, const TResVar& AVar, const TDocPos& DocPos, bool Addr);
   static bool CopiesInOne(const TZaroType* Type, const TResVar& Value);
+  static bool HeldByArgumentAlone(const TResVar& Value);
   TResVar ManagedToStack(int32_t& Offset, TZaroType* Type, TResVar& Value, const TDocPos& DocPos);
 
   TZaroTree_ExprBase* FExpr = nullptr;
