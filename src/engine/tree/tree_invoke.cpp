@@ -431,17 +431,15 @@ void TZaroTree_Invoke::AssignToTempVar(int32_t& Offset, TResVar& ParamVar, const
         ParamVar = ManagedToStack(Offset, Param.VarType, ParamVar, DocPos);
         return;
       }
-      // The copy, or the move of a temporary only the argument holds (a
-      // function's result, a concatenation: no reference is taken, and
-      // none is left for the frame to release later), lands in the room
-      // the machine has just noted.
-      const bool move = HeldByArgumentAlone(ParamVar);
-      c->Emitter()->_InitStack(static_cast<TStackOffset>(Param.VarType->GetSize()),
-                               Param.VarType->GetFinalization() ? Param.VarType : nullptr, Offset, &DocPos);
-      if (move) {
-        ParamVar = c->PopVarToStack(ParamVar, Offset, &DocPos);
+      // A temporary only the argument holds (a function's result, a
+      // concatenation) moves: no reference is taken, and none is left for
+      // the frame to release later.
+      if (HeldByArgumentAlone(ParamVar)) {
+        ParamVar = MoveToStack(Offset, Param.VarType, ParamVar, DocPos);
         return;
       }
+      // The copy lands in the room the machine has just noted.
+      NoteStackRoom(Offset, Param.VarType, DocPos);
       dest = c->GetTempStackVar(Param.VarType);
     } else {
       dest = c->GetTempStackVar(Param.VarType);
@@ -491,17 +489,27 @@ bool TZaroTree_Invoke::HeldByArgumentAlone(const TResVar& Value) {
   return alone;
 }
 
+// The zeroed room of a value of Type on top of the stack, noted as the
+// run's when Type's values hold anything to release.
+void TZaroTree_Invoke::NoteStackRoom(int32_t& Offset, TZaroType* Type, const TDocPos& DocPos) {
+  Compiler()->Emitter()->_InitStack(static_cast<TStackOffset>(Type->GetSize()),
+                                    Type->GetFinalization() ? Type : nullptr, Offset, &DocPos);
+}
+
+// The temporary Temp moves into a noted room (and gives back its lock).
+TResVar TZaroTree_Invoke::MoveToStack(int32_t& Offset, TZaroType* Type, const TResVar& Temp, const TDocPos& DocPos) {
+  NoteStackRoom(Offset, Type, DocPos);
+  return Compiler()->PopVarToStack(Temp, Offset, &DocPos);
+}
+
 // Value gives back the lock its compile took.
 TResVar TZaroTree_Invoke::ManagedToStack(int32_t& Offset, TZaroType* Type, TResVar& Value, const TDocPos& DocPos) {
-  TZaroCompilerBase* c = Compiler();
-  TResVar temp = TResVar::New(c->GetTempVar(Type, 1));
+  TResVar temp = TResVar::New(Compiler()->GetTempVar(Type, 1));
   MakeWriteableDestination(temp);
   TResVar none = NULLRESVAR;
   (void)Type->Eval(op_Assign, none, temp, Value, EZaroEvalFlags{}, Offset, &DocPos);
   Value.Spill(1);
-  c->Emitter()->_InitStack(static_cast<TStackOffset>(Type->GetSize()), Type->GetFinalization() ? Type : nullptr,
-                           Offset, &DocPos);
-  return c->PopVarToStack(temp, Offset, &DocPos);
+  return MoveToStack(Offset, Type, temp, DocPos);
 }
 
 TResVar TZaroTree_Invoke::AssignToStack(int32_t& Offset, const TResVar& AVar, const TDocPos& DocPos, bool Addr) {

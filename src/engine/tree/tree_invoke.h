@@ -73,6 +73,8 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   TResVar AssignToStack(int32_t& Offset, const TResVar& AVar, const TDocPos& DocPos, bool Addr);
   static bool CopiesInOne(const TZaroType* Type, const TResVar& Value);
   static bool HeldByArgumentAlone(const TResVar& Value);
+  void NoteStackRoom(int32_t& Offset, TZaroType* Type, const TDocPos& DocPos);
+  TResVar MoveToStack(int32_t& Offset, TZaroType* Type, const TResVar& Temp, const TDocPos& DocPos);
   TResVar ManagedToStack(int32_t& Offset, TZaroType* Type, TResVar& Value, const TDocPos& DocPos);
 
   TZaroTree_ExprBase* FExpr = nullptr;

@@ -386,9 +386,8 @@ int32_t TZaroCodeEmitterBase::_InitStack(TStackOffset Len, const void* Type, con
   VANTREL_APPEND_FORM(_InitStack(Len, Type, Offset, Pos))
 }
 
-int32_t TZaroCodeEmitterBase::_PopStackToVar(TStackOffset ASize,
-                                                                     TVarStackOffset VarStackOffset,
-                                                                     int32_t& Offset, const TDocPos* Pos) {
+int32_t TZaroCodeEmitterBase::_PopStackToVar(TStackOffset ASize, TVarStackOffset VarStackOffset, int32_t& Offset,
+                                             const TDocPos* Pos) {
   int32_t r = EmitRecord(ocPopStackToVar, TOC_PopStackToVar, {ASize, VarStackOffset}, Offset, Pos);
   DecStack(static_cast<int64_t>(ASize));
   return r;
