@@ -1,6 +1,6 @@
 -- binary-trees: many short-lived binary trees of every depth up to MAX_DEPTH
 -- beside one long-lived tree; each is walked to count its nodes.
-local MAX_DEPTH = 13
+local MAX_DEPTH = 14
 local MIN_DEPTH = 4
 
 local function bottom_up(depth)

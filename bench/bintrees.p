@@ -4,7 +4,7 @@ program bintrees;
 uses strings;
 
 const
-  MAX_DEPTH = 13;
+  MAX_DEPTH = 14;
   MIN_DEPTH = 4;
 
 type

@@ -1,6 +1,6 @@
 # binary-trees: many short-lived binary trees of every depth up to MAX_DEPTH
 # beside one long-lived tree; each is walked to count its nodes.
-MAX_DEPTH = 13
+MAX_DEPTH = 14
 MIN_DEPTH = 4
 
 

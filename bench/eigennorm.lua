@@ -1,6 +1,6 @@
 -- eigenvalue norm: the largest eigenvalue of an infinite matrix, by the power
 -- method over vectors of N numbers.
-local N = 500
+local N = 600
 
 local function a(i, j)
   return 1.0 / ((i + j) * (i + j + 1) // 2 + i + 1)

@@ -4,7 +4,7 @@ program eigennorm;
 uses math, strings;
 
 const
-  N = 500;
+  N = 600;
 
 type
   TVector = array of Double;

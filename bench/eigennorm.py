@@ -2,7 +2,7 @@
 # method over vectors of N numbers.
 import math
 
-N = 500
+N = 600
 
 
 def a(i, j):

@@ -1,6 +1,6 @@
 -- fasta: DNA sequences in FASTA format, one repeated from a fixed text and two
 -- drawn from weighted alphabets with a linear congruential generator.
-local N = 250000
+local N = 400000
 local LINE = 60
 local IM = 139968
 local IA = 3877

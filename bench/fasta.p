@@ -2,7 +2,7 @@ program fasta;
 { fasta: DNA sequences in FASTA format, one repeated from a fixed text and two
   drawn from weighted alphabets with a linear congruential generator. }
 const
-  SIZE = 250000;
+  SIZE = 400000;
   LINE_LENGTH = 60;
   IM = 139968;
   IA = 3877;

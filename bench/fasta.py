@@ -2,7 +2,7 @@
 # drawn from weighted alphabets with a linear congruential generator.
 import sys
 
-N = 250000
+N = 400000
 LINE = 60
 IM = 139968
 IA = 3877

@@ -1,6 +1,6 @@
 -- Heapsort: N random numbers from a linear congruential generator, sorted in
 -- place with a binary heap; prints the largest, a middle one and a checksum.
-local N = 300000
+local N = 500000
 local IM = 139968
 local IA = 3877
 local IC = 29573

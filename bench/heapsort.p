@@ -5,7 +5,7 @@ program heapsort;
 uses strings;
 
 const
-  SIZE = 300000;
+  SIZE = 500000;
   IM = 139968;
   IA = 3877;
   IC = 29573;

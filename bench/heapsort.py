@@ -1,6 +1,6 @@
 # Heapsort: N random numbers from a linear congruential generator, sorted in
 # place with a binary heap; prints the largest, a middle one and a checksum.
-N = 300000
+N = 500000
 IM = 139968
 IA = 3877
 IC = 29573

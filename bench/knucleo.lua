@@ -2,7 +2,7 @@
 -- counts every fragment of lengths 1, 2, 3, 4, 6, 12 and 18 in a table keyed
 -- by the fragment, prints the frequencies of the short ones and the counts
 -- of five given fragments.
-local L = 60000
+local L = 240000
 local IM = 139968
 local IA = 3877
 local IC = 29573

@@ -6,7 +6,7 @@ program knucleo;
 uses strings;
 
 const
-  SEQ_LENGTH = 60000;
+  SEQ_LENGTH = 240000;
   IM = 139968;
   IA = 3877;
   IC = 29573;
@@ -50,7 +50,7 @@ end;
   chained hash table: BUCKETS heads, and the entries with their key, count
   and the index of the next entry of the same bucket. }
 const
-  BUCKETS = 65536;
+  BUCKETS = 262144;
 
 type
   TEntry = record

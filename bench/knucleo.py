@@ -2,7 +2,7 @@
 # counts every fragment of lengths 1, 2, 3, 4, 6, 12 and 18 in a table keyed
 # by the fragment, prints the frequencies of the short ones and the counts
 # of five given fragments.
-L = 60000
+L = 240000
 IM = 139968
 IA = 3877
 IC = 29573

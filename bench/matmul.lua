@@ -1,6 +1,6 @@
 -- Matrix multiplication: two N x N matrices of numbers, multiplied with the
 -- plain triple loop over tables of rows.
-local N = 250
+local N = 320
 
 local function make_matrix(n, seed)
   local tmp = 1.0 / n / n

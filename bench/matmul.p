@@ -4,7 +4,7 @@ program matmul;
 uses strings;
 
 const
-  SIZE = 250;
+  SIZE = 320;
 
 type
   TMatrix = array of array of Double;

@@ -1,6 +1,6 @@
 # Matrix multiplication: two N x N matrices of numbers, multiplied with the
 # plain triple loop over lists of rows.
-N = 250
+N = 320
 
 
 def make_matrix(n, seed):

@@ -1,7 +1,7 @@
 -- Richards: the operating-system simulation of Martin Richards: six tasks
 -- (idle, worker, two handlers, two devices) pass packets through a
 -- priority scheduler; each task runs through its own routine.
-local ROUNDS = 30
+local ROUNDS = 45
 local COUNT = 10000
 
 local I_IDLE, I_WORK, I_HANDLERA, I_HANDLERB, I_DEVA, I_DEVB = 1, 2, 3, 4, 5, 6

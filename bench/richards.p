@@ -7,7 +7,7 @@ program richards;
 uses strings;
 
 const
-  ROUNDS = 30;
+  ROUNDS = 45;
   COUNT = 10000;
 
   I_IDLE = 1;

@@ -1,7 +1,7 @@
 # Richards: the operating-system simulation of Martin Richards: six tasks
 # (idle, worker, two handlers, two devices) pass packets through a
 # priority scheduler; each task runs through its own routine.
-ROUNDS = 30
+ROUNDS = 45
 COUNT = 10000
 
 I_IDLE = 1

@@ -1,11 +1,11 @@
--- String building: 200,000 lines made with string.format and tostring,
+-- String building: 400,000 lines made with string.format and tostring,
 -- taken apart with string.find and string.sub; their values are appended to
 -- one string (through a buffer table, as Lua code does), whose length, a
 -- checksum and its ends are printed.
 local format, find, sub = string.format, string.find, string.sub
 local parts = {}
 local total = 0
-for i = 1, 200000 do
+for i = 1, 400000 do
   local line = format("%d=%4d;%s", i, i * 37 % 1000, tostring(i * 7))
   local p = find(line, "=", 1, true)
   local key = sub(line, 1, p - 1)

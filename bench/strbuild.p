@@ -1,5 +1,5 @@
 program strbuild;
-{ String building: 200,000 lines made with Format and IntToStr, taken apart
+{ String building: 400,000 lines made with Format and IntToStr, taken apart
   with Pos and Copy; their values are appended to one string, whose length,
   a checksum and its ends are printed. }
 uses strings;
@@ -10,7 +10,7 @@ var
 begin
   s := '';
   total := 0;
-  for i := 1 to 200000 do
+  for i := 1 to 400000 do
   begin
     line := Format('%d=%4d;%s', [i, i * 37 mod 1000, IntToStr(i * 7)]);
     p := Pos('=', line);

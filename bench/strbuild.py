@@ -1,10 +1,10 @@
-# String building: 200,000 lines made with % formatting and str, taken apart
+# String building: 400,000 lines made with % formatting and str, taken apart
 # with find and slices; their values are appended to one string, whose
 # length, a checksum and its ends are printed.
 def main():
     s = ""
     total = 0
-    for i in range(1, 200001):
+    for i in range(1, 400001):
         line = "%d=%4d;%s" % (i, i * 37 % 1000, str(i * 7))
         p = line.find("=") + 1
         key = line[:p - 1]
