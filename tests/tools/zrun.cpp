@@ -10,7 +10,10 @@
 //
 //   zrun [options] FILE      options: -a -b -c -d -f -j -l -m -o -p -r -s -x -z
 //                            (a trailing "-" clears, anything else sets),
-//                            -h+ / -h-, --listing, --globals
+//                            -h+ / -h-, --listing, --quick, --globals
+//
+// --quick is --listing with the kind of label the dispatch table gives each
+// instruction (see quick_table.h): "opcode", "eval", "compare+jump", ...
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -32,6 +35,7 @@
 #include "engine/vm/instruction_pos.h"
 #include "engine/vm/interpreter.h"
 #include "engine/vm/opcodes.h"
+#include "engine/vm/quick_table.h"
 #include "rtl/charset.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
@@ -86,7 +90,25 @@ bool IsRelativeJump(opCode Op) {
   return OpcodeInfo(Op).family == TOpcodeFamily::JmpRIf;
 }
 
-void PrintListing(const TZaroCodeEmitter& E) {
+// The kind of label the dispatch table gives the instruction at Pos.
+std::string QuickKind(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
+  const TQuickEntry e = QuickEntryAt(Code, Len, Pos);
+  if (e == kQuickGeneric) return "generic";
+  if (e < QuickEval(0)) return "opcode";
+  if (e < QuickCompareJump(0, true)) return "eval";
+  if (e < QuickStep(0)) return "compare+jump";
+  if (e < QuickStepJump(0)) return "step";
+  if (e < QuickEvalTest(0, true)) return "step+jump";
+  if (e < QuickStepTest(0, true)) return "eval+test";
+  if (e < QuickIndex(0)) return "step+test";
+  if (e < QuickStaticIndex(0)) return "index";
+  if (e < kQuickBound) return "static index";
+  if (e == kQuickBound) return "bound";
+  if (e >= QuickJumpTest(true)) return "jump+test";
+  return "jump";
+}
+
+void PrintListing(const TZaroCodeEmitter& E, bool Quick) {
   const auto* code = static_cast<const uint8_t*>(E.Code());
   int32_t pos = 0;
   bool inPseudo = false;
@@ -108,6 +130,7 @@ void PrintListing(const TZaroCodeEmitter& E) {
     }
     std::string line =
         std::to_string(pos) + " " + OpcodeName(op) + " " + std::to_string(at.Line) + ":" + std::to_string(at.Col);
+    if (Quick) line += " [" + QuickKind(code, static_cast<std::size_t>(E.CodeLen()), static_cast<std::size_t>(pos)) + "]";
     if (IsRelativeJump(op)) {
       line += " -> " + std::to_string(pos + VmLoad<int64_t>(rec));
     } else if (op == ocIncTry) {
@@ -204,13 +227,15 @@ bool IsFile(const std::string& Name) {
 
 int Main(int argc, char** argv) {
   ECompilerOptionsSet options{kBaseOptions};
-  bool listing = false, globals = false;
+  bool listing = false, quick = false, globals = false;
   std::string fileName;
   bool haveFile = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--listing") {
       listing = true;
+    } else if (arg == "--quick") {
+      listing = quick = true;
     } else if (arg == "--globals") {
       globals = true;
     } else if (arg.size() >= 2 && arg.size() <= 3 && arg[0] == '-') {
@@ -221,7 +246,7 @@ int Main(int argc, char** argv) {
     }
   }
   if (!haveFile) {
-    PrintLine("usage: zrun [options] [--listing] [--globals] FILE");
+    PrintLine("usage: zrun [options] [--listing | --quick] [--globals] FILE");
     return 2;
   }
   if (!IsFile(fileName)) {
@@ -249,7 +274,7 @@ int Main(int argc, char** argv) {
   }
 
   TZaroCodeEmitter* em = c.Emitter();
-  if (listing) PrintListing(*em);
+  if (listing) PrintListing(*em, quick);
 
   // The machine stops at an ocNone after the code.
   int32_t at = em->CodeLen();

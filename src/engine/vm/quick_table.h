@@ -37,6 +37,13 @@
 //   QuickJump(op)      a relative jump (ocJmpR, ocJmpRIf..., ocJmpRIfNot...)
 //                      whose target is a slot: the opcode's handler, then
 //                      the dispatch without a test
+//   QuickJumpTest(IfNot)
+//                      an ocJmpR whose target is a slot holding a whole
+//                      ocJmpRIfNot32_Stk (IfNot) or ocJmpRIf32_Stk whose own
+//                      target is a slot: both jumps in one label, as the
+//                      two instructions would make them (where the parts
+//                      of a short-circuit "and" or "or" meet before the
+//                      test of the whole)
 //
 // An entry names what the bytes at its slot are (the opcode, and for an
 // evaluation its PROC), never what the decode thought it was reading: a jump
@@ -79,7 +86,10 @@ inline constexpr TQuickEntry kQuickBound = QuickStaticIndex(kQuickStaticIndexCou
 // The relative jumps: ocJmpR and the conditional ones after it.
 constexpr bool RelativeJump(uint32_t Op) { return Op >= ocJmpR && Op <= ocJmpRIfNot64_PVar; }
 constexpr TQuickEntry QuickJump(uint32_t Op) { return static_cast<TQuickEntry>(kQuickBound + 1 + (Op - ocJmpR)); }
-inline constexpr uint32_t kQuickEntryCount = QuickJump(ocJmpRIfNot64_PVar) + 1;
+constexpr TQuickEntry QuickJumpTest(bool IfNot) {
+  return static_cast<TQuickEntry>(QuickJump(ocJmpRIfNot64_PVar) + 1 + (IfNot ? 0 : 1));
+}
+inline constexpr uint32_t kQuickEntryCount = QuickJumpTest(false) + 1;
 
 class TVmQuickTable {
  public:

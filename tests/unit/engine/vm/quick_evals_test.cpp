@@ -689,6 +689,69 @@ TEST(VmQuickDispatch, TestsGiveTheSameResultsInBothDispatchForms) {
   EXPECT_EQ(faultyHits[0], faultyHits[1]);
 }
 
+// Conditions joined by a short-circuit "and" and "or", as the compiler
+// writes them: the first part's comparison jumps to a push of the whole's
+// known value, the second part's result jumps on to the test of the whole,
+// and both meet there.
+//   if (counter >= third) and (counter < half) then inc(both);
+//   if (counter < third) or (counter >= half) then inc(either);
+// The plain jumps take the test with them once the table is built.
+struct ShortCircuitLoop {
+  int32_t counter = 0;
+  int64_t limit, third, half;
+  int64_t zero = 0, one = 1;
+  int64_t both = 0, either = 0;
+  std::vector<int32_t> meets;  // the plain jumps to the test of a whole
+
+  // Emits "if L op1 R1 <join> L op2 R2 then Inc(hits)"; And or not (Or).
+  void Condition(Program& p, bool And, const char* first, int64_t* r1, const char* second, int64_t* r2,
+                 int64_t* hits) {
+    TZaroCodeEmitterBase& e = p.e;
+    e._Eval__StkD_PtrL_PtrR(ProcNamed(first), &counter, r1, 4);
+    const int32_t decided = And ? e._JmpRIfNot32_Stk(0) : e._JmpRIf32_Stk(0);
+    e._Eval__StkD_PtrL_PtrR(ProcNamed(second), &counter, r2, 4);
+    meets.push_back(e._JmpR(0));
+    int32_t at = decided;
+    if (And)
+      e._JmpRIfNot32_Stk(p.Here() - decided, at, nullptr);
+    else
+      e._JmpRIf32_Stk(p.Here() - decided, at, nullptr);
+    // The whole's value when the first part decided it: 0 < 0, or 0 < 1.
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &zero, And ? &zero : &one, 4);
+    at = meets.back();
+    e._JmpR(p.Here() - meets.back(), at, nullptr);
+    const int32_t test = e._JmpRIfNot32_Stk(0);
+    e._Eval__PtrD_PtrL_PtrR(ProcNamed("ZREINT64_ADD_INT64"), hits, hits, &one);
+    at = test;
+    e._JmpRIfNot32_Stk(p.Here() - test, at, nullptr);
+  }
+
+  ShortCircuitLoop(Program& p, int64_t n) : limit(n), third(n / 3), half(n / 2) {
+    TZaroCodeEmitterBase& e = p.e;
+    const int32_t top = p.Here();
+    Condition(p, true, "ZREINT32_GTEQ_INT64", &third, "ZREINT32_LT_INT64", &half, &both);
+    Condition(p, false, "ZREINT32_LT_INT64", &third, "ZREINT32_GTEQ_INT64", &half, &either);
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
+    e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &counter, 8, &one, -8);
+    e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
+    e._JmpRIf32_Stk(top - p.Here());
+  }
+};
+
+TEST(VmQuickDispatch, ShortCircuitConditionsGiveTheSameResultsInBothDispatchForms) {
+  for (bool switchDispatch : {false, true}) {
+    Program p;
+    ShortCircuitLoop loop(p, kRounds);
+    const auto* code = static_cast<const uint8_t*>(p.e.Code());
+    for (const int32_t at : loop.meets)
+      EXPECT_EQ(QuickEntryAt(code, p.e.CodeLen(), at), QuickJumpTest(true)) << at;
+    p.Run({}, 0, switchDispatch);
+    EXPECT_EQ(loop.counter, kRounds) << switchDispatch;
+    EXPECT_EQ(loop.both, loop.half - loop.third) << switchDispatch;
+    EXPECT_EQ(loop.either, loop.third + (kRounds - loop.half)) << switchDispatch;
+  }
+}
+
 // Entries name the bytes at their slot: the opcode's handler, an inline
 // evaluation only with its procedure, a comparison together with the
 // conditional jump on its result that follows it whole, a counter's step
@@ -724,8 +787,19 @@ TEST(VmQuickDispatch, EntriesFollowTheBytesAtTheirSlot) {
     p.e._JmpR(to - jump, at, nullptr);
     EXPECT_EQ(QuickEntryAt(code, len, jump), entry) << to;
   }
+  // A jump to a test of the value on top takes the test along only when
+  // the test's own target is a slot too.
   {
     int32_t at = jump;
+    p.e._JmpR(jumpIf - jump, at, nullptr);
+    EXPECT_EQ(QuickEntryAt(code, len, jump), QuickJumpTest(false));
+    at = jumpIf;
+    p.e._JmpRIf32_Stk(2, at, nullptr);
+    EXPECT_EQ(QuickEntryAt(code, len, jump), QuickJump(ocJmpR));
+    EXPECT_EQ(QuickEntryAt(code, len - 4, jump), QuickJump(ocJmpR));  // the test is cut
+    at = jumpIf;
+    p.e._JmpRIf32_Stk(0, at, nullptr);
+    at = jump;
     p.e._JmpR(0, at, nullptr);
   }
   const uint32_t i = QuickEntryAt(code, len, plainCompare) - QuickEval(0);
