@@ -1,6 +1,6 @@
 -- fannkuch-redux: flips of pancake stacks over every permutation of N
 -- elements, with the checksum of the alternating sum of flip counts.
-local N = 9
+local N = 10
 
 local function fannkuch(n)
   local perm1, perm, count = {}, {}, {}

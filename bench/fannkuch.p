@@ -4,7 +4,7 @@ program fannkuch;
 uses strings;
 
 const
-  SIZE = 9;
+  SIZE = 10;
 
 function FannkuchRedux(n: Integer; out checksum: Integer): Integer;
 var

@@ -1,6 +1,6 @@
 # fannkuch-redux: flips of pancake stacks over every permutation of N
 # elements, with the checksum of the alternating sum of flip counts.
-N = 9
+N = 10
 
 
 def fannkuch(n):
