@@ -13,7 +13,8 @@
 //                            -h+ / -h-, --listing, --quick, --globals
 //
 // --quick is --listing with the kind of label the dispatch table gives each
-// instruction (see quick_table.h): "opcode", "eval", "compare+jump", ...
+// instruction (see quick_table.h): "opcode", "eval", "compare+jump", ...,
+// and each evaluation's procedure.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "engine/compiler/engine_init.h"
 #include "engine/types/type_base.h"
 #include "engine/types/variables.h"
+#include "engine/eval/eval_procs.h"
 #include "engine/vm/instruction_pos.h"
 #include "engine/vm/interpreter.h"
 #include "engine/vm/opcodes.h"
@@ -130,7 +132,13 @@ void PrintListing(const TZaroCodeEmitter& E, bool Quick) {
     }
     std::string line =
         std::to_string(pos) + " " + OpcodeName(op) + " " + std::to_string(at.Line) + ":" + std::to_string(at.Col);
-    if (Quick) line += " [" + QuickKind(code, static_cast<std::size_t>(E.CodeLen()), static_cast<std::size_t>(pos)) + "]";
+    if (Quick) {
+      line += " [" + QuickKind(code, static_cast<std::size_t>(E.CodeLen()), static_cast<std::size_t>(pos)) + "]";
+      if (OpcodeInfo(op).family == TOpcodeFamily::Eval) {
+        const char* proc = EvalProcName(VmLoad<TZaroEvalProc>(rec));
+        line += std::string(" ") + (proc != nullptr ? proc : "?");
+      }
+    }
     if (IsRelativeJump(op)) {
       line += " -> " + std::to_string(pos + VmLoad<int64_t>(rec));
     } else if (op == ocIncTry) {
