@@ -1,7 +1,7 @@
 -- A report: N order lines are formatted, kept in a list that is sorted, then
 -- taken apart again by searching and slicing; quantities and prices are
 -- totalled and a summary text is built up piece by piece.
-local N = 50000
+local N = 100000
 local IM = 139968
 local IA = 3877
 local IC = 29573

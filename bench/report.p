@@ -5,7 +5,7 @@ program report;
 uses strings;
 
 const
-  LINES = 50000;
+  LINES = 100000;
   IM = 139968;
   IA = 3877;
   IC = 29573;

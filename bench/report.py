@@ -1,7 +1,7 @@
 # A report: N order lines are formatted, kept in a list that is sorted, then
 # taken apart again by searching and slicing; quantities and prices are
 # totalled and a summary text is built up piece by piece.
-N = 50000
+N = 100000
 IM = 139968
 IA = 3877
 IC = 29573
