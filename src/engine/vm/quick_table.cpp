@@ -68,12 +68,12 @@ bool JumpsToSlot(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
   return target <= Len && target % 4 == 0;
 }
 
-// The entry of the ocJmpR at Pos when its target holds a whole conditional
-// jump on a 32-bit value popped from the operand stack that lands on a slot
-// itself (its next instruction is one too, the code's instructions being
-// whole slots): QuickJumpTest; kQuickGeneric for any other.
+// The entry of the ocJmpR at Pos, which lands on a slot, when its target
+// holds a whole conditional jump on a 32-bit value popped from the operand
+// stack that lands on a slot itself (its next instruction is one too, the
+// code's instructions being whole slots): QuickJumpTest; kQuickGeneric for
+// any other.
 TQuickEntry JumpTestAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
-  if (!JumpsToSlot(Code, Len, Pos)) return kQuickGeneric;
   const std::size_t target = Pos + static_cast<std::size_t>(VmLoad<TCodeOffset>(Code + Pos + OCSIZE));
   if (Len - target < 4) return kQuickGeneric;
   const uint32_t op = VmLoad<uint32_t>(Code + target);
@@ -185,10 +185,12 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
   if (op > kLastOpcode || Len - Pos < InstructionLength(static_cast<opCode>(op))) return kQuickGeneric;
   if (const int32_t k = QuickIndexAt(Code, Len, Pos); k >= 0) return QuickIndex(static_cast<uint32_t>(k));
   if (const int32_t k = QuickStaticIndexAt(Code, Len, Pos); k >= 0) return QuickStaticIndex(static_cast<uint32_t>(k));
-  if (op == ocJmpR) {
-    if (const TQuickEntry test = JumpTestAt(Code, Len, Pos); test != kQuickGeneric) return test;
+  if (RelativeJump(op) && JumpsToSlot(Code, Len, Pos)) {
+    if (op == ocJmpR) {
+      if (const TQuickEntry test = JumpTestAt(Code, Len, Pos); test != kQuickGeneric) return test;
+    }
+    return QuickJump(op);
   }
-  if (RelativeJump(op) && JumpsToSlot(Code, Len, Pos)) return QuickJump(op);
   if (op == ocInvokeImported_Ptr_Var && QuickBoundsLinked() &&
       VmLoad<uint64_t>(Code + Pos + OCSIZE + TOC_Invoke_Ptr_Var.Offset("PARAMSIZE")) == 8)
     return kQuickBound;
