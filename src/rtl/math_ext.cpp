@@ -69,10 +69,17 @@ inline unsigned TakeFlags() {
 
 namespace {
 
-// The computation runs between clearing and testing the flags; the volatile
-// result keeps it there.
+// With every exception masked and rounding to nearest (nothing in the
+// system changes either), a computation that sets one of the watched flags
+// gives a result that is not finite: invalid gives a NaN, divide-by-zero and
+// overflow an infinity.  A finite result is therefore returned at once,
+// without touching the flags; any other is made again between clearing and
+// testing them (the routines are pure), where the volatile result keeps it.
 template <class F>
 Extended Checked(F f) {
+  const Extended first = f();
+  if (std::isfinite(first)) [[likely]]
+    return first;
   ClearFpFlags();
   volatile Extended r = f();
   RaiseForFpFlags();

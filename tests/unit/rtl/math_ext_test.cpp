@@ -62,6 +62,37 @@ TEST(MathExt, FlagsBecomeTheRunTimesErrors) {
   EXPECT_EQ(MathSqrt(4), 2);
 }
 
+// Flags that earlier code raised and left set (in both units) are never
+// taken for the computation's own: a finite result returns at once, and a
+// result that is not finite is made again between clearing and testing.
+TEST(MathExt, FlagsLeftSetByEarlierCodeAreNotTheComputationsOwn) {
+  const long double inf = __builtin_infl();
+  struct Row {
+    const char* what;
+    Err expected;
+    long double (*f)();
+  } rows[] = {
+      {"sin(1)", Err::None, [] { return MathSin(1); }},
+      {"exp(inf)", Err::None, [] { return MathExp(__builtin_infl()); }},
+      {"ln(inf)", Err::None, [] { return MathLn(__builtin_infl()); }},
+      {"ln(0)", Err::ZeroDivide, [] { return MathLn(0); }},
+      {"exp(20000)", Err::Overflow, [] { return MathExp(20000); }},
+      {"arccos(-2)", Err::Invalid, [] { return MathArcCos(-2); }},
+      {"logn(inf, 0)", Err::Invalid, [] { return MathLogN(__builtin_infl(), 0); }},
+  };
+  for (const Row& r : rows) {
+    volatile long double big = 1e4000L;
+    volatile long double x87 = big * big;  // overflow in the x87 unit
+    volatile double sse = 1e300;
+    volatile double d = sse * sse;  // and in the SSE unit
+    volatile long double zero = 0;
+    volatile long double z = 1 / zero;  // divide-by-zero
+    (void)x87, (void)d, (void)z;
+    EXPECT_EQ(Outcome(r.f), r.expected) << r.what;
+  }
+  EXPECT_EQ(MathExp(inf), inf);
+}
+
 // Sqrt takes no flag test for operands at or above zero: the edges on both
 // sides of that test give the root, or the error, that the flags give.
 TEST(MathExt, SqrtEdges) {
