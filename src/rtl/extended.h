@@ -34,15 +34,32 @@ struct Extended80 {
 };
 static_assert(sizeof(Extended80) == kExtendedSize && alignof(Extended80) == 1);
 
-// Reads the 10 bytes at `p` (any alignment).
+// Reads the 10 bytes at `p` (any alignment).  On x86-64 straight onto the
+// x87 stack: a load moves the 80 bits as they are (a signaling NaN or an
+// unnormal included) and raises nothing, and it reads memory just written
+// as a whole, where a copy through a temporary takes two stores (8 and 2
+// bytes) that the 10-byte load of the value cannot be forwarded from.
 inline Extended LoadExtended(const void* p) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  Extended v;
+  asm("fldt %1" : "=t"(v) : "m"(*static_cast<const Extended80*>(p)));
+  return v;
+#else
   Extended v = 0;  // clears the 6 padding bytes of the C++ object
   std::memcpy(&v, p, kExtendedSize);
   return v;
+#endif
 }
 
-// Writes exactly 10 bytes at `p` (any alignment); nothing after them.
-inline void StoreExtended(void* p, Extended v) noexcept { std::memcpy(p, &v, kExtendedSize); }
+// Writes exactly 10 bytes at `p` (any alignment); nothing after them.  The
+// x87 store, like the load, moves the bits as they are.
+inline void StoreExtended(void* p, Extended v) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  asm("fstpt %0" : "=m"(*static_cast<Extended80*>(p)) : "t"(v) : "st");
+#else
+  std::memcpy(p, &v, kExtendedSize);
+#endif
+}
 
 inline Extended80 ToExtended80(Extended v) noexcept {
   Extended80 r;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -85,6 +86,28 @@ TEST(Extended, NaNKeepsItsBits) {
   StoreExtended(out, LoadExtended(nan.data()));
   EXPECT_EQ(0, std::memcmp(out, nan.data(), 10));
   EXPECT_TRUE(std::isnan(LoadExtended(nan.data())));
+}
+
+// Patterns arithmetic would refuse or change move through a load and a
+// store untouched, and raise nothing: a signaling NaN, a pseudo-NaN and a
+// pseudo-infinity (no integer bit), an unnormal, a pseudo-denormal.
+TEST(Extended, UnusualPatternsKeepTheirBitsAndRaiseNothing) {
+  const Bytes10 patterns[] = {
+      {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x7F},  // signaling NaN
+      {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0xFF, 0xFF},  // pseudo-NaN
+      {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x7F},  // pseudo-infinity
+      {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x01, 0x40},  // unnormal
+      {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00},  // pseudo-denormal
+  };
+  for (const Bytes10& p : patterns) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    uint8_t out[11];
+    std::memset(out, 0x55, sizeof out);
+    StoreExtended(out, LoadExtended(p.data()));
+    EXPECT_EQ(0, std::memcmp(out, p.data(), 10)) << std::hex << int(p[9]) << int(p[8]);
+    EXPECT_EQ(out[10], 0x55);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0) << std::hex << int(p[9]) << int(p[8]);
+  }
 }
 
 TEST(Extended, RandomValuesRoundTripBitForBit) {
