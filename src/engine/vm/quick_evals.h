@@ -105,31 +105,14 @@ struct QuickInt64Division {
 // as Extended, the operation in the x87 precision the procedure uses, so the
 // same bits; a result that is not finite is left to the procedure, which
 // reads the operands again and raises or stores as it does.
-// The 10 bytes of an Extended at P straight onto the x87 stack and back:
-// the same value a copy through memory loads, without the copy (and the
-// stack slot it takes in the dispatch loop).
-inline Extended QuickLoadExtended(const void* p) {
-  Extended v;
-  asm("fldt %1" : "=t"(v) : "m"(*static_cast<const Extended80*>(p)));
-  return v;
-}
-inline void QuickStoreExtended(void* p, Extended v) {
-  asm("fstpt %0" : "=m"(*static_cast<Extended80*>(p)) : "t"(v) : "st");
-}
-template <EZaroBaseType T>
-inline Extended QuickExtendedOperand(const void* p) {
-  if constexpr (T == ltExtended) return QuickLoadExtended(p);
-  else return eval::ToReal<Extended, T>(p);
-}
-
 template <EOperator Op, EZaroBaseType L, EZaroBaseType R>
 struct QuickExtendedArith {
   static_assert(eval::ArithResult(Op, L, R) == ltExtended && !(eval::IsIntegerType(L) && eval::IsIntegerType(R)));
   static bool Try(void* d, const void* l, const void* r) {
-    const Extended v = QuickFloatOp<Op>(QuickExtendedOperand<L>(l), QuickExtendedOperand<R>(r));
+    const Extended v = QuickFloatOp<Op>(eval::ToReal<Extended, L>(l), eval::ToReal<Extended, R>(r));
     if (!std::isfinite(v)) [[unlikely]]
       return false;
-    QuickStoreExtended(d, v);
+    StoreExtended(d, v);
     return true;
   }
 };
@@ -163,7 +146,7 @@ struct QuickDoubleFromExtended {
       VmStore<uint64_t>(d, bits);
       return true;
     }
-    const Double v = static_cast<Double>(QuickLoadExtended(l));
+    const Double v = static_cast<Double>(LoadExtended(l));
     if (std::isinf(v)) [[unlikely]]
       return false;
     VmStore<Double>(d, v);
