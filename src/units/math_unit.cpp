@@ -36,8 +36,11 @@ int64_t SqrInt(int64_t d) { return static_cast<int64_t>(static_cast<uint64_t>(d)
 E Power(E b, E e) { return RealPower(b, e); }
 E IntPow(E d, int32_t e) { return IntPower(d, e); }
 void Frexp(E d, E& m, int32_t& e) { MathFrexp(d, m, e); }
-E Int(E d) { return std::trunc(d); }
-E Frac(E d) { return std::isfinite(d) ? d - std::trunc(d) : CheckedSub(d, d); }
+// The whole part without the control-word switch std::trunc makes for an
+// Extended (two slow loads of the x87 control word); the sign of a zero
+// whole part is the argument's, as std::trunc gives it.
+E Int(E d) { return std::copysign(fpcheck_detail::TruncWhole(d), d); }
+E Frac(E d) { return std::isfinite(d) ? d - fpcheck_detail::TruncWhole(d) : CheckedSub(d, d); }
 bool IsNaN(E d) { return std::isnan(d); }
 bool IsZero(E d) { return CheckedLTEQ<E>(std::fabs(d), 1E-16L); }
 bool IsInfinite(E d) { return std::isinf(CheckedToDouble(d)); }

@@ -35,4 +35,13 @@ begin
           CalculateNextPrimeNumber(1), ' ', CalculateNextPrimeNumber(-1));
   WriteLn('Euclidean ', Euclidean(12, 18), ' ', Euclidean(17, 5), ' ', Euclidean(7, 7), ' ', Euclidean(-4, 6));
   WriteLn('Cycle ', Cycle(1, 10), ' ', Cycle(5, 4), ' ', Cycle(3, 3));
+  { Int and Frac at the edges: fractions of either sign, values past the
+    Int64 range and past 2^63 with a half, the smallest magnitudes, a value
+    that prints as 1, and the non-finite ones }
+  vals := [-0.7, -0.3, 0.3, -1.0, 1.0e30, -1.0e30, 9.2233720368547758075e18, -1.0e-4000,
+           0.99999999999999999, 4503599627370495.5, -4503599627370495.5];
+  for i := 0 to High(vals) do
+    WriteLn(vals[i], ': Int ', Int(vals[i]), ' Frac ', Frac(vals[i]), ' Int < 0 ', Int(vals[i]) < 0,
+            ' Int + Frac = x ', Int(vals[i]) + Frac(vals[i]) = vals[i]);
+  WriteLn('Int(NaN) is NaN ', IsNaN(Int(NaN)), ', Int(Inf) ', Int(Infinity), ', Int(-Inf) ', Int(NegInfinity));
 end.
