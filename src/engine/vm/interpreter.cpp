@@ -350,8 +350,14 @@ bool TMachine::SettleFrame() {
 
 PParamArray TMachine::AlignedParams(const uint8_t* Params, uint32_t Size) {
   const std::size_t n = std::max<std::size_t>(1, (Size + sizeof(void*) - 1) / sizeof(void*));
-  if (ALIGNEDPARAMS.size() < n) ALIGNEDPARAMS.resize(n);
-  std::memcpy(ALIGNEDPARAMS.data(), Params, Size);
+  if (ALIGNEDPARAMS.size() < n) [[unlikely]]
+    ALIGNEDPARAMS.resize(n);
+  // Word by word: a block of a few arguments is copied in place, without a
+  // call of the library's copy for a handful of bytes.
+  auto* to = reinterpret_cast<uint8_t*>(ALIGNEDPARAMS.data());
+  uint32_t at = 0;
+  for (; Size - at >= 8; at += 8) std::memcpy(to + at, Params + at, 8);
+  for (; at < Size; ++at) to[at] = Params[at];
   return ALIGNEDPARAMS.data();
 }
 

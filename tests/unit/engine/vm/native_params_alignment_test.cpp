@@ -51,5 +51,30 @@ TEST_F(VmTest, NativeArgumentBlockIsPointerAlignedAtEveryOffset) {
   }
 }
 
+// A block whose size is not a multiple of 8 (a pointer and a 4-byte value)
+// comes whole to the routine off alignment too, its last bytes included.
+void NReadPointerAndWord(PParamArray p) {
+  uint32_t word;
+  std::memcpy(&word, &p[1], 4);
+  seen.push_back({reinterpret_cast<uintptr_t>(p), {p[0], reinterpret_cast<const void*>(uintptr_t{word})}});
+}
+
+TEST_F(VmTest, NativeArgumentBlockOfTwelveBytesComesWhole) {
+  static const char a[] = "a";
+  for (uint32_t below : {8u, 4u, 1u}) {
+    SCOPED_TRACE(below);
+    seen.clear();
+    Program p;
+    p.e._GrowStack(below);
+    p.PushPtr(a);
+    p.Push32(0xA1B2C3D4u);
+    p.CallNative(NReadPointerAndWord, 12);
+    p.Run();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].address % alignof(void*), 0u);
+    EXPECT_EQ(seen[0].args, (std::vector<const void*>{a, reinterpret_cast<const void*>(uintptr_t{0xA1B2C3D4u})}));
+  }
+}
+
 }  // namespace
 }  // namespace vmtest
