@@ -130,13 +130,7 @@ Extended MathLogN(Extended base, Extended x) {
     return a / b;
   });
 }
-// The root of a number that is not below zero (+0, -0 and +Inf included)
-// raises no flag: only a negative number or a NaN needs the flags' test.
-Extended MathSqrt(Extended x) {
-  if (std::isgreaterequal(x, 0.0L)) [[likely]]
-    return sqrtl(x);
-  return Checked([&] { return sqrtl(x); });
-}
+Extended MathSqrt(Extended x) { return Checked([&] { return sqrtl(x); }); }
 Extended MathHypot(Extended x, Extended y) { return Checked([&] { return hypotl(x, y); }); }
 Extended MathLdExp(Extended x, int32_t n) { return Checked([&] { return ldexpl(x, n); }); }
 

@@ -93,8 +93,9 @@ TEST(MathExt, FlagsLeftSetByEarlierCodeAreNotTheComputationsOwn) {
   EXPECT_EQ(MathExp(inf), inf);
 }
 
-// Sqrt takes no flag test for operands at or above zero: the edges on both
-// sides of that test give the root, or the error, that the flags give.
+// Sqrt takes no flag test for a finite root: the edges on both sides of
+// zero and at the ends of the range give the root, or the error, that the
+// flags give.
 TEST(MathExt, SqrtEdges) {
   const long double inf = __builtin_infl(), nan = __builtin_nanl("");
   const long double denorm = __LDBL_DENORM_MIN__, big = __LDBL_MAX__;
