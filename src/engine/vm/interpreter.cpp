@@ -404,6 +404,9 @@ const TRoutineOpening* TMachine::LearnOpening(TCodePos Target) {
     open.RESERVESIZE = static_cast<uint32_t>(VmLoad<uint64_t>(open.BODY + OCSIZE));
     open.SKIP = static_cast<uint8_t>(kOp8);
   }
+  const uint8_t* first = open.BODY + open.SKIP;
+  open.EMPTY = static_cast<std::size_t>(CODEBASE + CODELEN - first) >= 2 * OCSIZE &&
+               VmLoad<uint32_t>(first) == ocDecTry && VmLoad<uint32_t>(first + OCSIZE) == ocDecCall_EndTry;
   TRoutineOpening& slot = OPENINGS[(Target >> 2) % kOpeningSlots];
   slot = open;
   return &slot;

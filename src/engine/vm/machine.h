@@ -116,8 +116,10 @@ struct TVarStackEntry {
 // or ocGrowVarAndInit when ZERO) and the operand-stack reserve
 // (ocInitStackLen at BODY, SKIP bytes long).  A call whose operand stack
 // already holds RESERVESIZE bytes above the arguments starts SKIP bytes past
-// BODY; without a reserve both are 0.  Read from the code at a routine's
-// first call; an empty slot has ENTRY nil.
+// BODY; without a reserve both are 0.  EMPTY: the body closes the frame at
+// once (ocDecTry, then ocDecCall_EndTry), as the finalisers of types that
+// need none do.  Read from the code at a routine's first call; an empty
+// slot has ENTRY nil.
 struct TRoutineOpening {
   const uint8_t* ENTRY = nullptr;
   const uint8_t* BODY = nullptr;  // the instruction after the growth
@@ -125,6 +127,7 @@ struct TRoutineOpening {
   uint32_t RESERVESIZE = 0;  // the reserve's size, as the reserve tests it
   bool ZERO = false;
   uint8_t SKIP = 0;
+  bool EMPTY = false;
 };
 static_assert(OCSIZE + 8 <= UINT8_MAX);
 
@@ -463,6 +466,18 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
   if (uint64_t{VARSTACKLEN} + ParamSize + locals > VARSIZE) [[unlikely]]
     return false;
   const uint32_t sp = r.sp - ParamSize;
+  if (open->EMPTY) {
+    // A body that does nothing: the call leaves what the call and the
+    // return one after the other leave (the arguments taken, nothing
+    // pending, the caller's frame), without opening a frame to close it.
+    INJUMP.POS = nullptr;
+    FRAMEENTRY = nullptr;
+    if (OWNEDN != 0) [[unlikely]]
+      DropOwned(sp);
+    r.code += OCSIZE + RecSize;
+    r.sp = sp;
+    return true;
+  }
   TCallRecord& c = CALLSTACK[CALLSTACKPOS++];
   c.CALLEDFROM = r.code + OCSIZE + RecSize;
   if constexpr (kInstructionPositions) c.CALLER = r.code;

@@ -646,6 +646,60 @@ TEST_F(VmTest, GreaterInCodeTargetWinsOnReturn) {
   EXPECT_EQ(rec.log, (Log{"after call", "far"}));
 }
 
+// A routine whose body closes its frame at once (as the finalisers of
+// types that need none do): each call leaves the machine as the call and
+// the return one after the other would, with the arguments taken, whatever
+// the routine's opening (locals cleared or not, a reserve or none); the
+// first call learns the opening, the second runs on what it learnt.
+TEST_F(VmTest, EmptyRoutineCallLeavesTheCallerAsItsReturnWould) {
+  struct Case {
+    uint64_t locals;
+    bool clear;
+    uint64_t reserve;
+  };
+  for (const Case& c : {Case{0, false, 0}, Case{20, true, 64}, Case{20, false, 0}, Case{0, false, 100000}}) {
+    for (bool sw : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.locals) + (c.clear ? " clear " : " keep ") + std::to_string(c.reserve) +
+                   (sw ? " switch" : " goto"));
+      rec.Clear();
+      Program p;
+      uint64_t* routine = p.Cell(0);
+      int32_t calls[2];
+      for (int32_t& call : calls) {
+        p.Push64(0x1111111111111111ull);
+        p.Push32(0x22222222u);
+        call = p.e._IncCall_Ptr(routine, 12);
+        p.CallNative(NRecord);
+      }
+      p.e._Op(ocNone, nullptr);
+      int32_t start = p.e._IncTry(0, TRY_NOEXCEPT);
+      if (c.locals != 0) {
+        if (c.clear)
+          p.e._GrowVarAndInit(c.locals);
+        else
+          p.e._GrowVar(c.locals);
+      }
+      if (c.reserve != 0) p.e._InitStackLen(c.reserve);
+      p.e._DecTry();
+      int32_t h = p.e._DecCall_EndTry();
+      p.PatchTry(start, h, TRY_NOEXCEPT);
+      *routine = static_cast<uint64_t>(start);
+      p.Run({}, 0, sw);
+      ASSERT_EQ(rec.calls.size(), 2u);
+      for (std::size_t k = 0; k < 2; ++k) {
+        const NativeCall& back = rec.calls[k];
+        EXPECT_EQ(back.machine.Code, calls[k] + static_cast<int32_t>(EngineInstructionLength(ocIncCall_Ptr)));
+        EXPECT_EQ(back.machine.CallStackPos, 0u);
+        EXPECT_EQ(back.machine.TryStackPos, 0u);
+        EXPECT_EQ(back.machine.StackPos, 0u);
+        EXPECT_EQ(back.machine.VarStackPos, 0u);
+        EXPECT_EQ(back.machine.VarStackLen, 0u);
+        EXPECT_FALSE(back.pending);
+      }
+    }
+  }
+}
+
 // A routine that opens as the compiler writes routines (its frame's try
 // block, the growth by its locals, its operand-stack reserve) and closes
 // with ocDecTry and ocDecCall_EndTry: inside its body the machine is as
