@@ -646,6 +646,18 @@ TEST_F(VmTest, GreaterInCodeTargetWinsOnReturn) {
   EXPECT_EQ(rec.log, (Log{"after call", "far"}));
 }
 
+// The machine back in the caller after the ocIncCall_Ptr at CALL, the call
+// and its frame closed, nothing on the operand stack and nothing pending.
+void ExpectBackFromCall(const NativeCall& back, int32_t call) {
+  EXPECT_EQ(back.machine.Code, call + static_cast<int32_t>(EngineInstructionLength(ocIncCall_Ptr)));
+  EXPECT_EQ(back.machine.CallStackPos, 0u);
+  EXPECT_EQ(back.machine.TryStackPos, 0u);
+  EXPECT_EQ(back.machine.StackPos, 0u);
+  EXPECT_EQ(back.machine.VarStackPos, 0u);
+  EXPECT_EQ(back.machine.VarStackLen, 0u);
+  EXPECT_FALSE(back.pending);
+}
+
 // A routine whose body closes its frame at once (as the finalisers of
 // types that need none do): each call leaves the machine as the call and
 // the return one after the other would, with the arguments taken, whatever
@@ -686,16 +698,7 @@ TEST_F(VmTest, EmptyRoutineCallLeavesTheCallerAsItsReturnWould) {
       *routine = static_cast<uint64_t>(start);
       p.Run({}, 0, sw);
       ASSERT_EQ(rec.calls.size(), 2u);
-      for (std::size_t k = 0; k < 2; ++k) {
-        const NativeCall& back = rec.calls[k];
-        EXPECT_EQ(back.machine.Code, calls[k] + static_cast<int32_t>(EngineInstructionLength(ocIncCall_Ptr)));
-        EXPECT_EQ(back.machine.CallStackPos, 0u);
-        EXPECT_EQ(back.machine.TryStackPos, 0u);
-        EXPECT_EQ(back.machine.StackPos, 0u);
-        EXPECT_EQ(back.machine.VarStackPos, 0u);
-        EXPECT_EQ(back.machine.VarStackLen, 0u);
-        EXPECT_FALSE(back.pending);
-      }
+      for (std::size_t k = 0; k < 2; ++k) ExpectBackFromCall(rec.calls[k], calls[k]);
     }
   }
 }
@@ -761,14 +764,7 @@ TEST_F(VmTest, RoutineOpeningAndReturnAsTheCompilerWritesThem) {
       EXPECT_EQ(Load<uint64_t>(in.frame.data()), 0x1111111111111111ull);
       EXPECT_EQ(Load<uint32_t>(in.frame.data() + 8), 0x22222222u);
       for (int i = 12; i < 32; ++i) EXPECT_EQ(in.frame[i], c.clear ? 0x00 : 0xEE) << "local byte " << i;
-      const NativeCall& back = rec.calls[1];
-      EXPECT_EQ(back.machine.Code, call + static_cast<int32_t>(EngineInstructionLength(ocIncCall_Ptr)));
-      EXPECT_EQ(back.machine.CallStackPos, 0u);
-      EXPECT_EQ(back.machine.TryStackPos, 0u);
-      EXPECT_EQ(back.machine.StackPos, 0u);
-      EXPECT_EQ(back.machine.VarStackPos, 0u);
-      EXPECT_EQ(back.machine.VarStackLen, 0u);
-      EXPECT_FALSE(back.pending);
+      ExpectBackFromCall(rec.calls[1], call);
     }
   }
 }
