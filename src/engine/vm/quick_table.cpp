@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/eval/eval_procs.h"
 #include "engine/vm/instruction_size.h"
 
 namespace vantrel {
@@ -24,6 +28,14 @@ constexpr std::array<uint32_t, kQuickEvalCount> kQuickOpcodes = {VANTREL_VM_QUIC
 #define VANTREL_VM_QUICK_PROC(d, l, rr, NAME, RUNNER, RAISES) &ZRE##NAME,
 const TZaroEvalProc kQuickProcs[kQuickEvalCount] = {VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_PROC)};
 #undef VANTREL_VM_QUICK_PROC
+
+// Whether an evaluation's label leaves some operands to the procedure of
+// the instruction (a runner with Try).
+template <typename Runner>
+constexpr bool kLeavesSomeToProc = requires(void* d, const void* p) { Runner::Try(d, p, p); };
+#define VANTREL_VM_QUICK_LEAVES(d, l, rr, NAME, RUNNER, RAISES) kLeavesSomeToProc<RUNNER>,
+constexpr std::array<bool, kQuickEvalCount> kQuickLeaves = {VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_LEAVES)};
+#undef VANTREL_VM_QUICK_LEAVES
 
 // The steps: each instruction's opcode and procedure.
 struct TQuickStep {
@@ -154,6 +166,17 @@ constexpr bool SlotAligned() {
 }
 static_assert(SlotAligned());
 
+// The ocJmpRIfNot32_Stk or ocJmpRIf32_Stk that follows the instruction of
+// opcode Op at Pos whole and jumps to a slot; ocNone for anything else.
+uint32_t TestJumpAfter(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op) {
+  const std::size_t next = Pos + InstructionLength(static_cast<opCode>(Op));
+  const uint32_t jump = Len - next >= 4 ? VmLoad<uint32_t>(Code + next) : ocNone;
+  if ((jump == ocJmpRIfNot32_Stk || jump == ocJmpRIf32_Stk) &&
+      Len - next >= InstructionLength(static_cast<opCode>(jump)) && JumpsToSlot(Code, Len, next))
+    return jump;
+  return ocNone;
+}
+
 // The comparison-and-jump entry of the instruction at Pos: a comparison of
 // the list followed whole by the conditional jump on its result;
 // kQuickGeneric for anything else.
@@ -167,12 +190,103 @@ TQuickEntry CompareJumpAt(const uint8_t* Code, std::size_t Len, std::size_t Pos)
   for (uint16_t k = first; k < last; ++k) {
     const uint16_t i = kByOpcode.order[k];
     if (i >= kQuickCompareCount || proc != kQuickProcs[i]) continue;
-    const std::size_t next = Pos + InstructionLength(static_cast<opCode>(op));
-    const uint32_t jump = Len - next >= 4 ? VmLoad<uint32_t>(Code + next) : ocNone;
-    if ((jump == ocJmpRIfNot32_Stk || jump == ocJmpRIf32_Stk) &&
-        Len - next >= InstructionLength(static_cast<opCode>(jump)) && JumpsToSlot(Code, Len, next))
-      return QuickCompareJump(i, jump == ocJmpRIfNot32_Stk);
-    return kQuickGeneric;
+    const uint32_t jump = TestJumpAfter(Code, Len, Pos, op);
+    return jump == ocNone ? kQuickGeneric : QuickCompareJump(i, jump == ocJmpRIfNot32_Stk);
+  }
+  return kQuickGeneric;
+}
+
+// Where an evaluation's result lies, and how far it moves the operand
+// stack: the evaluation records' offsets of SOFFSETL, SOFFSETR and STACKINC
+// by opcode (-1 where the record has none), for a comparison whose jump is
+// to be checked against them.
+struct TEvalStack {
+  int16_t soffL = -1, soffR = -1, stackInc = -1;
+  bool dStk = false, lStk = false, rStk = false;
+};
+struct TEvalStacks {
+  std::array<TEvalStack, kOpcodeCount> at{};
+};
+constexpr TEvalStacks MakeEvalStacks() {
+  TEvalStacks t;
+#define VANTREL_OC_CONTROL(name, operand)
+#define VANTREL_OC_INCCALL(S)
+#define VANTREL_OC_INVOKE(S)
+#define VANTREL_OC_INVOKE_D(S, D)
+#define VANTREL_OC_JMPRIF(Sense, W, Pl)
+#define VANTREL_OC_EVAL(d, l, rr)                                                               \
+  t.at[ocEval_##d##D_##l##L_##rr##R] = {                                                        \
+      static_cast<int16_t>(TOC_Eval__##d##D_##l##L_##rr##R.Offset("SOFFSETL")),                 \
+      static_cast<int16_t>(TOC_Eval__##d##D_##l##L_##rr##R.Offset("SOFFSETR")),                 \
+      static_cast<int16_t>(TOC_Eval__##d##D_##l##L_##rr##R.Offset("STACKINC")),                 \
+      std::string_view(#d) == "Stk", std::string_view(#l) == "Stk", std::string_view(#rr) == "Stk"};
+#include "engine/vm/opcodes.def"
+  return t;
+}
+constexpr TEvalStacks kEvalStacks = MakeEvalStacks();
+
+// Whether the comparison of opcode Op at Pos leaves its truth in the four
+// bytes the ocJmpRIf(Not)32_Stk after it pops: written at its left operand
+// when that is on the stack, else at its right one when that is, else at
+// the top, which then lies STACKINC - 4 bytes from the top it found.
+bool ResultFeedsJump(const uint8_t* Code, std::size_t Pos, uint32_t Op) {
+  const TEvalStack& e = kEvalStacks.at[Op];
+  if (!e.dStk || e.stackInc < 0) return false;
+  const uint8_t* o = Code + Pos + OCSIZE;
+  const int64_t inc = VmLoad<int64_t>(o + e.stackInc);
+  int64_t dest = 0;  // from the top it found
+  if (e.lStk)
+    dest = -static_cast<int64_t>(VmLoad<uint64_t>(o + e.soffL));
+  else if (e.rStk)
+    dest = -static_cast<int64_t>(VmLoad<uint64_t>(o + e.soffR));
+  return dest == inc - 4;
+}
+
+// The comparisons "<>" of integers and pointers whose "=" of the same
+// operand types and modes is a comparison of the list: "a <> b" and the
+// jump on it are "a = b" and the jump of the other sense, whose label the
+// pair then takes (the truth it writes is popped by the jump at once).
+// Each row: the opcode, the "<>" procedure, the "=" row's index.
+struct TNegatedCompare {
+  uint32_t op;
+  TZaroEvalProc proc;
+  uint32_t row;
+};
+bool IntegerOrPointer(std::string_view type) {
+  for (std::string_view t : {"INT8", "INT16", "INT32", "INT64", "UINT8", "UINT16", "UINT32", "UINT64", "POINTER"})
+    if (type == t) return true;
+  return false;
+}
+const std::vector<TNegatedCompare>& NegatedCompares() {
+  static const std::vector<TNegatedCompare> rows = [] {
+    std::vector<TNegatedCompare> v;
+    for (uint32_t i = 0; i < kQuickCompareCount; ++i) {
+      // The label must run the "=" itself: a runner that leaves operands to
+      // the instruction's procedure would run the "<>" there.
+      const char* name = kQuickLeaves[i] ? nullptr : EvalProcName(kQuickProcs[i]);
+      if (name == nullptr) continue;
+      const std::string_view n(name);  // "ZRE<L>_EQ_<R>"
+      const std::size_t eq = n.find("_EQ_");
+      if (!n.starts_with("ZRE") || eq == std::string_view::npos) continue;
+      if (!IntegerOrPointer(n.substr(3, eq - 3)) || !IntegerOrPointer(n.substr(eq + 4))) continue;
+      const std::string negated = std::string(n.substr(0, eq)) + "_NEQ_" + std::string(n.substr(eq + 4));
+      if (const TEvalProcInfo* info = EvalProcByName(negated)) v.push_back({kQuickOpcodes[i], info->Proc(), i});
+    }
+    return v;
+  }();
+  return rows;
+}
+
+// The entry of a "<>" of NegatedCompares at Pos followed whole by its
+// conditional jump on a slot, as the "=" label with the jump's sense
+// reversed; kQuickGeneric for anything else.
+TQuickEntry NegatedCompareJumpAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op,
+                                 TZaroEvalProc Proc) {
+  for (const TNegatedCompare& c : NegatedCompares()) {
+    if (c.op != Op || c.proc != Proc) continue;
+    const uint32_t jump = TestJumpAfter(Code, Len, Pos, Op);
+    if (jump == ocNone || !ResultFeedsJump(Code, Pos, Op)) return kQuickGeneric;
+    return QuickCompareJump(c.row, jump != ocJmpRIfNot32_Stk);
   }
   return kQuickGeneric;
 }
@@ -197,6 +311,10 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
   const uint16_t first = kByOpcode.first[op], last = kByOpcode.first[op + 1];
   if (first != last) {
     const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
+    if (CompareJumpAt(Code, Len, Pos) == kQuickGeneric) {
+      if (const TQuickEntry negated = NegatedCompareJumpAt(Code, Len, Pos, op, proc); negated != kQuickGeneric)
+        return negated;
+    }
     for (uint16_t k = first; k < last; ++k) {
       const uint16_t i = kByOpcode.order[k];
       if (proc != kQuickProcs[i]) continue;

@@ -16,7 +16,11 @@
 //                      result: both instructions in one label (the run flag
 //                      is still read between them).  Like every fused label
 //                      that jumps, only for a jump whose target is a slot
-//                      (the label dispatches there without a test)
+//                      (the label dispatches there without a test).  An
+//                      integer or pointer "<>" whose "=" of the same operand
+//                      modes is a comparison of the list, with its jump,
+//                      takes the "=" label with the jump's sense reversed
+//                      when its truth lies where the jump reads it
 //   QuickStep(k)       the k-th step of quick_evals.h: an evaluation with
 //                      the one that follows it whole
 //   QuickStepJump(k)   the same followed by an ocJmpR (a loop's step and its

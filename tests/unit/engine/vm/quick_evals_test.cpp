@@ -410,6 +410,65 @@ TEST(VmQuickDispatch, AJumpReadsTheStackWhenTheComparisonsResultLiesElsewhere) {
   }
 }
 
+// An integer "<>" and the jump after it run as the "=" of the same operands
+// with the jump's sense reversed, and jump on the comparison's own truth in
+// both dispatch forms; where that truth does not lie where the jump reads
+// it (code the compiler never makes), the jump reads the stack as its own
+// instruction does.
+TEST(VmQuickDispatch, NegatedComparisonsJumpAsTheirInstructions) {
+  for (bool ifNot : {true, false}) {
+    for (bool feeds : {true, false}) {
+      for (bool switchDispatch : {false, true}) {
+        SCOPED_TRACE(std::string(ifNot ? "if not" : "if") + (feeds ? " feeds" : " elsewhere") +
+                     (switchDispatch ? " switch" : " goto"));
+        Program p;
+        int32_t counter = 0;
+        int64_t hits = 0;
+        int64_t limit = kRounds, one = 1, seven = 7;
+        const int32_t top = p.Here();
+        if (!feeds) {
+          // The four bytes above the result's slot hold -1 when the jump reads them.
+          p.Push64(0xFFFFFFFF00000000ull);
+          p.CallNative(vmtest::NEmpty, 8);
+        }
+        const int32_t compare =
+            p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_NEQ_INT64"), &counter, &seven, feeds ? 4 : 8);
+        const int32_t skip = ifNot ? p.e._JmpRIfNot32_Stk(0) : p.e._JmpRIf32_Stk(0);
+        p.e._Eval__PtrD_PtrL_PtrR(ProcNamed("ZREINT64_ADD_INT64"), &hits, &hits, &one);
+        int32_t at = skip;
+        if (ifNot)
+          p.e._JmpRIfNot32_Stk(p.Here() - skip, at, nullptr);
+        else
+          p.e._JmpRIf32_Stk(p.Here() - skip, at, nullptr);
+        if (!feeds) p.CallNative(vmtest::NEmpty, 4);  // the 4 bytes the pair left
+        p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_ADD_INT64"), &counter, &one, 8);
+        p.e._Eval__PtrD_StkL_PtrR(ProcNamed("ZREINT32_ASGN_INT64"), &counter, 8, &one, -8);
+        p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_LT_INT64"), &counter, &limit, 4);
+        p.e._JmpRIf32_Stk(top - p.Here());
+        p.e._Op(ocNone, nullptr);
+        // The "=" of the same operands, never run: its entry names the label.
+        const int32_t equal = p.e._Eval__StkD_PtrL_PtrR(ProcNamed("ZREINT32_EQ_INT64"), &counter, &seven, 4);
+        p.e._JmpRIfNot32_Stk(-equal);
+        const auto* code = static_cast<const uint8_t*>(p.e.Code());
+        const std::size_t len = static_cast<std::size_t>(p.e.CodeLen());
+        const TQuickEntry equalIfNot = QuickEntryAt(code, len, static_cast<std::size_t>(equal));
+        ASSERT_GE(equalIfNot, QuickCompareJump(0, true));
+        ASSERT_LT(equalIfNot, QuickCompareJump(kQuickCompareCount, true));
+        const TQuickEntry negated = QuickEntryAt(code, len, static_cast<std::size_t>(compare));
+        if (feeds)
+          EXPECT_EQ(negated, ifNot ? equalIfNot + 1 : equalIfNot);
+        else
+          EXPECT_TRUE(negated != equalIfNot && negated != equalIfNot + 1);
+        p.Run({}, 0, switchDispatch);
+        EXPECT_EQ(counter, kRounds);
+        // Counted when the jump does not skip: "<>" false skips under
+        // "if not", true under "if"; the -1 read elsewhere is always true.
+        EXPECT_EQ(hits, feeds ? (ifNot ? kRounds - 1 : 1) : (ifNot ? kRounds : 0));
+      }
+    }
+  }
+}
+
 // Straight-line code that runs about once through is never decoded.
 TEST(VmQuickDispatch, TableIsDueOnlyAfterTheCodeRanAWhile) {
   const std::size_t len = 1 << 20;
