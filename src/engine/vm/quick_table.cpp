@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <new>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/eval/eval_procs.h"
+#include "engine/eval/eval_grid.h"
 #include "engine/vm/instruction_size.h"
 
 namespace vantrel {
@@ -29,13 +28,25 @@ constexpr std::array<uint32_t, kQuickEvalCount> kQuickOpcodes = {VANTREL_VM_QUIC
 const TZaroEvalProc kQuickProcs[kQuickEvalCount] = {VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_PROC)};
 #undef VANTREL_VM_QUICK_PROC
 
-// Whether an evaluation's label leaves some operands to the procedure of
-// the instruction (a runner with Try).
+// The integer "=" evaluations: their operand types, read from the runner
+// (none for any other evaluation, or one that leaves some operands to the
+// instruction's procedure: its label must run the "=" itself).
+struct TIntegerEqual {
+  bool is = false;
+  EZaroBaseType left = ltUnknown, right = ltUnknown;
+};
 template <typename Runner>
-constexpr bool kLeavesSomeToProc = requires(void* d, const void* p) { Runner::Try(d, p, p); };
-#define VANTREL_VM_QUICK_LEAVES(d, l, rr, NAME, RUNNER, RAISES) kLeavesSomeToProc<RUNNER>,
-constexpr std::array<bool, kQuickEvalCount> kQuickLeaves = {VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_LEAVES)};
-#undef VANTREL_VM_QUICK_LEAVES
+struct IntegerEqualOf {
+  static constexpr TIntegerEqual kValue{};
+};
+template <EZaroBaseType L, EZaroBaseType R>
+struct IntegerEqualOf<eval::NumericCompare<op_cmp_Equal, L, R>> {
+  static constexpr TIntegerEqual kValue{InZaroIntegerTypeRange(L) && InZaroIntegerTypeRange(R), L, R};
+};
+#define VANTREL_VM_QUICK_EQUAL(d, l, rr, NAME, RUNNER, RAISES) IntegerEqualOf<RUNNER>::kValue,
+constexpr std::array<TIntegerEqual, kQuickEvalCount> kQuickIntegerEquals = {
+    VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_EQUAL)};
+#undef VANTREL_VM_QUICK_EQUAL
 
 // The steps: each instruction's opcode and procedure.
 struct TQuickStep {
@@ -242,39 +253,46 @@ bool ResultFeedsJump(const uint8_t* Code, std::size_t Pos, uint32_t Op) {
   return dest == inc - 4;
 }
 
-// The comparisons "<>" of integers and pointers whose "=" of the same
-// operand types and modes is a comparison of the list: "a <> b" and the
-// jump on it are "a = b" and the jump of the other sense, whose label the
-// pair then takes (the truth it writes is popped by the jump at once).
-// Each row: the opcode, the "<>" procedure, the "=" row's index.
+// The integer comparisons "<>" whose "=" of the same operand types and
+// modes is a comparison of the list: "a <> b" and the jump on it are
+// "a = b" and the jump of the other sense, whose label the pair then takes
+// (the truth it writes is popped by the jump at once).  Each row: the
+// opcode, the "<>" procedure, the "=" row's index.  The procedures come
+// from the evaluation grid's built-in cells, which every row's "=" must be.
 struct TNegatedCompare {
   uint32_t op;
   TZaroEvalProc proc;
   uint32_t row;
 };
-bool IntegerOrPointer(std::string_view type) {
-  for (std::string_view t : {"INT8", "INT16", "INT32", "INT64", "UINT8", "UINT16", "UINT32", "UINT64", "POINTER"})
-    if (type == t) return true;
-  return false;
-}
-const std::vector<TNegatedCompare>& NegatedCompares() {
-  static const std::vector<TNegatedCompare> rows = [] {
-    std::vector<TNegatedCompare> v;
+// The rows by opcode: those of opcode op are rows[first[op] .. first[op + 1]).
+struct TNegatedCompares {
+  std::vector<TNegatedCompare> rows;
+  std::array<uint16_t, kOpcodeCount + 1> first{};
+};
+const TNegatedCompares& NegatedCompares() {
+  // Read once the grid holds its procedures, as it does before any script
+  // is compiled (a table built over hand-made code before that gets none).
+  static const TNegatedCompares kNone;
+  if (ZAROEVAL_GETPROC(op_cmp_Equal, ltInt32, ltInt64) != &ZREINT32_EQ_INT64) return kNone;
+  static const TNegatedCompares table = [] {
+    TNegatedCompares t;
     for (uint32_t i = 0; i < kQuickCompareCount; ++i) {
-      // The label must run the "=" itself: a runner that leaves operands to
-      // the instruction's procedure would run the "<>" there.
-      const char* name = kQuickLeaves[i] ? nullptr : EvalProcName(kQuickProcs[i]);
-      if (name == nullptr) continue;
-      const std::string_view n(name);  // "ZRE<L>_EQ_<R>"
-      const std::size_t eq = n.find("_EQ_");
-      if (!n.starts_with("ZRE") || eq == std::string_view::npos) continue;
-      if (!IntegerOrPointer(n.substr(3, eq - 3)) || !IntegerOrPointer(n.substr(eq + 4))) continue;
-      const std::string negated = std::string(n.substr(0, eq)) + "_NEQ_" + std::string(n.substr(eq + 4));
-      if (const TEvalProcInfo* info = EvalProcByName(negated)) v.push_back({kQuickOpcodes[i], info->Proc(), i});
+      const TIntegerEqual& e = kQuickIntegerEquals[i];
+      if (!e.is || ZAROEVAL_GETPROC(op_cmp_Equal, e.left, e.right) != kQuickProcs[i]) continue;
+      const TZaroEvalProc negated = ZAROEVAL_GETPROC(op_cmp_NotEqual, e.left, e.right);
+      if (negated != nullptr && negated != &ZAROEVAL_ERROR) t.rows.push_back({kQuickOpcodes[i], negated, i});
     }
-    return v;
+    std::stable_sort(t.rows.begin(), t.rows.end(), [](const TNegatedCompare& a, const TNegatedCompare& b) {
+      return a.op < b.op;
+    });
+    uint16_t n = 0;
+    for (uint32_t op = 0; op <= kOpcodeCount; ++op) {
+      while (n < t.rows.size() && t.rows[n].op < op) ++n;
+      t.first[op] = n;
+    }
+    return t;
   }();
-  return rows;
+  return table;
 }
 
 // The entry of a "<>" of NegatedCompares at Pos followed whole by its
@@ -282,11 +300,13 @@ const std::vector<TNegatedCompare>& NegatedCompares() {
 // reversed; kQuickGeneric for anything else.
 TQuickEntry NegatedCompareJumpAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op,
                                  TZaroEvalProc Proc) {
-  for (const TNegatedCompare& c : NegatedCompares()) {
-    if (c.op != Op || c.proc != Proc) continue;
+  const TNegatedCompares& t = NegatedCompares();
+  if (t.rows.empty()) return kQuickGeneric;
+  for (uint16_t k = t.first[Op]; k < t.first[Op + 1]; ++k) {
+    if (t.rows[k].proc != Proc) continue;
     const uint32_t jump = TestJumpAfter(Code, Len, Pos, Op);
     if (jump == ocNone || !ResultFeedsJump(Code, Pos, Op)) return kQuickGeneric;
-    return QuickCompareJump(c.row, jump != ocJmpRIfNot32_Stk);
+    return QuickCompareJump(t.rows[k].row, jump != ocJmpRIfNot32_Stk);
   }
   return kQuickGeneric;
 }
@@ -311,15 +331,14 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
   const uint16_t first = kByOpcode.first[op], last = kByOpcode.first[op + 1];
   if (first != last) {
     const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
-    if (CompareJumpAt(Code, Len, Pos) == kQuickGeneric) {
-      if (const TQuickEntry negated = NegatedCompareJumpAt(Code, Len, Pos, op, proc); negated != kQuickGeneric)
-        return negated;
-    }
     for (uint16_t k = first; k < last; ++k) {
       const uint16_t i = kByOpcode.order[k];
       if (proc != kQuickProcs[i]) continue;
       if (i < kQuickCompareCount) {
         if (const TQuickEntry jump = CompareJumpAt(Code, Len, Pos); jump != kQuickGeneric) return jump;
+      } else if (const TQuickEntry negated = NegatedCompareJumpAt(Code, Len, Pos, op, proc);
+                 negated != kQuickGeneric) {
+        return negated;  // a "<>" with a label of its own runs, with its jump, as the "="
       }
       if (const TQuickEntry step = StepAt(Code, Len, Pos, op, proc); step != kQuickGeneric) return step;
       bool ifNot;
@@ -328,6 +347,8 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
         return QuickEvalTest(static_cast<uint32_t>(t), ifNot);
       return QuickEval(i);
     }
+    if (const TQuickEntry negated = NegatedCompareJumpAt(Code, Len, Pos, op, proc); negated != kQuickGeneric)
+      return negated;
   }
   return QuickOpcode(op);
 }

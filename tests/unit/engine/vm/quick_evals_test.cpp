@@ -416,6 +416,12 @@ TEST(VmQuickDispatch, AJumpReadsTheStackWhenTheComparisonsResultLiesElsewhere) {
 // it (code the compiler never makes), the jump reads the stack as its own
 // instruction does.
 TEST(VmQuickDispatch, NegatedComparisonsJumpAsTheirInstructions) {
+  // The decode reads the "<>" procedures from the grid, loaded as before a
+  // compile, and cleared again for the other tests.
+  InitEvalUnit();
+  struct Clear {
+    ~Clear() { FinalizeEvalUnit(); }
+  } clear;
   for (bool ifNot : {true, false}) {
     for (bool feeds : {true, false}) {
       for (bool switchDispatch : {false, true}) {
