@@ -17,7 +17,7 @@
 //                      is still read between them).  Like every fused label
 //                      that jumps, only for a jump whose target is a slot
 //                      (the label dispatches there without a test).  An
-//                      integer or pointer "<>" whose "=" of the same operand
+//                      integer "<>" whose "=" of the same operand types and
 //                      modes is a comparison of the list, with its jump,
 //                      takes the "=" label with the jump's sense reversed
 //                      when its truth lies where the jump reads it
