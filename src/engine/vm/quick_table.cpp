@@ -28,9 +28,10 @@ constexpr std::array<uint32_t, kQuickEvalCount> kQuickOpcodes = {VANTREL_VM_QUIC
 const TZaroEvalProc kQuickProcs[kQuickEvalCount] = {VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_PROC)};
 #undef VANTREL_VM_QUICK_PROC
 
-// The integer "=" evaluations: their operand types, read from the runner
-// (none for any other evaluation, or one that leaves some operands to the
-// instruction's procedure: its label must run the "=" itself).
+// The integer "=" evaluations: their operand types, read from the runner,
+// a NumericCompare of two integer types (which, unlike a runner with Try,
+// never hands operands to the instruction's procedure: the label runs the
+// "=" itself); none for any other evaluation.
 struct TIntegerEqual {
   bool is = false;
   EZaroBaseType left = ltUnknown, right = ltUnknown;
