@@ -86,10 +86,46 @@ Extended Checked(F f) {
   return r;
 }
 
+// The x87's own sine and cosine (Sin, Cos, and the Secant and Cosecant
+// built on them).  An argument the instruction cannot reduce
+// (|x| of 2^63 or more: it sets C2 and leaves x as it was) takes the C
+// library's reduction instead of coming back as its own sine.
+#if defined(__x86_64__) && defined(__GNUC__)
+template <bool Cosine>
+Extended X87SinCos(Extended x) {
+  Extended r = x;
+  uint16_t sw;
+  if constexpr (Cosine)
+    asm volatile("fcos\n\tfnstsw %1" : "+t"(r), "=a"(sw) : : "memory");
+  else
+    asm volatile("fsin\n\tfnstsw %1" : "+t"(r), "=a"(sw) : : "memory");
+  if (sw & 0x400) [[unlikely]]
+    return Cosine ? cosl(x) : sinl(x);
+  return r;
+}
+// ln x as ln 2 times log2 x.
+Extended X87Ln(Extended x) {
+  Extended r;
+  asm volatile("fldln2\n\tfxch\n\tfyl2x" : "=t"(r) : "0"(x) : "st(1)", "memory");
+  return r;
+}
+// The two-argument arctangent of y and x.
+Extended X87ArcTan2(Extended y, Extended x) {
+  Extended r;
+  asm volatile("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)", "memory");
+  return r;
+}
+#else
+template <bool Cosine>
+Extended X87SinCos(Extended x) { return Cosine ? cosl(x) : sinl(x); }
+Extended X87Ln(Extended x) { return logl(x); }
+Extended X87ArcTan2(Extended y, Extended x) { return atan2l(y, x); }
+#endif
+
 }  // namespace
 
-Extended MathSin(Extended x) { return Checked([&] { return sinl(x); }); }
-Extended MathCos(Extended x) { return Checked([&] { return cosl(x); }); }
+Extended MathSin(Extended x) { return Checked([&] { return X87SinCos<false>(x); }); }
+Extended MathCos(Extended x) { return Checked([&] { return X87SinCos<true>(x); }); }
 Extended MathTan(Extended x) { return Checked([&] { return tanl(x); }); }
 Extended MathCotan(Extended x) {
   return Checked([&] {
@@ -99,19 +135,19 @@ Extended MathCotan(Extended x) {
 }
 Extended MathSecant(Extended x) {
   return Checked([&] {
-    volatile Extended t = cosl(x);
+    volatile Extended t = X87SinCos<true>(x);
     return 1.0L / t;
   });
 }
 Extended MathCosecant(Extended x) {
   return Checked([&] {
-    volatile Extended t = sinl(x);
+    volatile Extended t = X87SinCos<false>(x);
     return 1.0L / t;
   });
 }
 Extended MathArcSin(Extended x) { return Checked([&] { return asinl(x); }); }
 Extended MathArcCos(Extended x) { return Checked([&] { return acosl(x); }); }
-Extended MathArcTan(Extended x) { return Checked([&] { return atan2l(x, 1.0L); }); }
+Extended MathArcTan(Extended x) { return Checked([&] { return X87ArcTan2(x, 1.0L); }); }
 Extended MathArcTan2(Extended y, Extended x) { return Checked([&] { return atan2l(y, x); }); }
 Extended MathCosH(Extended x) { return Checked([&] { return coshl(x); }); }
 Extended MathTanH(Extended x) { return Checked([&] { return tanhl(x); }); }
@@ -120,7 +156,7 @@ Extended MathArcSinH(Extended x) { return Checked([&] { return asinhl(x); }); }
 Extended MathArcTanH(Extended x) { return Checked([&] { return atanhl(x); }); }
 Extended MathExp(Extended x) { return Checked([&] { return expl(x); }); }
 Extended MathLnXp1(Extended x) { return Checked([&] { return log1pl(x); }); }
-Extended MathLn(Extended x) { return Checked([&] { return logl(x); }); }
+Extended MathLn(Extended x) { return Checked([&] { return X87Ln(x); }); }
 Extended MathLog10(Extended x) { return Checked([&] { return log10l(x); }); }
 Extended MathLog2(Extended x) { return Checked([&] { return log2l(x); }); }
 Extended MathLogN(Extended base, Extended x) {
