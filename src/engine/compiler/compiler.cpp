@@ -8,6 +8,8 @@
 #include "engine/base/engine_layout.h"
 #include "engine/base/exceptions.h"
 #include "engine/compiler/base_definitions.h"
+#include "engine/compiler/core_template.h"
+#include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/range_checks.h"
 #include "engine/compiler/system_unit.h"
 #include "engine/tree/tree_statements.h"
@@ -276,6 +278,7 @@ void TZaroCompiler::WithTempText(const std::string& AText, const std::string& AF
 // Pipeline
 
 bool TZaroCompiler::Compile(bool KeepUnits) {
+  ARRAYSETLENGTH = 0;
   try {
     Reset(KeepUnits);
     InitBaseDefinitions();
@@ -317,6 +320,8 @@ bool TZaroCompiler::Compile(bool KeepUnits) {
     FDelayedTree->Compile(offset, true, ldfMethods).Spill(1);
     offset = -1;
     Emitter()->_Op(ocNone, offset, nullptr);
+    ARRAYSETLENGTH = CoreArraySetLengthPos(this);
+    ARRAYSETLENGTHNOW = &ArraySetLengthNow;
     return true;
   } catch (...) {
     FMainStream.Disarm();

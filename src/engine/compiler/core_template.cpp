@@ -744,6 +744,23 @@ void SetCoreTemplate(const TCoreTemplate* ATemplate) { g_template.store(ATemplat
 
 const TCoreTemplate* CoreTemplate() { return g_template.load(std::memory_order_acquire); }
 
+uint64_t CoreArraySetLengthPos(TZaroCompiler* C) {
+  const TZaroDeclArray ds =
+      C->GlobalDeclarations->GetByClassAndName("_ArraySetLength", TZaroGlobalVar::ClassType(), bTrue, false);
+  if (ds.size() != 1) return 0;
+  const auto* v = static_cast<const TZaroGlobalVar*>(ds.front());
+  if (v->GetBaseType() != ltScriptMethod || v->Ptr() == nullptr || v->GetDocPos().FileName.view() != kCoreFileName)
+    return 0;
+  // The library routines it calls for its memory are the library's own: a
+  // script routine of one of their names (an override runs for every call
+  // of the name) leaves the routine to run as written.
+  for (std::string_view name : {"AllocMem", "ReallocMem", "FillMem"}) {
+    for (const TZaroDeclaration* d : C->GlobalDeclarations->GetByClassAndName(name, TZaroGlobalVar::ClassType(), bTrue, false))
+      if (static_cast<const TZaroGlobalVar*>(d)->GetBaseType() == ltScriptMethod) return 0;
+  }
+  return VmLoad<uint64_t>(v->Ptr());
+}
+
 void AddCoreRoutines(TZaroCompiler* C) {
   if (auto* capture = dynamic_cast<TCaptureState*>(C->CoreState.get()); capture != nullptr && !capture->Queued) {
     capture->Queue();

@@ -141,6 +141,11 @@ const TCoreTemplate* CoreTemplate();
 // it holds for C, else from their text.
 void AddCoreRoutines(TZaroCompiler* C);
 
+// The code position of the core routine "_ArraySetLength" after C compiled
+// it, 0 when the name is not the core routine's alone (a script declared
+// one too) or it has no code.
+uint64_t CoreArraySetLengthPos(TZaroCompiler* C);
+
 // Making a template (the build's generator): C compiles the text and notes
 // what the template needs.  Call before C compiles; after the compile,
 // WriteCoreTemplate writes the template's C++ source defining Symbol,

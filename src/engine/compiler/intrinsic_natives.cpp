@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <malloc.h>
 #include <string>
 
 #include "engine/base/exceptions.h"
 #include "engine/base/native_args.h"
 #include "engine/vm/interpreter.h"
+#include "engine/vm/opcodes.h"
 #include "rtl/dynarray.h"
 #include "rtl/exceptions.h"
 #include "rtl/io_result.h"
@@ -219,6 +221,35 @@ void _ZaroReallocMem(PParamArray Params) {
   }
   if (!q) throw EOutOfMemory();
   Put<void*>(Params[0], q);
+}
+
+bool ArraySetLengthNow(const uint8_t* Args) {
+  void* const var = VmLoad<void*>(Args);
+  const int64_t newLen = VmLoad<int64_t>(Args + 8), elSize = VmLoad<int64_t>(Args + 16);
+  const void* const dispose = VmLoad<const void*>(Args + 24);
+  if (newLen <= 0 || elSize <= 0 || newLen > (std::numeric_limits<int64_t>::max() - 16) / elSize) return false;
+  int64_t size = newLen * elSize + 16;
+  auto* p = VmLoad<uint8_t*>(var);
+  void* block;
+  int64_t oldLen = 0;
+  if (p == nullptr) {
+    void* args[1] = {&size};
+    _ZaroAllocMem(args, &block);
+  } else {
+    block = p - 16;
+    if (VmLoad<int64_t>(block) != 1) return false;
+    oldLen = VmLoad<int64_t>(p - 8) + 1;
+    if (newLen == oldLen) return true;
+    if (newLen < oldLen && dispose != nullptr) return false;
+    void* args[2] = {&block, &size};
+    _ZaroReallocMem(args);
+  }
+  auto* b = static_cast<uint8_t*>(block);
+  Put<int64_t>(b, 1);
+  Put<int64_t>(b + 8, newLen - 1);
+  Put<void*>(var, b + 16);
+  if (newLen > oldLen) std::memset(b + 16 + oldLen * elSize, 0, static_cast<std::size_t>((newLen - oldLen) * elSize));
+  return true;
 }
 
 void _ZaroFillMem(PParamArray Params) {

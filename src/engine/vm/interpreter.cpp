@@ -386,6 +386,9 @@ const TRoutineOpening* TMachine::LearnOpening(TCodePos Target) {
   // Only a routine at a slot of the code: the common call and return
   // dispatch at its body, and after the call, without a test.
   if (Target % 4 != 0 || room < kTry || VmLoad<uint32_t>(entry) != ocIncTry) return nullptr;
+  // The routine that sets a dynamic array's length takes the full path,
+  // where its common cases are made at once (see DoIncCall).
+  if (Target == COMPILER.ARRAYSETLENGTH) return nullptr;
   TRoutineOpening open;
   open.ENTRY = entry;
   open.BODY = entry + kTry;
@@ -413,6 +416,22 @@ const TRoutineOpening* TMachine::LearnOpening(TCodePos Target) {
 }
 
 void TMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize) {
+  // The routine that sets a dynamic array's length (five 8-byte arguments,
+  // as the compiler calls it), made by the run context when it can: the
+  // call then leaves what the call and the routine's return one after the
+  // other leave (the arguments taken, nothing pending, the caller's frame).
+  // Raised from there, an allocation's error is the call's, as the
+  // routine's own errors are, its arguments still pushed.
+  if (Target == COMPILER.ARRAYSETLENGTH && ParamSize == 40 && INJUMP.Idle() && COMPILER.ARRAYSETLENGTHNOW != nullptr &&
+      COMPILER.ARRAYSETLENGTHNOW(STACK.data() + STACKPOS - 40)) {
+    const uint32_t sp = STACKPOS - 40;
+    INJUMP.POS = nullptr;
+    FRAMEENTRY = nullptr;
+    if (OWNEDN != 0) DropOwned(sp);
+    CODE += OCSIZE + RecSize;
+    STACKPOS = sp;
+    return;
+  }
   // Everything that can fail for want of memory comes before the call
   // changes anything: the callee's frame is opened with room for its
   // locals as well, so that the growth its first instructions ask for

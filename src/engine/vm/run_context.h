@@ -48,6 +48,15 @@ class TRunContext {
   // from being made.  Nil in hosts that compile nothing.
   void (*FINALIZEVALUE)(void* Value, const void* Type) = nullptr;
 
+  // The code position of the core routine that SetLength of a dynamic array
+  // calls ("_ArraySetLength"), 0 when the code has none of its own (a
+  // script routine of that name, an image loaded without its compiler), and
+  // the routine's common cases made at once: ARRAYSETLENGTHNOW takes the
+  // call's argument block and gives false, with nothing changed, for a case
+  // it leaves to the routine.  A call of that position then takes it.
+  uint64_t ARRAYSETLENGTH = 0;
+  bool (*ARRAYSETLENGTHNOW)(const uint8_t* Args) = nullptr;
+
   // What the script's runs own of the process: current on the thread while
   // RunCode runs.  The hold on the global lock ends with each run, the file
   // objects with this object, so every host cleans up by freeing its
