@@ -223,13 +223,23 @@ void _ZaroReallocMem(PParamArray Params) {
   Put<void*>(Params[0], q);
 }
 
-bool ArraySetLengthNow(const uint8_t* Args) {
+bool ArraySetLengthNow(const uint8_t* Args, bool DisposeDoesNothing) {
   void* const var = VmLoad<void*>(Args);
   const int64_t newLen = VmLoad<int64_t>(Args + 8), elSize = VmLoad<int64_t>(Args + 16);
-  const void* const dispose = VmLoad<const void*>(Args + 24);
-  if (newLen <= 0 || elSize <= 0 || newLen > (std::numeric_limits<int64_t>::max() - 16) / elSize) return false;
-  int64_t size = newLen * elSize + 16;
+  const bool disposes = VmLoad<const void*>(Args + 24) != nullptr && !DisposeDoesNothing;
+  if (elSize <= 0 || newLen > (std::numeric_limits<int64_t>::max() - 16) / elSize) return false;
   auto* p = VmLoad<uint8_t*>(var);
+  if (newLen <= 0) {
+    // No elements left: nothing to do for no array, the own block freed.
+    if (p == nullptr) return true;
+    if (VmLoad<int64_t>(p - 16) != 1 || disposes) return false;
+    void* block = p - 16;
+    void* args[1] = {&block};
+    _ZaroFreeMem(args);
+    Put<void*>(var, nullptr);
+    return true;
+  }
+  int64_t size = newLen * elSize + 16;
   void* block;
   int64_t oldLen = 0;
   if (p == nullptr) {
@@ -240,7 +250,7 @@ bool ArraySetLengthNow(const uint8_t* Args) {
     if (VmLoad<int64_t>(block) != 1) return false;
     oldLen = VmLoad<int64_t>(p - 8) + 1;
     if (newLen == oldLen) return true;
-    if (newLen < oldLen && dispose != nullptr) return false;
+    if (newLen < oldLen && disposes) return false;
     void* args[2] = {&block, &size};
     _ZaroReallocMem(args);
   }

@@ -71,11 +71,13 @@ void _ZaroFillMem(PParamArray Params);   // "FillMem(var p; s: SizeInt; b: UInt8
 // Dispose, Copy: ConstPointer) on its argument block ARGS (five 8-byte
 // values, p as the variable's address), in the cases that need no element
 // routine and no copy: a new block, or the array's own block (reference
-// count 1) grown, or shrunk when its elements need no disposal.  Does what
-// the routine does there, through the same AllocMem and ReallocMem; gives
-// false, with nothing changed, for any other case (a length of 0 or less,
-// one too large, a shared block), which the routine itself makes.
-bool ArraySetLengthNow(const uint8_t* Args);
+// count 1) grown, or shrunk or freed when its elements need no disposal
+// (no Dispose, or one whose body does nothing: DISPOSEDOESNOTHING).  Does
+// what the routine does there, through the same AllocMem, ReallocMem and
+// FreeMem; gives false, with nothing changed, for any other case (a length
+// too large, a shared block, elements to dispose of), which the routine
+// itself makes.
+bool ArraySetLengthNow(const uint8_t* Args, bool DisposeDoesNothing);
 void _ZaroFillByte(PParamArray Params);  // "FillByte(var p;S:Int32;b:UInt8=0)"
 void _ZaroFillMem2(PParamArray Params);  // "FillChar(var p;S:Int32;C:Char=#0)"
 void _ZaroMove(PParamArray Params);      // "Move(constref Src; var Dst; s: SizeInt);" and "!move"

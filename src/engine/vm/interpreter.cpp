@@ -415,15 +415,25 @@ const TRoutineOpening* TMachine::LearnOpening(TCodePos Target) {
   return &slot;
 }
 
+bool TMachine::RoutineDoesNothing(TCodePos Target) {
+  if (Target == 0 || Target >= CODELEN) return false;
+  const TRoutineOpening* open = &OPENINGS[(Target >> 2) % kOpeningSlots];
+  if (reinterpret_cast<uintptr_t>(open->ENTRY) != reinterpret_cast<uintptr_t>(CODEBASE) + Target)
+    open = LearnOpening(Target);
+  return open != nullptr && open->EMPTY;
+}
+
 void TMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize) {
   // The routine that sets a dynamic array's length (five 8-byte arguments,
-  // as the compiler calls it), made by the run context when it can: the
+  // as the compiler calls it), made by the run context when it can, an
+  // element disposal whose body does nothing counting as none: the
   // call then leaves what the call and the routine's return one after the
   // other leave (the arguments taken, nothing pending, the caller's frame).
   // Raised from there, an allocation's error is the call's, as the
   // routine's own errors are, its arguments still pushed.
   if (Target == COMPILER.ARRAYSETLENGTH && ParamSize == 40 && INJUMP.Idle() && COMPILER.ARRAYSETLENGTHNOW != nullptr &&
-      COMPILER.ARRAYSETLENGTHNOW(STACK.data() + STACKPOS - 40)) {
+      COMPILER.ARRAYSETLENGTHNOW(STACK.data() + STACKPOS - 40,
+                                 RoutineDoesNothing(VmLoad<TCodePos>(STACK.data() + STACKPOS - 16)))) {
     const uint32_t sp = STACKPOS - 40;
     INJUMP.POS = nullptr;
     FRAMEENTRY = nullptr;

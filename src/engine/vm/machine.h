@@ -300,6 +300,9 @@ class TMachine {
   // The opening of the routine at Target (Target < CODELEN), read into its
   // slot; nil when the routine does not open as routines do.
   [[gnu::cold, gnu::noinline]] const TRoutineOpening* LearnOpening(TCodePos Target);
+  // Whether Target is a routine of the code whose body closes its frame at
+  // once (see TRoutineOpening::EMPTY): calling it changes nothing.
+  bool RoutineDoesNothing(TCodePos Target);
   // A return with nothing pending on either side, from a frame that does
   // not start its block; false, with nothing changed, otherwise.
   bool LeaveCall(TVmRegs& r);

@@ -52,10 +52,12 @@ class TRunContext {
   // calls ("_ArraySetLength"), 0 when the code has none of its own (a
   // script routine of that name, an image loaded without its compiler), and
   // the routine's common cases made at once: ARRAYSETLENGTHNOW takes the
-  // call's argument block and gives false, with nothing changed, for a case
-  // it leaves to the routine.  A call of that position then takes it.
+  // call's argument block (and whether the element disposal it names is a
+  // routine whose body does nothing) and gives false, with nothing changed,
+  // for a case it leaves to the routine.  A call of that position then
+  // takes it.
   uint64_t ARRAYSETLENGTH = 0;
-  bool (*ARRAYSETLENGTHNOW)(const uint8_t* Args) = nullptr;
+  bool (*ARRAYSETLENGTHNOW)(const uint8_t* Args, bool DisposeDoesNothing) = nullptr;
 
   // What the script's runs own of the process: current on the thread while
   // RunCode runs.  The hold on the global lock ends with each run, the file

@@ -1,6 +1,7 @@
 { SetLength of dynamic arrays: a new block, the array's own block grown and
   shrunk, the same length, a block shared with another array, elements that
-  need finalising, lengths of 0 and below, and lengths no memory holds. }
+  need finalising and elements that need nothing, arrays freed when their
+  routine ends, lengths of 0 and below, and lengths no memory holds. }
 uses strings;
 type
   TRec = record
@@ -23,6 +24,20 @@ begin
   for i := 0 to High(x) do
     t := t + IntToStr(x[i]) + ' ';
   WriteLn(What, ': ', Length(x), ' [', t, ']');
+end;
+
+function LocalSum(n: Integer): Double;
+var
+  x: array of Double;
+  i: Integer;
+begin
+  SetLength(x, n);
+  for i := 0 to n - 1 do
+    x[i] := i;
+  SetLength(x, n div 2);
+  Result := 0;
+  for i := 0 to High(x) do
+    Result := Result + x[i];
 end;
 
 begin
@@ -69,6 +84,18 @@ begin
   m[2][3] := 5;
   SetLength(m[1], 6);
   WriteLn('rows: ', Length(m), ' ', Length(m[0]), ' ', Length(m[1]), ' ', m[2][3], ' ', m[1][5]);
+
+  { elements that need no disposal, freed by their array's end and shared }
+  for i := 1 to 3 do
+    WriteLn('local: ', LocalSum(1000 * i));
+  SetLength(a, 3);
+  a[0] := 4;
+  b := a;
+  SetLength(a, 0);
+  Show('shared, then emptied: a', a);
+  Show('shared, then emptied: b', b);
+  SetLength(b, 1);
+  Show('its own again, shrunk: b', b);
 
   SetLength(a, 0);
   sum := 0;
