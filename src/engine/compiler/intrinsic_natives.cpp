@@ -227,38 +227,39 @@ bool ArraySetLengthNow(const uint8_t* Args, bool DisposeDoesNothing) {
   void* const var = VmLoad<void*>(Args);
   const int64_t newLen = VmLoad<int64_t>(Args + 8), elSize = VmLoad<int64_t>(Args + 16);
   const bool disposes = VmLoad<const void*>(Args + 24) != nullptr && !DisposeDoesNothing;
-  if (elSize <= 0 || newLen > (std::numeric_limits<int64_t>::max() - 16) / elSize) return false;
-  auto* p = VmLoad<uint8_t*>(var);
+  if (elSize <= 0 || newLen > (std::numeric_limits<int64_t>::max() - kDynArrayHeaderSize) / elSize) return false;
+  void* const p = DynArraySlotGet(var);
+  // Only the array's own block is changed in place; a shared one is copied.
+  if (p != nullptr && DynArrayRefCount(p) != 1) return false;
+  const int64_t oldLen = DynArrayLength(p);
   if (newLen <= 0) {
     // No elements left: nothing to do for no array, the own block freed.
     if (p == nullptr) return true;
-    if (VmLoad<int64_t>(p - 16) != 1 || disposes) return false;
-    void* block = p - 16;
+    if (disposes) return false;
+    void* block = DynArrayHeaderOf(p);
     void* args[1] = {&block};
     _ZaroFreeMem(args);
-    Put<void*>(var, nullptr);
+    DynArraySlotPut(var, nullptr);
     return true;
   }
-  int64_t size = newLen * elSize + 16;
+  if (newLen == oldLen) return true;
+  if (newLen < oldLen && disposes) return false;
+  int64_t size = newLen * elSize + kDynArrayHeaderSize;
   void* block;
-  int64_t oldLen = 0;
   if (p == nullptr) {
     void* args[1] = {&size};
     _ZaroAllocMem(args, &block);
   } else {
-    block = p - 16;
-    if (VmLoad<int64_t>(block) != 1) return false;
-    oldLen = VmLoad<int64_t>(p - 8) + 1;
-    if (newLen == oldLen) return true;
-    if (newLen < oldLen && disposes) return false;
+    block = DynArrayHeaderOf(p);
     void* args[2] = {&block, &size};
     _ZaroReallocMem(args);
   }
-  auto* b = static_cast<uint8_t*>(block);
-  Put<int64_t>(b, 1);
-  Put<int64_t>(b + 8, newLen - 1);
-  Put<void*>(var, b + 16);
-  if (newLen > oldLen) std::memset(b + 16 + oldLen * elSize, 0, static_cast<std::size_t>((newLen - oldLen) * elSize));
+  auto* h = static_cast<DynArrayHeader*>(block);
+  h->ref_count = 1;
+  h->high = newLen - 1;
+  auto* first = static_cast<uint8_t*>(block) + kDynArrayHeaderSize;
+  DynArraySlotPut(var, first);
+  if (newLen > oldLen) std::memset(first + oldLen * elSize, 0, static_cast<std::size_t>((newLen - oldLen) * elSize));
   return true;
 }
 
