@@ -6,11 +6,13 @@
 //       "hello t<n>" CR LF, close.  Prints
 //       "sessions N answered N failed N seconds S rate R".
 //   session_load hold PORT CAP
-//       opens connections one at a time, without sending, up to CAP or the
-//       first refused or timed-out connect, prints "opened N" and waits for
+//       opens connections one at a time, without sending, at the pace the
+//       server accepts them, up to CAP or the first refused or timed-out
+//       connect, prints "opened N" and waits for
 //       a line on standard input (or its end; 60 s at most) so that the
 //       caller can measure the server; then sends one line on each
-//       connection, counts the correct answers and prints "held N".
+//       connection, gathers the answers (60 s at most for all of them),
+//       counts the correct ones and prints "held N".
 //
 // Only 127.0.0.1 is ever contacted.  Every connect, send and receive has a
 // time limit (5 s, or SESSION_LOAD_STEP_MS), and so has the whole run
@@ -39,6 +41,8 @@ namespace {
 
 int g_step_ms = 5000;
 constexpr int kRunLimitS = 120;
+constexpr int kHoldAnswerS = 60;   // hold mode: for all the answers together
+constexpr int kHoldQueueMax = 32;  // hold mode: connections left unaccepted at most
 using Clock = std::chrono::steady_clock;
 const Clock::time_point g_start = Clock::now();
 
@@ -124,9 +128,38 @@ int RunShort(uint16_t port, int count, int concurrency, int warmup) {
   return answered.load() == count ? 0 : 1;
 }
 
+// The number of connections waiting in the accept queue of the listener
+// on 127.0.0.1:PORT (the receive-queue column of a listening socket in
+// /proc/net/tcp), or -1 when it cannot be read.
+int AcceptQueueLength(uint16_t port) {
+  FILE* f = std::fopen("/proc/net/tcp", "r");
+  if (f == nullptr) return -1;
+  char line[512];
+  char want[16];
+  std::snprintf(want, sizeof want, "0100007F:%04X", port);
+  int length = -1;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    char local[64], remote[64];
+    unsigned state = 0, tx = 0, rx = 0;
+    if (std::sscanf(line, " %*d: %63s %63s %x %x:%x", local, remote, &state, &tx, &rx) == 5 && state == 0x0A &&
+        std::strcmp(local, want) == 0) {
+      length = static_cast<int>(rx);
+      break;
+    }
+  }
+  std::fclose(f);
+  return length;
+}
+
 int RunHold(uint16_t port, int cap) {
   std::vector<int> fds;
   while (static_cast<int>(fds.size()) < cap && !OutOfTime()) {
+    // One at a time means at the server's pace: the kernel completes a
+    // connection before the server takes it, and one completed while the
+    // backlog is full waits for TCP's retransmission back-off (a minute
+    // and more), which would count as a connection the server cannot hold.
+    for (int waited = 0; waited < g_step_ms && AcceptQueueLength(port) >= kHoldQueueMax; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int fd = Connect(port);
     if (fd < 0) break;
     fds.push_back(fd);
@@ -138,10 +171,40 @@ int RunHold(uint16_t port, int cap) {
     char c;
     (void)::read(STDIN_FILENO, &c, 1);
   }
-  int held = 0;
+  // Every line goes out first and the answers are gathered together: a
+  // connection the kernel completed while the server's backlog was full is
+  // taken only after TCP's retransmission back-off (seconds), and waiting
+  // for each answer in turn would charge that to the next connections.
+  std::vector<std::string> want(fds.size()), got(fds.size());
+  std::vector<pollfd> waiting;
   for (size_t i = 0; i < fds.size(); ++i) {
     const std::string token = "h" + std::to_string(i);
-    if (SendAll(fds[i], token + "\r\n") && Expect(fds[i], "hello " + token + "\r\n")) ++held;
+    want[i] = "hello " + token + "\r\n";
+    if (SendAll(fds[i], token + "\r\n")) waiting.push_back(pollfd{fds[i], POLLIN, 0});
+  }
+  std::vector<size_t> index_of_fd;
+  for (size_t i = 0; i < fds.size(); ++i) {
+    if (static_cast<size_t>(fds[i]) >= index_of_fd.size()) index_of_fd.resize(static_cast<size_t>(fds[i]) + 1);
+    index_of_fd[static_cast<size_t>(fds[i])] = i;
+  }
+  int held = 0;
+  const auto answer_deadline = Clock::now() + std::chrono::seconds(kHoldAnswerS);
+  while (!waiting.empty() && Clock::now() < answer_deadline) {
+    if (::poll(waiting.data(), waiting.size(), 100) < 0 && errno != EINTR) break;
+    std::vector<pollfd> still;
+    for (const pollfd& p : waiting) {
+      const size_t i = index_of_fd[static_cast<size_t>(p.fd)];
+      bool done = false;
+      if (p.revents != 0) {
+        char buf[256];
+        const ssize_t n = ::recv(p.fd, buf, sizeof buf, 0);
+        if (n > 0) got[i].append(buf, static_cast<size_t>(n));
+        done = n <= 0 || got[i].size() >= want[i].size();
+        if (got[i] == want[i]) ++held;
+      }
+      if (!done) still.push_back(pollfd{p.fd, POLLIN, 0});
+    }
+    waiting.swap(still);
   }
   for (int fd : fds) ::close(fd);
   std::printf("held %d\n", held);
