@@ -39,21 +39,13 @@ int32_t NoonValue() {
 }  // namespace
 
 void TWKQJGenericServerSession::CloseGracefully() {
-  if (FRegistry) {
-    std::lock_guard<std::mutex> g(FRegistry->Lock);
-    TWKQJSock::CloseGracefully();
-  } else {
-    TWKQJSock::CloseGracefully();
-  }
+  std::lock_guard<std::mutex> g(FCloseLock);
+  TWKQJSock::CloseGracefully();
 }
 
 void TWKQJGenericServerSession::CloseNow() {
-  if (FRegistry) {
-    std::lock_guard<std::mutex> g(FRegistry->Lock);
-    TWKQJSock::CloseNow();
-  } else {
-    TWKQJSock::CloseNow();
-  }
+  std::lock_guard<std::mutex> g(FCloseLock);
+  TWKQJSock::CloseNow();
 }
 
 TWKQJGenericServer::TWKQJGenericServer()
@@ -279,8 +271,12 @@ bool TWKQJGenericServer::WaitForSessions(uint32_t TimeoutMS) {
 
 void TWKQJGenericServer::ShutdownSessions() {
   std::lock_guard<std::mutex> g(FRegistry->Lock);
-  for (TWKQJGenericServerSession* s : FRegistry->Sessions)
-    if (s->SocketHandle != -1) ::shutdown(s->SocketHandle, SHUT_RDWR);
+  for (TWKQJGenericServerSession* s : FRegistry->Sessions) {
+    // A session whose close is under way needs no shutdown, and waiting
+    // for its close (which may linger) would hold up the registry.
+    std::unique_lock<std::mutex> closing(s->FCloseLock, std::try_to_lock);
+    if (closing.owns_lock() && s->SocketHandle != -1) ::shutdown(s->SocketHandle, SHUT_RDWR);
+  }
 }
 
 }  // namespace vantrel

@@ -6,9 +6,8 @@
 //       "hello t<n>" CR LF, close.  Prints
 //       "sessions N answered N failed N seconds S rate R".
 //   session_load hold PORT CAP
-//       opens connections one at a time, without sending, at the pace the
-//       server accepts them, up to CAP or the first refused or timed-out
-//       connect, prints "opened N" and waits for
+//       opens connections one at a time, without sending, up to CAP or the
+//       first refused or timed-out connect, prints "opened N" and waits for
 //       a line on standard input (or its end; 60 s at most) so that the
 //       caller can measure the server; then sends one line on each
 //       connection, gathers the answers (60 s at most for all of them),
@@ -41,8 +40,7 @@ namespace {
 
 int g_step_ms = 5000;
 constexpr int kRunLimitS = 120;
-constexpr int kHoldAnswerS = 60;   // hold mode: for all the answers together
-constexpr int kHoldQueueMax = 32;  // hold mode: connections left unaccepted at most
+constexpr int kHoldAnswerS = 60;  // hold mode: for all the answers together
 using Clock = std::chrono::steady_clock;
 const Clock::time_point g_start = Clock::now();
 
@@ -128,38 +126,9 @@ int RunShort(uint16_t port, int count, int concurrency, int warmup) {
   return answered.load() == count ? 0 : 1;
 }
 
-// The number of connections waiting in the accept queue of the listener
-// on 127.0.0.1:PORT (the receive-queue column of a listening socket in
-// /proc/net/tcp), or -1 when it cannot be read.
-int AcceptQueueLength(uint16_t port) {
-  FILE* f = std::fopen("/proc/net/tcp", "r");
-  if (f == nullptr) return -1;
-  char line[512];
-  char want[16];
-  std::snprintf(want, sizeof want, "0100007F:%04X", port);
-  int length = -1;
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    char local[64], remote[64];
-    unsigned state = 0, tx = 0, rx = 0;
-    if (std::sscanf(line, " %*d: %63s %63s %x %x:%x", local, remote, &state, &tx, &rx) == 5 && state == 0x0A &&
-        std::strcmp(local, want) == 0) {
-      length = static_cast<int>(rx);
-      break;
-    }
-  }
-  std::fclose(f);
-  return length;
-}
-
 int RunHold(uint16_t port, int cap) {
   std::vector<int> fds;
   while (static_cast<int>(fds.size()) < cap && !OutOfTime()) {
-    // One at a time means at the server's pace: the kernel completes a
-    // connection before the server takes it, and one completed while the
-    // backlog is full waits for TCP's retransmission back-off (a minute
-    // and more), which would count as a connection the server cannot hold.
-    for (int waited = 0; waited < g_step_ms && AcceptQueueLength(port) >= kHoldQueueMax; ++waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int fd = Connect(port);
     if (fd < 0) break;
     fds.push_back(fd);
@@ -171,10 +140,8 @@ int RunHold(uint16_t port, int cap) {
     char c;
     (void)::read(STDIN_FILENO, &c, 1);
   }
-  // Every line goes out first and the answers are gathered together: a
-  // connection the kernel completed while the server's backlog was full is
-  // taken only after TCP's retransmission back-off (seconds), and waiting
-  // for each answer in turn would charge that to the next connections.
+  // Every line goes out first and the answers are gathered together, so
+  // that one late answer does not use up the time of the ones after it.
   std::vector<std::string> want(fds.size()), got(fds.size());
   std::vector<pollfd> waiting;
   for (size_t i = 0; i < fds.size(); ++i) {

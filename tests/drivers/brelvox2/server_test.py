@@ -581,6 +581,33 @@ end.
     check(srv.text().endswith("Shutdown complete.\n"), srv.text())
 
 
+def case_close_lingering():
+    """A graceful close lingers while the peer has not taken the data (up to
+    8 s): it must hold up neither new connections nor other sessions."""
+    port = free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "big.p"}],
+                {"big.p": "var s: string; i: Integer;\nbegin\n  s := '';\n  for i := 1 to 800 do\n"
+                           "    s := s + 'xxxxxxxxxx';\n  Session.Writeln(s);\nend.\n"})
+    stalled = socket.socket()
+    try:
+        # A receive window too small for the answer, never read: the close
+        # of this session waits for its peer.
+        stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 2048)
+        stalled.connect(("127.0.0.1", port))
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and not any(m.startswith("Running Time") for m in log_messages(True)):
+            time.sleep(0.05)
+        time.sleep(0.5)  # into the close
+        for i in range(3):
+            t0 = time.monotonic()
+            got = session(port, limit=10)
+            check(got == b"x" * 8000 + b"\r\n", "answer %d: %d bytes" % (i, len(got)))
+            check(time.monotonic() - t0 < 5, "answer %d waited %.1f s for a lingering close" % (i, time.monotonic() - t0))
+    finally:
+        stalled.close()
+        check(srv.stop() == 0, "exit status")
+
+
 def wait_log(message, limit=5):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
