@@ -1,9 +1,7 @@
 #include "host/session_registry.h"
 
-#include <sys/socket.h>
-
 #include "engine/compiler/compiler.h"
-#include "net/socket.h"
+#include "net/generic_server.h"
 
 namespace vantrel {
 
@@ -27,10 +25,9 @@ void TSessionRegistry::Remove(uint64_t Tid) {
 void TSessionRegistry::Stop(TSessionControl& C, bool ShutDownConnection) {
   C.StopRequested.store(true);
   if (TZaroCompiler* c = C.Compiler.load()) c->SetDoContinue(TInitBool::bFalse);
-  if (ShutDownConnection && C.Connection != nullptr) {
-    const int fd = C.Connection->SocketHandle;
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
-  }
+  // Through the session's close lock: a descriptor being closed (and maybe
+  // reused at once by another connection) is never shut down from here.
+  if (ShutDownConnection && C.Connection != nullptr) C.Connection->ShutdownUnlessClosing();
 }
 
 bool TSessionRegistry::RequestStop(uint64_t Tid) {

@@ -11,14 +11,14 @@
 namespace vantrel {
 
 class TZaroCompiler;
-class TWKQJSock;
+class TWKQJGenericServerSession;
 
 // One session's handles, owned by its thread; registered for its life.
 struct TSessionControl {
   std::atomic<bool> StopRequested{false};
   // The compiler of the pass under way, or nil between passes.
   std::atomic<TZaroCompiler*> Compiler{nullptr};
-  TWKQJSock* Connection = nullptr;
+  TWKQJGenericServerSession* Connection = nullptr;
 };
 
 class TSessionRegistry {

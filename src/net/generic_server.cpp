@@ -48,6 +48,11 @@ void TWKQJGenericServerSession::CloseNow() {
   TWKQJSock::CloseNow();
 }
 
+void TWKQJGenericServerSession::ShutdownUnlessClosing() {
+  std::unique_lock<std::mutex> closing(FCloseLock, std::try_to_lock);
+  if (closing.owns_lock() && SocketHandle != -1) ::shutdown(SocketHandle, SHUT_RDWR);
+}
+
 TWKQJGenericServer::TWKQJGenericServer()
     : Description("Vantrel generic server: one thread per connection"), FToday(std::floor(NOW())) {
   StartSessionThread = [this](TQJThreadHook Func, void* Sender) {
@@ -271,12 +276,7 @@ bool TWKQJGenericServer::WaitForSessions(uint32_t TimeoutMS) {
 
 void TWKQJGenericServer::ShutdownSessions() {
   std::lock_guard<std::mutex> g(FRegistry->Lock);
-  for (TWKQJGenericServerSession* s : FRegistry->Sessions) {
-    // A session whose close is under way needs no shutdown, and waiting
-    // for its close (which may linger) would hold up the registry.
-    std::unique_lock<std::mutex> closing(s->FCloseLock, std::try_to_lock);
-    if (closing.owns_lock() && s->SocketHandle != -1) ::shutdown(s->SocketHandle, SHUT_RDWR);
-  }
+  for (TWKQJGenericServerSession* s : FRegistry->Sessions) s->ShutdownUnlessClosing();
 }
 
 }  // namespace vantrel

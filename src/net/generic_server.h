@@ -48,6 +48,10 @@ class TWKQJGenericServerSession : public TWKQJSock {
   // would wait for it.
   void CloseGracefully() override;
   void CloseNow() override;
+  // Shuts the connection down both ways unless it is closed or its close is
+  // under way (a close needs no shutdown, and one that lingers is not
+  // waited for).  For other threads, while the session lives.
+  void ShutdownUnlessClosing();
 
  private:
   friend class TWKQJGenericServer;
