@@ -41,11 +41,11 @@ class TWKQJGenericServerSession : public TWKQJSock {
   // The server's own reference to itself, valid for the server's life.
   TWKQJGenericServer* const* FPListener = nullptr;
 
-  // Closing takes the session's own close lock, so that ShutdownSessions
-  // never acts on a descriptor number that is being closed.  Not the
-  // registry's: a graceful close lingers until the peer has taken the data
-  // (up to 8 s), and every session's end and the listener's next accept
-  // would wait for it.
+  // Closing takes the session's own close lock, so that a shutdown from
+  // another thread (ShutdownUnlessClosing) never acts on a descriptor number
+  // that is being closed.  Not the registry's: a graceful close lingers
+  // until the peer has taken the data (up to 8 s), and every session's end
+  // and the listener's next accept would wait for it.
   void CloseGracefully() override;
   void CloseNow() override;
   // Shuts the connection down both ways unless it is closed or its close is

@@ -144,34 +144,37 @@ int RunHold(uint16_t port, int cap) {
   // that one late answer does not use up the time of the ones after it.
   std::vector<std::string> want(fds.size()), got(fds.size());
   std::vector<pollfd> waiting;
+  std::vector<size_t> which;  // the connection of each entry of waiting
   for (size_t i = 0; i < fds.size(); ++i) {
     const std::string token = "h" + std::to_string(i);
     want[i] = "hello " + token + "\r\n";
-    if (SendAll(fds[i], token + "\r\n")) waiting.push_back(pollfd{fds[i], POLLIN, 0});
-  }
-  std::vector<size_t> index_of_fd;
-  for (size_t i = 0; i < fds.size(); ++i) {
-    if (static_cast<size_t>(fds[i]) >= index_of_fd.size()) index_of_fd.resize(static_cast<size_t>(fds[i]) + 1);
-    index_of_fd[static_cast<size_t>(fds[i])] = i;
+    if (SendAll(fds[i], token + "\r\n")) {
+      waiting.push_back(pollfd{fds[i], POLLIN, 0});
+      which.push_back(i);
+    }
   }
   int held = 0;
   const auto answer_deadline = Clock::now() + std::chrono::seconds(kHoldAnswerS);
   while (!waiting.empty() && Clock::now() < answer_deadline) {
     if (::poll(waiting.data(), waiting.size(), 100) < 0 && errno != EINTR) break;
-    std::vector<pollfd> still;
-    for (const pollfd& p : waiting) {
-      const size_t i = index_of_fd[static_cast<size_t>(p.fd)];
+    size_t kept = 0;
+    for (size_t k = 0; k < waiting.size(); ++k) {
+      const size_t i = which[k];
       bool done = false;
-      if (p.revents != 0) {
+      if (waiting[k].revents != 0) {
         char buf[256];
-        const ssize_t n = ::recv(p.fd, buf, sizeof buf, 0);
+        const ssize_t n = ::recv(waiting[k].fd, buf, sizeof buf, 0);
         if (n > 0) got[i].append(buf, static_cast<size_t>(n));
         done = n <= 0 || got[i].size() >= want[i].size();
         if (got[i] == want[i]) ++held;
       }
-      if (!done) still.push_back(pollfd{p.fd, POLLIN, 0});
+      if (!done) {
+        waiting[kept] = pollfd{waiting[k].fd, POLLIN, 0};
+        which[kept++] = i;
+      }
     }
-    waiting.swap(still);
+    waiting.resize(kept);
+    which.resize(kept);
   }
   for (int fd : fds) ::close(fd);
   std::printf("held %d\n", held);
