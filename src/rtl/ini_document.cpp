@@ -47,7 +47,14 @@ TIniDocument::TIniDocument(std::string FileName) : FFileName(std::move(FileName)
   std::ostringstream all;
   all << in.rdbuf();
   const std::string text = all.str();
+  // A UTF-8 byte order mark (as some editors save) is kept apart, and
+  // written back with the lines.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
   std::size_t pos = 0;
+  if (std::string_view(text).starts_with(kBom)) {
+    FBom = true;
+    pos = kBom.size();
+  }
   while (pos < text.size()) {
     std::size_t nl = text.find('\n', pos);
     if (nl == npos) nl = text.size();
@@ -114,8 +121,12 @@ bool TIniDocument::ReadBoolean(std::string_view Section, std::string_view Ident,
 }
 
 void TIniDocument::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) {
-  if (HasAny(Section, "]\r\n")) throw EArgumentException("Invalid INI section name");
-  if (Ident.empty() || HasAny(Ident, "=\r\n") || Trim(Ident) != Ident) throw EArgumentException("Invalid INI key name");
+  // Only names that read back as written: a section is found by its
+  // trimmed name, and a key line starting with ';', '#' or '[' would read
+  // as a comment or a section header.
+  if (HasAny(Section, "]\r\n") || Trim(Section) != Section) throw EArgumentException("Invalid INI section name");
+  if (Ident.empty() || HasAny(Ident, "=\r\n") || Trim(Ident) != Ident || HasAny(Ident.substr(0, 1), ";#["))
+    throw EArgumentException("Invalid INI key name");
   if (HasAny(Value, "\r\n")) throw EArgumentException("Invalid INI value");
   const std::string line = std::string(Ident) + "=" + std::string(Value);
   TSpan s;
@@ -212,7 +223,7 @@ void TIniDocument::Changed() {
 
 void TIniDocument::UpdateFile() {
   if (!FDirty) return;
-  std::string text;
+  std::string text = FBom ? "\xEF\xBB\xBF" : "";
   for (const std::string& l : FLines) {
     text += l;
     text += '\n';

@@ -1,7 +1,8 @@
 // An INI file kept as its list of lines, read once at creation and written
 // back whole.  "[Name]" lines open sections; "Key=Value" lines are split at
 // their first "=" and lose the blanks around key and value; lines starting
-// with ';' or '#' are comments.  Names compare ignoring ASCII case unless
+// with ';' or '#' are comments.  A UTF-8 byte order mark at the start is
+// kept and written back.  Names compare ignoring ASCII case unless
 // CaseSensitive is set.  A write changes only the line it concerns: new keys
 // go after the last key line of their section, new sections at the end
 // after a blank line.  Writing out replaces the file atomically (a failure
@@ -37,9 +38,10 @@ class TIniDocument {
   // 1/true/yes/on and 0/false/no/off in any case; anything else is Default.
   bool ReadBoolean(std::string_view Section, std::string_view Ident, bool Default) const;
 
-  // A value holding CR or LF, a key holding "=", CR or LF (or empty) and a
-  // section name holding "]", CR or LF raise EArgumentException before
-  // anything changes.
+  // A value holding CR or LF, a key holding "=", CR or LF (or empty, with
+  // blanks around it, or starting with ';', '#' or '[') and a section name
+  // holding "]", CR or LF (or with blanks around it) raise
+  // EArgumentException before anything changes.
   void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value);
   void WriteInteger(std::string_view Section, std::string_view Ident, int32_t Value);
   void WriteInt64(std::string_view Section, std::string_view Ident, int64_t Value);
@@ -70,6 +72,7 @@ class TIniDocument {
   bool FCacheUpdates = false;
   bool FCaseSensitive = false;
   bool FDirty = false;
+  bool FBom = false;  // the file began with a UTF-8 byte order mark
 };
 
 // The parse of one line, shared with tests.

@@ -202,11 +202,32 @@ begin
   TryWrite('s', 'a'#10'b', 'v');
   TryWrite('s]x', 'k', 'v');
   TryWrite('s'#10, 'k', 'v');
+  { names that would not read back: a comment, a section header, a
+    section found by its trimmed name }
+  TryWrite('s', ';note', 'v');
+  TryWrite('s', '#tag', 'v');
+  TryWrite('s', '[x]', 'v');
+  TryWrite(' pad ', 'k', 'v');
+  TryWrite('s', 'a;b#c[d', 'v');
+  WriteLn(I.ReadString('s', 'a;b#c[d', '?'));
   I.Free;
 end.
 """, {"g.ini": b"[s]\nk=old\n"})
-    check("refused writes", out, "EArgumentException\n" * 6)
-    check("refused writes leave the file", left.get("g.ini"), b"[s]\nk=old\n")
+    check("refused writes", out, "EArgumentException\n" * 10 + "written\nv\n")
+    check("refused writes leave the file", left.get("g.ini"), b"[s]\nk=old\na;b#c[d=v\n")
+
+    out, left = run("""
+var I: TIniFile; L: TStringList;
+begin
+  I.Init('bom.ini'); L.Init;
+  I.ReadSections(L);
+  WriteLn(L.getCount, ' ', L.getStrings(0), ' ', I.ReadString('c', 'v', '?'));
+  I.WriteString('c', 'w', '2');
+  I.Free; L.Free;
+end.
+""", {"bom.ini": b"\xef\xbb\xbf[c]\nv=1\n"})
+    check("a byte order mark hides no section", out, "1 c 1\n")
+    check("the byte order mark is written back", left.get("bom.ini"), b"\xef\xbb\xbf[c]\nv=1\nw=2\n")
 
     out, _ = run("""
 var I: TIniFile;
