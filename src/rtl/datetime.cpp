@@ -646,7 +646,7 @@ TDateTime TextToDateTime(std::string_view text, const TFormatSettings& settings)
 std::string FormatDateTime(std::string_view format, TDateTime dt, const TFormatSettings& settings) {
   const DateFields f = DecodeDateTime(dt);
   Formatter fm{f, settings, f.hour == 0 && f.minute == 0 && f.second == 0 && f.msec == 0, {}};
-  fm.Run(format, 0);
+  fm.Run(format.empty() ? std::string_view("c") : format, 0);
   return std::move(fm.out);
 }
 

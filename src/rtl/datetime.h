@@ -139,8 +139,8 @@ TDateTime TextToDateTime(std::string_view text, const TFormatSettings& settings 
 //   am/pm a/p ampm   twelve-hour clock marker (sets h to 12-hour form)
 //   /  :         date and time separator
 //   "..." '...'  literal text
-// Any other character is copied.  Nested formats deeper than a few levels
-// raise EConvertError.
+// Any other character is copied; an empty format is "c".  Nested formats
+// deeper than a few levels raise EConvertError.
 std::string FormatDateTime(std::string_view format, TDateTime dt,
                            const TFormatSettings& settings = DefaultFormatSettings());
 

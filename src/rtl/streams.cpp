@@ -306,8 +306,16 @@ int OpenFile(const std::string& Name, uint32_t Mode) {
   }
   for (;;) {
     const int fd = ::open(Name.c_str(), flags, 0666);
-    if (fd >= 0) return fd;
-    if (errno == EINTR) continue;
+    // A folder opens for reading but holds no file's bytes: refused as the
+    // open of a file would be, before anyone reads nothing from it.
+    if (struct stat st; fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      errno = EISDIR;
+    } else if (fd >= 0) {
+      return fd;
+    } else if (errno == EINTR) {
+      continue;
+    }
     const std::string text = std::strerror(errno);
     if (create) throw EFCreateError("Cannot create file \"" + Name + "\": " + text);
     throw EFOpenError("Cannot open file \"" + Name + "\": " + text);

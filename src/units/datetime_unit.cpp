@@ -15,6 +15,7 @@
 #include "rtl/datetime.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
+#include "rtl/fpcheck.h"
 #include "units/unit_decl.h"
 #include "util/environment.h"
 
@@ -298,9 +299,11 @@ int32_t MonthsBetween(Stamp s, Stamp e) {
   const DateFields a = Fields(s), b = Fields(e);
   return (b.year - a.year) * 12 + b.month - a.month;
 }
-bool WithinPastDays(Stamp s, Stamp e, uint16_t days) { return Signed(e) >= Signed(s) + int64_t{days} * 86400; }
+// Signed 64-bit sums that wrap, as the stamps' own arithmetic does.
+int64_t WrapAdd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
+bool WithinPastDays(Stamp s, Stamp e, uint16_t days) { return Signed(e) >= WrapAdd(Signed(s), int64_t{days} * 86400); }
 bool WithinPastMonths(Stamp s, Stamp e, uint16_t months) {
-  return Signed(e) >= Signed(s) + int64_t{months} * 2592000;
+  return Signed(e) >= WrapAdd(Signed(s), int64_t{months} * 2592000);
 }
 uint16_t DaysInThisMonth(uint16_t month, uint16_t year) { return static_cast<uint16_t>(DaysInAMonth(year, month)); }
 uint16_t WeeksInThisYear(uint16_t year) { return static_cast<uint16_t>(WeeksInAYear(year)); }
@@ -369,18 +372,23 @@ Stamp JulianToTimeStamp(double j) {
 int64_t ToAppleDT(TDateTime d) {
   const TDateTime epoch = ENCODEDATE(1904, 1, 1);
   const long double ms = std::fabs(static_cast<long double>(d) - epoch) * 86400000.0L;
+  if (!(ms < 0x1p63L)) RaiseInvalidOp();  // beyond the 64-bit count, or a NaN
   return static_cast<int64_t>(std::nearbyint(ms)) / 1000;
 }
-int64_t ToAppleT(Stamp t) { return Signed(t) + kAppleToUnix; }
-Stamp AppleToTimestamp(int64_t a) { return static_cast<Stamp>(a - kAppleToUnix); }
+int64_t ToAppleT(Stamp t) { return WrapAdd(Signed(t), kAppleToUnix); }
+Stamp AppleToTimestamp(int64_t a) { return static_cast<Stamp>(WrapAdd(a, -kAppleToUnix)); }
 
 int32_t CompareDays(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 int64_t DayOf(Stamp t) {
   const int64_t s = Signed(t);
   return s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
 }
+// The whole days compared as they are (a date beyond the 64-bit range
+// included); a NaN has no date.
 int32_t CompareDatetime(TDateTime a, TDateTime b) {
-  return CompareDays(static_cast<int64_t>(std::trunc(a)), static_cast<int64_t>(std::trunc(b)));
+  if (std::isnan(a) || std::isnan(b)) RaiseInvalidOp();
+  const TDateTime x = std::trunc(a), y = std::trunc(b);
+  return x < y ? -1 : (x > y ? 1 : 0);
 }
 int32_t CompareTimestamp(Stamp a, Stamp b) { return CompareDays(DayOf(a), DayOf(b)); }
 
