@@ -143,7 +143,7 @@ class TParams : public TCollection {
  public:
   explicit TParams(TPersistent* AOwner = nullptr);
   TParam* AddParam(const std::string& AName);
-  TParam* Items(int64_t Index) const { return static_cast<TParam*>(GetItem(Index)); }
+  TParam* Items(int64_t Index) const { return CollectionItemAs<TParam>(GetItem(Index)); }
   // Case ignored; nil for none.
   TParam* FindParam(std::string_view AName) const;
   // EDatabaseError "Parameter \"%s\" not found".

@@ -9,12 +9,12 @@ namespace vantrel {
 
 TNamedItem* TDefCollection::Find(std::string_view AName) const {
   const int32_t i = IndexOf(AName);
-  return i < 0 ? nullptr : static_cast<TNamedItem*>(GetItem(i));
+  return i < 0 ? nullptr : CollectionItemAs<TNamedItem>(GetItem(i));
 }
 
 int32_t TDefCollection::IndexOf(std::string_view AName) const {
   for (int32_t i = 0; i < Count(); ++i) {
-    auto* item = static_cast<TNamedItem*>(GetItem(i));
+    auto* item = CollectionItemAs<TNamedItem>(GetItem(i));
     if (SameTextAscii(item->Name(), AName)) return i;
   }
   return -1;

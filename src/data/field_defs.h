@@ -94,8 +94,8 @@ class TFieldDefs : public TDefCollection {
   // defined ("Duplicate field name '%s'").
   TFieldDef* Add(const std::string& AName, TFieldType ADataType, int32_t ASize = 0, bool ARequired = false);
   TFieldDef* AddFieldDef();
-  TFieldDef* Items(int64_t Index) const { return static_cast<TFieldDef*>(GetItem(Index)); }
-  TFieldDef* Find(std::string_view AName) const { return static_cast<TFieldDef*>(TDefCollection::Find(AName)); }
+  TFieldDef* Items(int64_t Index) const { return CollectionItemAs<TFieldDef>(GetItem(Index)); }
+  TFieldDef* Find(std::string_view AName) const { return CollectionItemAs<TFieldDef>(TDefCollection::Find(AName)); }
   void Update() {}
 
  private:
@@ -132,8 +132,8 @@ class TIndexDefs : public TDefCollection {
   TDataSet* DataSet() const { return FDataSet; }
   TIndexDef* Add(const std::string& AName, const std::string& AFields, TIndexOptions AOptions);
   TIndexDef* AddIndexDef();
-  TIndexDef* Items(int64_t Index) const { return static_cast<TIndexDef*>(GetItem(Index)); }
-  TIndexDef* Find(std::string_view AName) const { return static_cast<TIndexDef*>(TDefCollection::Find(AName)); }
+  TIndexDef* Items(int64_t Index) const { return CollectionItemAs<TIndexDef>(GetItem(Index)); }
+  TIndexDef* Find(std::string_view AName) const { return CollectionItemAs<TIndexDef>(TDefCollection::Find(AName)); }
 
  private:
   TDataSet* FDataSet;

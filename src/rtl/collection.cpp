@@ -31,8 +31,8 @@ int32_t TCollectionItem::Index() const {
 void TCollectionItem::SetIndex(int32_t Value) {
   const int32_t cur = Index();
   if (cur < 0 || Value == cur) return;
+  FCollection->CheckIndex(Value);  // a move, as a list's: EListError outside it
   auto& items = FCollection->FItems;
-  Value = std::clamp(Value, 0, static_cast<int32_t>(items.size()) - 1);
   items.erase(items.begin() + cur);
   items.insert(items.begin() + Value, this);
 }

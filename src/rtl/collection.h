@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rtl/component.h"
+#include "rtl/exceptions.h"
 
 namespace vantrel {
 
@@ -28,6 +29,7 @@ class TCollectionItem : public TPersistent {
   int32_t ID() const { return FID; }
   // Position in the collection; -1 outside any.
   int32_t Index() const;
+  // Moves the item to position Value: EListError outside 0..Count-1.
   void SetIndex(int32_t Value);
   // By default the class name.
   std::string DisplayName() const { return FDisplayName.empty() ? std::string(ClassName()) : FDisplayName; }
@@ -85,5 +87,16 @@ class TCollection : public TPersistent {
   int32_t FNextID = 0;
   int32_t FUpdateCount = 0;
 };
+
+// Item as the item class T of a collection made for T: an item of another
+// class, which a script can put into any collection, raises EInvalidCast
+// instead of being taken for a T.  Nil stays nil.
+template <class T>
+T* CollectionItemAs(TCollectionItem* Item) {
+  if (Item == nullptr) return nullptr;
+  T* t = dynamic_cast<T*>(Item);
+  if (t == nullptr) throw EInvalidCast();
+  return t;
+}
 
 }  // namespace vantrel

@@ -35,7 +35,7 @@ TEST(FormatDateTime, PatternsOfTheLibraries) {
       {"dddddd", "05 March 2024"},
       {"c", "03/05/24 07:04:09"},
       {"t|tt", "07:04|07:04:09"},
-      {"", ""},
+      {"", "03/05/24 07:04:09"},  // an empty format is "c"
   };
   for (const Row& r : rows) EXPECT_EQ(FormatDateTime(r.pattern, Sample()), r.expected) << r.pattern;
 }
