@@ -155,6 +155,58 @@ void TMachine::IncTryOpening(const uint8_t* Instr, uint32_t Sp) {
   PushTry(Instr, frame, Sp);
 }
 
+void TMachine::SaveJumpForTry(const uint8_t* Instr) {
+  DropLeftJumps();
+  // The statement's end: its own ocEndTry, past the try statements nested
+  // in it (each opens with an ocIncTry and ends with one ocEndTry).
+  const uint8_t* end = nullptr;
+  uint32_t depth = 0;
+  for (std::size_t at = static_cast<std::size_t>(Instr - CODEBASE) + OCSIZE + TOC_IncTry.size;
+       at + 4 <= CODELEN;) {
+    const uint32_t op = VmLoad<uint32_t>(CODEBASE + at);
+    if (op > kLastOpcode) break;
+    if (op == ocIncTry) {
+      ++depth;
+    } else if (op == ocEndTry || op == ocDecCall_EndTry) {
+      if (depth == 0) {
+        if (op == ocEndTry) end = CODEBASE + at;
+        break;
+      }
+      --depth;
+    }
+    at += InstructionLength(static_cast<opCode>(op));
+  }
+  if (end == nullptr) return;  // no end of its own: the statement runs as the machine always ran it
+  SAVEDJUMPS.push_back({end, CALLSTACKPOS, TRYSTACKPOS, std::move(INJUMP)});
+  INJUMP = TINJUMP{};
+}
+
+bool TMachine::RestoreJumpAtEnd(const uint8_t* Instr) {
+  DropLeftJumps();
+  if (SAVEDJUMPS.empty()) return false;
+  TSavedJump& s = SAVEDJUMPS.back();
+  if (s.END != Instr || s.CALLP != CALLSTACKPOS || s.TRYP != TRYSTACKPOS) return false;
+  if (!INJUMP.Idle()) {
+    // The statement ends with something of its own pending: that goes on,
+    // and what was put aside is dropped, as when it had been replaced.
+    SAVEDJUMPS.pop_back();
+    return false;
+  }
+  INJUMP = std::move(s.JUMP);
+  SAVEDJUMPS.pop_back();
+  // The exception in flight again is the one a handler reads.
+  if (INJUMP.OBJ) {
+    try {
+      std::rethrow_exception(INJUMP.OBJ);
+    } catch (const Exception& e) {
+      RecordFacts(&e, INJUMP.POS != nullptr ? INJUMP.POS : Instr);
+    } catch (...) {
+      RecordFacts(nullptr, INJUMP.POS != nullptr ? INJUMP.POS : Instr);
+    }
+  }
+  return true;
+}
+
 void TMachine::HandleSafeJump() {
   uintptr_t target = INJUMP.JUMPSAFE;
   bool isEnd = target == EndTarget();
@@ -174,11 +226,13 @@ void TMachine::HandleSafeJump() {
     CODE = reinterpret_cast<const uint8_t*>(target);
     INJUMP.JUMPSAFE = 0;
   }
+  DropLeftJumps();
 }
 
 void TMachine::HandleException(const uint8_t* Self) {
   if (TRYSTACKPOS > 0) {
     --TRYSTACKPOS;
+    DropLeftJumps();
     CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP());
     STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
     if (OWNEDN != 0) ReleaseOwned(STACKPOS);
@@ -230,6 +284,7 @@ bool TMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
     // chain request, so the run ends here (what is left stays unreleased).
     INJUMP = TINJUMP{};
     TRYSTACKPOS = 0;
+    SAVEDJUMPS.clear();
     CODE = kVmEndMarker;
     return true;
   }
@@ -238,6 +293,7 @@ bool TMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
   RecordFacts(Ex, kInstructionPositions ? UserInstruction(CODE) : CODE);
   if (TRYSTACKPOS > 0) {
     --TRYSTACKPOS;
+    DropLeftJumps();
     CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP());
     STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
     if (OWNEDN != 0) ReleaseOwned(STACKPOS);
@@ -285,6 +341,7 @@ bool TMachine::BeginChainUnwind() {
   // Whatever was pending (an exception in flight, an exit under way) is
   // dropped: only the end of the run is left to reach.
   for (uint32_t i = 0; i < CALLSTACKPOS; ++i) CALLSTACK[i].JUMP = TINJUMP{};
+  SAVEDJUMPS.clear();
   INJUMP = TINJUMP{};
   INJUMP.JUMPSAFE = EndTarget();
   COMPILER.DOCONTINUE.store(bTrue, std::memory_order_relaxed);

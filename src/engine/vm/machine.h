@@ -96,6 +96,21 @@ struct TTryRecord {
   bool FRAME = false;
 };
 
+// What was pending when a try statement began inside a finally or handler
+// part that runs for it (an exception in flight, an exit under way): kept
+// aside while the statement runs, so that an exception raised and handled
+// inside the statement neither replaces nor ends it, and given back at the
+// statement's end (its ocEndTry at END) unless the statement leaves
+// something pending of its own, which then wins.  TRYP: the try blocks open
+// when the statement began; once fewer are open the statement was left
+// without reaching its end.
+struct TSavedJump {
+  const uint8_t* END = nullptr;
+  uint32_t CALLP = 0;
+  uint32_t TRYP = 0;
+  TINJUMP JUMP;
+};
+
 struct TCallRecord {
   const uint8_t* CALLEDFROM = nullptr;
   const uint8_t* CALLER = nullptr;  // the calling instruction (kq2 layout: its position names the call)
@@ -174,6 +189,7 @@ class TMachine {
   std::vector<TCallRecord> CALLSTACK;
   uint32_t CALLSTACKPOS = 0;
   TINJUMP INJUMP;
+  std::vector<TSavedJump> SAVEDJUMPS;  // innermost last
   // The instruction a frame opens with: the run's first one, then each
   // call's target until its first ocIncTry has run.
   const uint8_t* FRAMEENTRY;
@@ -313,6 +329,17 @@ class TMachine {
   void GrowVarStackBlock(uint32_t Size);
   void IncTryOpening(const uint8_t* Instr, uint32_t Sp);
   void HandleSafeJump();
+  // An ocIncTry at Instr with something pending: that goes aside until the
+  // statement's ocEndTry (see TSavedJump).
+  [[gnu::cold]] void SaveJumpForTry(const uint8_t* Instr);
+  // At the ocEndTry at Instr, with statements kept aside: true when it ends
+  // the innermost one and nothing new is pending, which then takes back
+  // what was put aside (the ocEndTry then goes on to the next instruction).
+  [[gnu::cold]] bool RestoreJumpAtEnd(const uint8_t* Instr);
+  // Drops what statements left without reaching their end had put aside.
+  void DropLeftJumps() {
+    while (!SAVEDJUMPS.empty() && SAVEDJUMPS.back().TRYP > TRYSTACKPOS) SAVEDJUMPS.pop_back();
+  }
   // Continues the pending exception: at the innermost handler, or raised
   // again from Self when no try block is open.
   void HandleException(const uint8_t* Self);
