@@ -278,6 +278,9 @@ EParserToken TZaroTokenizerBase::tempRollBack() {
 
 EParserToken TZaroTokenizerBase::EndOfDocument() {
   if (FPos > FLen) FPos = FLen;
+  // The end of the document is where it stands: an error found there (a
+  // missing "end", an unterminated comment) names that line and column.
+  if (FPos == FLen) FTokStart = FLen;
   FTokLine = FLine;
   FTokLineStart = FLineStart;
   return setTok(tk_NULL);
