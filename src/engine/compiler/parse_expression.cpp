@@ -519,7 +519,7 @@ void TExpressionParse::Operator(EOperator Op) {
   TDocPos at = Pos();
   PushOp(new TZaroTree_Operator(Op, FC, &at));
   if (Op == op_Dot) {
-    if (FIn.Next() != tk_Identifier) ZaroExceptionFmt("%s expected", {std::string(TokenName(tk_Identifier))});
+    if (FIn.Next() != tk_Identifier) ZaroExceptionFmt("%s expected", {std::string(TokenName(tk_Identifier))}, Pos());
     TDocPos fp = Pos();
     PushVar(new TZaroTree_Field(FIn.TokString(), FC, &fp));
   } else if (Op == op_Index) {
