@@ -217,6 +217,7 @@ void TMachine::HandleSafeJump() {
     if (const uintptr_t fin = t.JMPFINALLY(); fin != 0 && (!CHAINING || t.FRAME)) {
       // The jump stays pending: the finally part's ocEndTry continues it.
       CODE = reinterpret_cast<const uint8_t*>(fin);
+      DropLeftJumps();
       return;
     }
   }

@@ -337,6 +337,9 @@ class TMachine {
   // what was put aside (the ocEndTry then goes on to the next instruction).
   [[gnu::cold]] bool RestoreJumpAtEnd(const uint8_t* Instr);
   // Drops what statements left without reaching their end had put aside.
+  // Called wherever try blocks close other than by ocDecTry (which closes
+  // a statement's own block before its end is reached): the exception
+  // path and the safe jumps.
   void DropLeftJumps() {
     while (!SAVEDJUMPS.empty() && SAVEDJUMPS.back().TRYP > TRYSTACKPOS) SAVEDJUMPS.pop_back();
   }

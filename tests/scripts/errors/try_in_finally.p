@@ -121,6 +121,30 @@ begin
   end;
 end;
 
+{ An exit from inside the statement ends the routine and drops what was
+  in flight; the next call's statement finds nothing of it. }
+procedure ExitInside(leave: Boolean);
+begin
+  try
+    raise 'in flight';
+  finally
+    try
+      if leave then
+        Exit;
+    except
+      WriteLn('  not reached');
+    end;
+    WriteLn('  rest of the finally part');
+  end;
+end;
+
+procedure ExitThenNot;
+begin
+  ExitInside(True);
+  WriteLn('  first call returned');
+  ExitInside(False);
+end;
+
 procedure Run(const name: string; p: procedure);
 begin
   WriteLn(name);
@@ -145,4 +169,5 @@ begin
   Run('in a handler', @InHandler);
   Run('recursion', @DeepFour);
   Run('rounds', @Rounds);
+  Run('exit inside', @ExitThenNot);
 end.
