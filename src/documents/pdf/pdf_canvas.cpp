@@ -101,6 +101,9 @@ TPdfDoc* TPdfCanvas::GetDoc() const {
 void TPdfCanvas::Detach() {
   FPage = nullptr;
   FContents = nullptr;
+  // The document's fonts go with it: a width asked for before the next
+  // page sets a font finds none instead of a freed one.
+  FAttr.SetFont(nullptr);
 }
 
 void TPdfCanvas::SetPage(TPdfDictionary* APage) {

@@ -51,6 +51,8 @@ begin
   WriteLn('saved ', M.getSize > 0);
   D.FreeDoc;
   WriteLn('after FreeDoc');
+  { the canvas's font went with the document }
+  try W := C.TextWidth('abc'); except Report; end;
   try D.AddPage; except Report; end;
   C.Rectangle(0, 0, 1, 1);
   try C := D.getCanvas; except Report; end;
