@@ -22,6 +22,7 @@
      pcre2_match_context* x),                                                                             \
     (c, s, n, st, o, d, x))                                                                               \
   X(pcre2_get_ovector_count_8, (pcre2_match_data * d), (d))                                               \
+  X(pcre2_pattern_info_8, (const pcre2_code* c, uint32_t w, void* r), (c, w, r))                          \
   X(pcre2_get_ovector_pointer_8, (pcre2_match_data * d), (d))
 
 VANTREL_LAZY_LIBRARY(Pcre2Library, VANTREL_PCRE2_SONAME, VANTREL_PCRE2_ROUTINES)

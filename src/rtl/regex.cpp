@@ -72,6 +72,9 @@ void TRegExpr::Compile() {
     pcre2_set_depth_limit(ctx, kDepthLimit);
     FContext = ctx;
   }
+  uint32_t options = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &options);
+  FUtf = (options & PCRE2_UTF) != 0;
   FCode = code;
   FMatchData = data;
   FCompiled = true;
@@ -111,7 +114,13 @@ bool TRegExpr::ExecNext() {
   if (!FMatched) return false;
   const std::size_t start = static_cast<std::size_t>(FOffsets[0]);
   const std::size_t end = static_cast<std::size_t>(FOffsets[1]);
-  return SearchAt(end == start ? end + 1 : end);
+  if (end != start) return SearchAt(end);
+  // Past an empty match by one character: in UTF-8 mode a whole sequence
+  // (a start inside one is an error to the matcher).
+  std::size_t next = end + 1;
+  if (FUtf)
+    while (next < FInput.size() && (static_cast<uint8_t>(FInput[next]) & 0xC0) == 0x80) ++next;
+  return SearchAt(next);
 }
 
 bool TRegExpr::ExecPos(int64_t AOffset) {

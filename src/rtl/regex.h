@@ -63,6 +63,7 @@ class TRegExpr : public TObject {
   void* FMatchData = nullptr;  // pcre2_match_data_8
   void* FContext = nullptr;    // pcre2_match_context_8
   bool FCompiled = false;
+  bool FUtf = false;  // the pattern works on UTF-8 characters ((*UTF))
   bool FMatched = false;
   int FCount = 0;                // pairs set by the last match
   std::vector<int64_t> FOffsets;  // start, end pairs (-1 unset)
