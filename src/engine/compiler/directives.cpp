@@ -13,6 +13,7 @@
 
 #include "engine/base/exceptions.h"
 #include "rtl/console.h"
+#include "rtl/exceptions.h"
 #include "rtl/object.h"
 
 namespace vantrel {
@@ -521,6 +522,9 @@ void TDirectives::Include(TZaroTokenizerBase* Sender, const std::string& Argumen
       }
     }
     std::string expanded = ExpandFileName(name);
+    // A folder holds no text to include.
+    if (std::error_code ec; supplied == nullptr && std::filesystem::is_directory(expanded, ec))
+      ZaroExceptionFmt("File \"%s\" not found", {Argument}, pos);
     AddBaseDefine(Upper(std::filesystem::path(expanded).filename().string()));
     bool known = false;
     for (const std::string& s : FIncludes)
@@ -537,7 +541,12 @@ void TDirectives::Include(TZaroTokenizerBase* Sender, const std::string& Argumen
         above->Reset(false);
         t = above;
       } else {
-        t = new TZaroTokenizerFile(expanded);
+        try {
+          t = new TZaroTokenizerFile(expanded);
+        } catch (const EInOutError& e) {
+          // A file that cannot be read fails at the directive that names it.
+          ZaroExceptionFmt("%s: \"%s\"", {e.Message(), Argument}, pos);
+        }
         t->SetOptions(FHost.DirectiveOptions());
       }
     }
