@@ -1,5 +1,6 @@
 #include "host/server_program.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -26,6 +27,7 @@
 #include "host/session_registry.h"
 #include "net/generic_server.h"
 #include "rtl/console_keys.h"
+#include "rtl/convert.h"
 #include "rtl/exceptions.h"
 #include "rtl/object.h"
 #include "util/environment.h"
@@ -160,7 +162,12 @@ int ServerMainUnguarded(const std::string& OwnPath) {
   // empty, and so is its finalise step at the end.
 
   const TIniFile ini(conf);
-  const int count = ReadListenerCount(ini);
+  int count = ReadListenerCount(ini);
+  if (count > kMaxListeners) {
+    ServerPrint("Too many listeners: " + std::to_string(count));
+    ServerLog("too many listeners " + std::to_string(count), false);
+    count = 0;
+  }
   std::vector<TListener> listeners(static_cast<size_t>(count));
   int started = 0;
   for (int n = 1; n <= count; ++n) {
@@ -188,6 +195,13 @@ int ServerMainUnguarded(const std::string& OwnPath) {
     if (s.Port < 0 || s.Port > 65535) {
       ServerPrint("Invalid port " + s.PortText);
       ServerLog("invalid port " + s.PortText, false);
+      continue;
+    }
+    // A name or a malformed address would bind to some other address than
+    // the one meant (all of them, for a name).
+    if (!ValidListenerAddress(s.IpAddr)) {
+      ServerPrint("Invalid address " + s.IpAddr);
+      ServerLog("invalid address " + s.IpAddr, false);
       continue;
     }
     l.Server->StartInBackground(s.IpAddr.substr(0, 15), static_cast<uint16_t>(s.Port));
@@ -343,8 +357,16 @@ TListenerSettings ReadListenerSettings(const TIniFile& Ini, int N) {
   s.OnConnect = Ini.ReadString(section, "OnConnect", "");
   s.IpAddr = Ini.ReadString(section, "ipaddr", "0.0.0.0");
   s.PortText = Ini.ReadString(section, "port", "2874");
-  s.Port = Ini.ReadInteger(section, "port", 2874);
+  // A number of any size is that port (and refused when out of range);
+  // only text that is no number gives the default.
+  int64_t port = 0;
+  s.Port = TryStrToInt64(s.PortText, port) ? port : 2874;
   return s;
+}
+
+bool ValidListenerAddress(const std::string& IpAddr) {
+  in_addr a{};
+  return ::inet_pton(AF_INET, IpAddr.c_str(), &a) == 1;
 }
 
 int ReadListenerCount(const TIniFile& Ini) {

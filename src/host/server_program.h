@@ -34,11 +34,15 @@ struct TListenerSettings {
   std::string OnConnect;
   std::string IpAddr = "0.0.0.0";
   std::string PortText = "2874";  // as written, for the messages
-  int32_t Port = 2874;            // the integer read (2874 when no number)
+  int64_t Port = 2874;            // the integer read (2874 when no number)
 };
 TListenerSettings ReadListenerSettings(const TIniFile& Ini, int N);
 // Servers of [Listeners]; a negative count is 0.
 int ReadListenerCount(const TIniFile& Ini);
+// No more listeners than there are ports: a larger count starts none.
+inline constexpr int kMaxListeners = 65535;
+// The address a listener binds to: four dotted decimal numbers 0..255.
+bool ValidListenerAddress(const std::string& IpAddr);
 
 // An unsigned decimal thread id (the first line of the kill file).
 bool ParseThreadId(std::string_view Line, uint64_t& Tid);

@@ -5,6 +5,7 @@
 #include <openssl/crypto.h>
 
 #include "net/script_socket.h"
+#include "rtl/exceptions.h"
 #include "rtl/shortstring.h"
 #include "units/sockets_unit.h"
 
@@ -106,7 +107,13 @@ std::string SockLocalHostName(TQJSock&) { return GetLocalHostName(); }
 
 // Properties.
 int32_t SockHandleRead(TQJSock& S) { return S.Sock().SocketHandle; }
-void SockHandleWrite(TQJSock& S, int32_t V) { S.Sock().SocketHandle = V; }
+// The descriptor of a socket the script made.  A wrapper's socket (the
+// server's Session) belongs to the host, which closes the descriptor it
+// accepted: a script may not put another one in its place.
+void SockHandleWrite(TQJSock& S, int32_t V) {
+  if (S.PreCreated()) throw EPropReadOnly("SocketHandle of a socket the script did not open cannot be set");
+  S.Sock().SocketHandle = V;
+}
 bool SockUDPRead(TQJSock& S) { return S.Sock().IsUDPMode(); }
 void SockUDPWrite(TQJSock& S, bool V) { S.Sock().SetIsUDPMode(V); }
 bool SockKeepAliveRead(TQJSock& S) { return S.Sock().IsKeepAliveMode(); }

@@ -413,9 +413,12 @@ def case_two_listeners_at_once():
 
 def case_listener_settings():
     p1, p2 = free_port(), free_port()
-    conf_text = ("[Listeners]\nServers=3\n[Listener1]\nipaddr=127.0.0.1\nport=%d\nOnConnect=s.p\n"
+    # 4 and 5: a port past 32 bits is no default port, a name no address.
+    conf_text = ("[Listeners]\nServers=5\n[Listener1]\nipaddr=127.0.0.1\nport=%d\nOnConnect=s.p\n"
                  "[Listener2]\nipaddr=127.0.0.1\nport=70000\n[Listener3]\nipaddr=127.0.0.1\nport=%d\nOnConnect=s.p\n"
-                 % (p1, p1))
+                 "[Listener4]\nipaddr=127.0.0.1\nport=4294967297\nOnConnect=s.p\n"
+                 "[Listener5]\nipaddr=localhost\nport=%d\nOnConnect=s.p\n"
+                 % (p1, p1, p2))
     write("brelvox2.conf", conf_text)
     write("s.p", "begin Session.Writeln('served') end.")
     srv = Server()
@@ -430,11 +433,15 @@ def case_listener_settings():
                       "Starting Server Engine #2 on 127.0.0.1:70000", "Invalid port 70000",
                       "Starting Server Engine #3 on 127.0.0.1:%d" % p1,
                       "Failed to start in background, make sure port is not already in use!"], out)
-    check(out[-4:] == ["Stopping Server Engine #2", "Stopping Server Engine #3", "Shutdown complete.", ""], out)
+    check(out[5:9] == ["Starting Server Engine #4 on 127.0.0.1:4294967297", "Invalid port 4294967297",
+                       "Starting Server Engine #5 on localhost:%d" % p2, "Invalid address localhost"], out)
+    check(out[-4:] == ["Stopping Server Engine #4", "Stopping Server Engine #5", "Shutdown complete.", ""], out)
     msgs = log_messages(False)
     check("invalid port 70000" in msgs and "port in use %d" % p1 in msgs, msgs)
-    # Negative and missing counts start nothing.
-    for servers in ("Servers=-3\n", ""):
+    check("invalid port 4294967297" in msgs and "invalid address localhost" in msgs, msgs)
+    # Negative and missing counts start nothing; nor does a count of more
+    # listeners than there are ports, which is refused before any is made.
+    for servers in ("Servers=-3\n", "", "Servers=1000000000\n"):
         os.remove(os.path.join(WORK, "log"))
         write("brelvox2.conf", "[Listeners]\n" + servers)
         srv = Server()
@@ -445,8 +452,27 @@ def case_listener_settings():
                 time.sleep(0.05)
         finally:
             check(srv.stop(signal.SIGINT) == 0, "exit status")
-        check(srv.text() == "Shutdown complete.\n", srv.text())
+        refused = "Too many listeners: 1000000000\n" if "1000000000" in servers else ""
+        check(srv.text() == refused + "Shutdown complete.\n", srv.text())
         check(log_messages()[-1] == "Shutting down...", log_messages())
+
+
+def case_session_handle():
+    # The session's descriptor is the server's: a script cannot put another
+    # in its place (the server would close that one and leave the client's
+    # open).
+    port = free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "h.p"}],
+                {"h.p": "begin Session.Writeln('a'); "
+                        "try Session.setSocketHandle(1) except Session.Writeln(Exception.ClassName) end; "
+                        "WriteLn('console'); Session.Writeln('b') end."})
+    try:
+        first = session(port)
+        second = session(port)
+    finally:
+        check(srv.stop() == 0, "exit status")
+    check(first == b"a\r\nEPropReadOnly\r\nb\r\n" and second == first, (first, second))
+    check(srv.text().count("console\n") == 2 and srv.text().endswith("Shutdown complete.\n"), srv.text())
 
 
 def case_tls_session():
