@@ -842,10 +842,17 @@ std::string ReadWholeFile(const std::string& name) {
   return bytes;
 }
 
+// A UTF-8 byte order mark, as some editors put before the text, is no part
+// of the source.
+std::string WithoutByteOrderMark(std::string Bytes) {
+  if (Bytes.starts_with("\xEF\xBB\xBF")) Bytes.erase(0, 3);
+  return Bytes;
+}
+
 }  // namespace
 
 TZaroTokenizerFile::TZaroTokenizerFile(const std::string& AFileName)
-    : TZaroTokenizerString(NormalizeLines(ReadWholeFile(AFileName)), AFileName) {}
+    : TZaroTokenizerString(NormalizeLines(WithoutByteOrderMark(ReadWholeFile(AFileName))), AFileName) {}
 
 TZaroTokenizerFile::TZaroTokenizerFile(std::u16string_view AFileName)
     : TZaroTokenizerFile(Utf16ToUtf8String(AFileName)) {}
