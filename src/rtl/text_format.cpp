@@ -229,8 +229,29 @@ std::string Group(const std::string& digits) {
   return r;
 }
 
-// The number text of |value| for the section, and whether it is zero.
-std::string NumberText(const Section& s, Extended value, bool& isZero) {
+// |count| ten-thousandths (a Currency) rounded to a multiple of
+// 10^-decimals in decimal, an exact tie away from zero: FloatToFixedDigits'
+// result for the exact value, which a binary float may not hold (24.005).
+void CurrencyFixedDigits(int64_t count, int decimals, DecimalDigits& out) {
+  const uint64_t mag = count < 0 ? 0 - static_cast<uint64_t>(count) : static_cast<uint64_t>(count);
+  std::string digits;
+  if (decimals >= 4) {
+    digits = mag == 0 ? std::string() : std::to_string(mag) + std::string(static_cast<std::size_t>(decimals - 4), '0');
+  } else {
+    uint64_t unit = 1;
+    for (int i = decimals; i < 4; ++i) unit *= 10;
+    uint64_t q = mag / unit;
+    if (mag % unit >= unit - mag % unit) ++q;  // at or above half a unit
+    digits = q == 0 ? std::string() : std::to_string(q);
+  }
+  out.negative = count < 0;
+  out.exponent = static_cast<int>(digits.size()) - decimals - 1;
+  out.digits = std::move(digits);
+}
+
+// The number text of |value| for the section, and whether it is zero; a
+// Currency's own count, when given, stands for the value in fixed notation.
+std::string NumberText(const Section& s, Extended value, bool& isZero, const int64_t* currencyCount = nullptr) {
   std::string intPart, frac, exp;
   if (s.scientific) {
     const int sig = (s.intDigits > 0 ? s.intDigits : 1) + s.decDigits;
@@ -248,7 +269,10 @@ std::string NumberText(const Section& s, Extended value, bool& isZero) {
     exp = std::string(1, s.expChar) + (e < 0 ? "-" : (s.expPlus ? "+" : "")) + ed;
   } else {
     DecimalDigits d;
-    FloatToFixedDigits(value, s.decDigits, d);
+    if (currencyCount != nullptr)
+      CurrencyFixedDigits(*currencyCount, s.decDigits, d);
+    else
+      FloatToFixedDigits(value, s.decDigits, d);
     isZero = d.digits.empty();
     // d.digits runs from the first significant digit to the last decimal.
     const int intCount = isZero ? 0 : d.exponent + 1;
@@ -308,9 +332,10 @@ std::string Render(const Section& s, const std::string& number, bool negative) {
 
 }  // namespace
 
-std::string FormatFloat(std::string_view format, Extended value) {
-  if (const char* nf = NonFiniteText(value)) return nf;
-  if (format.empty()) return FloatToStrGeneral(value, 15);
+namespace {
+
+// FormatFloat's work; CurrencyCount, when given, is the exact value.
+std::string FormatNumber(std::string_view format, Extended value, const int64_t* currencyCount) {
   std::string_view sec[3];
   int count = 0;
   SplitSections(format, sec, count);
@@ -323,7 +348,7 @@ std::string FormatFloat(std::string_view format, Extended value) {
     useOwnSign = false;
   }
   bool isZero = false;
-  std::string number = NumberText(s, mag, isZero);
+  std::string number = NumberText(s, mag, isZero, currencyCount);
   if (isZero && count >= 3 && !sec[2].empty()) {
     const Section z = Analyse(sec[2]);
     bool dummy = false;
@@ -332,8 +357,21 @@ std::string FormatFloat(std::string_view format, Extended value) {
   return Render(s, number, negative && useOwnSign && !isZero);
 }
 
+}  // namespace
+
+std::string FormatFloat(std::string_view format, Extended value) {
+  if (const char* nf = NonFiniteText(value)) return nf;
+  if (format.empty()) return FloatToStrGeneral(value, 15);
+  return FormatNumber(format, value, nullptr);
+}
+
+// Rounded from the Currency's own decimal digits: 24.005 is exact there,
+// and rounds to 24.01 as it should, where its nearest binary float
+// (24.00499...) would give 24.00.
 std::string FormatCurr(std::string_view format, Currency value) {
-  return FormatFloat(format, static_cast<Extended>(value.count) / 10000.0L);
+  const Extended approx = static_cast<Extended>(value.count) / 10000.0L;
+  if (format.empty()) return FloatToStrGeneral(approx, 15);
+  return FormatNumber(format, approx, &value.count);
 }
 
 // ---- StrAlloc -------------------------------------------------------------------------

@@ -38,6 +38,22 @@ TEST(FormatFloat, SectionsPlaceholdersAndRounding) {
   };
   for (const Row& r : rows) EXPECT_EQ(FormatFloat(r.format, r.value), r.expected) << r.format << " " << (double)r.value;
   EXPECT_EQ(FormatCurr("0.00", Currency{15000}), "1.50");
+  // A Currency rounds from its own decimal digits, ties away from zero:
+  // 24.005 is exact there (its nearest binary float is 24.00499...).
+  struct CurrRow {
+    const char* format;
+    int64_t count;
+    const char* expected;
+  };
+  const CurrRow currRows[] = {
+      {"0.00", 240050, "24.01"},        {"0.00", -240050, "-24.01"},      {"0.00", 388850, "38.89"},
+      {"0.00", 240049, "24.00"},        {"0", 5000, "1"},                 {"0", 4999, "0"},
+      {"#,##0.00", 12345678905000, "1,234,567,890.50"}, {"0.000000", 1, "0.000100"},
+      {"0.00;(0.00);zero", -50, "(0.01)"}, {"0.00;(0.00);zero", -49, "zero"},
+      {"0.00", INT64_MIN, "-922337203685477.58"},
+  };
+  for (const CurrRow& r : currRows)
+    EXPECT_EQ(FormatCurr(r.format, Currency{r.count}), r.expected) << r.format << " " << r.count;
   EXPECT_EQ(FormatFloat("0.00", __builtin_nanl("")), "NaN");
 }
 
