@@ -534,6 +534,26 @@ TResVar TZaroTree_Invoke::AssignToStack(int32_t& Offset, const TResVar& AVar, co
   return dest;
 }
 
+void TZaroTree_Invoke::CompileArgument(int32_t& Offset, std::size_t I, const TZaroParameter& Par, TResVar& Into) {
+  TZaroTree_ExprBase* arg = FParams[I];
+  if (Par.ParType != zrtVar && Par.ParType != zrtOut) {
+    arg->CompileToTempVar(Offset, Into, 0);
+    return;
+  }
+  // Compiled as a place the callee writes to (its answers asked afresh).
+  struct TWriting {
+    TZaroTree_Invoke* self;
+    TZaroTree_ExprBase* arg;
+    ~TWriting() {
+      self->FWritingArg = nullptr;
+      arg->ClearCache();
+    }
+  } writing{this, arg};
+  FWritingArg = arg;
+  arg->ClearCache();
+  arg->CompileToTempVar(Offset, Into, 0);
+}
+
 TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M,
                                          std::vector<TResVar>& P) {
   TZaroCompilerBase* c = Compiler();
@@ -547,7 +567,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
       const bool byRef = IsByRefParameter(par.ParType);
       if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) {
         if (byRef || (par.VarType != nullptr && par.VarType->GetFinalization()))
-          FParams[i]->CompileToTempVar(Offset, P[i], 0);
+          CompileArgument(Offset, i, par, P[i]);
         else
           P[i] = GetStackVar(FParams[i], Offset);
       }
@@ -598,8 +618,7 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
   for (std::size_t i = 0; i < params.size(); ++i) {
     const TZaroParameter& par = params[i];
     const TDocPos at = ArgOrNode(i)->GetDocPos();
-    if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i]))
-      FParams[i]->CompileToTempVar(Offset, P[i], 0);
+    if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) CompileArgument(Offset, i, par, P[i]);
     if (P[i].MemPos() == mpStack || P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
       ZaroException("Cannot invoke identifier5", at);
     if ((par.ParType == zrtVar || par.ParType == zrtOut) && !P[i].GetWriteable())

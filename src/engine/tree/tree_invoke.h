@@ -31,6 +31,10 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   TZaroTree_ExprBase* Expr() const { return FExpr; }
   TZaroTree_ExprBase* RealIdent() const { return FRealIdent; }
   const std::vector<TZaroTree_ExprBase*>& Params() const { return FParams; }
+  // Whether N is the argument being compiled for a var or out parameter
+  // (typed or not): the callee may write through it, so an indexed string
+  // there is made unique first, as an assignment's target is.
+  bool WritesArgument(const TZaroTree_Base* N) const { return N != nullptr && N == FWritingArg; }
   virtual void SetExpr(TZaroTree_ExprBase* Node);
   virtual void SetRealIdent(TZaroTree_ExprBase* Node);
   virtual TZaroTree_ExprBase* getRealIdent(TZaroType* ExpectType);
@@ -56,6 +60,9 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   using TZaroTree_Base::Compile;
 
  private:
+  TZaroTree_Base* FWritingArg = nullptr;
+  // Compiles argument I for parameter Par into Into.
+  void CompileArgument(int32_t& Offset, std::size_t I, const TZaroParameter& Par, TResVar& Into);
   bool IsCast();
   TZaroType* CastType();
   TZaroGlobalVar* EvaluateCast();

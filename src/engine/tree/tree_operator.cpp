@@ -141,10 +141,13 @@ bool TZaroTree_Operator::IsAssigning() {
     bool r = false;
     auto* p = FastCast<TZaroTree_Operator>(Parent());
     if (p != nullptr && !IsEmpty(p)) {
+      // The operand of "@" is written through the address it gives.
       if (p->FLeft == this)
-        r = IsAssignmentOp(p->FOperatorType);
+        r = IsAssignmentOp(p->FOperatorType) || p->FOperatorType == op_Addr;
       else
         r = p->IsAssigning();
+    } else if (auto* call = FastCast<TZaroTree_Invoke>(Parent())) {
+      r = call->WritesArgument(this);
     }
     FAssigning = r ? bTrue : bFalse;
   }
