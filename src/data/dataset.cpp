@@ -543,7 +543,9 @@ int32_t TDataSet::MoveBy(int32_t Distance) {
   if (Distance == 0) return 0;
   DoBeforeScroll();
   int32_t moved = 0;
-  if (Distance > 0) {
+  // No move past the end already reached: on an empty set both ends stay
+  // reached, so a "while not EOF" loop after a Prior runs no round.
+  if (Distance > 0 && !FEOF) {
     FBOF = false;
     while (Distance > 0) {
       if (FActiveRecord < FRecordCount - 1) {
@@ -557,7 +559,7 @@ int32_t TDataSet::MoveBy(int32_t Distance) {
       ++moved;
       --Distance;
     }
-  } else {
+  } else if (Distance < 0 && !FBOF) {
     FEOF = false;
     while (Distance < 0) {
       if (FActiveRecord > 0) {
