@@ -769,6 +769,26 @@ TResVar TZaroTree_For::CompileForIn(int32_t& Offset) {
     upper.Spill(1);
   };
   try {
+    // A string or dynamic array is held by a reference of the loop's own,
+    // as the loop found it: a body that resizes or replaces the variable
+    // leaves the elements still to come where they were.
+    if (Container.VarType->GetFinalization()) {
+      TResVar own = TResVar::New(c->GetTempVar(Container.VarType, 1)).IncLock(1);
+      auto* assign = new TZaroTree_Operator(op_Assign, this);
+      try {
+        assign->SetLeft(new TZaroTree_ResVar(own.IncLock(1), this));
+        assign->SetRight(new TZaroTree_ResVar(Container.IncLock(1), this));
+        TResVar x = assign->Compile(Offset);
+        x.Spill(1);
+      } catch (...) {
+        delete assign;
+        own.Spill(2);
+        throw;
+      }
+      delete assign;
+      Container.Spill(1);
+      Container = own;
+    }
     auto bound = [&](bool AHigh) {
       TResVar b = TResVar::New(c->GetTempVar(ltInt64, 1)).IncLock(1);
       TZaroTree_ExprBase* lh = RequireMaker(TTreeFactory::NewLowHigh)(
