@@ -17,6 +17,7 @@
   X(SSL_CTX_set_verify, (SSL_CTX * c, int m, SSL_verify_cb cb), (c, m, cb))                       \
   X(SSL_CTX_load_verify_locations, (SSL_CTX * c, const char* f, const char* p), (c, f, p))        \
   X(SSL_CTX_set_default_passwd_cb_userdata, (SSL_CTX * c, void* u), (c, u))                       \
+  X(SSL_CTX_set_default_passwd_cb, (SSL_CTX * c, pem_password_cb * f), (c, f))                      \
   X(SSL_CTX_use_certificate_file, (SSL_CTX * c, const char* f, int t), (c, f, t))                 \
   X(SSL_CTX_use_PrivateKey_file, (SSL_CTX * c, const char* f, int t), (c, f, t))                  \
   X(SSL_new, (SSL_CTX * c), (c))                                                                  \

@@ -159,7 +159,17 @@ bool TWKQJSock::EnableEncryption(TWKQJHandShakeMode HandShakeMode, TWKQJCryptoLe
       SSL_CTX_use_certificate_file(ctx, PublicCert_PathFileName.c_str(), pub_type) != 1)
     return refuse(-8);
   std::string password = PrivateCert_Password;
-  if (!password.empty()) SSL_CTX_set_default_passwd_cb_userdata(ctx, password.data());
+  // The pass phrase of an encrypted key is the one given, or none: never a
+  // prompt on the terminal, which would hold the caller (a server's session)
+  // until someone types.
+  SSL_CTX_set_default_passwd_cb(ctx, [](char* Buf, int Size, int, void* Data) -> int {
+    const auto* given = static_cast<const std::string*>(Data);
+    if (given == nullptr || given->empty() || Size <= 0) return 0;
+    const int n = static_cast<int>(std::min(given->size(), static_cast<std::size_t>(Size)));
+    std::memcpy(Buf, given->data(), static_cast<std::size_t>(n));
+    return n;
+  });
+  SSL_CTX_set_default_passwd_cb_userdata(ctx, &password);
   if (!PrivateCert_PathFileName.empty() &&
       SSL_CTX_use_PrivateKey_file(ctx, PrivateCert_PathFileName.c_str(), key_type) != 1)
     return refuse(-7);

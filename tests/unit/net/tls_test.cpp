@@ -229,6 +229,8 @@ TEST(TlsSetup, Failures) {
   } cases[] = {
       {"certificate missing", hsAsServer, "", "", certs.Path("missing.crt"), certs.Path("s1.key"), "", -8},
       {"wrong pass phrase", hsAsServer, "", "", certs.Path("enc.crt"), certs.Path("enc.key"), "wrong", -7},
+      // No pass phrase given: refused, never asked for on the terminal.
+      {"no pass phrase", hsAsServer, "", "", certs.Path("enc.crt"), certs.Path("enc.key"), "", -7},
       {"CA list missing", hsAsClient, "", certs.Path("missing-ca.crt"), "", "", "", -1},
       {"refused cipher list", hsAsClient, "NO-SUCH-CIPHER", "", "", "", "", -10},
   };
