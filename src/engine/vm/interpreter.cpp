@@ -207,6 +207,39 @@ bool TMachine::RestoreJumpAtEnd(const uint8_t* Instr) {
   return true;
 }
 
+bool TMachine::GotoIntoRoutine(const uint8_t* Instr, TCodePos Target) {
+  if (!ROUTINERANGESREAD) {
+    ROUTINERANGESREAD = true;
+    // A routine's code is skipped by the ocJmpR before it: the jump passes
+    // from the routine's first instruction (its frame's ocIncTry) to just
+    // past its return (ocDecCall_EndTry).
+    const std::size_t jmpLen = InstructionLength(ocJmpR);
+    const std::size_t retLen = InstructionLength(ocDecCall_EndTry);
+    for (std::size_t at = 0; at + 4 <= CODELEN;) {
+      const uint32_t op = VmLoad<uint32_t>(CODEBASE + at);
+      if (op > kLastOpcode) break;
+      const std::size_t len = InstructionLength(static_cast<opCode>(op));
+      if (op == ocJmpR && at + len <= CODELEN) {
+        const int64_t dist = VmLoad<TCodeOffset>(CODEBASE + at + OCSIZE);
+        const std::size_t start = at + jmpLen;
+        if (dist > 0 && at + static_cast<std::size_t>(dist) <= CODELEN) {
+          const std::size_t end = at + static_cast<std::size_t>(dist);
+          if (start + 4 <= CODELEN && VmLoad<uint32_t>(CODEBASE + start) == ocIncTry && end >= start + retLen &&
+              VmLoad<uint32_t>(CODEBASE + end - retLen) == ocDecCall_EndTry)
+            ROUTINERANGES.emplace_back(start, end);
+        }
+      }
+      at += len;
+    }
+  }
+  const std::size_t from = static_cast<std::size_t>(Instr - CODEBASE);
+  // The innermost routine holding the target must hold the Goto too.
+  const std::pair<std::size_t, std::size_t>* inner = nullptr;
+  for (const auto& r : ROUTINERANGES)
+    if (Target >= r.first && Target < r.second && (inner == nullptr || r.first >= inner->first)) inner = &r;
+  return inner != nullptr && !(from >= inner->first && from < inner->second);
+}
+
 void TMachine::HandleSafeJump() {
   uintptr_t target = INJUMP.JUMPSAFE;
   bool isEnd = target == EndTarget();

@@ -190,6 +190,10 @@ class TMachine {
   uint32_t CALLSTACKPOS = 0;
   TINJUMP INJUMP;
   std::vector<TSavedJump> SAVEDJUMPS;  // innermost last
+  // The code ranges of the script's routines (from each routine's first
+  // instruction to past its return), found on the first Goto.
+  std::vector<std::pair<std::size_t, std::size_t>> ROUTINERANGES;
+  bool ROUTINERANGESREAD = false;
   // The instruction a frame opens with: the run's first one, then each
   // call's target until its first ocIncTry has run.
   const uint8_t* FRAMEENTRY;
@@ -336,6 +340,10 @@ class TMachine {
   // the innermost one and nothing new is pending, which then takes back
   // what was put aside (the ocEndTry then goes on to the next instruction).
   [[gnu::cold]] bool RestoreJumpAtEnd(const uint8_t* Instr);
+  // A Goto from Instr to code position Target lands in a routine whose code
+  // does not hold the Goto (into its body, or at its first instruction):
+  // the routine would run without its frame.
+  [[gnu::cold]] bool GotoIntoRoutine(const uint8_t* Instr, TCodePos Target);
   // Drops what statements left without reaching their end had put aside.
   // Called wherever try blocks close other than by ocDecTry (which closes
   // a statement's own block before its end is reached): the exception
