@@ -769,44 +769,35 @@ TResVar TZaroTree_For::CompileForIn(int32_t& Offset) {
     upper.Spill(1);
   };
   try {
+    // A new temporary of type T (one lock of its own) assigned Value.
+    auto assigned = [&](auto T, TZaroTree_ExprBase* Value) {
+      TResVar v = TResVar::New(c->GetTempVar(T, 1)).IncLock(1);
+      auto* assign = new TZaroTree_Operator(op_Assign, this);
+      try {
+        assign->SetLeft(new TZaroTree_ResVar(v.IncLock(1), this));
+        assign->SetRight(Value);
+        TResVar x = assign->Compile(Offset);
+        x.Spill(1);
+      } catch (...) {
+        delete assign;
+        v.Spill(2);
+        throw;
+      }
+      delete assign;
+      return v;
+    };
     // A string or dynamic array is held by a reference of the loop's own,
     // as the loop found it: a body that resizes or replaces the variable
     // leaves the elements still to come where they were.
     if (Container.VarType->GetFinalization()) {
-      TResVar own = TResVar::New(c->GetTempVar(Container.VarType, 1)).IncLock(1);
-      auto* assign = new TZaroTree_Operator(op_Assign, this);
-      try {
-        assign->SetLeft(new TZaroTree_ResVar(own.IncLock(1), this));
-        assign->SetRight(new TZaroTree_ResVar(Container.IncLock(1), this));
-        TResVar x = assign->Compile(Offset);
-        x.Spill(1);
-      } catch (...) {
-        delete assign;
-        own.Spill(2);
-        throw;
-      }
-      delete assign;
+      TResVar own = assigned(Container.VarType, new TZaroTree_ResVar(Container.IncLock(1), this));
       Container.Spill(1);
       Container = own;
     }
     auto bound = [&](bool AHigh) {
-      TResVar b = TResVar::New(c->GetTempVar(ltInt64, 1)).IncLock(1);
       TZaroTree_ExprBase* lh = RequireMaker(TTreeFactory::NewLowHigh)(
           AHigh, new TZaroTree_ResVar(Container.IncLock(1), this), this);
-      auto* folded = static_cast<TZaroTree_ExprBase*>(lh->FoldConstants(true));
-      auto* assign = new TZaroTree_Operator(op_Assign, this);
-      try {
-        assign->SetLeft(new TZaroTree_ResVar(b.IncLock(1), this));
-        assign->SetRight(folded);
-        TResVar x = assign->Compile(Offset);
-        x.Spill(1);
-      } catch (...) {
-        delete assign;
-        b.Spill(2);
-        throw;
-      }
-      delete assign;
-      return b;
+      return assigned(ltInt64, static_cast<TZaroTree_ExprBase*>(lh->FoldConstants(true)));
     };
     lower = bound(false);
     upper = bound(true);
