@@ -154,7 +154,12 @@ void AppendXmlAttributeText(std::string& Out, std::string_view Value) {
     if (b >= 0x80) {
       const Utf8Char c = DecodeUtf8Char(Value.substr(i));
       if (c.valid) {
-        Out.append(Value.data() + i, c.size);
+        // U+FFFE and U+FFFF are no XML characters: replaced as the control
+        // characters are.
+        if (c.code_point == 0xFFFE || c.code_point == 0xFFFF)
+          Out.push_back('?');
+        else
+          Out.append(Value.data() + i, c.size);
         i += c.size;
       } else {
         AppendCharRef(Out, b);

@@ -34,6 +34,8 @@ const std::vector<ValueCase>& ValueCases() {
       {"\x01\x08\x0B\x1F", "????", "????"},
       {std::string("ab\0cd", 5), "ab", "ab"},
       {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
+      // U+FFFE and U+FFFF, which XML does not allow, and U+FFFD, which it does
+      {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c\xEF\xBF\xBD", "a?b?c\xEF\xBF\xBD", "a?b?c\xEF\xBF\xBD"},
       {"\xE9", "&#233;", "\xC3\xA9"},
       {"a\xE2\x82z", "a&#226;&#130;z", "a\xC3\xA2\xC2\x82z"},
       {Repeat("\xC3\xA9", 300), Repeat("\xC3\xA9", 127), Repeat("\xC3\xA9", 127)},
