@@ -1,6 +1,5 @@
 #include "host/server_program.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -26,6 +25,7 @@
 #include "host/server_session.h"
 #include "host/session_registry.h"
 #include "net/generic_server.h"
+#include "net/socket.h"
 #include "rtl/console_keys.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
@@ -199,7 +199,7 @@ int ServerMainUnguarded(const std::string& OwnPath) {
     }
     // A name or a malformed address would bind to some other address than
     // the one meant (all of them, for a name).
-    if (!ValidListenerAddress(s.IpAddr)) {
+    if (!IsDottedAddress(s.IpAddr)) {
       ServerPrint("Invalid address " + s.IpAddr);
       ServerLog("invalid address " + s.IpAddr, false);
       continue;
@@ -362,11 +362,6 @@ TListenerSettings ReadListenerSettings(const TIniFile& Ini, int N) {
   int64_t port = 0;
   s.Port = TryStrToInt64(s.PortText, port) ? port : 2874;
   return s;
-}
-
-bool ValidListenerAddress(const std::string& IpAddr) {
-  in_addr a{};
-  return ::inet_pton(AF_INET, IpAddr.c_str(), &a) == 1;
 }
 
 int ReadListenerCount(const TIniFile& Ini) {

@@ -41,8 +41,6 @@ TListenerSettings ReadListenerSettings(const TIniFile& Ini, int N);
 int ReadListenerCount(const TIniFile& Ini);
 // No more listeners than there are ports: a larger count starts none.
 inline constexpr int kMaxListeners = 65535;
-// The address a listener binds to: four dotted decimal numbers 0..255.
-bool ValidListenerAddress(const std::string& IpAddr);
 
 // An unsigned decimal thread id (the first line of the kill file).
 bool ParseThreadId(std::string_view Line, uint64_t& Tid);

@@ -506,6 +506,11 @@ std::string TWKQJSock::GetLocalIPAddr() {
 
 // ---- status texts ----
 
+bool IsDottedAddress(const std::string& Text) {
+  in_addr a{};
+  return ::inet_pton(AF_INET, Text.c_str(), &a) == 1;
+}
+
 std::string GetSocketErrorDescription(int32_t ErrorCode) {
   switch (ErrorCode) {
 #define X(code, text) \

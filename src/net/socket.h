@@ -300,6 +300,8 @@ std::string GetIPAddressByHost(const std::string& Host, int32_t Which);
 std::string GetHostByIPAddress(const std::string& IPAddress, int32_t Which);
 std::string GetLocalHostName();
 std::string GetSocketErrorDescription(int32_t ErrorCode);
+// Whether Text is an IPv4 address in four dotted decimal numbers 0..255.
+bool IsDottedAddress(const std::string& Text);
 void SetReceiveBuffer(int32_t SocketHandle, int32_t WantedSize, int32_t& ErrorCode);
 int32_t GetReceiveBuffer(int32_t SocketHandle, int32_t& ErrorCode);
 int32_t GetSockStatusInt(int32_t SocketHandle, int32_t SO_Flag, int32_t& ErrorCode);

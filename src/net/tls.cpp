@@ -48,11 +48,6 @@ int VersionOf(TWKQJCryptoLevels level) {
   }
 }
 
-bool IsDottedAddress(const std::string& text) {
-  in_addr a{};
-  return ::inet_pton(AF_INET, text.c_str(), &a) == 1;
-}
-
 std::string OneLine(X509_NAME* name) {
   if (!name) return std::string();
   char buf[1024] = {};

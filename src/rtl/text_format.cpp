@@ -334,8 +334,10 @@ std::string Render(const Section& s, const std::string& number, bool negative) {
 
 namespace {
 
-// FormatFloat's work; CurrencyCount, when given, is the exact value.
+// FormatFloat's work on a finite value; CurrencyCount, when given, is the
+// exact value.
 std::string FormatNumber(std::string_view format, Extended value, const int64_t* currencyCount) {
+  if (format.empty()) return FloatToStrGeneral(value, 15);
   std::string_view sec[3];
   int count = 0;
   SplitSections(format, sec, count);
@@ -361,7 +363,6 @@ std::string FormatNumber(std::string_view format, Extended value, const int64_t*
 
 std::string FormatFloat(std::string_view format, Extended value) {
   if (const char* nf = NonFiniteText(value)) return nf;
-  if (format.empty()) return FloatToStrGeneral(value, 15);
   return FormatNumber(format, value, nullptr);
 }
 
@@ -369,9 +370,7 @@ std::string FormatFloat(std::string_view format, Extended value) {
 // and rounds to 24.01 as it should, where its nearest binary float
 // (24.00499...) would give 24.00.
 std::string FormatCurr(std::string_view format, Currency value) {
-  const Extended approx = static_cast<Extended>(value.count) / 10000.0L;
-  if (format.empty()) return FloatToStrGeneral(approx, 15);
-  return FormatNumber(format, approx, &value.count);
+  return FormatNumber(format, static_cast<Extended>(value.count) / 10000.0L, &value.count);
 }
 
 // ---- StrAlloc -------------------------------------------------------------------------

@@ -161,21 +161,18 @@ void TMachine::SaveJumpForTry(const uint8_t* Instr) {
   // in it (each opens with an ocIncTry and ends with one ocEndTry).
   const uint8_t* end = nullptr;
   uint32_t depth = 0;
-  for (std::size_t at = static_cast<std::size_t>(Instr - CODEBASE) + OCSIZE + TOC_IncTry.size;
-       at + 4 <= CODELEN;) {
-    const uint32_t op = VmLoad<uint32_t>(CODEBASE + at);
-    if (op > kLastOpcode) break;
-    if (op == ocIncTry) {
+  WalkCode(static_cast<std::size_t>(Instr - CODEBASE) + OCSIZE + TOC_IncTry.size, [&](std::size_t At, uint32_t Op) {
+    if (Op == ocIncTry) {
       ++depth;
-    } else if (op == ocEndTry || op == ocDecCall_EndTry) {
+    } else if (Op == ocEndTry || Op == ocDecCall_EndTry) {
       if (depth == 0) {
-        if (op == ocEndTry) end = CODEBASE + at;
-        break;
+        if (Op == ocEndTry) end = CODEBASE + At;
+        return false;
       }
       --depth;
     }
-    at += InstructionLength(static_cast<opCode>(op));
-  }
+    return true;
+  });
   if (end == nullptr) return;  // no end of its own: the statement runs as the machine always ran it
   SAVEDJUMPS.push_back({end, CALLSTACKPOS, TRYSTACKPOS, std::move(INJUMP)});
   INJUMP = TINJUMP{};
@@ -215,22 +212,18 @@ bool TMachine::GotoIntoRoutine(const uint8_t* Instr, TCodePos Target) {
     // past its return (ocDecCall_EndTry).
     const std::size_t jmpLen = InstructionLength(ocJmpR);
     const std::size_t retLen = InstructionLength(ocDecCall_EndTry);
-    for (std::size_t at = 0; at + 4 <= CODELEN;) {
-      const uint32_t op = VmLoad<uint32_t>(CODEBASE + at);
-      if (op > kLastOpcode) break;
-      const std::size_t len = InstructionLength(static_cast<opCode>(op));
-      if (op == ocJmpR && at + len <= CODELEN) {
-        const int64_t dist = VmLoad<TCodeOffset>(CODEBASE + at + OCSIZE);
-        const std::size_t start = at + jmpLen;
-        if (dist > 0 && at + static_cast<std::size_t>(dist) <= CODELEN) {
-          const std::size_t end = at + static_cast<std::size_t>(dist);
-          if (start + 4 <= CODELEN && VmLoad<uint32_t>(CODEBASE + start) == ocIncTry && end >= start + retLen &&
-              VmLoad<uint32_t>(CODEBASE + end - retLen) == ocDecCall_EndTry)
-            ROUTINERANGES.emplace_back(start, end);
-        }
+    WalkCode(0, [&](std::size_t At, uint32_t Op) {
+      if (Op != ocJmpR) return true;
+      const int64_t dist = VmLoad<TCodeOffset>(CODEBASE + At + OCSIZE);
+      const std::size_t start = At + jmpLen;
+      if (dist > 0 && At + static_cast<std::size_t>(dist) <= CODELEN) {
+        const std::size_t end = At + static_cast<std::size_t>(dist);
+        if (start + 4 <= CODELEN && VmLoad<uint32_t>(CODEBASE + start) == ocIncTry && end >= start + retLen &&
+            VmLoad<uint32_t>(CODEBASE + end - retLen) == ocDecCall_EndTry)
+          ROUTINERANGES.emplace_back(start, end);
       }
-      at += len;
-    }
+      return true;
+    });
   }
   const std::size_t from = static_cast<std::size_t>(Instr - CODEBASE);
   // The innermost routine holding the target must hold the Goto too.

@@ -344,6 +344,19 @@ class TMachine {
   // does not hold the Goto (into its body, or at its first instruction):
   // the routine would run without its frame.
   [[gnu::cold]] bool GotoIntoRoutine(const uint8_t* Instr, TCodePos Target);
+  // Visit(position, opcode) for each whole instruction from code position
+  // From on, in order, until Visit returns false, an unknown opcode or the
+  // end of the code.
+  template <typename F>
+  void WalkCode(std::size_t From, F&& Visit) const {
+    for (std::size_t at = From; at + 4 <= CODELEN;) {
+      const uint32_t op = VmLoad<uint32_t>(CODEBASE + at);
+      if (op > kLastOpcode) return;
+      const std::size_t len = InstructionLength(static_cast<opCode>(op));
+      if (CODELEN - at < len || !Visit(at, op)) return;
+      at += len;
+    }
+  }
   // Drops what statements left without reaching their end had put aside.
   // Called wherever try blocks close other than by ocDecTry (which closes
   // a statement's own block before its end is reached): the exception
