@@ -41,9 +41,9 @@ geomean_rows() {
     { for (i = 1; i <= n; i++) if ($c[i] ~ /^[0-9.]+$/ && $c[i] > 0) { s[i] += log($c[i]); k[i]++ } }
     END {
       printf "%-10s", "geomean"
-      for (col = 2; col <= c[n]; col++) {
+      for (f = 2; f <= c[n]; f++) {
         v = ""
-        for (i = 1; i <= n; i++) if (c[i] == col) v = (k[i] ? sprintf("%.2f", exp(s[i] / k[i])) : "-")
+        for (i = 1; i <= n; i++) if (c[i] == f) v = (k[i] ? sprintf("%.2f", exp(s[i] / k[i])) : "-")
         printf " %12s", v
       }
       printf "\n"
