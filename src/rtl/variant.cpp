@@ -59,8 +59,10 @@ void SetVariantOwnerHooks(const VariantOwnerHooks& hooks) { g_hooks = hooks; }
 namespace variant_detail {
 
 bool IsForeignManaged(uint16_t code) noexcept {
-  if (code & VarByRef) return false;  // a reference owns nothing
+  // An array and a reference to one share the array's descriptor, which
+  // counts them; any other reference owns nothing.
   if (code & VarArray) return true;
+  if (code & VarByRef) return false;
   uint16_t base = code & VarTypeMask;
   return base == VarDispatch || base == VarUnknown || base >= VarFirstCustom ||
          (code & ~(VarTypeMask | VarArray | VarByRef)) != 0;

@@ -85,7 +85,7 @@ TVarArrayDescriptor* NewDescriptor(uint16_t type, int32_t dims, const TVarArrayB
   }
   const uint32_t size = VarArrayElementSize(type);
   if (count > (int64_t{1} << 40) / size) Fail("Variant array too large");
-  auto* d = new TVarArrayDescriptor{dims, type, size, 0, new TVarArrayBound[static_cast<std::size_t>(dims)], nullptr, count};
+  auto* d = new TVarArrayDescriptor{dims, type, size, 0, 1, new TVarArrayBound[static_cast<std::size_t>(dims)], nullptr, count};
   std::memcpy(d->Bounds, bounds, sizeof(TVarArrayBound) * static_cast<std::size_t>(dims));
   d->Data = std::calloc(static_cast<std::size_t>(count > 0 ? count : 1), size);
   if (d->Data == nullptr) {
@@ -123,13 +123,21 @@ TVarArrayDescriptor* CopyDescriptor(const TVarArrayDescriptor* d) {
   return c;
 }
 
+// Drops one holder of D, freeing it with the last.
+void Release(TVarArrayDescriptor* d) noexcept {
+  if (d != nullptr && --d->Holders == 0) FreeDescriptor(d);
+}
+
 void HookClear(Variant& v) {
-  if (IsArray(v.VType) && !(v.VType & VarByRef)) FreeDescriptor(static_cast<TVarArrayDescriptor*>(v.VPointer));
+  if (IsArray(v.VType)) Release(static_cast<TVarArrayDescriptor*>(v.VPointer));
 }
 void HookCopy(Variant& dest, const Variant& src) {
   if (IsArray(src.VType) && !(src.VType & VarByRef)) {
     dest.VType = src.VType;
     dest.VPointer = CopyDescriptor(static_cast<const TVarArrayDescriptor*>(src.VPointer));
+  } else if (IsArray(src.VType)) {
+    dest = src;  // another reference to the same array
+    if (auto* d = static_cast<TVarArrayDescriptor*>(src.VPointer)) ++d->Holders;
   } else {
     dest = src;  // interfaces and custom codes: bit for bit, as without hooks
   }
@@ -285,14 +293,14 @@ void VarArrayRedim(void* v, int64_t HighBound) {
 
 void* VarArrayLock(const void* v) {
   TVarArrayDescriptor* d = VarArrayDescriptorOf(v);
-  ++d->LockCount;
+  if (d->LockCount++ == 0) ++d->Holders;  // the data outlives the variant while locked
   return d->Data;
 }
 
 void VarArrayUnlock(const void* v) {
   TVarArrayDescriptor* d = VarArrayDescriptorOf(v);
   if (d->LockCount <= 0) Fail("Variant array is not locked");
-  --d->LockCount;
+  if (--d->LockCount == 0) Release(d);
 }
 
 void VarArrayRef(void* dest, const void* v) {
@@ -300,6 +308,7 @@ void VarArrayRef(void* dest, const void* v) {
   Variant r{};
   r.VType = static_cast<uint16_t>(VarType(v) | VarByRef);
   r.VPointer = d;
+  ++d->Holders;
   VarClear(dest);
   std::memcpy(dest, &r, sizeof r);
 }

@@ -5,8 +5,11 @@
 // out plain data.  Copying such a variant copies the array (elements by
 // their own rules), clearing it frees the array and its elements; both are
 // installed into the value layer's owner hooks the first time an array is
-// made.  A VarByRef array variant points at another variant's descriptor
-// and never frees it.
+// made.  A VarByRef array variant points at another variant's descriptor;
+// the descriptor counts the variants that point at it (the array's own and
+// its references) and a lock, and lives until the last of them is gone, so
+// that a reference that outlives its array, or a pointer from
+// VarArrayLock, never reaches freed memory.
 //
 // Errors are EVariantError: an odd or empty bound list, an invalid element
 // type, an element count that overflows, an index out of range, a wrong
@@ -31,6 +34,7 @@ struct TVarArrayDescriptor {
   uint16_t ElementType;
   uint32_t ElementSize;
   int32_t LockCount;
+  int32_t Holders;         // variants pointing here, plus one while locked
   TVarArrayBound* Bounds;  // DimCount entries
   void* Data;              // element data, zero-filled when made
   int64_t ElementCount;
