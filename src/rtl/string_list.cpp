@@ -339,11 +339,14 @@ std::string TStrings::ValueFromIndex(int64_t Index) const {
   return eq == std::string::npos ? std::string() : line.substr(eq + 1);
 }
 
+// As Values: an empty value deletes the line; otherwise the line becomes
+// its name (empty for a line without '=') and the value.
 void TStrings::SetValueFromIndex(int64_t Index, std::string_view Value) {
-  const std::string line = Get(Index);
-  const std::size_t eq = line.find('=');
-  const std::string name = eq == std::string::npos ? line : line.substr(0, eq);
-  Put(Index, name + "=" + std::string(Value));
+  if (Value.empty()) {
+    Delete(Index);
+    return;
+  }
+  Put(Index, Names(Index) + "=" + std::string(Value));
 }
 
 int TStrings::CompareStrings(std::string_view A, std::string_view B) const { return CompareTextAscii(A, B); }
@@ -643,8 +646,10 @@ void TStringList::Sort() {
   Changed();
 }
 
+// A sorted list keeps its own order: sorting it by another is left undone,
+// as is the order of a compare function that made the list sorted.
 void TStringList::CustomSort(const TCompare& Compare) {
-  if (!Changing()) return;
+  if (FSorted || !Changing()) return;
   bool alive = true;
   const std::vector<int32_t> order = SortedOrder(FItems.size(), [&](int32_t a, int32_t b) {
     if (!alive) return 0;
@@ -653,7 +658,7 @@ void TStringList::CustomSort(const TCompare& Compare) {
     return r;
   });
   if (!alive) return;  // the compare function freed the list
-  ApplyOrder(order);
+  if (!FSorted) ApplyOrder(order);
   Changed();
 }
 

@@ -315,9 +315,14 @@ bool TMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
     CODE = kVmEndMarker;
     return true;
   }
-  if (E != INJUMP.OBJ) INJUMP.POS = kInstructionPositions ? UserInstruction(CODE) : nullptr;
+  const uint8_t* at = kInstructionPositions ? UserInstruction(CODE) : CODE;
+  if (NESTEDFAULT) {
+    if (E == NESTEDFAULT) at = NESTEDFAULTAT;
+    NESTEDFAULT = nullptr;
+  }
+  if (E != INJUMP.OBJ) INJUMP.POS = kInstructionPositions ? at : nullptr;
   INJUMP.OBJ = E;  // an older, different pending exception is destroyed
-  RecordFacts(Ex, kInstructionPositions ? UserInstruction(CODE) : CODE);
+  RecordFacts(Ex, at);
   if (TRYSTACKPOS > 0) {
     --TRYSTACKPOS;
     DropLeftJumps();
@@ -738,7 +743,13 @@ void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void*
   nested.NESTEDCALL = true;
   nested.BASEDEPTH = static_cast<uint32_t>(depth);
   nested.NESTING = m->NESTING + 1;
-  RunGuarded(nested, &TMachine::RunGoto);
+  try {
+    RunGuarded(nested, &TMachine::RunGoto);
+  } catch (...) {
+    m->NESTEDFAULT = std::current_exception();
+    m->NESTEDFAULTAT = kInstructionPositions ? nested.INJUMP.POS : nested.CODE;
+    throw;
+  }
 }
 
 bool OpenPointerText(const void* Target) {

@@ -210,6 +210,12 @@ class TMachine {
   // A routine called from native code (CallRoutineValue): an exception no
   // try block takes leaves as itself, for the native caller.
   bool NESTEDCALL = false;
+  // An exception that left a routine called from native code of this run
+  // (CallRoutineValue), with the instruction that raised it there: when it
+  // reaches this run through the native routine, the error names that
+  // instruction instead of the native call.
+  std::exception_ptr NESTEDFAULT;
+  const uint8_t* NESTEDFAULTAT = nullptr;
   // Script calls open below this run: those of the runs whose native
   // routines called into this one (CallRoutineValue), so that the call depth
   // limit counts them too.  NESTING counts those runs.

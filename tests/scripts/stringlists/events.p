@@ -50,6 +50,12 @@ begin
   else Result := 0;
 end;
 
+function SortingCompare(List: TStringList; Index1, Index2: Integer): Integer;
+begin
+  List.setSorted(True);
+  Result := Index2 - Index1;
+end;
+
 function FreeingCompare(List: TStringList; Index1, Index2: Integer): Integer;
 begin
   List.Free;
@@ -96,9 +102,23 @@ begin
   try
     L.CustomSort(@FailingCompare);
   except
-    WriteLn('  ', Exception.Message);
+    { the position is the raise inside the compare routine }
+    WriteLn('  ', Exception.Message, ' at ', Exception.Line, ':', Exception.Column);
   end;
   Show;
+
+  WriteLn('custom sort of a sorted list');
+  L.Clear; L.Add('ccc'); L.Add('a'); L.Add('bb');
+  L.setSorted(True);
+  L.CustomSort(@ByLength); Show;
+  WriteLn('  ', L.IndexOf('bb'), ' ', L.Add('a'), ' ', L.getCount);
+  L.setSorted(False);
+  WriteLn('compare that sorts the list');
+  L.Clear; L.Add('ccc'); L.Add('a'); L.Add('bb');
+  L.CustomSort(@SortingCompare); Show;
+  WriteLn('  ', L.getSorted, ' ', L.IndexOf('ccc'));
+  L.setSorted(False);
+  L.Clear; L.Add('e'); L.Add('d'); L.Add('c'); L.Add('b'); L.Add('a');
 
   WriteLn('raising handler');
   L.setOnChange(@Raising);

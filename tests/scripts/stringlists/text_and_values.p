@@ -47,6 +47,9 @@ begin
   L.Add('plain');
   WriteLn('  [', L.getNames(2), '] [', L.getValueFromIndex(2), ']');
   L.setValues('Y', '5'); Show(L);
+  { by index: a line without '=' gets an empty name, an empty value deletes }
+  L.setValueFromIndex(2, 'v'); Show(L);
+  L.setValueFromIndex(0, ''); Show(L);
 
   WriteLn('delimited');
   L.Clear; L.Add('a'); L.Add('b c'); L.Add('d,e'); L.Add('f"g'); L.Add('');
