@@ -279,7 +279,9 @@ TEST_F(VmTest, RelativeSafeJumpCountsFromItsFirstByte) {
   EXPECT_EQ(rec.log, Log{"target"});
 }
 
-TEST_F(VmTest, JumpVarToZeroKeepsThePendingSafeJump) {
+// The finally part that a safe jump runs fails: the error replaces the jump,
+// and once a handler has taken it the run goes on after the handler.
+TEST_F(VmTest, AnErrorInTheFinallyPartReplacesThePendingSafeJump) {
   Program p;
   int32_t guard = p.e._IncTry(0, TRY_NOFINALLY);
   int32_t t = p.e._IncTry(0, TRY_NOEXCEPT);
@@ -291,7 +293,8 @@ TEST_F(VmTest, JumpVarToZeroKeepsThePendingSafeJump) {
   p.e._DecTry();
   int32_t gh = p.CallNative(NRecord);
   p.e._CatchException();
-  p.e._EndTry();  // continues the pending safe jump
+  p.e._EndTry();  // nothing pending any more: the run goes on here
+  p.Log("after the handler");
   int32_t target = p.Log("target");
   p.PatchTry(guard, gh, TRY_NOFINALLY);
   p.PatchTry(t, h, TRY_NOEXCEPT);
@@ -299,9 +302,9 @@ TEST_F(VmTest, JumpVarToZeroKeepsThePendingSafeJump) {
   p.Run();
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].machine.StackPos, 0u);  // the 8 bytes were popped
-  EXPECT_EQ(rec.calls[0].machine.PendingSafeJump, target);
+  EXPECT_EQ(rec.calls[0].machine.PendingSafeJump, -1);
   EXPECT_EQ(p.ctx.EXCEPTIONMESSAGE, "Invalid jump");
-  EXPECT_EQ(rec.log, Log{"target"});
+  EXPECT_EQ(rec.log, (Log{"after the handler", "target"}));
 }
 
 TEST_F(VmTest, JumpVarRunsFinallyPartsToItsTarget) {
