@@ -13,6 +13,7 @@
 #include "engine/base/tokenizer.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/engine_init.h"
+#include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/syslib_natives.h"
 #include "engine/vm/interpreter.h"
 #include "host/chains.h"
@@ -105,6 +106,19 @@ static_assert(std::size(kHistory) == 16);
 bool IsExistingFile(const std::string& Name) {
   struct stat st {};
   return !Name.empty() && ::stat(Name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Writes out what the script's output still buffers.  Output that cannot
+// be written (a full disk, a closed pipe) is the run's error, told on
+// standard error: false then.
+bool FlushScriptOutput() {
+  try {
+    FlushOutput();
+    return true;
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "Runtime error: \"%s\"\n", e.Message().c_str());
+    return false;
+  }
 }
 
 // Every line of the program goes to standard output, the stream the script
@@ -319,12 +333,12 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
     PrintLine(e.Message());
     failed = true;
   }
-  std::fflush(stdout);
+  if (!FlushScriptOutput()) failed = true;
 
   if (c.HALTCODE >= 0) {
     // Halt: the run's frames are released; no chaining, the script's code
-    // is the exit status.
-    Status = c.HALTCODE;
+    // is the exit status (a run whose output was lost does not end with 0).
+    Status = failed && c.HALTCODE == 0 ? kKq2ExitRunError : c.HALTCODE;
     return ECycleEnd::Done;
   }
   if (c.DoContinue() == bChain) {
@@ -474,7 +488,7 @@ int Kq2Main(int argc, char** argv) {
       PrintLine("Fatal error: unknown exception");
     }
   }
-  std::fflush(stdout);
+  if (!FlushScriptOutput() && status == kKq2ExitOk) status = kKq2ExitRunError;
   return status;
 }
 

@@ -1,6 +1,10 @@
 #include "rtl/object.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstring>
@@ -98,6 +102,14 @@ void RtlStartup() {
   sa.sa_handler = SIG_IGN;
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGPIPE, &sa, nullptr);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int n = ::open("/dev/null", O_RDWR);  // the lowest free number: fd itself
+    if (n > fd) {
+      ::dup2(n, fd);
+      ::close(n);
+    }
+  }
 }
 
 }  // namespace vantrel

@@ -76,7 +76,10 @@ int CompareTextAscii(std::string_view A, std::string_view B);
 bool SameTextAscii(std::string_view A, std::string_view B);
 
 // Ignores SIGPIPE for the whole process, so that a write to a closed pipe
-// fails with EPIPE (a stream error) instead of ending the process.  Called
+// fails with EPIPE (a stream error) instead of ending the process, and puts
+// /dev/null on a standard input, output or error the process was started
+// without, so that the first files the script opens never take their
+// places (console reads and writes would then reach those files).  Called
 // once at the start of every program and test binary that uses streams.
 void RtlStartup();
 

@@ -47,6 +47,12 @@ void WriteOutput(std::string_view Text) {
   if (std::ferror(stdout)) RaiseWriteError(errno);
 }
 
+void FlushOutput() {
+  std::clearerr(stdout);
+  errno = 0;
+  if (std::fflush(stdout) != 0) RaiseWriteError(errno);
+}
+
 void _ZaroWrite(PParamArray Params) { WriteOutput(AStrView(Params[0])); }
 
 void _ZaroWriteLn(PParamArray) { WriteOutput("\n"); }

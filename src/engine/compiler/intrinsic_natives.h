@@ -34,6 +34,8 @@ namespace vantrel {
 // a full device); the stream's error state is cleared first, so the next
 // write tries again.
 void WriteOutput(std::string_view Text);
+// Writes out what standard output still buffers, raising as WriteOutput.
+void FlushOutput();
 
 void _ZaroWrite(PParamArray Params);    // "_Write(s: string);"
 void _ZaroPrint(PParamArray Params);    // "_Print(s: string);" (escapes translated)

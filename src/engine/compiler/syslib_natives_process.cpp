@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/base/native_args.h"
+#include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/syslib_natives.h"
 #include "engine/vm/interpreter.h"
 #include "rtl/convert.h"
@@ -94,8 +95,8 @@ void _ZaroGetThreadID(PParamArray, void* Result) {
   Put<uint32_t>(Result, static_cast<uint32_t>(::syscall(SYS_gettid)));
 }
 void _ZaroFlushFiles(PParamArray) {
-  std::fflush(stdout);
   std::fflush(stderr);
+  FlushOutput();
 }
 void _ZaroApplicationName(PParamArray, void* Result) {
   const std::vector<std::string> args = ProgramArguments();

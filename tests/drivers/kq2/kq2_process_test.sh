@@ -491,6 +491,54 @@ P
   expect "libraries a regular expression loads" "libpcre2-8.so " "$(loaded_by regex.p)"
 }
 
+# Standard streams: one the process was started without never becomes a
+# file the script opens, and output that cannot be written fails the run.
+case_standard_streams() {
+  cat >files.p <<'EOF'
+var f: TextFile;
+begin
+  AssignText(f, 'data.txt');
+  Rewrite(f);
+  WriteLnText(f, 'file line');
+  WriteLn('console line');
+  FlushFiles;
+  CloseText(f);
+  AssignText(f, 'data.txt');
+  Reset(f);
+  WriteLn('[', ReadLn, '] [', ReadLnText(f), ']');
+  CloseText(f);
+end.
+EOF
+  timeout 30 "$kq2" files.p >&- 2>"$work/stderr"
+  expect_status "standard output closed" 0 $?
+  expect "the file holds only its own line" "file line" "$(cat data.txt)"
+  out=$(timeout 30 "$kq2" files.p <&- 2>"$work/stderr")
+  expect_status "standard input closed" 0 $?
+  expect "the console reads nothing of the file" "console line"$'\n'"[] [file line]" "$out"
+
+  printf "begin Write('hello'); end.\n" >short.p
+  cat >flush.p <<'EOF'
+begin
+  WriteLn('hello');
+  try
+    FlushFiles;
+  except
+    Halt(3);
+  end;
+end.
+EOF
+  if [ -w /dev/full ]; then
+    timeout 30 "$kq2" short.p >/dev/full 2>"$work/stderr"
+    expect_status "output lost at the end of the run" 1 $?
+    expect "the loss is told on standard error" 'Runtime error: "Disk Full"' "$(cat "$work/stderr")"
+    timeout 30 "$kq2" flush.p >/dev/full 2>"$work/stderr"
+    expect_status "FlushFiles on a full device raises" 3 $?
+  fi
+  run short.p
+  expect_status "output written" 0 "$rc"
+  expect "the text" "hello" "$out"
+}
+
 # ---------------------------------------------------------------------------
 status=0
 case $case_name in
@@ -504,6 +552,7 @@ case $case_name in
   pid_as_root) case_pid_as_root ;;
   make_run) case_make_run ;;
   lazy_libraries) case_lazy_libraries ;;
+  standard_streams) case_standard_streams ;;
   *)
     echo "unknown case $case_name"
     exit 2
