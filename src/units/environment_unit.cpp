@@ -345,8 +345,10 @@ bool CopyFileN(std::string_view SrcName, std::string_view DestName) {
   const std::string src = Str(SrcName);
   auto in = std::make_unique<TFileStream>(src, fmOpenRead | 0x40);
   std::string target = Str(DestName);
+  // An empty name names no folder (with the separator added it would name
+  // the root): its creation fails like any other name that cannot be made.
   const std::string asFolder = IncludeTrailingPathDelimiter(DestName);
-  if (DirectoryExists(asFolder)) target = asFolder + ExtractFileName(SrcName);
+  if (!DestName.empty() && DirectoryExists(asFolder)) target = asFolder + ExtractFileName(SrcName);
   // A target that is the source itself would be emptied by its creation.
   struct stat s {}, t {};
   if (::fstat(in->Handle(), &s) == 0 && ::stat(target.c_str(), &t) == 0 && s.st_dev == t.st_dev &&

@@ -120,17 +120,20 @@ constexpr bool IsSetType(EZaroBaseType t) { return t == ltSmallSet || t == ltLar
 constexpr int IntegerBits(EZaroBaseType t) { return 8 << ((static_cast<int>(t) - 1) / 2); }
 
 // ---------------------------------------------------------------------------
-// Raw access.
+// Raw access.  A script's nil or wild pointer reaches these as it is: the
+// access faults and the machine's fault guard raises "Access violation" at
+// the instruction (the undefined-behaviour checker is told not to report
+// the null address first).
 
 template <typename T>
-inline T Load(const void* p) {
+[[gnu::no_sanitize("null", "nonnull-attribute")]] inline T Load(const void* p) {
   static_assert(std::is_trivially_copyable_v<T>);
   T v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 template <typename T>
-inline void Store(void* p, T v) {
+[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void Store(void* p, T v) {
   static_assert(std::is_trivially_copyable_v<T>);
   std::memcpy(p, &v, sizeof v);
 }

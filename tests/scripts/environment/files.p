@@ -107,6 +107,12 @@ begin
   except
     WriteLn('missing target folder raises');
   end;
+  try
+    CopyFile(D + 'fx/a.txt', '');
+    WriteLn('no error');
+  except
+    WriteLn('empty target raises ', Exception.ClassName);
+  end;
 
   // Folders.
   WriteLn('dirs ', CreateDirEx(D + 'n1/n2/n3'), ' ', CreateDir(D + 'n1'), ' ', RemoveDir(D + 'n1/n2/n3'), ' ',
