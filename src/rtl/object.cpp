@@ -9,15 +9,19 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace vantrel {
 
 namespace {
 
+// Each live object's address with its birth number (1, 2, ...: never two
+// alike in a process), which tells a new object from an old one at the
+// same address.
 struct TLiveRegistry {
   std::mutex Lock;
-  std::unordered_set<const void*> Objects;
+  std::unordered_map<const void*, uint64_t> Objects;
+  uint64_t Births = 0;
 };
 
 // Never destroyed: objects may be freed while the process ends.
@@ -33,7 +37,7 @@ unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? stat
 TObject::TObject() {
   TLiveRegistry& r = Registry();
   std::lock_guard<std::mutex> g(r.Lock);
-  r.Objects.insert(this);
+  r.Objects[this] = ++r.Births;
 }
 
 TObject::~TObject() {
@@ -68,6 +72,14 @@ bool TObject::IsLive(const void* Address) {
   TLiveRegistry& r = Registry();
   std::lock_guard<std::mutex> g(r.Lock);
   return r.Objects.count(Address) != 0;
+}
+
+uint64_t TObject::BirthOf(const void* Address) {
+  if (Address == nullptr) return 0;
+  TLiveRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  const auto it = r.Objects.find(Address);
+  return it == r.Objects.end() ? 0 : it->second;
 }
 
 std::size_t TObject::LiveCount() {

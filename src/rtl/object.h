@@ -61,6 +61,10 @@ class TObject {
 
   // The object at Address is alive (constructed and not yet destroyed).
   static bool IsLive(const void* Address);
+  // The birth number of the live object at Address (the objects of the
+  // process count up from 1), or 0 when none lives there: an object made
+  // later at a freed address has another number.
+  static uint64_t BirthOf(const void* Address);
   // Number of live objects (for tests of the registry).
   static std::size_t LiveCount();
 

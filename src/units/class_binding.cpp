@@ -56,11 +56,21 @@ TDeclarationList& TDeclarationList::Constant(const std::string& Name, const std:
 
 namespace {
 
-// Part address -> owner address.  An entry whose owner is gone is stale
-// (the part went with it, and the address may since hold a new object).
+// Part address -> its owner, both with their birth numbers.  An entry is
+// stale once either object is gone: new objects at the same addresses (a
+// later session's list where an earlier one's part lay, and a new owner
+// where its owner lay) have other numbers and are no part.
+struct TPartEntry {
+  uint64_t PartBirth;
+  const TObject* Owner;
+  uint64_t OwnerBirth;
+  bool Holds(const TObject* Part) const {
+    return TObject::BirthOf(Part) == PartBirth && TObject::BirthOf(Owner) == OwnerBirth;
+  }
+};
 struct TPartRegistry {
   std::mutex Lock;
-  std::unordered_map<const TObject*, const TObject*> Owners;
+  std::unordered_map<const TObject*, TPartEntry> Owners;
   std::size_t SweepAt = 1024;  // size at which stale entries are dropped
 };
 TPartRegistry& Parts() {
@@ -73,11 +83,12 @@ TPartRegistry& Parts() {
 void MarkPart(const TObject* Part, const TObject* Owner) {
   if (Part == nullptr) return;
   TPartRegistry& r = Parts();
+  const TPartEntry entry{TObject::BirthOf(Part), Owner, TObject::BirthOf(Owner)};
   std::lock_guard<std::mutex> g(r.Lock);
-  r.Owners[Part] = Owner;
+  r.Owners[Part] = entry;
   if (r.Owners.size() >= r.SweepAt) {
     // Parts and owners freed since: a long-running server must not keep them.
-    std::erase_if(r.Owners, [](const auto& e) { return !TObject::IsLive(e.first) || !TObject::IsLive(e.second); });
+    std::erase_if(r.Owners, [](const auto& e) { return !e.second.Holds(e.first); });
     r.SweepAt = std::max<std::size_t>(1024, 2 * r.Owners.size());
   }
 }
@@ -87,7 +98,7 @@ bool IsOwnedPart(const TObject* Obj) {
   std::lock_guard<std::mutex> g(r.Lock);
   auto it = r.Owners.find(Obj);
   if (it == r.Owners.end()) return false;
-  if (TObject::IsLive(it->second)) return true;
+  if (it->second.Holds(Obj)) return true;
   r.Owners.erase(it);
   return false;
 }

@@ -26,6 +26,19 @@ TEST(ObjectRegistry, LiveFromConstructionToDestruction) {
   EXPECT_EQ(TObject::LiveCount(), before);
 }
 
+TEST(ObjectRegistry, BirthNumbersTellANewObjectAtAnOldAddress) {
+  auto* a = new TStringList;
+  const uint64_t first = TObject::BirthOf(a);
+  EXPECT_NE(first, 0u);
+  const void* at = a;
+  delete a;
+  EXPECT_EQ(TObject::BirthOf(at), 0u);
+  auto* b = new TStringList;  // often at the same address
+  EXPECT_GT(TObject::BirthOf(b), first);
+  EXPECT_EQ(TObject::BirthOf(nullptr), 0u);
+  delete b;
+}
+
 TEST(ObjectRegistry, ClassNamesAndInfo) {
   const struct {
     TObject* Obj;

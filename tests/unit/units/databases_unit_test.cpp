@@ -16,6 +16,7 @@
 #include "data/text_dataset.h"
 #include "declaration_rows.h"
 #include "rtl/exceptions.h"
+#include "rtl/string_list.h"
 #include "rtl/strings.h"
 #include "sql/odbc_driver.h"
 #include "sql/sqlite_driver.h"
@@ -311,6 +312,33 @@ TEST_F(DatabasesWrappers, HandlesAndParts) {
   DataSetFree(a.data());
   EXPECT_THROW(CallProc("procedure TDataSet.First;", {&dead}), EAccessViolation);
   EXPECT_THROW(DataSetFree(a.data()), EAccessViolation);
+}
+
+// A part and its owner freed, and new objects made at their addresses (the
+// allocator hands the same blocks back; a later session's objects): the new
+// one is no part, and frees as any object.
+TEST(DatabasesParts, ANewObjectAtAFreedPartsAddressIsNoPart) {
+  auto* owner = new TStringList;
+  auto* part = new TStringList;
+  MarkPart(part, owner);
+  EXPECT_TRUE(IsOwnedPart(part));
+  const void* ownerAt = owner;
+  const void* partAt = part;
+  delete part;
+  delete owner;
+  auto* again = new TStringList;
+  auto* list = new TStringList;
+  if (again != ownerAt || list != partAt) {
+    delete list;
+    delete again;
+    GTEST_SKIP() << "the allocator did not hand the same addresses back";
+  }
+  EXPECT_FALSE(IsOwnedPart(list));
+  TObject* handle = list;
+  std::vector<void*> a{&handle};
+  EXPECT_NO_THROW(FreeHandle(a.data()));
+  EXPECT_FALSE(TObject::IsLive(partAt));
+  delete again;
 }
 
 TEST(DatabasesWrappersText, CsvAndSdfShareTheFirstLineSetting) {
