@@ -204,7 +204,7 @@ bool TMachine::RestoreJumpAtEnd(const uint8_t* Instr) {
   return true;
 }
 
-bool TMachine::GotoIntoRoutine(const uint8_t* Instr, TCodePos Target) {
+bool TMachine::GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) {
   if (!ROUTINERANGESREAD) {
     ROUTINERANGESREAD = true;
     // A routine's code is skipped by the ocJmpR before it: the jump passes
@@ -225,12 +225,15 @@ bool TMachine::GotoIntoRoutine(const uint8_t* Instr, TCodePos Target) {
       return true;
     });
   }
-  const std::size_t from = static_cast<std::size_t>(Instr - CODEBASE);
-  // The innermost routine holding the target must hold the Goto too.
-  const std::pair<std::size_t, std::size_t>* inner = nullptr;
-  for (const auto& r : ROUTINERANGES)
-    if (Target >= r.first && Target < r.second && (inner == nullptr || r.first >= inner->first)) inner = &r;
-  return inner != nullptr && !(from >= inner->first && from < inner->second);
+  // The innermost routine holding each position (nil: the program's own
+  // code): the Goto and its target must lie in the same one.
+  auto innermost = [this](std::size_t At) {
+    const std::pair<std::size_t, std::size_t>* inner = nullptr;
+    for (const auto& r : ROUTINERANGES)
+      if (At >= r.first && At < r.second && (inner == nullptr || r.first >= inner->first)) inner = &r;
+    return inner;
+  };
+  return innermost(static_cast<std::size_t>(Instr - CODEBASE)) != innermost(static_cast<std::size_t>(Target));
 }
 
 void TMachine::HandleSafeJump() {
@@ -238,7 +241,9 @@ void TMachine::HandleSafeJump() {
   bool isEnd = target == EndTarget();
   while (TRYSTACKPOS > 0) {
     const TTryRecord& t = TRYSTACK[TRYSTACKPOS - 1];
-    if (!isEnd && !(t.JMP() < target)) break;
+    // A block is left by a jump past its handler, or back to its start or
+    // before it (a Goto: the block opens anew from there).
+    if (!isEnd && !(t.JMP() < target || target <= reinterpret_cast<uintptr_t>(t.INSTR))) break;
     --TRYSTACKPOS;
     if (const uintptr_t fin = t.JMPFINALLY(); fin != 0 && (!CHAINING || t.FRAME)) {
       // The jump stays pending: the finally part's ocEndTry continues it.

@@ -346,10 +346,12 @@ class TMachine {
   // the innermost one and nothing new is pending, which then takes back
   // what was put aside (the ocEndTry then goes on to the next instruction).
   [[gnu::cold]] bool RestoreJumpAtEnd(const uint8_t* Instr);
-  // A Goto from Instr to code position Target lands in a routine whose code
-  // does not hold the Goto (into its body, or at its first instruction):
-  // the routine would run without its frame.
-  [[gnu::cold]] bool GotoIntoRoutine(const uint8_t* Instr, TCodePos Target);
+  // A Goto from Instr to code position Target leaves the code of the
+  // routine that runs it, or lands in another routine's (its body, or its
+  // first instruction): the routine would run without its frame, or the
+  // frame would stay open (its locals never released, a routine called
+  // back by native code left without returning to it).
+  [[gnu::cold]] bool GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target);
   // Visit(position, opcode) for each whole instruction from code position
   // From on, in order, until Visit returns false, an unknown opcode or the
   // end of the code.

@@ -2,8 +2,11 @@ program goto_into_routine;
 { A Goto may not land in a routine that is not running it: its body would
   run without the routine's frame.  Into a routine's body through a
   label, or at its start through a routine variable, is an invalid jump
-  that a handler can catch; a Goto inside a routine is fine. }
-label inside;
+  that a handler can catch; a Goto inside a routine is fine.  Nor may it
+  leave the routine that runs it (the frame would stay open), also not
+  from a routine that the library calls back. }
+uses strings;
+label inside, outside;
 type
   TP = procedure(n: Integer);
 var
@@ -23,6 +26,22 @@ inside:
   WriteLn('P ', s[200]);
 end;
 
+procedure Leave;
+var
+  s: string;
+begin
+  s := 'local ' + IntToStr(3);
+  goto outside;
+end;
+
+function Escaping(List: TStringList; Index1, Index2: Integer): Integer;
+begin
+  Result := Index1 - Index2;
+  if List.getCount > 0 then goto outside;
+end;
+
+var
+  L: TStringList;
 begin
   P(2);
   WriteLn('within P: fine');
@@ -37,5 +56,21 @@ begin
   except
     WriteLn('to the start: ', Exception.Message);
   end;
+  try
+    Leave;
+  except
+    WriteLn('out of a routine: ', Exception.Message, ' at ', Exception.Line);
+  end;
+  L.Init;
+  L.Add('b');
+  L.Add('a');
+  try
+    L.CustomSort(@Escaping);
+  except
+    WriteLn('out of a routine called back: ', Exception.Message, ' at ', Exception.Line);
+  end;
+  WriteLn(L.getCount, ' ', L.getStrings(0));
+  L.Free;
+outside:
   WriteLn('done');
 end.
