@@ -155,10 +155,9 @@ void TMachine::IncTryOpening(const uint8_t* Instr, uint32_t Sp) {
   PushTry(Instr, frame, Sp);
 }
 
-void TMachine::SaveJumpForTry(const uint8_t* Instr) {
-  DropLeftJumps();
-  // The statement's end: its own ocEndTry, past the try statements nested
-  // in it (each opens with an ocIncTry and ends with one ocEndTry).
+const uint8_t* TMachine::StatementEnd(const uint8_t* Instr) const {
+  // Its own ocEndTry, past the try statements nested in it (each opens with
+  // an ocIncTry and ends with one ocEndTry).
   const uint8_t* end = nullptr;
   uint32_t depth = 0;
   WalkCode(static_cast<std::size_t>(Instr - CODEBASE) + OCSIZE + TOC_IncTry.size, [&](std::size_t At, uint32_t Op) {
@@ -173,6 +172,12 @@ void TMachine::SaveJumpForTry(const uint8_t* Instr) {
     }
     return true;
   });
+  return end;
+}
+
+void TMachine::SaveJumpForTry(const uint8_t* Instr) {
+  DropLeftJumps();
+  const uint8_t* end = StatementEnd(Instr);
   if (end == nullptr) return;  // no end of its own: the statement runs as the machine always ran it
   SAVEDJUMPS.push_back({end, CALLSTACKPOS, TRYSTACKPOS, std::move(INJUMP)});
   INJUMP = TINJUMP{};
@@ -236,11 +241,23 @@ bool TMachine::GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) {
   return innermost(static_cast<std::size_t>(Instr - CODEBASE)) != innermost(static_cast<std::size_t>(Target));
 }
 
-void TMachine::HandleSafeJump() {
+void TMachine::HandleSafeJump(const uint8_t* At) {
   uintptr_t target = INJUMP.JUMPSAFE;
   bool isEnd = target == EndTarget();
   while (TRYSTACKPOS > 0) {
     const TTryRecord& t = TRYSTACK[TRYSTACKPOS - 1];
+    if (t.GUARD) {
+      // An except part is left by a jump out of it: through the finally
+      // part, unless the except part had ended already.
+      if (!isEnd && t.JMP() <= target && target < t.JMPFINALLY()) break;
+      --TRYSTACKPOS;
+      if (t.InExceptPart(At) && !CHAINING) {
+        CODE = reinterpret_cast<const uint8_t*>(t.JMPFINALLY());
+        DropLeftJumps();
+        return;
+      }
+      continue;
+    }
     // A block is left by a jump past its handler, or back to its start or
     // before it (a Goto: the block opens anew from there).
     if (!isEnd && !(t.JMP() < target || target <= reinterpret_cast<uintptr_t>(t.INSTR))) break;
@@ -261,15 +278,39 @@ void TMachine::HandleSafeJump() {
   DropLeftJumps();
 }
 
-void TMachine::HandleException(const uint8_t* Self) {
-  if (TRYSTACKPOS > 0) {
+bool TMachine::TakeHandler(const uint8_t* At) {
+  while (TRYSTACKPOS > 0) {
+    TTryRecord& t = TRYSTACK[TRYSTACKPOS - 1];
     --TRYSTACKPOS;
     DropLeftJumps();
-    CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP());
-    STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
+    uintptr_t to;
+    if (t.GUARD) {
+      // Raised in the except part: its finally part runs, the exception
+      // still pending.  Raised later (in the finally part, after it ended
+      // normally): the record is stale.
+      if (!t.InExceptPart(At)) continue;
+      to = t.JMPFINALLY();
+    } else {
+      to = t.JMP();
+      if (!t.FRAME && t.ExceptAndFinally()) {
+        // The except part runs under the same record, now guarding it.
+        if (const uint8_t* end = StatementEnd(t.INSTR)) {
+          t.GUARD = true;
+          t.END = end;
+          ++TRYSTACKPOS;
+        }
+      }
+    }
+    CODE = reinterpret_cast<const uint8_t*>(to);
+    STACKPOS = t.STACKP;
     if (OWNEDN != 0) ReleaseOwned(STACKPOS);
-    return;
+    return true;
   }
+  return false;
+}
+
+void TMachine::HandleException(const uint8_t* Self, const uint8_t* At) {
+  if (TakeHandler(At)) return;
   CODE = Self;
   std::rethrow_exception(INJUMP.OBJ);
 }
@@ -334,14 +375,7 @@ bool TMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
   }
   INJUMP.OBJ = E;  // an older, different pending exception is destroyed
   RecordFacts(Ex, at);
-  if (TRYSTACKPOS > 0) {
-    --TRYSTACKPOS;
-    DropLeftJumps();
-    CODE = reinterpret_cast<const uint8_t*>(TRYSTACK[TRYSTACKPOS].JMP());
-    STACKPOS = TRYSTACK[TRYSTACKPOS].STACKP;
-    if (OWNEDN != 0) ReleaseOwned(STACKPOS);
-    return true;
-  }
+  if (TakeHandler(CODE)) return true;
   if (Ex == nullptr || NESTEDCALL) std::rethrow_exception(E);
   TDocPos pos = INJUMP.POS != nullptr ? ReadInstructionPos(INJUMP.POS) : TDocPos{};
   std::string message = COMPILER.EXCEPTIONMESSAGE;
@@ -359,7 +393,7 @@ bool TMachine::AfterLoop(bool GoBack) {
         // No call the run has begun to set up is made now.
         if (OWNEDN != 0) ReleaseOwned(0);
         INJUMP.JUMPSAFE = EndTarget();
-        if (!SettleFrame()) HandleSafeJump();
+        if (!SettleFrame()) HandleSafeJump(CODE);
         STOPPED = true;
       }
       return true;
@@ -388,7 +422,7 @@ bool TMachine::BeginChainUnwind() {
   INJUMP = TINJUMP{};
   INJUMP.JUMPSAFE = EndTarget();
   COMPILER.DOCONTINUE.store(bTrue, std::memory_order_relaxed);
-  if (!SettleFrame()) HandleSafeJump();
+  if (!SettleFrame()) HandleSafeJump(CODE);
   return true;
 }
 
@@ -643,10 +677,13 @@ void TMachine::DoDecCall() {
 void TMachine::DecCallEndTry(const uint8_t* Self) {
   TINJUMP before = INJUMP;
   DoDecCall();
+  // What the callee left pending continues at the call, which ends just
+  // before the return address.
+  const uint8_t* call = CODE - 1;
   if (INJUMP.OBJ && INJUMP.OBJ == before.OBJ)
-    HandleException(Self);
+    HandleException(Self, call);
   else if (INJUMP.JUMPSAFE != 0 && INJUMP.JUMPSAFE == before.JUMPSAFE)
-    HandleSafeJump();
+    HandleSafeJump(call);
 }
 
 // ---------------------------------------------------------------------------

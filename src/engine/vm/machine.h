@@ -94,6 +94,15 @@ struct TTryRecord {
   // the program where it opens the program's storage): its handler only
   // finalizes the frame's variables and leaves the frame.
   bool FRAME = false;
+  // Taken again for the except part of a try statement that has a finally
+  // part too (see TakeHandler): while that part runs, an exception or a
+  // jump out of it goes through the finally part.  END: the statement's
+  // ocEndTry, where the record closes when the except part ended normally.
+  bool GUARD = false;
+  const uint8_t* END = nullptr;
+  bool ExceptAndFinally() const;
+  // At (an address inside an instruction) lies in the except part.
+  bool InExceptPart(const uint8_t* At) const;
 };
 
 // What was pending when a try statement began inside a finally or handler
@@ -338,7 +347,20 @@ class TMachine {
   void ExpandVarStackBlock(uint32_t Size);
   void GrowVarStackBlock(uint32_t Size);
   void IncTryOpening(const uint8_t* Instr, uint32_t Sp);
-  void HandleSafeJump();
+  // Continues the pending safe jump, taken by the instruction at At (an
+  // address inside it), through the try blocks it leaves.
+  void HandleSafeJump(const uint8_t* At);
+  // Sends the pending exception, raised by the instruction at At (an
+  // address inside it), to the innermost open handler: false when no try
+  // block is open.
+  bool TakeHandler(const uint8_t* At);
+  // At the ocEndTry at Instr: closes the record of the statement's except
+  // part when it is the innermost one.
+  [[gnu::cold]] void CloseGuard(const uint8_t* Instr) {
+    if (TRYSTACK[TRYSTACKPOS - 1].END == Instr) --TRYSTACKPOS;
+  }
+  // The ocEndTry that ends the try statement opening at Instr, or nil.
+  const uint8_t* StatementEnd(const uint8_t* Instr) const;
   // An ocIncTry at Instr with something pending: that goes aside until the
   // statement's ocEndTry (see TSavedJump).
   [[gnu::cold]] void SaveJumpForTry(const uint8_t* Instr);
@@ -374,7 +396,7 @@ class TMachine {
   }
   // Continues the pending exception: at the innermost handler, or raised
   // again from Self when no try block is open.
-  void HandleException(const uint8_t* Self);
+  void HandleException(const uint8_t* Self, const uint8_t* At);
   // A copy of a native call's argument block (Size bytes at Params) at
   // pointer alignment.  The copy is the machine's: a native routine cannot
   // start another native call of the same run before it returns.
@@ -494,11 +516,22 @@ inline uintptr_t TTryRecord::JMPFINALLY() const {
   return JMP() + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(fin)));
 }
 
+inline bool TTryRecord::ExceptAndFinally() const {
+  const uint32_t fin = VmLoad<uint32_t>(INSTR + OCSIZE + VANTREL_FIELD_OFFSET(TOC_IncTry, "JMPFINALLY"));
+  return fin != TRY_NOFINALLY && fin != TRY_NOEXCEPT;
+}
+
+inline bool TTryRecord::InExceptPart(const uint8_t* At) const {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(At);
+  return a >= JMP() && a < JMPFINALLY();
+}
+
 inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
   TTryRecord& t = TRYSTACK[TRYSTACKPOS++];
   t.INSTR = Instr;
   t.STACKP = Sp;
   t.FRAME = Frame;
+  t.GUARD = false;
 }
 
 // The common call: the stores have room, the call is not one too deep,
