@@ -179,21 +179,32 @@ void TMachine::SaveJumpForTry(const uint8_t* Instr) {
   DropLeftJumps();
   const uint8_t* end = StatementEnd(Instr);
   if (end == nullptr) return;  // no end of its own: the statement runs as the machine always ran it
-  SAVEDJUMPS.push_back({end, CALLSTACKPOS, TRYSTACKPOS, std::move(INJUMP)});
+  SAVEDJUMPS.push_back({end, CALLSTACKPOS, TRYSTACKPOS, std::move(INJUMP), Instr, false});
   INJUMP = TINJUMP{};
 }
 
-bool TMachine::RestoreJumpAtEnd(const uint8_t* Instr) {
+void TMachine::SaveForFinally(uintptr_t Fin, const uint8_t* Instr) {
   DropLeftJumps();
-  if (SAVEDJUMPS.empty()) return false;
+  if (INJUMP.Idle()) return;
+  const uint8_t* end = StatementEnd(Instr);
+  if (end == nullptr) return;  // no end of its own: the part runs as the machine always ran it
+  SAVEDJUMPS.push_back(
+      {end, CALLSTACKPOS, TRYSTACKPOS, std::move(INJUMP), reinterpret_cast<const uint8_t*>(Fin), true});
+  INJUMP = TINJUMP{};
+}
+
+int TMachine::RestoreJumpAtEnd(const uint8_t* Instr) {
+  DropLeftJumps();
+  if (SAVEDJUMPS.empty()) return 0;
   TSavedJump& s = SAVEDJUMPS.back();
-  if (s.END != Instr || s.CALLP != CALLSTACKPOS || s.TRYP != TRYSTACKPOS) return false;
+  if (s.END != Instr || s.CALLP != CALLSTACKPOS || s.TRYP != TRYSTACKPOS) return 0;
   if (!INJUMP.Idle()) {
     // The statement ends with something of its own pending: that goes on,
     // and what was put aside is dropped, as when it had been replaced.
-    SAVEDJUMPS.pop_back();
-    return false;
+    DropSavedJump();
+    return 0;
   }
+  const int how = s.OWN ? 2 : 1;
   INJUMP = std::move(s.JUMP);
   SAVEDJUMPS.pop_back();
   // The exception in flight again is the one a handler reads.
@@ -206,7 +217,7 @@ bool TMachine::RestoreJumpAtEnd(const uint8_t* Instr) {
       RecordFacts(nullptr, INJUMP.POS != nullptr ? INJUMP.POS : Instr);
     }
   }
-  return true;
+  return how;
 }
 
 bool TMachine::GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) {
@@ -247,13 +258,14 @@ void TMachine::HandleSafeJump(const uint8_t* At) {
   while (TRYSTACKPOS > 0) {
     const TTryRecord& t = TRYSTACK[TRYSTACKPOS - 1];
     if (t.GUARD) {
-      // An except part is left by a jump out of it: through the finally
-      // part, unless the except part had ended already.
-      if (!isEnd && t.JMP() <= target && target < t.JMPFINALLY()) break;
+      // An except part is left by a jump out of it (through the finally
+      // part, unless the except part had ended already); a jump to its end,
+      // the finally part's start, is its normal end.
+      if (!isEnd && t.JMP() <= target && target <= t.JMPFINALLY()) break;
       --TRYSTACKPOS;
       if (t.InExceptPart(At) && !CHAINING) {
         CODE = reinterpret_cast<const uint8_t*>(t.JMPFINALLY());
-        DropLeftJumps();
+        SaveForFinally(t.JMPFINALLY(), t.INSTR);
         return;
       }
       continue;
@@ -265,7 +277,10 @@ void TMachine::HandleSafeJump(const uint8_t* At) {
     if (const uintptr_t fin = t.JMPFINALLY(); fin != 0 && (!CHAINING || t.FRAME)) {
       // The jump stays pending: the finally part's ocEndTry continues it.
       CODE = reinterpret_cast<const uint8_t*>(fin);
-      DropLeftJumps();
+      if (t.FRAME)
+        DropLeftJumps();
+      else
+        SaveForFinally(fin, t.INSTR);
       return;
     }
   }
@@ -276,6 +291,14 @@ void TMachine::HandleSafeJump(const uint8_t* At) {
     INJUMP.JUMPSAFE = 0;
   }
   DropLeftJumps();
+  // Landed outside a finally part (or statement) that kept something
+  // aside: that is dropped, the jump replaced it.
+  while (!isEnd && !SAVEDJUMPS.empty()) {
+    const TSavedJump& s = SAVEDJUMPS.back();
+    if (s.CALLP != CALLSTACKPOS || s.TRYP != TRYSTACKPOS) break;
+    if (reinterpret_cast<uintptr_t>(s.FROM) <= target && target <= reinterpret_cast<uintptr_t>(s.END)) break;
+    DropSavedJump();
+  }
 }
 
 bool TMachine::TakeHandler(const uint8_t* At) {
@@ -284,14 +307,17 @@ bool TMachine::TakeHandler(const uint8_t* At) {
     --TRYSTACKPOS;
     DropLeftJumps();
     uintptr_t to;
+    bool finallyPart = false;
     if (t.GUARD) {
       // Raised in the except part: its finally part runs, the exception
       // still pending.  Raised later (in the finally part, after it ended
       // normally): the record is stale.
       if (!t.InExceptPart(At)) continue;
       to = t.JMPFINALLY();
+      finallyPart = true;
     } else {
       to = t.JMP();
+      finallyPart = !t.FRAME && t.JMPFINALLY() == to;
       if (!t.FRAME && t.ExceptAndFinally()) {
         // The except part runs under the same record, now guarding it.
         if (const uint8_t* end = StatementEnd(t.INSTR)) {
@@ -304,6 +330,7 @@ bool TMachine::TakeHandler(const uint8_t* At) {
     CODE = reinterpret_cast<const uint8_t*>(to);
     STACKPOS = t.STACKP;
     if (OWNEDN != 0) ReleaseOwned(STACKPOS);
+    if (finallyPart) SaveForFinally(to, t.INSTR);
     return true;
   }
   return false;
@@ -844,8 +871,12 @@ bool SnapshotRunningMachine(TMachineSnapshot& Out) {
   }
   Out.CallStackPos = m->CALLSTACKPOS;
   Out.CallStackLen = static_cast<uint32_t>(m->CALLSTACK.size());
-  Out.PendingException = m->INJUMP.OBJ;
-  Out.PendingSafeJump = rel(m->INJUMP.JUMPSAFE);
+  const TINJUMP* pending = &m->INJUMP;
+  if (pending->Idle() && !m->SAVEDJUMPS.empty() && m->SAVEDJUMPS.back().OWN &&
+      m->SAVEDJUMPS.back().CALLP == m->CALLSTACKPOS)
+    pending = &m->SAVEDJUMPS.back().JUMP;
+  Out.PendingException = pending->OBJ;
+  Out.PendingSafeJump = rel(pending->JUMPSAFE);
   return true;
 }
 

@@ -88,6 +88,8 @@ struct TMachineSnapshot {
   std::vector<int64_t> TryFinally;   // JMPFINALLY of each open try record (-1: none)
   uint32_t CallStackPos = 0;
   uint32_t CallStackLen = 0;
+  // What is pending: in a finally part, what the part runs for (kept aside
+  // while it runs) unless something newer is pending.
   std::exception_ptr PendingException;
   int64_t PendingSafeJump = -1;
 };

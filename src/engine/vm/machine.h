@@ -105,19 +105,23 @@ struct TTryRecord {
   bool InExceptPart(const uint8_t* At) const;
 };
 
-// What was pending when a try statement began inside a finally or handler
-// part that runs for it (an exception in flight, an exit under way): kept
-// aside while the statement runs, so that an exception raised and handled
-// inside the statement neither replaces nor ends it, and given back at the
-// statement's end (its ocEndTry at END) unless the statement leaves
-// something pending of its own, which then wins.  TRYP: the try blocks open
-// when the statement began; once fewer are open the statement was left
-// without reaching its end.
+// What a finally part runs for (an exception in flight, an exit under way),
+// kept aside while the part runs: the part's own statements (loops, jumps,
+// try statements that raise and handle) neither see nor disturb it, and it
+// goes on at the statement's end (its ocEndTry at END).  OWN false: kept
+// aside at the start of a try statement that began with something pending
+// (given back at its end for the code around it to go on).  Code from FROM
+// to END is the part (or statement): a jump that lands outside it, or an
+// exception that leaves it, drops what was kept (the newer wins).  TRYP:
+// the try blocks open when it was put aside; once fewer are open the part
+// was left.
 struct TSavedJump {
   const uint8_t* END = nullptr;
   uint32_t CALLP = 0;
   uint32_t TRYP = 0;
   TINJUMP JUMP;
+  const uint8_t* FROM = nullptr;
+  bool OWN = false;
 };
 
 struct TCallRecord {
@@ -364,10 +368,12 @@ class TMachine {
   // An ocIncTry at Instr with something pending: that goes aside until the
   // statement's ocEndTry (see TSavedJump).
   [[gnu::cold]] void SaveJumpForTry(const uint8_t* Instr);
-  // At the ocEndTry at Instr, with statements kept aside: true when it ends
-  // the innermost one and nothing new is pending, which then takes back
-  // what was put aside (the ocEndTry then goes on to the next instruction).
-  [[gnu::cold]] bool RestoreJumpAtEnd(const uint8_t* Instr);
+  // At the ocEndTry at Instr, with things kept aside: when it ends the
+  // innermost one and nothing new is pending, takes it back and answers 1
+  // when the code around goes on (the ocEndTry then goes to the next
+  // instruction), 2 when it goes on from here (a finally part's own); 0
+  // otherwise.
+  [[gnu::cold]] int RestoreJumpAtEnd(const uint8_t* Instr);
   // A Goto from Instr to code position Target leaves the code of the
   // routine that runs it, or lands in another routine's (its body, or its
   // first instruction): the routine would run without its frame, or the
@@ -392,8 +398,17 @@ class TMachine {
   // a statement's own block before its end is reached): the exception
   // path and the safe jumps.
   void DropLeftJumps() {
-    while (!SAVEDJUMPS.empty() && SAVEDJUMPS.back().TRYP > TRYSTACKPOS) SAVEDJUMPS.pop_back();
+    while (!SAVEDJUMPS.empty() && SAVEDJUMPS.back().TRYP > TRYSTACKPOS) DropSavedJump();
   }
+  // Drops the innermost thing kept aside; the end of the run stays pending.
+  void DropSavedJump() {
+    if (SAVEDJUMPS.back().JUMP.JUMPSAFE == EndTarget()) INJUMP.JUMPSAFE = EndTarget();
+    SAVEDJUMPS.pop_back();
+  }
+  // A finally part starting at Fin, of the try statement opening at Instr,
+  // is about to run for what is pending: that goes aside until the
+  // statement's end.
+  void SaveForFinally(uintptr_t Fin, const uint8_t* Instr);
   // Continues the pending exception: at the innermost handler, or raised
   // again from Self when no try block is open.
   void HandleException(const uint8_t* Self, const uint8_t* At);

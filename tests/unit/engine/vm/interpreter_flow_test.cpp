@@ -615,20 +615,19 @@ TEST_F(VmTest, EndOfRunSurvivesTheReturn) {
   }
 }
 
-// Between two in-code targets the greater still wins on return: a caller's
-// pending jump beyond the callee's code beats the callee's own exit.
-TEST_F(VmTest, GreaterInCodeTargetWinsOnReturn) {
+// A routine called from a finally part that runs for a jump, leaving by its
+// own exit: the caller's jump goes on after the finally part.
+TEST_F(VmTest, CallersJumpGoesOnAfterACalleesExit) {
   Program p;
   uint64_t* r = p.Cell(0);
   int32_t skip = p.e._JmpR(0);
-  // The routine leaves through its finally part with a pending safe jump to
-  // its own exit.
+  // The routine leaves by a safe jump to its own exit.
   int32_t routine = p.e._IncTry(0, TRY_NOEXCEPT);
   int32_t js = p.e._JmpSafe(0);
+  p.Log("not reached");
+  int32_t exit = p.Log("routine exit");
   p.e._DecTry();
   int32_t rh = p.e._DecCall_EndTry();
-  int32_t exit = p.Log("routine exit");
-  p.e._DecCall();
   int32_t main = p.e._IncTry(0, TRY_NOEXCEPT);
   int32_t far = p.e._JmpSafe(0);
   p.e._DecTry();
@@ -646,7 +645,7 @@ TEST_F(VmTest, GreaterInCodeTargetWinsOnReturn) {
   p.PatchValue(far, static_cast<uint64_t>(fartarget));
   p.PatchValue(js, static_cast<uint64_t>(exit));
   p.Run();
-  EXPECT_EQ(rec.log, (Log{"after call", "far"}));
+  EXPECT_EQ(rec.log, (Log{"routine exit", "after call", "far"}));
 }
 
 // The machine back in the caller after the ocIncCall_Ptr at CALL, the call
