@@ -206,6 +206,11 @@ class TMachine {
   // The code ranges of the script's routines (from each routine's first
   // instruction to past its return), found on the first Goto.
   std::vector<std::pair<std::size_t, std::size_t>> ROUTINERANGES;
+  // The ends of the try statements found so far (StatementEnd), by their
+  // opening ocIncTry: a finally part that runs for an exit in a routine
+  // called often is walked once.
+  mutable std::unordered_map<const uint8_t*, const uint8_t*> STATEMENTENDS;
+  mutable std::pair<const uint8_t*, const uint8_t*> LASTSTATEMENTEND{nullptr, nullptr};
   bool ROUTINERANGESREAD = false;
   // The instruction a frame opens with: the run's first one, then each
   // call's target until its first ocIncTry has run.
