@@ -360,7 +360,10 @@ void TextFile::Close() {
   if (mode_ == fmOutput || mode_ == fmAppend) FlushBuffer();
   CloseFd(fd_);
   mode_ = fmClosed;
-  buf_.clear();
+  // The buffer's memory goes too: a closed file object lives on until the
+  // run ends (a routine that opens a local text file on every call keeps
+  // one each time), so it should hold as little as it can.
+  std::string().swap(buf_);
   pos_ = 0;
 }
 
