@@ -229,25 +229,67 @@ void _ZaroCharCount(PParamArray Params, void* Result) {
 
 // ---- Text to number and back ------------------------------------------------------------
 
-void _ZaroStrToInt(PParamArray Params, void* Result) { Put<int32_t>(Result, StrToInt(ArgStr(Params, 0))); }
+// As the platform's Val, the script's text-to-number routines skip blanks
+// (spaces and tabs) before the number, and the real ones also after it.  A
+// text that is still no number is reported as it was given.
+namespace {
+std::string_view BlanksBefore(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+std::string_view BlanksAround(std::string_view s) {
+  s = BlanksBefore(s);
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
+  return s.substr(0, n);
+}
+}  // namespace
+
+void _ZaroStrToInt(PParamArray Params, void* Result) {
+  const std::string_view s = ArgStr(Params, 0);
+  int32_t v;
+  if (!TryStrToInt(BlanksBefore(s), v)) v = StrToInt(s);
+  Put<int32_t>(Result, v);
+}
 void _ZaroStrToIntDef(PParamArray Params, void* Result) {
-  Put<int32_t>(Result, StrToIntDef(ArgStr(Params, 0), Arg<int32_t>(Params, 1)));
+  Put<int32_t>(Result, StrToIntDef(BlanksBefore(ArgStr(Params, 0)), Arg<int32_t>(Params, 1)));
 }
-void _ZaroStrToInt64(PParamArray Params, void* Result) { Put<int64_t>(Result, StrToInt64(ArgStr(Params, 0))); }
+void _ZaroStrToInt64(PParamArray Params, void* Result) {
+  const std::string_view s = ArgStr(Params, 0);
+  int64_t v;
+  if (!TryStrToInt64(BlanksBefore(s), v)) v = StrToInt64(s);
+  Put<int64_t>(Result, v);
+}
 void _ZaroStrToInt64Def(PParamArray Params, void* Result) {
-  Put<int64_t>(Result, StrToInt64Def(ArgStr(Params, 0), Arg<int64_t>(Params, 1)));
+  Put<int64_t>(Result, StrToInt64Def(BlanksBefore(ArgStr(Params, 0)), Arg<int64_t>(Params, 1)));
 }
-void _ZaroStrToUInt64(PParamArray Params, void* Result) { Put<uint64_t>(Result, StrToUInt64(ArgStr(Params, 0))); }
+void _ZaroStrToUInt64(PParamArray Params, void* Result) {
+  const std::string_view s = ArgStr(Params, 0);
+  uint64_t v;
+  if (!TryStrToUInt64(BlanksBefore(s), v)) v = StrToUInt64(s);
+  Put<uint64_t>(Result, v);
+}
 void _ZaroStrToUInt64Def(PParamArray Params, void* Result) {
-  Put<uint64_t>(Result, StrToUInt64Def(ArgStr(Params, 0), Arg<uint64_t>(Params, 1)));
+  Put<uint64_t>(Result, StrToUInt64Def(BlanksBefore(ArgStr(Params, 0)), Arg<uint64_t>(Params, 1)));
 }
-void _ZaroStrToFloat(PParamArray Params, void* Result) { StoreExtended(Result, StrToFloat(ArgStr(Params, 0))); }
+void _ZaroStrToFloat(PParamArray Params, void* Result) {
+  const std::string_view s = ArgStr(Params, 0);
+  Extended v;
+  if (!TryStrToFloat(BlanksAround(s), v)) v = StrToFloat(s);
+  StoreExtended(Result, v);
+}
 void _ZaroStrToFloatDef(PParamArray Params, void* Result) {
-  StoreExtended(Result, StrToFloatDef(ArgStr(Params, 0), ArgExtended(Params, 1)));
+  StoreExtended(Result, StrToFloatDef(BlanksAround(ArgStr(Params, 0)), ArgExtended(Params, 1)));
 }
-void _ZaroStrToCurr(PParamArray Params, void* Result) { Put<Currency>(Result, StrToCurr(ArgStr(Params, 0))); }
+void _ZaroStrToCurr(PParamArray Params, void* Result) {
+  const std::string_view s = ArgStr(Params, 0);
+  Currency v;
+  if (!TryStrToCurr(BlanksAround(s), v)) v = StrToCurr(s);
+  Put<Currency>(Result, v);
+}
 void _ZaroStrToCurrDef(PParamArray Params, void* Result) {
-  Put<Currency>(Result, StrToCurrDef(ArgStr(Params, 0), Arg<Currency>(Params, 1)));
+  Put<Currency>(Result, StrToCurrDef(BlanksAround(ArgStr(Params, 0)), Arg<Currency>(Params, 1)));
 }
 bool StrToBool(std::string_view S) noexcept {
   if (S == "1") return true;

@@ -22,6 +22,15 @@ begin
   WriteLn(StrToCurr('2.25'));
   WriteLn(StrToCurrDef('x', 1.25));
   WriteLn(CurrToStr(StrToCurr('1.23456')));
+  { blanks before a number are skipped, as Val does; a real may have them after it too }
+  WriteLn(StrToInt(' 42'), ' ', StrToInt(#9'-7'), ' ', StrToIntDef('  $10', 0), ' ', StrToIntDef('42 ', 0));
+  WriteLn(StrToInt64('  -9'), ' ', StrToUInt64(' 9'), ' ', StrToUInt64Def(' ', 3));
+  WriteLn(StrToFloat(' 1.5 '), ' ', StrToFloatDef(#9'2.5'#9, 0), ' ', CurrToStr(StrToCurr(' 3.25 ')));
+  try
+    StrToInt(' 4 2');
+  except
+    WriteLn(Exception.Message);
+  end;
   WriteLn(StrToBool('1'), ' ', StrToBool('y'), ' ', StrToBool('YES'), ' ', StrToBool('t'), ' ', StrToBool('True'));
   WriteLn(StrToBool('true '), ' ', StrToBool('0'), ' ', StrToBool(''), ' ', StrToBool('no'), ' ', StrToBool('x'));
   e := StrToBool('Y'); l := Longint(e); WriteLn(l);
