@@ -621,7 +621,18 @@ void TMachine::DoIncCall(uint32_t RecSize, TCodePos Target, TParamSize ParamSize
   CALLROOM = std::min<uint32_t>(static_cast<uint32_t>(CALLSTACK.size()), kMaxCallDepth - BASEDEPTH);
   const uint8_t* body = nullptr;
   const uint32_t locals = FrameLocals(Target, body);
-  const bool overflow = CALLSTACKPOS >= kMaxCallDepth - BASEDEPTH;
+  const uint32_t limit = kMaxCallDepth - BASEDEPTH;
+  bool overflow = CALLSTACKPOS >= limit;
+  if (overflow && CALLSTACKPOS < limit + kUnwindCallRoom) [[unlikely]] {
+    // The handlers that release what an exception left (a "Stack overflow"
+    // among them) call routines too, the release of a dynamic array: with
+    // the exception pending here or in a call on the way past the limit,
+    // such a call goes up to kUnwindCallRoom further.
+    bool unwinding = static_cast<bool>(INJUMP.OBJ);
+    for (uint32_t i = limit > 0 ? limit - 1 : 0; !unwinding && i < CALLSTACKPOS; ++i)
+      unwinding = static_cast<bool>(CALLSTACK[i].JUMP.OBJ);
+    overflow = !unwinding;
+  }
   // A routine that does not open as routines do is refused before the call.
   if (overflow && body == nullptr) [[unlikely]]
     throw EStackOverflow("Stack overflow");

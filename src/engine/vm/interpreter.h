@@ -30,6 +30,9 @@ inline constexpr uint32_t kVarStackStackGrowth = 16;
 // "Stack overflow" at the call, a run-time error of the script, before a
 // routine that calls itself without end exhausts the process's memory.
 inline constexpr uint32_t kMaxCallDepth = 1000000;
+// Calls the handlers may make past that limit while an exception unwinds
+// (releasing arguments and locals calls routines too).
+inline constexpr uint32_t kUnwindCallRoom = 256;
 // Runs a native routine may start inside one another through
 // CallRoutineValue (each holds a native frame and a machine on the thread's
 // stack): one more raises the same EStackOverflow.
