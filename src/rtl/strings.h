@@ -166,12 +166,18 @@ inline bool UStrBlockEqual(const void* a, const void* b) {
 }
 
 // ---- Slot functions ------------------------------------------------------
-inline void* StrSlotGet(const void* slot) {
+// A script's field through a nil pointer reaches these as the address it
+// is: the access faults and the machine's fault guard raises "Access
+// violation" (the undefined-behaviour checker is told not to report the
+// null address first).
+[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void* StrSlotGet(const void* slot) {
   void* p;
   std::memcpy(&p, slot, sizeof p);
   return p;
 }
-inline void StrSlotPut(void* slot, const void* block) { std::memcpy(slot, &block, sizeof block); }
+[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void StrSlotPut(void* slot, const void* block) {
+  std::memcpy(slot, &block, sizeof block);
+}
 // Puts BLOCK (whose reference the caller hands over) into SLOT and releases
 // the value the slot held.
 void StrSlotReplace(void* slot, void* block) noexcept;
