@@ -244,49 +244,47 @@ std::string_view BlanksAround(std::string_view s) {
   while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
   return s.substr(0, n);
 }
+// The value of TEXT as the blanks-skipped VIEW of it reads, or the
+// conversion's own error for TEXT as given.
+template <typename T, typename Try, typename Raise>
+T ReadNumber(std::string_view Text, std::string_view View, Try TryRead, Raise RaiseFor) {
+  T v;
+  if (!TryRead(View, v)) v = RaiseFor(Text);
+  return v;
+}
 }  // namespace
 
 void _ZaroStrToInt(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  int32_t v;
-  if (!TryStrToInt(BlanksBefore(s), v)) v = StrToInt(s);
-  Put<int32_t>(Result, v);
+  Put<int32_t>(Result, ReadNumber<int32_t>(s, BlanksBefore(s), TryStrToInt, StrToInt));
 }
 void _ZaroStrToIntDef(PParamArray Params, void* Result) {
   Put<int32_t>(Result, StrToIntDef(BlanksBefore(ArgStr(Params, 0)), Arg<int32_t>(Params, 1)));
 }
 void _ZaroStrToInt64(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  int64_t v;
-  if (!TryStrToInt64(BlanksBefore(s), v)) v = StrToInt64(s);
-  Put<int64_t>(Result, v);
+  Put<int64_t>(Result, ReadNumber<int64_t>(s, BlanksBefore(s), TryStrToInt64, StrToInt64));
 }
 void _ZaroStrToInt64Def(PParamArray Params, void* Result) {
   Put<int64_t>(Result, StrToInt64Def(BlanksBefore(ArgStr(Params, 0)), Arg<int64_t>(Params, 1)));
 }
 void _ZaroStrToUInt64(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  uint64_t v;
-  if (!TryStrToUInt64(BlanksBefore(s), v)) v = StrToUInt64(s);
-  Put<uint64_t>(Result, v);
+  Put<uint64_t>(Result, ReadNumber<uint64_t>(s, BlanksBefore(s), TryStrToUInt64, StrToUInt64));
 }
 void _ZaroStrToUInt64Def(PParamArray Params, void* Result) {
   Put<uint64_t>(Result, StrToUInt64Def(BlanksBefore(ArgStr(Params, 0)), Arg<uint64_t>(Params, 1)));
 }
 void _ZaroStrToFloat(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  Extended v;
-  if (!TryStrToFloat(BlanksAround(s), v)) v = StrToFloat(s);
-  StoreExtended(Result, v);
+  StoreExtended(Result, ReadNumber<Extended>(s, BlanksAround(s), TryStrToFloat, StrToFloat));
 }
 void _ZaroStrToFloatDef(PParamArray Params, void* Result) {
   StoreExtended(Result, StrToFloatDef(BlanksAround(ArgStr(Params, 0)), ArgExtended(Params, 1)));
 }
 void _ZaroStrToCurr(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  Currency v;
-  if (!TryStrToCurr(BlanksAround(s), v)) v = StrToCurr(s);
-  Put<Currency>(Result, v);
+  Put<Currency>(Result, ReadNumber<Currency>(s, BlanksAround(s), TryStrToCurr, StrToCurr));
 }
 void _ZaroStrToCurrDef(PParamArray Params, void* Result) {
   Put<Currency>(Result, StrToCurrDef(BlanksAround(ArgStr(Params, 0)), Arg<Currency>(Params, 1)));
