@@ -85,7 +85,14 @@ TZaroRange EnsureConstantRange(TZaroCompilerBase* ACompiler, TZaroTree_Base* Nod
   auto ordinal = [](TZaroGlobalVar* v) { return v != nullptr && v->VarType != nullptr && v->VarType->IsOrdinal(false); };
   if (!ordinal(lo) || !ordinal(hi)) NotARange(pos);
   if (!lo->GetReadable() || !hi->GetReadable()) ZaroException("Constant expression expected", pos);
-  TZaroRange r{lo->GetAsInt(), hi->GetAsInt()};
+  // False and True as bounds (True is a LongBool of -1) stand for 0 and 1,
+  // as in array[False..True].
+  auto value = [](TZaroGlobalVar* v) -> int64_t {
+    const EZaroBaseType t = v->VarType->BaseType();
+    if (t == ltLongBool || t == ltWordBool || t == ltByteBool) return v->GetAsInt() != 0 ? 1 : 0;
+    return v->GetAsInt();
+  };
+  TZaroRange r{value(lo), value(hi)};
   if (r.Hi < r.Lo) NotARange(pos);
   return r;
 }

@@ -63,6 +63,8 @@ class TWriteableSwitch {
 int32_t CodePos(TZaroCompilerBase& C, int32_t AOffset) { return AOffset < 0 ? C.Emitter()->CodeLen() : AOffset; }
 
 // The constant operand of an Int64 value.
+bool IsWideBoolean(EZaroBaseType T) { return T == ltLongBool || T == ltWordBool || T == ltByteBool; }
+
 TResVar Int64Operand(TZaroCompilerBase& C, int64_t V) {
   return TResVar::New(C.GetConstant(V, ltInt64, false, true));
 }
@@ -185,6 +187,23 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
                                     EZaroEvalFlags AFlags, int32_t& AOffset, const TDocPos* APos) {
   if (Op == op_Index) {
     TZaroCompilerBase& c = EmittingCompiler(Compiler());
+    // A LongBool, WordBool or ByteBool index (a comparison, the constant
+    // True: -1 or any non-zero value) indexes as the Boolean it stands
+    // for, False 0 and True 1.
+    TResVar asBoolean = NULLRESVAR;
+    if (ARight.HasType() && IsWideBoolean(ARight.VarType->BaseType())) {
+      if (TZaroGlobalVar* k = ARight.GlobalVar(); k != nullptr && ARight.GetReadable()) {
+        ARight = Int64Operand(c, k->GetAsInt() != 0 ? 1 : 0);
+      } else if (TZaroType* b = c.GetBaseType(ltBoolean)) {
+        asBoolean = TResVar::New(c.GetTempVar(b, 1));
+        TResVar none = NULLRESVAR;
+        b->Eval(op_Assign, none, asBoolean, ARight, EZaroEvalFlags{}, AOffset, APos);
+        ARight = asBoolean;
+      }
+    }
+    TScopeExit releaseBoolean([&] {
+      if (asBoolean.HasType()) asBoolean.Spill(1);
+    });
     RangeCheck(ALeft, ARight, AFlags, AOffset, APos);
     AFlags.Exclude(lefRangeCheck);
     TResVar result;
