@@ -615,9 +615,23 @@ TZaroGlobalVar* GetIncDecMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Se
   GetMethod_FixupParams(AType, params, AResult, false);
   if (Sender == nullptr || AResult != nullptr || params.empty() || params.size() > 2) return nullptr;
   // An enumeration, or a subrange cut from one (stored as the enumeration),
-  // stepped by an integer count.
-  TZaroType* e = EnumerationOf(params[0]) != nullptr ? params[0] : nullptr;
-  if (e == nullptr || e->GetSize() != 4) return nullptr;
+  // or a subrange of an integer or character type (stored as its base
+  // type), stepped by an integer count.
+  TZaroType* e = params[0];
+  void* native = nullptr;
+  if (e != nullptr && EnumerationOf(e) != nullptr) {
+    if (e->GetSize() == 4) native = reinterpret_cast<void*>(&_ZaroIncDec<uint32_t, Sign>);
+  } else if (e != nullptr && DeclAs<TZaroType_SubRange>(e) != nullptr &&
+             (InZaroIntegerTypeRange(e->BaseType()) || e->BaseType() == ltAnsiChar)) {
+    switch (e->GetSize()) {
+      case 1: native = reinterpret_cast<void*>(&_ZaroIncDec<uint8_t, Sign>); break;
+      case 2: native = reinterpret_cast<void*>(&_ZaroIncDec<uint16_t, Sign>); break;
+      case 4: native = reinterpret_cast<void*>(&_ZaroIncDec<uint32_t, Sign>); break;
+      case 8: native = reinterpret_cast<void*>(&_ZaroIncDec<uint64_t, Sign>); break;
+      default: break;
+    }
+  }
+  if (native == nullptr) return nullptr;
   if (params.size() == 2 && params[1] != nullptr && !InZaroIntegerTypeRange(params[1]->BaseType())) return nullptr;
   if (AType == nullptr) {
     TZaroType* types[] = {e, C->GetBaseType(ltInt64)};
@@ -626,7 +640,7 @@ TZaroGlobalVar* GetIncDecMethod(TZaroCompiler* C, TZaroType_OverloadedMethod* Se
     AType = new TZaroType_Method(C, types, kinds, defaults, nullptr, std::string_view(), nullptr);
     C->AddManagedType(AType);
   }
-  return NativeMemberFor(Sender, AType, reinterpret_cast<void*>(&_ZaroIncDec<uint32_t, Sign>));
+  return NativeMemberFor(Sender, AType, native);
 }
 template TZaroGlobalVar* GetIncDecMethod<1>(TZaroCompiler*, TZaroType_OverloadedMethod*, TZaroType_Method*,
                                                 std::span<TZaroType* const>, TZaroType*);
