@@ -1,6 +1,7 @@
 // The string tree of the script unit balancedtrees: an unbalanced binary
 // search tree ordered by bytes, whose root node is the object itself.  An empty key
-// in the root means an empty tree.  Walks and destruction are iterative, so
+// in a root without children means an empty tree (a root whose key is the
+// empty string, moved up there by a deletion, still holds its children).  Walks and destruction are iterative, so
 // a degenerate tree (sorted inserts) never exhausts the stack.
 #pragma once
 
@@ -25,7 +26,7 @@ class TBalancedStringTree : public TObject {
   TBalancedStringTree(const TBalancedStringTree&) = delete;
   TBalancedStringTree& operator=(const TBalancedStringTree&) = delete;
 
-  bool ISEMPTY() const { return FRoot.KEY.empty(); }
+  bool ISEMPTY() const { return FRoot.KEY.empty() && FRoot.LEFT == nullptr && FRoot.RIGHT == nullptr; }
   // The node that now holds AKEY, or nullptr when it was there already.
   TNode* INSERT(std::string_view AKEY);
   bool SEARCHKEY(std::string_view AKEY) const;

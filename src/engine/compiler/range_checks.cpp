@@ -87,12 +87,15 @@ TZaroRange EnsureConstantRange(TZaroCompilerBase* ACompiler, TZaroTree_Base* Nod
   if (!lo->GetReadable() || !hi->GetReadable()) ZaroException("Constant expression expected", pos);
   // False and True as bounds (True is a LongBool of -1) stand for 0 and 1,
   // as in array[False..True].
-  auto value = [](TZaroGlobalVar* v) -> int64_t {
+  auto wide = [](TZaroGlobalVar* v) {
     const EZaroBaseType t = v->VarType->BaseType();
-    if (t == ltLongBool || t == ltWordBool || t == ltByteBool) return v->GetAsInt() != 0 ? 1 : 0;
-    return v->GetAsInt();
+    return t == ltLongBool || t == ltWordBool || t == ltByteBool;
   };
+  auto value = [&](TZaroGlobalVar* v) -> int64_t { return wide(v) ? (v->GetAsInt() != 0 ? 1 : 0) : v->GetAsInt(); };
   TZaroRange r{value(lo), value(hi)};
+  // Such a range is one of Boolean.
+  if (wide(lo) && wide(hi))
+    if (TZaroType* b = ACompiler->GetBaseType(ltBoolean)) VarType = b;
   if (r.Hi < r.Lo) NotARange(pos);
   return r;
 }

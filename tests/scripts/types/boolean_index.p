@@ -1,6 +1,10 @@
 { True is a LongBool of -1, and so is a comparison: as an index of an
   array over Boolean, and as a bound of a range, it stands for 1. }
+type
+  TBR = False..True;
 var
+  q: array[TBR] of Integer;
+  x: TBR;
   flags: array[Boolean] of Integer;
   names: array[False..True] of string;
   i: Integer;
@@ -28,4 +32,9 @@ begin
   for b := False to True do
     Write(names[b], ' ');
   WriteLn;
+  { a named range of Boolean }
+  WriteLn(Length(q), ' ', Ord(Low(TBR)), ' ', Ord(High(TBR)));
+  for x := Low(TBR) to High(TBR) do
+    q[x] := Ord(x) + 7;
+  WriteLn(q[False], ' ', q[1 > 0]);
 end.

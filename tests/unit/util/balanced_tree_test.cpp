@@ -36,6 +36,24 @@ TEST(BalancedStringTree, AgreesWithASetModel) {
   }
 }
 
+// The empty key moved up to the root by deleting the root keeps the rest
+// of the tree: the others stay findable, and nothing is dropped.
+TEST(BalancedStringTree, EmptyKeyAtTheRootKeepsTheTree) {
+  TBalancedStringTree tree;
+  for (const char* k : {"b", "", "a", "c"}) tree.INSERT(k);
+  tree.DELETE("b");
+  EXPECT_FALSE(tree.ISEMPTY());
+  EXPECT_TRUE(tree.SEARCHKEY("a"));
+  EXPECT_TRUE(tree.SEARCHKEY("c"));
+  EXPECT_TRUE(tree.SEARCHKEY(""));
+  EXPECT_EQ(tree.INSERT("d") != nullptr, true);
+  EXPECT_TRUE(tree.SEARCHKEY("a"));
+  tree.DELETE("a");
+  tree.DELETE("c");
+  tree.DELETE("d");
+  EXPECT_TRUE(tree.ISEMPTY());  // the empty key alone at the root
+}
+
 // A chain as deep as the sorted inserts make it is destroyed without
 // recursion.
 TEST(BalancedStringTree, DeepChainIsFreed) {
