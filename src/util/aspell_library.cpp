@@ -19,6 +19,7 @@
   X(aspell_speller_suggest, (AspellSpeller * s, const char* w, int n), (s, w, n))                  \
   X(aspell_word_list_elements, (const AspellWordList* l), (l))                                     \
   X(aspell_string_enumeration_next, (AspellStringEnumeration * e), (e))                            \
+  X(aspell_string_enumeration_next_wide, (AspellStringEnumeration * e, int w), (e, w))             \
   X(delete_aspell_string_enumeration, (AspellStringEnumeration * e), (e))
 
 VANTREL_LAZY_LIBRARY(AspellLibrary, VANTREL_ASPELL_SONAME, VANTREL_ASPELL_ROUTINES)

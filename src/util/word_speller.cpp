@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "rtl/exceptions.h"
+#include "rtl/object.h"
 
 namespace vantrel {
 
@@ -54,7 +55,20 @@ std::vector<std::string> TWordSpeller::SpellCheck(std::string_view Word) {
   const AspellWordList* list = aspell_speller_suggest(FSpeller, Word.data(), size);
   if (list == nullptr) return r;
   AspellStringEnumeration* e = aspell_word_list_elements(list);
-  while (const char* w = aspell_string_enumeration_next(e)) r.emplace_back(w);
+  // In the UCS-2 and UCS-4 encodings a suggestion holds zero bytes: it ends
+  // at the first zero unit of its width, and keeps all its bytes.
+  const int width = SameTextAscii(FEncoding, "ucs-2") ? 2 : SameTextAscii(FEncoding, "ucs-4") ? 4 : 1;
+  if (width == 1) {
+    while (const char* w = aspell_string_enumeration_next(e)) r.emplace_back(w);
+  } else {
+    while (const void* w = aspell_string_enumeration_next_wide(e, width)) {
+      const char* bytes = static_cast<const char*>(w);
+      std::size_t n = 0;
+      while (std::string_view(bytes + n, static_cast<std::size_t>(width)).find_first_not_of('\0') != std::string_view::npos)
+        n += static_cast<std::size_t>(width);
+      r.emplace_back(bytes, n);
+    }
+  }
   delete_aspell_string_enumeration(e);
   return r;
 }
