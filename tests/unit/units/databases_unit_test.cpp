@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -314,31 +315,30 @@ TEST_F(DatabasesWrappers, HandlesAndParts) {
   EXPECT_THROW(DataSetFree(a.data()), EAccessViolation);
 }
 
-// A part and its owner freed, and new objects made at their addresses (the
-// allocator hands the same blocks back; a later session's objects): the new
-// one is no part, and frees as any object.
+// A part and its owner freed, and new objects made at their addresses (a
+// later session's objects where an earlier session's had been; the same
+// storage is used again here, so the addresses are the same for certain):
+// the new one is no part, while the first part was one.
 TEST(DatabasesParts, ANewObjectAtAFreedPartsAddressIsNoPart) {
-  auto* owner = new TStringList;
-  auto* part = new TStringList;
+  alignas(TStringList) unsigned char ownerBox[sizeof(TStringList)];
+  alignas(TStringList) unsigned char partBox[sizeof(TStringList)];
+  auto* owner = new (ownerBox) TStringList;
+  auto* part = new (partBox) TStringList;
   MarkPart(part, owner);
   EXPECT_TRUE(IsOwnedPart(part));
-  const void* ownerAt = owner;
-  const void* partAt = part;
-  delete part;
-  delete owner;
-  auto* again = new TStringList;
-  auto* list = new TStringList;
-  if (again != ownerAt || list != partAt) {
-    delete list;
-    delete again;
-    GTEST_SKIP() << "the allocator did not hand the same addresses back";
-  }
-  EXPECT_FALSE(IsOwnedPart(list));
-  TObject* handle = list;
+  TObject* handle = part;
   std::vector<void*> a{&handle};
-  EXPECT_NO_THROW(FreeHandle(a.data()));
-  EXPECT_FALSE(TObject::IsLive(partAt));
-  delete again;
+  EXPECT_THROW(FreeHandle(a.data()), EInvalidPointer);  // a script cannot free a part
+  EXPECT_TRUE(TObject::IsLive(part));
+  part->~TStringList();
+  owner->~TStringList();
+  auto* again = new (ownerBox) TStringList;
+  auto* list = new (partBox) TStringList;
+  EXPECT_EQ(static_cast<void*>(list), static_cast<void*>(partBox));
+  EXPECT_TRUE(TObject::IsLive(again));
+  EXPECT_FALSE(IsOwnedPart(list));
+  list->~TStringList();
+  again->~TStringList();
 }
 
 TEST(DatabasesWrappersText, CsvAndSdfShareTheFirstLineSetting) {
