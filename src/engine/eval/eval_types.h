@@ -112,6 +112,8 @@ constexpr bool IsFloatType(EZaroBaseType t) { return t == ltSingle || t == ltDou
 constexpr bool IsRealType(EZaroBaseType t) { return t == ltCurrency || IsFloatType(t); }
 constexpr bool IsNumericType(EZaroBaseType t) { return IsIntegerType(t) || IsRealType(t); }
 constexpr bool IsBooleanType(EZaroBaseType t) { return t >= ltBoolean && t <= ltLongBool; }
+// ByteBool, WordBool, LongBool: True is any non-zero value (-1 as made).
+constexpr bool IsWideBooleanType(EZaroBaseType t) { return t > ltBoolean && t <= ltLongBool; }
 constexpr bool IsCharType(EZaroBaseType t) { return t == ltAnsiChar || t == ltWideChar; }
 constexpr bool IsStringType(EZaroBaseType t) { return t >= ltShortString && t <= ltUnicodeString; }
 constexpr bool IsTextType(EZaroBaseType t) { return IsCharType(t) || IsStringType(t); }

@@ -8,6 +8,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/eval/eval_grid.h"
+#include "engine/eval/eval_types.h"
 #include "engine/types/array_types.h"
 #include "engine/types/block_operations.h"
 #include "engine/types/compiler_base.h"
@@ -63,8 +64,6 @@ class TWriteableSwitch {
 int32_t CodePos(TZaroCompilerBase& C, int32_t AOffset) { return AOffset < 0 ? C.Emitter()->CodeLen() : AOffset; }
 
 // The constant operand of an Int64 value.
-bool IsWideBoolean(EZaroBaseType T) { return T == ltLongBool || T == ltWordBool || T == ltByteBool; }
-
 TResVar Int64Operand(TZaroCompilerBase& C, int64_t V) {
   return TResVar::New(C.GetConstant(V, ltInt64, false, true));
 }
@@ -191,7 +190,7 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
     // True: -1 or any non-zero value) indexes as the Boolean it stands
     // for, False 0 and True 1.
     TResVar asBoolean = NULLRESVAR;
-    if (ARight.HasType() && IsWideBoolean(ARight.VarType->BaseType())) {
+    if (ARight.HasType() && eval::IsWideBooleanType(ARight.VarType->BaseType())) {
       if (TZaroGlobalVar* k = ARight.GlobalVar(); k != nullptr && ARight.GetReadable()) {
         ARight = Int64Operand(c, k->GetAsInt() != 0 ? 1 : 0);
       } else if (TZaroType* b = c.GetBaseType(ltBoolean)) {

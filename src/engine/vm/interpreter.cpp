@@ -156,11 +156,7 @@ void TMachine::IncTryOpening(const uint8_t* Instr, uint32_t Sp) {
 }
 
 const uint8_t* TMachine::StatementEnd(const uint8_t* Instr) const {
-  if (LASTSTATEMENTEND.first == Instr) return LASTSTATEMENTEND.second;
-  if (const auto it = STATEMENTENDS.find(Instr); it != STATEMENTENDS.end()) {
-    LASTSTATEMENTEND = *it;
-    return it->second;
-  }
+  if (const auto it = STATEMENTENDS.find(Instr); it != STATEMENTENDS.end()) return it->second;
   // Its own ocEndTry, past the try statements nested in it (each opens with
   // an ocIncTry and ends with one ocEndTry).
   const uint8_t* end = nullptr;
@@ -178,7 +174,6 @@ const uint8_t* TMachine::StatementEnd(const uint8_t* Instr) const {
     return true;
   });
   STATEMENTENDS.emplace(Instr, end);
-  LASTSTATEMENTEND = {Instr, end};
   return end;
 }
 

@@ -210,7 +210,6 @@ class TMachine {
   // opening ocIncTry: a finally part that runs for an exit in a routine
   // called often is walked once.
   mutable std::unordered_map<const uint8_t*, const uint8_t*> STATEMENTENDS;
-  mutable std::pair<const uint8_t*, const uint8_t*> LASTSTATEMENTEND{nullptr, nullptr};
   bool ROUTINERANGESREAD = false;
   // The instruction a frame opens with: the run's first one, then each
   // call's target until its first ocIncTry has run.
