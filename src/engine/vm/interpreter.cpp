@@ -719,7 +719,7 @@ void TMachine::DecCallEndTry(const uint8_t* Self) {
   DoDecCall();
   // What the callee left pending continues at the call, which ends just
   // before the return address.
-  const uint8_t* call = CODE - 1;
+  const uint8_t* call = CODE == kVmEndMarker ? CODE : CODE - 1;
   if (INJUMP.OBJ && INJUMP.OBJ == before.OBJ)
     HandleException(Self, call);
   else if (INJUMP.JUMPSAFE != 0 && INJUMP.JUMPSAFE == before.JUMPSAFE)
