@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/base/exceptions.h"
-#include "engine/eval/eval_types.h"
 #include "engine/tree/tree_base.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/types/compiler_base.h"
@@ -88,11 +87,9 @@ TZaroRange EnsureConstantRange(TZaroCompilerBase* ACompiler, TZaroTree_Base* Nod
   if (!lo->GetReadable() || !hi->GetReadable()) ZaroException("Constant expression expected", pos);
   // False and True as bounds (True is a LongBool of -1) stand for 0 and 1,
   // as in array[False..True].
-  auto wide = [](TZaroGlobalVar* v) { return eval::IsWideBooleanType(v->VarType->BaseType()); };
-  auto value = [&](TZaroGlobalVar* v) -> int64_t { return wide(v) ? (v->GetAsInt() != 0 ? 1 : 0) : v->GetAsInt(); };
-  TZaroRange r{value(lo), value(hi)};
+  TZaroRange r{OrdinalValueOf(lo), OrdinalValueOf(hi)};
   // Such a range is one of Boolean.
-  if (wide(lo) && wide(hi))
+  if (IsWideBoolean(lo->VarType) && IsWideBoolean(hi->VarType))
     if (TZaroType* b = ACompiler->GetBaseType(ltBoolean)) VarType = b;
   if (r.Hi < r.Lo) NotARange(pos);
   return r;

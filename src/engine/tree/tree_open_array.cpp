@@ -104,6 +104,8 @@ TZaroType* TZaroTree_OpenArray::ResType() {
     if (auto* r = FastCast<TZaroTree_Range>(v)) {
       if (r->Hi() == nullptr) return nullptr;
       t = r->Hi()->ResType();
+      // False..True: True is a LongBool, the range one of Boolean.
+      if (IsWideBoolean(t)) t = c->GetBaseType(ltBoolean);
       auto* sub = DeclAs<TZaroType_SubRange>(t);
       if (sub != nullptr && (e == nullptr || t->CompatibleWith(e)))
         return FResType = Managed(new TZaroType_Set(sub, c, "", nullptr));
@@ -116,6 +118,8 @@ TZaroType* TZaroTree_OpenArray::ResType() {
       FRange.Hi += 1;
       t = x->ResType();
       if (t != nullptr && t->BaseType() >= ltUInt8 && t->BaseType() <= ltInt32) t = c->GetBaseType(ltInt32);
+      // True and comparisons are LongBools: the elements are Booleans.
+      if (IsWideBoolean(t)) t = c->GetBaseType(ltBoolean);
     } else {
       return nullptr;
     }
@@ -300,7 +304,7 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
     for (TZaroTree_Base* x : FValues) {
       if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
       if (auto* r = FastCast<TZaroTree_Range>(x)) {
-        const int64_t lo = Evaluated(r->Lo())->GetAsInt(), hi = Evaluated(r->Hi())->GetAsInt();
+        const int64_t lo = OrdinalValueOf(Evaluated(r->Lo())), hi = OrdinalValueOf(Evaluated(r->Hi()));
         for (int64_t i = lo; i <= hi; ++i) {
           add(c->GetConstant(i, ltInt64, false, true));
           if (i == hi) break;
@@ -348,6 +352,20 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
   SetDest(NULLRESVAR);
   TResVar tmp = TResVar::New(c->GetTempVar(t, 1));
   c->VarToDefault(tmp, Offset, &_DocPos);
+  // That clears managed values only; the temporary holds what an earlier use
+  // left in it.  The elements of a set are added to the empty set, and the
+  // fields a record constructor leaves out are zero.
+  bool omits = false;
+  if (auto* rec = DeclAs<TZaroType_Record>(t)) {
+    omits = static_cast<int32_t>(FValues.size()) < rec->FieldMap().Count();
+    for (TZaroTree_Base* x : FValues) omits = omits || IsEmpty(x);
+  }
+  if (omits || DeclAs<TZaroType_Set>(t) != nullptr) {
+    auto* empty = static_cast<TZaroGlobalVar*>(c->AddManagedVar(t->NewGlobalVarP(nullptr, "", nullptr), false));
+    empty->SetConstant(true);
+    TResVar none = NULLRESVAR;
+    t->Eval(op_Assign, none, tmp, TResVar::New(empty), EZaroEvalFlags{}, Offset, &_DocPos);
+  }
   ECompilerOptionsSet opts = CompilerOptions();
   opts.Exclude(lcoRangeCheck);
   const ECompilerOptionsSet saved = CompilerOptions();

@@ -12,6 +12,7 @@
 #include "engine/types/array_types.h"
 #include "engine/types/block_operations.h"
 #include "engine/types/compiler_base.h"
+#include "engine/types/ordinal_types.h"
 #include "engine/types/string_types.h"
 #include "engine/types/tree_operations.h"
 #include "engine/types/typed_code_emitter.h"
@@ -190,16 +191,7 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
     // True: -1 or any non-zero value) indexes as the Boolean it stands
     // for, False 0 and True 1.
     TResVar asBoolean = NULLRESVAR;
-    if (ARight.HasType() && eval::IsWideBooleanType(ARight.VarType->BaseType())) {
-      if (TZaroGlobalVar* k = ARight.GlobalVar(); k != nullptr && ARight.GetReadable()) {
-        ARight = Int64Operand(c, k->GetAsInt() != 0 ? 1 : 0);
-      } else if (TZaroType* b = c.GetBaseType(ltBoolean)) {
-        asBoolean = TResVar::New(c.GetTempVar(b, 1));
-        TResVar none = NULLRESVAR;
-        b->Eval(op_Assign, none, asBoolean, ARight, EZaroEvalFlags{}, AOffset, APos);
-        ARight = asBoolean;
-      }
-    }
+    if (ARight.HasType() && IsWideBoolean(ARight.VarType)) ARight = AsBooleanOperand(c, ARight, asBoolean, AOffset, APos);
     TScopeExit releaseBoolean([&] {
       if (asBoolean.HasType()) asBoolean.Spill(1);
     });

@@ -5,6 +5,8 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/base/tokens.h"
+#include "engine/eval/eval_types.h"
+#include "engine/types/block_operations.h"
 #include "engine/types/compiler_base.h"
 #include "engine/types/method_types.h"
 #include "engine/types/overloads.h"
@@ -62,6 +64,24 @@ bool OrdinalBounds(const TZaroType* AType, int64_t& ALo, int64_t& AHi) {
   ALo = IntLimit(t, false);
   AHi = IntLimit(t, true);
   return true;
+}
+
+int64_t OrdinalValueOf(const TZaroGlobalVar* V) {
+  const int64_t v = V->GetAsInt();
+  return IsWideBoolean(V->VarType) ? (v != 0 ? 1 : 0) : v;
+}
+
+bool IsWideBoolean(const TZaroType* T) { return T != nullptr && eval::IsWideBooleanType(T->BaseType()); }
+
+TResVar AsBooleanOperand(TZaroCompilerBase& C, TResVar X, TResVar& ATemp, int32_t& AOffset, const TDocPos* APos) {
+  if (TZaroGlobalVar* k = X.GlobalVar(); k != nullptr && X.GetReadable())
+    return TResVar::New(C.GetConstant(OrdinalValueOf(k), ltInt64, false, true));
+  TZaroType* b = C.GetBaseType(ltBoolean);
+  if (b == nullptr) ZaroException("It's impossible!");
+  ATemp = TResVar::New(C.GetTempVar(b, 1));
+  TResVar none = NULLRESVAR;
+  b->Eval(op_Assign, none, ATemp, X, EZaroEvalFlags{}, AOffset, APos);
+  return ATemp;
 }
 
 TZaroType_Enum* EnumerationOf(const TZaroType* AType) {
@@ -483,6 +503,10 @@ TZaroType* TZaroType_Bool::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFla
 
 TZaroGlobalVar* TZaroType_Bool::EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
                                           EZaroEvalFlags AFlags) {
+  if (Op == op_IN && ALeft != nullptr && ARight != nullptr && DeclAs<TZaroType_Set>(ARight->VarType) != nullptr) {
+    TZaroGlobalVar* k = Compiler()->GetConstant(OrdinalValueOf(ALeft), ltInt64, false, true);
+    return k->VarType->EvalConst(Op, k, ARight, AFlags);
+  }
   if (TZaroType::EvalRes(Op, ARight ? ARight->VarType : nullptr, AFlags) != nullptr)
     return TZaroType::EvalConst(Op, ALeft, ARight, AFlags);
   TVarTypeGuard gl(ALeft, FVarType);
@@ -495,6 +519,15 @@ TZaroGlobalVar* TZaroType_Bool::EvalConst(EOperator Op, TZaroGlobalVar* ALeft, T
 
 TResVar TZaroType_Bool::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
                              int32_t& AOffset, const TDocPos* APos) {
+  // In a set the value is the Boolean it stands for: True (-1) is 1.
+  if (Op == op_IN && ARight.HasType() && DeclAs<TZaroType_Set>(ARight.VarType) != nullptr) {
+    TResVar temp = NULLRESVAR;
+    ALeft = AsBooleanOperand(EmittingCompiler(Compiler()), ALeft, temp, AOffset, APos);
+    TScopeExit release([&] {
+      if (temp.HasType()) temp.Spill(1);
+    });
+    return ALeft.VarType->Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
+  }
   if (TZaroType::EvalRes(Op, ARight.VarType, AFlags) != nullptr)
     return TZaroType::Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
   ALeft.VarType = FVarType;
@@ -580,8 +613,32 @@ TZaroGlobalVar* TZaroType_Set::NewGlobalVar(std::span<const uint8_t> AValues, st
   return g;
 }
 
+bool TZaroType_Set::OfBoolean() const {
+  return FRange->BaseType() == ltBoolean || DeclAs<TZaroType_Boolean>(FRange->VarType()) != nullptr;
+}
+
+TZaroGlobalVar* TZaroType_Set::EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
+                                         EZaroEvalFlags AFlags) {
+  if (ARight != nullptr && OfBoolean() && IsWideBoolean(ARight->VarType) && ARight->GetReadable())
+    ARight = Compiler()->GetConstant(OrdinalValueOf(ARight), ltInt64, false, true);
+  return TZaroType::EvalConst(Op, ALeft, ARight, AFlags);
+}
+
+TResVar TZaroType_Set::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
+                            int32_t& AOffset, const TDocPos* APos) {
+  TResVar temp = NULLRESVAR;
+  if (ARight.HasType() && OfBoolean() && IsWideBoolean(ARight.VarType))
+    ARight = AsBooleanOperand(EmittingCompiler(Compiler()), ARight, temp, AOffset, APos);
+  TScopeExit release([&] {
+    if (temp.HasType()) temp.Spill(1);
+  });
+  return TZaroType::Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
+}
+
 TZaroType* TZaroType_Set::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) {
   if (ARight == nullptr) return TZaroType::EvalRes(Op, ARight, AFlags);
+  if (OfBoolean() && IsWideBoolean(ARight))
+    if (TZaroType* b = Compiler()->GetBaseType(ltBoolean)) ARight = b;
   EZaroBaseType r = GetEvalRes(Op, BaseType(), ARight->BaseType());
   if (r != ltSmallSet && r != ltLargeSet) return TZaroType::EvalRes(Op, ARight, AFlags);
   EZaroBaseType rb = ARight->BaseType();

@@ -218,13 +218,23 @@ class TZaroType_Set : public TZaroType {
   virtual TZaroGlobalVar* NewGlobalVar(std::span<const uint8_t> AValues, std::string_view AName,
                                        const TDocPos* ADocPos);
 
+  using TZaroType::Eval;
   using TZaroType::EvalRes;
+  // A set of Boolean takes True, a comparison or any LongBool, WordBool or
+  // ByteBool as an element: the Boolean it stands for.
   TZaroType* EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) override;
+  TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
+                            EZaroEvalFlags AFlags) override;
+  TResVar Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,
+               int32_t& AOffset, const TDocPos* APos) override;
 
  protected:
   TZaroType* CreateSame() const override;
 
  private:
+  // Whether the elements are Booleans.
+  bool OfBoolean() const;
+
   TZaroType_SubRange* FRange;
   bool FSmall;
 };
@@ -232,6 +242,19 @@ class TZaroType_Set : public TZaroType {
 // The enumeration of an enumeration type (Boolean excluded) or of a
 // subrange of one, followed through nested subranges; nil for any other.
 TZaroType_Enum* EnumerationOf(const TZaroType* AType);
+
+// The ordinal value of a constant.  A LongBool, WordBool or ByteBool (the
+// constant True is a LongBool of -1; any value but 0 is true) counts as the
+// Boolean it stands for, 0 or 1.
+int64_t OrdinalValueOf(const TZaroGlobalVar* V);
+
+// Whether a type is a LongBool, WordBool or ByteBool.
+bool IsWideBoolean(const TZaroType* T);
+
+// A LongBool, WordBool or ByteBool operand X as the Boolean it stands for: an
+// Int64 constant 0 or 1 for a constant, else a Boolean temporary assigned
+// from X, which ATemp receives and the caller spills.
+TResVar AsBooleanOperand(TZaroCompilerBase& C, TResVar X, TResVar& ATemp, int32_t& AOffset, const TDocPos* APos);
 
 // The bounds of an ordinal type: a subrange's range, else its integer
 // storage type's limits.  False for a type that is not ordinal.
