@@ -98,6 +98,14 @@ TZaroType* TZaroTree_OpenArray::ResType() {
   if (FValues.empty()) return FResType = Managed(new TZaroType_DynArray(c->GetBaseType(ltVariant), c, "", nullptr));
   TZaroType* e = nullptr;
   bool first = true;
+  // A set of elements beyond 255 is refused here, at the literal.
+  auto setOf = [&](TZaroType_SubRange* AElements) -> TZaroType* {
+    try {
+      return FResType = Managed(new TZaroType_Set(AElements, c, "", nullptr));
+    } catch (const zrException& x) {
+      ReRaiseAt(x, _DocPos);
+    }
+  };
   for (TZaroTree_Base* v : FValues) {
     if (IsEmpty(v)) continue;
     TZaroType* t = nullptr;
@@ -108,7 +116,7 @@ TZaroType* TZaroTree_OpenArray::ResType() {
       if (IsWideBoolean(t)) t = c->GetBaseType(ltBoolean);
       auto* sub = DeclAs<TZaroType_SubRange>(t);
       if (sub != nullptr && (e == nullptr || t->CompatibleWith(e)))
-        return FResType = Managed(new TZaroType_Set(sub, c, "", nullptr));
+        return setOf(sub);
       const int64_t d = r->GetDiff();
       if (d >= 0)
         FRange.Hi += d;
@@ -141,7 +149,7 @@ TZaroType* TZaroTree_OpenArray::ResType() {
     if (e == nullptr) return nullptr;
   }
   if (e == nullptr) return nullptr;
-  if (auto* en = DeclAs<TZaroType_Enum>(e)) return FResType = Managed(new TZaroType_Set(en, c, "", nullptr));
+  if (auto* en = DeclAs<TZaroType_Enum>(e)) return setOf(en);
   if (FRange.Lo < 0) return FResType = Managed(new TZaroType_DynArray(e, c, "", nullptr));
   return FResType = Managed(new TZaroType_StaticArray(TZaroRange{0, FRange.Hi}, e, c, "", nullptr));
 }
