@@ -178,8 +178,11 @@ TZaroStackInfo* TZaroCompilerBase::DecStackInfo(int32_t& Offset, bool InFunction
     const int64_t locals = s->GetTotalNoParamSize();
 
     // A frame opened by its own code must open all its storage even when
-    // it holds only parameters, so the expand placeholder stays then.
-    if (locals <= 0 && (InFunction || total <= 0)) {
+    // it holds only parameters, so the expand placeholder stays then.  A
+    // routine's growth placeholder waits for the finalization code, which
+    // may add temporaries to a frame that had no locals.
+    const bool growLater = InFunction && locals <= 0;
+    if (locals <= 0 && !InFunction && total <= 0) {
       FEmitter->Delete(cp + tryLen, expandLen, Offset);
       initPos -= expandLen;
     }
@@ -223,11 +226,17 @@ TZaroStackInfo* TZaroCompilerBase::DecStackInfo(int32_t& Offset, bool InFunction
           FEmitter->_ExpandVarAndInit(static_cast<TStackOffset>(finalTotal), at, Pos);
         else
           FEmitter->_ExpandVar(static_cast<TStackOffset>(finalTotal), at, Pos);
-      } else if (locals > 0) {
+      } else if (finalLocals > 0) {
         if (s->GetInitialization())
           FEmitter->_GrowVarAndInit(static_cast<TStackOffset>(finalLocals), at, Pos);
         else
           FEmitter->_GrowVar(static_cast<TStackOffset>(finalLocals), at, Pos);
+      } else if (growLater) {
+        FEmitter->Delete(cp + tryLen, expandLen, Offset);
+        initPos -= expandLen;
+        tryJmp -= expandLen;
+        at = cp;
+        FEmitter->_IncTry(tryJmp, TRY_NOEXCEPT, at, Pos);
       }
     }
 

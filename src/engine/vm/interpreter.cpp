@@ -49,7 +49,7 @@ TMachine::TMachine(TRunContext& Compiler, const void* Code, std::size_t CodeLen,
   CALLSTACK.resize(CALLSTACKSIZE);
   VARSTACKSTACK.resize(VARSTACKSTACKSIZE);
   TVmBytes& first = VARSTACKSTACK[0].STACK;
-  first.SetLength(std::max<std::size_t>(InitialVarStack.size(), VARSTACKSIZE));
+  SizeVarBlock(first, std::max<std::size_t>(InitialVarStack.size(), VARSTACKSIZE));
   if (!InitialVarStack.empty()) std::memcpy(first.data(), InitialVarStack.data(), InitialVarStack.size());
   VARSTACKLEN = static_cast<uint32_t>(InitialVarStack.size());
   SyncBlock();
@@ -89,8 +89,32 @@ bool RequestHalt(int32_t Code) {
 
 void TMachine::GrowStackTo(uint32_t Need) { STACK.SetLength(static_cast<std::size_t>(Need) + kStackReserve); }
 
+void TMachine::SizeVarBlock(TVmBytes& Block, std::size_t N) {
+  const std::size_t had = Block.size();
+  if (N > had) {
+    // The handlers that run for a pending exception (a "Stack overflow"
+    // among them) may need frames of their own.
+    const bool unwinding = static_cast<bool>(INJUMP.OBJ) || !SAVEDJUMPS.empty() ||
+                           (CALLSTACKPOS > 0 && static_cast<bool>(CALLSTACK[CALLSTACKPOS - 1].JUMP.OBJ));
+    const uint64_t limit = kMaxVarStackBytes + (unwinding ? kUnwindVarStackBytes : 0);
+    if (VARBYTES + (N - had) > limit) {
+      // The blocks above the current one hold no frame (the deep calls
+      // that made them have returned): their memory goes first.
+      for (std::size_t i = VARSTACKINDEX + 1; i < VARSTACKSTACK.size(); ++i) {
+        TVmBytes& b = VARSTACKSTACK[i].STACK;
+        if (&b == &Block || b.size() == 0) continue;
+        VARBYTES -= b.size();
+        b = TVmBytes{};
+      }
+      if (VARBYTES + (N - had) > limit) throw EStackOverflow("Stack overflow");
+    }
+  }
+  Block.SetLength(N);
+  VARBYTES = VARBYTES - had + N;
+}
+
 void TMachine::SetVarLen(uint64_t N) {
-  VarBlock().SetLength(static_cast<uint32_t>(N));
+  SizeVarBlock(VarBlock(), static_cast<uint32_t>(N));
   SyncBlock();
 }
 
@@ -100,11 +124,11 @@ void TMachine::ExpandVarStackBlock(uint32_t Size) {
   if (VARSTACKSTACK.size() <= next) VARSTACKSTACK.resize(next + kVarStackStackGrowth);
   TVmBytes& block = VARSTACKSTACK[next].STACK;
   if (Size > VARSTACKSIZE)
-    block.SetLength(Size);
+    SizeVarBlock(block, Size);
   else if (block.size() < Size)
     // A missing block, or one that an ocInitVarLen left too short for the
     // frame: a fresh least-size block.
-    block.SetLength(VARSTACKSIZE);
+    SizeVarBlock(block, VARSTACKSIZE);
   VARSTACKSTACK[VARSTACKINDEX].POS = VARSTACKLEN;
   VARSTACKINDEX = next;
   VARSTACKPOS = 0;
@@ -116,7 +140,7 @@ void TMachine::ExpandVarStackBlock(uint32_t Size) {
 // frame starts it, else the frame moves to the next block.
 void TMachine::GrowVarStackBlock(uint32_t Size) {
   if (VARSTACKPOS == 0) {
-    VarBlock().SetLength(static_cast<uint32_t>(VARSTACKLEN + Size));
+    SizeVarBlock(VarBlock(), static_cast<uint32_t>(VARSTACKLEN + Size));
     VARSTACKLEN += Size;
     SyncBlock();
     return;

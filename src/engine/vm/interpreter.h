@@ -30,6 +30,13 @@ inline constexpr uint32_t kVarStackStackGrowth = 16;
 // "Stack overflow" at the call, a run-time error of the script, before a
 // routine that calls itself without end exhausts the process's memory.
 inline constexpr uint32_t kMaxCallDepth = 1000000;
+// Bytes the variable stack's blocks may hold: a frame that would take more
+// raises the same EStackOverflow, so that a routine with a large frame (a
+// big record by value) that calls itself without end stops as one with a
+// small frame does, instead of taking all the process's memory first.
+// While an exception is pending the handlers have kUnwindVarStackBytes more.
+inline constexpr uint64_t kMaxVarStackBytes = uint64_t{256} << 20;
+inline constexpr uint64_t kUnwindVarStackBytes = uint64_t{16} << 20;
 // Calls the handlers may make past that limit while an exception unwinds
 // (releasing arguments and locals calls routines too).
 inline constexpr uint32_t kUnwindCallRoom = 256;

@@ -194,6 +194,7 @@ class TMachine {
   TVmBytes STACK;
   uint32_t STACKPOS = 0;
   std::vector<TVarStackEntry> VARSTACKSTACK;
+  uint64_t VARBYTES = 0;  // the bytes all of VARSTACKSTACK's blocks hold
   uint32_t VARSTACKINDEX = 0;
   uint32_t VARSTACKPOS = 0;
   uint32_t VARSTACKLEN = 0;
@@ -288,6 +289,9 @@ class TMachine {
   uint32_t CALLROOM = 0;
 
   TVmBytes& VarBlock() { return VARSTACKSTACK[VARSTACKINDEX].STACK; }
+  // Sets a block's length, counting VARBYTES; "Stack overflow" when the
+  // blocks would hold more than the limit (see kMaxVarStackBytes).
+  void SizeVarBlock(TVmBytes& Block, std::size_t N);
   void SyncBlock() {
     VARBASE = VarBlock().data();
     VARSIZE = VarBlock().size();

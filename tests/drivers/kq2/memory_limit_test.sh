@@ -86,7 +86,7 @@ begin
   except
     WriteLn(Exception.ClassName, ' ', n > 1000, ' ', n < 1000000);
   end;
-end." 0 'EOutOfMemory True True'
+end." 0 'EStackOverflow True True'
 
 # 40 MB of comments: reading the text alone needs more than the 50 MB left.
 python3 -c "
