@@ -83,6 +83,13 @@ bool ChangesNothing(TZaroTree_Base* N) {
   return false;
 }
 
+// Whether N names a part of a value (an element, a field, what a pointer
+// points to) rather than a variable.
+bool NamesElement(TZaroTree_ExprBase* N) {
+  auto* o = FastCast<TZaroTree_Operator>(N);
+  return o != nullptr && (o->OperatorType() == op_Index || o->OperatorType() == op_Dot || o->OperatorType() == op_Deref);
+}
+
 }  // namespace
 
 TZaroTree_Operator::TZaroTree_Operator(EOperator AOperatorType, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
@@ -539,16 +546,36 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
   TResVar l = NULLRESVAR, r = NULLRESVAR;
   const bool assigning = IsAssignmentOp(FOperatorType);
   try {
+    // A routine called on the right may resize the array, or replace the
+    // string, whose element the left side names: the element's address is
+    // taken after the right side has run.
+    const bool rightFirst =
+        assigning && FLeft != nullptr && FRight != nullptr && NamesElement(GetLeft()) && !ChangesNothing(FRight);
     if (FLeft != nullptr) {
       TZaroType* t = ResType(true);
       if (t != nullptr && FastCast<TZaroTree_If>(FLeft) != nullptr) return CompileConditional(Offset);
       if (FOverloadOp) return CompileOverload(Offset);
+      if (rightFirst) {
+        StoreReplacement(this, FRight, FRight->SetExpectedType(GetLeft()->ResType()));
+        r = FRight->Compile(Offset);
+      }
       l = FLeft->Compile(Offset);
     }
     if (assigning && !l.GetWriteable()) RaiseNotAssignable();
-    if (FOperatorType == op_Assign && CompileAppend(Offset, l)) return l;
+    if (!rightFirst && FOperatorType == op_Assign && CompileAppend(Offset, l)) return l;
+    // So too an element read through its address on the left: its value is
+    // held before the right side runs.
+    if (!assigning && FOperatorType != op_Index && FOperatorType != op_Dot && l.VarPos.IsPointer && l.HasType() &&
+        FRight != nullptr && !ChangesNothing(FRight)) {
+      TZaroCompilerBase* c = Compiler();
+      TResVar held = TResVar::New(c->GetTempVar(l.VarType, 1));
+      TResVar none = NULLRESVAR;
+      (void)l.VarType->Eval(op_Assign, none, held, l, EZaroEvalFlags{}, Offset, &_DocPos);
+      l.Spill(1);
+      l = held;
+    }
     bool direct = false;
-    if (FRight != nullptr) {
+    if (FRight != nullptr && !rightFirst) {
       StoreReplacement(this, FRight, FRight->SetExpectedType(l.VarType));
       if (FOperatorType == op_Index)
         StoreReplacement(this, FRight, FRight->SetExpectedType(Compiler()->GetBaseType(ltInt64)));
