@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "engine/base/exceptions.h"
+#include "engine/eval/eval_types.h"
 #include "engine/tree/tree_control.h"
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
 #include "engine/types/array_types.h"
+#include "engine/types/block_operations.h"
 #include "engine/types/ordinal_types.h"
 #include "engine/types/record_types.h"
 
@@ -350,6 +352,70 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
   return FRes;
 }
 
+void TZaroTree_OpenArray::AddSetRange(int32_t& Offset, const TResVar& ASet, TZaroTree_Range* ARange,
+                                      TZaroType_Set* AType) {
+  TZaroCompilerBase* c = Compiler();
+  TZaroType* i64 = c->GetBaseType(ltInt64);
+  if (i64 == nullptr) ZaroException("It's impossible!", _DocPos);
+  // The bounds as 64-bit ordinals (True, a LongBool of -1, as 1), cut to
+  // the set's range: a bound beyond it adds nothing, and the loop's
+  // counter never runs past the last element of its type.
+  TResVar bounds[2] = {TResVar::New(c->GetTempVar(i64, 1)), TResVar::New(c->GetTempVar(i64, 1))};
+  TResVar counter = NULLRESVAR;
+  TScopeExit release([&] {
+    for (TResVar& b : bounds) b.Spill(1);
+    if (counter.HasType()) counter.Spill(1);
+  });
+  TZaroTree_ExprBase* ends[2] = {ARange->Lo(), ARange->Hi()};
+  const int64_t limits[2] = {AType->Range()->Range().Lo, AType->Range()->Range().Hi};
+  for (int k = 0; k < 2; ++k) {
+    TResVar v = ends[k]->Compile(Offset);
+    TResVar asBoolean = NULLRESVAR;
+    TScopeExit spill([&] {
+      v.Spill(1);
+      if (asBoolean.HasType()) asBoolean.Spill(1);
+    });
+    TResVar ordinal = v;
+    if (IsWideBoolean(v.VarType)) ordinal = AsBooleanOperand(*c, v, asBoolean, Offset, &ends[k]->_DocPos);
+    if (ordinal.HasType() && !eval::IsIntegerType(ordinal.VarType->BaseType()))
+      if (TZaroType* base = c->GetBaseType(ordinal.VarType->GetBaseIntType())) ordinal.VarType = base;
+    TResVar none = NULLRESVAR;
+    (void)i64->Eval(op_Assign, none, bounds[k], ordinal, EZaroEvalFlags{}, Offset, &ends[k]->_DocPos);
+    // if bound < Lo then bound := Lo (if bound > Hi then bound := Hi)
+    auto* cut = new TZaroTree_If(this);
+    std::unique_ptr<TZaroTree_If> owned(cut);
+    auto* test = new TZaroTree_Operator(k == 0 ? op_cmp_LessThan : op_cmp_GreaterThan, this);
+    cut->SetCondition(test);
+    test->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
+    test->SetRight(new TZaroTree_Integer(limits[k], this));
+    auto* assign = new TZaroTree_Operator(op_Assign, this);
+    cut->SetBody(assign);
+    assign->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
+    assign->SetRight(new TZaroTree_Integer(limits[k], this));
+    TResVar done = cut->Compile(Offset);
+    done.Spill(1);
+  }
+  counter = TResVar::New(c->GetTempVar(i64, 1));
+  auto* loop = new TZaroTree_For(c, &ARange->_DocPos);
+  std::unique_ptr<TZaroTree_For> owned(loop);
+  loop->SetCompilerOptions(CompilerOptions());
+  loop->SetCounter(new TZaroTree_ResVar(counter.IncLock(1), this));
+  auto* from = new TZaroTree_Operator(op_Assign, this);
+  std::unique_ptr<TZaroTree_Operator> init(from);
+  from->SetLeft(new TZaroTree_ResVar(counter.IncLock(1), this));
+  from->SetRight(new TZaroTree_ResVar(bounds[0].IncLock(1), this));
+  TResVar ir = from->Compile(Offset);
+  ir.Spill(1);
+  loop->SetLimit(new TZaroTree_ResVar(bounds[1].IncLock(1), this));
+  auto* plus = new TZaroTree_Operator(op_Plus, this);
+  loop->SetBody(plus);
+  plus->SetDest(ASet);
+  plus->SetLeft(new TZaroTree_ResVar(ASet.IncLock(1), this));
+  plus->SetRight(new TZaroTree_ResVar(counter.IncLock(1), this));
+  TResVar lr = loop->Compile(Offset);
+  lr.Spill(1);
+}
+
 TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   if (!CanCast()) ZaroException("Invalid evaluation", _DocPos);
@@ -462,9 +528,10 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
           p->SetRight(ARight);
           return p;
         };
-        if (auto* r = FastCast<TZaroTree_Range>(x)) {
-          TZaroType* ct = DeclAs<TZaroType_Set>(t) ? static_cast<TZaroType_Set*>(t)->Range()
-                                                          : c->GetBaseType(ltInt64);
+        if (auto* r = FastCast<TZaroTree_Range>(x); r != nullptr && DeclAs<TZaroType_Set>(t) != nullptr) {
+          AddSetRange(Offset, tmp, r, static_cast<TZaroType_Set*>(t));
+        } else if (auto* r = FastCast<TZaroTree_Range>(x)) {
+          TZaroType* ct = c->GetBaseType(ltInt64);
           TResVar counter = TResVar::New(c->GetTempVar(ct, 1));
           try {
             auto* init = build(new TZaroTree_Operator(op_Assign, r), [&](TZaroTree_Operator* A) {

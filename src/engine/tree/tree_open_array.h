@@ -11,6 +11,9 @@
 
 namespace vantrel {
 
+class TZaroTree_Range;
+class TZaroType_Set;
+
 class TZaroTree_OpenArray : public TZaroTree_DestExprBase {
  public:
   TZaroTree_OpenArray(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos = nullptr);
@@ -38,6 +41,8 @@ class TZaroTree_OpenArray : public TZaroTree_DestExprBase {
  private:
   // Constness from the elements alone (counts FRange).
   bool ElementsConstant();
+  // Adds the elements of ARange to ASet, a temporary of the set type AType.
+  void AddSetRange(int32_t& Offset, const TResVar& ASet, TZaroTree_Range* ARange, TZaroType_Set* AType);
   TZaroType* Managed(TZaroType* T);
   void ReplaceValue(std::size_t I, TZaroTree_Base* N);
 
