@@ -295,7 +295,16 @@ bool TZaroCompiler::Compile(bool KeepUnits) {
     }
     // A host that looks at the tree after the parse gets all of it.
     FMainStream.Arm(AfterParsing.Count() == 0);
-    FTree = ParseFile();
+    // An error of a constant's evaluation that no declaration placed (a
+    // division by zero in a bound or a default value) is placed where the
+    // parse stands.
+    try {
+      FTree = ParseFile();
+    } catch (const EInterror& e) {
+      ZaroException(e.Message(), GetDocPos());
+    } catch (const EMathError& e) {
+      ZaroException(e.Message(), GetDocPos());
+    }
     if (FTree == nullptr && FDelayedTree->GlobalCount(false) < 1)
       ZaroException("Pascal source expected but \"end of file\" found");
     if (EngineKeepsPositions() && HasHintDefine) GiveGlobalHints();
