@@ -52,12 +52,18 @@ const DynArrayElementInfo& DynArrayUnicodeStringElements();
 inline DynArrayHeader* DynArrayHeaderOf(const void* block) {
   return reinterpret_cast<DynArrayHeader*>(static_cast<char*>(const_cast<void*>(block)) - kDynArrayHeaderSize);
 }
-inline void* DynArraySlotGet(const void* slot) {
+// A script's nil or wild slot (a dereferenced nil pointer) reaches these as
+// it is: the access faults and the machine's fault guard raises "Access
+// violation" (the undefined-behaviour checker is told not to report the
+// null address first).
+[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void* DynArraySlotGet(const void* slot) {
   void* p;
   std::memcpy(&p, slot, sizeof p);
   return p;
 }
-inline void DynArraySlotPut(void* slot, const void* block) { std::memcpy(slot, &block, sizeof block); }
+[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void DynArraySlotPut(void* slot, const void* block) {
+  std::memcpy(slot, &block, sizeof block);
+}
 
 // On the block (element 0 or nullptr).
 inline int64_t DynArrayHigh(const void* block) { return block ? DynArrayHeaderOf(block)->high : -1; }

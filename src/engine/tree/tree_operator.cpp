@@ -7,6 +7,7 @@
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_invoke.h"
 #include "engine/tree/tree_leaves.h"
+#include "engine/types/ordinal_types.h"
 #include "engine/types/pointer_type.h"
 
 namespace vantrel {
@@ -79,6 +80,21 @@ bool ChangesNothing(TZaroTree_Base* N) {
     for (TZaroTree_ExprBase* a : call->Params())
       if (!ChangesNothing(a)) return false;
     return true;
+  }
+  return false;
+}
+
+// Whether N's type is a bracket literal's own, until the literal is told
+// its type: the literal's, or that of a sum, difference or product whose
+// left operand has one.
+bool ProvisionalType(TZaroTree_ExprBase* N) {
+  for (int depth = 0; N != nullptr && depth < 64; ++depth) {
+    if (TZaroTree_OpenArray* a = N->AsOpenArray()) return a->ToType() == nullptr;
+    auto* o = FastCast<TZaroTree_Operator>(N);
+    if (o == nullptr ||
+        (o->OperatorType() != op_Plus && o->OperatorType() != op_Minus && o->OperatorType() != op_Multiply))
+      return false;
+    N = o->GetLeft();
   }
   return false;
 }
@@ -219,8 +235,19 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
       TZaroTree_ExprBase* l = GetLeft();
       leftType = l ? l->ResType() : nullptr;
       if (FRight != nullptr) {
-        StoreReplacement(this, FRight, FRight->SetExpectedType(leftType));
+        // A bracket literal not yet told its type (a set, an array) has a
+        // type of its own for now, and so has a sum, difference or product
+        // that starts with one: the right operand is not made to take it,
+        // and when the type is told later both take it.
+        const bool provisional = ProvisionalType(l);
+        if (!provisional) StoreReplacement(this, FRight, FRight->SetExpectedType(leftType));
         rightType = FRight ? FRight->ResType() : nullptr;
+        // Beside a set, such a literal is one of the set's type.
+        if (provisional && DeclAs<TZaroType_Set>(rightType) != nullptr) {
+          StoreReplacement(this, FLeft, l->SetExpectedType(rightType));
+          l = GetLeft();
+          leftType = l ? l->ResType() : nullptr;
+        }
       }
       TZaroType* evalType = leftType;
       if (evalType == nullptr) evalType = c->AddManagedType(new TZaroType(ltUnknown, c, "", nullptr));

@@ -391,9 +391,11 @@ const uint8_t* TMachine::UserInstruction(const uint8_t* At) const {
   if constexpr (!kInstructionPositions) {
     return At;
   } else {
+    // A core routine's instruction, or one without a place (the engine's
+    // generated routines, as the finalizer Dispose calls).
     auto inCoreRoutine = [](const uint8_t* I) {
       const std::string name = ReadInstructionPos(I).FileName.str();
-      return !name.empty() && name[0] == '!';
+      return name.empty() || name[0] == '!';
     };
     if (At == nullptr || At < CODEBASE || At >= CODEBASE + CODELEN || !inCoreRoutine(At)) return At;
     for (uint32_t i = CALLSTACKPOS; i > 0; --i) {

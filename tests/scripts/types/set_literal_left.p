@@ -1,0 +1,26 @@
+{ A bracket literal holding a variable on the left of a set operation takes
+  the set type as the literal on its right does, whatever their lengths. }
+var
+  bs: set of Byte;
+  cs: set of Char;
+  i: Integer;
+  ch: Char;
+begin
+  i := 3;
+  ch := 'x';
+  bs := [i] + [100];
+  WriteLn(bs);
+  bs := [i] - [3];
+  WriteLn(bs);
+  bs := [i] + bs + [4];
+  WriteLn(bs);
+  bs := [i] + ([5] + bs);
+  WriteLn(bs);
+  bs := [i] * [3, 4] + [7];
+  WriteLn(bs);
+  cs := [ch] + ['y'];
+  WriteLn(cs);
+  bs := [3, 4];
+  if [i, 4] = bs then
+    WriteLn('equal');
+end.
