@@ -103,6 +103,8 @@ TZaroType* TZaroType::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AF
     return EvalRes(op_Assign, r, AFlags);
   }
   if (Op == op_Addr) return FCompiler ? FCompiler->GetPointerType(this, false) : nullptr;
+  // - -x is +x, which is x (Eval and EvalConst give the operand itself).
+  if (Op == op_UnaryPlus && ARight == nullptr) return this;
 
   EZaroBaseType rb = ARight ? ARight->BaseType() : ltUnknown;
   EZaroBaseType cell = GetEvalRes(Op, FBaseType, rb);
