@@ -118,6 +118,10 @@ void DeleteString(void* slot, int64_t start, int64_t count) {
 template <typename Ch>
 void InsertString(const void* src_slot, void* dst_slot, int64_t pos, int64_t count) {
   using K = Kind<Ch>;
+  // The destination is read first: a nil one (a dereferenced nil pointer)
+  // faults before the source is held, which the fault would leave held.
+  const void* probe = StrSlotGet(dst_slot);
+  asm volatile("" : : "r"(probe));  // the read is made, though nothing uses it
   // Hold the source: it may be DST itself, which the delete below changes.
   typename K::Owner src = K::Owner::FromSlot(src_slot);
   if (count > 0) DeleteString<Ch>(dst_slot, pos, count);
