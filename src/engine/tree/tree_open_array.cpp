@@ -409,7 +409,9 @@ void TZaroTree_OpenArray::AddSetRange(int32_t& Offset, const TResVar& ASet, TZar
   loop->SetLimit(new TZaroTree_ResVar(bounds[1].IncLock(1), this));
   auto* plus = new TZaroTree_Operator(op_Plus, this);
   loop->SetBody(plus);
-  plus->SetDest(ASet);
+  // The loop gives up the body's result, which is the set itself: one more
+  // lock for it.
+  plus->SetDest(ASet.IncLock(1));
   plus->SetLeft(new TZaroTree_ResVar(ASet.IncLock(1), this));
   plus->SetRight(new TZaroTree_ResVar(counter.IncLock(1), this));
   TResVar lr = loop->Compile(Offset);
@@ -544,7 +546,11 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
               L->SetCompilerOptions(CompilerOptions());
               L->SetCounter(at(counter));
               L->SetLimit(element(r->Hi()));
-              L->SetBody(plus(at(counter)));
+              // The loop gives up the body's result, which is the array
+              // itself: one more lock for it.
+              TZaroTree_Operator* body = plus(at(counter));
+              L->SetBody(body);
+              body->SetDest(tmp.IncLock(1));
             });
             TResVar lr = run(loop);
             lr.Spill(1);

@@ -166,6 +166,23 @@ TResVar TZaroType_DynArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
     if (result.MemPos() == mpStack) {
       result = TResVar::New(c.GetTempVar(this, 1));
     }
+    // The right operand is read after the result has taken the left one and
+    // while it grows: unless it is a value of its own (a temporary, a
+    // constant), it may be the result's own variable (a := b + a, r.f :=
+    // [2] + r.f) or an element that the growth moves (a := a + a[0]), so it
+    // is held first (a reference, or the element's value).
+    TResVar held = NULLRESVAR;
+    TScopeExit releaseHeld([&] {
+      if (held.HasType()) held.Spill(1);
+    });
+    const bool own = !ARight.VarPos.IsPointer && (DeclAs<TZaroStackTempVar>(ARight.StackVar()) != nullptr ||
+                                                   (ARight.MemPos() == mpMem && ARight.GetConstant()));
+    if (ARight.MemPos() != mpNone && !own) {
+      held = TResVar::New(c.GetTempVar(rt, 1));
+      TResVar none = NULLRESVAR;
+      (void)rt->Eval(op_Assign, none, held, ARight, EZaroEvalFlags{}, AOffset, APos);
+      ARight = held;
+    }
     {
       TWriteableSwitch writeable(result);
       TResVar none = NULLRESVAR;

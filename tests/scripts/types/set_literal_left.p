@@ -23,4 +23,11 @@ begin
   bs := [3, 4];
   if [i, 4] = bs then
     WriteLn('equal');
+  { a range of variables on the left }
+  bs := [i..i + 2] + [9];
+  WriteLn(bs);
+  bs := [i..i + 2] - [i];
+  WriteLn(bs);
+  bs := [i..i + 2] + [9] + [1];
+  WriteLn(bs);
 end.

@@ -355,7 +355,9 @@ TEST_F(ArrayEvalTest, TreeBuiltDynamicArrayOperations) {
   Tree.Calls.clear();
   dest = NULLRESVAR;
   r = arr->Eval(op_Plus, dest, a, b, {}, nullptr);
-  EXPECT_EQ(Tree.Calls, (std::vector<std::string>{"ReleaseOtherArray", "Concat"}));
+  // The right operand, a variable (it may be the result's own), is held
+  // first; then the result takes the left one.
+  EXPECT_EQ(Tree.Calls, (std::vector<std::string>{"ReleaseOtherArray", "ReleaseOtherArray", "Concat"}));
   EXPECT_EQ(MaxTempLock(), 1);
   r.Spill(1);
   EXPECT_EQ(MaxTempLock(), 0);
