@@ -55,13 +55,13 @@ TIniDocument::TIniDocument(std::string FileName) : FFileName(std::move(FileName)
     FBom = true;
     pos = kBom.size();
   }
+  // Lines end in LF, CR LF or CR, as a string list reads them.
   while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
+    std::size_t nl = text.find_first_of("\r\n", pos);
     if (nl == npos) nl = text.size();
-    std::string line = text.substr(pos, nl - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    FLines.push_back(std::move(line));
+    FLines.push_back(text.substr(pos, nl - pos));
     pos = nl + 1;
+    if (nl + 1 < text.size() && text[nl] == '\r' && text[nl + 1] == '\n') ++pos;
   }
 }
 

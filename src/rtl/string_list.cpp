@@ -280,6 +280,9 @@ void TStrings::SetDelimitedText(std::string_view Value) {
   if (!Value.empty()) {
     std::string cur;
     bool quoted = false;
+    // A quote opens a quoted part only where an item starts (after blanks):
+    // inside an item it is a character of the item (3/4" pipe).
+    bool start = true;
     for (std::size_t i = 0; i < Value.size(); ++i) {
       const char c = Value[i];
       if (quoted) {
@@ -293,13 +296,16 @@ void TStrings::SetDelimitedText(std::string_view Value) {
         } else {
           cur += c;
         }
-      } else if (c == '"') {
+      } else if (c == '"' && start) {
         quoted = true;
+        start = false;
       } else if (c == FDelimiter) {
         lines.push_back(std::move(cur));
         cur.clear();
+        start = true;
       } else {
         cur += c;
+        start = start && (c == ' ' || c == '\t');
       }
     }
     lines.push_back(std::move(cur));

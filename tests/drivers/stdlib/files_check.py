@@ -118,6 +118,20 @@ end.
 """, {"n.ini": b"[n]\nabc=abc\nhex=$10\nempty=\nbig=9000000000\n[b]\none=1\ntrue=true\nyes=Yes\non=on\nzero=0\noff=off\nx=x\n"})
     check("numbers and booleans", out, "7 16 7 9000000000 7\nTrueTrueTrueTrueFalseFalseTrueFalse\n")
 
+    # Lines may end in CR alone (older editors), as a string list reads them.
+    out, _ = run("""
+var I: TIniFile; L: TStringList;
+begin
+  L.Init;
+  I.Init('cr.ini');
+  I.ReadSections(L);
+  WriteLn(L.getCount, ' ', I.ReadString('S', 'k', '-'), ' ', I.ReadString('T', 'x', '-'));
+  I.Free;
+  L.Free;
+end.
+""", {"cr.ini": b"[S]\rk=1\r[T]\r\nx=9\r"}, uses="logging, inifiles, environment, strings")
+    check("CR line ends", out, "2 1 9\n")
+
     out, left = run("""
 var I: TIniFile;
 begin

@@ -62,6 +62,9 @@ begin
   M.setDelimitedText('a,'); Show(M);
   M.setDelimitedText('x, y'); Show(M);
   M.setDelimitedText('"a""b",c'); Show(M);
+  { a quote inside an item is one of its characters }
+  M.setDelimitedText('1,3/4" pipe,steel,45'); Show(M);
+  M.setDelimitedText('title=The "Best" one, "q"'); Show(M);
 
   WriteLn('indexes');
   try L.getStrings(99); except Report; end;
