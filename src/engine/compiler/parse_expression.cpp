@@ -358,8 +358,16 @@ TZaroTree_ExprBase* TExpressionParse::Run(bool FirstNext, bool DoFold) {
   TZaroTree_ExprBase* r = PopVar(&depth);
   // Resolving may wrap the whole in a call.
   FP.FExprDepth = depth + 1;
-  r = ResolveMethods(r, false);
-  if (DoFold && !TZaroTree_Base::IsEmpty(r)) r = AsExpr(r->FoldConstants(true));
+  // Both leave the tree whole when they fail (a type error found while
+  // resolving or folding): it is freed with its root, which the stacks no
+  // longer hold.
+  try {
+    r = ResolveMethods(r, false);
+    if (DoFold && !TZaroTree_Base::IsEmpty(r)) r = AsExpr(r->FoldConstants(true));
+  } catch (...) {
+    delete r;
+    throw;
+  }
   return r;
 }
 
