@@ -541,6 +541,37 @@ void FloatToFixedDigits(Extended v, int decimals, DecimalDigits& out) {
   if (out.exponent > x) out.digits.push_back('0');
 }
 
+void FloatToRoundedFixedDigits(Extended v, int significant, int decimals, DecimalDigits& out) {
+  if (decimals < 0) decimals = 0;
+  FloatToDigits(v, significant, out);
+  if (out.digits.empty()) return;
+  // Digits kept: those down to the 10^-decimals place.
+  const int64_t keep = static_cast<int64_t>(out.exponent) + 1 + decimals;
+  if (keep >= static_cast<int64_t>(out.digits.size())) {
+    out.digits.append(static_cast<std::size_t>(keep) - out.digits.size(), '0');
+    return;
+  }
+  if (keep < 0) {
+    out.digits.clear();
+    return;
+  }
+  const bool up = out.digits[static_cast<std::size_t>(keep)] >= '5';
+  out.digits.resize(static_cast<std::size_t>(keep));
+  if (up) {
+    if (out.digits.empty()) {
+      // Below the last place: one unit of it.
+      out.digits = "1";
+      out.exponent = -decimals;
+      return;
+    }
+    const int before = out.exponent;
+    IncrementDigits(out.digits, out.exponent);
+    // A carry into the next decade ("99.96" -> "100.0") adds a digit in front.
+    if (out.exponent > before) out.digits.push_back('0');
+  }
+  if (out.digits.find_first_not_of('0') == std::string::npos) out.digits.clear();
+}
+
 std::string FormatGeneralDigits(const DecimalDigits& d, int precision) {
   size_t n = d.digits.size();
   while (n > 0 && d.digits[n - 1] == '0') --n;

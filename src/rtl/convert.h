@@ -113,6 +113,13 @@ void FloatToDigits(Extended v, int significant, DecimalDigits& out);
 // 0.  v must be finite.
 void FloatToFixedDigits(Extended v, int decimals, DecimalDigits& out);
 
+// |v| first rounded to `significant` digits (as FloatToDigits), then that
+// decimal text rounded to a multiple of 10^-decimals, half away from zero:
+// the platform's fixed formats, which round the value as it prints (2.665,
+// whose nearest Extended lies just below, gives 2.67 at two decimals).  The
+// digits are as FloatToFixedDigits gives them.
+void FloatToRoundedFixedDigits(Extended v, int significant, int decimals, DecimalDigits& out);
+
 // Renders digits in the general format described at FloatToStrGeneral
 // (trailing zeros of `d.digits` are dropped first).
 std::string FormatGeneralDigits(const DecimalDigits& d, int precision);

@@ -66,8 +66,8 @@ std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int 
   FloatToDigits(value, p, d);
   if (!d.digits.empty() && d.exponent >= p) return FloatToStrGeneral(value, p);
   // The last significant digit sits at 10^(exponent - p + 1); when the last
-  // decimal comes before it, round there instead (from the exact value).
-  if (d.digits.empty() || d.exponent - p + 1 < -decimals) FloatToFixedDigits(value, decimals, d);
+  // decimal comes before it, those p digits are rounded there.
+  if (d.digits.empty() || d.exponent - p + 1 < -decimals) FloatToRoundedFixedDigits(value, p, decimals, d);
   std::string text = d.negative && !d.digits.empty() ? "-" : "";
   if (format == ffCurrency) text += '$';
   return text + FixedText(d, decimals, format != ffFixed);

@@ -272,7 +272,7 @@ std::string NumberText(const Section& s, Extended value, bool& isZero, const int
     if (currencyCount != nullptr)
       CurrencyFixedDigits(*currencyCount, s.decDigits, d);
     else
-      FloatToFixedDigits(value, s.decDigits, d);
+      FloatToRoundedFixedDigits(value, 18, s.decDigits, d);
     isZero = d.digits.empty();
     // d.digits runs from the first significant digit to the last decimal.
     const int intCount = isZero ? 0 : d.exponent + 1;

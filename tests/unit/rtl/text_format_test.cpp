@@ -22,8 +22,16 @@ TEST(FormatFloat, SectionsPlaceholdersAndRounding) {
       {"0.00", -1.5L, "-1.50"},
       {"0.0", -0.04L, "0.0"},
       {"#.##;;\"zero\"", 0, "zero"},
-      {"0.00", 1.005L, "1.00"},  // 1.005 is slightly below in binary
-      {"0.00", 2.675L, "2.67"},  // so is the Extended nearest 2.675
+      // The value is rounded as it prints, from its 18 significant digits:
+      // the Extended nearest 1.005 lies just below it but prints as 1.005;
+      // the Double nearest 1.005 prints as 1.00499999999999989.
+      {"0.00", 1.005L, "1.01"},
+      {"0.00", 2.675L, "2.68"},
+      {"0.00", static_cast<long double>(1.005), "1.00"},
+      {"0.0", 0.45L, "0.5"},
+      {"#,##0.00", 1234.565L, "1,234.57"},
+      {"0.00", 99.995L, "100.00"},  // the carry adds a digit
+      {"0.00", 0.004L, "0.00"},
       {"0.00", 2.125L, "2.13"},  // an exact tie goes away from zero
       {"#", 0, ""},
       {"0", 0.5L, "1"},  // ties away from zero
