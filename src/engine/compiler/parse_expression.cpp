@@ -599,8 +599,12 @@ void TExpressionParse::StringLiteral() {
   const EParserTokenSet parts{tk_typ_String, tk_typ_HereString, tk_typ_Char};
   EParserToken t = tk_NULL;
   while (FIn.IsNext(parts, t)) {
-    force = true;
-    piece(t, FP.LastTok(), true);
+    // Two quoted parts back to back are one literal with a doubled quote
+    // ('''' is the quote character), not two pieces.
+    const EParserToken last = FP.LastTok();
+    if (!((t == tk_typ_String && last == tk_typ_String) || (t == tk_typ_HereString && last == tk_typ_HereString)))
+      force = true;
+    piece(t, last, true);
   }
   if (s.size() == 1 && !force)
     PushVar(new TZaroTree_Char(static_cast<char16_t>(static_cast<unsigned char>(s[0])), FC, &at));
