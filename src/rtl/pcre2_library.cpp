@@ -17,6 +17,7 @@
   X(pcre2_match_context_free_8, (pcre2_match_context * c), (c))                                           \
   X(pcre2_set_match_limit_8, (pcre2_match_context * c, uint32_t n), (c, n))                               \
   X(pcre2_set_depth_limit_8, (pcre2_match_context * c, uint32_t n), (c, n))                               \
+  X(pcre2_set_heap_limit_8, (pcre2_match_context * c, uint32_t n), (c, n))                                \
   X(pcre2_match_8,                                                                                        \
     (const pcre2_code* c, PCRE2_SPTR s, PCRE2_SIZE n, PCRE2_SIZE st, uint32_t o, pcre2_match_data* d,     \
      pcre2_match_context* x),                                                                             \

@@ -9,8 +9,13 @@ namespace vantrel {
 
 namespace {
 
-constexpr uint32_t kMatchLimit = 1000000;
-constexpr uint32_t kDepthLimit = 100000;
+// A match ends with an error past these: steps of the matcher (PCRE2's own
+// default), depth of backtracking (as many), and the memory that depth takes
+// (256 MB, where PCRE2's default is 20 GB).  A long subject with a repeated
+// group, as (.|\n)* over a file, goes deep but stays within them.
+constexpr uint32_t kMatchLimit = 10000000;
+constexpr uint32_t kDepthLimit = 10000000;
+constexpr uint32_t kHeapLimitKiB = 262144;
 
 pcre2_code* Code(void* p) { return static_cast<pcre2_code*>(p); }
 pcre2_match_data* Data(void* p) { return static_cast<pcre2_match_data*>(p); }
@@ -70,6 +75,7 @@ void TRegExpr::Compile() {
     }
     pcre2_set_match_limit(ctx, kMatchLimit);
     pcre2_set_depth_limit(ctx, kDepthLimit);
+    pcre2_set_heap_limit(ctx, kHeapLimitKiB);
     FContext = ctx;
   }
   uint32_t options = 0;
@@ -89,8 +95,9 @@ bool TRegExpr::SearchAt(std::size_t Start) {
   const int rc = pcre2_match(Code(FCode), reinterpret_cast<PCRE2_SPTR>(FInput.data()), FInput.size(), Start, 0,
                              Data(FMatchData), static_cast<pcre2_match_context*>(FContext));
   if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)
-    throw ERegExpr("Regular expression match limit exceeded");
+  if (rc == PCRE2_ERROR_MATCHLIMIT) throw ERegExpr("Regular expression match limit exceeded");
+  if (rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)
+    throw ERegExpr("Regular expression depth limit exceeded");
   if (rc < 0) throw ERegExpr("Regular expression error: " + PcreMessage(rc));
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(Data(FMatchData));
   const int pairs = rc == 0 ? static_cast<int>(pcre2_get_ovector_count(Data(FMatchData))) : rc;
