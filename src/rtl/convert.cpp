@@ -572,6 +572,15 @@ void FloatToRoundedFixedDigits(Extended v, int significant, int decimals, Decima
   if (out.digits.find_first_not_of('0') == std::string::npos) out.digits.clear();
 }
 
+void FloatToRoundedDigits(Extended v, int significant, DecimalDigits& out) {
+  if (significant < 1) significant = 1;
+  FloatToDigits(v, 18, out);
+  if (out.digits.size() <= static_cast<std::size_t>(significant)) return;
+  const bool up = out.digits[static_cast<std::size_t>(significant)] >= '5';
+  out.digits.resize(static_cast<std::size_t>(significant));
+  if (up) IncrementDigits(out.digits, out.exponent);
+}
+
 std::string FormatGeneralDigits(const DecimalDigits& d, int precision) {
   size_t n = d.digits.size();
   while (n > 0 && d.digits[n - 1] == '0') --n;

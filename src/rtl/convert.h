@@ -120,6 +120,11 @@ void FloatToFixedDigits(Extended v, int decimals, DecimalDigits& out);
 // digits are as FloatToFixedDigits gives them.
 void FloatToRoundedFixedDigits(Extended v, int significant, int decimals, DecimalDigits& out);
 
+// |v| first rounded to 18 significant digits, then that decimal text to
+// `significant` digits, half away from zero (FormatFloat's exponent form,
+// rounding as its fixed form does).
+void FloatToRoundedDigits(Extended v, int significant, DecimalDigits& out);
+
 // Renders digits in the general format described at FloatToStrGeneral
 // (trailing zeros of `d.digits` are dropped first).
 std::string FormatGeneralDigits(const DecimalDigits& d, int precision);

@@ -256,7 +256,7 @@ std::string NumberText(const Section& s, Extended value, bool& isZero, const int
   if (s.scientific) {
     const int sig = (s.intDigits > 0 ? s.intDigits : 1) + s.decDigits;
     DecimalDigits d;
-    FloatToDigits(value, sig > 18 ? 18 : sig, d);
+    FloatToRoundedDigits(value, sig > 18 ? 18 : sig, d);
     isZero = d.digits.empty();
     std::string all = isZero ? std::string(static_cast<std::size_t>(sig), '0') : d.digits;
     const int ints = s.intDigits > 0 ? s.intDigits : 1;

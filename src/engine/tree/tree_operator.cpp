@@ -7,6 +7,7 @@
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_invoke.h"
 #include "engine/tree/tree_leaves.h"
+#include "engine/tree/tree_open_array.h"
 #include "engine/types/ordinal_types.h"
 #include "engine/types/pointer_type.h"
 
@@ -67,6 +68,16 @@ bool ChangesNothing(TZaroTree_Base* N) {
     if (IsAssignmentOp(o->OperatorType()) || o->GetLeft() == nullptr) return false;
     if (o->ResType() == nullptr || o->OverloadOp()) return false;
     return ChangesNothing(o->GetLeft()) && ChangesNothing(o->Right());
+  }
+  if (TZaroTree_OpenArray* a = N->AsOpenArray()) {
+    for (TZaroTree_Base* v : a->Values()) {
+      if (auto* r = FastCast<TZaroTree_Range>(v)) {
+        if (!ChangesNothing(r->Lo()) || !ChangesNothing(r->Hi())) return false;
+      } else if (!TZaroTree_Base::IsEmpty(v) && !ChangesNothing(v)) {
+        return false;
+      }
+    }
+    return true;
   }
   if (auto* call = FastCast<TZaroTree_Invoke>(N)) {
     if (!call->IsTypeCast()) {
@@ -592,8 +603,11 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
     if (!rightFirst && FOperatorType == op_Assign && CompileAppend(Offset, l)) return l;
     // So too an element read through its address on the left: its value is
     // held before the right side runs.
+    // (An element's address is held in a temporary; a var parameter or a
+    // function's result, also reached through an address, is the variable
+    // itself.)
     if (!assigning && FOperatorType != op_Index && FOperatorType != op_Dot && l.VarPos.IsPointer && l.HasType() &&
-        FRight != nullptr && !ChangesNothing(FRight)) {
+        DeclAs<TZaroStackTempVar>(l.StackVar()) != nullptr && FRight != nullptr && !ChangesNothing(FRight)) {
       TZaroCompilerBase* c = Compiler();
       TResVar held = TResVar::New(c->GetTempVar(l.VarType, 1));
       TResVar none = NULLRESVAR;

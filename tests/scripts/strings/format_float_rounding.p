@@ -17,4 +17,9 @@ begin
   WriteLn(FormatFloat('#,##0.0', e));
   e := 0.0005;
   WriteLn(FormatFloat('0.000', e), ' ', FormatFloat('0.00', e));
+  { the exponent form rounds as the fixed form does }
+  e := 2.675;
+  WriteLn(FormatFloat('0.00', e), ' ', FormatFloat('0.00E+00', e));
+  e := 9.995;
+  WriteLn(FormatFloat('0.00', e), ' ', FormatFloat('0.00E+00', e));
 end.
