@@ -10,6 +10,7 @@
 #include "rtl/atomic_file.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
+#include "rtl/line_break_style.h"
 
 namespace vantrel {
 
@@ -23,24 +24,6 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-// The lines of Text (LF, CR LF or CR); no record after a final line end.
-std::vector<std::string_view> SplitLines(std::string_view Text) {
-  std::vector<std::string_view> lines;
-  std::size_t i = 0;
-  while (i < Text.size()) {
-    std::size_t j = i;
-    while (j < Text.size() && Text[j] != '\n' && Text[j] != '\r') ++j;
-    lines.push_back(Text.substr(i, j - i));
-    if (j < Text.size() && Text[j] == '\r') {
-      ++j;
-      if (j < Text.size() && Text[j] == '\n') ++j;
-    } else if (j < Text.size()) {
-      ++j;
-    }
-    i = j;
-  }
-  return lines;
-}
 
 // Whole file; false when it does not exist.
 bool ReadWholeFile(const std::string& Name, std::string& Out) {

@@ -541,6 +541,20 @@ void FloatToFixedDigits(Extended v, int decimals, DecimalDigits& out) {
   if (out.exponent > x) out.digits.push_back('0');
 }
 
+namespace {
+// Cuts D to its first KEEP digits (KEEP < their count), half away from zero
+// on the next one; true when that carried into a new leading digit (the
+// count stays KEEP, the exponent grows by one).
+bool CutDigits(DecimalDigits& D, std::size_t Keep) {
+  const bool up = D.digits[Keep] >= '5';
+  D.digits.resize(Keep);
+  if (!up) return false;
+  const int before = D.exponent;
+  IncrementDigits(D.digits, D.exponent);
+  return D.exponent > before;
+}
+}  // namespace
+
 void FloatToRoundedFixedDigits(Extended v, int significant, int decimals, DecimalDigits& out) {
   if (decimals < 0) decimals = 0;
   FloatToDigits(v, significant, out);
@@ -551,34 +565,21 @@ void FloatToRoundedFixedDigits(Extended v, int significant, int decimals, Decima
     out.digits.append(static_cast<std::size_t>(keep) - out.digits.size(), '0');
     return;
   }
-  if (keep < 0) {
-    out.digits.clear();
+  if (keep <= 0) {
+    // Below the last place: nothing, or one unit of it from half of it up.
+    const bool up = keep == 0 && out.digits[0] >= '5';
+    out.digits = up ? "1" : "";
+    out.exponent = up ? -decimals : 0;
     return;
   }
-  const bool up = out.digits[static_cast<std::size_t>(keep)] >= '5';
-  out.digits.resize(static_cast<std::size_t>(keep));
-  if (up) {
-    if (out.digits.empty()) {
-      // Below the last place: one unit of it.
-      out.digits = "1";
-      out.exponent = -decimals;
-      return;
-    }
-    const int before = out.exponent;
-    IncrementDigits(out.digits, out.exponent);
-    // A carry into the next decade ("99.96" -> "100.0") adds a digit in front.
-    if (out.exponent > before) out.digits.push_back('0');
-  }
-  if (out.digits.find_first_not_of('0') == std::string::npos) out.digits.clear();
+  // A carry into the next decade ("99.96" -> "100.0") adds a digit in front.
+  if (CutDigits(out, static_cast<std::size_t>(keep))) out.digits.push_back('0');
 }
 
 void FloatToRoundedDigits(Extended v, int significant, DecimalDigits& out) {
   if (significant < 1) significant = 1;
   FloatToDigits(v, 18, out);
-  if (out.digits.size() <= static_cast<std::size_t>(significant)) return;
-  const bool up = out.digits[static_cast<std::size_t>(significant)] >= '5';
-  out.digits.resize(static_cast<std::size_t>(significant));
-  if (up) IncrementDigits(out.digits, out.exponent);
+  if (out.digits.size() > static_cast<std::size_t>(significant)) CutDigits(out, static_cast<std::size_t>(significant));
 }
 
 std::string FormatGeneralDigits(const DecimalDigits& d, int precision) {

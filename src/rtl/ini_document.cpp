@@ -6,6 +6,7 @@
 #include "rtl/atomic_file.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
+#include "rtl/line_break_style.h"
 #include "rtl/object.h"
 
 namespace vantrel {
@@ -56,13 +57,7 @@ TIniDocument::TIniDocument(std::string FileName) : FFileName(std::move(FileName)
     pos = kBom.size();
   }
   // Lines end in LF, CR LF or CR, as a string list reads them.
-  while (pos < text.size()) {
-    std::size_t nl = text.find_first_of("\r\n", pos);
-    if (nl == npos) nl = text.size();
-    FLines.push_back(text.substr(pos, nl - pos));
-    pos = nl + 1;
-    if (nl + 1 < text.size() && text[nl] == '\r' && text[nl + 1] == '\n') ++pos;
-  }
+  for (std::string_view line : SplitLines(std::string_view(text).substr(pos))) FLines.emplace_back(line);
 }
 
 bool TIniDocument::Same(std::string_view A, std::string_view B) const {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "rtl/line_break_style.h"
 #include "rtl/object.h"
 
 namespace vantrel {
@@ -33,14 +34,9 @@ TIniFile TIniFile::FromText(std::string_view Text) {
 
 void TIniFile::Parse(std::string_view Text) {
   TSection* current = nullptr;
-  size_t pos = 0;
   // Lines end in LF, CR LF or CR, as a string list reads them.
-  while (pos <= Text.size()) {
-    size_t end = Text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = Text.size();
-    const std::string_view line = TrimBlanks(Text.substr(pos, end - pos));
-    pos = end + 1;
-    if (end + 1 < Text.size() && Text[end] == '\r' && Text[end + 1] == '\n') ++pos;
+  for (std::string_view raw : SplitLines(Text)) {
+    const std::string_view line = TrimBlanks(raw);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       const size_t close = line.find(']');

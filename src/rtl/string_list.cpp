@@ -13,22 +13,11 @@ namespace {
 [[noreturn]] void Abstract() { throw EAbstractError(); }
 [[noreturn]] void SortedOrder() { throw EStringListError("Cannot change the order of a sorted list"); }
 
-// Splits Text at LF, CR LF or CR; a final break ends the last line.
-std::vector<std::string> SplitLines(std::string_view Text) {
+
+// The lines of Text as the list holds them.
+std::vector<std::string> LinesOf(std::string_view Text) {
   std::vector<std::string> lines;
-  std::size_t start = 0, i = 0;
-  const std::size_t n = Text.size();
-  while (i < n) {
-    const char c = Text[i];
-    if (c == '\n' || c == '\r') {
-      lines.emplace_back(Text.substr(start, i - start));
-      if (c == '\r' && i + 1 < n && Text[i + 1] == '\n') ++i;
-      start = ++i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < n) lines.emplace_back(Text.substr(start));
+  for (std::string_view l : SplitLines(Text)) lines.emplace_back(l);
   return lines;
 }
 
@@ -40,6 +29,7 @@ bool NeedsQuotes(std::string_view S, char Delimiter) {
 }
 
 }  // namespace
+
 
 // ---------------------------------------------------------------------------
 // TStrings
@@ -192,7 +182,7 @@ void TStrings::LoadFromStream(TStream& Stream) {
     if (n <= 0) break;
     data.append(buf, static_cast<std::size_t>(n));
   }
-  SetLines(SplitLines(data));
+  SetLines(LinesOf(data));
 }
 
 void TStrings::Move(int64_t CurIndex, int64_t NewIndex) {
@@ -241,7 +231,7 @@ std::string TStrings::Text() const {
   return s;
 }
 
-void TStrings::SetText(std::string_view Value) { SetLines(SplitLines(Value)); }
+void TStrings::SetText(std::string_view Value) { SetLines(LinesOf(Value)); }
 
 void TStrings::SetLines(std::vector<std::string> Lines) {
   BeginUpdate();

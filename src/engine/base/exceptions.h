@@ -48,6 +48,20 @@ const TZaroBaseDeclClass* FirstLocatedDecl(TDecls Decls);
 [[noreturn]] void _ZaroException(const std::string& Msg);
 [[noreturn]] void ZaroException(const std::string& Msg);
 [[noreturn]] void ZaroException(const std::string& Msg, const TDocPos& DocPos);
+
+// AStep's result; an integer or floating-point error it raises (a division
+// by zero, an overflow of a constant's evaluation: the run-time's errors,
+// which carry no place) becomes an engine error at APos.
+template <typename F>
+auto EvaluatedAt(const TDocPos& APos, F&& AStep) -> decltype(AStep()) {
+  try {
+    return AStep();
+  } catch (const EInterror& e) {
+    ZaroException(e.Message(), APos);
+  } catch (const EMathError& e) {
+    ZaroException(e.Message(), APos);
+  }
+}
 [[noreturn]] void ZaroException(const std::string& Msg, TDecls Decls);
 [[noreturn]] void ZaroException(const std::string& Msg, std::initializer_list<const TZaroBaseDeclClass*> Decls);
 

@@ -139,19 +139,10 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
       }
       // An error of the evaluation itself (a division by zero, an overflow)
       // is the declaration's, at the expression.
-      auto located = [&](auto AStep) {
-        try {
-          return AStep();
-        } catch (const EInterror& e) {
-          ZaroException(e.Message(), x->GetDocPos());
-        } catch (const EMathError& e) {
-          ZaroException(e.Message(), x->GetDocPos());
-        }
-      };
-      if (x == nullptr || !located([&] { return x->IsConstant(); }))
+      if (x == nullptr || !EvaluatedAt(x->GetDocPos(), [&] { return x->IsConstant(); }))
         ZaroException("Constant expression expected", x != nullptr ? x->GetDocPos() : GetDocPos());
       Expect(ValidEnd, false, false);
-      value = located([&] { return x->Evaluate(); });
+      value = EvaluatedAt(x->GetDocPos(), [&] { return x->Evaluate(); });
     } else if (t == tk_op_Assign) {
       if (names.size() != 1)
         ZaroException("Runtime default value can only be assigned to one variable", GetDocPos());

@@ -545,9 +545,7 @@ bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
       TResVar r = o->FRight->Compile(Offset);
       parts.push_back(r);
       if (chain.size() == 1 || !r.HasType()) continue;
-      const bool fresh = DeclAs<TZaroStackTempVar>(r.StackVar()) != nullptr ||
-                         (r.MemPos() == mpMem && r.GetConstant());
-      if (fresh) continue;
+      if (r.OwnValue()) continue;
       // Held as it is now: a later append must not see T's new value here.
       TResVar t = TResVar::New(c->GetTempVar(r.VarType, 1));
       TResVar none = NULLRESVAR;

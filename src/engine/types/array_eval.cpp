@@ -175,9 +175,7 @@ TResVar TZaroType_DynArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
     TScopeExit releaseHeld([&] {
       if (held.HasType()) held.Spill(1);
     });
-    const bool own = !ARight.VarPos.IsPointer && (DeclAs<TZaroStackTempVar>(ARight.StackVar()) != nullptr ||
-                                                   (ARight.MemPos() == mpMem && ARight.GetConstant()));
-    if (ARight.MemPos() != mpNone && !own) {
+    if (ARight.MemPos() != mpNone && (ARight.VarPos.IsPointer || !ARight.OwnValue())) {
       held = TResVar::New(c.GetTempVar(rt, 1));
       TResVar none = NULLRESVAR;
       (void)rt->Eval(op_Assign, none, held, ARight, EZaroEvalFlags{}, AOffset, APos);

@@ -60,6 +60,10 @@ void TResVar::SetReadable(bool AFlag, bool ChangeStack) {
     VarPos.SetForceVariable(!AFlag);
 }
 
+bool TResVar::OwnValue() const {
+  return DeclAs<TZaroStackTempVar>(StackVar()) != nullptr || (MemPos() == mpMem && GetConstant());
+}
+
 void TResVar::SetWriteable(bool AFlag, bool ChangeStack) {
   if (TZaroGlobalVar* gv = VarPos.GlobalVar())
     gv->SetWriteable(AFlag);

@@ -82,6 +82,9 @@ struct TResVar {
   bool GetWriteable() const;
   // Readable and not writeable.
   bool GetConstant() const;
+  // A value that no variable of the script names: a frame temporary (or
+  // what it points to) or a constant.
+  bool OwnValue() const;
 
   // On the variable for mpMem / mpVar with a variable; a stack operand
   // changes only with ChangeStack, through FORCEVARIABLE (the readable
