@@ -3,6 +3,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/eval/eval_grid.h"
+#include "engine/eval/eval_types.h"
 #include "engine/tree/tree_intrinsics.h"
 #include "engine/tree/tree_intrinsics_util.h"
 #include "engine/tree/tree_leaves.h"
@@ -222,7 +223,10 @@ TResVar TZaroTree_InternalMethod_High::Compile(int32_t& Offset) {
 bool TZaroTree_InternalMethod_Length::IsConstant() {
   if (FConstant == bUnknown) {
     TZaroType* t = OneArg(this) ? ArgType(this) : nullptr;
-    FConstant = t != nullptr && t->BaseType() == ltStaticArray ? bTrue : bFalse;
+    FConstant = t != nullptr && (t->BaseType() == ltStaticArray ||
+                                 (eval::IsCharType(t->BaseType()) && Params()[0]->IsConstant()))
+                    ? bTrue
+                    : bFalse;
   }
   return FConstant == bTrue;
 }
@@ -239,6 +243,12 @@ TZaroGlobalVar* TZaroTree_InternalMethod_Length::Evaluate() {
   if (FRes == nullptr) {
     if (!IsConstant()) ZaroException("Cannot be evaluated at runtime", _DocPos);
     CheckOneArg(this);
+    // A character (a one-character literal or constant) is one long, as
+    // the string it converts to.
+    if (eval::IsCharType(ArgType(this)->BaseType())) {
+      FRes = Compiler()->GetConstant(int64_t{1}, ltInt64, false, true);
+      return FRes;
+    }
     auto* sa = DeclAs<TZaroType_StaticArray>(ArgType(this));
     if (sa == nullptr) ZaroException("Invalid evaluation", _DocPos);
     FRes = Compiler()->GetConstant(sa->Range().Hi - sa->Range().Lo + 1, ltInt64, false, true);
@@ -250,6 +260,11 @@ TResVar TZaroTree_InternalMethod_Length::Compile(int32_t& Offset) {
   CheckOneArg(this);
   TResVar p = Params()[0]->Compile(Offset);
   const EZaroBaseType b = p.HasType() ? p.VarType->BaseType() : ltUnknown;
+  if (eval::IsCharType(b)) {  // a character read at run time: still one long
+    p.Spill(1);
+    SetDest(NULLRESVAR);
+    return TResVar::New(Compiler()->GetConstant(int64_t{1}, ltInt64, false, true));
+  }
   if (!IsStringKind(b) && b != ltDynArray) {
     p.Spill(1);
     ZaroException("Invalid evaluation", _DocPos);

@@ -464,6 +464,13 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
     TResVar r = X->Compile(Offset);
     return new TZaroTree_ResVar(r, X);
   };
+  // A loop's limit: a computed bound is wanted in a variable, which the
+  // loop reads once, not on the expression stack.
+  auto limit = [&](TZaroTree_Base* X) {
+    TResVar r = NULLRESVAR;
+    X->CompileToTempVar(Offset, r, 0);
+    return new TZaroTree_ResVar(r, X);
+  };
   // Gives a new node its operands; the node (with what it holds) is freed
   // when one of them fails to compile.
   auto build = [](auto* ANode, auto&& AFill) {
@@ -545,7 +552,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
             auto* loop = build(new TZaroTree_For(c, &r->_DocPos), [&](TZaroTree_For* L) {
               L->SetCompilerOptions(CompilerOptions());
               L->SetCounter(at(counter));
-              L->SetLimit(element(r->Hi()));
+              L->SetLimit(limit(r->Hi()));
               // The loop gives up the body's result, which is the array
               // itself: one more lock for it.
               TZaroTree_Operator* body = plus(at(counter));

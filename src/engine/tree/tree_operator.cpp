@@ -425,7 +425,10 @@ TZaroTree_Base* TZaroTree_Operator::SetExpectedType(TZaroType* ExpectType) {
       SetLeft(cast);
     }
   } else if (!IsEmpty(l)) {
-    if (StoreReplacement(this, FLeft, l->SetExpectedType(ExpectType))) ClearCache();
+    // A bracket literal on the left keeps its node when told its type: the
+    // type worked out with the literal's own is worked out again.
+    const bool provisional = ProvisionalType(l);
+    if (StoreReplacement(this, FLeft, l->SetExpectedType(ExpectType)) || provisional) ClearCache();
     TZaroTree_ExprBase* nl = GetLeft();
     TZaroType* leftType = nl ? nl->ResType() : nullptr;
     if (!IsEmpty(FRight) && StoreReplacement(this, FRight, FRight->SetExpectedType(leftType))) ClearCache();

@@ -129,7 +129,10 @@ TZaroType* TZaroType::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AF
 
 TZaroType* TZaroType::EvalRes(EOperator Op, TZaroGlobalVar* ARight, EZaroEvalFlags AFlags) {
   TZaroType* r = EvalRes(Op, ARight ? ARight->VarType : static_cast<TZaroType*>(nullptr), AFlags);
-  if (r == nullptr && Op == op_Dot && CanHaveChild() && VALIDFIELDNAME(ARight) && ManagedDeclarations()) {
+  // A member through a type used as an expression (TRec.StaticRoutine) is
+  // found among the type's own declarations, as its constant is.
+  if (r == nullptr && Op == op_Dot && (CanHaveChild() || DeclAs<TZaroType_Type>(this) != nullptr) &&
+      VALIDFIELDNAME(ARight) && ManagedDeclarations()) {
     TZaroDeclArray ds = ManagedDeclarations()->GetByName(FieldNameText(ARight), bTrue);
     if (ds.size() == 1) {
       if (auto* t = DeclAs<TZaroType>(ds.front())) return t;

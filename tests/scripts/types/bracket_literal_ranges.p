@@ -1,7 +1,7 @@
 program bracket_literal_ranges;
 { Ranges in bracket literals keep 64-bit values; literals fill sets of a
   subrange, records (missing fields at their defaults) and dynamic arrays
-  from a range with a variable end. }
+  from a range with a variable or computed end. }
 type
   TA = array of Int64;
   TSmall = 0..10;
@@ -33,4 +33,10 @@ begin
   k := 4;
   d := [1..k];
   WriteLn(Length(d), ' ', d[0], ' ', d[3]);
+  { computed ends: an expression, a call, an empty range }
+  d := [k - 1..k + 1, 0, Succ(k)..k * 2];
+  for n in d do Write(n, ' ');
+  WriteLn;
+  d := [k..k - 5];
+  WriteLn(Length(d));
 end.

@@ -3,7 +3,7 @@
 var
   bs: set of Byte;
   cs: set of Char;
-  i: Integer;
+  i, k: Integer;
   ch: Char;
 begin
   i := 3;
@@ -29,5 +29,11 @@ begin
   bs := [i..i + 2] - [i];
   WriteLn(bs);
   bs := [i..i + 2] + [9] + [1];
+  WriteLn(bs);
+  { a range of two variables, then two literals }
+  k := 5;
+  bs := [i..k] + [9] + [1];
+  WriteLn(bs);
+  bs := ([i..k] + [9]) - [4] + [1];
   WriteLn(bs);
 end.
