@@ -126,8 +126,16 @@ Extended X87ArcTan2(Extended y, Extended x) { return atan2l(y, x); }
 
 Extended MathSin(Extended x) { return Checked([&] { return X87SinCos<false>(x); }); }
 Extended MathCos(Extended x) { return Checked([&] { return X87SinCos<true>(x); }); }
-Extended MathTan(Extended x) { return Checked([&] { return tanl(x); }); }
+// The C library's tangent gives an infinite argument a NaN without the
+// invalid-operation flag that the x87's own (and the sine's) raises.
+Extended MathTan(Extended x) {
+  if (std::isinf(x)) [[unlikely]]
+    RaiseInvalidOp();
+  return Checked([&] { return tanl(x); });
+}
 Extended MathCotan(Extended x) {
+  if (std::isinf(x)) [[unlikely]]
+    RaiseInvalidOp();
   return Checked([&] {
     volatile Extended t = tanl(x);
     return 1.0L / t;

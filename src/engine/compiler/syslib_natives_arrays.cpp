@@ -14,6 +14,8 @@
 #include "engine/compiler/syslib_natives.h"
 #include "rtl/convert.h"
 #include "rtl/dynarray.h"
+#include "rtl/fpcheck.h"
+#include "rtl/math_ext.h"
 
 namespace vantrel {
 using namespace native;
@@ -173,7 +175,9 @@ void _ZaroArrayAvg(PParamArray Params, void* Result) {
   Put<int32_t>(Result, n == 0 ? 0 : static_cast<int32_t>(WrappingSum(arr) / n));
 }
 // The product of the elements (Extended), then e ^ (ln(product) * r) with
-// r = 1 / count in Double; 1 for an empty array.
+// r = 1 / count in Double; 1 for an empty array.  Each step raises as the
+// script's own arithmetic and the math unit's Ln and Exp do: an overflowing
+// product, the logarithm of zero or of a negative product.
 void _ZaroArrayGeoAvg(PParamArray Params, void* Result) {
   const void* block = DynArraySlotGet(Params[0]);
   const int64_t n = DynArrayLength(block);
@@ -181,10 +185,11 @@ void _ZaroArrayGeoAvg(PParamArray Params, void* Result) {
     StoreExtended(Result, 1.0L);
     return;
   }
-  long double product = 1.0L;
-  for (int64_t i = 0; i < n; ++i) product *= LoadExtended(static_cast<const char*>(block) + i * kExtendedSize);
+  Extended product = 1.0L;
+  for (int64_t i = 0; i < n; ++i)
+    product = CheckedMul(product, LoadExtended(static_cast<const char*>(block) + i * kExtendedSize));
   const double r = 1.0 / static_cast<double>(n);
-  StoreExtended(Result, std::exp(std::log(product) * static_cast<long double>(r)));
+  StoreExtended(Result, MathExp(CheckedMul(MathLn(product), static_cast<Extended>(r))));
 }
 void _ZaroPosStringArray(PParamArray Params, void* Result) {
   const std::string_view src = ArgStr(Params, 0);

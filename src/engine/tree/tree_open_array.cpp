@@ -263,15 +263,18 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
   v->SetWriteable(true);
   const EZaroEvalFlags assigning{lefAssigning};
   // Assigns AValue into the element / field view AView of v.
+  // The view is freed whatever the assignment raises (a conversion error of
+  // the value as well as a type error).
   auto assignInto = [&](TZaroGlobalVar* AView, TZaroGlobalVar* AValue, TZaroTree_Base* At) {
+    TScopeExit drop([&] {
+      if (AView != v.get() && AView->DeclarationList() == nullptr) delete AView;
+    });
     try {
       AView->SetWriteable(true);
       (void)AView->VarType->EvalConst(op_Assign, AView, AValue, assigning);
     } catch (const zrException& e) {
-      if (AView != v.get() && AView->DeclarationList() == nullptr) delete AView;
       ReRaiseAt(e, At->_DocPos);
     }
-    if (AView != v.get() && AView->DeclarationList() == nullptr) delete AView;
   };
   if (auto* sa = DeclAs<TZaroType_StaticArray>(t)) {
     int64_t counter = sa->Range().Lo;

@@ -7,11 +7,30 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/eval/eval_grid.h"
+#include "engine/eval/eval_types.h"
 #include "engine/types/block_operations.h"
 #include "engine/types/compiler_base.h"
 #include "engine/types/record_types.h"
 
 namespace vantrel {
+
+namespace {
+
+// Whether two equal values of T always have the same bytes, so that a byte
+// comparison decides their equality: not so for a real (0.0 and -0.0 are
+// equal, a NaN equals nothing) or a short string (the bytes after its
+// length are left from longer values), nor for a record holding one.
+bool EqualValuesHaveEqualBytes(TZaroType* T) {
+  if (T == nullptr) return true;
+  const EZaroBaseType b = T->BaseType();
+  if (eval::IsFloatType(b) || b == ltShortString) return false;
+  if (auto* rec = DeclAs<TZaroType_Record>(T); rec != nullptr && b == ltRecord)
+    for (int32_t i = 0; i < rec->FieldMap().Count(); ++i)
+      if (!EqualValuesHaveEqualBytes(rec->FieldMap().FieldAt(i).FieldType)) return false;
+  return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -102,7 +121,8 @@ TResVar TZaroType_Record::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
       EvalRes(Op, static_cast<TZaroType*>(rt), AFlags) != nullptr) {
     TZaroCompilerBase& c = EmittingCompiler(Compiler());
     const EZaroBaseType asInt = UnsignedTypeOfSize(size);
-    const bool whole = !GetInitialization() && rt->Equals(this, true) && size > 0 && GetPadding() == 0;
+    const bool whole = !GetInitialization() && rt->Equals(this, true) && size > 0 && GetPadding() == 0 &&
+                       EqualValuesHaveEqualBytes(this);
     if (whole && asInt != ltUnknown) {
       TZaroType* it = c.GetBaseType(asInt);
       TResVar l = ALeft, r = ARight;

@@ -28,6 +28,11 @@ begin
   x := 0; try y := Log10(x); WriteLn('no error'); except Report('Log10(0)'); end; Next;
   x := 0; try y := Cotan(x); WriteLn('no error'); except Report('Cotan(0)'); end; Next;
   x := 0; try y := Cosecant(x); WriteLn('no error'); except Report('Cosecant(0)'); end; Next;
+  x := Infinity; try y := Tan(x); WriteLn('no error'); except Report('Tan(Infinity)'); end; Next;
+  x := NegInfinity; try y := Cotan(x); WriteLn('no error'); except Report('Cotan(NegInfinity)'); end; Next;
+  e := [-4.0, 1.0]; try y := ArrayGeoAvg(e); WriteLn('no error'); except Report('ArrayGeoAvg([-4, 1])'); end; Next;
+  e := [0.0, 5.0]; try y := ArrayGeoAvg(e); WriteLn('no error'); except Report('ArrayGeoAvg([0, 5])'); end; Next;
+  e := [1.0E4000, 1.0E4000]; try y := ArrayGeoAvg(e); WriteLn('no error'); except Report('ArrayGeoAvg([1E4000, 1E4000])'); end; Next;
   x := 20000; try y := Exp(x); WriteLn('no error'); except Report('Exp(20000)'); end; Next;
   x := 10; y := 5000; try y := Power(x, y); WriteLn('no error'); except Report('Power(10, 5000)'); end; Next;
   x := 1.0E4000; try WriteLn(IsInfinite(x)); except Report('IsInfinite(1E4000)'); end; Next;
