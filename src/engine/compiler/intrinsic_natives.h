@@ -99,7 +99,7 @@ void _ZaroPointerTextOpen(PParamArray Params, void* Result);  // "_PointerTextOp
 void _ZaroPointerTextClose(PParamArray Params);               // "_PointerTextClose(p: Pointer)"
 
 // ---- String operations ----------------------------------------------------------
-void _ZaroSStr_SetLen(PParamArray Params);  // "_SStr_SetLen(var s; l, m: UInt8);"
+void _ZaroSStr_SetLen(PParamArray Params);  // "_SStr_SetLen(var s; l: SizeInt; m: UInt8);"
 void _ZaroAStr_SetLen(PParamArray Params);  // "_AStr_SetLen(var s: AnsiString; l: SizeInt);"
 void _ZaroWStr_SetLen(PParamArray Params);  // "_WStr_SetLen(var s: WideString; l: SizeInt);"
 void _ZaroUStr_SetLen(PParamArray Params);  // "_UStr_SetLen(var s: UnicodeString; l: SizeInt);"

@@ -144,10 +144,14 @@ void InsertString(const void* src_slot, void* dst_slot, int64_t pos, int64_t cou
 
 // ---- SetLen --------------------------------------------------------------------------
 
+// The length, index and count of the short string routines are 64-bit, as
+// the other kinds' are: a value past 255 is not cut to its low byte (a
+// Delete at 257 took the first character; SetLength(s, 300) gave 44).
 void _ZaroSStr_SetLen(PParamArray Params) {
-  const uint8_t l = Arg<uint8_t>(Params, 1), m = Arg<uint8_t>(Params, 2);
-  if (l > m) ZaroExceptionFmt("Out of type range (value:%d, high:%d)", {int{l}, int{m}});
-  *static_cast<uint8_t*>(Params[0]) = l;
+  const int64_t l = std::max<int64_t>(Arg<int64_t>(Params, 1), 0);
+  const uint8_t m = Arg<uint8_t>(Params, 2);
+  if (l > m) ZaroExceptionFmt("Out of type range (value:%d, high:%d)", {l, int64_t{m}});
+  *static_cast<uint8_t*>(Params[0]) = static_cast<uint8_t>(l);
 }
 void _ZaroAStr_SetLen(PParamArray Params) { AStrSetLength(Params[0], Arg<int64_t>(Params, 1)); }
 void _ZaroWStr_SetLen(PParamArray Params) { UStrSetLength(Params[0], Arg<int64_t>(Params, 1)); }
@@ -157,7 +161,7 @@ void _ZaroUStr_SetLen(PParamArray Params) { UStrSetLength(Params[0], Arg<int64_t
 
 void _ZaroSStr_Copy(PParamArray Params) {
   const std::string_view text = SStrView(Params[0]);
-  const Span part = CopySpan(static_cast<int64_t>(text.size()), Arg<uint8_t>(Params, 1), Arg<uint8_t>(Params, 2));
+  const Span part = CopySpan(static_cast<int64_t>(text.size()), Arg<int64_t>(Params, 1), Arg<int64_t>(Params, 2));
   AStrSetText(Params[3], text.substr(static_cast<std::size_t>(part.Start), static_cast<std::size_t>(part.Length)));
 }
 void _ZaroAStr_Copy(PParamArray Params) {
@@ -175,7 +179,7 @@ void _ZaroUStr_Copy(PParamArray Params) {
 void _ZaroSStr_Delete(PParamArray Params) {
   auto* s = static_cast<uint8_t*>(Params[0]);
   const int64_t len = s[0];
-  const Span part = DeleteSpan(len, Arg<uint8_t>(Params, 1), Arg<uint8_t>(Params, 2));
+  const Span part = DeleteSpan(len, Arg<int64_t>(Params, 1), Arg<int64_t>(Params, 2));
   if (part.Length == 0) return;
   uint8_t* chars = s + 1;
   std::memmove(chars + part.Start, chars + part.Start + part.Length,

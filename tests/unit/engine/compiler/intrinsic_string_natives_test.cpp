@@ -242,7 +242,8 @@ TEST(StringNatives, WideKindsCountCodeUnits) {
 
 TEST(ShortStringNatives, SetLenChecksTheDeclaredMaximum) {
   ShortString s = ShortString::From("short");
-  uint8_t l = 20, m = 10;
+  int64_t l = 20;
+  uint8_t m = 10;
   void* params[] = {&s, &l, &m};
   try {
     _ZaroSStr_SetLen(params);
@@ -262,23 +263,31 @@ TEST(ShortStringNatives, SetLenChecksTheDeclaredMaximum) {
   m = 255;
   _ZaroSStr_SetLen(params);
   EXPECT_EQ(s.length, 255);
+  // Past 255 is past the maximum (not its low byte); below 0 is empty.
+  l = 300;
+  EXPECT_THROW(_ZaroSStr_SetLen(params), zrException);
+  EXPECT_EQ(s.length, 255);
+  l = -3;
+  _ZaroSStr_SetLen(params);
+  EXPECT_EQ(s.length, 0);
 }
 
 TEST(ShortStringNatives, CopyGivesAnAnsiString) {
   ShortString s = ShortString::From("abcdef");
   const struct {
-    uint8_t start, count;
+    int64_t start, count;
     const char* result;
-  } cases[] = {{3, 2, "cd"}, {0, 2, "ab"}, {7, 255, ""}, {1, 255, "abcdef"}, {6, 1, "f"}, {2, 0, ""}};
+  } cases[] = {{3, 2, "cd"}, {0, 2, "ab"}, {7, 255, ""}, {1, 255, "abcdef"}, {6, 1, "f"}, {2, 0, ""},
+               {258, 2, ""}, {2, -255, ""}, {-5, 3, "abc"}};
   for (auto c : cases) {
     AnsiString r("old");
     void* params[] = {&s, &c.start, &c.count, r.Slot()};
     _ZaroSStr_Copy(params);
-    EXPECT_EQ(r.ToStdString(), c.result) << int{c.start} << "," << int{c.count};
+    EXPECT_EQ(r.ToStdString(), c.result) << c.start << "," << c.count;
   }
   ShortString full = ShortString::From(std::string(255, 'q'));
   AnsiString r;
-  uint8_t start = 1, count = 255;
+  int64_t start = 1, count = 255;
   void* params[] = {&full, &start, &count, r.Slot()};
   _ZaroSStr_Copy(params);
   EXPECT_EQ(r.Length(), 255);
@@ -286,9 +295,10 @@ TEST(ShortStringNatives, CopyGivesAnAnsiString) {
 
 TEST(ShortStringNatives, DeleteWorksOnTheVariable) {
   const struct {
-    uint8_t start, count;
+    int64_t start, count;
     const char* result;
-  } cases[] = {{2, 2, "adef"}, {3, 255, "ab"}, {0, 2, "abcdef"}, {7, 1, "abcdef"}, {1, 0, "abcdef"}, {6, 9, "abcde"}};
+  } cases[] = {{2, 2, "adef"},   {3, 255, "ab"},     {0, 2, "abcdef"},   {7, 1, "abcdef"},
+               {1, 0, "abcdef"}, {6, 9, "abcde"},    {257, 1, "abcdef"}, {2, -255, "abcdef"}};
   for (auto c : cases) {
     // A short string variable declared string[6]: 7 bytes, nothing beyond.
     uint8_t var[7];
@@ -296,7 +306,7 @@ TEST(ShortStringNatives, DeleteWorksOnTheVariable) {
     std::memcpy(var + 1, "abcdef", 6);
     void* params[] = {var, &c.start, &c.count};
     _ZaroSStr_Delete(params);
-    EXPECT_EQ(SStrView(var), c.result) << int{c.start} << "," << int{c.count};
+    EXPECT_EQ(SStrView(var), c.result) << c.start << "," << c.count;
   }
 }
 
