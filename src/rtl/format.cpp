@@ -275,12 +275,15 @@ class Formatter {
     throw EConvertError(msg);
   }
 
-  // Reads digits at I; returns -1 when there are none.
+  // Reads digits at I; returns -1 when there are none, and a value past
+  // Int32's range (kTooLarge) for a number beyond it, which a width or
+  // precision refuses as "*" does.
+  static constexpr int64_t kTooLarge = int64_t{INT32_MAX} + 1;
   int64_t Number(std::size_t& i) const {
     int64_t v = -1;
     while (i < fmt_.size() && fmt_[i] >= '0' && fmt_[i] <= '9') {
       if (v < 0) v = 0;
-      if (v < 100000000) v = v * 10 + (fmt_[i] - '0');  // larger counts saturate
+      v = std::min(v * 10 + (fmt_[i] - '0'), kTooLarge);
       ++i;
     }
     return v;
@@ -361,6 +364,7 @@ class Formatter {
       }
     }
     if (i >= n) Invalid(start, n);
+    if (width >= kTooLarge || precision >= kTooLarge) Invalid(start, i + 1);
     char letter = static_cast<char>(fmt_[i] | 0x20);
     std::size_t end = i + 1;
     // Each kind gives its text as a view (into NUMBER, into the argument, or
