@@ -30,10 +30,6 @@ bool EqualValuesHaveEqualBytes(TZaroType* T) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 int32_t CodePos(TZaroCompilerBase& C, int32_t AOffset) { return AOffset < 0 ? C.Emitter()->CodeLen() : AOffset; }
 
 TResVar FieldName(TZaroCompilerBase& C, const std::string& AName) {
