@@ -28,8 +28,11 @@ struct ShortString {
 static_assert(sizeof(ShortString) == 256 && alignof(ShortString) == 1);
 static_assert(std::is_trivially_copyable_v<ShortString> && std::is_standard_layout_v<ShortString>);
 
-inline uint8_t SStrLength(const void* s) { return *static_cast<const uint8_t*>(s); }
-inline std::string_view SStrView(const void* s) {
+// A short string reached through a script's pointer may be at a nil or bad
+// address: reading or writing it faults into the machine's fault guard
+// ("Access violation"), which the routines below leave to it.
+[[gnu::no_sanitize("null", "nonnull-attribute")]] inline uint8_t SStrLength(const void* s) { return *static_cast<const uint8_t*>(s); }
+[[gnu::no_sanitize("null", "nonnull-attribute")]] inline std::string_view SStrView(const void* s) {
   return std::string_view(static_cast<const char*>(s) + 1, SStrLength(s));
 }
 

@@ -402,8 +402,12 @@ TZaroTree_Base* TZaroTree_Operator::FoldConstants(bool DoFree) {
   if (!IsEmpty(this) && !IsEmpty(FLeft)) {
     TZaroTree_ExprBase* l = GetLeft();
     if (l != nullptr && StoreReplacement(this, FLeft, l->FoldConstants(true))) ClearCache();
-    if (!IsEmpty(FRight)) {
-      TZaroTree_ExprBase* nl = GetLeft();
+    TZaroTree_ExprBase* nl = GetLeft();
+    // A bracket literal beside one not yet told its type (a set or an array,
+    // decided by where the whole expression goes: an assignment, a
+    // parameter) waits for that type: folded now, it would be an array.
+    const bool waits = !IsEmpty(FRight) && FRight->AsOpenArray() != nullptr && nl != nullptr && ProvisionalType(nl);
+    if (!IsEmpty(FRight) && !waits) {
       bool changed = StoreReplacement(this, FRight, FRight->SetExpectedType(nl ? nl->ResType() : nullptr));
       if (FRight != nullptr) changed |= StoreReplacement(this, FRight, FRight->FoldConstants(true));
       if (changed) ClearCache();

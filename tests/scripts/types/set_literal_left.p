@@ -1,10 +1,17 @@
 { A bracket literal holding a variable on the left of a set operation takes
   the set type as the literal on its right does, whatever their lengths. }
+type
+  TBS = set of Byte;
 var
-  bs: set of Byte;
+  bs: TBS;
   cs: set of Char;
   i, k: Integer;
   ch: Char;
+procedure ShowB(s: TBS);
+begin
+  WriteLn(s);
+end;
+
 begin
   i := 3;
   ch := 'x';
@@ -36,4 +43,9 @@ begin
   WriteLn(bs);
   bs := ([i..k] + [9]) - [4] + [1];
   WriteLn(bs);
+  { the same chains given their type by a parameter or a cast }
+  ShowB([i] + [7]);
+  ShowB([i..k] * [4..9] + [1]);
+  ShowB(([i..k] + [9]) - [4]);
+  WriteLn(TBS([i] + [7, 8]));
 end.
