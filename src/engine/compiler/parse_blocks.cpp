@@ -126,9 +126,11 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
       }
     }
     TZaroGlobalVar* value = nullptr;
+    TDocPos valueAt = GetDocPos();  // where the initial value is written
     TExprNode runtime;
     if (t == tk_cmp_Equal) {
       TExprNode x(parser.ParseExpression(ValidEnd, true, true));
+      if (x != nullptr) valueAt = x->GetDocPos();
       if (x != nullptr && typ != nullptr) {
         TZaroTree_Base* n = x.release()->SetExpectedType(typ);
         x.reset(FastCast<TZaroTree_ExprBase>(n));
@@ -183,9 +185,17 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
         def = runtime.release();
       } else if (value != nullptr) {
         if (g == nullptr || IsRoutineType(typ)) {
-          def = new TZaroTree_GlobalVar(value, this, &pos);
+          def = new TZaroTree_GlobalVar(value, this, &valueAt);
         } else {
-          TZaroGlobalVar* r = typ->EvalConst(op_Assign, g, value, EZaroEvalFlags{});
+          // A value the variable's type does not take is an error at the
+          // value.
+          TZaroGlobalVar* r = EvaluatedAt(valueAt, [&] {
+            try {
+              return typ->EvalConst(op_Assign, g, value, EZaroEvalFlags{});
+            } catch (const zrException& e) {
+              ReRaiseAt(e, valueAt);
+            }
+          });
           if (r != nullptr && r != g && r != value && r->DeclarationList() == nullptr) delete r;
         }
       }

@@ -346,7 +346,8 @@ TResVar TZaroTree_VarList::Compile(int32_t& Offset) {
     }
     const bool wasWriteable = d.VarDecl->GetWriteable();
     if (!wasWriteable) d.VarDecl->SetWriteable(true);
-    auto* assign = new TZaroTree_Operator(op_Assign, this);
+    // At the value: an error of the assignment is the value's.
+    auto* assign = new TZaroTree_Operator(op_Assign, d.Default);
     try {
       assign->SetLeft(new TZaroTree_ResVar(TResVar::New(d.VarDecl), this));
       assign->SetRight(d.Default);  // leaves the list through DeleteChild
