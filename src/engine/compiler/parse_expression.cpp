@@ -391,6 +391,12 @@ void TExpressionParse::Identifier() {
     if (g->GlobalVar() != nullptr) g->GlobalVar()->Used = FUsed;
   }
   if (auto* inv = FastCast<TZaroTree_Invoke>(e)) {
+    // A call right after a value (a statement's missing ";" before
+    // WriteLn) is refused at the call, as any other operand there is.
+    if (FLast == ELast::Value) {
+      delete inv;
+      Raise("Operator expected");
+    }
     int32_t depth = 1;
     FMethod = inv;
     FDoNext = false;
