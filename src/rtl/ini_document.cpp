@@ -50,11 +50,10 @@ TIniDocument::TIniDocument(std::string FileName) : FFileName(std::move(FileName)
   const std::string text = all.str();
   // A UTF-8 byte order mark (as some editors save) is kept apart, and
   // written back with the lines.
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
   std::size_t pos = 0;
-  if (std::string_view(text).starts_with(kBom)) {
+  if (std::string_view(text).starts_with(kUtf8Bom)) {
     FBom = true;
-    pos = kBom.size();
+    pos = kUtf8Bom.size();
   }
   // Lines end in LF, CR LF or CR, as a string list reads them.
   for (std::string_view line : SplitLines(std::string_view(text).substr(pos))) FLines.emplace_back(line);
@@ -218,7 +217,7 @@ void TIniDocument::Changed() {
 
 void TIniDocument::UpdateFile() {
   if (!FDirty) return;
-  std::string text = FBom ? "\xEF\xBB\xBF" : "";
+  std::string text(FBom ? kUtf8Bom : std::string_view{});
   for (const std::string& l : FLines) {
     text += l;
     text += '\n';

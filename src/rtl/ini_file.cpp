@@ -34,6 +34,9 @@ TIniFile TIniFile::FromText(std::string_view Text) {
 
 void TIniFile::Parse(std::string_view Text) {
   TSection* current = nullptr;
+  // A file saved with a UTF-8 byte order mark: the mark is not part of its
+  // first line.
+  if (Text.starts_with(kUtf8Bom)) Text.remove_prefix(kUtf8Bom.size());
   // Lines end in LF, CR LF or CR, as a string list reads them.
   for (std::string_view raw : SplitLines(Text)) {
     const std::string_view line = TrimBlanks(raw);

@@ -29,4 +29,7 @@ inline std::vector<std::string_view> SplitLines(std::string_view Text) {
   return lines;
 }
 
+// The UTF-8 byte order mark some editors put at the start of a text file.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 }  // namespace vantrel

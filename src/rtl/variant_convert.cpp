@@ -193,7 +193,16 @@ Single VarToSingle(const void* p) {
   }
 }
 
-Double VarToDate(const void* p) { return VarToDouble(p); }
+// Text that reads as a date and time is that date (VarToDateTime and a
+// cast to VarDate agree); any other value converts as a number.
+Double VarToDate(const void* p) {
+  const uint16_t code = VarType(p);
+  if (code == VarString || code == VarOleStr || code == VarUString) {
+    TDateTime t;
+    if (TryTextToDateTime(VarToUtf8(p), t)) return t;
+  }
+  return VarToDouble(p);
+}
 
 // ---- Currency -------------------------------------------------------------------------
 Currency VarToCurrency(const void* p) {

@@ -106,18 +106,7 @@ void NVarToWideDef(PParamArray P, void* R) {
     VarToUStr(R, P[0]);
 }
 void NVarToDateTime(PParamArray P, void* R) {
-  double d;
-  if (Code(P[0]) == VarString || Code(P[0]) == VarOleStr || Code(P[0]) == VarUString) {
-    const std::string text = VarToUtf8(P[0]);
-    TDateTime t;
-    if (TryTextToDateTime(text, t))
-      d = t;
-    else
-      d = VarToDate(P[0]);  // a number in text, or the cast error
-  } else {
-    d = VarToDate(P[0]);
-  }
-  Put<double>(R, d);
+  Put<double>(R, VarToDate(P[0]));  // text as a date, else as a number
 }
 void NVarFromDateTime(PParamArray P, void* R) {
   ScopedVariant t;

@@ -30,6 +30,11 @@ begin
   WriteLn('VarToDateTime ', VarToDateTime(VarFromDateTime(45356.25)), ' ', VarType(VarFromDateTime(1)), ' ',
           VarToDateTime('03/05/24') = EncodeDate(2024, 3, 5));
   try VarToDateTime('not a date') except Report('VarToDateTime(''not a date'')') end;
+  { a cast to a date reads text as VarToDateTime does }
+  WriteLn('VarAsType date ', VarType(VarAsType('03/05/24', VarDate)), ' ',
+          VarToDateTime(VarAsType('03/05/24', VarDate)) = EncodeDate(2024, 3, 5), ' ',
+          Double(VarAsType('45356.5', VarDate)));
+  try VarAsType('not a date', VarDate) except Report('VarAsType(''not a date'', VarDate)') end;
   WriteLn('VarInRange ', VarInRange(5, 1, 10), ' ', VarInRange(11, 1, 10), ' ', VarInRange(1, 1, 10));
   WriteLn('VarEnsureRange ', VarEnsureRange(15, 1, 10), ' ', VarEnsureRange(-3, 1, 10), ' ', VarEnsureRange(4, 1, 10));
   WriteLn('VarSameValue ', VarSameValue(2, 2.0), ' ', VarSameValue('2', 2), ' ', VarSameValue(1, 2), ' ',

@@ -46,6 +46,8 @@ TEST(ServerConfig, ListenerCount) {
   } cases[] = {
       {"[Listeners]\nServers=2\n", 2}, {"[listeners]\nservers=3\n", 3}, {"[Listeners]\nServers=-3\n", 0},
       {"[Listeners]\nServers=x\n", 0}, {"", 0},
+      // saved with a UTF-8 byte order mark (as some editors do), CR LF lines
+      {"\xEF\xBB\xBF[Listeners]\r\nServers=1\r\n", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadListenerCount(TIniFile::FromText(c.text)), c.count) << c.text;
 }
