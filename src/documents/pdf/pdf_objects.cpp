@@ -315,8 +315,14 @@ std::string _RealToStr(double Value) {
 std::string _FloatToStrR(double Value) {
   if (!std::isfinite(Value)) return "0";
   // Beyond 1e15 the hundredths are below the real form's precision, and
-  // the 64-bit step could overflow: the value is written as it is.
-  if (std::fabs(Value) >= 1e15) return _RealToStr(Value);
+  // the 64-bit step could overflow: the value is written as it is, as a
+  // real (a point at the end): a string of 20 or more digits without one
+  // is an integer no PDF reader takes.
+  if (std::fabs(Value) >= 1e15) {
+    std::string text = _RealToStr(Value);
+    if (text.find('.') == std::string::npos) text += ".0";
+    return text;
+  }
   // A whole number of hundredths is kept as it is (so -1 stays -1); any
   // other value is cut toward zero after adding a half.
   const double hundredths = Value * 100;
