@@ -19,6 +19,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "rtl/sanitizer_build.h"
+
 #include "rtl/strings.h"
 
 namespace vantrel {
@@ -56,12 +58,12 @@ inline DynArrayHeader* DynArrayHeaderOf(const void* block) {
 // it is: the access faults and the machine's fault guard raises "Access
 // violation" (the undefined-behaviour checker is told not to report the
 // null address first).
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void* DynArraySlotGet(const void* slot) {
+VANTREL_SCRIPT_ADDRESS inline void* DynArraySlotGet(const void* slot) {
   void* p;
   std::memcpy(&p, slot, sizeof p);
   return p;
 }
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void DynArraySlotPut(void* slot, const void* block) {
+VANTREL_SCRIPT_ADDRESS inline void DynArraySlotPut(void* slot, const void* block) {
   std::memcpy(slot, &block, sizeof block);
 }
 

@@ -12,3 +12,9 @@ inline constexpr bool kSanitizerBuild = false;
 #endif
 
 }  // namespace vantrel
+
+// Marks a routine that reads or writes through an address a script gave,
+// which may be nil: the access itself faults into the machine's fault
+// guard ("Access violation"), so the undefined-behaviour checker is told not
+// to report the null address first.
+#define VANTREL_SCRIPT_ADDRESS [[gnu::no_sanitize("null", "nonnull-attribute")]]

@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "rtl/charset.h"
+#include "rtl/sanitizer_build.h"
 #include "rtl/strings.h"
 
 namespace vantrel {
 
 namespace {
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline uint8_t* Bytes(void* s) { return static_cast<uint8_t*>(s); }
+VANTREL_SCRIPT_ADDRESS inline uint8_t* Bytes(void* s) { return static_cast<uint8_t*>(s); }
 
 // Writes length N and the N bytes at TEXT (memmove: TEXT may lie in DEST).
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void Put(void* dest, const char* text, std::size_t n) {
+VANTREL_SCRIPT_ADDRESS inline void Put(void* dest, const char* text, std::size_t n) {
   if (n) std::memmove(Bytes(dest) + 1, text, n);
   Bytes(dest)[0] = static_cast<uint8_t>(n);
 }
@@ -25,16 +26,16 @@ ShortString ShortString::From(std::string_view text) {
   return s;
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void SStrAssign(void* dest, const void* src) {
+VANTREL_SCRIPT_ADDRESS void SStrAssign(void* dest, const void* src) {
   if (dest != src) std::memmove(dest, src, std::size_t{SStrLength(src)} + 1);
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void SStrCopyMax(void* dest, const void* src, uint8_t max) {
+VANTREL_SCRIPT_ADDRESS void SStrCopyMax(void* dest, const void* src, uint8_t max) {
   const uint8_t n = std::min(SStrLength(src), max);
   Put(dest, static_cast<const char*>(src) + 1, n);
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void SStrConcat(void* dest, const void* left, const void* right) {
+VANTREL_SCRIPT_ADDRESS void SStrConcat(void* dest, const void* left, const void* right) {
   ShortString tmp;
   const std::size_t ln = SStrLength(left);
   const std::size_t rn = std::min<std::size_t>(SStrLength(right), kShortStringCapacity - ln);
@@ -44,16 +45,16 @@ ShortString ShortString::From(std::string_view text) {
   std::memcpy(dest, &tmp, std::size_t{tmp.length} + 1);
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] int SStrCompare(const void* left, const void* right) {
+VANTREL_SCRIPT_ADDRESS int SStrCompare(const void* left, const void* right) {
   const int r = SStrView(left).compare(SStrView(right));
   return r < 0 ? -1 : r > 0;
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] bool SStrEqual(const void* left, const void* right) {
+VANTREL_SCRIPT_ADDRESS bool SStrEqual(const void* left, const void* right) {
   return SStrLength(left) == SStrLength(right) && SStrView(left) == SStrView(right);
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void SStrFromBytes(void* dest, std::string_view text) {
+VANTREL_SCRIPT_ADDRESS void SStrFromBytes(void* dest, std::string_view text) {
   Put(dest, text.data(), std::min(text.size(), kShortStringCapacity));
 }
 

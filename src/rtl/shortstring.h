@@ -14,6 +14,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "rtl/sanitizer_build.h"
+
 namespace vantrel {
 
 inline constexpr std::size_t kShortStringCapacity = 255;
@@ -31,8 +33,8 @@ static_assert(std::is_trivially_copyable_v<ShortString> && std::is_standard_layo
 // A short string reached through a script's pointer may be at a nil or bad
 // address: reading or writing it faults into the machine's fault guard
 // ("Access violation"), which the routines below leave to it.
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline uint8_t SStrLength(const void* s) { return *static_cast<const uint8_t*>(s); }
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline std::string_view SStrView(const void* s) {
+VANTREL_SCRIPT_ADDRESS inline uint8_t SStrLength(const void* s) { return *static_cast<const uint8_t*>(s); }
+VANTREL_SCRIPT_ADDRESS inline std::string_view SStrView(const void* s) {
   return std::string_view(static_cast<const char*>(s) + 1, SStrLength(s));
 }
 

@@ -36,6 +36,7 @@
 #include <type_traits>
 
 #include "rtl/charset.h"
+#include "rtl/sanitizer_build.h"
 
 namespace vantrel {
 
@@ -170,12 +171,12 @@ inline bool UStrBlockEqual(const void* a, const void* b) {
 // is: the access faults and the machine's fault guard raises "Access
 // violation" (the undefined-behaviour checker is told not to report the
 // null address first).
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void* StrSlotGet(const void* slot) {
+VANTREL_SCRIPT_ADDRESS inline void* StrSlotGet(const void* slot) {
   void* p;
   std::memcpy(&p, slot, sizeof p);
   return p;
 }
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void StrSlotPut(void* slot, const void* block) {
+VANTREL_SCRIPT_ADDRESS inline void StrSlotPut(void* slot, const void* block) {
   std::memcpy(slot, &block, sizeof block);
 }
 // Puts BLOCK (whose reference the caller hands over) into SLOT and releases

@@ -18,6 +18,7 @@
 #include "rtl/dynarray.h"
 #include "rtl/exceptions.h"
 #include "rtl/io_result.h"
+#include "rtl/sanitizer_build.h"
 #include "rtl/strings.h"
 
 namespace vantrel {
@@ -273,27 +274,27 @@ bool ArraySetLengthNow(const uint8_t* Args, bool DisposeDoesNothing) {
 // access faults and the machine's fault guard raises "Access violation"
 // (the undefined-behaviour checker is told not to report the null address
 // first).
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void _ZaroFillMem(PParamArray Params) {
+VANTREL_SCRIPT_ADDRESS void _ZaroFillMem(PParamArray Params) {
   const int64_t count = Arg<int64_t>(Params, 1);
   if (count > 0) std::memset(Params[0], Arg<uint8_t>(Params, 2), static_cast<std::size_t>(count));
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void _ZaroFillByte(PParamArray Params) {
+VANTREL_SCRIPT_ADDRESS void _ZaroFillByte(PParamArray Params) {
   const int32_t count = Arg<int32_t>(Params, 1);
   if (count > 0) std::memset(Params[0], Arg<uint8_t>(Params, 2), static_cast<std::size_t>(count));
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void _ZaroFillMem2(PParamArray Params) {
+VANTREL_SCRIPT_ADDRESS void _ZaroFillMem2(PParamArray Params) {
   const int32_t count = Arg<int32_t>(Params, 1);
   if (count > 0) std::memset(Params[0], static_cast<uint8_t>(Arg<char>(Params, 2)), static_cast<std::size_t>(count));
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void _ZaroMove(PParamArray Params) {
+VANTREL_SCRIPT_ADDRESS void _ZaroMove(PParamArray Params) {
   const int64_t count = Arg<int64_t>(Params, 2);
   if (count > 0) std::memmove(Params[1], Params[0], static_cast<std::size_t>(count));
 }
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void _ZaroCompareMem(PParamArray Params, void* Result) {
+VANTREL_SCRIPT_ADDRESS void _ZaroCompareMem(PParamArray Params, void* Result) {
   const int64_t count = Arg<int64_t>(Params, 2);
   PutEvalBool(Result, count <= 0 || std::memcmp(Params[0], Params[1], static_cast<std::size_t>(count)) == 0);
 }

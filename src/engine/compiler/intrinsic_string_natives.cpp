@@ -9,6 +9,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/base/native_args.h"
 #include "engine/compiler/intrinsic_natives.h"
+#include "rtl/sanitizer_build.h"
 #include "rtl/shortstring.h"
 #include "rtl/strings.h"
 
@@ -147,7 +148,7 @@ void InsertString(const void* src_slot, void* dst_slot, int64_t pos, int64_t cou
 // The length, index and count of the short string routines are 64-bit, as
 // the other kinds' are: a value past 255 is not cut to its low byte (a
 // Delete at 257 took the first character; SetLength(s, 300) gave 44).
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void _ZaroSStr_SetLen(PParamArray Params) {
+VANTREL_SCRIPT_ADDRESS void _ZaroSStr_SetLen(PParamArray Params) {
   const int64_t l = std::max<int64_t>(Arg<int64_t>(Params, 1), 0);
   const uint8_t m = Arg<uint8_t>(Params, 2);
   if (l > m) ZaroExceptionFmt("Out of type range (value:%d, high:%d)", {l, int64_t{m}});
@@ -159,7 +160,7 @@ void _ZaroUStr_SetLen(PParamArray Params) { UStrSetLength(Params[0], Arg<int64_t
 
 // ---- Copy ------------------------------------------------------------------------------
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void _ZaroSStr_Copy(PParamArray Params) {
+VANTREL_SCRIPT_ADDRESS void _ZaroSStr_Copy(PParamArray Params) {
   const std::string_view text = SStrView(Params[0]);
   const Span part = CopySpan(static_cast<int64_t>(text.size()), Arg<int64_t>(Params, 1), Arg<int64_t>(Params, 2));
   AStrSetText(Params[3], text.substr(static_cast<std::size_t>(part.Start), static_cast<std::size_t>(part.Length)));
@@ -176,7 +177,7 @@ void _ZaroUStr_Copy(PParamArray Params) {
 
 // ---- Delete ----------------------------------------------------------------------------
 
-[[gnu::no_sanitize("null", "nonnull-attribute")]] void _ZaroSStr_Delete(PParamArray Params) {
+VANTREL_SCRIPT_ADDRESS void _ZaroSStr_Delete(PParamArray Params) {
   auto* s = static_cast<uint8_t*>(Params[0]);
   const int64_t len = s[0];
   const Span part = DeleteSpan(len, Arg<int64_t>(Params, 1), Arg<int64_t>(Params, 2));

@@ -18,6 +18,7 @@
 
 #include "engine/base/types.h"
 #include "rtl/extended.h"
+#include "rtl/sanitizer_build.h"
 
 namespace vantrel::eval {
 
@@ -128,14 +129,14 @@ constexpr int IntegerBits(EZaroBaseType t) { return 8 << ((static_cast<int>(t) -
 // the null address first).
 
 template <typename T>
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline T Load(const void* p) {
+VANTREL_SCRIPT_ADDRESS inline T Load(const void* p) {
   static_assert(std::is_trivially_copyable_v<T>);
   T v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 template <typename T>
-[[gnu::no_sanitize("null", "nonnull-attribute")]] inline void Store(void* p, T v) {
+VANTREL_SCRIPT_ADDRESS inline void Store(void* p, T v) {
   static_assert(std::is_trivially_copyable_v<T>);
   std::memcpy(p, &v, sizeof v);
 }

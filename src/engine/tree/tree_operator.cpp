@@ -554,9 +554,7 @@ bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
       if (chain.size() == 1 || !r.HasType()) continue;
       if (r.OwnValue()) continue;
       // Held as it is now: a later append must not see T's new value here.
-      TResVar t = TResVar::New(c->GetTempVar(r.VarType, 1));
-      TResVar none = NULLRESVAR;
-      (void)r.VarType->Eval(op_Assign, none, t, r, EZaroEvalFlags{}, Offset, &o->FRight->_DocPos);
+      TResVar t = c->HeldCopy(r, Offset, &o->FRight->_DocPos);
       parts.back().Spill(1);
       parts.back() = t;
     }
@@ -613,10 +611,7 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
     // itself.)
     if (!assigning && FOperatorType != op_Index && FOperatorType != op_Dot && l.VarPos.IsPointer && l.HasType() &&
         DeclAs<TZaroStackTempVar>(l.StackVar()) != nullptr && FRight != nullptr && !ChangesNothing(FRight)) {
-      TZaroCompilerBase* c = Compiler();
-      TResVar held = TResVar::New(c->GetTempVar(l.VarType, 1));
-      TResVar none = NULLRESVAR;
-      (void)l.VarType->Eval(op_Assign, none, held, l, EZaroEvalFlags{}, Offset, &_DocPos);
+      TResVar held = Compiler()->HeldCopy(l, Offset, &_DocPos);
       l.Spill(1);
       l = held;
     }

@@ -176,9 +176,7 @@ TResVar TZaroType_DynArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TR
       if (held.HasType()) held.Spill(1);
     });
     if (ARight.MemPos() != mpNone && (ARight.VarPos.IsPointer || !ARight.OwnValue())) {
-      held = TResVar::New(c.GetTempVar(rt, 1));
-      TResVar none = NULLRESVAR;
-      (void)rt->Eval(op_Assign, none, held, ARight, EZaroEvalFlags{}, AOffset, APos);
+      held = c.HeldCopy(ARight, AOffset, APos);
       ARight = held;
     }
     {

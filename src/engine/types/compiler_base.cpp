@@ -480,6 +480,13 @@ TZaroStackTempVar* TZaroCompilerBase::GetTempVar(TZaroType* AVarType, int32_t AL
   return StackInfo->GetTempVar(AVarType, ALock);
 }
 
+TResVar TZaroCompilerBase::HeldCopy(const TResVar& V, int32_t& Offset, const TDocPos* Pos) {
+  TResVar held = TResVar::New(GetTempVar(V.VarType, 1));
+  TResVar none = NULLRESVAR;
+  (void)V.VarType->Eval(op_Assign, none, held, V, EZaroEvalFlags{}, Offset, Pos);
+  return held;
+}
+
 TResVar TZaroCompilerBase::GetTempStackVar(EZaroBaseType ABaseType) { return GetTempStackVar(GetBaseType(ABaseType)); }
 
 TResVar TZaroCompilerBase::GetTempStackVar(TZaroType* AVarType) {

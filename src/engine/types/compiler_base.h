@@ -151,6 +151,9 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   virtual void GetDestVar(TResVar& Dest, TResVar& Res, EOperator Op);
   virtual TZaroStackTempVar* GetTempVar(EZaroBaseType ABaseType, int32_t ALock);
   virtual TZaroStackTempVar* GetTempVar(TZaroType* AVarType, int32_t ALock);
+  // A new frame temporary (locked once) holding V's value as it is now, for
+  // an operand that code emitted later could change or move.
+  TResVar HeldCopy(const TResVar& V, int32_t& Offset, const TDocPos* Pos);
   virtual TResVar GetTempStackVar(EZaroBaseType ABaseType);
   virtual TResVar GetTempStackVar(TZaroType* AVarType);
   // A new managed pointer type on every call.
