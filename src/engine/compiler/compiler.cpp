@@ -327,6 +327,8 @@ bool TZaroCompiler::Compile(bool KeepUnits) {
     DecStackInfo(false, true, true);
     offset = -1;
     FDelayedTree->Compile(offset, true, ldfMethods).Spill(1);
+    SkipNeedlessHolds();
+    DropHoldRegions(0);
     offset = -1;
     Emitter()->_Op(ocNone, offset, nullptr);
     ARRAYSETLENGTH = CoreArraySetLengthPos(this);

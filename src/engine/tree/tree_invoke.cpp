@@ -554,11 +554,92 @@ void TZaroTree_Invoke::CompileArgument(int32_t& Offset, std::size_t I, const TZa
   arg->CompileToTempVar(Offset, Into, 0);
 }
 
+// A callee may resize (or empty) a dynamic array whose element it was given
+// by reference, as a var or const parameter or as a record method's Self:
+// Grow(arr[1]) whose body sets arr's length.  The element's block would be
+// freed under the parameter.  Holding a reference for the call makes the
+// resize copy instead, so the parameter goes on naming the old block, alive
+// until the call returns (writes through it after the resize land there, as
+// with any array shared at the time).  Every array along the way is held
+// (m[i][j]: m and m[i]); an array named by an expression that may change
+// something when run again is not, nor is anything behind a pointer.
+void TZaroTree_Invoke::HoldArrays(int32_t& Offset, TZaroTree_ExprBase* Arg, std::vector<TResVar>& Holds) {
+  TZaroCompilerBase* c = Compiler();
+  if (!FMayResize) return;
+  std::vector<TZaroTree_ExprBase*> arrays;
+  for (auto* o = FastCast<TZaroTree_Operator>(Arg); o != nullptr;) {
+    if (o->OperatorType() != op_Index && o->OperatorType() != op_Dot) break;
+    TZaroTree_ExprBase* left = o->GetLeft();
+    if (left == nullptr) break;
+    if (o->OperatorType() == op_Index) {
+      TZaroType* t = left->ResType();
+      if (t != nullptr && t->BaseType() == ltDynArray && ChangesNothing(left)) arrays.push_back(left);
+    }
+    o = FastCast<TZaroTree_Operator>(left);
+  }
+  if (arrays.empty()) return;
+  const bool region = FResizingCallee != nullptr;
+  const std::size_t index = region ? c->OpenHoldRegion(FResizingCallee, Offset, &_DocPos) : 0;
+  for (auto it = arrays.rbegin(); it != arrays.rend(); ++it) {
+    TZaroTree_ExprBase* a = *it;
+    a->ClearCache();
+    TResVar v = a->Compile(Offset);
+    a->ClearCache();
+    // Holds pairs the place of each array held (which a second argument
+    // naming the same variable need not hold again) with its reference.
+    bool known = false;
+    for (std::size_t i = 0; i < Holds.size(); i += 2) known = known || (Holds[i].VarPos == v.VarPos && !v.OwnValue());
+    if (!known && v.HasType() && v.MemPos() != mpNone && v.MemPos() != mpStack) {
+      TResVar held = c->HeldCopy(v, Offset, &_DocPos);
+      Holds.push_back(v);
+      Holds.push_back(held);
+    }
+    v.Spill(1);
+  }
+  if (region) c->CloseHoldRegion(index, Offset);
+}
+
+// A native function that is no object's method and takes every argument by
+// value without a procedural one cannot reach a script array, nor call back
+// into the script: it resizes nothing.  A script routine named directly
+// resizes as its body does, which the end of the compile tells.  Anything
+// else may (a var argument holding an array, a procedural value, a method).
+bool TZaroTree_Invoke::MayResize(const TResVar& IdentVar, TZaroType_Method* M) {
+  FResizingCallee = nullptr;
+  for (const TZaroParameter& par : M->Params()) {
+    if (par.ParType == zrtVar || par.ParType == zrtOut) {
+      if (par.VarType == nullptr || par.VarType->GetFinalization()) return true;
+      if (M->BaseType() == ltImportedMethod) return true;
+    }
+    if (par.VarType != nullptr && DeclAs<TZaroType_Method>(par.VarType) != nullptr) return true;
+  }
+  if (M->BaseType() == ltImportedMethod) return M->IsMethodOfObject() || M->ImplicitParams != 0;
+  if (M->BaseType() != ltScriptMethod || IdentVar.MemPos() != mpMem || IdentVar.VarPos.IsPointer ||
+      M->IsMethodOfObject())
+    return true;
+  FResizingCallee = IdentVar.GlobalVar();
+  return true;
+}
+
+void TZaroTree_Invoke::ReleaseArrays(int32_t& Offset, std::vector<TResVar>& Holds) {
+  if (Holds.empty()) return;
+  TZaroCompilerBase* c = Compiler();
+  const bool region = FResizingCallee != nullptr;
+  const std::size_t index = region ? c->OpenHoldRegion(FResizingCallee, Offset, &_DocPos) : 0;
+  for (std::size_t i = 1; i < Holds.size(); i += 2) {
+    c->FinalizeVar(Holds[i], Offset, &_DocPos);
+    Holds[i].Spill(1);
+  }
+  Holds.clear();
+  if (region) c->CloseHoldRegion(index, Offset);
+}
+
 TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M,
                                          std::vector<TResVar>& P) {
   TZaroCompilerBase* c = Compiler();
   // By-reference arguments stay locked until the call is emitted.
   std::vector<TResVar> held;
+  std::vector<TResVar> arrays;
   const TParameterList& params = M->Params();
   for (std::size_t i = 0; i < params.size(); ++i) {
     const TZaroParameter& par = params[i];
@@ -578,6 +659,8 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
           ZaroException("Variable expected");
         if (par.VarType != nullptr && !SameType(par.VarType, P[i].VarType))
           AssignToTempVar(Offset, P[i], par, mpVar, at);
+        else if (i < FParams.size() && !IsEmpty(FParams[i]))
+          HoldArrays(Offset, FParams[i], arrays);
         held.push_back(P[i]);
         P[i] = AssignToStack(Offset, P[i], at, true);
       } else {
@@ -602,6 +685,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
   if (size < 0 || size > 65535) ZaroException("It's impossible!", _DocPos);
   c->Emitter()->_IncCall(IdentVar, static_cast<uint16_t>(size), Offset, &_DocPos);
   for (TResVar& h : held) h.Spill(1);
+  ReleaseArrays(Offset, arrays);
   return res;
 }
 
@@ -757,10 +841,12 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
   if (IsEmpty(callee)) ZaroException("Cannot invoke identifier6", _DocPos);
   TResVar identVar = callee->Compile(Offset);
   std::vector<TResVar> p;
+  std::vector<TResVar> selfArrays;
   auto release = [&] {
     RemoveImplicit();
     identVar.Spill(1);
     for (TResVar& x : p) x.Spill(1);
+    for (std::size_t i = 1; i < selfArrays.size(); i += 2) selfArrays[i].Spill(1);
   };
   try {
     auto* m = DeclAs<TZaroType_Method>(identVar.VarType);
@@ -770,9 +856,19 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
                          {static_cast<const TZaroBaseDeclClass*>(callee)});
       RaiseAt("Cannot invoke identifier6", callee);
     }
-    if (auto* mt = DeclAs<TZaroType_MethodOfType>(m))
+    FMayResize = MayResize(identVar, m);
+    if (FMayResize && c->ResizesInRoutine != nullptr) {
+      if (FResizingCallee != nullptr)
+        c->ResizesInRoutine->Calls.push_back(FResizingCallee);
+      else
+        c->ResizesInRoutine->Itself = true;
+    }
+    if (auto* mt = DeclAs<TZaroType_MethodOfType>(m)) {
       if ((mt->SelfParam == zrtVar || mt->SelfParam == zrtOut) && !identVar.GetReadable())
         RaiseAt("Variable expected", callee);
+      // A record's method called on an element: Self is the element's address.
+      if (mt->SelfParam != zrtNormal && m->BaseType() == ltScriptMethod) HoldArrays(Offset, callee, selfArrays);
+    }
     if (HasOption(lcoInitExternalResult)) SetDest(NULLRESVAR);
     InsertImplicit(m->ImplicitParams);
     const TParameterList& params = m->Params();
@@ -817,6 +913,7 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
         res = DoCombiMethod(Offset, identVar, m, p);
         break;
     }
+    ReleaseArrays(Offset, selfArrays);
     release();
     return res;
   } catch (...) {

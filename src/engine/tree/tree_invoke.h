@@ -63,6 +63,16 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   TZaroTree_Base* FWritingArg = nullptr;
   // Compiles argument I for parameter Par into Into.
   void CompileArgument(int32_t& Offset, std::size_t I, const TZaroParameter& Par, TResVar& Into);
+  // Holds a reference to each dynamic array whose element Arg names, for
+  // the call; ReleaseArrays gives them back once it has returned.
+  void HoldArrays(int32_t& Offset, TZaroTree_ExprBase* Arg, std::vector<TResVar>& Holds);
+  void ReleaseArrays(int32_t& Offset, std::vector<TResVar>& Holds);
+  // Whether the call may change a dynamic array's length or free one:
+  // false, true, or as the script routine FResizingCallee does (known once
+  // the compile has seen all of them).
+  bool MayResize(const TResVar& IdentVar, TZaroType_Method* M);
+  bool FMayResize = true;
+  const TZaroGlobalVar* FResizingCallee = nullptr;
   bool IsCast();
   TZaroType* CastType();
   TZaroGlobalVar* EvaluateCast();

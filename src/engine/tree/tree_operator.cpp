@@ -56,9 +56,30 @@ bool IsRefCountedString(const TZaroType* t) {
   return b == ltAnsiString || b == ltUnicodeString || b == ltWideString;
 }
 
-// True when evaluating N can change no script variable: variables,
-// constants, operators that assign nothing and call no script routine,
-// casts, and calls of native functions that take every argument by value.
+// Whether N's type is a bracket literal's own, until the literal is told
+// its type: the literal's, or that of a sum, difference or product whose
+// left operand has one.
+bool ProvisionalType(TZaroTree_ExprBase* N) {
+  for (int depth = 0; N != nullptr && depth < 64; ++depth) {
+    if (TZaroTree_OpenArray* a = N->AsOpenArray()) return a->ToType() == nullptr;
+    auto* o = FastCast<TZaroTree_Operator>(N);
+    if (o == nullptr ||
+        (o->OperatorType() != op_Plus && o->OperatorType() != op_Minus && o->OperatorType() != op_Multiply))
+      return false;
+    N = o->GetLeft();
+  }
+  return false;
+}
+
+// Whether N names a part of a value (an element, a field, what a pointer
+// points to) rather than a variable.
+bool NamesElement(TZaroTree_ExprBase* N) {
+  auto* o = FastCast<TZaroTree_Operator>(N);
+  return o != nullptr && (o->OperatorType() == op_Index || o->OperatorType() == op_Dot || o->OperatorType() == op_Deref);
+}
+
+}  // namespace
+
 bool ChangesNothing(TZaroTree_Base* N) {
   if (N == nullptr) return true;
   if (FastCast<TZaroTree_GlobalVar>(N) != nullptr || FastCast<TZaroTree_ResVar>(N) != nullptr ||
@@ -94,30 +115,6 @@ bool ChangesNothing(TZaroTree_Base* N) {
   }
   return false;
 }
-
-// Whether N's type is a bracket literal's own, until the literal is told
-// its type: the literal's, or that of a sum, difference or product whose
-// left operand has one.
-bool ProvisionalType(TZaroTree_ExprBase* N) {
-  for (int depth = 0; N != nullptr && depth < 64; ++depth) {
-    if (TZaroTree_OpenArray* a = N->AsOpenArray()) return a->ToType() == nullptr;
-    auto* o = FastCast<TZaroTree_Operator>(N);
-    if (o == nullptr ||
-        (o->OperatorType() != op_Plus && o->OperatorType() != op_Minus && o->OperatorType() != op_Multiply))
-      return false;
-    N = o->GetLeft();
-  }
-  return false;
-}
-
-// Whether N names a part of a value (an element, a field, what a pointer
-// points to) rather than a variable.
-bool NamesElement(TZaroTree_ExprBase* N) {
-  auto* o = FastCast<TZaroTree_Operator>(N);
-  return o != nullptr && (o->OperatorType() == op_Index || o->OperatorType() == op_Dot || o->OperatorType() == op_Deref);
-}
-
-}  // namespace
 
 TZaroTree_Operator::TZaroTree_Operator(EOperator AOperatorType, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
     : TZaroTree_DestExprBase(ACompiler, ADocPos), FOperatorType(AOperatorType) {}

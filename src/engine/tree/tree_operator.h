@@ -68,4 +68,9 @@ ZARO_TREE_CAST_KIND(TZaroTree_Operator, tkOperator);
 // The operators that may fall back to a script operator routine.
 bool OperatorHasRoutine(EOperator Op);
 
+// True when evaluating N can change no script variable: variables,
+// constants, operators that assign nothing and call no script routine,
+// casts, and calls of native functions that take every argument by value.
+bool ChangesNothing(TZaroTree_Base* N);
+
 }  // namespace vantrel

@@ -247,7 +247,11 @@ TResVar TZaroTree_Method::Compile(int32_t& Offset) {
     e->addCodePointer(slot);
   }
   c->IncStackInfo(FStackInfo, Offset, true, &_DocPos);
+  TZaroCompilerBase::TRoutineResizes unnamed;
+  TZaroCompilerBase::TRoutineResizes* const outerResizes = c->ResizesInRoutine;
+  c->ResizesInRoutine = Method != nullptr ? &(c->RoutineResizes[Method] = {}) : &unnamed;
   auto finish = [&] {
+    c->ResizesInRoutine = outerResizes;
     c->DecStackInfo(Offset, true, true, false, &_DocPos);
     int32_t mo = m;
     e->_JmpR(static_cast<TCodeOffset>(CodePosAt(c, Offset)) - m, mo, &_DocPos);

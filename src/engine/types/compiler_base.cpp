@@ -63,6 +63,68 @@ void TZaroCompilerBase::Reset(bool) {
     DecStackInfo(offset, false, false, outermost, nullptr);
   }
   StackInfo = nullptr;
+  RoutineResizes.clear();
+  ResizesInRoutine = nullptr;
+  HoldRegions.clear();
+}
+
+std::size_t TZaroCompilerBase::OpenHoldRegion(const TZaroGlobalVar* Callee, int32_t& Offset, const TDocPos* Pos) {
+  THoldRegion& r = HoldRegions.emplace_back();
+  r.Callee = Callee;
+  if (Pos != nullptr) r.Pos = *Pos;
+  const int32_t at = FEmitter->_JmpR(0, Offset, Pos);
+  int32_t o = Offset;
+  const int32_t after = FEmitter->CheckOffset(o, 0);
+  o = at;
+  FEmitter->_JmpR(static_cast<TCodeOffset>(after) - at, o, Pos);
+  r.Jump = static_cast<TCodePos>(at);
+  FEmitter->addCodePointer(&r.Jump);
+  return HoldRegions.size() - 1;
+}
+
+void TZaroCompilerBase::CloseHoldRegion(std::size_t Index, int32_t& Offset) {
+  THoldRegion& r = HoldRegions[Index];
+  int32_t o = Offset;
+  r.End = static_cast<TCodePos>(FEmitter->CheckOffset(o, 0));
+  FEmitter->addCodePointer(&r.End);
+}
+
+void TZaroCompilerBase::DropHoldRegions(std::size_t Count) {
+  while (HoldRegions.size() > Count) {
+    FEmitter->deleteCodePointer(&HoldRegions.back().Jump);
+    FEmitter->deleteCodePointer(&HoldRegions.back().End);
+    HoldRegions.pop_back();
+  }
+}
+
+void TZaroCompilerBase::SkipNeedlessHolds() {
+  // A routine resizes when it does so itself, or calls one that does or
+  // one compiled elsewhere; the rest (calls among themselves included) do
+  // not.
+  std::unordered_map<const TZaroGlobalVar*, bool> resizes;
+  for (const auto& [routine, what] : RoutineResizes) resizes[routine] = what.Itself;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const auto& [routine, what] : RoutineResizes) {
+      bool& r = resizes[routine];
+      if (r) continue;
+      for (const TZaroGlobalVar* callee : what.Calls) {
+        auto it = resizes.find(callee);
+        if (it == resizes.end() || it->second) {
+          r = true;
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+  for (THoldRegion& region : HoldRegions) {
+    auto it = resizes.find(region.Callee);
+    if (it == resizes.end() || it->second || region.End == 0) continue;
+    int32_t o = static_cast<int32_t>(static_cast<uint32_t>(region.Jump));
+    const int32_t end = static_cast<int32_t>(static_cast<uint32_t>(region.End));
+    FEmitter->_JmpR(static_cast<TCodeOffset>(end) - o, o, &region.Pos);
+  }
 }
 
 void TZaroCompilerBase::SetEmitter(TZaroCodeEmitter* AEmitter) {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -92,6 +93,36 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   std::unique_ptr<TCoreState> CoreState;
   bool HasHintDefine = false;
   bool FreeEmitter;
+  // What a compiled script routine does to dynamic arrays: whether it may
+  // change a length or free one by itself (any call that is not of a script
+  // routine named directly counts: the core routines do the resizing), and
+  // the script routines it calls by name, which may.
+  struct TRoutineResizes {
+    bool Itself = false;
+    std::vector<const TZaroGlobalVar*> Calls;
+  };
+  std::unordered_map<const TZaroGlobalVar*, TRoutineResizes> RoutineResizes;
+  // The routine being compiled (nil outside a routine).
+  TRoutineResizes* ResizesInRoutine = nullptr;
+  // The code that holds (or gives back) the arrays whose elements a call of
+  // Callee passes by reference, behind a jump that falls through; once the
+  // whole compile shows that Callee resizes nothing, the jump skips it.
+  // Jump and End are code pointers, which follow later deletions.
+  struct THoldRegion {
+    const TZaroGlobalVar* Callee;
+    TCodePos Jump;
+    TCodePos End;
+    TDocPos Pos;
+  };
+  std::deque<THoldRegion> HoldRegions;
+  // Opens a region (its index) with its jump at Offset; CloseHoldRegion
+  // marks where it ends.
+  std::size_t OpenHoldRegion(const TZaroGlobalVar* Callee, int32_t& Offset, const TDocPos* Pos);
+  void CloseHoldRegion(std::size_t Index, int32_t& Offset);
+  // Regions opened from Count on are taken back (their code was).
+  void DropHoldRegions(std::size_t Count);
+  // Sets the jump of each region whose callee resizes nothing.
+  void SkipNeedlessHolds();
 
   // Options from the base options, an empty emitter, every open frame left
   // without code (only the outermost freed).

@@ -48,8 +48,10 @@ bool AllZero(const void* P, int64_t Size) {
 // and the tracked operand-stack depth put back.
 class TEmitSnapshot {
  public:
-  TEmitSnapshot(TZaroCodeEmitter* AEmitter, int32_t AOffset)
-      : FEmitter(AEmitter),
+  TEmitSnapshot(TZaroCompilerBase* ACompiler, TZaroCodeEmitter* AEmitter, int32_t AOffset)
+      : FCompiler(ACompiler),
+        FHoldRegions(ACompiler->HoldRegions.size()),
+        FEmitter(AEmitter),
         FCodeLen(AEmitter->CodeLen()),
         FOffset(AOffset),
         FStackPos(AEmitter->StackPos()),
@@ -60,6 +62,7 @@ class TEmitSnapshot {
     }
   }
   void Restore(int32_t& AOffset) {
+    FCompiler->DropHoldRegions(FHoldRegions);
     if (FEmitter->CodeLen() > FCodeLen) FEmitter->Delete(FCodeLen, FEmitter->CodeLen() - FCodeLen);
     if (!FSaved.empty()) std::memcpy(static_cast<uint8_t*>(FEmitter->Code()) + FOffset, FSaved.data(), FSaved.size());
     AOffset = FOffset;
@@ -67,6 +70,8 @@ class TEmitSnapshot {
   }
 
  private:
+  TZaroCompilerBase* FCompiler;
+  std::size_t FHoldRegions;
   TZaroCodeEmitter* FEmitter;
   int32_t FCodeLen;
   int32_t FOffset;
@@ -354,7 +359,7 @@ bool TZaroType::ConvertEval(EOperator Op, TResVar& ADest, TResVar& ALeft, TResVa
   TConversionDepth depth;
   if (depth.TooDeep()) return false;
 
-  TEmitSnapshot snapshot(FCompiler->Emitter(), AOffset);
+  TEmitSnapshot snapshot(FCompiler, FCompiler->Emitter(), AOffset);
   TResVar dest = ADest;
   try {
     if (!source.HasType()) {
