@@ -165,6 +165,27 @@ TZaroTree_ExprBase* FoldedOver(TZaroTree_InternalMethod* N, const TResVar& V, co
 
 TResVar CompileCallNode(TZaroTree_Invoke* ACall, int32_t& Offset) { return ACall->Compile(Offset); }
 
+// Whether an argument of L from First on (but Except) may change something
+// when it runs.
+bool LaterArgumentsChange(const TLender& L, std::size_t First, std::size_t Except = SIZE_MAX) {
+  for (std::size_t i = First; i < L.Count(); ++i)
+    if (i != Except && L.Arg(i) != nullptr && !ChangesNothing(L.Arg(i))) return true;
+  return false;
+}
+
+// The arrays whose element the target Arg names, held while the other
+// arguments run and the routine works (Delete(ss[0], 1, Grow)).
+struct TTargetHolds {
+  TZaroCompilerBase* C;
+  const TDocPos* Pos;
+  std::vector<THeldArray> Holds;
+  void Hold(int32_t& Offset, TZaroTree_ExprBase* Arg) { HoldElementArrays(C, Offset, Arg, Holds, nullptr, Pos); }
+  void Release(int32_t& Offset) { ReleaseElementArrays(C, Offset, Holds, nullptr, Pos); }
+  ~TTargetHolds() {
+    for (THeldArray& h : Holds) h.Held.Spill(1);
+  }
+};
+
 // The type of an array or string operand, checked against the kinds.
 EZaroBaseType KindOf(const TResVar& V) { return V.HasType() ? V.VarType->BaseType() : ltUnknown; }
 
@@ -189,6 +210,8 @@ TResVar TZaroTree_InternalMethod_SetLength::Compile(int32_t& Offset) {
   TResVar p = ops.Compile(args.Arg(0), Offset, _DocPos);
   const EZaroBaseType kind = KindOf(p);
   if (!IsStringKind(kind) && kind != ltDynArray) ZaroException("Invalid evaluation", _DocPos);
+  TTargetHolds held{c, &_DocPos, {}};
+  if (LaterArgumentsChange(args, 1)) held.Hold(Offset, args.Arg(0));
   TZaroType* arrayType = p.VarType;
   TZaroType* element = ElementOf(arrayType);
   TResVar l = NULLRESVAR;
@@ -211,6 +234,7 @@ TResVar TZaroTree_InternalMethod_SetLength::Compile(int32_t& Offset) {
     if (kind == ltShortString) call->AddParam(new TZaroTree_GlobalVar(arrayType->VarHi(nullptr), this));
   }
   TResVar r = CompileCallNode(call.get(), Offset);
+  held.Release(Offset);
   if (args.Count() <= 2) return r;
   r.Spill(1);
 
@@ -356,6 +380,8 @@ TResVar TZaroTree_InternalMethod_Delete::Compile(int32_t& Offset) {
   TResVar p = ops.Compile(args.Arg(0), Offset, _DocPos);
   const EZaroBaseType kind = KindOf(p);
   if (!IsStringKind(kind) && kind != ltDynArray) ZaroException("Invalid evaluation", _DocPos);
+  TTargetHolds held{c, &_DocPos, {}};
+  if (LaterArgumentsChange(args, 1)) held.Hold(Offset, args.Arg(0));
   if (kind == ltDynArray) {
     TZaroType* element = ElementOf(p.VarType);
     if (element == nullptr) ZaroException("Invalid evaluation", _DocPos);
@@ -370,7 +396,9 @@ TResVar TZaroTree_InternalMethod_Delete::Compile(int32_t& Offset) {
     args.Lend(1, call.get());
     if (args.Count() > 2) args.Lend(2, call.get());
   }
-  return CompileCallNode(call.get(), Offset);
+  TResVar r = CompileCallNode(call.get(), Offset);
+  held.Release(Offset);
+  return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -388,6 +416,8 @@ TResVar TZaroTree_InternalMethod_Insert::Compile(int32_t& Offset) {
   const EZaroBaseType kind = KindOf(d);
   if (kind != ltAnsiString && kind != ltWideString && kind != ltUnicodeString && kind != ltDynArray)
     ZaroException("Invalid evaluation", _DocPos);
+  TTargetHolds held{c, &_DocPos, {}};
+  if (LaterArgumentsChange(args, 0, 1)) held.Hold(Offset, args.Arg(1));
   TZaroType* element = ElementOf(d.VarType);
   // An open-array literal takes the destination's type, else the element's.
   {
@@ -439,7 +469,9 @@ TResVar TZaroTree_InternalMethod_Insert::Compile(int32_t& Offset) {
     call->AddParam(new TZaroTree_ResVar(d.IncLock(1), this));
     for (std::size_t k = 2; k < args.Count(); ++k) args.Lend(k, call.get());
   }
-  return CompileCallNode(call.get(), Offset);
+  TResVar r = CompileCallNode(call.get(), Offset);
+  held.Release(Offset);
+  return r;
 }
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
+#include "engine/types/block_operations.h"
 #include "engine/types/overloads.h"
 
 namespace vantrel {
@@ -563,9 +564,8 @@ void TZaroTree_Invoke::CompileArgument(int32_t& Offset, std::size_t I, const TZa
 // with any array shared at the time).  Every array along the way is held
 // (m[i][j]: m and m[i]); an array named by an expression that may change
 // something when run again is not, nor is anything behind a pointer.
-void TZaroTree_Invoke::HoldArrays(int32_t& Offset, TZaroTree_ExprBase* Arg, std::vector<TResVar>& Holds) {
-  TZaroCompilerBase* c = Compiler();
-  if (!FMayResize) return;
+void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase* Arg,
+                       std::vector<THeldArray>& Holds, const TZaroGlobalVar* SkipUnless, const TDocPos* Pos) {
   std::vector<TZaroTree_ExprBase*> arrays;
   for (auto* o = FastCast<TZaroTree_Operator>(Arg); o != nullptr;) {
     if (o->OperatorType() != op_Index && o->OperatorType() != op_Dot) break;
@@ -578,25 +578,60 @@ void TZaroTree_Invoke::HoldArrays(int32_t& Offset, TZaroTree_ExprBase* Arg, std:
     o = FastCast<TZaroTree_Operator>(left);
   }
   if (arrays.empty()) return;
-  const bool region = FResizingCallee != nullptr;
-  const std::size_t index = region ? c->OpenHoldRegion(FResizingCallee, Offset, &_DocPos) : 0;
+  // The hold's own code (and the release's) resizes no array the script
+  // names: it is not what the routine does.
+  TZaroCompilerBase::TRoutineResizes* const noting = C->ResizesInRoutine;
+  C->ResizesInRoutine = nullptr;
+  TScopeExit resume([&] { C->ResizesInRoutine = noting; });
+  const bool region = SkipUnless != nullptr;
+  const std::size_t index = region ? C->OpenHoldRegion(SkipUnless, Offset, Pos) : 0;
   for (auto it = arrays.rbegin(); it != arrays.rend(); ++it) {
     TZaroTree_ExprBase* a = *it;
     a->ClearCache();
     TResVar v = a->Compile(Offset);
     a->ClearCache();
-    // Holds pairs the place of each array held (which a second argument
-    // naming the same variable need not hold again) with its reference.
+    // A variable held already (a second argument naming it) is not held again.
     bool known = false;
-    for (std::size_t i = 0; i < Holds.size(); i += 2) known = known || (Holds[i].VarPos == v.VarPos && !v.OwnValue());
-    if (!known && v.HasType() && v.MemPos() != mpNone && v.MemPos() != mpStack) {
-      TResVar held = c->HeldCopy(v, Offset, &_DocPos);
-      Holds.push_back(v);
-      Holds.push_back(held);
-    }
+    for (const THeldArray& h : Holds) known = known || (h.Source == v.VarPos && !v.OwnValue());
+    if (!known && v.HasType() && v.MemPos() != mpNone && v.MemPos() != mpStack)
+      Holds.push_back({v.VarPos, C->HeldCopy(v, Offset, Pos), region});
     v.Spill(1);
   }
-  if (region) c->CloseHoldRegion(index, Offset);
+  if (region) C->CloseHoldRegion(index, Offset);
+}
+
+void ReleaseElementArrays(TZaroCompilerBase* C, int32_t& Offset, std::vector<THeldArray>& Holds,
+                          const TZaroGlobalVar* SkipUnless, const TDocPos* Pos) {
+  TZaroCompilerBase::TRoutineResizes* const noting = C->ResizesInRoutine;
+  C->ResizesInRoutine = nullptr;
+  TScopeExit resume([&] { C->ResizesInRoutine = noting; });
+  // The holds taken behind a jump are given back behind one; the others
+  // always.
+  for (const bool skippable : {false, true}) {
+    bool any = false;
+    for (const THeldArray& h : Holds) any = any || h.Skippable == skippable;
+    if (!any) continue;
+    const std::size_t index = skippable ? C->OpenHoldRegion(SkipUnless, Offset, Pos) : 0;
+    for (THeldArray& h : Holds) {
+      if (h.Skippable != skippable) continue;
+      C->FinalizeVar(h.Held, Offset, Pos);
+      h.Held.Spill(1);
+    }
+    if (skippable) C->CloseHoldRegion(index, Offset);
+  }
+  Holds.clear();
+}
+
+void TZaroTree_Invoke::HoldArrays(int32_t& Offset, TZaroTree_ExprBase* Arg, std::vector<THeldArray>& Holds,
+                                  bool Skippable) {
+  if (FMayResize)
+    HoldElementArrays(Compiler(), Offset, Arg, Holds, Skippable ? FResizingCallee : nullptr, &_DocPos);
+}
+
+bool TZaroTree_Invoke::LaterArgumentsCalm(std::size_t First) const {
+  for (std::size_t i = First; i < FParams.size(); ++i)
+    if (!IsEmpty(FParams[i]) && !ChangesNothing(FParams[i])) return false;
+  return true;
 }
 
 // A native function that is no object's method and takes every argument by
@@ -614,24 +649,25 @@ bool TZaroTree_Invoke::MayResize(const TResVar& IdentVar, TZaroType_Method* M) {
     if (par.VarType != nullptr && DeclAs<TZaroType_Method>(par.VarType) != nullptr) return true;
   }
   if (M->BaseType() == ltImportedMethod) return M->IsMethodOfObject() || M->ImplicitParams != 0;
-  if (M->BaseType() != ltScriptMethod || IdentVar.MemPos() != mpMem || IdentVar.VarPos.IsPointer ||
-      M->IsMethodOfObject())
+  if (M->BaseType() != ltScriptMethod) return true;
+  // A record's method (never virtual) called as value.Name.
+  auto* mt = DeclAs<TZaroType_MethodOfType>(M);
+  auto* dot = FastCast<TZaroTree_Operator>(getRealIdent());
+  if (mt != nullptr && mt->SelfParam != zrtNormal && dot != nullptr && dot->OperatorType() == op_Dot &&
+      dot->GetLeft() != nullptr) {
+    auto* field = dynamic_cast<TZaroTree_Field*>(dot->Right());
+    TZaroType* t = dot->GetLeft()->ResType();
+    const std::string name = field != nullptr ? FieldNameText(field->GlobalVar()) : std::string();
+    if (t != nullptr && !name.empty() && t->HasSubDeclaration(name, bTrue)) FResizingCallee = t->FirstMember(name);
     return true;
+  }
+  if (IdentVar.MemPos() != mpMem || IdentVar.VarPos.IsPointer || M->IsMethodOfObject()) return true;
   FResizingCallee = IdentVar.GlobalVar();
   return true;
 }
 
-void TZaroTree_Invoke::ReleaseArrays(int32_t& Offset, std::vector<TResVar>& Holds) {
-  if (Holds.empty()) return;
-  TZaroCompilerBase* c = Compiler();
-  const bool region = FResizingCallee != nullptr;
-  const std::size_t index = region ? c->OpenHoldRegion(FResizingCallee, Offset, &_DocPos) : 0;
-  for (std::size_t i = 1; i < Holds.size(); i += 2) {
-    c->FinalizeVar(Holds[i], Offset, &_DocPos);
-    Holds[i].Spill(1);
-  }
-  Holds.clear();
-  if (region) c->CloseHoldRegion(index, Offset);
+void TZaroTree_Invoke::ReleaseArrays(int32_t& Offset, std::vector<THeldArray>& Holds) {
+  ReleaseElementArrays(Compiler(), Offset, Holds, FResizingCallee, &_DocPos);
 }
 
 TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M,
@@ -639,7 +675,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
   TZaroCompilerBase* c = Compiler();
   // By-reference arguments stay locked until the call is emitted.
   std::vector<TResVar> held;
-  std::vector<TResVar> arrays;
+  std::vector<THeldArray> arrays;
   const TParameterList& params = M->Params();
   for (std::size_t i = 0; i < params.size(); ++i) {
     const TZaroParameter& par = params[i];
@@ -660,7 +696,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
         if (par.VarType != nullptr && !SameType(par.VarType, P[i].VarType))
           AssignToTempVar(Offset, P[i], par, mpVar, at);
         else if (i < FParams.size() && !IsEmpty(FParams[i]))
-          HoldArrays(Offset, FParams[i], arrays);
+          HoldArrays(Offset, FParams[i], arrays, LaterArgumentsCalm(i + 1));
         held.push_back(P[i]);
         P[i] = AssignToStack(Offset, P[i], at, true);
       } else {
@@ -695,14 +731,24 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
   // The arguments passed by address stay locked until the call is emitted,
   // then each gives back the lock its compile (or its caller) took.
   std::vector<TResVar> held;
+  // A native resizes no script array, but an argument after an element's
+  // may (Inc(a[0], Grow)): the array is held for the call then.
+  std::vector<THeldArray> arrays;
   auto releaseHeld = [&] {
     for (TResVar& h : held) h.Spill(1);
+    ReleaseArrays(Offset, arrays);
   };
   const TParameterList& params = M->Params();
   for (std::size_t i = 0; i < params.size(); ++i) {
     const TZaroParameter& par = params[i];
     const TDocPos at = ArgOrNode(i)->GetDocPos();
-    if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) CompileArgument(Offset, i, par, P[i]);
+    if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) {
+      CompileArgument(Offset, i, par, P[i]);
+      if (IsByRefParameter(par.ParType) && !LaterArgumentsCalm(i + 1)) {
+        FResizingCallee = nullptr;
+        HoldArrays(Offset, FParams[i], arrays, false);
+      }
+    }
     if (P[i].MemPos() == mpStack || P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
       ZaroException("Cannot invoke identifier5", at);
     if ((par.ParType == zrtVar || par.ParType == zrtOut) && !P[i].GetWriteable())
@@ -841,12 +887,12 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
   if (IsEmpty(callee)) ZaroException("Cannot invoke identifier6", _DocPos);
   TResVar identVar = callee->Compile(Offset);
   std::vector<TResVar> p;
-  std::vector<TResVar> selfArrays;
+  std::vector<THeldArray> selfArrays;
   auto release = [&] {
     RemoveImplicit();
     identVar.Spill(1);
     for (TResVar& x : p) x.Spill(1);
-    for (std::size_t i = 1; i < selfArrays.size(); i += 2) selfArrays[i].Spill(1);
+    for (THeldArray& h : selfArrays) h.Held.Spill(1);
   };
   try {
     auto* m = DeclAs<TZaroType_Method>(identVar.VarType);
@@ -857,17 +903,13 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
       RaiseAt("Cannot invoke identifier6", callee);
     }
     FMayResize = MayResize(identVar, m);
-    if (FMayResize && c->ResizesInRoutine != nullptr) {
-      if (FResizingCallee != nullptr)
-        c->ResizesInRoutine->Calls.push_back(FResizingCallee);
-      else
-        c->ResizesInRoutine->Itself = true;
-    }
+    if (FMayResize) c->NoteResizingCall(FResizingCallee);
     if (auto* mt = DeclAs<TZaroType_MethodOfType>(m)) {
       if ((mt->SelfParam == zrtVar || mt->SelfParam == zrtOut) && !identVar.GetReadable())
         RaiseAt("Variable expected", callee);
       // A record's method called on an element: Self is the element's address.
-      if (mt->SelfParam != zrtNormal && m->BaseType() == ltScriptMethod) HoldArrays(Offset, callee, selfArrays);
+      if (mt->SelfParam != zrtNormal && m->BaseType() == ltScriptMethod) 
+        HoldArrays(Offset, callee, selfArrays, LaterArgumentsCalm(0));
     }
     if (HasOption(lcoInitExternalResult)) SetDest(NULLRESVAR);
     InsertImplicit(m->ImplicitParams);

@@ -15,6 +15,24 @@
 
 namespace vantrel {
 
+// A dynamic array held for a call (see HoldElementArrays): the place it was
+// read from, the reference, and whether it was taken behind a skip jump.
+struct THeldArray {
+  TVarPos Source;
+  TResVar Held;
+  bool Skippable;
+};
+
+// Holds a reference to each dynamic array whose element Arg names (arr[i],
+// arr[i].f, m[i][j]: m and m[i]) for a call whose callee, or whose later
+// arguments, may resize or empty it; ReleaseElementArrays gives them back
+// after the call.  With SkipUnless, the code is skipped once the compile
+// has shown that that routine resizes nothing.
+void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase* Arg,
+                       std::vector<THeldArray>& Holds, const TZaroGlobalVar* SkipUnless, const TDocPos* Pos);
+void ReleaseElementArrays(TZaroCompilerBase* C, int32_t& Offset, std::vector<THeldArray>& Holds,
+                          const TZaroGlobalVar* SkipUnless, const TDocPos* Pos);
+
 class TZaroTree_Invoke : public TZaroTree_DestExprBase {
  public:
   ZARO_TREE_KIND(TZaroTree_DestExprBase, tkInvoke)
@@ -63,10 +81,13 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   TZaroTree_Base* FWritingArg = nullptr;
   // Compiles argument I for parameter Par into Into.
   void CompileArgument(int32_t& Offset, std::size_t I, const TZaroParameter& Par, TResVar& Into);
-  // Holds a reference to each dynamic array whose element Arg names, for
-  // the call; ReleaseArrays gives them back once it has returned.
-  void HoldArrays(int32_t& Offset, TZaroTree_ExprBase* Arg, std::vector<TResVar>& Holds);
-  void ReleaseArrays(int32_t& Offset, std::vector<TResVar>& Holds);
+  // HoldElementArrays for argument Arg of this call; the hold may be
+  // skipped (when the callee resizes nothing) only where the arguments
+  // compiled after Arg's address change nothing either.
+  void HoldArrays(int32_t& Offset, TZaroTree_ExprBase* Arg, std::vector<THeldArray>& Holds, bool Skippable);
+  // Whether the arguments from First on change nothing when run.
+  bool LaterArgumentsCalm(std::size_t First) const;
+  void ReleaseArrays(int32_t& Offset, std::vector<THeldArray>& Holds);
   // Whether the call may change a dynamic array's length or free one:
   // false, true, or as the script routine FResizingCallee does (known once
   // the compile has seen all of them).

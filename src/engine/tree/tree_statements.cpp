@@ -6,6 +6,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/tree/tree_factory.h"
+#include "engine/tree/tree_invoke.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
 
@@ -442,6 +443,11 @@ TResVar TZaroTree_With::Compile(int32_t& Offset) {
     for (TResVar& x : w) x.Spill(BigLock);
     if (opened) c->DecStackInfo(Offset, false, true, true, &_DocPos);
   };
+  // An element of a dynamic array named here stays where it is while the
+  // body runs: the array is held, unless the body resizes nothing.
+  std::vector<THeldArray> held;
+  TZaroCompilerBase::TRoutineResizes* outer = nullptr;
+  const TZaroGlobalVar* body = c->BeginResizeScope(outer);
   try {
     for (std::size_t i = 0; i < FWithList.size(); ++i) {
       TZaroTree_ExprBase* x = FWithList[i];
@@ -449,12 +455,17 @@ TResVar TZaroTree_With::Compile(int32_t& Offset) {
       const bool ok = x->CompileToTempVar(Offset, w[i], BigLock);
       if (!ok || w[i].MemPos() < mpMem) ZaroException("Invalid condition", x->_DocPos);
       FVarList[i] = w[i];
+      HoldElementArrays(c, Offset, x, held, body, &_DocPos);
     }
     if (FBody != nullptr) FBody->CompileToTempVar(Offset, r, 0);
   } catch (...) {
+    c->EndResizeScope(outer);
+    for (THeldArray& h : held) h.Held.Spill(1);
     release();
     throw;
   }
+  c->EndResizeScope(outer);
+  ReleaseElementArrays(c, Offset, held, body, &_DocPos);
   release();
   return r;
 }

@@ -66,6 +66,25 @@ void TZaroCompilerBase::Reset(bool) {
   RoutineResizes.clear();
   ResizesInRoutine = nullptr;
   HoldRegions.clear();
+  ResizeScopeKeys.clear();
+}
+
+void TZaroCompilerBase::NoteResizingCall(const TZaroGlobalVar* Callee) {
+  for (TRoutineResizes* r = ResizesInRoutine; r != nullptr; r = r->Outer) {
+    if (Callee != nullptr)
+      r->Calls.push_back(Callee);
+    else
+      r->Itself = true;
+  }
+}
+
+const TZaroGlobalVar* TZaroCompilerBase::BeginResizeScope(TRoutineResizes*& Saved) {
+  const auto* key = reinterpret_cast<const TZaroGlobalVar*>(&ResizeScopeKeys.emplace_back());
+  TRoutineResizes& scope = RoutineResizes[key];
+  scope.Outer = ResizesInRoutine;
+  Saved = ResizesInRoutine;
+  ResizesInRoutine = &scope;
+  return key;
 }
 
 std::size_t TZaroCompilerBase::OpenHoldRegion(const TZaroGlobalVar* Callee, int32_t& Offset, const TDocPos* Pos) {

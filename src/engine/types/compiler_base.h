@@ -100,10 +100,20 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   struct TRoutineResizes {
     bool Itself = false;
     std::vector<const TZaroGlobalVar*> Calls;
+    // The part of a routine this one lies in (a with statement's body in
+    // its routine), which does whatever it does.
+    TRoutineResizes* Outer = nullptr;
   };
   std::unordered_map<const TZaroGlobalVar*, TRoutineResizes> RoutineResizes;
-  // The routine being compiled (nil outside a routine).
+  // The routine, or part of one, being compiled (nil outside a routine).
   TRoutineResizes* ResizesInRoutine = nullptr;
+  // Notes a call of Callee (nil: of anything else that may resize) in what
+  // is being compiled.
+  void NoteResizingCall(const TZaroGlobalVar* Callee);
+  // Starts a part of the code that a hold region may depend on as on a
+  // routine (its key); EndResizeScope ends it.
+  const TZaroGlobalVar* BeginResizeScope(TRoutineResizes*& Saved);
+  void EndResizeScope(TRoutineResizes* Saved) { ResizesInRoutine = Saved; }
   // The code that holds (or gives back) the arrays whose elements a call of
   // Callee passes by reference, behind a jump that falls through; once the
   // whole compile shows that Callee resizes nothing, the jump skips it.
@@ -115,6 +125,8 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
     TDocPos Pos;
   };
   std::deque<THoldRegion> HoldRegions;
+  // The keys of the parts begun (never a variable's address).
+  std::deque<char> ResizeScopeKeys;
   // Opens a region (its index) with its jump at Offset; CloseHoldRegion
   // marks where it ends.
   std::size_t OpenHoldRegion(const TZaroGlobalVar* Callee, int32_t& Offset, const TDocPos* Pos);

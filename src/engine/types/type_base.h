@@ -160,6 +160,11 @@ class TZaroType : public TZaroManagingDeclaration {
   // The cached display name (descendants set it).
   mutable std::string FAsString;
 
+ public:
+  // The first member named AName, a type member replaced by the compiler's
+  // constant for it; nil when there is none.
+  TZaroGlobalVar* FirstMember(const std::string& AName);
+
  private:
   // Member access with the dot operator on constants / operands.
   TZaroGlobalVar* MemberConst(TZaroGlobalVar* ALeft, const std::string& AName, EZaroEvalFlags AFlags);
@@ -173,9 +178,6 @@ class TZaroType : public TZaroManagingDeclaration {
   bool ConvertEval(EOperator Op, TResVar& ADest, TResVar& ALeft, TResVar& ARight, bool AConvertLeft,
                    EZaroEvalFlags AFlags, int32_t& AOffset, const TDocPos* APos, TResVar& AResult);
   void OverflowHint(EOperator Op, const TResVar& ALeft, const TResVar& ARight, const TDocPos* APos) const;
-  // The first member named AName, a type member replaced by the compiler's
-  // constant for it; nil when there is none.
-  TZaroGlobalVar* FirstMember(const std::string& AName);
 
   EZaroBaseType FBaseType;
   TZaroCompilerBase* FCompiler;

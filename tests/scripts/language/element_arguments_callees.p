@@ -4,9 +4,22 @@ program element_arguments_callees;
   procedural value. }
 type
   TProc = procedure;
+  TCell = record v: Integer; end;
 var
   nums: array of Integer;
+  cells: array of TCell;
   hook: TProc;
+
+procedure TCell.Add(d: Integer);
+begin
+  v := v + d;
+end;
+
+procedure TCell.Reset;
+begin
+  SetLength(cells, 0);
+  v := -1;
+end;
 
 procedure Resize;
 begin
@@ -67,6 +80,8 @@ begin
   if n > 0 then Calm(x, n - 1) else x := x + 100;
 end;
 
+var
+  i: Integer;
 begin
   hook := @Resize;
   SetLength(nums, 3);
@@ -88,4 +103,9 @@ begin
   nums[2] := 1;
   Calm(nums[2], 5);
   WriteLn(nums[2], ' ', Length(nums));
+  SetLength(cells, 4);
+  for i := 1 to 1000 do cells[i mod 4].Add(i);
+  WriteLn(cells[0].v, ' ', cells[1].v, ' ', cells[3].v);
+  cells[2].Reset;
+  WriteLn(Length(cells));
 end.
