@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -26,9 +27,58 @@ std::atomic<AtomicWriteFn> g_write{nullptr};
 
 void SetAtomicWriteHook(AtomicWriteFn fn) { g_write.store(fn); }
 
-void SaveFileAtomic(const std::string& path, std::string_view data) {
+namespace {
+
+// Writes Data to Fd whole, then flushes it; the error number, or 0.
+int WriteAll(int Fd, std::string_view Data) {
+  AtomicWriteFn write_fn = g_write.load();
+  if (!write_fn) write_fn = &::write;
+  const char* p = Data.data();
+  std::size_t left = Data.size();
+  while (left > 0) {
+    ssize_t n = write_fn(Fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return ::fsync(Fd) != 0 ? errno : 0;
+}
+
+// The file itself rewritten, where a new file renamed over it would lose
+// what only the file has: the other names of a hard link, or an owner this
+// process cannot give a new file.
+void SaveInPlace(const std::string& path, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(path, "Unable to create file", errno);
+  if (const int err = WriteAll(fd, data); err != 0) {
+    ::close(fd);
+    Fail(path, "Unable to write file", err);
+  }
+  if (::close(fd) != 0) Fail(path, "Unable to write file", errno);
+}
+
+}  // namespace
+
+void SaveFileAtomic(const std::string& name, std::string_view data) {
+  // A symbolic link is followed: the file it names is the one replaced.
+  std::string path = name;
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* real = ::realpath(name.c_str(), nullptr);
+    if (real == nullptr) {
+      SaveInPlace(name, data);  // a link to no file yet: it is made through the link
+      return;
+    }
+    path = real;
+    std::free(real);
+  }
   struct stat old {};
   const bool had_old = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (had_old && old.st_nlink > 1) return SaveInPlace(path, data);
 
   thread_local std::mt19937_64 gen(std::random_device{}());
   std::string temp;
@@ -47,22 +97,17 @@ void SaveFileAtomic(const std::string& path, std::string_view data) {
     ::unlink(temp.c_str());
     Fail(path, what, err);
   };
-  AtomicWriteFn write_fn = g_write.load();
-  if (!write_fn) write_fn = &::write;
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = write_fn(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      abandon(errno, "Unable to write file");
+  if (had_old) {
+    struct stat made {};
+    if (::fstat(fd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return SaveInPlace(path, data);
     }
-    if (n == 0) abandon(ENOSPC, "Unable to write file");
-    p += n;
-    left -= static_cast<std::size_t>(n);
   }
+  if (const int err = WriteAll(fd, data); err != 0) abandon(err, "Unable to write file");
   if (had_old && ::fchmod(fd, old.st_mode & 07777) != 0) abandon(errno, "Unable to write file");
-  if (::fsync(fd) != 0) abandon(errno, "Unable to write file");
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(temp.c_str());

@@ -1,9 +1,14 @@
 // All-or-nothing file replacement: the data goes to a new temporary file in
 // the target's folder (created exclusively, so never through a symbolic
-// link), is flushed to disk and then renamed over the target.  An existing
-// target keeps its permission bits; a new one gets 0666 less the umask.  On
-// any failure the temporary file is removed, the target is left as it was
-// and EInOutError carries the system's message.
+// link), is flushed to disk and then renamed over the target.  A target that
+// is a symbolic link is followed (the file it names is replaced).  An
+// existing target keeps its permission bits and owner; a new one gets 0666
+// less the umask.  On any failure the temporary file is removed, the target
+// is left as it was and EInOutError carries the system's message (a folder
+// the process may not write refuses the save, however writable the file).
+// Where a new file would lose what only the old one has (the other names of
+// a hard link, an owner this process cannot give), the file itself is
+// rewritten instead.
 #pragma once
 
 #include <sys/types.h>

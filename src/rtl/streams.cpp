@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "rtl/exceptions.h"
@@ -47,6 +48,15 @@ int64_t ReadHeld(const char* Data, int64_t Size, int64_t& Pos, void* Buffer, int
 // moves past them.
 int64_t WriteHeld(std::string& Data, int64_t& Pos, const void* Buffer, int64_t Count) {
   const std::size_t end = static_cast<std::size_t>(Pos) + static_cast<std::size_t>(Count);
+  // Bytes of the stream itself (a stream saved into itself) are copied
+  // before the growth can move them.
+  const auto* from = static_cast<const char*>(Buffer);
+  std::string own;
+  if (end > Data.size() && Count > 0 && !Data.empty() && std::less_equal<>()(Data.data(), from) &&
+      std::less<>()(from, Data.data() + Data.size())) {
+    own.assign(from, static_cast<std::size_t>(Count));
+    Buffer = own.data();
+  }
   if (end > Data.size()) Data.resize(end, '\0');
   std::memmove(&Data[static_cast<std::size_t>(Pos)], Buffer, static_cast<std::size_t>(Count));
   Pos = static_cast<int64_t>(end);

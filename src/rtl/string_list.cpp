@@ -57,15 +57,16 @@ int32_t TStrings::Add(const std::string& S) {
   return i;
 }
 
+// A change handler run by the insertion may have freed the list.
 int32_t TStrings::AddObject(const std::string& S, TObject* AObject) {
   const int32_t i = Add(S);
-  if (i >= 0) PutObject(i, AObject);
+  if (i >= 0 && TObject::IsLive(this)) PutObject(i, AObject);
   return i;
 }
 
 void TStrings::InsertObject(int64_t Index, const std::string& S, TObject* AObject) {
   Insert(Index, S);
-  PutObject(Index, AObject);
+  if (TObject::IsLive(this)) PutObject(Index, AObject);
 }
 
 void TStrings::AddStrings(const TStrings& TheStrings) {
@@ -661,6 +662,7 @@ void TStringList::CustomSort(const TCompare& Compare) {
 void TStringList::SetSorted(bool Value) {
   if (Value == FSorted) return;
   if (Value) Sort();
+  if (!TObject::IsLive(this)) return;  // a change handler freed the list
   FSorted = Value;
 }
 

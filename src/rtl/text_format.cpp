@@ -379,9 +379,11 @@ namespace {
 constexpr std::size_t kSizeHeader = 16;  // keeps the text 16-byte aligned
 }
 
+// One zero byte more than asked: the length of a fresh buffer (of any size,
+// 0 too) is read within it.
 char* StrAlloc(int64_t size) {
   if (size < 0) size = 0;
-  char* block = static_cast<char*>(std::calloc(1, static_cast<std::size_t>(size) + kSizeHeader));
+  char* block = static_cast<char*>(std::calloc(1, static_cast<std::size_t>(size) + 1 + kSizeHeader));
   if (!block) throw EOutOfMemory();
   std::memcpy(block, &size, sizeof size);
   return block + kSizeHeader;

@@ -101,4 +101,14 @@ begin
   C.Free;
   M.Free; M2.Free; S.Free;
   try M.getSize; except Report; end;
+
+  WriteLn('saved into itself');
+  M.Init;
+  for i := 1 to 5000 do M.WriteByte(i mod 251);
+  M.SaveToStream(M);
+  M.Seek(5000, soBeginning);
+  WriteLn('  ', M.getSize, ' ', M.ReadByte, ' ', M.ReadByte);
+  M.Seek(9999, soBeginning);
+  WriteLn('  ', M.ReadByte);
+  M.Free;
 end.

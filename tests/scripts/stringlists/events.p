@@ -157,6 +157,14 @@ begin
     WriteLn('  ', Exception.ClassName, ': ', Exception.Message);
   end;
 
+  { Sorting, and the object of an added line, after a handler freed it. }
+  L.Init; L.Add('b'); L.Add('a'); L.setOnChange(@Freeing);
+  L.setSorted(True);
+  WriteLn('  sorted');
+  L.Init; L.setOnChanging(@Freeing);
+  L.AddObject('o', nil);
+  WriteLn('  object added');
+
   WriteLn('compare frees the list');
   L.Init; L.Add('b'); L.Add('a'); L.Add('c');
   L.CustomSort(@FreeingCompare);

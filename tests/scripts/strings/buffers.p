@@ -21,5 +21,26 @@ begin
   except
     WriteLn(Exception.ClassName, ': ', Exception.Message);
   end;
+  { A fresh buffer of no bytes (or fewer) still reads as empty text; a nil
+    destination raises as any write through nil does. }
+  p := StrAlloc(0);
+  WriteLn(StrLen(p), ' [', StrPas(p), ']');
+  StrDispose(p);
+  p := StrAlloc(-1);
+  WriteLn(StrLen(p));
+  StrDispose(p);
+  p := nil;
+  try
+    StrPCopy(p, 'abc');
+    WriteLn('no error');
+  except
+    WriteLn(Exception.ClassName, ': ', Exception.Message);
+  end;
+  try
+    StrPLCopy(p, 'abc', 2);
+    WriteLn('no error');
+  except
+    WriteLn(Exception.ClassName, ': ', Exception.Message);
+  end;
   WriteLn('done');
 end.
