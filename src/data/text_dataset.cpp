@@ -1,5 +1,7 @@
 #include "data/text_dataset.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -32,7 +34,15 @@ bool ReadWholeFile(const std::string& Name, std::string& Out) {
     if (errno == ENOENT) return false;
     throw EInOutError("Cannot open file " + Name + ": " + std::strerror(errno));
   }
-  Out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A folder opens, then fails its first read (the stream buffer throws).
+  struct stat st {};
+  if (::stat(Name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throw EInOutError("Cannot open file " + Name + ": " + std::strerror(EISDIR));
+  try {
+    Out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    in.setstate(std::ios::badbit);
+  }
   if (in.bad()) throw EInOutError("Cannot read file " + Name);
   return true;
 }

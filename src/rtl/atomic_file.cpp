@@ -45,15 +45,19 @@ int WriteAll(int Fd, std::string_view Data) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  return ::fsync(Fd) != 0 ? errno : 0;
+  // A device or a pipe takes no flush (EINVAL): what it took is written.
+  return ::fsync(Fd) != 0 && errno != EINVAL ? errno : 0;
 }
 
 // The file itself rewritten, where a new file renamed over it would lose
 // what only the file has: the other names of a hard link, or an owner this
 // process cannot give a new file.
 void SaveInPlace(const std::string& path, std::string_view data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Non-blocking: a pipe with no reader is refused rather than waited for.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) Fail(path, "Unable to create file", errno);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if (const int err = WriteAll(fd, data); err != 0) {
     ::close(fd);
     Fail(path, "Unable to write file", err);
@@ -77,7 +81,13 @@ void SaveFileAtomic(const std::string& name, std::string_view data) {
     std::free(real);
   }
   struct stat old {};
-  const bool had_old = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  const bool had_old = exists && S_ISREG(old.st_mode);
+  // A device or a pipe is written to, never replaced by a file; a folder
+  // fails below as ever.
+  if (exists && !had_old && !S_ISDIR(old.st_mode)) return SaveInPlace(path, data);
+  // A file this process may not write stays as it is.
+  if (had_old && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) Fail(path, "Unable to create file", errno);
   if (had_old && old.st_nlink > 1) return SaveInPlace(path, data);
 
   thread_local std::mt19937_64 gen(std::random_device{}());

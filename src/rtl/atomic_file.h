@@ -8,7 +8,8 @@
 // the process may not write refuses the save, however writable the file).
 // Where a new file would lose what only the old one has (the other names of
 // a hard link, an owner this process cannot give), the file itself is
-// rewritten instead.
+// rewritten instead; a device or a pipe is written to, and a file this
+// process may not write is refused.
 #pragma once
 
 #include <sys/types.h>

@@ -564,14 +564,14 @@ char* PasStr(SV s) {
 // A nil destination is written through as any nil pointer is: it raises.
 char* StrPCopy(char* d, SV s) {
   if (!d) throw EAccessViolation();
-  std::memcpy(d, s.data(), s.size());
+  if (!s.empty()) std::memcpy(d, s.data(), s.size());
   d[s.size()] = '\0';
   return d;
 }
 char* StrPLCopy(char* d, SV s, int32_t maxLen) {
   if (!d) throw EAccessViolation();
   const std::size_t n = maxLen <= 0 ? 0 : std::min<std::size_t>(s.size(), static_cast<std::size_t>(maxLen));
-  std::memcpy(d, s.data(), n);
+  if (n > 0) std::memcpy(d, s.data(), n);
   d[n] = '\0';
   return d;
 }

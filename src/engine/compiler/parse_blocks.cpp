@@ -131,7 +131,9 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
     if (t == tk_cmp_Equal) {
       TExprNode x(parser.ParseExpression(ValidEnd, true, true));
       if (x != nullptr) valueAt = x->GetDocPos();
-      if (x != nullptr && typ != nullptr) {
+      // A bracket literal with no type named takes the one its elements
+      // give (a set of an enumeration's values, an array of numbers).
+      if (x != nullptr && (typ != nullptr || x->AsOpenArray() != nullptr)) {
         TZaroTree_Base* n = x.release()->SetExpectedType(typ);
         x.reset(FastCast<TZaroTree_ExprBase>(n));
         if (x == nullptr) {

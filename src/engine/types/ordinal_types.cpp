@@ -124,8 +124,14 @@ TZaroType* TZaroType_SubRange::CreateCopy(bool ADeepCopy) const {
 std::string TZaroType_SubRange::GetAsString() const {
   if (FAsString.empty()) {
     if (FVarType != nullptr) {
-      int64_t lo = FRange.Lo, hi = FRange.Hi;  // little-endian: the low bytes are the storage form
-      FAsString = FVarType->VarToString(&lo) + ".." + FVarType->VarToString(&hi);
+      // A character bound that is no printable ASCII shows as #code (the
+      // range of every Char is #0..#255, no control bytes in a message).
+      const EZaroBaseType b = FVarType->BaseType();
+      auto bound = [&](int64_t v) {
+        if ((b == ltAnsiChar || b == ltWideChar) && (v < 32 || v > 126)) return "#" + std::to_string(v);
+        return FVarType->VarToString(&v);  // little-endian: the low bytes are the storage form
+      };
+      FAsString = bound(FRange.Lo) + ".." + bound(FRange.Hi);
     } else {
       FAsString = std::to_string(FRange.Lo) + ".." + std::to_string(FRange.Hi);
     }

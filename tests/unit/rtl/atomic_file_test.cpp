@@ -1,6 +1,8 @@
 #include "rtl/atomic_file.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,53 @@ TEST(SaveFileAtomic, KeepsOwnerAndMode) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+}  // namespace
+}  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// A device is written to and stays a device; a pipe without a reader is
+// refused at once (never waited for, never replaced by a file).
+TEST(SaveFileAtomic, WritesToDevicesAndPipes) {
+  TempFolder dir;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    SaveFileAtomic(dir / "null", "data\n");
+    EXPECT_TRUE(S_ISCHR(StatOf(dir / "null").st_mode));
+  }
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
+  EXPECT_THROW(SaveFileAtomic(dir / "pipe", "data\n"), EInOutError);
+  EXPECT_TRUE(S_ISFIFO(StatOf(dir / "pipe").st_mode));
+}
+
+// A file its user may not write is refused and keeps its text (run as the
+// user nobody when the test runs as root).
+TEST(SaveFileAtomic, RefusesAReadOnlyFile) {
+  TempFolder dir;
+  dir.Write("ro.ini", "old\n");
+  ASSERT_EQ(::chmod((dir / "ro.ini").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  if (::geteuid() == 0) ASSERT_EQ(::chown((dir / "ro.ini").c_str(), 65534, 65534), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    try {
+      SaveFileAtomic(dir / "ro.ini", "new\n");
+    } catch (const EInOutError&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod(dir.Path().c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a read-only file was replaced; 3: could not become nobody";
+  EXPECT_EQ(dir.Read("ro.ini"), "old\n");
 }
 
 }  // namespace
