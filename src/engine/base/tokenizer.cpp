@@ -175,7 +175,19 @@ TDocPos TZaroTokenizerBase::GetDocPos() const {
   if (OverridePos != nullptr) return *OverridePos;
   TDocPos r;
   r.Line = FTokLine + NullPos.Line;
-  r.Col = FTokLineStart > FTokStart ? 0 : NullPos.Col + static_cast<uint32_t>(FTokStart - FTokLineStart);
+  if (FTokLineStart > FTokStart && FTokStart >= 0 && FTokLineStart <= FLen) {
+    // The line counters have moved past the token (a look past a line
+    // break): its own line and column are counted back from its start.
+    int32_t lineStart = FTokStart;
+    while (lineStart > 0 && FData[lineStart - 1] != '\n' && FData[lineStart - 1] != '\r') --lineStart;
+    uint32_t breaks = 0;
+    for (int32_t i = FTokStart; i < FTokLineStart; ++i)
+      if (FData[i] == '\n' || (FData[i] == '\r' && (i + 1 >= FLen || FData[i + 1] != '\n'))) ++breaks;
+    r.Line = r.Line > breaks ? r.Line - breaks : r.Line;
+    r.Col = NullPos.Col + static_cast<uint32_t>(FTokStart - lineStart);
+  } else {
+    r.Col = FTokLineStart > FTokStart ? 0 : NullPos.Col + static_cast<uint32_t>(FTokStart - FTokLineStart);
+  }
   r.FileName = FFileName.empty() ? NullPos.FileName : FFileName;
   return r;
 }

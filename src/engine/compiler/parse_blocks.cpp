@@ -70,6 +70,8 @@ bool TZaroCompiler::ParseUsesBlock() {
       names.push_back(TokString());
     }
   } while (Next() == tk_sym_Comma);
+  // The list ends with its semicolon (a missing comma is not a second list).
+  Expect(tk_sym_SemiColon, false, false);
   if (!OnHandleUses) return false;
   bool result = false;
   for (const std::string& n : names) {

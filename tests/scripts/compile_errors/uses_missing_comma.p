@@ -1,0 +1,5 @@
+program uses_missing_comma;
+uses strings math;
+begin
+  WriteLn(Trim(' a '));
+end.
