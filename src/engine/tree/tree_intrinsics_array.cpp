@@ -19,6 +19,7 @@
 #include "engine/tree/tree_operator.h"
 #include "engine/types/array_types.h"
 #include "engine/types/block_operations.h"
+#include "engine/types/ordinal_types.h"
 
 namespace vantrel {
 
@@ -305,6 +306,11 @@ TResVar TZaroTree_InternalMethod_Copy::Compile(int32_t& Offset) {
     start = ops.Compile(a, Offset, _DocPos);
     const EZaroBaseType bi = start.VarType->GetBaseIntType();
     if (!IsIntegerKind(bi)) ZaroException("Invalid evaluation", _DocPos);
+    // A character (or a Boolean, an enumeration value) is no index, as
+    // Delete and Copy's count find too.
+    if (!IsIntegerKind(start.VarType->BaseType()) || DeclAs<TZaroType_Enum>(start.VarType) != nullptr)
+      ZaroExceptionFmt("Expected variable of type \"%s\", got \"%s\"",
+                       {c->GetBaseType(ltInt64)->GetAsString(), start.VarType->GetAsString()}, _DocPos);
     start.VarType = c->GetBaseType(bi);
   }
   // A read-only source is written through for the duration of the call.
