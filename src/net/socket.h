@@ -208,6 +208,9 @@ class TWKQJSock : public TWKQJComponentCritical {
   virtual int32_t ReadLongIntNoEndian();
   virtual std::string ReadStr(int32_t MaxLength);
   virtual std::string ReadString(int32_t MaxLength, uint32_t Timeout);
+  // ReadStr that gives up at Deadline (NowMs terms; -1 never), with what
+  // came so far and LastReadTimeout set.
+  std::string ReadStrUntil(int32_t MaxLength, int64_t Deadline);
   virtual std::string ReadLn(uint32_t Timeout);
   virtual std::string ReadCRLF(uint32_t Timeout) { return ReadToAnyDelimiter(Timeout, "\r\n"); }
   virtual std::string ReadToAnyDelimiter(uint32_t Timeout, const std::string& Delimiter);

@@ -1,4 +1,5 @@
 // Moving bytes: the write family, the read family and the peeks.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -171,7 +172,9 @@ int32_t TWKQJSock::ReadLongIntNoEndian() {
   return v;
 }
 
-std::string TWKQJSock::ReadStr(int32_t MaxLength) {
+std::string TWKQJSock::ReadStr(int32_t MaxLength) { return ReadStrUntil(MaxLength, -1); }
+
+std::string TWKQJSock::ReadStrUntil(int32_t MaxLength, int64_t Deadline) {
   if (MaxLength < -1 || MaxLength == 0) return std::string();
   size_t size;
   if (MaxLength == -1) {
@@ -186,10 +189,22 @@ std::string TWKQJSock::ReadStr(int32_t MaxLength) {
   } else {
     size = static_cast<size_t>(MaxLength);
   }
-  std::string buf(size, '\0');
+  // The buffer grows with what arrives: a large count the peer never sends
+  // (a length it announced) costs no memory.
+  std::string buf(std::min<size_t>(size, 65536), '\0');
   size_t count = 0;
+  bool timedOut = false;
   for (;;) {
-    const int32_t n = Read(buf.data() + count, static_cast<int32_t>(size - count));
+    if (count == buf.size()) buf.resize(std::min(size, buf.size() * 2));
+    if (Deadline >= 0) {
+      // Read only what is waiting, so that the deadline is kept.
+      bool closed = false;
+      if (!AwaitBytes(Deadline, closed)) {
+        timedOut = !closed;
+        break;
+      }
+    }
+    const int32_t n = Read(buf.data() + count, static_cast<int32_t>(buf.size() - count));
     if (n > 0 && count + static_cast<size_t>(n) >= size) {
       count += static_cast<size_t>(n);
       break;
@@ -199,12 +214,16 @@ std::string TWKQJSock::ReadStr(int32_t MaxLength) {
       count += static_cast<size_t>(n);
       if (MaxLength == -1 && GetCountWaiting() == 0) break;
     } else {
+      if (Deadline >= 0 && net_detail::Passed(Deadline)) {
+        timedOut = true;
+        break;
+      }
       DOSLEEPEX(1);
       if (!IsConnected()) break;
     }
   }
   if (FErrStatus == 0 || FErrStatus == 35 || FErrStatus == 88 || FErrStatus == 110) {
-    FReadTimeout = false;
+    FReadTimeout = timedOut;
     buf.resize(count);
     return buf;
   }
@@ -212,7 +231,9 @@ std::string TWKQJSock::ReadStr(int32_t MaxLength) {
 }
 
 std::string TWKQJSock::ReadString(int32_t MaxLength, uint32_t Timeout) {
-  if (MaxLength < 1 || MaxLength > 250) return ReadStr(MaxLength);
+  // A long read keeps the timeout too (what came by then is returned).
+  if (MaxLength > 250) return ReadStrUntil(MaxLength, net_detail::Deadline(Timeout));
+  if (MaxLength < 1) return ReadStr(MaxLength);
   FReadTimeout = false;
   if (SocketHandle == -1) return std::string();
   FErrStatus = 0;

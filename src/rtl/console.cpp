@@ -468,6 +468,12 @@ uint8_t ConsoleCellChar(int row, int col) {
   return c.Ch(row - 1, col - 1);
 }
 
+bool ConsoleCellOnScreen(int row, int col) {
+  Sync();
+  Console& c = Con();
+  return row >= 1 && col >= 1 && row <= c.h && col <= c.w;
+}
+
 uint8_t ConsoleCellAttr(int row, int col) {
   Sync();
   Console& c = Con();

@@ -64,6 +64,8 @@ std::ostream& StdoutStream();
 // The character and attribute of screen cell (Row, Col), 1-based over the
 // whole screen; 0 outside it.
 uint8_t ConsoleCellChar(int row, int col);
+// Whether the cell lies on the screen (the two above give 0 off it).
+bool ConsoleCellOnScreen(int row, int col);
 uint8_t ConsoleCellAttr(int row, int col);
 
 // Cursor, relative to the window (1-based).  A place outside the window

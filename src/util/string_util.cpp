@@ -125,7 +125,12 @@ uint32_t STRINGTOADDRESS(const std::string& S) {
   return TryStrToUInt64(S, v) && v <= 0xFFFFFFFFu ? static_cast<uint32_t>(v) : 0;
 }
 
-int32_t STRINGTOINTEGER(const std::string& S) { return StrToIntDef(S, 0); }
+// As the run-time library's Val reads it: blanks and tabs before the number
+// are passed over.
+int32_t STRINGTOINTEGER(const std::string& S) {
+  const std::size_t start = S.find_first_not_of(" \t");
+  return start == std::string::npos ? 0 : StrToIntDef(std::string_view(S).substr(start), 0);
+}
 
 uint64_t STRINGTOINTEGER64(const std::string& S) { return static_cast<uint64_t>(StrToInt64(S)); }
 

@@ -97,6 +97,7 @@ void VxAttr(uint8_t row, uint8_t col, uint8_t rows, uint8_t cols, uint8_t attr) 
   for (int i = 0; i < rows; ++i)
     for (int k = 0; k < cols; ++k) {
       const uint8_t r = static_cast<uint8_t>(row + i), c = static_cast<uint8_t>(col + k);
+      if (!ConsoleCellOnScreen(r, c)) continue;  // no character there to show again
       ConsoleGotoXY(c, r);
       ConsoleTextAttr = attr;
       const char ch = static_cast<char>(ConsoleCellChar(r, c));

@@ -27,6 +27,8 @@ begin
   s := EscapeDecode('%41%zz%00');
   WriteLn(Copy(s, 1, 4), ' length ', Length(s), ' last ', Ord(s[Length(s)]));
   WriteLn('IPStrToIPInt ', IPStrToIPInt('127.0.0.1'), ' IPIntToIPStr ', IPIntToIPStr(16777343));
+  { A part read as Val reads it: blanks before its number are passed over. }
+  WriteLn('blanks ', IPIntToIPStr(IPStrToIPInt(' 10.0.0.1')), ' ', IPIntToIPStr(IPStrToIPInt('1. 2.'#9'3.4')));
   WriteLn(HTMLSpecialCharsEncode('<a href=''x''>'), ' ', HTMLSpecialCharsEncode('&lt;'), ' ',
           HTMLSpecialCharsDecode('&amp;lt;'), ' ', HTMLSpecialCharsEncode('"&"'));
   ok := True;

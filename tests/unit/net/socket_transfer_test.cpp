@@ -152,6 +152,19 @@ TEST(SocketReads, FramesIntegersAndFixedSizes) {
     k.pair.Send(std::string(300, 'j'));
     EXPECT_EQ(k.sock.ReadStr(300), std::string(300, 'j'));
   }
+  {
+    // A long read keeps its timeout: what came is returned when it ends.
+    Connected k;
+    k.pair.Send(std::string(60, 'k'));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(k.sock.ReadString(251, 500), std::string(60, 'k'));
+    EXPECT_GE(ElapsedMs(t0), 490);
+    EXPECT_LT(ElapsedMs(t0), 5000);
+    EXPECT_TRUE(k.sock.LastReadTimeout());
+    k.pair.Send(std::string(300, 'm'));
+    EXPECT_EQ(k.sock.ReadString(300, 5000), std::string(300, 'm'));
+    EXPECT_FALSE(k.sock.LastReadTimeout());
+  }
 }
 
 TEST(SocketReads, PeeksAndClosedPeers) {
