@@ -338,7 +338,9 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
   if (c.HALTCODE >= 0) {
     // Halt: the run's frames are released; no chaining, the script's code
     // is the exit status (a run whose output was lost does not end with 0).
-    Status = failed && c.HALTCODE == 0 ? kKq2ExitRunError : c.HALTCODE;
+    // The system keeps 8 bits of a status: a code beyond them ends with 255,
+    // never with a 0 that Halt(256) would otherwise become.
+    Status = failed && c.HALTCODE == 0 ? kKq2ExitRunError : c.HALTCODE > 255 ? 255 : c.HALTCODE;
     return ECycleEnd::Done;
   }
   if (c.DoContinue() == bChain) {

@@ -79,12 +79,14 @@ void TWKQJLogging::FLUSHLOG(void*) {
     MEMORYSTREAM->Clear();
   } else {
     if (TFH == -1) {
-      TFH = open(FFILENAME.c_str(), O_WRONLY | O_CLOEXEC);
+      // Appending: every flush goes to the file's end as it is then, so two
+      // writers of one log (two loggers, two processes) lose no lines.
+      TFH = open(FFILENAME.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
       if (TFH == -1) {
         const int created = open(FFILENAME.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (created != -1) {
           close(created);
-          TFH = open(FFILENAME.c_str(), O_WRONLY | O_CLOEXEC);
+          TFH = open(FFILENAME.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         }
       }
       if (TFH == -1) {

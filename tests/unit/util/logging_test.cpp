@@ -94,6 +94,24 @@ TEST_F(LoggerTest, AppendsToAnExistingFile) {
   EXPECT_EQ(Read(path), "old\r\nnew\r\n");
 }
 
+// Two loggers of one file each flush at the file's end as it is then: no
+// line of one overwrites a line of the other.
+TEST_F(LoggerTest, TwoLoggersOfOneFileKeepEveryLine) {
+  const std::string path = File("two.log");
+  {
+    TWKQJLogging a, b;
+    a.SETFFILENAME(path);
+    b.SETFFILENAME(path);
+    for (int i = 0; i < 3; ++i) {
+      a.WRITELN("a" + std::to_string(i));
+      a.FLUSHNOW();
+      b.WRITELN("b" + std::to_string(i));
+      b.FLUSHNOW();
+    }
+  }
+  EXPECT_EQ(Read(path), "a0\r\nb0\r\na1\r\nb1\r\na2\r\nb2\r\n");
+}
+
 TEST_F(LoggerTest, DayRolloverWritesTheOldDayFirst) {
   const std::string path = File("day.log");
   TWKQJLogging log;
