@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -57,7 +56,9 @@ TEST(SaveFileAtomic, KeepsOwnerAndMode) {
   TempFolder dir;
   dir.Write("t.ini", "old\n");
   ASSERT_EQ(::chmod((dir / "t.ini").c_str(), 0640), 0);
-  if (::geteuid() == 0) ASSERT_EQ(::chown((dir / "t.ini").c_str(), 65534, 65534), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir / "t.ini").c_str(), 65534, 65534), 0);
+  }
   const struct stat before = StatOf(dir / "t.ini");
   SaveFileAtomic(dir / "t.ini", "new\n");
   const struct stat after = StatOf(dir / "t.ini");
@@ -94,23 +95,19 @@ TEST(SaveFileAtomic, RefusesAReadOnlyFile) {
   dir.Write("ro.ini", "old\n");
   ASSERT_EQ(::chmod((dir / "ro.ini").c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
-  if (::geteuid() == 0) ASSERT_EQ(::chown((dir / "ro.ini").c_str(), 65534, 65534), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir / "ro.ini").c_str(), 65534, 65534), 0);
+  }
+  const int status = testing::ExitStatusAsNobody([&] {
     try {
       SaveFileAtomic(dir / "ro.ini", "new\n");
     } catch (const EInOutError&) {
-      ::_exit(0);
+      return 0;
     }
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+    return 1;
+  });
   ::chmod(dir.Path().c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a read-only file was replaced; 3: could not become nobody";
+  EXPECT_EQ(status, 0) << "1: a read-only file was replaced; 3: could not become nobody";
   EXPECT_EQ(dir.Read("ro.ini"), "old\n");
 }
 

@@ -1,7 +1,11 @@
 // A fresh folder under /tmp for one test, removed with everything in it.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +61,21 @@ inline std::string ShellOutput(const std::string& command) {
     ::pclose(p);
   }
   return out;
+}
+
+// Body run in a child process that first becomes the user nobody when the
+// test runs as root (permissions bind root nowhere); the child's exit status:
+// Body's result, 3 when it could not become nobody, -1 when it died.
+inline int ExitStatusAsNobody(const std::function<int()>& Body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    ::_exit(Body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace vantrel::testing

@@ -2,7 +2,6 @@
 #include "sql/csv_table.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -225,25 +224,19 @@ TEST(CsvTable, ReadOnlyFolderKeepsTheOldFile) {
   dir.Write("t.csv", "a\nold\n");
   ASSERT_EQ(::chmod((dir / "t.csv").c_str(), 0666), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+  const int status = vantrel::testing::ExitStatusAsNobody([&] {
     TruqRecordSet s;
-    if (!s.LoadFromFile(dir / "t.csv")) ::_exit(4);
+    if (!s.LoadFromFile(dir / "t.csv")) return 4;
     s.GetRecord(0)->SetField(0, "new");
     try {
       s.SaveToFile(dir / "t.csv");
     } catch (const EInOutError&) {
-      ::_exit(0);
+      return 0;
     }
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+    return 1;
+  });
   ::chmod(dir.Path().c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved into a read-only folder; 3: could not become nobody";
+  EXPECT_EQ(status, 0) << "1: saved into a read-only folder; 3: could not become nobody";
   EXPECT_EQ(dir.Read("t.csv"), "a\nold\n");
   EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"t.csv"}));
 }
