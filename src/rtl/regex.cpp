@@ -44,8 +44,7 @@ void TRegExpr::FreeCode() {
 void TRegExpr::SetExpression(std::string_view E) {
   if (FCompiled && E == FExpression) return;
   FExpression = std::string(E);
-  FreeCode();
-  FMatched = false;
+  FreeCode();  // the last search's result stays until the next search
 }
 
 void TRegExpr::SetInputString(std::string_view S) {

@@ -160,6 +160,8 @@ void TZaroCompilerBase::SkipNeedlessHolds() {
 }
 
 void TZaroCompilerBase::SetEmitter(TZaroCodeEmitter* AEmitter) {
+  // The old emitter (freed or not) keeps no pointer into our hold regions.
+  if (FEmitter != nullptr && FEmitter != AEmitter) DropHoldRegions(0);
   if (FreeEmitter && FEmitter != AEmitter) delete FEmitter;
   FEmitter = AEmitter;
   if (FEmitter != nullptr) FEmitter->Reset();

@@ -106,6 +106,14 @@ begin
     WriteLn(Exception.ClassName, ' ', Exception.Message);
   end;
   R.Free;
+
+  { A new pattern keeps the last search's result until the next search. }
+  R.Init;
+  R.setExpression('b');
+  WriteLn(R.Exec('abcbc'), ' ', R.getMatchPos(0));
+  R.setExpression('c');
+  WriteLn('kept ', R.getMatchPos(0), ' [', R.Substitute('$0'), '] next ', R.ExecNext, ' ', R.getMatchPos(0));
+  R.Free;
   R := nil;
   try
     R.Exec('x');
