@@ -567,22 +567,13 @@ void TZaroTree_Invoke::CompileArgument(int32_t& Offset, std::size_t I, const TZa
 void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase* Arg,
                        std::vector<THeldArray>& Holds, const TZaroGlobalVar* SkipUnless, const TDocPos* Pos) {
   std::vector<TZaroTree_ExprBase*> arrays;
-  bool strings = false;
   for (auto* o = FastCast<TZaroTree_Operator>(Arg); o != nullptr;) {
     if (o->OperatorType() != op_Index && o->OperatorType() != op_Dot) break;
     TZaroTree_ExprBase* left = o->GetLeft();
     if (left == nullptr) break;
     if (o->OperatorType() == op_Index) {
       TZaroType* t = left->ResType();
-      const EZaroBaseType b = t != nullptr ? t->BaseType() : ltUnknown;
-      // A character of a string is held the same way: a callee that
-      // replaces the string frees its block (the string was made unique
-      // before its character's address was taken, so the two share it).
-      const bool string = b == ltAnsiString || b == ltUnicodeString || b == ltWideString;
-      if ((b == ltDynArray || string) && ChangesNothing(left)) {
-        arrays.push_back(left);
-        strings = strings || string;
-      }
+      if (t != nullptr && t->BaseType() == ltDynArray && ChangesNothing(left)) arrays.push_back(left);
     }
     o = FastCast<TZaroTree_Operator>(left);
   }
@@ -593,7 +584,7 @@ void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase
   C->ResizesInRoutine = nullptr;
   TScopeExit resume([&] { C->ResizesInRoutine = noting; });
   const bool region = SkipUnless != nullptr;
-  const std::size_t index = region ? C->OpenHoldRegion(SkipUnless, Offset, Pos, strings) : 0;
+  const std::size_t index = region ? C->OpenHoldRegion(SkipUnless, Offset, Pos) : 0;
   for (auto it = arrays.rbegin(); it != arrays.rend(); ++it) {
     TZaroTree_ExprBase* a = *it;
     a->ClearCache();
@@ -603,7 +594,7 @@ void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase
     bool known = false;
     for (const THeldArray& h : Holds) known = known || (h.Source == v.VarPos && !v.OwnValue());
     if (!known && v.HasType() && v.MemPos() != mpNone && v.MemPos() != mpStack)
-      Holds.push_back({v.VarPos, C->HeldCopy(v, Offset, Pos), region, strings});
+      Holds.push_back({v.VarPos, C->HeldCopy(v, Offset, Pos), region});
     v.Spill(1);
   }
   if (region) C->CloseHoldRegion(index, Offset);
@@ -620,9 +611,7 @@ void ReleaseElementArrays(TZaroCompilerBase* C, int32_t& Offset, std::vector<THe
     bool any = false;
     for (const THeldArray& h : Holds) any = any || h.Skippable == skippable;
     if (!any) continue;
-    bool strings = false;
-    for (const THeldArray& h : Holds) strings = strings || (h.Skippable == skippable && h.Strings);
-    const std::size_t index = skippable ? C->OpenHoldRegion(SkipUnless, Offset, Pos, strings) : 0;
+    const std::size_t index = skippable ? C->OpenHoldRegion(SkipUnless, Offset, Pos) : 0;
     for (THeldArray& h : Holds) {
       if (h.Skippable != skippable) continue;
       C->FinalizeVar(h.Held, Offset, Pos);

@@ -21,12 +21,10 @@ struct THeldArray {
   TVarPos Source;
   TResVar Held;
   bool Skippable;
-  bool Strings;  // the hold was taken with a string's
 };
 
 // Holds a reference to each dynamic array whose element Arg names (arr[i],
-// arr[i].f, m[i][j]: m and m[i]), and to each string whose character it
-// names (s[i], names[k][i]), for a call whose callee, or whose later
+// arr[i].f, m[i][j]: m and m[i]) for a call whose callee, or whose later
 // arguments, may resize or empty it; ReleaseElementArrays gives them back
 // after the call.  With SkipUnless, the code is skipped once the compile
 // has shown that that routine resizes nothing.
