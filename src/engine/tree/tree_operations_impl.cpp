@@ -12,6 +12,7 @@
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
 #include "engine/types/array_types.h"
+#include "engine/types/block_operations.h"
 #include "engine/types/tree_operations.h"
 
 namespace vantrel {
@@ -58,6 +59,12 @@ class TTreeOperationsImpl final : public TTreeOperations {
     auto* u = new TZaroTree_Invoke("UniqueString", C, APos);
     std::unique_ptr<TZaroTree_Base> guard(u);
     u->AddParam(Wrap(AVar, u));
+    // Making a string unique before a character is written frees nothing (a
+    // shared block keeps its other owner): it is not the routine resizing
+    // anything its callers hold.
+    TZaroCompilerBase::TRoutineResizes* const noting = C->ResizesInRoutine;
+    C->ResizesInRoutine = nullptr;
+    TScopeExit resume([&] { C->ResizesInRoutine = noting; });
     CompileAndFree(guard.release(), AOffset);
   }
 
