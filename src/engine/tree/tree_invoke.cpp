@@ -7,7 +7,6 @@
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
-#include "engine/types/block_operations.h"
 #include "engine/types/overloads.h"
 
 namespace vantrel {
@@ -562,8 +561,8 @@ void TZaroTree_Invoke::CompileArgument(int32_t& Offset, std::size_t I, const TZa
 // resize copy instead, so the parameter goes on naming the old block, alive
 // until the call returns (writes through it after the resize land there, as
 // with any array shared at the time).  Every array along the way is held
-// (m[i][j]: m and m[i]); an array named by an expression that may change
-// something when run again is not, nor is anything behind a pointer.
+// (m[i][j]: m and m[i]; p^.items[i]: p^.items); an array named by an
+// expression that may change something when run again is not.
 void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase* Arg,
                        std::vector<THeldArray>& Holds, const TZaroGlobalVar* SkipUnless, const TDocPos* Pos) {
   std::vector<TZaroTree_ExprBase*> arrays;
@@ -578,11 +577,7 @@ void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase
     o = FastCast<TZaroTree_Operator>(left);
   }
   if (arrays.empty()) return;
-  // The hold's own code (and the release's) resizes no array the script
-  // names: it is not what the routine does.
-  TZaroCompilerBase::TRoutineResizes* const noting = C->ResizesInRoutine;
-  C->ResizesInRoutine = nullptr;
-  TScopeExit resume([&] { C->ResizesInRoutine = noting; });
+  const TResizesUnnoted unnoted(C);
   const bool region = SkipUnless != nullptr;
   const std::size_t index = region ? C->OpenHoldRegion(SkipUnless, Offset, Pos) : 0;
   for (auto it = arrays.rbegin(); it != arrays.rend(); ++it) {
@@ -602,9 +597,7 @@ void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase
 
 void ReleaseElementArrays(TZaroCompilerBase* C, int32_t& Offset, std::vector<THeldArray>& Holds,
                           const TZaroGlobalVar* SkipUnless, const TDocPos* Pos) {
-  TZaroCompilerBase::TRoutineResizes* const noting = C->ResizesInRoutine;
-  C->ResizesInRoutine = nullptr;
-  TScopeExit resume([&] { C->ResizesInRoutine = noting; });
+  const TResizesUnnoted unnoted(C);
   // The holds taken behind a jump are given back behind one; the others
   // always.
   for (const bool skippable : {false, true}) {
@@ -744,10 +737,7 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
     const TDocPos at = ArgOrNode(i)->GetDocPos();
     if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) {
       CompileArgument(Offset, i, par, P[i]);
-      if (IsByRefParameter(par.ParType) && !LaterArgumentsCalm(i + 1)) {
-        FResizingCallee = nullptr;
-        HoldArrays(Offset, FParams[i], arrays, false);
-      }
+      if (IsByRefParameter(par.ParType) && !LaterArgumentsCalm(i + 1)) HoldArrays(Offset, FParams[i], arrays, false);
     }
     if (P[i].MemPos() == mpStack || P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
       ZaroException("Cannot invoke identifier5", at);
@@ -908,7 +898,7 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
       if ((mt->SelfParam == zrtVar || mt->SelfParam == zrtOut) && !identVar.GetReadable())
         RaiseAt("Variable expected", callee);
       // A record's method called on an element: Self is the element's address.
-      if (mt->SelfParam != zrtNormal && m->BaseType() == ltScriptMethod) 
+      if (mt->SelfParam != zrtNormal && m->BaseType() == ltScriptMethod)
         HoldArrays(Offset, callee, selfArrays, LaterArgumentsCalm(0));
     }
     if (HasOption(lcoInitExternalResult)) SetDest(NULLRESVAR);

@@ -12,7 +12,6 @@
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
 #include "engine/types/array_types.h"
-#include "engine/types/block_operations.h"
 #include "engine/types/tree_operations.h"
 
 namespace vantrel {
@@ -62,9 +61,7 @@ class TTreeOperationsImpl final : public TTreeOperations {
     // Making a string unique before a character is written frees nothing (a
     // shared block keeps its other owner): it is not the routine resizing
     // anything its callers hold.
-    TZaroCompilerBase::TRoutineResizes* const noting = C->ResizesInRoutine;
-    C->ResizesInRoutine = nullptr;
-    TScopeExit resume([&] { C->ResizesInRoutine = noting; });
+    const TResizesUnnoted unnoted(C);
     CompileAndFree(guard.release(), AOffset);
   }
 

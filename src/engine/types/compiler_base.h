@@ -296,4 +296,21 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   std::array<TLookupMemo, kLookupMemoSlots> FLookupMemo;
 };
 
+// While one lives, what is compiled is not noted as the routine's own doing
+// (the code that holds and gives back arrays for a call, making a string
+// unique): it resizes nothing the script's variables hold.
+class TResizesUnnoted {
+ public:
+  explicit TResizesUnnoted(TZaroCompilerBase* C) : FCompiler(C), FSaved(C->ResizesInRoutine) {
+    C->ResizesInRoutine = nullptr;
+  }
+  ~TResizesUnnoted() { FCompiler->ResizesInRoutine = FSaved; }
+  TResizesUnnoted(const TResizesUnnoted&) = delete;
+  TResizesUnnoted& operator=(const TResizesUnnoted&) = delete;
+
+ private:
+  TZaroCompilerBase* FCompiler;
+  TZaroCompilerBase::TRoutineResizes* FSaved;
+};
+
 }  // namespace vantrel
