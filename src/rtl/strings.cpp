@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <limits>
 #include <string>
+#include <vector>
 #if __has_include(<sys/single_threaded.h>)
 #include <sys/single_threaded.h>
 #define VANTREL_HAS_SINGLE_THREADED 1
@@ -211,7 +212,13 @@ void SetLength(void* slot, int64_t length, unsigned elem_size, uint16_t code_pag
     const int64_t old_len = h->length;
     if (old_len == length) return;
     const unsigned es = h->elem_size ? h->elem_size : 1;
-    h = static_cast<StrHeader*>(ReallocValueBlock(h, BlockBytes(length, es)));
+    if (!StrBlockPinned(old)) {
+      h = static_cast<StrHeader*>(ReallocValueBlock(h, BlockBytes(length, es)));
+    } else if (malloc_usable_size(h) < BlockBytes(length, es)) {
+      // A pinned block does not move: one with no room takes a new block.
+      StrSlotReplace(slot, CopyBlock(old, length));
+      return;
+    }
     h->length = length;
     char* data = static_cast<char*>(DataOf(h));
     if (length > old_len) std::memset(data + old_len * es, 0, static_cast<std::size_t>(length - old_len) * es);
@@ -260,7 +267,8 @@ void ConcatBytes(void* dest_slot, const void* left, const void* right, std::stri
     return;
   }
   if (StrSlotGet(dest_slot) == left && left && StrBlockRefCount(left) == 1 &&
-      ResolveCodePage(StrHeaderOf(left)->code_page) == code_page) {
+      ResolveCodePage(StrHeaderOf(left)->code_page) == code_page &&
+      (!StrBlockPinned(left) || malloc_usable_size(StrHeaderOf(left)) >= BlockBytes(ln + rn, elem_size))) {
     // Append in place.  RIGHT may be the same block: remember where its
     // characters are relative to LEFT's start.
     const bool same = right == left;
@@ -299,6 +307,25 @@ void StrBlockAddRef(const void* block) noexcept {
     c.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+
+using Pins = std::atomic_ref<uint32_t>;
+
+// The last reference to H has gone: the block is freed, or left to the
+// last unpin when a pin is on.  Whichever of the two comes second frees
+// it: the release marks the block an orphan, the unpin that takes the
+// count to zero frees an orphan.
+void FreeUnlessPinned(StrHeader* h) noexcept {
+  Pins pins(h->reserved);
+  if (pins.load(std::memory_order_acquire) == 0) [[likely]] {
+    FreeValueBlock(h);
+    return;
+  }
+  if ((pins.fetch_or(kStrOrphan, std::memory_order_acq_rel) & ~kStrOrphan) == 0) FreeValueBlock(h);
+}
+
+}  // namespace
+
 void StrBlockRelease(void* block) noexcept {
   if (!block) return;
   StrHeader* h = StrHeaderOf(block);
@@ -306,14 +333,58 @@ void StrBlockRelease(void* block) noexcept {
   const int64_t v = c.load(std::memory_order_acquire);
   if (v < 0) return;  // literal
   // A sole holder needs no read-modify-write: nobody else can reach the
-  // block; nor does any holder while no other thread exists.
+  // block; nor does any holder while no other thread exists.  (A pinned
+  // block keeps its count at zero once orphaned: only its unpin reaches it.)
   if (v == 1) {
-    FreeValueBlock(h);
+    c.store(0, std::memory_order_relaxed);
+    FreeUnlessPinned(h);
   } else if (OnlyThread()) {
     c.store(v - 1, std::memory_order_relaxed);
   } else if (c.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    FreeValueBlock(h);
+    FreeUnlessPinned(h);
   }
+}
+
+void StrBlockPin(void* block) noexcept {
+  if (!block || StrBlockRefCount(block) < 0) return;
+  Pins(StrHeaderOf(block)->reserved).fetch_add(1, std::memory_order_acq_rel);
+}
+
+void StrBlockUnpin(void* block) noexcept {
+  if (!block || StrBlockRefCount(block) < 0) return;
+  StrHeader* h = StrHeaderOf(block);
+  if (Pins(h->reserved).fetch_sub(1, std::memory_order_acq_rel) == (kStrOrphan | 1)) FreeValueBlock(h);
+}
+
+namespace {
+thread_local std::vector<void*> t_call_pins;
+thread_local int t_call_pin_scopes = 0;
+}  // namespace
+
+void StrPinForCall(void* block) {
+  if (!block || StrBlockRefCount(block) < 0) return;
+  t_call_pins.push_back(block);
+  StrBlockPin(block);
+}
+
+void StrUnpinForCall(void* block) noexcept {
+  if (!block || StrBlockRefCount(block) < 0) return;
+  // The latest pin of the block: calls nest, and a call an exception left
+  // lies below the ones since.
+  for (std::size_t i = t_call_pins.size(); i-- > 0;) {
+    if (t_call_pins[i] != block) continue;
+    t_call_pins.erase(t_call_pins.begin() + static_cast<std::ptrdiff_t>(i));
+    StrBlockUnpin(block);
+    return;
+  }
+}
+
+TStrCallPinScope::TStrCallPinScope() noexcept { ++t_call_pin_scopes; }
+
+TStrCallPinScope::~TStrCallPinScope() {
+  if (--t_call_pin_scopes != 0) return;
+  for (void* block : t_call_pins) StrBlockUnpin(block);
+  t_call_pins.clear();
 }
 
 void* AStrBlockAlloc(int64_t length, uint16_t code_page) {

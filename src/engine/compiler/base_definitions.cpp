@@ -136,6 +136,8 @@ void AddCompilerFuncs(TZaroCompiler* C) {
        reinterpret_cast<void*>(&_ZaroWStr_GetLen)},
       {"!ustr_getlen", {C->GetBaseType(ltUnicodeString)}, {zrtNormal}, i64,
        reinterpret_cast<void*>(&_ZaroUStr_GetLen)},
+      {"!str_pin", {nullptr}, {zrtVar}, C->GetBaseType(ltPointer), reinterpret_cast<void*>(&_ZaroStrPin)},
+      {"!str_unpin", {nullptr}, {zrtVar}, nullptr, reinterpret_cast<void*>(&_ZaroStrUnpin)},
   };
   for (const TFunc& f : funcs) {
     std::vector<TZaroGlobalVar*> defaults(f.Params.size(), nullptr);

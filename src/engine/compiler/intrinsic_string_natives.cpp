@@ -212,6 +212,17 @@ void _ZaroUStr_Insert(PParamArray Params) {
 // ---- Unique ----------------------------------------------------------------------------
 
 void _ZaroAStr_Unique(PParamArray Params) { AStrUnique(Params[0]); }
+
+void _ZaroStrPin(PParamArray Params, void* Result) {
+  void* block = StrSlotGet(Params[0]);
+  StrPinForCall(block);
+  std::memcpy(Result, &block, sizeof block);
+}
+void _ZaroStrUnpin(PParamArray Params) {
+  void* block;
+  std::memcpy(&block, Params[0], sizeof block);
+  StrUnpinForCall(block);
+}
 void _ZaroWStr_Unique(PParamArray Params) { UStrUnique(Params[0]); }
 void _ZaroUStr_Unique(PParamArray Params) { UStrUnique(Params[0]); }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/base/exceptions.h"
+#include "engine/eval/eval_grid.h"
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
@@ -554,6 +555,36 @@ void TZaroTree_Invoke::CompileArgument(int32_t& Offset, std::size_t I, const TZa
   arg->CompileToTempVar(Offset, Into, 0);
 }
 
+namespace {
+
+// The string kinds whose blocks a character passed by reference pins.
+bool IsPinnedString(EZaroBaseType B) { return B == ltAnsiString || B == ltUnicodeString || B == ltWideString; }
+
+// Calls the compiler function AName with the address of V as its one
+// argument; a function's result goes to Res.
+void CallOnAddress(TZaroCompilerBase* C, std::string_view AName, const TResVar& V, const TResVar& Res,
+                   int32_t& Offset, const TDocPos* Pos) {
+  TZaroGlobalVar* fn = C->GetGlobalVar(AName);
+  if (fn == nullptr) ZaroException("It's impossible!");
+  TResVar addr = C->GetTempStackVar(ltPointer);
+  addr.SetConstant(false);
+  C->Emitter()->_Eval(GETEVALPROC(op_Addr, ltUnknown, ltUnknown), addr, V, NULLRESVAR, Offset, Pos);
+  if (Res.MemPos() == mpNone)
+    C->Emitter()->_InvokeImportedProc(TResVar::New(fn), 8, Offset, Pos);
+  else
+    C->Emitter()->_InvokeImportedFunc(TResVar::New(fn), Res, 8, Offset, Pos);
+}
+
+// Pins the block of the string variable V for the call (see StrBlockPin):
+// the temporary returned holds the block for the unpin after it.
+TResVar PinString(TZaroCompilerBase* C, const TResVar& V, int32_t& Offset, const TDocPos* Pos) {
+  TResVar pin = TResVar::New(C->GetTempVar(ltPointer, 1));
+  CallOnAddress(C, "!str_pin", V, pin, Offset, Pos);
+  return pin;
+}
+
+}  // namespace
+
 // A callee may resize (or empty) a dynamic array whose element it was given
 // by reference, as a var or const parameter or as a record method's Self:
 // Grow(arr[1]) whose body sets arr's length.  The element's block would be
@@ -563,23 +594,34 @@ void TZaroTree_Invoke::CompileArgument(int32_t& Offset, std::size_t I, const TZa
 // with any array shared at the time).  Every array along the way is held
 // (m[i][j]: m and m[i]; p^.items[i]: p^.items); an array named by an
 // expression that may change something when run again is not.
+//
+// A string's character is another matter: a second reference would make
+// the callee's own writes to the string copy it, and lose the writes made
+// through the parameter.  The block is pinned instead (StrBlockPin): it
+// stays where it is, and alive, until the call returns, whatever the
+// callee does to the string; a pin leaves the string's count alone.
 void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase* Arg,
                        std::vector<THeldArray>& Holds, const TZaroGlobalVar* SkipUnless, const TDocPos* Pos) {
   std::vector<TZaroTree_ExprBase*> arrays;
+  bool strings = false;
   for (auto* o = FastCast<TZaroTree_Operator>(Arg); o != nullptr;) {
     if (o->OperatorType() != op_Index && o->OperatorType() != op_Dot) break;
     TZaroTree_ExprBase* left = o->GetLeft();
     if (left == nullptr) break;
     if (o->OperatorType() == op_Index) {
       TZaroType* t = left->ResType();
-      if (t != nullptr && t->BaseType() == ltDynArray && ChangesNothing(left)) arrays.push_back(left);
+      const EZaroBaseType b = t != nullptr ? t->BaseType() : ltUnknown;
+      if ((b == ltDynArray || IsPinnedString(b)) && ChangesNothing(left)) {
+        arrays.push_back(left);
+        strings = strings || IsPinnedString(b);
+      }
     }
     o = FastCast<TZaroTree_Operator>(left);
   }
   if (arrays.empty()) return;
   const TResizesUnnoted unnoted(C);
   const bool region = SkipUnless != nullptr;
-  const std::size_t index = region ? C->OpenHoldRegion(SkipUnless, Offset, Pos) : 0;
+  const std::size_t index = region ? C->OpenHoldRegion(SkipUnless, Offset, Pos, strings) : 0;
   for (auto it = arrays.rbegin(); it != arrays.rend(); ++it) {
     TZaroTree_ExprBase* a = *it;
     a->ClearCache();
@@ -588,8 +630,12 @@ void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase
     // A variable held already (a second argument naming it) is not held again.
     bool known = false;
     for (const THeldArray& h : Holds) known = known || (h.Source == v.VarPos && !v.OwnValue());
-    if (!known && v.HasType() && v.MemPos() != mpNone && v.MemPos() != mpStack)
-      Holds.push_back({v.VarPos, C->HeldCopy(v, Offset, Pos), region});
+    if (!known && v.HasType() && v.MemPos() != mpNone && v.MemPos() != mpStack) {
+      if (IsPinnedString(v.VarType->BaseType()))
+        Holds.push_back({v.VarPos, PinString(C, v, Offset, Pos), region, true});
+      else
+        Holds.push_back({v.VarPos, C->HeldCopy(v, Offset, Pos), region});
+    }
     v.Spill(1);
   }
   if (region) C->CloseHoldRegion(index, Offset);
@@ -604,10 +650,15 @@ void ReleaseElementArrays(TZaroCompilerBase* C, int32_t& Offset, std::vector<THe
     bool any = false;
     for (const THeldArray& h : Holds) any = any || h.Skippable == skippable;
     if (!any) continue;
-    const std::size_t index = skippable ? C->OpenHoldRegion(SkipUnless, Offset, Pos) : 0;
+    bool strings = false;
+    for (const THeldArray& h : Holds) strings = strings || (h.Skippable == skippable && h.Pinned);
+    const std::size_t index = skippable ? C->OpenHoldRegion(SkipUnless, Offset, Pos, strings) : 0;
     for (THeldArray& h : Holds) {
       if (h.Skippable != skippable) continue;
-      C->FinalizeVar(h.Held, Offset, Pos);
+      if (h.Pinned)
+        CallOnAddress(C, "!str_unpin", h.Held, NULLRESVAR, Offset, Pos);
+      else
+        C->FinalizeVar(h.Held, Offset, Pos);
       h.Held.Spill(1);
     }
     if (skippable) C->CloseHoldRegion(index, Offset);

@@ -15,19 +15,23 @@
 
 namespace vantrel {
 
-// A dynamic array held for a call (see HoldElementArrays): the place it was
-// read from, the reference, and whether it was taken behind a skip jump.
+// A dynamic array held, or a string pinned, for a call (see
+// HoldElementArrays): the place it was read from, the reference (or the
+// pinned block), and whether it was taken behind a skip jump.
 struct THeldArray {
   TVarPos Source;
   TResVar Held;
   bool Skippable;
+  bool Pinned = false;  // a string's block pinned, its address in Held
 };
 
 // Holds a reference to each dynamic array whose element Arg names (arr[i],
-// arr[i].f, m[i][j]: m and m[i]) for a call whose callee, or whose later
-// arguments, may resize or empty it; ReleaseElementArrays gives them back
-// after the call.  With SkipUnless, the code is skipped once the compile
-// has shown that that routine resizes nothing.
+// arr[i].f, m[i][j]: m and m[i]), and pins the block of each string whose
+// character it names (s[i], names[k][i]), for a call whose callee, or whose
+// later arguments, may resize or empty it; ReleaseElementArrays gives them
+// back after the call.  With SkipUnless, the code is skipped once the
+// compile has shown that that routine resizes nothing (and, for a string,
+// assigns none but its own locals).
 void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase* Arg,
                        std::vector<THeldArray>& Holds, const TZaroGlobalVar* SkipUnless, const TDocPos* Pos);
 void ReleaseElementArrays(TZaroCompilerBase* C, int32_t& Offset, std::vector<THeldArray>& Holds,

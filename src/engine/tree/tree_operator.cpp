@@ -600,6 +600,14 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
       l = FLeft->Compile(Offset);
     }
     if (assigning && !l.GetWriteable()) RaiseNotAssignable();
+    // A string assigned that is no local of this routine may be one whose
+    // character a caller passed by reference (see HoldElementArrays).
+    if (assigning && IsRefCountedString(l.VarType)) {
+      TZaroStackVar* v = l.StackVar();
+      const bool local = v != nullptr && !l.VarPos.IsPointer && v->Stack() != nullptr &&
+                         v->Stack()->Frame == Compiler()->StackInfo;
+      if (!local) Compiler()->NoteStringAssignment();
+    }
     if (!rightFirst && FOperatorType == op_Assign && CompileAppend(Offset, l)) return l;
     // So too an element read through its address on the left: its value is
     // held before the right side runs.

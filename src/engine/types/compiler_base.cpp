@@ -78,6 +78,10 @@ void TZaroCompilerBase::NoteResizingCall(const TZaroGlobalVar* Callee) {
   }
 }
 
+void TZaroCompilerBase::NoteStringAssignment() {
+  for (TRoutineResizes* r = ResizesInRoutine; r != nullptr; r = r->Outer) r->Strings = true;
+}
+
 const TZaroGlobalVar* TZaroCompilerBase::BeginResizeScope(TRoutineResizes*& Saved) {
   const auto* key = reinterpret_cast<const TZaroGlobalVar*>(&ResizeScopeKeys.emplace_back());
   TRoutineResizes& scope = RoutineResizes[key];
@@ -87,9 +91,11 @@ const TZaroGlobalVar* TZaroCompilerBase::BeginResizeScope(TRoutineResizes*& Save
   return key;
 }
 
-std::size_t TZaroCompilerBase::OpenHoldRegion(const TZaroGlobalVar* Callee, int32_t& Offset, const TDocPos* Pos) {
+std::size_t TZaroCompilerBase::OpenHoldRegion(const TZaroGlobalVar* Callee, int32_t& Offset, const TDocPos* Pos,
+                                              bool Strings) {
   THoldRegion& r = HoldRegions.emplace_back();
   r.Callee = Callee;
+  r.Strings = Strings;
   if (Pos != nullptr) r.Pos = *Pos;
   const int32_t at = FEmitter->_JmpR(0, Offset, Pos);
   int32_t o = Offset;
@@ -119,27 +125,34 @@ void TZaroCompilerBase::DropHoldRegions(std::size_t Count) {
 void TZaroCompilerBase::SkipNeedlessHolds() {
   // A routine resizes when it does so itself, or calls one that does or
   // one compiled elsewhere; the rest (calls among themselves included) do
-  // not.
-  std::unordered_map<const TZaroGlobalVar*, bool> resizes;
-  for (const auto& [routine, what] : RoutineResizes) resizes[routine] = what.Itself;
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const auto& [routine, what] : RoutineResizes) {
-      bool& r = resizes[routine];
-      if (r) continue;
-      for (const TZaroGlobalVar* callee : what.Calls) {
-        auto it = resizes.find(callee);
-        if (it == resizes.end() || it->second) {
-          r = true;
-          changed = true;
-          break;
+  // not.  It changes strings likewise, starting from its string
+  // assignments as well.
+  auto spread = [&](bool Strings) {
+    std::unordered_map<const TZaroGlobalVar*, bool> may;
+    for (const auto& [routine, what] : RoutineResizes) may[routine] = what.Itself || (Strings && what.Strings);
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (const auto& [routine, what] : RoutineResizes) {
+        bool& r = may[routine];
+        if (r) continue;
+        for (const TZaroGlobalVar* callee : what.Calls) {
+          auto it = may.find(callee);
+          if (it == may.end() || it->second) {
+            r = true;
+            changed = true;
+            break;
+          }
         }
       }
     }
-  }
+    return may;
+  };
+  const auto resizes = spread(false);
+  const auto changesStrings = spread(true);
   for (THoldRegion& region : HoldRegions) {
-    auto it = resizes.find(region.Callee);
-    if (it == resizes.end() || it->second || region.End == 0) continue;
+    const auto& may = region.Strings ? changesStrings : resizes;
+    auto it = may.find(region.Callee);
+    if (it == may.end() || it->second || region.End == 0) continue;
     int32_t o = static_cast<int32_t>(static_cast<uint32_t>(region.Jump));
     const int32_t end = static_cast<int32_t>(static_cast<uint32_t>(region.End));
     FEmitter->_JmpR(static_cast<TCodeOffset>(end) - o, o, &region.Pos);

@@ -99,6 +99,10 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   // the script routines it calls by name, which may.
   struct TRoutineResizes {
     bool Itself = false;
+    // Whether it assigns a string variable other than its own locals (a
+    // global, a var parameter, a field or element): it may replace the
+    // string whose character it was given.
+    bool Strings = false;
     std::vector<const TZaroGlobalVar*> Calls;
     // The part of a routine this one lies in (a with statement's body in
     // its routine), which does whatever it does.
@@ -110,6 +114,8 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   // Notes a call of Callee (nil: of anything else that may resize) in what
   // is being compiled.
   void NoteResizingCall(const TZaroGlobalVar* Callee);
+  // Notes an assignment of a string that is not a local of the routine.
+  void NoteStringAssignment();
   // Starts a part of the code that a hold region may depend on as on a
   // routine (its key); EndResizeScope ends it.
   const TZaroGlobalVar* BeginResizeScope(TRoutineResizes*& Saved);
@@ -123,13 +129,16 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
     TCodePos Jump;
     TCodePos End;
     TDocPos Pos;
+    // It holds a string too: skipped only where Callee changes no string.
+    bool Strings = false;
   };
   std::deque<THoldRegion> HoldRegions;
   // The keys of the parts begun (never a variable's address).
   std::deque<char> ResizeScopeKeys;
   // Opens a region (its index) with its jump at Offset; CloseHoldRegion
   // marks where it ends.
-  std::size_t OpenHoldRegion(const TZaroGlobalVar* Callee, int32_t& Offset, const TDocPos* Pos);
+  std::size_t OpenHoldRegion(const TZaroGlobalVar* Callee, int32_t& Offset, const TDocPos* Pos,
+                             bool Strings = false);
   void CloseHoldRegion(std::size_t Index, int32_t& Offset);
   // Regions opened from Count on are taken back (their code was).
   void DropHoldRegions(std::size_t Count);

@@ -11,6 +11,7 @@
 #include "engine/vm/fault_guard.h"
 #include "engine/vm/instruction_pos.h"
 #include "engine/vm/machine.h"
+#include "rtl/strings.h"
 
 namespace vantrel {
 
@@ -779,6 +780,7 @@ void RunGuarded(TMachine& M, void (TMachine::*Loop)()) {
 void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
              std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
+  const TStrCallPinScope pins;
   TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   RunGuarded(m, &TMachine::RunGoto);
 }
@@ -786,6 +788,7 @@ void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
 void RunCodeSwitchDispatch(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
                            std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
+  const TStrCallPinScope pins;
   TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   RunGuarded(m, &TMachine::RunSwitch);
 }
