@@ -6,7 +6,6 @@
 #include <malloc.h>
 #include <limits>
 #include <string>
-#include <vector>
 #if __has_include(<sys/single_threaded.h>)
 #include <sys/single_threaded.h>
 #define VANTREL_HAS_SINGLE_THREADED 1
@@ -214,8 +213,9 @@ void SetLength(void* slot, int64_t length, unsigned elem_size, uint16_t code_pag
     const unsigned es = h->elem_size ? h->elem_size : 1;
     if (!StrBlockPinned(old)) {
       h = static_cast<StrHeader*>(ReallocValueBlock(h, BlockBytes(length, es)));
-    } else if (malloc_usable_size(h) < BlockBytes(length, es)) {
-      // A pinned block does not move: one with no room takes a new block.
+    } else if (length > old_len) {
+      // A pinned block neither moves nor grows (whether it had the room
+      // would depend on the allocator): the string takes a new block.
       StrSlotReplace(slot, CopyBlock(old, length));
       return;
     }
@@ -267,8 +267,7 @@ void ConcatBytes(void* dest_slot, const void* left, const void* right, std::stri
     return;
   }
   if (StrSlotGet(dest_slot) == left && left && StrBlockRefCount(left) == 1 &&
-      ResolveCodePage(StrHeaderOf(left)->code_page) == code_page &&
-      (!StrBlockPinned(left) || malloc_usable_size(StrHeaderOf(left)) >= BlockBytes(ln + rn, elem_size))) {
+      ResolveCodePage(StrHeaderOf(left)->code_page) == code_page && !StrBlockPinned(left)) {
     // Append in place.  RIGHT may be the same block: remember where its
     // characters are relative to LEFT's start.
     const bool same = right == left;
@@ -354,37 +353,6 @@ void StrBlockUnpin(void* block) noexcept {
   if (!block || StrBlockRefCount(block) < 0) return;
   StrHeader* h = StrHeaderOf(block);
   if (Pins(h->reserved).fetch_sub(1, std::memory_order_acq_rel) == (kStrOrphan | 1)) FreeValueBlock(h);
-}
-
-namespace {
-thread_local std::vector<void*> t_call_pins;
-thread_local int t_call_pin_scopes = 0;
-}  // namespace
-
-void StrPinForCall(void* block) {
-  if (!block || StrBlockRefCount(block) < 0) return;
-  t_call_pins.push_back(block);
-  StrBlockPin(block);
-}
-
-void StrUnpinForCall(void* block) noexcept {
-  if (!block || StrBlockRefCount(block) < 0) return;
-  // The latest pin of the block: calls nest, and a call an exception left
-  // lies below the ones since.
-  for (std::size_t i = t_call_pins.size(); i-- > 0;) {
-    if (t_call_pins[i] != block) continue;
-    t_call_pins.erase(t_call_pins.begin() + static_cast<std::ptrdiff_t>(i));
-    StrBlockUnpin(block);
-    return;
-  }
-}
-
-TStrCallPinScope::TStrCallPinScope() noexcept { ++t_call_pin_scopes; }
-
-TStrCallPinScope::~TStrCallPinScope() {
-  if (--t_call_pin_scopes != 0) return;
-  for (void* block : t_call_pins) StrBlockUnpin(block);
-  t_call_pins.clear();
 }
 
 void* AStrBlockAlloc(int64_t length, uint16_t code_page) {
@@ -575,6 +543,9 @@ StrHeader* ReusableBlock(const void* slot, std::size_t length, unsigned elem_siz
   if (!old) return nullptr;
   StrHeader* h = StrHeaderOf(old);
   if (h->elem_size != elem_size || Count(h->ref_count).load(std::memory_order_acquire) != 1) return nullptr;
+  // A new value of a pinned block's string goes into a new block, as any
+  // value that does not fit does.
+  if (StrBlockPinned(old)) return nullptr;
   // As many characters as it holds now: room enough, and no more than
   // before.
   if (static_cast<std::size_t>(h->length) == length) return h;

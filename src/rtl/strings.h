@@ -96,26 +96,14 @@ void StrBlockRelease(void* block) noexcept;       // frees at 0; no-op for nil a
 
 // A pin keeps a block's memory where it is without owning the block: a
 // character passed by reference lies in it for the length of a call.
-// While a pin is on, the block is neither moved (a change of length in
-// place takes a new block) nor freed when its last reference goes (it is
-// freed by the last unpin).  Its count and the copies made on a write are
-// unchanged, so code that holds the string sees no difference.  Both are
-// no-ops for nil and literals.
+// While a pin is on, the block is neither moved nor grown (a longer value,
+// or a new text, takes a new block; a shorter one stays) nor freed when
+// its last reference goes (it is freed by the last unpin).  Its count and
+// the copies made on a write are unchanged, so code that holds the string
+// sees no difference.  Both are no-ops for nil and literals.
 inline constexpr uint32_t kStrOrphan = 0x80000000u;
 void StrBlockPin(void* block) noexcept;
 void StrBlockUnpin(void* block) noexcept;
-// The pins a call takes for its arguments: each is noted on the thread, so
-// that a call left by an exception (whose unpin never ran) has its pins
-// taken off when the thread's outermost run ends (TStrCallPinScope).
-void StrPinForCall(void* block);
-void StrUnpinForCall(void* block) noexcept;
-class TStrCallPinScope {
- public:
-  TStrCallPinScope() noexcept;
-  ~TStrCallPinScope();
-  TStrCallPinScope(const TStrCallPinScope&) = delete;
-  TStrCallPinScope& operator=(const TStrCallPinScope&) = delete;
-};
 inline bool StrBlockPinned(const void* block) {
   return block && std::atomic_ref<uint32_t>(StrHeaderOf(block)->reserved).load(std::memory_order_acquire) != 0;
 }

@@ -9,6 +9,7 @@
 #include "engine/base/exceptions.h"
 #include "engine/base/native_args.h"
 #include "engine/compiler/intrinsic_natives.h"
+#include "engine/vm/routine_call.h"
 #include "rtl/sanitizer_build.h"
 #include "rtl/shortstring.h"
 #include "rtl/strings.h"
@@ -215,13 +216,13 @@ void _ZaroAStr_Unique(PParamArray Params) { AStrUnique(Params[0]); }
 
 void _ZaroStrPin(PParamArray Params, void* Result) {
   void* block = StrSlotGet(Params[0]);
-  StrPinForCall(block);
+  PinForCall(block);
   std::memcpy(Result, &block, sizeof block);
 }
 void _ZaroStrUnpin(PParamArray Params) {
   void* block;
   std::memcpy(&block, Params[0], sizeof block);
-  StrUnpinForCall(block);
+  UnpinForCall(block);
 }
 void _ZaroWStr_Unique(PParamArray Params) { UStrUnique(Params[0]); }
 void _ZaroUStr_Unique(PParamArray Params) { UStrUnique(Params[0]); }

@@ -601,8 +601,9 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
     }
     if (assigning && !l.GetWriteable()) RaiseNotAssignable();
     // A string assigned that is no local of this routine may be one whose
-    // character a caller passed by reference (see HoldElementArrays).
-    if (assigning && IsRefCountedString(l.VarType)) {
+    // character a caller passed by reference (see HoldElementArrays); so
+    // may one inside a record or an array assigned as a whole.
+    if (assigning && l.VarType != nullptr && (IsRefCountedString(l.VarType) || l.VarType->GetFinalization())) {
       TZaroStackVar* v = l.StackVar();
       const bool local = v != nullptr && !l.VarPos.IsPointer && v->Stack() != nullptr &&
                          v->Stack()->Frame == Compiler()->StackInfo;

@@ -11,6 +11,7 @@
 #include "engine/vm/fault_guard.h"
 #include "engine/vm/instruction_pos.h"
 #include "engine/vm/machine.h"
+#include "engine/vm/routine_call.h"
 #include "rtl/strings.h"
 
 namespace vantrel {
@@ -63,8 +64,9 @@ TMachine::TMachine(TRunContext& Compiler, const void* Code, std::size_t CodeLen,
 
 TMachine::~TMachine() {
   // Arguments of calls the run never made (it ended by an exception that
-  // no handler of this run took).
+  // no handler of this run took), and the pins of calls it left so.
   if (OWNEDN != 0) ReleaseOwned(0);
+  if (!PINS.empty()) ReleasePins(0);
   // The frames are released: the request stands for the host.
   if (CHAINING) COMPILER.DOCONTINUE.store(bChain, std::memory_order_relaxed);
   // A stop that ended a routine called from native code stops the run
@@ -357,6 +359,7 @@ bool TMachine::TakeHandler(const uint8_t* At) {
     CODE = reinterpret_cast<const uint8_t*>(to);
     STACKPOS = t.STACKP;
     if (OWNEDN != 0) ReleaseOwned(STACKPOS);
+    if (!PINS.empty()) ReleasePins(CALLSTACKPOS);
     if (finallyPart) SaveForFinally(to, t.INSTR);
     return true;
   }
@@ -780,7 +783,6 @@ void RunGuarded(TMachine& M, void (TMachine::*Loop)()) {
 void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
              std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
-  const TStrCallPinScope pins;
   TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   RunGuarded(m, &TMachine::RunGoto);
 }
@@ -788,7 +790,6 @@ void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
 void RunCodeSwitchDispatch(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
                            std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
-  const TStrCallPinScope pins;
   TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   RunGuarded(m, &TMachine::RunSwitch);
 }
@@ -819,6 +820,34 @@ std::size_t StackRoomLeft() {
 }
 
 }  // namespace
+
+void TMachine::ReleasePins(uint32_t Depth) noexcept {
+  while (!PINS.empty() && PINS.back().DEPTH >= Depth) {
+    StrBlockUnpin(PINS.back().BLOCK);
+    PINS.pop_back();
+  }
+}
+
+void PinForCall(void* Block) {
+  if (Block == nullptr || StrBlockIsLiteral(Block)) return;
+  if (TMachine* m = TMachine::Current()) m->PINS.push_back({m->CALLSTACKPOS, Block});
+  StrBlockPin(Block);
+}
+
+void UnpinForCall(void* Block) noexcept {
+  if (Block == nullptr || StrBlockIsLiteral(Block)) return;
+  if (TMachine* m = TMachine::Current()) {
+    // The latest pin of the block: pins of one frame nest.
+    for (std::size_t i = m->PINS.size(); i-- > 0;) {
+      if (m->PINS[i].BLOCK != Block) continue;
+      m->PINS.erase(m->PINS.begin() + static_cast<std::ptrdiff_t>(i));
+      StrBlockUnpin(Block);
+      return;
+    }
+    return;  // taken off already, by a handler the pin's call was left for
+  }
+  StrBlockUnpin(Block);
+}
 
 void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result) {
   TMachine* m = TMachine::Current();

@@ -254,6 +254,16 @@ class TMachine {
   };
   std::vector<TOwnedValue> OWNED;  // its first OWNEDN entries
   uint32_t OWNEDN = 0;
+  // The string blocks pinned for calls under way (PinForCall), with the
+  // call depth of the frame that pinned each, rising.  A handler taken at a
+  // depth ends the statements of that frame and of the frames above it:
+  // their pins come off (ReleasePins), as do those the run leaves.
+  struct TPin {
+    uint32_t DEPTH;
+    void* BLOCK;
+  };
+  std::vector<TPin> PINS;
+  void ReleasePins(uint32_t Depth) noexcept;
   // The argument block of the native call under way, when the operand stack
   // holds it off pointer alignment (see AlignedParams).
   std::vector<void*> ALIGNEDPARAMS;

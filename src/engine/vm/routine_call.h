@@ -26,4 +26,12 @@ struct TRoutineArg {
 // exception that the routine does not handle leaves as itself.
 void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result);
 
+// Pins a string block (see StrBlockPin) for a call that was given one of
+// its characters by reference, and takes the pin off after it.  The run on
+// this thread keeps the pins: one its call left by an exception comes off
+// when a handler takes the exception, or when the run ends.  Both are
+// no-ops for nil and literal blocks.
+void PinForCall(void* Block);
+void UnpinForCall(void* Block) noexcept;
+
 }  // namespace vantrel

@@ -5,7 +5,8 @@
 # signal or "Fatal error: std::bad_alloc"; a try block takes the error and
 # the script goes on; recursion with large frames ends the same way.  A
 # script too large to read into the memory left ends with "Fatal error: Out
-# of memory", never with the name of a C++ exception.
+# of memory", never with the name of a C++ exception.  Strings pinned for
+# calls that an exception ended are freed as the exception is handled.
 #
 #   memory_limit_test.sh KQ2 SANITIZED
 #
@@ -87,6 +88,30 @@ begin
     WriteLn(Exception.ClassName, ' ', n > 1000, ' ', n < 1000000);
   end;
 end." 0 'EStackOverflow True True'
+
+# A string whose character a call was given stays until the call is over,
+# also when the call ends by an exception: then the handler takes the
+# pin off, and the string's memory goes (1000 calls of 1 MB each would
+# not fit).
+check pinned_strings_after_exceptions "uses strings;
+var s: string; i: Integer;
+procedure Fail(var c: Char);
+begin
+  s := 'x';
+  c := 'y';
+  raise 'stop';
+end;
+begin
+  for i := 1 to 1000 do
+  begin
+    s := StringOfChar('a', 1000000);
+    try
+      Fail(s[1]);
+    except
+    end;
+  end;
+  WriteLn(s, ' ', i);
+end." 0 'x 1000'
 
 # 40 MB of comments: reading the text alone needs more than the 50 MB left.
 python3 -c "

@@ -2,13 +2,22 @@ program element_arguments_strings;
 { A character of a string passed by reference to a routine that replaces,
   lengthens, shortens, cuts or appends to the string it came from: the
   string's block stays where it is for the call, so the routine's write
-  lands in it when the string kept it (shortened, cut, appended within
-  its room, or written elsewhere), and in the block the string left
-  otherwise, never in freed memory.  A call left by an exception, and
+  lands in it when the string kept it (shortened, cut, or written
+  elsewhere), and in the block the string left otherwise
+  (replaced, lengthened, appended to, or freed with the record or array
+  holding it), never in freed memory.  A call left by an exception, and
   the characters of strings in arrays and of Unicode strings, too. }
 uses strings;
+type
+  TRec = record
+    name: string;
+    n: Integer;
+  end;
+
 var
   s, log: string;
+  r, r2: TRec;
+  sa, sb: array[1..3] of string;
   names: array of string;
   w: UnicodeString;
   i: Integer;
@@ -71,6 +80,31 @@ begin
   c := t[1];
 end;
 
+procedure Wipe(var c: Char);
+begin
+  r := r2;
+  c := 'W';
+end;
+
+procedure WipeArray(var c: Char);
+begin
+  sa := sb;
+  c := 'W';
+end;
+
+procedure TRec.Reset(var c: Char);
+var blank: TRec;
+begin
+  Self := blank;
+  c := 'Z';
+end;
+
+procedure AddOne(var c: Char);
+begin
+  s := s + 'x';
+  c := 'A';
+end;
+
 procedure Fail(var c: Char);
 begin
   s := 'gone';
@@ -106,6 +140,22 @@ begin
   WriteLn(s);
   s := 'word' + IntToStr(10);
   for i := 1 to Length(s) do Upper(s[i]);
+  WriteLn(s);
+  r.name := 'rec' + IntToStr(11);
+  r2.name := 'two' + IntToStr(12);
+  Wipe(r.name[1]);
+  WriteLn(r.name);
+  sa[2] := 'sa' + IntToStr(13);
+  sb[2] := 'sb' + IntToStr(14);
+  WipeArray(sa[2][1]);
+  WriteLn(sa[2]);
+  r.name := 'rec' + IntToStr(15);
+  r.Reset(r.name[1]);
+  WriteLn('[', r.name, ']');
+  SetLength(s, 100);
+  SetLength(s, 3);
+  s[1] := 'a'; s[2] := 'b'; s[3] := 'c';
+  AddOne(s[1]);
   WriteLn(s);
   s := 'hello' + IntToStr(8);
   try

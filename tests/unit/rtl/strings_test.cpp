@@ -715,36 +715,29 @@ TEST(StringPins, PinnedBlockStaysUntilUnpinned) {
   void* slot = nullptr;
   AStrSetText(&slot, "pinned text");
   void* block = StrSlotGet(&slot);
-  StrPinForCall(block);
+  StrBlockPin(block);
   EXPECT_TRUE(StrBlockPinned(block));
   EXPECT_EQ(StrBlockRefCount(block), 1);  // a pin is no reference
   AStrRelease(&slot);
   static_cast<char*>(block)[0] = 'P';  // the block is still there
   EXPECT_EQ(AStrBlockView(block), "Pinned text");
-  StrUnpinForCall(block);
+  StrBlockUnpin(block);
 
   AStrSetText(&slot, "grow me");
   block = StrSlotGet(&slot);
-  StrPinForCall(block);
+  StrBlockPin(block);
   AStrSetLength(&slot, 4);
   EXPECT_EQ(StrSlotGet(&slot), block);  // shorter: in place
   AStrSetLength(&slot, 100000);
   EXPECT_NE(StrSlotGet(&slot), block);  // no room: a new block, the old one kept
   EXPECT_EQ(AStrBlockView(block), "grow");
-  StrUnpinForCall(block);
+  StrBlockUnpin(block);
   AStrRelease(&slot);
 }
 
-// A pin an exception left behind comes off when the outermost scope ends;
-// a release and an unpin on two threads free the block once.
-TEST(StringPins, ScopeEndAndThreads) {
+// A release and an unpin on two threads free the block once.
+TEST(StringPins, ReleaseAndUnpinOnTwoThreads) {
   void* slot = nullptr;
-  {
-    const TStrCallPinScope scope;
-    AStrSetText(&slot, "left pinned");
-    StrPinForCall(StrSlotGet(&slot));
-    AStrRelease(&slot);  // orphaned: freed at the scope's end
-  }
   for (int i = 0; i < 200; ++i) {
     AStrSetText(&slot, "shared between threads");
     void* block = StrSlotGet(&slot);
