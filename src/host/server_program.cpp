@@ -116,11 +116,19 @@ void HandleKillFile(const std::string& KillFile) {
     return;
   }
   uint64_t tid = 0;
-  if (trusted && ParseThreadId(line, tid) && TSessionRegistry::Instance().Contains(tid)) {
+  std::string why;
+  if (!trusted)
+    why = "the file must be a regular file of root or of this user that no one else may write";
+  else if (!ParseThreadId(line, tid))
+    why = "not a thread id";
+  else if (!TSessionRegistry::Instance().Contains(tid))
+    why = "no such session thread";
+  if (why.empty()) {
     ServerLog("killThread(" + line + ") called", true);
     if (TSessionRegistry::Instance().RequestStop(tid)) return;
+    why = "the session has ended";
   }
-  ServerLog("killThread(" + line + ") refused", true);
+  ServerLog("killThread(" + line + ") refused: " + why, true);
 }
 
 struct TListener {

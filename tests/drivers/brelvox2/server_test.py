@@ -679,10 +679,13 @@ def case_kill_file():
             check(not os.path.exists(kill), "kill file left")
             time.sleep(0.2)
 
-        for text, mode, owner in (("12345\n", 0o600, None), ("abc\n", 0o600, None), ("", 0o600, None),
-                                  (tid_a + "\n", 0o666, None), (tid_a + "\n", 0o600, 65534)):
+        untrusted = "the file must be a regular file of root or of this user that no one else may write"
+        for text, mode, owner, why in (("12345\n", 0o600, None, "no such session thread"),
+                                       ("abc\n", 0o600, None, "not a thread id"), ("", 0o600, None, "not a thread id"),
+                                       (tid_a + "\n", 0o666, None, untrusted),
+                                       (tid_a + "\n", 0o600, 65534, untrusted)):
             request(text, mode, owner)
-            check(wait_log("killThread(%s) refused" % text.rstrip("\n")), (text, log_messages()))
+            check(wait_log("killThread(%s) refused: %s" % (text.rstrip("\n"), why)), (text, log_messages()))
         a.settimeout(0.3)
         try:
             check(a.recv(10) != b"", "a closed by a refused request")
