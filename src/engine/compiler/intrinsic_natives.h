@@ -89,13 +89,13 @@ void _ZaroCompareMem(PParamArray Params, void* Result);  // "CompareMem(constref
 void _ZaroHigh(PParamArray Params, void* Result);         // "!high": highest index, -1 for nil
 void _ZaroLength(PParamArray Params, void* Result);       // "!length": element count
 void _ZaroAStr_GetLen(PParamArray Params, void* Result);  // "!astr_getlen"
+void _ZaroWStr_GetLen(PParamArray Params, void* Result);  // "!wstr_getlen"
+void _ZaroUStr_GetLen(PParamArray Params, void* Result);  // "!ustr_getlen"
 // "!str_pin(var Str): Pointer": pins the block of the string variable Str
 // (of any kind) for a call that was given one of its characters, and
 // returns it; "!str_unpin(var Pin)" takes the pin off the block at Pin.
 void _ZaroStrPin(PParamArray Params, void* Result);
 void _ZaroStrUnpin(PParamArray Params);
-void _ZaroWStr_GetLen(PParamArray Params, void* Result);  // "!wstr_getlen"
-void _ZaroUStr_GetLen(PParamArray Params, void* Result);  // "!ustr_getlen"
 
 // ---- Display texts of pointer targets ---------------------------------------------
 // The guard of the generated ToString of a typed pointer (see OpenPointerText):

@@ -213,6 +213,10 @@ void _ZaroUStr_Insert(PParamArray Params) {
 // ---- Unique ----------------------------------------------------------------------------
 
 void _ZaroAStr_Unique(PParamArray Params) { AStrUnique(Params[0]); }
+void _ZaroWStr_Unique(PParamArray Params) { UStrUnique(Params[0]); }
+void _ZaroUStr_Unique(PParamArray Params) { UStrUnique(Params[0]); }
+
+// ---- Pins ------------------------------------------------------------------------------
 
 void _ZaroStrPin(PParamArray Params, void* Result) {
   void* block = StrSlotGet(Params[0]);
@@ -224,7 +228,5 @@ void _ZaroStrUnpin(PParamArray Params) {
   std::memcpy(&block, Params[0], sizeof block);
   UnpinForCall(block);
 }
-void _ZaroWStr_Unique(PParamArray Params) { UStrUnique(Params[0]); }
-void _ZaroUStr_Unique(PParamArray Params) { UStrUnique(Params[0]); }
 
 }  // namespace vantrel
