@@ -2,6 +2,7 @@
 
 #include <pwd.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -263,8 +265,25 @@ std::string MAKEUUIDPACKED() {
   return GUIDTOPACKED(g);
 }
 
+// The name of the current millisecond; never the name this process gave
+// last (two calls within one millisecond, a clock set back) nor that of a
+// file that exists: the next millisecond's name instead.
 std::string GETTEMPFILENAME(const std::string& ThreeLetterPrefix) {
-  return ThreeLetterPrefix + FormatDateTime("yyyymmdd_hhnnsszzz", NOW(), EnglishFormatSettings()) + ".tmp";
+  static std::mutex mutex;
+  static TDateTime last = 0;
+  static std::string lastName;
+  constexpr TDateTime kMillisecond = 1.0 / 86400000.0;
+  const std::lock_guard<std::mutex> lock(mutex);
+  TDateTime t = std::max(NOW(), last);
+  std::string name;
+  for (int i = 0; i < 100000; ++i, t += kMillisecond) {
+    name = ThreeLetterPrefix + FormatDateTime("yyyymmdd_hhnnsszzz", t, EnglishFormatSettings()) + ".tmp";
+    struct stat st;
+    if (name != lastName && ::lstat(name.c_str(), &st) != 0) break;
+  }
+  last = t;
+  lastName = name;
+  return name;
 }
 
 std::string TOUNIXSLASHES(const std::string& S) { return REPLACECHAR(S, '\\', '/'); }

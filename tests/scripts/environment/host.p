@@ -1,5 +1,6 @@
 { Overloads beside the system library's file routines, the host and
-  identity routines (checked by pattern), the tick and the drive table. }
+  identity routines (checked by pattern), temporary names that never
+  repeat, the tick and the drive table. }
 uses dos, expressions, datetime;
 var
   f: File;
@@ -8,6 +9,8 @@ var
   D: String;
   R: TRegExpr;
   T1, T2: Int64;
+  Name, Previous: String;
+  Repeats, i: Integer;
 
 procedure Check(const Title, Pattern, Value: String);
 begin
@@ -34,6 +37,16 @@ begin
   Check('raw', '^[0-9A-F]{32}$', RawUUID);
   WriteLn('packed ', Length(PackedUUID));
   Check('temp name', '^abc[0-9]{8}_[0-9]{9}\.tmp$', GetTempFilename('abcdef'));
+  { many names within a few milliseconds: never the same one twice }
+  Repeats := 0;
+  Previous := '';
+  for i := 1 to 2000 do
+  begin
+    Name := GetTempFilename('abc');
+    if Name <= Previous then Repeats := Repeats + 1;
+    Previous := Name;
+  end;
+  WriteLn('temp names rising, repeats ', Repeats);
   Check('computer', '^[^.]+$', GetComputerName);
   WriteLn('vendor [', VendorName, '] unset [', GetEnv('KQ2_SURELY_UNSET_VARIABLE'), '] env ', EnvCount > 0, ' ',
     EnvStr(0) = '', ' ', EnvStr(EnvCount + 1) = '');
