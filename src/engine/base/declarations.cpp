@@ -307,9 +307,16 @@ void TZaroDeclarationList::Delete(TZaroDeclaration* D, bool DoFree) {
   if (DoFree) delete D;
 }
 
+// From the last item down, without a list of its own: a compiler's clean-up
+// calls this, also while an allocation failure unwinds.  An item's
+// destructor may take others out of the list; the index follows the count.
 void TZaroDeclarationList::Delete(TZaroDeclarationClass AClass, bool DoFree) {
-  TZaroDeclArray ds = GetByClass(AClass, bFalse, false);
-  for (std::size_t i = ds.size(); i-- > 0;) Delete(ds[i], DoFree);
+  for (int32_t i = GetCount(); i-- > 0;) {
+    if (i >= GetCount()) i = GetCount() - 1;
+    if (i < 0) break;
+    TZaroDeclaration* d = GetItem(i);
+    if (d != nullptr && d->GetClass()->InheritsFrom(AClass)) Delete(i, DoFree);
+  }
 }
 
 TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, uint32_t Hash,
