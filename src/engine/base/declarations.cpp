@@ -255,10 +255,17 @@ void TZaroDeclarationList::Clear() {
   FList->Clear();
 }
 
+// In place, from the last down, as Delete of a class (no list is made
+// while a clean-up runs).
 void TZaroDeclarationList::ClearSubDeclarations() {
-  if (FList == nullptr || FList->Count() == 0) return;
-  TZaroDeclArray subs = GetByClass(TZaroManagingDeclaration::ClassType(), bFalse, false);
-  for (std::size_t i = subs.size(); i-- > 0;) static_cast<TZaroManagingDeclaration*>(subs[i])->ClearSubDeclarations();
+  if (FList == nullptr) return;
+  for (int32_t i = FList->Count(); i-- > 0;) {
+    if (i >= FList->Count()) i = FList->Count() - 1;
+    if (i < 0) break;
+    TZaroDeclaration* d = (*FList)[i];
+    if (d != nullptr && d->GetClass()->InheritsFrom(TZaroManagingDeclaration::ClassType()))
+      static_cast<TZaroManagingDeclaration*>(d)->ClearSubDeclarations();
+  }
 }
 
 int32_t TZaroDeclarationList::addDeclaration(TZaroDeclaration* D) {
