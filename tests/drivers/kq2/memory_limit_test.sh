@@ -113,21 +113,27 @@ begin
   WriteLn(s, ' ', i);
 end." 0 'x 1000'
 
-# Under every limit from too little to load the program to enough to run
-# it, a small script either runs or ends with "Fatal error: Out of memory"
-# (status 217): the clean-up after a failed allocation allocates nothing,
-# so it never ends in std::terminate.
+# Under every limit from the least that lets the program start (below it
+# the system's loader fails first) to enough to run it, a small script
+# either runs or ends with "Fatal error: Out of memory" (status 217): the
+# clean-up after a failed allocation allocates nothing, so it never ends in
+# std::terminate.
 printf 'uses strings;\nvar s: string; i: Integer;\nbegin\n  for i := 1 to 100 do s := s + IntToStr(i);\n  WriteLn(Length(s));\nend.\n' > tight.p
 tight_fails=0
-for limit in $(seq 8000 250 24000); do
+started=0
+for limit in $(seq 6000 250 24000); do
   out=$( (ulimit -v "$limit"; exec timeout --kill-after=5 60 "$kq2" tight.p) 2>tight.err)
   rc=$?
-  if grep -q 'error while loading shared libraries' tight.err; then continue; fi
-  if ! { [ "$rc" = 0 ] && [ "$out" = 192 ]; } && ! { [ "$rc" = 217 ] && [ "$out" = 'Fatal error: Out of memory' ]; }; then
+  good=0
+  { [ "$rc" = 0 ] && [ "$out" = 192 ]; } || { [ "$rc" = 217 ] && [ "$out" = 'Fatal error: Out of memory' ]; } && good=1
+  [ "$good" = 1 ] && started=1
+  if [ "$good" = 0 ] && [ "$started" = 1 ] &&
+     ! grep -q -e 'error while loading shared libraries' -e 'cannot allocate TLS' tight.err; then
     echo "FAIL: tight limit $limit KB: status $rc"; printf '%s\n' "$out"; cat tight.err
     tight_fails=$((tight_fails + 1))
   fi
 done
+[ "$started" = 1 ] || { echo "FAIL: tight limits: the script never ran"; tight_fails=1; }
 if [ "$tight_fails" = 0 ]; then echo "ok: tight_limits"; else fails=$((fails + 1)); fi
 
 # 40 MB of comments: reading the text alone needs more than the 50 MB left.
