@@ -409,6 +409,16 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     directive = readDirective(EParserTokenSet{tk_kw_External, tk_kw_Forward});
   } else {
     TZaroDeclaration* here = GetDeclarationNoWith(FuncName, encl, true);
+    // A method of a type finds a routine the script already declared for the
+    // type under the name (an earlier body, or its forward), which the
+    // frame over the type's declarations does not hold as its own.  (A
+    // host type's own methods stay replaceable by the script's.)
+    if (here == nullptr && ofType != nullptr && oldDecl != nullptr &&
+        ofType->ObjectType->HasSubDeclaration(oldDecl, bFalse)) {
+      auto* g = DeclAs<TZaroGlobalVar>(oldDecl);
+      auto* mt = g != nullptr ? DeclAs<TZaroType_Method>(g->VarType) : nullptr;
+      if (mt != nullptr && mt->BaseType() == ltScriptMethod) here = oldDecl;
+    }
     if (auto* g = DeclAs<TZaroGlobalVar>(here)) {
       if (auto* ot = DeclAs<TZaroType_OverloadedMethod>(g->VarType)) {
         here = ot->GetMethod(header);
