@@ -162,6 +162,9 @@ void UntypedFile::Close() {
 void UntypedFile::Erase() {
   if (IoPending() != 0) return;
   if (!assigned_) return IoSetResult(kIoNotAssigned);
+  // The file must be closed: erasing an open one would throw away what it
+  // holds and what is still written to it, with no error.
+  if (mode_ != fmClosed) return IoSetResult(kIoAccessDenied);
   EraseName(name_);
 }
 
@@ -442,6 +445,9 @@ void TextFile::Flush() {
 void TextFile::Erase() {
   if (IoPending() != 0) return;
   if (!assigned_) return IoSetResult(kIoNotAssigned);
+  // The file must be closed: erasing an open one would throw away what it
+  // holds and what is still written to it, with no error.
+  if (mode_ != fmClosed) return IoSetResult(kIoAccessDenied);
   EraseName(name_);
 }
 

@@ -253,6 +253,31 @@ const TFileCase kFileCases[] = {
      "abc\nabc\n0\n",
      0,
      {{"a.txt", std::nullopt}, {"n.txt", std::nullopt}}},
+    // An open file is not erased: what it holds, and what is written to it
+    // afterwards, stays; the quiet routine leaves "Access denied" for
+    // IOResult (5), the raising one raises it.
+    {"EraseOfAnOpenFileIsRefused",
+     {},
+     "var t: TextFile; f: File; b: array[0..3] of Byte; n: Longint;\n"
+     "begin\n"
+     "  AssignText(t, 'log.txt'); Rewrite(t); WriteLnText(t, 'important');\n"
+     "  EraseText(t);\n"
+     "  WriteLn(IOResult);\n"
+     "  WriteLnText(t, 'more'); CloseText(t);\n"
+     "  EraseText(t);\n"
+     "  WriteLn(IOResult);\n"
+     "  AssignFile(f, 'data.bin'); Rewrite(f, 1); b[0] := 65; b[1] := 66; b[2] := 67; b[3] := 68;\n"
+     "  BlockWrite(f, b, 4, n);\n"
+     "  try\n"
+     "    EraseFile(f);\n"
+     "  except\n"
+     "    WriteLn(Exception.ClassName, ' ', Exception.Message);\n"
+     "  end;\n"
+     "  CloseFile(f);\n"
+     "end.\n",
+     "5\n0\nEInOutError Access denied\n",
+     0,
+     {{"log.txt", std::nullopt}, {"data.bin", "ABCD"}}},
     {"ReaderBlocksAcrossTheBuffer",
      {{"big.bin", k70000}},
      "var bf: BFile; buf: array[0..65534] of Byte; n: Word;\n"
