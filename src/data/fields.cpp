@@ -437,50 +437,19 @@ std::string TStringField::GetAsString() const {
 
 namespace {
 
-// Whether T is well-formed UTF-8 (no stray continuation byte, no cut or
-// overlong sequence, nothing past U+10FFFF or in the surrogates).
-bool WellFormedUtf8(std::string_view T) {
-  for (std::size_t i = 0; i < T.size();) {
-    const auto c = static_cast<unsigned char>(T[i]);
-    std::size_t n;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (T.size() - i <= n) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto d = static_cast<unsigned char>(T[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 // The bytes of V a field of Size bytes keeps: at most Size, and of UTF-8
 // text only whole characters (a cut inside one would leave bytes no reader
-// can decode).
+// can decode); text that is not UTF-8 is cut at the byte.
 std::size_t KeptBytes(std::string_view V, std::size_t Size) {
   if (V.size() <= Size) return V.size();
-  if (!WellFormedUtf8(V)) return Size;
-  std::size_t n = Size;
-  while (n > 0 && (static_cast<unsigned char>(V[n]) & 0xC0) == 0x80) --n;
-  return n;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < V.size();) {
+    const Utf8Char c = DecodeUtf8Char(V.substr(i));
+    if (!c.valid) return Size;
+    i += c.size;
+    if (i <= Size) kept = i;
+  }
+  return kept;
 }
 
 }  // namespace

@@ -332,10 +332,9 @@ void StrBlockRelease(void* block) noexcept {
   const int64_t v = c.load(std::memory_order_acquire);
   if (v < 0) return;  // literal
   // A sole holder needs no read-modify-write: nobody else can reach the
-  // block; nor does any holder while no other thread exists.  (A pinned
-  // block keeps its count at zero once orphaned: only its unpin reaches it.)
+  // block; nor does any holder while no other thread exists.  (An orphaned
+  // block's count is never read again: only its unpin reaches it.)
   if (v == 1) {
-    c.store(0, std::memory_order_relaxed);
     FreeUnlessPinned(h);
   } else if (OnlyThread()) {
     c.store(v - 1, std::memory_order_relaxed);

@@ -255,17 +255,11 @@ void TZaroDeclarationList::Clear() {
   FList->Clear();
 }
 
-// In place, from the last down, as Delete of a class (no list is made
-// while a clean-up runs).
 void TZaroDeclarationList::ClearSubDeclarations() {
-  if (FList == nullptr) return;
-  for (int32_t i = FList->Count(); i-- > 0;) {
-    if (i >= FList->Count()) i = FList->Count() - 1;
-    if (i < 0) break;
-    TZaroDeclaration* d = (*FList)[i];
-    if (d != nullptr && d->GetClass()->InheritsFrom(TZaroManagingDeclaration::ClassType()))
+  EachFromLast([](int32_t, TZaroDeclaration* d) {
+    if (d->GetClass()->InheritsFrom(TZaroManagingDeclaration::ClassType()))
       static_cast<TZaroManagingDeclaration*>(d)->ClearSubDeclarations();
-  }
+  });
 }
 
 int32_t TZaroDeclarationList::addDeclaration(TZaroDeclaration* D) {
@@ -314,16 +308,10 @@ void TZaroDeclarationList::Delete(TZaroDeclaration* D, bool DoFree) {
   if (DoFree) delete D;
 }
 
-// From the last item down, without a list of its own: a compiler's clean-up
-// calls this, also while an allocation failure unwinds.  An item's
-// destructor may take others out of the list; the index follows the count.
 void TZaroDeclarationList::Delete(TZaroDeclarationClass AClass, bool DoFree) {
-  for (int32_t i = GetCount(); i-- > 0;) {
-    if (i >= GetCount()) i = GetCount() - 1;
-    if (i < 0) break;
-    TZaroDeclaration* d = GetItem(i);
-    if (d != nullptr && d->GetClass()->InheritsFrom(AClass)) Delete(i, DoFree);
-  }
+  EachFromLast([&](int32_t i, TZaroDeclaration* d) {
+    if (d->GetClass()->InheritsFrom(AClass)) Delete(i, DoFree);
+  });
 }
 
 TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, uint32_t Hash,

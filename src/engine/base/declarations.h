@@ -287,6 +287,18 @@ class TZaroDeclarationList : public TZaroBaseClass {
   // Sets D's list link without the moving logic (for descendants that keep
   // their members unlinked or link them themselves).
   static void LinkDirect(TZaroDeclaration* D, TZaroDeclarationList* L) { D->FList = L; }
+  // Fn(index, declaration) for each member, from the last down, in place:
+  // the clean-up calls it, also while an allocation failure unwinds, so it
+  // makes no list.  Fn may take members out (a member's destructor others
+  // too); the index follows the count.
+  template <typename F>
+  void EachFromLast(F Fn) {
+    for (int32_t i = FList != nullptr ? FList->Count() : 0; i-- > 0;) {
+      if (i >= FList->Count()) i = FList->Count() - 1;
+      if (i < 0) break;
+      if (TZaroDeclaration* d = (*FList)[i]) Fn(i, d);
+    }
+  }
 
   TZaroDeclCollection* FList;
   std::unique_ptr<TDeclarationSource> FSource;

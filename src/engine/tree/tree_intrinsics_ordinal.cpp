@@ -32,12 +32,7 @@ TZaroType* ArgType(TZaroTree_Invoke* N) {
 TResVar CompileLengthCall(TZaroTree_DestExprBase* N, TResVar& Dest, TResVar P, std::string_view AName,
                           int32_t& Offset) {
   TZaroCompilerBase* c = N->Compiler();
-  TZaroGlobalVar* fn = c->GetGlobalVar(AName);
-  if (fn == nullptr) ZaroException("It's impossible!", N->GetDocPos());
-  TResVar addr = c->GetTempStackVar(ltPointer);
-  addr.SetConstant(false);
-  TResVar none = NULLRESVAR;
-  c->Emitter()->_Eval(GETEVALPROC(op_Addr, ltUnknown, ltUnknown), addr, P, none, Offset, N->DocPosPtr());
+  TZaroGlobalVar* fn = PushAddressFor(c, AName, P, Offset, N->DocPosPtr());
   TResVar res = NULLRESVAR;
   res.VarType = c->GetBaseType(ltInt64);
   if (Dest.MemPos() == mpNone) Dest = VARRESVAR;

@@ -555,6 +555,19 @@ void TZaroTree_Invoke::CompileArgument(int32_t& Offset, std::size_t I, const TZa
   arg->CompileToTempVar(Offset, Into, 0);
 }
 
+TZaroGlobalVar* PushAddressFor(TZaroCompilerBase* C, std::string_view AName, const TResVar& V, int32_t& Offset,
+                               const TDocPos* Pos) {
+  TZaroGlobalVar* fn = C->GetGlobalVar(AName);
+  if (fn == nullptr) {
+    if (Pos != nullptr) ZaroException("It's impossible!", *Pos);
+    ZaroException("It's impossible!");
+  }
+  TResVar addr = C->GetTempStackVar(ltPointer);
+  addr.SetConstant(false);
+  C->Emitter()->_Eval(GETEVALPROC(op_Addr, ltUnknown, ltUnknown), addr, V, NULLRESVAR, Offset, Pos);
+  return fn;
+}
+
 namespace {
 
 // The string kinds whose blocks a character passed by reference pins.
@@ -564,11 +577,7 @@ bool IsPinnedString(EZaroBaseType B) { return B == ltAnsiString || B == ltUnicod
 // argument; a function's result goes to Res.
 void CallOnAddress(TZaroCompilerBase* C, std::string_view AName, const TResVar& V, const TResVar& Res,
                    int32_t& Offset, const TDocPos* Pos) {
-  TZaroGlobalVar* fn = C->GetGlobalVar(AName);
-  if (fn == nullptr) ZaroException("It's impossible!");
-  TResVar addr = C->GetTempStackVar(ltPointer);
-  addr.SetConstant(false);
-  C->Emitter()->_Eval(GETEVALPROC(op_Addr, ltUnknown, ltUnknown), addr, V, NULLRESVAR, Offset, Pos);
+  TZaroGlobalVar* fn = PushAddressFor(C, AName, V, Offset, Pos);
   if (Res.MemPos() == mpNone)
     C->Emitter()->_InvokeImportedProc(TResVar::New(fn), 8, Offset, Pos);
   else

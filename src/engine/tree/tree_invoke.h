@@ -37,6 +37,11 @@ void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase
 void ReleaseElementArrays(TZaroCompilerBase* C, int32_t& Offset, std::vector<THeldArray>& Holds,
                           const TZaroGlobalVar* SkipUnless, const TDocPos* Pos);
 
+// The compiler function AName (one of the hidden "!..." routines) with the
+// address of V pushed as its one argument; the caller emits the call.
+TZaroGlobalVar* PushAddressFor(TZaroCompilerBase* C, std::string_view AName, const TResVar& V, int32_t& Offset,
+                               const TDocPos* Pos);
+
 class TZaroTree_Invoke : public TZaroTree_DestExprBase {
  public:
   ZARO_TREE_KIND(TZaroTree_DestExprBase, tkInvoke)
