@@ -248,7 +248,12 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
         // that starts with one: the right operand is not made to take it,
         // and when the type is told later both take it.
         const bool provisional = ProvisionalType(l);
-        if (!provisional) StoreReplacement(this, FRight, FRight->SetExpectedType(leftType));
+        // Nor is a bracket literal told "no type" while its left operand
+        // has none yet (a function called without parentheses, before the
+        // call is made of it): it would be fixed as an array of its own
+        // values, where "x in [a, b]" wants them as a list.
+        const bool untold = leftType == nullptr && FRight->AsOpenArray() != nullptr;
+        if (!provisional && !untold) StoreReplacement(this, FRight, FRight->SetExpectedType(leftType));
         rightType = FRight ? FRight->ResType() : nullptr;
         // Beside a set, such a literal is one of the set's type.
         if (provisional && DeclAs<TZaroType_Set>(rightType) != nullptr) {
