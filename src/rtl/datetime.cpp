@@ -67,6 +67,8 @@ struct Formatter {
   bool timeIsZero;
   std::string out;
 
+  // A run of one letter is one field, however long it is ("hhh" is the
+  // hour of "hh", "mmmmm" the month's name of "mmmm").
   void Run(std::string_view fmt, int depth) {
     if (depth > 3) throw EConvertError("Date/time format nested too deeply");
     const bool twelve = UsesTwelveHour(fmt);
@@ -101,11 +103,10 @@ struct Formatter {
             Run(fs.LongTimeFormat, depth + 1);
           }
           afterHour = false;
-          i += 1;
+          i += count;
           continue;
         case 'd':
-          if (count > 6) count = 6;
-          switch (count) {
+          switch (count > 6 ? 6 : count) {
             case 1: AppendNumber(out, f.day, 1); break;
             case 2: AppendNumber(out, f.day, 2); break;
             case 3: if (f.dayOfWeek) out += fs.ShortDayNames[f.dayOfWeek - 1]; break;
@@ -121,9 +122,8 @@ struct Formatter {
             AppendNumber(out, f.minute, static_cast<int>(count));
           } else if (count <= 2) {
             AppendNumber(out, f.month, static_cast<int>(count));
-          } else {
-            if (count > 4) count = 4;
-            if (f.month >= 1) out += count == 3 ? fs.ShortMonthNames[f.month - 1] : fs.LongMonthNames[f.month - 1];
+          } else if (f.month >= 1) {
+            out += count == 3 ? fs.ShortMonthNames[f.month - 1] : fs.LongMonthNames[f.month - 1];
           }
           afterHour = false;
           i += count;
@@ -137,31 +137,27 @@ struct Formatter {
           i += count;
           continue;
         case 'h': {
-          if (count > 2) count = 2;
           int h = f.hour;
           if (twelve) {
             h %= 12;
             if (h == 0) h = 12;
           }
-          AppendNumber(out, h, static_cast<int>(count));
+          AppendNumber(out, h, count >= 2 ? 2 : 1);
           afterHour = true;
           i += count;
           continue;
         }
         case 'n':
-          if (count > 2) count = 2;
-          AppendNumber(out, f.minute, static_cast<int>(count));
+          AppendNumber(out, f.minute, count >= 2 ? 2 : 1);
           afterHour = false;
           i += count;
           continue;
         case 's':
-          if (count > 2) count = 2;
-          AppendNumber(out, f.second, static_cast<int>(count));
+          AppendNumber(out, f.second, count >= 2 ? 2 : 1);
           afterHour = false;
           i += count;
           continue;
         case 'z':
-          if (count > 3) count = 3;
           AppendNumber(out, f.msec, count >= 3 ? 3 : 1);
           afterHour = false;
           i += count;
@@ -169,7 +165,7 @@ struct Formatter {
         case 't':
           Run(count == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, depth + 1);
           afterHour = false;
-          i += count >= 2 ? 2 : 1;
+          i += count;
           continue;
         case 'a': {
           const bool pm = f.hour >= 12;

@@ -288,11 +288,15 @@ int64_t THandleStream::Size() {
   return TStream::Size();
 }
 
+// A position past the new end comes back to it, as in a memory stream: the
+// next write then goes on from the end instead of leaving a gap of zeros.
 void THandleStream::DoSetSize(int64_t NewSize) {
   for (;;) {
-    if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) == 0) return;
+    if (::ftruncate(FHandle, static_cast<off_t>(NewSize)) == 0) break;
     if (errno != EINTR) throw EStreamError(std::string("Cannot set the stream size: ") + std::strerror(errno));
   }
+  const off_t pos = ::lseek(FHandle, 0, SEEK_CUR);
+  if (pos > static_cast<off_t>(NewSize)) ::lseek(FHandle, static_cast<off_t>(NewSize), SEEK_SET);
 }
 
 // ---------------------------------------------------------------------------

@@ -46,7 +46,10 @@ void StreamWriteBuffer(PParamArray P) {
 int32_t StreamSeek32(TStream& S, int32_t Offset, uint16_t Origin) { return Fit32(S.Seek(Offset, Origin)); }
 // Seek(const Offset:Int64; Origin:TSeekOrigin):Int64
 int64_t StreamSeek64(TStream& S, int64_t Offset, uint32_t Origin) {
-  return S.Seek(Offset, static_cast<int>(Origin > 2 ? 3 : Origin));
+  // An origin past the three is refused with its own value (as an int it
+  // could read as a valid one).
+  if (Origin > 2) throw EStreamError("Invalid seek origin " + std::to_string(Origin));
+  return S.Seek(Offset, static_cast<int>(Origin));
 }
 // Seek(const Offset:Integer; Origin:TSeekOrigin):Int64
 int64_t StreamSeek32To64(TStream& S, int32_t Offset, uint32_t Origin) { return StreamSeek64(S, Offset, Origin); }

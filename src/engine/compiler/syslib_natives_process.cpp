@@ -22,6 +22,7 @@
 #include "engine/base/native_args.h"
 #include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/syslib_natives.h"
+#include "rtl/fpcheck.h"
 #include "engine/vm/interpreter.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
@@ -253,9 +254,11 @@ void _ZaroGetProcedureAddress(PParamArray Params, void* Result) {
 // ---- Unix time (local clock) ---------------------------------------------------------
 
 namespace {
+// A count of seconds outside the signed 64-bit range (or from a NaN) is an
+// invalid operation, as for Round: 0 would be a real moment, 1970-01-01.
 int64_t DateTimeToUnixSeconds(double dt) {
   const double seconds = std::nearbyint((dt - 25569.0) * 86400.0);  // halves to even
-  if (!(seconds > -9.2e18 && seconds < 9.2e18)) return 0;
+  if (!(seconds >= -0x1p63 && seconds < 0x1p63)) RaiseInvalidOp();
   return static_cast<int64_t>(seconds);
 }
 }  // namespace

@@ -6,7 +6,7 @@ begin
   dt := EncodeDate(2024, 3, 5) + EncodeTime(7, 4, 9, 45);
   T1 := 1709622249;
   pats := ['yyyy-mm-dd hh:nn:ss.zzz', 'dddd, mmmm d, yyyy', 'ddd d mmm yy', 'h:mm am/pm', 'hh:mm', 'c', '"at" hh',
-           'ddddd t'];
+           'ddddd t', 'hhh:nnn:sss', 'mmmmm', 'tt|tttt', 'cc', 'z|zz|zzz|zzzz', 'dddddddd'];
   for i := 0 to High(pats) do WriteLn('FormatDateTime ', pats[i], ' = ', FormatDateTime(pats[i], dt));
   WriteLn('FormatTimestamp ', FormatTimestamp('YYYY-MM-DD HH:NN:SS', T1));
   WriteLn('StrToDate 03/05/24 ', StrToDate('03/05/24') = EncodeDate(2024, 3, 5));
