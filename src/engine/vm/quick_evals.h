@@ -310,7 +310,8 @@ template <typename Runner>
   VANTREL_VM_QX(X, Stk, Ptr, Var, NumericCompare, INT64, GT, INT64)                        \
   VANTREL_VM_QX(X, Stk, Var, Stk, NumericCompare, INT64, GT, INT64)                        \
   VANTREL_VM_QX(X, Stk, Var, Var, NumericCompare, INT32, EQ, INT32)                        \
-  VANTREL_VM_QX(X, Stk, PVar, PVar, NumericCompare, INT32, GT, INT32)                      \
+  VANTREL_VM_QUICK_ORDERINGS(X, Stk, PVar, PVar, INT32, INT32)                             \
+  VANTREL_VM_QX(X, Stk, Stk, PVar, NumericCompare, INT32, LT, INT32)                       \
   VANTREL_VM_QX(X, Stk, Stk, Stk, NumericCompare, INT32, LT, INT32)                        \
   /* characters and bytes against literals */                                              \
   VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, UINT8, GTEQ, UINT8)                      \
@@ -334,6 +335,14 @@ template <typename Runner>
   VANTREL_VM_QX(X, Stk, Var, Var, Arith, INT64, MUL, INT32)                                \
   VANTREL_VM_QX(X, Stk, PVar, Ptr, Arith, INT32, SUB, INT64)                               \
   VANTREL_VM_QX(X, Var, Var, Var, Arith, INT64, MUL, INT32)                                \
+  /* an element or field added into a local, two elements summed, a counter */             \
+  /* less a constant */                                                                    \
+  VANTREL_VM_QX(X, Var, Var, PVar, Arith, INT32, ADD, INT32)                               \
+  VANTREL_VM_QX(X, Var, Stk, Var, Arith, INT32, ADD, INT32)                                \
+  VANTREL_VM_QX(X, Stk, PVar, PVar, Arith, INT32, ADD, INT32)                              \
+  VANTREL_VM_QX(X, Var, Var, Ptr, Arith, INT32, SUB, INT64)                                \
+  /* an enumeration or Cardinal against a constant (the arms of a case) */                 \
+  VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, UINT32, EQ, UINT32)                      \
   /* bit masks and shifts */                                                               \
   VANTREL_VM_QX(X, Stk, PVar, Ptr, Bitwise, INT32, OR, INT64)                              \
   VANTREL_VM_QX(X, Var, Var, Ptr, Shift, INT32, SHL, INT64)                                \
@@ -351,6 +360,7 @@ template <typename Runner>
   X(Ptr, Stk, Ptr, INT64_MOD_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_MOD>, 1) \
   X(Stk, Ptr, Var, INT64_IDIV_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_IDIV>, 1) \
   X(Stk, Var, Ptr, INT32_MOD_INT64, VANTREL_VM_Q(IntDivision, INT32, MOD, INT64), 1)       \
+  X(Stk, Var, Ptr, INT32_IDIV_INT64, VANTREL_VM_Q(IntDivision, INT32, IDIV, INT64), 1)     \
   /* fields and pointers: addresses, dereferences, copies, steps, nil tests */             \
   X(Stk, PVar, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                     \
   X(Var, Var, Ptr, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)              \
@@ -403,6 +413,7 @@ template <typename Runner>
   VANTREL_VM_QUICK_MOVE8(X, Var, Stk, DEREF)                                               \
   VANTREL_VM_QUICK_MOVE8(X, Var, Var, DEREF)                                               \
   VANTREL_VM_QX(X, Stk, PVar, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                    \
+  VANTREL_VM_QX(X, Var, PVar, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                    \
   VANTREL_VM_QX(X, PVar, Var, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                    \
   VANTREL_VM_QX(X, Ptr, Var, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                     \
   VANTREL_VM_QX(X, Stk, Ptr, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                     \
@@ -429,6 +440,7 @@ template <typename Runner>
   VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Stk, PVar) VANTREL_VM_QUICK_DOUBLE_OPS(X, Stk, Stk, Stk)     \
   VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Var, Stk) VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Stk, Stk)      \
   VANTREL_VM_QUICK_DOUBLE_OPS(X, PVar, PVar, Stk) VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Var, Var)    \
+  VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, PVar, PVar) VANTREL_VM_QUICK_DOUBLE_ARITH(X, Var, Stk, Var)  \
   /* Double copies between locals, fields, elements and results */                        \
   VANTREL_VM_QUICK_MOVE8(X, Var, Stk, DOUBLE_ASGN_DOUBLE)                                  \
   VANTREL_VM_QUICK_MOVE8(X, PVar, Stk, DOUBLE_ASGN_DOUBLE)                                 \
