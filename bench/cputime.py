@@ -60,7 +60,7 @@ def single(args):
         peak = max(peak, kib)
     if rss:
         os.remove(rss_path)
-    print(f"{statistics.median(times):.3f}" + (f" {peak}" if rss else ""))
+    print(f"{statistics.median(times):.4f}" + (f" {peak}" if rss else ""))
 
 
 def turns(args):
@@ -84,7 +84,7 @@ def turns(args):
             else:
                 job[2].append(seconds)
     for job in jobs:
-        print("failed" if job[2] is None else f"{statistics.median(job[2]):.3f}")
+        print("failed" if job[2] is None else f"{statistics.median(job[2]):.4f}")
 
 
 if __name__ == "__main__":
