@@ -9,6 +9,7 @@
 #include "rtl/charset.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
+#include "rtl/fpcheck.h"
 #include "rtl/streams.h"
 
 namespace vantrel {
@@ -640,7 +641,9 @@ void TFloatField::SetAsStringImpl(std::string_view V) {
     SetData(nullptr);
     return;
   }
-  SetAsFloatImpl(static_cast<double>(StrToFloat(V)));
+  // Text beyond the Double range overflows, as it does into a Double
+  // variable, instead of storing an infinity.
+  SetAsFloatImpl(CheckedToDouble(StrToFloat(V)));
 }
 
 ScopedVariant TFloatField::GetAsVariant() const {

@@ -178,23 +178,29 @@ int64_t TSQLiteDriver::LastInsertId() { return FDb ? Api().last_insert_rowid(FDb
 std::unique_ptr<TDriverResult> TSQLiteDriver::Execute(std::string_view Text, bool WantResult) {
   if (!FDb) throw EDatabaseError("Database not connected");
   const TSQLiteApi& api = Api();
-  std::unique_ptr<TDriverResult> result;
   // prepare_v2 reads up to the first NUL; a text holding one is refused
   // rather than cut silently.
   if (Text.find('\0') != std::string_view::npos) throw EDatabaseError("SQL text holds a NUL character");
   const std::string text(Text);
   const char* tail = text.c_str();
   const char* const end = text.c_str() + text.size();
-  while (tail < end) {
-    sqlite3_stmt* raw = nullptr;
-    const char* next = nullptr;
-    if (api.prepare_v2(FDb, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) Fail();
-    TStatement stmt(raw);
-    tail = next ? next : end;
-    if (raw == nullptr) continue;  // blanks or a comment
+  // The next statement of the text (nullptr at its end), past blanks and
+  // comments; a statement that does not compile fails here, before it runs.
+  auto next = [&]() -> std::unique_ptr<TStatement> {
+    while (tail < end) {
+      sqlite3_stmt* raw = nullptr;
+      const char* after = nullptr;
+      if (api.prepare_v2(FDb, tail, static_cast<int>(end - tail), &raw, &after) != SQLITE_OK) Fail();
+      auto stmt = std::make_unique<TStatement>(raw);
+      tail = after ? after : end;
+      if (raw != nullptr) return stmt;
+    }
+    return nullptr;
+  };
+  // Runs STMT to its end, its rows into a new result when KEEP.
+  std::unique_ptr<TDriverResult> result;
+  auto run = [&](sqlite3_stmt* raw, bool keep) {
     const int cols = api.column_count(raw);
-    const bool keep = WantResult && cols > 0;
-    if (keep && result) throw EDatabaseError("Only one statement can return rows");
     if (keep) {
       result = std::make_unique<TDriverResult>();
       result->Columns.reserve(static_cast<std::size_t>(cols));
@@ -220,6 +226,25 @@ std::unique_ptr<TDriverResult> TSQLiteDriver::Execute(std::string_view Text, boo
         result->Columns.push_back(std::move(col));
       }
     }
+  };
+  if (!WantResult) {
+    while (std::unique_ptr<TStatement> stmt = next()) run(stmt->get(), false);
+    return result;
+  }
+  // A text opened for its rows ends with the statement that returns them:
+  // whatever would follow it (a second query, or a DELETE that text built
+  // from input brought along) is refused before that statement runs, and
+  // nothing after it ever does.  Statements before it run as in any text.
+  while (std::unique_ptr<TStatement> stmt = next()) {
+    if (api.column_count(stmt->get()) == 0) {
+      run(stmt->get(), false);
+      continue;
+    }
+    if (std::unique_ptr<TStatement> more = next()) {
+      if (api.column_count(more->get()) > 0) throw EDatabaseError("Only one statement can return rows");
+      throw EDatabaseError("A query that returns rows must be the last statement of its text");
+    }
+    run(stmt->get(), true);
   }
   return result;
 }

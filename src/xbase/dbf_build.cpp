@@ -200,6 +200,11 @@ std::unique_ptr<XBO_DiskFile> XBCREATEDBF2(const std::string& FNAME, char FTYPE,
     default: return nullptr;
   }
   try {
+    // A line is checked before its field goes in: a table that would not
+    // open again (a type no reader knows, two fields of one name, no name)
+    // or would hold another field than the one asked for (a length cut to
+    // its low byte) is refused, and the builder then writes no file.
+    std::vector<std::string> names;
     for (const std::string& line : SCHEMA) {
       std::vector<std::string> parts;
       size_t at = 0;
@@ -211,7 +216,28 @@ std::unique_ptr<XBO_DiskFile> XBCREATEDBF2(const std::string& FNAME, char FTYPE,
       }
       parts.push_back(line.substr(at));
       if (parts[1].empty()) throw EConvertError("Schema line \"" + line + "\" has no type");
-      b->InsertField(parts[0], parts[1][0], StrToInt(Trim(parts[2])), StrToInt(Trim(parts[3])));
+      const auto bad = [&line](const char* what) { throw EConvertError("Schema line \"" + line + "\" " + what); };
+      if (parts[0].empty()) bad("has no name");
+      std::string name = parts[0].substr(0, 10);
+      for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      for (const std::string& seen : names)
+        if (seen == name) bad("repeats a field name");
+      names.push_back(name);
+      const char type = (parts[1][0] >= 'a' && parts[1][0] <= 'z') ? static_cast<char>(parts[1][0] - 32) : parts[1][0];
+      const int32_t len = StrToInt(Trim(parts[2])), dec = StrToInt(Trim(parts[3]));
+      switch (type) {
+        case 'B': case 'G': case 'M': case 'D': case 'L': break;  // fixed sizes
+        case 'C':
+          if (len < 1 || len > 65535) bad("has a length outside 1 to 65535");
+          break;
+        case 'F': case 'N': case 'I': case 'T': case 'Y':
+          if (len < 1 || len > 255) bad("has a length outside 1 to 255");
+          if (dec < 0 || (dec > 0 && dec >= len)) bad("has more decimals than its length holds");
+          break;
+        default: bad("has a type no table reader knows");
+      }
+      b->InsertField(parts[0], parts[1][0], len, dec);
     }
   } catch (...) {
     b->GOODTOGO = false;

@@ -31,6 +31,10 @@ begin
   g := m.getFields(2);
   g.setAsFloat(2.5); WriteLn('AsFloat ', g.getAsString, ' ', g.getAsFloat = 2.5, ' ', g.getAsCurrency = 2.5);
   g.setAsCurrency(1.25); WriteLn('AsCurrency ', g.getAsString);
+  { text past the Double range overflows; the value held stays }
+  try g.setAsString('1e400'); except Report; end;
+  try g.setAsString('-1e400'); except Report; end;
+  WriteLn('after overflow ', g.getAsString);
   v := 'Bob'; g := m.getFields(1); g.setAsVariant(v);
   WriteLn('AsVariant ', g.getAsString, ' ', g.getAsWideString, ' size ', g.getSize, ' ', g.getDataSize);
   g.setText('Cleo'); WriteLn('Text ', g.getText, ' ', g.getDisplayText, ' null ', g.getIsNull);

@@ -61,6 +61,11 @@ begin
   WriteLn('LastError: ', q.getLastError);
   Run(q, 'SHOW x');
   Run(q, 'select 1; select 2');
+  { a query for rows runs nothing of a text that goes on past it: the
+    DELETE (of a value pasted into the text) never runs }
+  Run(q, 'select id from t where name = ''x''; DELETE FROM t');
+  d := q.getDataset;
+  WriteLn('result open: ', d.getActive);
   Run(q, 'INSERT INTO t(name) VALUES (''new'')');
   WriteLn('LastError: "', q.getLastError, '" id ', q.getLastAutoincID);
   q.Commit;

@@ -82,6 +82,12 @@ TEST(SQLiteDriver, EveryStatementOfATextRunsAndOnlyOneReturnsRows) {
   d.Commit();
   EXPECT_EQ(SqliteDriverShell(t, "f.db", "select count(*) from u"), "2\n");
   EXPECT_EQ(DbErrorText([&] { d.Execute("select 1; select 2", true); }), "Only one statement can return rows");
+  // Nothing after the statement that returns rows runs: the DELETE of a
+  // value pasted into the text is refused with it, before the query runs.
+  EXPECT_EQ(DbErrorText([&] { d.Execute("select a from u where a = 'x'; DELETE FROM u", true); }),
+            "A query that returns rows must be the last statement of its text");
+  EXPECT_EQ(DbErrorText([&] { d.Execute("select a from u; garbage", true); }), "near \"garbage\": syntax error");
+  EXPECT_EQ(SqliteDriverShell(t, "f.db", "select count(*) from u"), "2\n");
   // Rows of a statement run without a result are read and dropped.
   EXPECT_EQ(d.Execute("WITH x AS (SELECT 1) SELECT * FROM x", false), nullptr);
   auto r = d.Execute("insert into u values (3); select count(*) as n from u", true);
