@@ -25,6 +25,7 @@ thread_local TMachine* tCurrentMachine = nullptr;
 
 void VmRaiseInvalidJump() { ZaroException("Invalid jump"); }
 void VmRaiseUnknownOpcode() { ZaroException("Unknown opcode"); }
+void VmRaiseStackOverflow() { throw EStackOverflow("Stack overflow"); }
 void VmRaiseNilRoutine() { throw EAccessViolation("Access violation"); }
 
 // ---------------------------------------------------------------------------
@@ -117,7 +118,7 @@ void TMachine::SizeVarBlock(TVmBytes& Block, std::size_t N) {
 }
 
 void TMachine::SetVarLen(uint64_t N) {
-  SizeVarBlock(VarBlock(), static_cast<uint32_t>(N));
+  SizeVarBlock(VarBlock(), VmFrameBytes(N));
   SyncBlock();
 }
 
@@ -569,7 +570,10 @@ uint32_t TMachine::FrameLocals(TCodePos Target, const uint8_t*& Body) const {
   if (op != ocGrowVar && op != ocGrowVarAndInit) return 0;
   const uint64_t n = VmLoad<uint64_t>(Body + OCSIZE);
   Body += kGrow;
-  return n <= UINT32_MAX / 2 ? static_cast<uint32_t>(n) : 0;
+  // Locals no stack holds (a huge static array) still ask for more than
+  // the limit, so that the call fails before its frame opens: taken as
+  // none, the routine's handler would finalize locals that were never there.
+  return static_cast<uint32_t>(std::min<uint64_t>(n, kMaxVarStackBytes + 1));
 }
 
 const TRoutineOpening* TMachine::LearnOpening(TCodePos Target) {

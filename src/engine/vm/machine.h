@@ -657,6 +657,16 @@ inline void TMachine::PushTry(const uint8_t* Instr, bool Frame, uint32_t Sp) {
 [[noreturn]] void VmRaiseInvalidJump();
 [[noreturn]] void VmRaiseUnknownOpcode();
 [[noreturn]] void VmRaiseNilRoutine();
+[[noreturn]] void VmRaiseStackOverflow();
+
+// A frame's growth as an instruction gives it (64 bits), as the variable
+// stack keeps it (32 bits): one that no stack could hold (locals of a huge
+// static array) is a stack overflow, never a size cut to its low bits.
+inline uint32_t VmFrameBytes(uint64_t n) {
+  if (n > kMaxVarStackBytes) [[unlikely]]
+    VmRaiseStackOverflow();
+  return static_cast<uint32_t>(n);
+}
 
 // The end-of-run marker: an instruction of OCSIZE zero bytes outside the code
 // (opcode ocNone, empty position).
