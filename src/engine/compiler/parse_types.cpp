@@ -284,6 +284,11 @@ class TTypeParse {
       C->Expect(tk_sym_BracketClose, false, false);
       C->Expect(tk_kw_Of, true, false);
       TZaroType* elem = Sub();
+      // A count or a size that no 64-bit integer holds would wrap to a small
+      // block, which the index checks (they see the whole range) run past.
+      const __int128 count = static_cast<__int128>(range.Hi) - range.Lo + 1;
+      const int64_t elemSize = elem != nullptr ? elem->GetSize() : 0;
+      if (count > INT64_MAX || (elemSize > 0 && count * elemSize > INT64_MAX)) ZaroException("Data type too large", at);
       return C->AddManagedType(new TZaroType_StaticArray(range, elem, C, "", &at));
     }
     TZaroType* elem = Sub();
