@@ -1,5 +1,6 @@
 #include "rtl/component_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -14,7 +15,8 @@ namespace {
 
 constexpr char kComponentSignature[4] = {'V', 'C', 'P', '1'};
 constexpr char kResourceSignature[4] = {'V', 'R', 'S', '1'};
-// Class names and component names are short; longer lengths are damage.
+// Class names and component names are short: a longer length that the
+// data does not hold is damage (one it holds is read, as it was written).
 constexpr uint32_t kMaxNameLength = 4096;
 
 [[noreturn]] void InvalidData() { throw EStreamError("Invalid component data"); }
@@ -34,12 +36,26 @@ TClassTable& Classes() {
   return *t;
 }
 
-// A text of at most kMaxNameLength bytes; OnDamage for a longer length.
+// A text of the length before it.  Past kMaxNameLength bytes it is read a
+// piece at a time, so that a damaged length runs out of data (OnDamage)
+// before it asks for memory the stream never held.
 std::string ReadName(TStream& S, void (*OnDamage)()) {
   const uint32_t len = S.ReadDWord();
-  if (len > kMaxNameLength) OnDamage();
-  std::string s(len, '\0');
-  S.ReadBuffer(s.data(), len);
+  if (len <= kMaxNameLength) {
+    std::string s(len, '\0');
+    S.ReadBuffer(s.data(), len);
+    return s;
+  }
+  std::string s;
+  try {
+    while (s.size() < len) {
+      const std::size_t at = s.size(), piece = std::min<std::size_t>(len - at, 65536);
+      s.resize(at + piece);
+      S.ReadBuffer(s.data() + at, static_cast<int64_t>(piece));
+    }
+  } catch (const EReadError&) {
+    OnDamage();
+  }
   return s;
 }
 

@@ -13,6 +13,7 @@ var
   S: TStringStream;
   C, A, X, R: TComponent;
   fix, n: Integer;
+  Big: string;
 begin
   C.Init(nil); C.setName('Btn'); C.setTag(7);
   M.Init;
@@ -67,6 +68,20 @@ begin
   try M.ReadComponentRes(nil); except Report; end;
   WriteLn('  at ', M.getPosition);
   try M.WriteComponent(nil); except Report; end;
+  { a name and a resource name past 4096 characters read back as written;
+    a length the data does not hold is still damage }
+  Big := 'N';
+  while Length(Big) < 5000 do Big := Big + 'x';
+  M.Clear; C.setName(Big); M.WriteComponent(C); M.setPosition(0);
+  R := M.ReadComponent(nil);
+  WriteLn('long name: ', Length(R.getName), ' ', R.getName = Big);
+  R.Free;
+  M.Clear; C.setName('Btn'); M.WriteComponentRes(Big, C); M.setPosition(0);
+  R := M.ReadComponentRes(nil);
+  WriteLn('long resource name: ', R.getName);
+  R.Free;
+  M.Clear; C.setName(Big); M.WriteComponent(C); M.SetSize(M.getSize - 100); M.setPosition(0);
+  try M.ReadComponent(nil); except Report; end;
   C.Free; A.Free; X.Free; M.Free; J.Free; S.Free;
   WriteLn('done');
 end.
