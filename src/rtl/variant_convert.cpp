@@ -89,7 +89,7 @@ Number ToNumber(const Variant& v) {
     case VarLongWord: n.narrow = true; n.i = v.VInt64; return n;
     case VarInt64: n.i = v.VInt64; return n;
     case VarUInt64: n.i = v.VUInt64; n.unsigned64 = true; return n;
-    case VarSingle: n.form = Number::Real; n.d = v.VSingle; return n;
+    case VarSingle: n.form = Number::Real; n.d = v.VSingle; n.single = true; return n;
     case VarDouble:
     case VarDate: n.form = Number::Real; n.d = v.VDouble; return n;
     case VarCurrency: n.form = Number::Cur; n.cur = v.VInt64; return n;

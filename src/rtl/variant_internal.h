@@ -42,6 +42,7 @@ struct Number {
   enum Form : uint8_t { Int, Real, Cur } form = Int;
   bool narrow = false;   // an integer kind of 32 bits or less (Integer results allowed)
   bool unsigned64 = false;  // a UInt64 (bitwise results stay UInt64)
+  bool single = false;   // Real: from a Single (a Currency compares with it in that format)
   __int128 i = 0;        // Int: the value, in [-2^63, 2^64)
   double d = 0;          // Real
   int64_t cur = 0;       // Cur: the count of ten-thousandths

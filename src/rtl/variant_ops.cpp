@@ -6,6 +6,7 @@
 // everything else as numbers in the exact Number form.
 #include <cmath>
 
+#include "rtl/currency.h"
 #include "rtl/exceptions.h"
 #include "rtl/fpcheck.h"
 #include "rtl/strings.h"
@@ -25,32 +26,15 @@ int SignOf(T a, T b) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-// Currency count C against the double X times 10000, exactly.
-int CompareCountWithReal(int64_t c, double x) {
+// Currency count C against the real X as a compiled comparison of a
+// Currency with a Double (or, for SINGLE, a Single) makes it: X times 10000
+// rounded in X's own format, then against the count exactly (the Double or
+// Single nearest 0.1 equals the Currency 0.1, as a difference of the two,
+// or either converted to the other's type, says).
+int CompareCountWithReal(int64_t c, double x, bool single) {
   if (std::isinf(x)) return x > 0 ? -1 : 1;
-  if (x == 0) return SignOf<int64_t>(c, 0);
-  int e;
-  double f = std::frexp(x, &e);  // x = f * 2^e, 0.5 <= |f| < 1
-  auto m = static_cast<int64_t>(std::ldexp(f, 53));  // exact: 53 significant bits
-  e -= 53;                                         // x = m * 2^e
-  __int128 n = static_cast<__int128>(m) * 10000;   // |n| < 2^67
-  if (e >= 0) {
-    // |n| >= 2^52 * 10000 > 2^65 once m is normalised, so from a shift of 55
-    // on the product lies beyond every count.
-    if (e > 55) return m > 0 ? -1 : 1;
-    return Sign(c, n << e);
-  }
-  int s = -e;
-  __int128 q, rem;
-  if (s > 100) {
-    q = n < 0 ? -1 : 0;
-    rem = n == 0 ? 0 : 1;
-  } else {
-    q = n >> s;  // floor
-    rem = n - (q << s);
-  }
-  if (c != q) return Sign(c, q);
-  return rem == 0 ? 0 : -1;
+  const Extended scaled = single ? CurrencyScaledSingle(static_cast<Single>(x)) : CurrencyScaledDouble(x);
+  return SignOf(static_cast<Extended>(c), scaled);
 }
 
 // The scaled form (count) of a Currency or integer operand.
@@ -60,8 +44,8 @@ int CompareNumbers(const Number& a, const Number& b) {
   if (a.form == Number::Real || b.form == Number::Real) {
     if ((a.form == Number::Real && std::isnan(a.d)) || (b.form == Number::Real && std::isnan(b.d)))
       RaiseInvalidOp();
-    if (a.form == Number::Cur) return CompareCountWithReal(a.cur, b.d);
-    if (b.form == Number::Cur) return -CompareCountWithReal(b.cur, a.d);
+    if (a.form == Number::Cur) return CompareCountWithReal(a.cur, b.d, b.single);
+    if (b.form == Number::Cur) return -CompareCountWithReal(b.cur, a.d, a.single);
     // Every 64-bit integer and every double is exact as an Extended.
     return SignOf(NumberToExtended(a), NumberToExtended(b));
   }

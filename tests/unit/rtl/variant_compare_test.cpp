@@ -63,8 +63,14 @@ TEST(VariantCompare, Orders) {
       {VU64(UINT64_MAX), VDbl(18446744073709551616.0), -1},  // exact, not through a Double
       {VI64((int64_t{1} << 53) + 1), VDbl(9007199254740992.0), 1},
       {VCur(10000), VInt(1), 0},
-      {VCur(1000), VDbl(0.1), -1},        // the Double nearest 0.1 lies a little above 0.1
-      {VCur(1000), VSgl(0.1f), -1},
+      // The float times 10000 rounded in its own format, against the count,
+      // as compiled comparisons do: the Double and the Single nearest 0.1 are
+      // the Currency 0.1; one step off either is not.
+      {VCur(1000), VDbl(0.1), 0},
+      {VCur(1000), VSgl(0.1f), 0},
+      {VCur(1000), VDbl(0.10000000000000003), -1},
+      {VCur(1000), VSgl(0.10000001f), -1},
+      {VCur(1001), VDbl(0.1), 1},
       {VCur(5000), VDbl(0.5), 0},
       {VCur(-1), VDbl(-1e-300), -1},
       {VCur(INT64_MAX), VDbl(1e300), -1},
