@@ -133,8 +133,8 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
           // A value the parameter's type does not take is refused here, at
           // the value, as a call without the argument would refuse it (and
           // a routine never called that way would carry it unnoticed).
-          if (par.ParType != zrtVar && par.ParType != zrtOut && def->VarType != par.VarType &&
-              !(def->VarType != nullptr && def->VarType->Equals(par.VarType, true)) &&
+          if (par.ParType != zrtVar && par.ParType != zrtOut && def->VarType != nullptr &&
+              def->VarType != par.VarType && !def->VarType->Equals(par.VarType, true) &&
               !par.VarType->CompatibleWith(def->VarType))
             ZaroExceptionFmt("Expected variable of type \"%s\", got \"%s\"",
                              {TypeNameOf(par.VarType), TypeNameOf(def->VarType)}, xp);
