@@ -205,6 +205,7 @@ std::unique_ptr<XBO_DiskFile> XBCREATEDBF2(const std::string& FNAME, char FTYPE,
     // or would hold another field than the one asked for (a length cut to
     // its low byte) is refused, and the builder then writes no file.
     std::vector<std::string> names;
+    int64_t recordLength = 1;  // the deletion mark, then every field's bytes
     for (const std::string& line : SCHEMA) {
       std::vector<std::string> parts;
       size_t at = 0;
@@ -237,6 +238,9 @@ std::unique_ptr<XBO_DiskFile> XBCREATEDBF2(const std::string& FNAME, char FTYPE,
           break;
         default: bad("has a type no table reader knows");
       }
+      recordLength += type == 'D' ? 8 : type == 'L' ? 1 : (type == 'B' || type == 'G' || type == 'M') ? 10 : len;
+      // The header keeps the record's length in 16 bits.
+      if (recordLength > 65535) bad("makes a record longer than 65535 bytes");
       b->InsertField(parts[0], parts[1][0], len, dec);
     }
   } catch (...) {
