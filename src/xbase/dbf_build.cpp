@@ -20,6 +20,14 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// A field's name as its descriptor holds it: the first 10 bytes, upper case.
+std::string DescriptorName(const std::string& S) {
+  std::string name = S.substr(0, 10);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return name;
+}
+
 }  // namespace
 
 XBO_DBFBuild::XBO_DBFBuild(const std::string& FNAME)
@@ -40,9 +48,7 @@ XBO_DBFBuild::~XBO_DBFBuild() {
 void XBO_DBFBuild::InsertField(const std::string& S, char T, int32_t L, int32_t D) {
   if (S.empty()) return;
   XBR_DBFFIELD f;
-  std::string name = S.substr(0, 10);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  const std::string name = DescriptorName(S);
   std::memcpy(f.b, name.data(), name.size());
   const char type = (T >= 'a' && T <= 'z') ? static_cast<char>(T - 32) : T;
   f.b[11] = static_cast<uint8_t>(type);
@@ -219,9 +225,7 @@ std::unique_ptr<XBO_DiskFile> XBCREATEDBF2(const std::string& FNAME, char FTYPE,
       if (parts[1].empty()) throw EConvertError("Schema line \"" + line + "\" has no type");
       const auto bad = [&line](const char* what) { throw EConvertError("Schema line \"" + line + "\" " + what); };
       if (parts[0].empty()) bad("has no name");
-      std::string name = parts[0].substr(0, 10);
-      for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      const std::string name = DescriptorName(parts[0]);
       for (const std::string& seen : names)
         if (seen == name) bad("repeats a field name");
       names.push_back(name);
