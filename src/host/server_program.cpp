@@ -365,10 +365,19 @@ TListenerSettings ReadListenerSettings(const TIniFile& Ini, int N) {
   s.OnConnect = Ini.ReadString(section, "OnConnect", "");
   s.IpAddr = Ini.ReadString(section, "ipaddr", "0.0.0.0");
   s.PortText = Ini.ReadString(section, "port", "2874");
-  // A number of any size is that port (and refused when out of range);
-  // only text that is no number gives the default.
+  // A number of any size is that port (and refused when out of range, also
+  // past 64 bits); only text that is no number gives the default.
   int64_t port = 0;
-  s.Port = TryStrToInt64(s.PortText, port) ? port : 2874;
+  if (TryStrToInt64(s.PortText, port)) {
+    s.Port = port;
+  } else {
+    std::string_view t = s.PortText;
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    const bool digits = !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+    s.Port = digits ? -1 : 2874;
+  }
   return s;
 }
 

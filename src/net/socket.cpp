@@ -507,6 +507,8 @@ std::string TWKQJSock::GetLocalIPAddr() {
 // ---- status texts ----
 
 bool IsDottedAddress(const std::string& Text) {
+  // The library reads up to a NUL: text past one would go unread.
+  if (Text.find('\0') != std::string::npos) return false;
   in_addr a{};
   return ::inet_pton(AF_INET, Text.c_str(), &a) == 1;
 }
