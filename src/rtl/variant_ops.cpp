@@ -32,7 +32,10 @@ int SignOf(T a, T b) {
 // Single nearest 0.1 equals the Currency 0.1, as a difference of the two,
 // or either converted to the other's type, says).
 int CompareCountWithReal(int64_t c, double x, bool single) {
-  if (std::isinf(x)) return x > 0 ? -1 : 1;
+  // Past 10^15 the product lies beyond every count (|count| < 9.3 * 10^18),
+  // and is not formed (it could overflow the float's format).
+  if (x > 1e15) return -1;
+  if (x < -1e15) return 1;
   const Extended scaled = single ? CurrencyScaledSingle(static_cast<Single>(x)) : CurrencyScaledDouble(x);
   return SignOf(static_cast<Extended>(c), scaled);
 }

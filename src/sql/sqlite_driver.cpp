@@ -231,20 +231,24 @@ std::unique_ptr<TDriverResult> TSQLiteDriver::Execute(std::string_view Text, boo
     while (std::unique_ptr<TStatement> stmt = next()) run(stmt->get(), false);
     return result;
   }
-  // A text opened for its rows ends with the statement that returns them:
-  // whatever would follow it (a second query, or a DELETE that text built
-  // from input brought along) is refused before that statement runs, and
-  // nothing after it ever does.  Statements before it run as in any text.
+  // A text that starts with the statement returning its rows (a SELECT
+  // text, what a script builds) is that statement alone: whatever would
+  // follow it (a second query, or a DELETE that a value pasted into the
+  // text brought along) is refused before the query runs, and nothing of
+  // the text runs.  A text with statements before its query runs them all,
+  // as it always did; only one of them may return rows.
+  bool first = true;
   while (std::unique_ptr<TStatement> stmt = next()) {
-    if (api.column_count(stmt->get()) == 0) {
-      run(stmt->get(), false);
-      continue;
+    const bool rows = api.column_count(stmt->get()) > 0;
+    if (rows && result) throw EDatabaseError("Only one statement can return rows");
+    if (rows && first) {
+      if (std::unique_ptr<TStatement> more = next()) {
+        if (api.column_count(more->get()) > 0) throw EDatabaseError("Only one statement can return rows");
+        throw EDatabaseError("A query that returns rows must be the last statement of its text");
+      }
     }
-    if (std::unique_ptr<TStatement> more = next()) {
-      if (api.column_count(more->get()) > 0) throw EDatabaseError("Only one statement can return rows");
-      throw EDatabaseError("A query that returns rows must be the last statement of its text");
-    }
-    run(stmt->get(), true);
+    run(stmt->get(), rows);
+    first = false;
   }
   return result;
 }

@@ -71,6 +71,9 @@ TEST(VariantCompare, Orders) {
       {VCur(1000), VDbl(0.10000000000000003), -1},
       {VCur(1000), VSgl(0.10000001f), -1},
       {VCur(1001), VDbl(0.1), 1},
+      {VCur(5), VDbl(1e305), -1},         // beyond every count, not an overflow
+      {VCur(5), VSgl(1e35f), -1},
+      {VCur(INT64_MIN), VDbl(-1e305), 1},
       {VCur(5000), VDbl(0.5), 0},
       {VCur(-1), VDbl(-1e-300), -1},
       {VCur(INT64_MAX), VDbl(1e300), -1},

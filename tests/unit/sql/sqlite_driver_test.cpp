@@ -81,6 +81,13 @@ TEST(SQLiteDriver, EveryStatementOfATextRunsAndOnlyOneReturnsRows) {
             nullptr);
   d.Commit();
   EXPECT_EQ(SqliteDriverShell(t, "f.db", "select count(*) from u"), "2\n");
+  // A text with statements before its query runs them all, those after it
+  // too (a data set reopened on a text that ExecSQL ran whole).
+  auto all = d.Execute("insert into u values (7); select count(*) from u; insert into u values (8)", true);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->Rows[0][0], TDriverValue::MakeInteger(3));
+  EXPECT_EQ(d.Execute("select count(*) from u", true)->Rows[0][0], TDriverValue::MakeInteger(4));
+  EXPECT_EQ(d.Execute("delete from u where a > 2", false), nullptr);
   EXPECT_EQ(DbErrorText([&] { d.Execute("select 1; select 2", true); }), "Only one statement can return rows");
   // Nothing after the statement that returns rows runs: the DELETE of a
   // value pasted into the text is refused with it, before the query runs.
