@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <exception>
 
@@ -115,11 +116,14 @@ bool WritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S
 // write, in a folder that neither group nor others may write.
 bool SafeFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == 0 && !WritableByOthers(st); }
 
-bool SafeFolder(const std::string& Path) {
+std::string FolderOf(const std::string& Path) {
   const std::size_t slash = Path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : Path.substr(0, slash));
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : Path.substr(0, slash));
+}
+
+bool SafeFolder(const std::string& Path) {
   struct stat st {};
-  return ::stat(folder.c_str(), &st) == 0 && !WritableByOthers(st);
+  return ::stat(FolderOf(Path).c_str(), &st) == 0 && !WritableByOthers(st);
 }
 
 }  // namespace
@@ -130,8 +134,22 @@ std::string PluginDisplayName(std::string_view UnitName) { return "./" + std::st
 
 bool PluginFileIsSafe(const std::string& Path, unsigned EffectiveUid) {
   if (EffectiveUid != 0) return true;
-  struct stat st {};
-  return ::stat(Path.c_str(), &st) == 0 && SafeFile(st) && SafeFolder(Path);
+  // Every folder on the way counts: that of the name, of each link it
+  // leads through and of the file reached (anyone who may write one of
+  // them may put another file or link in its place after the check).
+  std::string at = Path;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (!SafeFolder(at)) return false;
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) return SafeFile(st);
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+    target.resize(static_cast<std::size_t>(n));
+    at = target.front() == '/' ? target : FolderOf(at) + "/" + target;
+  }
+  return false;  // a loop of links
 }
 
 TPluginLoadResult DODLLLOAD(const std::string& Folder, const std::string& UnitName, TPluginSink& Sink,

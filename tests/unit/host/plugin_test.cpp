@@ -190,6 +190,22 @@ TEST_F(Plugin, RootLoadsOnlySafeFiles) {
     ::chmod(folder.c_str(), 0777);
     EXPECT_FALSE(PluginFileIsSafe(file, 0));
     ::chmod(folder.c_str(), 0755);
+    // A link is judged by every folder on its way: one into a folder
+    // others may write is refused, one into a safe folder taken.
+    const std::string open = dir_ + "open", shut = dir_ + "shut";
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(shut.c_str(), 0755), 0);
+    ASSERT_EQ(::link(file.c_str(), (open + "/real.so").c_str()), 0);
+    ASSERT_EQ(::link(file.c_str(), (shut + "/real.so").c_str()), 0);
+    ASSERT_EQ(::symlink("open/real.so", (dir_ + "via_open.so").c_str()), 0);
+    ASSERT_EQ(::symlink("shut/real.so", (dir_ + "via_shut.so").c_str()), 0);
+    ASSERT_EQ(::symlink("via_open.so", (dir_ + "via_link.so").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.so", (dir_ + "loop.so").c_str()), 0);
+    EXPECT_FALSE(PluginFileIsSafe(dir_ + "via_open.so", 0));
+    EXPECT_TRUE(PluginFileIsSafe(dir_ + "via_shut.so", 0));
+    EXPECT_FALSE(PluginFileIsSafe(dir_ + "via_link.so", 0));
+    EXPECT_FALSE(PluginFileIsSafe(dir_ + "loop.so", 0));
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
     EXPECT_FALSE(PluginFileIsSafe(file, 0));
   } else {
