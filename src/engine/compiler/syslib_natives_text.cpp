@@ -326,11 +326,14 @@ void _ZaroReadLn(PParamArray Params, void* Result) {
   if (!EngineKeepsPositions()) RaiseIoError(kIoNotOpenForInput);
   const int64_t maxch = Arg<int32_t>(Params, 0);
   const bool escexit = Arg<uint8_t>(Params, 1) != 0, tabadvance = Arg<uint8_t>(Params, 2) != 0;
-  std::fflush(stdout);
+  // What was written so far goes out first, and so does the echo: a write
+  // that fails (a reader gone from the pipe, a full device) raises as any
+  // output does, instead of a loop of reads and writes that never ends.
+  FlushOutput();
   const std::string line = ConsoleReadLineStdin(
       [](std::string_view echo) {
         WriteOutput(echo);
-        std::fflush(stdout);
+        FlushOutput();
       },
       maxch, escexit, tabadvance);
   PutStr(Result, line);

@@ -534,6 +534,26 @@ EOF
     timeout 30 "$kq2" flush.p >/dev/full 2>"$work/stderr"
     expect_status "FlushFiles on a full device raises" 3 $?
   fi
+  # A filter that reads lines and writes them: once its reader is gone, the
+  # output before a line's echo fails and the run ends with the error (it
+  # went on reading and writing into the closed pipe without end).
+  cat >filter.p <<'EOF'
+var s: String;
+begin
+  repeat
+    s := ReadLn;
+    WriteLn('got ', s);
+  until s = 'quit';
+end.
+EOF
+  out=$( (yes abc | timeout 30 "$kq2" filter.p 2>"$work/stderr"; echo "status $?" >"$work/filter_status") | head -1)
+  expect "the first line reaches the reader" "abc" "$out"
+  expect "the filter ends with the write error" "status 1" "$(cat "$work/filter_status")"
+  if [ -w /dev/full ]; then
+    printf 'a\nb\nquit\n' | timeout 30 "$kq2" filter.p >/dev/full 2>"$work/stderr"
+    expect_status "a filter into a full device" 1 $?
+    expect "the loss is told" 'Runtime error: "Disk Full"' "$(cat "$work/stderr")"
+  fi
   run short.p
   expect_status "output written" 0 "$rc"
   expect "the text" "hello" "$out"
