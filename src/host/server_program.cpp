@@ -375,7 +375,17 @@ TListenerSettings ReadListenerSettings(const TIniFile& Ini, int N) {
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-    const bool digits = !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+    // Decimal digits, or hexadecimal ones after "$" or "0x", as the
+    // integer reading takes them.
+    const char* digitSet = "0123456789";
+    if (!t.empty() && t.front() == '$') {
+      t.remove_prefix(1);
+      digitSet = "0123456789abcdefABCDEF";
+    } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+      t.remove_prefix(2);
+      digitSet = "0123456789abcdefABCDEF";
+    }
+    const bool digits = !t.empty() && t.find_first_not_of(digitSet) == std::string_view::npos;
     s.Port = digits ? -1 : 2874;
   }
   return s;

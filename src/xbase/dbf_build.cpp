@@ -234,7 +234,7 @@ std::unique_ptr<XBO_DiskFile> XBCREATEDBF2(const std::string& FNAME, char FTYPE,
       switch (type) {
         case 'B': case 'G': case 'M': case 'D': case 'L': break;  // fixed sizes
         case 'C':
-          if (len < 1 || len > 65535) bad("has a length outside 1 to 65535");
+          if (len < 0 || len > 65535) bad("has a length outside 0 to 65535");
           break;
         case 'F': case 'N': case 'I': case 'T': case 'Y':
           if (len < 1 || len > 255) bad("has a length outside 1 to 255");

@@ -414,13 +414,13 @@ def case_two_listeners_at_once():
 def case_listener_settings():
     p1, p2, p3 = free_port(), free_port(), free_port()
     # 4 and 5: a port past 32 bits is no default port, a name no address;
-    # 6 and 7: nor is one past 64 bits, and an address with a NUL in it is
+    # 6 and 7: nor is one past 64 bits (in hexadecimal here), and an address with a NUL in it is
     # no address (the part before the NUL would be bound).
     conf_text = ("[Listeners]\nServers=7\n[Listener1]\nipaddr=127.0.0.1\nport=%d\nOnConnect=s.p\n"
                  "[Listener2]\nipaddr=127.0.0.1\nport=70000\n[Listener3]\nipaddr=127.0.0.1\nport=%d\nOnConnect=s.p\n"
                  "[Listener4]\nipaddr=127.0.0.1\nport=4294967297\nOnConnect=s.p\n"
                  "[Listener5]\nipaddr=localhost\nport=%d\nOnConnect=s.p\n"
-                 "[Listener6]\nipaddr=127.0.0.1\nport=18446744073709551616\nOnConnect=s.p\n"
+                 "[Listener6]\nipaddr=127.0.0.1\nport=0x1FFFFFFFFFFFFFFFFF\nOnConnect=s.p\n"
                  "[Listener7]\nipaddr=127.0.0.1\0\nport=%d\nOnConnect=s.p\n"
                  % (p1, p1, p2, p3))
     write("brelvox2.conf", conf_text)
@@ -439,8 +439,8 @@ def case_listener_settings():
                       "Failed to start in background, make sure port is not already in use!"], out)
     check(out[5:9] == ["Starting Server Engine #4 on 127.0.0.1:4294967297", "Invalid port 4294967297",
                        "Starting Server Engine #5 on localhost:%d" % p2, "Invalid address localhost"], out)
-    check(out[9:13] == ["Starting Server Engine #6 on 127.0.0.1:18446744073709551616",
-                        "Invalid port 18446744073709551616",
+    check(out[9:13] == ["Starting Server Engine #6 on 127.0.0.1:0x1FFFFFFFFFFFFFFFFF",
+                        "Invalid port 0x1FFFFFFFFFFFFFFFFF",
                         "Starting Server Engine #7 on 127.0.0.1\0:%d" % p3, "Invalid address 127.0.0.1\0"], out)
     check(out[-4:] == ["Stopping Server Engine #6", "Stopping Server Engine #7", "Shutdown complete.", ""], out)
     msgs = log_messages(False)

@@ -115,7 +115,7 @@ TEST(DbfBuild, BadSchemasWriteNothing) {
            {"NAME,C,20,0", "AMT,N,x,2"}, {"NAME,C,20,0", "AMT"}, {"NAME,,20,0"}, {"NAME,C,20"},
            // tables that would not open again, or would hold another field
            {"ID,N,5,0", "id,C,5,0"}, {"CUSTOMER_NUMBER,C,5,0", "CUSTOMER_NAME,C,9,0"}, {"X,Q,5,0"}, {",C,5,0"},
-           {"NOTE,C,70000,0"}, {"NOTE,C,0,0"}, {"NOTE,C,-1,0"}, {"AMT,N,256,0"}, {"AMT,N,5,9"}, {"AMT,N,5,5"},
+           {"NOTE,C,70000,0"}, {"NOTE,C,-1,0"}, {"AMT,N,256,0"}, {"AMT,N,5,9"}, {"AMT,N,5,5"},
            {"AMT,N,5,-1"}, {"A,C,40000,0", "B,C,40000,0"}}) {
     EXPECT_THROW(XBCREATEDBF2(dir / "t.dbf", 'C', bad), EConvertError);
     EXPECT_TRUE(ReadBytes(dir / "t.dbf").empty());
