@@ -8,6 +8,7 @@
 
 #include "engine/base/exceptions.h"
 #include "host/vantrel_plugin.h"
+#include "rtl/paths.h"
 
 namespace vantrel {
 
@@ -116,9 +117,10 @@ bool WritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S
 // write, in a folder that neither group nor others may write.
 bool SafeFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == 0 && !WritableByOthers(st); }
 
+// The folder a name lies in ("." for a bare name).
 std::string FolderOf(const std::string& Path) {
-  const std::size_t slash = Path.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : Path.substr(0, slash));
+  std::string dir = ExtractFileDir(Path);
+  return dir.empty() ? "." : dir;
 }
 
 bool SafeFolder(const std::string& Path) {
