@@ -263,9 +263,13 @@ std::vector<std::string> Strings(const StringArray& a) { return {a.Items.begin()
 
 void ExecuteEx(std::string_view Filename, StringArray Params) { RunAndWait(Filename, Strings(Params)); }
 
-void ExecuteRun(std::string_view Filename, StringArray Params, std::string& Output) {
-  Output.clear();
-  RunCommand(Filename, Strings(Params), Output);
+// Output is the script's string itself: it is emptied before the run, so a
+// program that cannot be started leaves no earlier run's text in it.
+void ExecuteRun(std::string_view Filename, StringArray Params, RawArg Output) {
+  AStrSetText(Output.Address, std::string_view{});
+  std::string text;
+  RunCommand(Filename, Strings(Params), text);
+  AStrSetText(Output.Address, text);
 }
 
 // ---- Whole files -----------------------------------------------------------------

@@ -17,7 +17,9 @@ begin
   WriteLn('[', O, ']');
   try Execute('/nonexistent'); WriteLn('no error'); except WriteLn('Execute: ', Exception.ClassName, ' ', Exception.Message); end;
   try ExecuteEx('/nonexistent', []); WriteLn('no error'); except WriteLn('ExecuteEx: ', Exception.ClassName, ' ', Exception.Message); end;
+  O := 'an earlier run''s text';
   try ExecuteRun('/nonexistent', [], O); WriteLn('no error'); except WriteLn('ExecuteRun: ', Exception.ClassName, ' ', Exception.Message); end;
+  WriteLn('[', O, ']');
   try Execute('/bin/echo hi'); WriteLn('no error'); except WriteLn('command line: ', Exception.ClassName, ' ', Exception.Message); end;
   try Execute('no-such-program-here'); WriteLn('no error'); except WriteLn('bare name: ', Exception.ClassName, ' ', Exception.Message); end;
 end.
