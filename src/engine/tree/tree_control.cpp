@@ -10,6 +10,7 @@
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_open_array.h"
 #include "engine/tree/tree_operator.h"
+#include "engine/types/ordinal_types.h"
 
 namespace vantrel {
 
@@ -567,6 +568,7 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
       FLim.Spill(1);
       FLim = tv;
     }
+    ClampLimit(Offset);
     if (FCount.HasType() && !FCount.GetWriteable()) {
       TZaroStackTempVar* t = c->GetTempVar(FCount.VarType, 1);
       TResVar tv = TResVar::New(t);
@@ -590,6 +592,128 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
   }
   cleanup();
   return r;
+}
+
+namespace {
+
+// The range of the values an integer type's storage holds (for a subrange,
+// the integer it is kept in); false for UInt64 and for any type not an
+// integer (characters, Booleans and enumerations meet limits of their own
+// type).
+bool StorageRange(TZaroCompilerBase* C, const TZaroType* T, int64_t& Lo, int64_t& Hi) {
+  if (T == nullptr) return false;
+  switch (T->BaseType()) {
+    case ltUInt8: case ltInt8: case ltUInt16: case ltInt16: case ltUInt32: case ltInt32: case ltInt64:
+      break;
+    default:
+      return false;
+  }
+  const EZaroBaseType b = T->GetBaseIntType();
+  return b != ltUnknown && b != ltUInt64 && OrdinalBounds(C->GetBaseType(b), Lo, Hi);
+}
+
+// The values a limit can take as far as its form shows: a constant its own,
+// a sum or difference with a constant the other operand's range moved by it,
+// anything else its type's.
+bool LimitRange(TZaroCompilerBase* C, TZaroTree_ExprBase* E, int64_t& Lo, int64_t& Hi, int Depth = 0) {
+  if (E == nullptr) return false;
+  try {
+    if (E->IsConstant()) {
+      TZaroGlobalVar* g = E->Evaluate();
+      int64_t lo, hi;
+      if (g == nullptr || !StorageRange(C, g->VarType, lo, hi)) return false;
+      Lo = Hi = g->GetAsInt();
+      return Lo >= lo && Hi <= hi;
+    }
+  } catch (const Exception&) {
+    return false;
+  }
+  auto* op = FastCast<TZaroTree_Operator>(E);
+  if (op != nullptr && Depth < 8 && (op->OperatorType() == op_Plus || op->OperatorType() == op_Minus)) {
+    int64_t lo1, hi1, lo2, hi2;
+    if (LimitRange(C, op->Left(), lo1, hi1, Depth + 1) && LimitRange(C, op->Right(), lo2, hi2, Depth + 1)) {
+      const bool over = op->OperatorType() == op_Plus
+                            ? __builtin_add_overflow(lo1, lo2, &Lo) || __builtin_add_overflow(hi1, hi2, &Hi)
+                            : __builtin_sub_overflow(lo1, hi2, &Lo) || __builtin_sub_overflow(hi1, lo2, &Hi);
+      if (!over) return true;
+    }
+  }
+  return StorageRange(C, E->ResType(), Lo, Hi);
+}
+
+// Sets a loop's limit, a temporary of its own, to a constant.
+class TSetLimitNode : public TZaroTree_Base {
+ public:
+  TSetLimitNode(const TResVar& ALimit, TZaroGlobalVar* AValue, const TZaroTree_Base* ASource)
+      : TZaroTree_Base(ASource), FLimit(ALimit), FValue(AValue) {}
+  TResVar Compile(int32_t& Offset) override {
+    TResVar dest = NULLRESVAR;
+    TResVar x = FLimit.VarType->Eval(op_Assign, dest, FLimit, TResVar::New(FValue), EZaroEvalFlags{}, Offset, &_DocPos);
+    x.Spill(0);
+    return NULLRESVAR;
+  }
+  using TZaroTree_Base::Compile;
+
+ private:
+  TResVar FLimit;
+  TZaroGlobalVar* FValue;
+};
+
+}  // namespace
+
+// A limit the counter's type cannot reach (an Integer limit of 300 for a
+// Byte counter, an Int64 one past High(Integer)) is brought to the end of
+// that type, where the counter stops (as it does at a limit of that end):
+// the counter would wrap before it passed the limit and the loop never end.
+// Only a limit whose form lets it lie outside gets the test; the bound
+// for "to" is the type's highest value, for "downto" its lowest.
+void TZaroTree_For::ClampLimit(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  int64_t cLo, cHi, lLo, lHi;
+  if (!FCount.HasType() || !FLim.HasType() || !StorageRange(c, FCount.VarType, cLo, cHi) ||
+      !LimitRange(c, FLimit, lLo, lHi))
+    return;
+  const bool down = LoopType == loopDown;
+  if (down ? lLo >= cLo : lHi <= cHi) return;
+  const int64_t end = down ? cLo : cHi;
+  TZaroGlobalVar* endConst = c->GetConstant(end, ltInt64, false, true);
+  if (TZaroGlobalVar* k = FLim.GlobalVar(); k != nullptr && FLim.GetConstant()) {
+    const int64_t v = k->GetAsInt();
+    if (down ? v < end : v > end) {
+      FLim.Spill(1);
+      FLim = TResVar::New(endConst);
+    }
+    return;
+  }
+  if (FLim.VarType == nullptr) return;
+  // A value in a frame temporary of the loop's own is set where it lies;
+  // any other is first copied into one.
+  if (DeclAs<TZaroStackTempVar>(FLim.StackVar()) == nullptr || FLim.VarPos.IsPointer ||
+      FLim.MemPos() != EMemoryPos::mpVar) {
+    TResVar tv = TResVar::New(c->GetTempVar(FLim.VarType, 1));
+    TResVar dest = NULLRESVAR;
+    TResVar x = FLim.VarType->Eval(op_Assign, dest, tv, FLim, EZaroEvalFlags{}, Offset, &FLimit->_DocPos);
+    x.Spill(0);
+    FLim.Spill(1);
+    FLim = tv;
+  }
+  auto* test = new TZaroTree_If(this);
+  test->SetParentDirect(this);
+  try {
+    auto* cond = new TZaroTree_Operator(down ? op_cmp_LessThan : op_cmp_GreaterThan, this);
+    test->SetCondition(cond);
+    cond->SetLeft(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
+    cond->SetRight(new TZaroTree_GlobalVar(endConst, this));
+    test->SetBody(new TSetLimitNode(FLim, endConst, this));
+    TResVar r = test->Compile(Offset);
+    r.Spill(1);
+  } catch (...) {
+    test->SetParentDirect(nullptr);
+    delete test;
+    throw;
+  }
+  test->SetParentDirect(nullptr);
+  delete test;
 }
 
 TResVar TZaroTree_For::CompileBody(int32_t& Offset) {

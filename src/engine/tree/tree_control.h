@@ -139,6 +139,7 @@ class TZaroTree_For : public TZaroTree_While {
   TResVar CompileForIn(int32_t& Offset);
 
  private:
+  void ClampLimit(int32_t& Offset);
   bool CompileLimitExit(int32_t& Offset, const TResVar& AStep);
   TZaroTree_ExprBase* FCounter = nullptr;
   TZaroTree_ExprBase* FLimit = nullptr;
