@@ -13,6 +13,7 @@
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
 #include "rtl/line_break_style.h"
+#include "rtl/paths.h"
 
 namespace vantrel {
 
@@ -29,6 +30,7 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // Whole file; false when it does not exist.
 bool ReadWholeFile(const std::string& Name, std::string& Out) {
+  if (!UsableFileName(Name)) return false;
   std::ifstream in(Name, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return false;

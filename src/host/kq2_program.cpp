@@ -24,6 +24,7 @@
 #include "rtl/console.h"
 #include "rtl/object.h"
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 #include "rtl/strings.h"
 #include "util/string_util.h"
 #include "xbase/disk_file.h"
@@ -105,7 +106,7 @@ static_assert(std::size(kHistory) == 16);
 
 bool IsExistingFile(const std::string& Name) {
   struct stat st {};
-  return !Name.empty() && ::stat(Name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return !Name.empty() && UsableFileName(Name) && ::stat(Name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // Writes out what the script's output still buffers.  Output that cannot

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "rtl/io_result.h"
+#include "rtl/paths.h"
 #include "util/environment.h"
 
 namespace vantrel {
@@ -76,6 +77,7 @@ std::string EscapeScriptString(std::string_view S) {
 // Request
 
 void TQuellinRequest::SaveToFile(const std::string& FileName, std::string_view Data) {
+  if (!UsableFileName(FileName)) RaiseIoError(IoCodeFromErrno(ENOENT));
   const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) RaiseIoError(IoCodeFromErrno(errno));
   const bool ok = WriteAll(fd, Data.data(), Data.size());
@@ -121,7 +123,7 @@ void TQuellinResponse::Write(std::string_view S) {
 void TQuellinResponse::SendFile(const std::string& FileName) {
   IsDirty = true;
   struct stat st{};
-  if (::stat(FileName.c_str(), &st) != 0) {
+  if (!UsableFileName(FileName) || ::stat(FileName.c_str(), &st) != 0) {
     Content += "<!-- File not found \"" + FileName + "\"-->";
     return;
   }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "rtl/io_result.h"
+#include "rtl/paths.h"
 #include "util/environment.h"
 
 namespace vantrel {
@@ -66,7 +67,7 @@ void TQJSock::SendIt(TColorCodes Mode, std::string_view Text) {
 // boundary is two pieces.)
 void TQJSock::SendFile(const std::string& FileName, bool UsePipes) {
   struct stat st{};
-  if (::stat(FileName.c_str(), &st) != 0) return;
+  if (!UsableFileName(FileName) || ::stat(FileName.c_str(), &st) != 0) return;
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(FileName.c_str(), "rb"), &std::fclose);
   if (!f) RaiseIoError(IoCodeFromErrno(errno));
   std::string block(kFileBlock, '\0');

@@ -16,6 +16,7 @@
 
 #include "net/socket_platform.h"
 #include "rtl/object.h"
+#include "rtl/paths.h"
 #include "util/environment.h"
 #include "util/internet.h"
 #include "util/numeric.h"
@@ -177,7 +178,8 @@ bool TWKQJSock::Connect(TWKQJNewConnect& Parameters) {
       SocketHandle = -1;
       return false;
     }
-    if (Platform().Connect(SocketHandle, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+    if (UsableFileName(target) &&
+        Platform().Connect(SocketHandle, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
       FbClientMode = true;
       FCPSStart = NOW();
       return true;
@@ -260,6 +262,8 @@ bool TWKQJSock::Listen(TWKQJNewListen& Parameters) {
     return false;
   };
   if (!FsBindTo.empty() && FsBindTo[0] == '/') {
+    // A name cut short by a NUL names no place a socket could be made.
+    if (!UsableFileName(FsBindTo)) return fail_errno(ENOENT);
     // Only a stale socket file is replaced; any other file stays.
     struct stat st {};
     if (::lstat(FsBindTo.c_str(), &st) == 0) {

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "rtl/paths.h"
 #include "util/environment.h"
 #include "util/numeric.h"
 #include "util/string_util.h"
@@ -151,7 +152,8 @@ bool TWKQJSock::EnableEncryption(TWKQJHandShakeMode HandShakeMode, TWKQJCryptoLe
   const int pub_type = PublicCertIsPEM ? SSL_FILETYPE_PEM : SSL_FILETYPE_ASN1;
   const int key_type = PrivateCertIsPEM ? SSL_FILETYPE_PEM : SSL_FILETYPE_ASN1;
   if (!PublicCert_PathFileName.empty() &&
-      SSL_CTX_use_certificate_file(ctx, PublicCert_PathFileName.c_str(), pub_type) != 1)
+      (!UsableFileName(PublicCert_PathFileName) ||
+       SSL_CTX_use_certificate_file(ctx, PublicCert_PathFileName.c_str(), pub_type) != 1))
     return refuse(-8);
   std::string password = PrivateCert_Password;
   // The pass phrase of an encrypted key is the one given, or none: never a
@@ -166,11 +168,14 @@ bool TWKQJSock::EnableEncryption(TWKQJHandShakeMode HandShakeMode, TWKQJCryptoLe
   });
   SSL_CTX_set_default_passwd_cb_userdata(ctx, &password);
   if (!PrivateCert_PathFileName.empty() &&
-      SSL_CTX_use_PrivateKey_file(ctx, PrivateCert_PathFileName.c_str(), key_type) != 1)
+      (!UsableFileName(PrivateCert_PathFileName) ||
+       SSL_CTX_use_PrivateKey_file(ctx, PrivateCert_PathFileName.c_str(), key_type) != 1))
     return refuse(-7);
   SSL_CTX_set_default_passwd_cb_userdata(ctx, nullptr);
   if (!CAList_PathFileName.empty()) {
-    if (SSL_CTX_load_verify_locations(ctx, CAList_PathFileName.c_str(), nullptr) != 1) return refuse(-1);
+    if (!UsableFileName(CAList_PathFileName) ||
+        SSL_CTX_load_verify_locations(ctx, CAList_PathFileName.c_str(), nullptr) != 1)
+      return refuse(-1);
     // With a CA list the peer is verified: a server's certificate must
     // verify and match; a client's is asked for and, when sent, verified.
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 
 namespace vantrel {
 
@@ -69,6 +70,8 @@ void SaveInPlace(const std::string& path, std::string_view data) {
 
 void SaveFileAtomic(const std::string& name, std::string_view data) {
   // A symbolic link is followed: the file it names is the one replaced.
+  // A name cut short by a NUL names no file, and none can be made under it.
+  if (!UsableFileName(name)) Fail(name, "Unable to create file", ENOENT);
   std::string path = name;
   struct stat link {};
   if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {

@@ -11,6 +11,7 @@
 
 #include "rtl/exceptions.h"
 #include "rtl/io_result.h"
+#include "rtl/paths.h"
 
 namespace vantrel {
 
@@ -47,6 +48,10 @@ void TBinaryFile::CheckPosition(int64_t End) const {
 bool TBinaryFile::OpenBinaryFile(std::string_view FName, uint16_t FMode) {
   if (IsOpen()) CloseBinaryFile();
   const std::string name(FName);
+  if (!UsableFileName(name)) {
+    errno = ENOENT;  // names no file, and none can be made under it
+    RaiseErrno();
+  }
   int access = FMode & 3;
   const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   struct stat st {};

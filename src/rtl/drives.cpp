@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/paths.h"
+
 namespace vantrel {
 
 namespace {
@@ -21,7 +23,9 @@ std::optional<std::string> DrivePath(uint8_t Drive) {
   if (Drive == 0) return std::string(".");
   std::lock_guard<std::mutex> g(gDrivesLock);
   if (Drive > Drives().size()) return std::nullopt;
-  return Drives()[Drive - 1];
+  const std::string& path = Drives()[Drive - 1];
+  if (!UsableFileName(path)) return std::nullopt;  // cut short by a NUL, it names no folder
+  return path;
 }
 
 int64_t Measure(uint8_t Drive, bool Free) {

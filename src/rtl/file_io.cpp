@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "rtl/io_result.h"
+#include "rtl/paths.h"
 #include "rtl/run_resources.h"
 #include "rtl/strings.h"
 
@@ -22,7 +23,7 @@ std::string NulTerminated(std::string_view s) { return std::string(s); }
 
 // open() that retries on EINTR; sets the pending code on failure.
 int OpenFile(const std::string& name, int flags) {
-  if (name.find('\0') != std::string::npos) {
+  if (!UsableFileName(name)) {
     IoSetResult(kIoPathNotFound);
     return -1;
   }
@@ -63,7 +64,7 @@ void CloseFd(int& fd) {
 }
 
 void EraseName(const std::string& name) {
-  if (name.find('\0') != std::string::npos) {
+  if (!UsableFileName(name)) {
     IoSetResult(kIoPathNotFound);
     return;
   }
@@ -72,7 +73,7 @@ void EraseName(const std::string& name) {
 
 bool RenameName(const std::string& from, std::string_view to) {
   const std::string target = NulTerminated(to);
-  if (from.find('\0') != std::string::npos || target.find('\0') != std::string::npos || target.empty()) {
+  if (!UsableFileName(from) || !UsableFileName(target) || target.empty()) {
     IoSetResult(kIoPathNotFound);
     return false;
   }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "rtl/paths.h"
+
 namespace vantrel {
 
 namespace {
@@ -89,6 +91,9 @@ int32_t FindFirst(std::string_view Pattern, int32_t Mask, SearchRecord& Rec) {
     mask = std::string(Pattern.substr(slash + 1));
   }
   Rec.Mask = Mask;
+  // A folder name cut short by a NUL names no folder; a NUL in the mask
+  // matches no entry's name.
+  if (!UsableFileName(Rec.Folder)) return FolderErrorCode(ENOENT);
   DIR* d = ::opendir(Rec.Folder.empty() ? "." : Rec.Folder.c_str());
   if (d == nullptr) return FolderErrorCode(errno);
   while (const dirent* e = ::readdir(d)) {

@@ -8,6 +8,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/line_break_style.h"
 #include "rtl/object.h"
+#include "rtl/paths.h"
 
 namespace vantrel {
 
@@ -43,6 +44,7 @@ EIniLine ClassifyIniLine(std::string_view Line, std::string_view* Name, std::str
 }
 
 TIniDocument::TIniDocument(std::string FileName) : FFileName(std::move(FileName)) {
+  if (!UsableFileName(FFileName)) return;  // names no file: starts empty, as a missing one does
   std::ifstream in(FFileName, std::ios::binary);
   if (!in) return;
   std::ostringstream all;

@@ -86,19 +86,22 @@ std::string IncludeTrailingPathDelimiter(std::string_view Path) {
 }
 
 bool FileExists(std::string_view Name) {
+  if (!UsableFileName(Name)) return false;
   struct stat st {};
   return ::stat(Z(Name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(std::string_view Name) {
+  if (!UsableFileName(Name)) return false;
   struct stat st {};
   return ::stat(Z(Name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateDir(std::string_view Dir) { return ::mkdir(Z(Dir).c_str(), 0777) == 0; }
-bool RemoveDir(std::string_view Dir) { return ::rmdir(Z(Dir).c_str()) == 0; }
+bool CreateDir(std::string_view Dir) { return UsableFileName(Dir) && ::mkdir(Z(Dir).c_str(), 0777) == 0; }
+bool RemoveDir(std::string_view Dir) { return UsableFileName(Dir) && ::rmdir(Z(Dir).c_str()) == 0; }
 
 bool ForceDirectories(std::string_view Dir) {
+  if (!UsableFileName(Dir)) return false;
   std::string path(Dir);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) return false;
@@ -109,7 +112,7 @@ bool ForceDirectories(std::string_view Dir) {
 }
 
 bool RenameFile(std::string_view OldName, std::string_view NewName) {
-  return ::rename(Z(OldName).c_str(), Z(NewName).c_str()) == 0;
+  return UsableFileName(OldName) && UsableFileName(NewName) && ::rename(Z(OldName).c_str(), Z(NewName).c_str()) == 0;
 }
 
 std::string FileSearch(std::string_view Name, std::string_view DirList, bool ImplicitCurrentDir) {

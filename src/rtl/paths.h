@@ -7,6 +7,12 @@
 
 namespace vantrel {
 
+// False when NAME holds a NUL byte: the system would read the name only up
+// to it, so it would reach another file than the one named. Such a name
+// names no file: every routine that hands a name to the system asks this
+// first and answers as for a name that does not exist.
+inline bool UsableFileName(std::string_view Name) { return Name.find('\0') == std::string_view::npos; }
+
 // "/a/b.txt": path "/a/", dir "/a" ("/x" gives "/"), name "b.txt",
 // extension ".txt" (the last dot of the name part; "" without one).
 std::string ExtractFilePath(std::string_view FName);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "rtl/paths.h"
 #include "rtl/streams.h"
 
 namespace vantrel {
@@ -35,7 +36,7 @@ void ClosePair(int p[2]) {
 }  // namespace
 
 std::string ResolveExecutable(std::string_view Name) {
-  if (Name.empty()) return {};
+  if (Name.empty() || !UsableFileName(Name)) return {};
   if (Name.find('/') != std::string_view::npos) {
     std::string p(Name);
     struct stat st {};
@@ -112,6 +113,9 @@ StartedProcess StartProcess(const ProcessStart& Req) {
     if (devnull < 0) fail("", errno);
   }
   const char* cwd = Req.CurrentDirectory.empty() ? nullptr : Req.CurrentDirectory.c_str();
+  // A working folder cut short by a NUL names no folder: the child fails
+  // as it does when it cannot enter one.
+  const bool cwdUsable = UsableFileName(Req.CurrentDirectory);
   const char* path = exe.c_str();
 
   std::fflush(stdout);
@@ -142,7 +146,7 @@ StartedProcess StartProcess(const ProcessStart& Req) {
       }
     }
     ::close_range(3, ~0U, 0);
-    if (cwd != nullptr && ::chdir(cwd) != 0) ChildFail();
+    if (!cwdUsable || (cwd != nullptr && ::chdir(cwd) != 0)) ChildFail();
     if (Req.Suspended) ::raise(SIGSTOP);
     ::execv(path, argv.data());
     ChildFail();

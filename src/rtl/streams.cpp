@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 
 namespace vantrel {
 
@@ -319,7 +320,11 @@ int OpenFile(const std::string& Name, uint32_t Mode) {
     }
   }
   for (;;) {
-    const int fd = ::open(Name.c_str(), flags, 0666);
+    int fd = -1;
+    if (UsableFileName(Name))
+      fd = ::open(Name.c_str(), flags, 0666);
+    else
+      errno = ENOENT;  // a name cut short by a NUL names no file
     // A folder opens for reading but holds no file's bytes: refused as the
     // open of a file would be, before anyone reads nothing from it.
     if (struct stat st; fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

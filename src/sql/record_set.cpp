@@ -4,6 +4,7 @@
 
 #include "rtl/atomic_file.h"
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 #include "sql/csv_table.h"
 #include "sql/sql_strings.h"
 
@@ -179,7 +180,7 @@ void TruqRecordSet::LoadFromText(std::string_view text) {
 
 bool TruqRecordSet::LoadFromFile(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!UsableFileName(path) || ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   std::string text = LoadString(path);
   LoadFromText(text);
   return !text.empty();  // an empty file holds no line

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 #include "sql/sql_strings.h"
 
 namespace vantrel::sql {
@@ -13,12 +14,12 @@ namespace {
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && UsableFileName(path) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsFile(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return UsableFileName(path) && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace

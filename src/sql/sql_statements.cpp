@@ -13,6 +13,7 @@
 
 #include "rtl/atomic_file.h"
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 #include "sql/sql_engine.h"
 #include "sql/sql_strings.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 bool FileExists(const std::string& path) {
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return !path.empty() && UsableFileName(path) && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // A column name the header line can carry.

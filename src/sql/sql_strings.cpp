@@ -11,6 +11,7 @@
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
+#include "rtl/paths.h"
 
 namespace vantrel::sql {
 
@@ -51,6 +52,7 @@ namespace {
 }  // namespace
 
 void SaveString(const std::string& file_name, std::string_view text) {
+  if (!UsableFileName(file_name)) RaiseFileError("Unable to create file", file_name, ENOENT);
   int fd = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) RaiseFileError("Unable to create file", file_name, errno);
   const char* p = text.data();
@@ -70,6 +72,7 @@ void SaveString(const std::string& file_name, std::string_view text) {
 }
 
 std::string LoadString(const std::string& file_name) {
+  if (!UsableFileName(file_name)) RaiseFileError("Unable to open file", file_name, ENOENT);
   int fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) RaiseFileError("Unable to open file", file_name, errno);
   std::string out;

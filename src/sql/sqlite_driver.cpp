@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 #include "sql/client_library.h"
 
 namespace vantrel::sql {
@@ -144,7 +145,7 @@ void TSQLiteDriver::Connect(const TDriverConnectParams& Params) {
   if (Params.DatabaseName.empty()) throw EDatabaseError("Database name is empty");
   // The library reads the name up to its first NUL: a name holding one
   // would open another file than the one named.
-  if (Params.DatabaseName.find('\0') != std::string::npos)
+  if (!UsableFileName(Params.DatabaseName))
     throw EDatabaseError("Connection setting DatabaseName holds a character that is not allowed");
   const TSQLiteApi& api = Api();
   sqlite3* db = nullptr;

@@ -125,7 +125,7 @@ bool SearchRecIsDirectory(RawArg H) { return (SearchRecAttr(H) & 16) != 0; }
 template <bool (*Test)(mode_t)>
 bool LstatIs(std::string_view F) {
   struct stat st {};
-  return ::lstat(Str(F).c_str(), &st) == 0 && Test(st.st_mode);
+  return UsableFileName(F) && ::lstat(Str(F).c_str(), &st) == 0 && Test(st.st_mode);
 }
 bool IsLnk(mode_t m) { return S_ISLNK(m); }
 bool IsDir(mode_t m) { return S_ISDIR(m); }
@@ -148,7 +148,8 @@ int AccessFlags(int32_t Mode) {
 int32_t FileCreateN(std::string_view FileName, int32_t /*ShareMode*/, int32_t Rights) {
   int32_t fd = -1;
   try {
-    fd = ::open(Str(FileName).c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, static_cast<mode_t>(Rights));
+    if (UsableFileName(FileName))
+      fd = ::open(Str(FileName).c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, static_cast<mode_t>(Rights));
   } catch (const Exception& e) {
     WriteOutput("Exception: " + e.Message() + "\n");
     fd = -1;
@@ -158,6 +159,7 @@ int32_t FileCreateN(std::string_view FileName, int32_t /*ShareMode*/, int32_t Ri
 }
 
 int32_t FileOpenN(std::string_view FileName, int32_t Mode) {
+  if (!UsableFileName(FileName)) return -1;
   const int fd = ::open(Str(FileName).c_str(), AccessFlags(Mode) | O_CLOEXEC);
   return fd < 0 ? -1 : fd;
 }
@@ -327,6 +329,7 @@ int32_t LoadFromFileN(std::string_view Filename, std::string& S) {
 }
 
 std::string ReadLinkN(std::string_view Path) {
+  if (!UsableFileName(Path)) return {};
   std::string buf(4096, '\0');
   const ssize_t n = ::readlink(Str(Path).c_str(), buf.data(), buf.size());
   if (n < 0) return {};
@@ -355,8 +358,8 @@ bool CopyFileN(std::string_view SrcName, std::string_view DestName) {
   if (!DestName.empty() && DirectoryExists(asFolder)) target = asFolder + ExtractFileName(SrcName);
   // A target that is the source itself would be emptied by its creation.
   struct stat s {}, t {};
-  if (::fstat(in->Handle(), &s) == 0 && ::stat(target.c_str(), &t) == 0 && s.st_dev == t.st_dev &&
-      s.st_ino == t.st_ino)
+  if (::fstat(in->Handle(), &s) == 0 && UsableFileName(target) && ::stat(target.c_str(), &t) == 0 &&
+      s.st_dev == t.st_dev && s.st_ino == t.st_ino)
     return false;
   auto out = std::make_unique<TFileStream>(target, fmCreate | 0x40);
   const int64_t size = in->Size();

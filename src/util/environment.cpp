@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 #include "util/numeric.h"
 #include "util/string_util.h"
 
@@ -279,7 +280,7 @@ std::string GETTEMPFILENAME(const std::string& ThreeLetterPrefix) {
   for (int i = 0; i < 100000; ++i, t += kMillisecond) {
     name = ThreeLetterPrefix + FormatDateTime("yyyymmdd_hhnnsszzz", t, EnglishFormatSettings()) + ".tmp";
     struct stat st;
-    if (name != lastName && ::lstat(name.c_str(), &st) != 0) break;
+    if (name != lastName && (!UsableFileName(name) || ::lstat(name.c_str(), &st) != 0)) break;
   }
   last = t;
   lastName = name;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "rtl/paths.h"
 #include "util/environment.h"
 
 namespace vantrel {
@@ -81,8 +82,10 @@ void TWKQJLogging::FLUSHLOG(void*) {
     if (TFH == -1) {
       // Appending: every flush goes to the file's end as it is then, so two
       // writers of one log (two loggers, two processes) lose no lines.
-      TFH = open(FFILENAME.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-      if (TFH == -1) {
+      // A name cut short by a NUL names no file: neither opened nor created.
+      const bool usable = UsableFileName(FFILENAME);
+      TFH = usable ? open(FFILENAME.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+      if (TFH == -1 && usable) {
         const int created = open(FFILENAME.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (created != -1) {
           close(created);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "rtl/paths.h"
 #include "util/string_util.h"
 #include "util/xbase_os.h"
 #include "xbase/db_handler.h"
@@ -157,7 +158,7 @@ int32_t XBO_dBHandler::XbIndexFileRemove(const std::string& IName) {
 int32_t XBO_dBHandler::XbIndexFileKill(const std::string& IName) {
   if (IName.empty()) return 1;
   const std::string full = XbIndexFileExtend(IName);
-  if (::access(full.c_str(), F_OK) != 0) return 1;
+  if (!UsableFileName(full) || ::access(full.c_str(), F_OK) != 0) return 1;
   XbIndexFileRemove(full);
   if (::unlink(full.c_str()) == 0) return 0;
   try {

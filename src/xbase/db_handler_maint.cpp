@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "rtl/paths.h"
 #include "util/string_util.h"
 #include "xbase/db_handler.h"
 #include "xbase/db_handler_guards.h"
@@ -39,14 +40,14 @@ std::string Folder(const std::string& Path) {
 
 bool SameFile(const struct stat& A, const std::string& Path) {
   struct stat b {};
-  return ::stat(Path.c_str(), &b) == 0 && A.st_dev == b.st_dev && A.st_ino == b.st_ino;
+  return UsableFileName(Path) && ::stat(Path.c_str(), &b) == 0 && A.st_dev == b.st_dev && A.st_ino == b.st_ino;
 }
 
 // Writes Bytes as the whole file Path.  Exclusive: the file was made by
 // us a moment ago and must still be a plain file (no link followed).
 void WriteWholeFile(const std::string& Path, const std::vector<uint8_t>& Bytes, bool Exclusive) {
   const int flags = Exclusive ? (O_WRONLY | O_TRUNC | O_NOFOLLOW) : (O_WRONLY | O_CREAT | O_TRUNC);
-  const int fd = ::open(Path.c_str(), flags | O_CLOEXEC, 0644);
+  const int fd = UsableFileName(Path) ? ::open(Path.c_str(), flags | O_CLOEXEC, 0644) : -1;
   if (fd < 0) XbRaise(XBERRREWRITEFAILED, {Path});
   size_t done = 0;
   while (done < Bytes.size()) {
@@ -533,7 +534,7 @@ void XBO_dBHandler::XbSortFile(const std::string& FilName, const std::string& AP
   if (key.empty() || static_cast<int32_t>(key.size()) > MaxSortSize)
     XbRaise(XBERRSORTLENGTH, {MaxSortSize, static_cast<int32_t>(key.size())});
   const std::string name = CHANGEFILEEXTEMPTY(TRIM(FilName), ".dbf");
-  if (::access(name.c_str(), F_OK) == 0) {
+  if (UsableFileName(name) && ::access(name.c_str(), F_OK) == 0) {
     try {
       XBO_DiskFile probe(name, true, false);
       probe.XbReset();

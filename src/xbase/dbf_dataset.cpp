@@ -15,6 +15,7 @@
 #include "data/db_messages.h"
 #include "rtl/datetime.h"
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 #include "xbase/db_handler_guards.h"
 #include "xbase/xb_errors.h"
 #include "xbase/xb_tools.h"
@@ -28,7 +29,7 @@ namespace {
   DatabaseErrorFmtRaise(XbMessage(Id), Args);
 }
 
-bool TableFileExists(const std::string& Path) { return ::access(Path.c_str(), F_OK) == 0; }
+bool TableFileExists(const std::string& Path) { return UsableFileName(Path) && ::access(Path.c_str(), F_OK) == 0; }
 
 // The leading decimal number of a bookmark text (blanks before it
 // allowed); nullopt when there is none or it does not fit.

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "data/db_messages.h"
+#include "rtl/paths.h"
 #include "util/string_util.h"
 #include "xbase/dbf_build.h"
 #include "xbase/xb_errors.h"
@@ -89,7 +90,7 @@ bool TCreateZivazadDataSet::Execute() {
   if (FTable == nullptr) DatabaseErrorFmtRaise(XbMessage(XBERRTABLEISNIL), {});
   if (FTable->Active()) DatabaseErrorFmtRaise(XbMessage(XBERRTABLEISACTIVE), {});
   const std::string file = FTable->ConvertDatabaseNameAlias() + FTable->FileName();
-  if (::access(file.c_str(), F_OK) == 0 && !FAutoOver && !AskOverwrite()) return false;
+  if (UsableFileName(file) && ::access(file.c_str(), F_OK) == 0 && !FAutoOver && !AskOverwrite()) return false;
   if (FFieldList->Count() == 0) Invalid();
   std::vector<FieldLine> fields;
   std::set<std::string> seen;

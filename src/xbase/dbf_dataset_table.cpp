@@ -12,6 +12,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/object.h"
 #include "rtl/variant_array.h"
+#include "rtl/paths.h"
 #include "util/string_util.h"
 #include "xbase/dbf_build.h"
 #include "xbase/expr_handler.h"
@@ -89,7 +90,7 @@ void TZivazadDataSet::OpenIndexList(bool Strict) {
     const std::string name = CHANGEFILEEXTEMPTY(entry, INDEXEXT);
     const size_t slash = name.rfind('/');
     const std::string full = slash == std::string::npos ? ConvertDatabaseNameAlias() + name : name;
-    if (::access(full.c_str(), F_OK) != 0) XbDbError(XBERRCANNOTFINDFILE, {full});
+    if (!UsableFileName(full) || ::access(full.c_str(), F_OK) != 0) XbDbError(XBERRCANNOTFINDFILE, {full});
     const int32_t r = h->XbIndexRoute(full);
     if (Strict) {
       if (r == -1) XbDbError(XBERRINDEXALREADYOPEN, {full});
@@ -371,6 +372,7 @@ void TZivazadDataSet::IndexIsProduction(bool TF) {
 
 void TZivazadDataSet::GetIndexNames(TStrings* List) {
   const std::string folder = ConvertDatabaseNameAlias();
+  if (!UsableFileName(folder)) return;
   for (const char* ext : {".cdx", ".mdx", ".ndx", ".ntx"}) {
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
     if (d == nullptr) return;
@@ -1007,7 +1009,7 @@ void TZivazadDataSet::ReturnDateTimeUser(int32_t& DT, int32_t& TM, int32_t& US) 
 void TZivazadDataSet::GetTableNames(TStrings* List) {
   const std::string folder = ConvertDatabaseNameAlias();
   std::vector<std::string> names;
-  if (DIR* d = ::opendir(folder.empty() ? "." : folder.c_str())) {
+  if (DIR* d = UsableFileName(folder) ? ::opendir(folder.empty() ? "." : folder.c_str()) : nullptr) {
     while (const dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
       if (name.size() > 4 && SameTextAscii(name.substr(name.size() - 4), ".dbf")) names.push_back(name);

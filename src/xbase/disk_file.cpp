@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "rtl/paths.h"
 #include "util/xbase_os.h"
 #include "xbase/xb_errors.h"
 
@@ -99,6 +100,10 @@ void ReleaseDescriptor(int fd, const FileKey* key) {
 }
 
 int OpenWithShare(const std::string& name, int flags, bool shared, FileKey& key) {
+  if (!UsableFileName(name)) {
+    errno = ENOENT;
+    return -1;
+  }
   const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat st;
@@ -118,7 +123,7 @@ int OpenWithShare(const std::string& name, int flags, bool shared, FileKey& key)
 
 bool FileExists(const std::string& name) {
   struct stat st;
-  return ::stat(name.c_str(), &st) == 0;
+  return UsableFileName(name) && ::stat(name.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -293,7 +298,8 @@ bool XBO_DiskFile::XbCloseFile() {
 bool XBO_DiskFile::XbRename(const std::string& NEWNAME) {
   XbCloseFile();
   const std::string target = XbGetExpandedFile(NEWNAME);
-  if (::rename(DFFILENAME.c_str(), target.c_str()) != 0) XbRaise(XBERRRENAMEFAILED, {DFFILENAME});
+  if (!UsableFileName(target) || ::rename(DFFILENAME.c_str(), target.c_str()) != 0)
+    XbRaise(XBERRRENAMEFAILED, {DFFILENAME});
   DFFILENAME = target;
   XbReset();
   return true;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "rtl/paths.h"
 #include "xbase/dbf_fields.h"
 #include "xbase/index_tag.h"
 #include "xbase/table_cipher.h"
@@ -67,7 +68,7 @@ std::unique_ptr<XBO_DiskFile> XBobjIndexFile::IndexFileOpen(XBO_dBaseFld* PDB, c
     if (slash != std::string::npos) path = t.substr(0, slash + 1) + path;
   }
   struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  const bool exists = UsableFileName(path) && ::stat(path.c_str(), &st) == 0;
   if (Create && !Overwrite && exists) Create = false;
   if (Create) {
     auto f = std::make_unique<XBO_DiskFile>(path, true, false);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "documents/jam/jam_dates.h"
+#include "rtl/paths.h"
 #include "rtl/strings.h"
 #include "util/digest/checksums.h"
 
@@ -96,7 +97,7 @@ std::string Lowered(std::string_view Name) {
 
 bool Exists(const std::string& Path) {
   struct stat st {};
-  return ::stat(Path.c_str(), &st) == 0;
+  return UsableFileName(Path) && ::stat(Path.c_str(), &st) == 0;
 }
 
 void Say(const std::string& Line) {

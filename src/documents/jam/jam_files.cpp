@@ -6,16 +6,18 @@
 
 #include <cerrno>
 
+#include "rtl/paths.h"
+
 namespace vantrel {
 
 int32_t QJFILEIO::CreateFile(const std::string& FileName) {
-  const int h = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int h = UsableFileName(FileName) ? ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
   Errno = 0;
   return h < 0 ? -1 : h;
 }
 
 int32_t QJFILEIO::OpenFile(const std::string& FileName) {
-  const int h = ::open(FileName.c_str(), O_RDWR | O_CLOEXEC);
+  const int h = UsableFileName(FileName) ? ::open(FileName.c_str(), O_RDWR | O_CLOEXEC) : -1;
   Errno = 0;
   return h < 0 ? -1 : h;
 }
@@ -27,7 +29,7 @@ int32_t QJFILEIO::CloseFile(int32_t Handle) {
 }
 
 int32_t QJFILEIO::UnlinkFile(const std::string& FileName) {
-  ::unlink(FileName.c_str());
+  if (UsableFileName(FileName)) ::unlink(FileName.c_str());
   Errno = 0;
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "rtl/charset.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
+#include "rtl/paths.h"
 
 namespace vantrel {
 
@@ -823,7 +824,7 @@ namespace {
 }
 
 std::string ReadWholeFile(const std::string& name) {
-  if (name.find('\0') != std::string::npos) throw EInOutError("File not found");
+  if (!UsableFileName(name)) throw EInOutError("File not found");
   errno = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "rb"), &std::fclose);
   if (f == nullptr) RaiseFileError(errno);

@@ -15,6 +15,7 @@
 #include "rtl/console.h"
 #include "rtl/exceptions.h"
 #include "rtl/object.h"
+#include "rtl/paths.h"
 
 namespace vantrel {
 
@@ -41,7 +42,7 @@ std::string Upper(std::string_view s) {
 
 bool FileExists(const std::string& Name) {
   std::error_code ec;
-  return !Name.empty() && std::filesystem::is_regular_file(Name, ec);
+  return !Name.empty() && UsableFileName(Name) && std::filesystem::is_regular_file(Name, ec);
 }
 
 std::string ExpandFileName(const std::string& Name) {

@@ -14,6 +14,7 @@
 #include "rtl/binary_reader.h"
 #include "rtl/file_io.h"
 #include "rtl/io_result.h"
+#include "rtl/paths.h"
 #include "rtl/run_resources.h"
 
 namespace vantrel {
@@ -160,14 +161,9 @@ void _ZaroAppendToFile(PParamArray Params) {
   const std::string name(ArgStr(Params, 0));
   AppendLineToFile(name, ArgStr(Params, 1));
 }
-namespace {
-// A name with a NUL byte inside would reach the system cut short: it names
-// no file.
-inline bool UsableName(const std::string& name) { return name.find('\0') == std::string::npos; }
-}  // namespace
 void _ZaroDeleteFile(PParamArray Params, void* Result) {
   const std::string name(ArgStr(Params, 0));
-  PutBoolean(Result, UsableName(name) && ::unlink(name.c_str()) == 0);
+  PutBoolean(Result, UsableFileName(name) && ::unlink(name.c_str()) == 0);
 }
 // Ts counts seconds on the local clock: the file gets the UTC instant whose
 // local reading is Ts (the offset taken at that instant).
@@ -185,7 +181,7 @@ void _ZaroSetFileDate(PParamArray Params, void* Result) {
   times[0].tv_sec = static_cast<time_t>(utc);
   times[0].tv_nsec = 0;
   times[1] = times[0];
-  PutBoolean(Result, UsableName(name) && ::utimensat(AT_FDCWD, name.c_str(), times, 0) == 0);
+  PutBoolean(Result, UsableFileName(name) && ::utimensat(AT_FDCWD, name.c_str(), times, 0) == 0);
 }
 
 }  // namespace vantrel

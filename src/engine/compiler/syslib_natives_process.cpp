@@ -28,6 +28,7 @@
 #include "rtl/fpcheck.h"
 #include "rtl/global_lock.h"
 #include "rtl/io_result.h"
+#include "rtl/paths.h"
 #include "rtl/random.h"
 #include "rtl/run_resources.h"
 
@@ -119,8 +120,7 @@ void _ZaroGetCurrentDir(PParamArray, void* Result) {
 }
 void _ZaroSetCurrentDir(PParamArray Params, void* Result) {
   const std::string dir(ArgStr(Params, 0));
-  // A NUL byte inside would cut the name short: no such folder.
-  const bool usable = dir.find('\0') == std::string::npos;
+  const bool usable = UsableFileName(dir);
   const bool ok = usable && ::chdir(dir.c_str()) == 0;
   if (!ok) t_last_os_error = usable ? errno : ENOENT;
   PutBoolean(Result, ok);
@@ -218,7 +218,7 @@ LoadedLibraries& Libraries() {
 void _ZaroLoadLibrary(PParamArray Params, void* Result) {
   const std::string name(ArgStr(Params, 0));
   uint64_t handle = 0;
-  if (!name.empty() && name.find('\0') == std::string::npos) {
+  if (!name.empty() && UsableFileName(name)) {
     LoadedLibraries& libs = Libraries();
     std::lock_guard guard(libs.mutex);
     if (void* h = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
