@@ -560,14 +560,7 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
       ZaroException("Invalid evaluation", FLimit ? FLimit->_DocPos : _DocPos);
     // The limit is read once: a variable is copied, so that the body
     // changing it does not move the end of the loop.
-    if (!FLim.GetConstant() && DeclAs<TZaroStackTempVar>(FLim.StackVar()) == nullptr) {
-      TResVar tv = TResVar::New(c->GetTempVar(FLim.VarType, 1));
-      TResVar dest = NULLRESVAR;
-      TResVar x = FLim.VarType->Eval(op_Assign, dest, tv, FLim, EZaroEvalFlags{}, Offset, &FLimit->_DocPos);
-      x.Spill(0);
-      FLim.Spill(1);
-      FLim = tv;
-    }
+    if (!FLim.GetConstant() && DeclAs<TZaroStackTempVar>(FLim.StackVar()) == nullptr) CopyLimit(Offset);
     ClampLimit(Offset);
     if (FCount.HasType() && !FCount.GetWriteable()) {
       TZaroStackTempVar* t = c->GetTempVar(FCount.VarType, 1);
@@ -661,6 +654,16 @@ class TSetLimitNode : public TZaroTree_Base {
 
 }  // namespace
 
+// The limit's value into a frame temporary of the loop's own.
+void TZaroTree_For::CopyLimit(int32_t& Offset) {
+  TResVar tv = TResVar::New(Compiler()->GetTempVar(FLim.VarType, 1));
+  TResVar dest = NULLRESVAR;
+  TResVar x = FLim.VarType->Eval(op_Assign, dest, tv, FLim, EZaroEvalFlags{}, Offset, &FLimit->_DocPos);
+  x.Spill(0);
+  FLim.Spill(1);
+  FLim = tv;
+}
+
 // A limit the counter's type cannot reach (an Integer limit of 300 for a
 // Byte counter, an Int64 one past High(Integer)) is brought to the end of
 // that type, where the counter stops (as it does at a limit of that end):
@@ -689,31 +692,15 @@ void TZaroTree_For::ClampLimit(int32_t& Offset) {
   // A value in a frame temporary of the loop's own is set where it lies;
   // any other is first copied into one.
   if (DeclAs<TZaroStackTempVar>(FLim.StackVar()) == nullptr || FLim.VarPos.IsPointer ||
-      FLim.MemPos() != EMemoryPos::mpVar) {
-    TResVar tv = TResVar::New(c->GetTempVar(FLim.VarType, 1));
-    TResVar dest = NULLRESVAR;
-    TResVar x = FLim.VarType->Eval(op_Assign, dest, tv, FLim, EZaroEvalFlags{}, Offset, &FLimit->_DocPos);
-    x.Spill(0);
-    FLim.Spill(1);
-    FLim = tv;
-  }
-  auto* test = new TZaroTree_If(this);
-  test->SetParentDirect(this);
-  try {
+      FLim.MemPos() != EMemoryPos::mpVar)
+    CopyLimit(Offset);
+  CompileOwnIf(Offset, [&](TZaroTree_If* Test) {
     auto* cond = new TZaroTree_Operator(down ? op_cmp_LessThan : op_cmp_GreaterThan, this);
-    test->SetCondition(cond);
+    Test->SetCondition(cond);
     cond->SetLeft(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
     cond->SetRight(new TZaroTree_GlobalVar(endConst, this));
-    test->SetBody(new TSetLimitNode(FLim, endConst, this));
-    TResVar r = test->Compile(Offset);
-    r.Spill(1);
-  } catch (...) {
-    test->SetParentDirect(nullptr);
-    delete test;
-    throw;
-  }
-  test->SetParentDirect(nullptr);
-  delete test;
+    Test->SetBody(new TSetLimitNode(FLim, endConst, this));
+  });
 }
 
 TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
@@ -815,9 +802,7 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
 // the limit, so that the condition need not be tested again after the step.
 bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
   bool complete = true;
-  auto* test = new TZaroTree_If(this);
-  test->SetParentDirect(this);
-  try {
+  CompileOwnIf(Offset, [&](TZaroTree_If* test) {
     auto res = [&](const TResVar& R, const TZaroTree_Base* ASource) {
       return new TZaroTree_ResVar(R.IncLock(1), ASource);
     };
@@ -865,6 +850,18 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
     }
     test->SetCondition(cond);
     test->SetBody(new TLoopExitNode(this));
+  });
+  return complete;
+}
+
+// Compiles an if statement of the loop's own making (Fill gives it its
+// condition and body), freed after.
+template <typename F>
+void TZaroTree_For::CompileOwnIf(int32_t& Offset, F Fill) {
+  auto* test = new TZaroTree_If(this);
+  test->SetParentDirect(this);
+  try {
+    Fill(test);
     TResVar r = test->Compile(Offset);
     r.Spill(1);
   } catch (...) {
@@ -874,7 +871,6 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
   }
   test->SetParentDirect(nullptr);
   delete test;
-  return complete;
 }
 
 TResVar TZaroTree_For::CompileForIn(int32_t& Offset) {

@@ -139,7 +139,10 @@ class TZaroTree_For : public TZaroTree_While {
   TResVar CompileForIn(int32_t& Offset);
 
  private:
+  void CopyLimit(int32_t& Offset);
   void ClampLimit(int32_t& Offset);
+  template <typename F>
+  void CompileOwnIf(int32_t& Offset, F Fill);
   bool CompileLimitExit(int32_t& Offset, const TResVar& AStep);
   TZaroTree_ExprBase* FCounter = nullptr;
   TZaroTree_ExprBase* FLimit = nullptr;
