@@ -90,7 +90,13 @@ StartedProcess StartProcess(const ProcessStart& Req) {
   std::vector<std::string> args;
   args.reserve(Req.Arguments.size() + 1);
   args.push_back(Req.Executable);
-  for (const std::string& a : Req.Arguments) args.push_back(a);
+  // The program would read an argument only up to a NUL: 'sec'#0'.txt'
+  // would reach it as 'sec'.
+  for (const std::string& a : Req.Arguments) {
+    if (a.find('\0') != std::string::npos)
+      throw EProcess("Argument " + std::to_string(args.size()) + " holds a NUL character");
+    args.push_back(a);
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -673,16 +673,21 @@ void TZaroTree_For::CopyLimit(int32_t& Offset) {
 void TZaroTree_For::ClampLimit(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   int64_t cLo, cHi, lLo, lHi;
-  if (!FCount.HasType() || !FLim.HasType() || !StorageRange(c, FCount.VarType, cLo, cHi) ||
-      !LimitRange(c, FLimit, lLo, lHi))
-    return;
+  if (!FCount.HasType() || !FLim.HasType() || !StorageRange(c, FCount.VarType, cLo, cHi)) return;
   const bool down = LoopType == loopDown;
-  if (down ? lLo >= cLo : lHi <= cHi) return;
+  // A UInt64 limit is compared with the counter by its unsigned value: any
+  // may lie past the counter's type upwards, none below it.
+  const bool unsignedLimit = FLim.VarType->BaseType() == ltUInt64;
+  if (unsignedLimit) {
+    if (down) return;
+  } else if (!LimitRange(c, FLimit, lLo, lHi) || (down ? lLo >= cLo : lHi <= cHi)) {
+    return;
+  }
   const int64_t end = down ? cLo : cHi;
-  TZaroGlobalVar* endConst = c->GetConstant(end, ltInt64, false, true);
+  TZaroGlobalVar* endConst = c->GetConstant(end, unsignedLimit ? ltUInt64 : ltInt64, false, true);
   if (TZaroGlobalVar* k = FLim.GlobalVar(); k != nullptr && FLim.GetConstant()) {
     const int64_t v = k->GetAsInt();
-    if (down ? v < end : v > end) {
+    if (unsignedLimit ? static_cast<uint64_t>(v) > static_cast<uint64_t>(end) : down ? v < end : v > end) {
       FLim.Spill(1);
       FLim = TResVar::New(endConst);
     }

@@ -20,6 +20,7 @@ begin
   O := 'an earlier run''s text';
   try ExecuteRun('/nonexistent', [], O); WriteLn('no error'); except WriteLn('ExecuteRun: ', Exception.ClassName, ' ', Exception.Message); end;
   WriteLn('[', O, ']');
+  try ExecuteRun('/bin/echo', ['a', 'sec'#0'.txt'], O); WriteLn('no error'); except WriteLn('NUL argument: ', Exception.ClassName, ' ', Exception.Message); end;
   try Execute('/bin/echo hi'); WriteLn('no error'); except WriteLn('command line: ', Exception.ClassName, ' ', Exception.Message); end;
   try Execute('no-such-program-here'); WriteLn('no error'); except WriteLn('bare name: ', Exception.ClassName, ' ', Exception.Message); end;
 end.

@@ -12,6 +12,7 @@ var
   c: Cardinal;
   lim, st: Integer;
   big: Int64;
+  u: UInt64;
   n, first, last: Int64;
   calls: Integer;
 
@@ -66,6 +67,20 @@ begin
   for c := 4294967290 to Limit do begin Pass(c); if n > 300 then break; end;
   Show('cardinal to a function of 5000000000');
   WriteLn('limit read ', calls, ' time(s)');
+  { A UInt64 limit, compared by its unsigned value. }
+  u := 3000000000;
+  for k := 2147483646 to u do begin Pass(k); if n > 300 then break; end;
+  Show('integer to a UInt64 3000000000');
+  u := High(UInt64);
+  for b := 254 to u do begin Pass(b); if n > 300 then break; end;
+  Show('byte to High(UInt64)');
+  for big := High(Int64) - 1 to u do begin Pass(big); if n > 300 then break; end;
+  Show('int64 to High(UInt64)');
+  for b := 254 to 18446744073709551615 do begin Pass(b); if n > 300 then break; end;
+  Show('byte to the constant High(UInt64)');
+  u := 3;
+  for b := 5 downto u do begin Pass(b); if n > 300 then break; end;
+  Show('byte downto a UInt64 3');
   { Limits inside the type are left as they were. }
   lim := 7;
   for b := 5 to lim do Pass(b);
