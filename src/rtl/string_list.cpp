@@ -516,6 +516,13 @@ int32_t TStringList::Add(const std::string& S) {
   return i;
 }
 
+// A duplicate a sorted list ignores leaves its line as it was, object and
+// all.
+int32_t TStringList::AddObject(const std::string& S, TObject* AObject) {
+  if (int32_t i; FSorted && FDuplicates == dupIgnore && Find(S, i)) return i;
+  return TStrings::AddObject(S, AObject);
+}
+
 void TStringList::Delete(int64_t Index) {
   CheckIndex(Index);
   if (!Changing()) return;

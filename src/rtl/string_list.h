@@ -54,7 +54,7 @@ class TStrings : public TPersistent {
   virtual void Clear();
 
   virtual int32_t Add(const std::string& S);
-  int32_t AddObject(const std::string& S, TObject* AObject);
+  virtual int32_t AddObject(const std::string& S, TObject* AObject);
   void Append(const std::string& S) { Add(S); }
   void AddStrings(const TStrings& TheStrings);
   void Assign(TPersistent* Source) override;
@@ -126,6 +126,7 @@ class TStringList : public TStrings {
   void PutObject(int64_t Index, TObject* AObject) override;
   void Insert(int64_t Index, const std::string& S) override;
   void InsertObject(int64_t Index, const std::string& S, TObject* AObject) override;
+  int32_t AddObject(const std::string& S, TObject* AObject) override;
   void Delete(int64_t Index) override;
   void Clear() override;
   int32_t Add(const std::string& S) override;

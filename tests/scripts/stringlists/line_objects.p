@@ -55,5 +55,16 @@ begin
   A.Init(nil); L.AddObject('a', A); L.AddObject('a again', A);
   L.Free;
   try A.getName; except Report; end;
+
+  WriteLn('a duplicate a sorted list ignores keeps the line''s object');
+  L.Init; L.setSorted(True); L.setOwnsObjects(True);
+  A.Init(nil); A.setName('First'); B.Init(nil); B.setName('Second');
+  WriteLn('  ', L.AddObject('key', A), ' ', L.AddObject('key', B), ' ', L.getCount);
+  Z := TComponent(L.getObjects(0));
+  WriteLn('  ', Z.getName);
+  L.Free;
+  try A.getName; except Report; end;
+  WriteLn('  ', B.getName);
+  B.Free;
   WriteLn('done');
 end.
