@@ -334,7 +334,14 @@ void TZaroCompiler::ParseTypeBlock() {
       AddManagedType(t);
       throw;
     }
-    ParseExpressionEnd(tk_sym_SemiColon, true, true);
+    // The type's last token is the current one.  A missing ";" (loose
+    // semicolons) leaves the next declaration or block at the token after
+    // it, whatever the type's kind.
+    if (Options.Contains(lcoLooseSemicolon)) {
+      if (Next() == tk_sym_SemiColon) Next();
+    } else {
+      Expect(tk_sym_SemiColon, true, true);
+    }
   } while (Tok() == tk_Identifier);
   for (const auto& [name, ptr] : forwards) {
     auto* target = DeclAs<TZaroType>(GetDeclarationNoWith(name, false));
