@@ -21,6 +21,13 @@ namespace {
 
 const char kSig[4] = {'J', 'A', 'M', '\0'};
 
+// The base's counts and message numbers are LongInts read from its files:
+// they step as the script's LongInt arithmetic does, wrapping at the type's
+// ends (a message number past them is then no message of the base).
+int32_t StepNumber(int32_t Number, int64_t By) {
+  return static_cast<int32_t>(static_cast<uint32_t>(Number) + static_cast<uint32_t>(By));
+}
+
 void Put32(uint8_t* B, std::size_t Off, int32_t V) {
   const auto u = static_cast<uint32_t>(V);
   for (int i = 0; i < 4; ++i) B[Off + static_cast<std::size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
@@ -422,10 +429,10 @@ bool QJJAMOBJ::UnlockMB(bool UpdateHdrInfo) {
       Say("Seek failed on HdrHandle " + std::to_string(FHdrHandle));
       return false;
     }
-    FHdrInfo.ModCounter++;
+    FHdrInfo.ModCounter = StepNumber(FHdrInfo.ModCounter, 1);
     if (FHdrInfo.BaseMsgNum == 0) FHdrInfo.BaseMsgNum = 1;
     if (!WriteHdrInfo()) {
-      FHdrInfo.ModCounter--;
+      FHdrInfo.ModCounter = StepNumber(FHdrInfo.ModCounter, -1);
       FAPIMsg = JAMAPIMSG_CANTWRFILE;
       Say("Update failed on HdrHandle " + std::to_string(FHdrHandle));
       return false;
@@ -463,8 +470,8 @@ int32_t QJJAMOBJ::GotoMsg(int32_t WhatMsg) {
   return WhatMsg;
 }
 
-int32_t QJJAMOBJ::Next() { return GotoMsg(FLastMsgNum + 1); }
-int32_t QJJAMOBJ::Prior() { return GotoMsg(FLastMsgNum - 1); }
+int32_t QJJAMOBJ::Next() { return GotoMsg(StepNumber(FLastMsgNum, 1)); }
+int32_t QJJAMOBJ::Prior() { return GotoMsg(StepNumber(FLastMsgNum, -1)); }
 
 int32_t QJJAMOBJ::First() {
   if (GotoMsg(FHdrInfo.BaseMsgNum) > 0) return FLastMsgNum;
@@ -528,7 +535,7 @@ bool QJJAMOBJ::EOF_() {
 bool QJJAMOBJ::NewMessage(std::string_view ToUserName, int32_t& MsgNo) {
   if (!FIsOpen) return Fail(JAMAPIMSG_ISNOTOPEN);
   FLastMsgNum = -1;
-  MsgNo = FHdrInfo.BaseMsgNum + FileLength(FIdxHandle) / 8;
+  MsgNo = StepNumber(FHdrInfo.BaseMsgNum, FileLength(FIdxHandle) / 8);
   std::memset(&FHdr, 0, sizeof FHdr);
   std::memcpy(FHdr.Signature, kSig, 4);
   FHdr.Revision = CURRENTREVLEV;
@@ -612,7 +619,7 @@ void QJJAMOBJ::Post(int32_t) {
     FAPIMsg = JAMAPIMSG_CANTWRFILE;
     return;
   }
-  if (FStatus == jsInsert) FHdrInfo.ActiveMsgs++;
+  if (FStatus == jsInsert) FHdrInfo.ActiveMsgs = StepNumber(FHdrInfo.ActiveMsgs, 1);
   FIsDirty = true;
   FStatus = jsBrowse;
   FAPIMsg = 0;
