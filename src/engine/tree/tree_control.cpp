@@ -654,11 +654,12 @@ class TSetLimitNode : public TZaroTree_Base {
 
 }  // namespace
 
-// The limit's value into a frame temporary of the loop's own.
-void TZaroTree_For::CopyLimit(int32_t& Offset) {
-  TResVar tv = TResVar::New(Compiler()->GetTempVar(FLim.VarType, 1));
+// The limit's value into a frame temporary of the loop's own (of AType when
+// given, else of the limit's type).
+void TZaroTree_For::CopyLimit(int32_t& Offset, TZaroType* AType) {
+  TResVar tv = TResVar::New(Compiler()->GetTempVar(AType != nullptr ? AType : FLim.VarType, 1));
   TResVar dest = NULLRESVAR;
-  TResVar x = FLim.VarType->Eval(op_Assign, dest, tv, FLim, EZaroEvalFlags{}, Offset, &FLimit->_DocPos);
+  TResVar x = tv.VarType->Eval(op_Assign, dest, tv, FLim, EZaroEvalFlags{}, Offset, &FLimit->_DocPos);
   x.Spill(0);
   FLim.Spill(1);
   FLim = tv;
@@ -675,21 +676,29 @@ void TZaroTree_For::ClampLimit(int32_t& Offset) {
   int64_t cLo, cHi, lLo, lHi;
   if (!FCount.HasType() || !FLim.HasType() || !StorageRange(c, FCount.VarType, cLo, cHi)) return;
   const bool down = LoopType == loopDown;
-  // A UInt64 limit is compared with the counter by its unsigned value: any
-  // may lie past the counter's type upwards, none below it.
+  // A UInt64 limit lies past the counter's type, if anywhere, upwards: it is
+  // tested by its unsigned value.  For a counter narrower than 64 bits it
+  // then becomes an Int64, so that a negative counter compares with it by
+  // value (a UInt64 against a signed counter compares unsigned): for "to" it
+  // is brought to the type's end, for "downto" to one past it (no pass).
   const bool unsignedLimit = FLim.VarType->BaseType() == ltUInt64;
+  const bool toInt64 = unsignedLimit && cHi < INT64_MAX;
+  int64_t end;
   if (unsignedLimit) {
-    if (down) return;
-  } else if (!LimitRange(c, FLimit, lLo, lHi) || (down ? lLo >= cLo : lHi <= cHi)) {
-    return;
+    if (down && !toInt64) return;
+    end = down ? cHi + 1 : cHi;
+  } else {
+    if (!LimitRange(c, FLimit, lLo, lHi) || (down ? lLo >= cLo : lHi <= cHi)) return;
+    end = down ? cLo : cHi;
   }
-  const int64_t end = down ? cLo : cHi;
+  const bool below = down && !unsignedLimit;
   TZaroGlobalVar* endConst = c->GetConstant(end, unsignedLimit ? ltUInt64 : ltInt64, false, true);
   if (TZaroGlobalVar* k = FLim.GlobalVar(); k != nullptr && FLim.GetConstant()) {
-    const int64_t v = k->GetAsInt();
-    if (unsignedLimit ? static_cast<uint64_t>(v) > static_cast<uint64_t>(end) : down ? v < end : v > end) {
+    int64_t v = k->GetAsInt();
+    if (unsignedLimit ? static_cast<uint64_t>(v) > static_cast<uint64_t>(end) : below ? v < end : v > end) v = end;
+    if (toInt64 || v != k->GetAsInt()) {
       FLim.Spill(1);
-      FLim = TResVar::New(endConst);
+      FLim = TResVar::New(c->GetConstant(v, toInt64 ? ltInt64 : unsignedLimit ? ltUInt64 : ltInt64, false, true));
     }
     return;
   }
@@ -700,12 +709,13 @@ void TZaroTree_For::ClampLimit(int32_t& Offset) {
       FLim.MemPos() != EMemoryPos::mpVar)
     CopyLimit(Offset);
   CompileOwnIf(Offset, [&](TZaroTree_If* Test) {
-    auto* cond = new TZaroTree_Operator(down ? op_cmp_LessThan : op_cmp_GreaterThan, this);
+    auto* cond = new TZaroTree_Operator(below ? op_cmp_LessThan : op_cmp_GreaterThan, this);
     Test->SetCondition(cond);
     cond->SetLeft(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
     cond->SetRight(new TZaroTree_GlobalVar(endConst, this));
     Test->SetBody(new TSetLimitNode(FLim, endConst, this));
   });
+  if (toInt64) CopyLimit(Offset, c->GetBaseType(ltInt64));
 }
 
 TResVar TZaroTree_For::CompileBody(int32_t& Offset) {

@@ -139,7 +139,7 @@ class TZaroTree_For : public TZaroTree_While {
   TResVar CompileForIn(int32_t& Offset);
 
  private:
-  void CopyLimit(int32_t& Offset);
+  void CopyLimit(int32_t& Offset, TZaroType* AType = nullptr);
   void ClampLimit(int32_t& Offset);
   template <typename F>
   void CompileOwnIf(int32_t& Offset, F Fill);

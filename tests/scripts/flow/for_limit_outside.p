@@ -81,6 +81,16 @@ begin
   u := 3;
   for b := 5 downto u do begin Pass(b); if n > 300 then break; end;
   Show('byte downto a UInt64 3');
+  { A UInt64 limit against a negative counter compares by value. }
+  u := 5;
+  for k := -3 to u do begin Pass(k); if n > 300 then break; end;
+  Show('integer -3 to a UInt64 5');
+  u := 0;
+  for k := -2 downto u do begin Pass(k); if n > 300 then break; end;
+  Show('integer -2 downto a UInt64 0 (no pass)');
+  u := 300;
+  for b := 255 downto u do begin Pass(b); if n > 300 then break; end;
+  Show('byte 255 downto a UInt64 300 (no pass)');
   { Limits inside the type are left as they were. }
   lim := 7;
   for b := 5 to lim do Pass(b);
