@@ -834,18 +834,30 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
     }
     TZaroTree_Operator* cond;
     if (step != nullptr) {
+      // Counter and limit of 32 bits or less are subtracted as Int64s, where
+      // the difference is exact (in 32 bits -2000000000 to 2000000000
+      // passes their range and wraps below the step).
+      TZaroType* i64 = Compiler()->GetBaseType(ltInt64);
+      const bool widen = i64 != nullptr && FCount.VarType->GetSize() <= 4 && FLim.VarType->GetSize() <= 4;
+      auto operand = [&](const TResVar& R, const TZaroTree_Base* ASource) -> TZaroTree_ExprBase* {
+        TZaroTree_ExprBase* e = res(R, ASource);
+        if (!widen) return e;
+        auto* cast = new TZaroTree_Invoke(i64, this);
+        cast->AddParam(e);
+        return cast;
+      };
       auto* diff = new TZaroTree_Operator(op_Minus, this);
       if (LoopType == loopDown) {
-        diff->SetLeft(res(FCount, FCounter));
-        diff->SetRight(res(FLim, FLimit));
+        diff->SetLeft(operand(FCount, FCounter));
+        diff->SetRight(operand(FLim, FLimit));
       } else {
-        diff->SetLeft(res(FLim, FLimit));
-        diff->SetRight(res(FCount, FCounter));
+        diff->SetLeft(operand(FLim, FLimit));
+        diff->SetRight(operand(FCount, FCounter));
       }
       cond = new TZaroTree_Operator(op_cmp_LessThan, this);
       TZaroType* dt = diff->ResType();
       TZaroType* u64 = Compiler()->GetBaseType(ltUInt64);
-      if (dt != nullptr && u64 != nullptr && dt->IsOrdinal(true) && dt->GetSize() == 8) {
+      if (!widen && dt != nullptr && u64 != nullptr && dt->IsOrdinal(true) && dt->GetSize() == 8) {
         auto unsignedOf = [&](TZaroTree_ExprBase* E) {
           auto* cast = new TZaroTree_Invoke(u64, this);
           cast->AddParam(E);

@@ -91,6 +91,15 @@ begin
   u := 300;
   for b := 255 downto u do begin Pass(b); if n > 300 then break; end;
   Show('byte 255 downto a UInt64 300 (no pass)');
+  { A step over a distance past the counter's range: the distance is
+    taken in 64 bits. }
+  lim := 2000000000;
+  for k := -2000000000 to lim step 1000000000 do begin Pass(k); if n > 300 then break; end;
+  Show('integer -2000000000 to 2000000000 step 1000000000');
+  lim := -2000000000;
+  st := 1000000000;
+  for k := 2000000000 downto lim step st do begin Pass(k); if n > 300 then break; end;
+  Show('integer 2000000000 downto -2000000000 variable step');
   { Limits inside the type are left as they were. }
   lim := 7;
   for b := 5 to lim do Pass(b);
