@@ -837,8 +837,18 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       // Counter and limit of 32 bits or less are subtracted as Int64s, where
       // the difference is exact (in 32 bits -2000000000 to 2000000000
       // passes their range and wraps below the step).
+      // A step of UInt64 (2^63 and more among its values) is compared with
+      // that difference by their unsigned values, as a 64-bit difference is.
       TZaroType* i64 = Compiler()->GetBaseType(ltInt64);
-      const bool widen = i64 != nullptr && FCount.VarType->GetSize() <= 4 && FLim.VarType->GetSize() <= 4;
+      auto narrowInteger = [](const TZaroType* T) {
+        switch (T != nullptr ? T->BaseType() : ltUnknown) {
+          case ltUInt8: case ltInt8: case ltUInt16: case ltInt16: case ltUInt32: case ltInt32: return true;
+          default: return false;
+        }
+      };
+      const bool widen = i64 != nullptr && narrowInteger(FCount.VarType) && narrowInteger(FLim.VarType);
+      TZaroType* st = step->ResType();
+      const bool unsignedStep = st != nullptr && st->BaseType() == ltUInt64;
       auto operand = [&](const TResVar& R, const TZaroTree_Base* ASource) -> TZaroTree_ExprBase* {
         TZaroTree_ExprBase* e = res(R, ASource);
         if (!widen) return e;
@@ -857,7 +867,7 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       cond = new TZaroTree_Operator(op_cmp_LessThan, this);
       TZaroType* dt = diff->ResType();
       TZaroType* u64 = Compiler()->GetBaseType(ltUInt64);
-      if (!widen && dt != nullptr && u64 != nullptr && dt->IsOrdinal(true) && dt->GetSize() == 8) {
+      if ((!widen || unsignedStep) && dt != nullptr && u64 != nullptr && dt->IsOrdinal(true) && dt->GetSize() == 8) {
         auto unsignedOf = [&](TZaroTree_ExprBase* E) {
           auto* cast = new TZaroTree_Invoke(u64, this);
           cast->AddParam(E);

@@ -100,6 +100,14 @@ begin
   st := 1000000000;
   for k := 2000000000 downto lim step st do begin Pass(k); if n > 300 then break; end;
   Show('integer 2000000000 downto -2000000000 variable step');
+  u := 18446744073709551615;
+  lim := 10;
+  for k := 0 to lim step u do begin Pass(k); if n > 300 then break; end;
+  Show('integer 0 to 10 step High(UInt64)');
+  u := 9223372036854775808;
+  lim := 2147483647;
+  for k := -2147483647 - 1 to lim step u do begin Pass(k); if n > 300 then break; end;
+  Show('integer Low to High step 2^63');
   { Limits inside the type are left as they were. }
   lim := 7;
   for b := 5 to lim do Pass(b);
