@@ -214,8 +214,15 @@ TZaroStackVar* TZaroStackInfo::InheritVar(TZaroStackVar* AStackVar) {
 TZaroStackVar* TZaroStackInfo::GetInheritedVar(TZaroStackVar* AStackVar) {
   if (AStackVar == nullptr) return nullptr;
   if (AStackVar->Stack() == VarStack) return AStackVar;
+  // An inherited variable stands for the outermost variable behind it: a
+  // frame further in (a routine two levels in calling itself or a sibling,
+  // whose implicit parameters name the enclosing routine's inherited
+  // variables) holds that outermost variable too.
+  TZaroStackVar* root = AStackVar;
+  if (auto* ih = DeclAs<TZaroStackInheritedVar>(AStackVar); ih != nullptr && ih->Parent() != nullptr) root = ih->Parent();
   for (TZaroStackVar* v : VarStack->Items())
-    if (auto* iv = DeclAs<TZaroStackInheritedVar>(v); iv != nullptr && iv->Parent() == AStackVar) return iv;
+    if (auto* iv = DeclAs<TZaroStackInheritedVar>(v); iv != nullptr && (iv->Parent() == AStackVar || iv->Parent() == root))
+      return iv;
   return nullptr;
 }
 
