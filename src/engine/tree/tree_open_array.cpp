@@ -355,6 +355,24 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
   return FRes;
 }
 
+// Whether an element E of a set literal of type T must be cut to the
+// set's range at run time: a value of an integer type reaching past that
+// range, where the set's storage holds more (a set of up to 32 values
+// keeps 32 bits, a larger one 256).  Constants are cut where they are
+// folded; characters, Booleans and enumerations meet sets of their own type.
+bool TZaroTree_OpenArray::NeedsSetRangeCut(TZaroTree_ExprBase* E, TZaroType* T) {
+  auto* st = DeclAs<TZaroType_Set>(T);
+  if (st == nullptr || st->Range() == nullptr || E->IsConstant()) return false;
+  TZaroType* et = E->ResType();
+  if (et == nullptr || !eval::IsIntegerType(et->BaseType())) return false;
+  const int64_t lo = st->Range()->Range().Lo, hi = st->Range()->Range().Hi;
+  const int64_t storageHi = st->GetSize() * 8 - 1;
+  if (lo <= 0 && hi >= storageHi) return false;
+  int64_t elo = 0, ehi = 0;
+  if (!OrdinalBounds(et, elo, ehi) || et->BaseType() == ltUInt64) return true;
+  return elo < lo || ehi > hi;
+}
+
 void TZaroTree_OpenArray::AddSetRange(int32_t& Offset, const TResVar& ASet, TZaroTree_Range* ARange,
                                       TZaroType_Set* AType) {
   TZaroCompilerBase* c = Compiler();
@@ -569,6 +587,26 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
             throw;
           }
           counter.Spill(1);
+        } else if (auto* e = FastCast<TZaroTree_ExprBase>(x); e != nullptr && NeedsSetRangeCut(e, t)) {
+          // An integer whose type reaches past the set's range (an Integer
+          // into a set of 0..10): read once, then added as the range e..e,
+          // which is cut to the set's range.  The set's storage would hold
+          // 11..31 as well, so it would be kept, unseen.
+          TResVar v = TResVar::New(c->GetTempVar(ltInt64, 1));
+          try {
+            TResVar ev = e->Compile(Offset);
+            TResVar none = NULLRESVAR;
+            (void)v.VarType->Eval(op_Assign, none, v, ev, EZaroEvalFlags{}, Offset, &e->_DocPos);
+            ev.Spill(1);
+            TZaroTree_Range range(c, &e->_DocPos);
+            range.SetLo(new TZaroTree_ResVar(v.IncLock(1), this));
+            range.SetHi(new TZaroTree_ResVar(v.IncLock(1), this));
+            AddSetRange(Offset, tmp, &range, static_cast<TZaroType_Set*>(t));
+          } catch (...) {
+            v.Spill(1);
+            throw;
+          }
+          v.Spill(1);
         } else if (auto* e = FastCast<TZaroTree_ExprBase>(x)) {
           TResVar r = run(plus(element(e)));
           if (r.MemPos() != mpNone && !(r == tmp)) r.Spill(1);

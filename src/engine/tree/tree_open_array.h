@@ -42,6 +42,7 @@ class TZaroTree_OpenArray : public TZaroTree_DestExprBase {
   // Constness from the elements alone (counts FRange).
   bool ElementsConstant();
   // Adds the elements of ARange to ASet, a temporary of the set type AType.
+  bool NeedsSetRangeCut(TZaroTree_ExprBase* E, TZaroType* T);
   void AddSetRange(int32_t& Offset, const TResVar& ASet, TZaroTree_Range* ARange, TZaroType_Set* AType);
   TZaroType* Managed(TZaroType* T);
   void ReplaceValue(std::size_t I, TZaroTree_Base* N);
