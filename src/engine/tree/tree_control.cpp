@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/exceptions.h"
+#include "engine/eval/eval_types.h"
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_invoke.h"
 #include "engine/tree/tree_leaves.h"
@@ -594,13 +595,7 @@ namespace {
 // integer (characters, Booleans and enumerations meet limits of their own
 // type).
 bool StorageRange(TZaroCompilerBase* C, const TZaroType* T, int64_t& Lo, int64_t& Hi) {
-  if (T == nullptr) return false;
-  switch (T->BaseType()) {
-    case ltUInt8: case ltInt8: case ltUInt16: case ltInt16: case ltUInt32: case ltInt32: case ltInt64:
-      break;
-    default:
-      return false;
-  }
+  if (T == nullptr || !eval::IsIntegerType(T->BaseType()) || T->BaseType() == ltUInt64) return false;
   const EZaroBaseType b = T->GetBaseIntType();
   return b != ltUnknown && b != ltUInt64 && OrdinalBounds(C->GetBaseType(b), Lo, Hi);
 }
@@ -702,7 +697,6 @@ void TZaroTree_For::ClampLimit(int32_t& Offset) {
     }
     return;
   }
-  if (FLim.VarType == nullptr) return;
   // A value in a frame temporary of the loop's own is set where it lies;
   // any other is first copied into one.
   if (DeclAs<TZaroStackTempVar>(FLim.StackVar()) == nullptr || FLim.VarPos.IsPointer ||
@@ -841,10 +835,7 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       // that difference by their unsigned values, as a 64-bit difference is.
       TZaroType* i64 = Compiler()->GetBaseType(ltInt64);
       auto narrowInteger = [](const TZaroType* T) {
-        switch (T != nullptr ? T->BaseType() : ltUnknown) {
-          case ltUInt8: case ltInt8: case ltUInt16: case ltInt16: case ltUInt32: case ltInt32: return true;
-          default: return false;
-        }
+        return T != nullptr && eval::IsIntegerType(T->BaseType()) && T->GetSize() <= 4;
       };
       const bool widen = i64 != nullptr && narrowInteger(FCount.VarType) && narrowInteger(FLim.VarType);
       TZaroType* st = step->ResType();
