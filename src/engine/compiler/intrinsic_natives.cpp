@@ -154,6 +154,13 @@ void _ZaroRangeCheck(PParamArray Params) {
   if (idx < lo || idx > hi) ZaroExceptionFmt("Index out of range (index:%d, low:%d, high:%d)", {idx, lo, hi});
 }
 
+void _ZaroRangeCheckU(PParamArray Params) {
+  const uint64_t idx = Arg<uint64_t>(Params, 0);
+  const int64_t lo = Arg<int64_t>(Params, 1), hi = Arg<int64_t>(Params, 2);
+  if (idx > static_cast<uint64_t>(INT64_MAX) || static_cast<int64_t>(idx) < lo || static_cast<int64_t>(idx) > hi)
+    ZaroExceptionFmt("Index out of range (index:%s, low:%d, high:%d)", {std::to_string(idx), lo, hi});
+}
+
 void _ZaroRaiseString(PParamArray Params) { ZaroException(std::string(AStrView(Params[0]))); }
 
 void _ZaroAssigned(PParamArray Params, void* Result) {

@@ -54,6 +54,8 @@ int64_t StrToIntPrefixedDef(std::string_view S, int64_t Def) noexcept;
 void _ZaroAssert(PParamArray Params);     // "_Assert(Expr: EvalBool); overload;"
 void _ZaroAssertMsg(PParamArray Params);  // "_Assert(Expr: EvalBool; Msg: string); overload;"
 void _ZaroRangeCheck(PParamArray Params);  // "_RangeCheck(Idx, Lo, Hi: SizeInt);"
+// An unsigned 64-bit index: one past High(Int64) lies outside every bound.
+void _ZaroRangeCheckU(PParamArray Params);  // "_RangeCheckU(Idx: UInt64; Lo, Hi: SizeInt);"
 void _ZaroRaiseString(PParamArray Params);  // "RaiseException(Ex: string); overload;"
 void _ZaroAssigned(PParamArray Params, void* Result);  // "Assigned(constref p): EvalBool;"
 

@@ -255,6 +255,7 @@ constexpr TSysRowText kRows[] = {
     ZR_PROC(1, "_Assert(Expr: EvalBool); overload;", _ZaroAssert),
     ZR_PROC(1, "_Assert(Expr: EvalBool; Msg: string); overload;", _ZaroAssertMsg),
     ZR_PROC(1, "_RangeCheck(Idx, Lo, Hi: SizeInt);", _ZaroRangeCheck),
+    ZR_PROC(1, "_RangeCheckU(Idx: UInt64; Lo, Hi: SizeInt);", _ZaroRangeCheckU),
     ZR_PROC(1, "_SStr_SetLen(var s; l: SizeInt; m: UInt8);", _ZaroSStr_SetLen),
     ZR_PROC(1, "_AStr_SetLen(var s: AnsiString; l: SizeInt);", _ZaroAStr_SetLen),
     ZR_PROC(1, "_WStr_SetLen(var s: WideString; l: SizeInt);", _ZaroWStr_SetLen),
@@ -599,7 +600,7 @@ constexpr TSysRowText kRows[] = {
 #undef ZR_PROC
 #undef ZR_FUNC
 #undef ZR_PROC_IO
-static_assert(std::size(kRows) == 78 + 55 + 321);
+static_assert(std::size(kRows) == 78 + 55 + 322);
 static_assert(sizeof(TSysRow) == 32);
 
 constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {

@@ -68,12 +68,16 @@ class TTreeOperationsImpl final : public TTreeOperations {
   // if (Index < Low) or (Index > High) then _RangeCheck(Index, Low, High):
   // an index within the bounds costs two comparisons, and only one outside
   // them calls the routine that raises.  A bound that is not a constant is
-  // read once, into a temporary.
+  // read once, into a temporary.  A UInt64 index compares with the bounds as
+  // an Int64 would, so one past High(Int64) is first tested alone: it lies
+  // outside every array, and its own routine shows it unsigned.
   void RangeCheck(TZaroCompilerBase* C, const TResVar& AVar, const TResVar& AIndex, int32_t& AOffset,
                   const TDocPos* APos) override {
+    const bool unsignedIndex = AIndex.VarType != nullptr && AIndex.VarType->BaseType() == ltUInt64;
+    const char* routine = unsignedIndex ? "_RangeCheckU" : "_RangeCheck";
     if (AIndex.MemPos() == mpStack) {
       // Read only once: the routine alone.
-      auto* call = new TZaroTree_Invoke("_RangeCheck", C, APos);
+      auto* call = new TZaroTree_Invoke(routine, C, APos);
       std::unique_ptr<TZaroTree_Base> guard(call);
       call->AddParam(Wrap(AIndex, call));
       call->AddParam(BoundOf(new TZaroTree_InternalMethod_Low(call), AVar, call));
@@ -119,8 +123,17 @@ class TTreeOperationsImpl final : public TTreeOperations {
       auto* outside = new TZaroTree_Operator(op_OR, test);
       outside->SetLeft(below);
       outside->SetRight(above);
+      if (unsignedIndex) {
+        auto* huge = new TZaroTree_Operator(op_cmp_GreaterThan, test);
+        huge->SetLeft(index());
+        huge->SetRight(new TZaroTree_GlobalVar(C->GetConstant(INT64_MAX, ltUInt64, false, true), test));
+        auto* either = new TZaroTree_Operator(op_OR, test);
+        either->SetLeft(huge);
+        either->SetRight(outside);
+        outside = either;
+      }
       test->SetCondition(outside);
-      auto* call = new TZaroTree_Invoke("_RangeCheck", test);
+      auto* call = new TZaroTree_Invoke(routine, test);
       test->SetBody(call);
       call->AddParam(Wrap(AIndex, test));  // the caller's lock
       call->AddParam(lo());

@@ -32,16 +32,24 @@ void CopyElement(void* ADest, const void* ASrc, void* AContext) {
   DropResult(t->EvalConst(op_Assign, d.get(), s.get(), EZaroEvalFlags{}), d.get(), s.get());
 }
 
-[[noreturn]] void IndexOutOfRange(int64_t AIdx, const TZaroGlobalVar* ALo, const TZaroGlobalVar* AHi) {
+// AIdx is the index as it is written (a UInt64 past High(Int64) unsigned).
+[[noreturn]] void IndexOutOfRange(const std::string& AIdx, const TZaroGlobalVar* ALo, const TZaroGlobalVar* AHi) {
   if (ALo && AHi)
-    ZaroExceptionFmt("Index out of range (index:%d, low:%d, high:%d)", {AIdx, ALo->GetAsInt(), AHi->GetAsInt()});
-  if (ALo) ZaroExceptionFmt("Index out of range (index:%d, low:%d)", {AIdx, ALo->GetAsInt()});
-  ZaroExceptionFmt("Index out of range (index:%d, high:%d)", {AIdx, AHi->GetAsInt()});
+    ZaroExceptionFmt("Index out of range (index:%s, low:%d, high:%d)", {AIdx, ALo->GetAsInt(), AHi->GetAsInt()});
+  if (ALo) ZaroExceptionFmt("Index out of range (index:%s, low:%d)", {AIdx, ALo->GetAsInt()});
+  if (!AHi) ZaroExceptionFmt("Index out of range (index:%s)", {AIdx});
+  ZaroExceptionFmt("Index out of range (index:%s, high:%d)", {AIdx, AHi->GetAsInt()});
 }
 
-void CheckBounds(int64_t AIdx, const TZaroGlobalVar* ALo, const TZaroGlobalVar* AHi) {
-  if ((ALo && ALo->GetAsInt() > AIdx) || (AHi && AHi->GetAsInt() < AIdx)) IndexOutOfRange(AIdx, ALo, AHi);
+// AUnsigned: the index is a UInt64, so that a negative AIdx stands for a
+// value past High(Int64), outside every bound.
+void CheckBounds(int64_t AIdx, const TZaroGlobalVar* ALo, const TZaroGlobalVar* AHi, bool AUnsigned = false) {
+  if (AUnsigned && AIdx < 0) IndexOutOfRange(std::to_string(static_cast<uint64_t>(AIdx)), ALo, AHi);
+  if ((ALo && ALo->GetAsInt() > AIdx) || (AHi && AHi->GetAsInt() < AIdx))
+    IndexOutOfRange(std::to_string(AIdx), ALo, AHi);
 }
+
+bool IsUInt64(const TZaroType* T) { return T != nullptr && T->BaseType() == ltUInt64; }
 
 bool IsArrayOrStringBase(EZaroBaseType B) {
   return B == ltAnsiString || B == ltWideString || B == ltUnicodeString || B == ltShortString || B == ltDynArray ||
@@ -183,8 +191,10 @@ void TZaroType_DynArray::RangeCheck(TZaroGlobalVar* AVar, TZaroGlobalVar* AIndex
   if (!AIndex->VarType->IsOrdinal(false))
     ZaroExceptionFmt("Invalid index \"%s\"", {AIndex->VarType->GetAsString()});
   if (!AFlags.Contains(lefConstRangeCheck)) return;
-  int64_t idx = AIndex->GetAsInt() + (IsStringKind() ? 1 : 0);
-  CheckBounds(idx, VarLo(AVar->Ptr()), VarHi(AVar->Ptr()));
+  int64_t idx = AIndex->GetAsInt();
+  const bool unsignedIndex = IsUInt64(AIndex->VarType) && idx < 0;
+  if (!unsignedIndex) idx += IsStringKind() ? 1 : 0;
+  CheckBounds(idx, VarLo(AVar->Ptr()), VarHi(AVar->Ptr()), unsignedIndex);
 }
 
 void TZaroType_DynArray::RangeCheck(const TResVar& AVar, TResVar& AIndex, EZaroEvalFlags AFlags, int32_t& AOffset,
@@ -204,7 +214,7 @@ void TZaroType_DynArray::RangeCheck(const TResVar& AVar, TResVar& AIndex, EZaroE
   if (AFlags.Contains(lefConstRangeCheck) && AVar.VarType != nullptr &&
       IsArrayOrStringBase(AVar.VarType->BaseType())) {
     if (TZaroGlobalVar* ix = AIndex.GlobalVar(); ix != nullptr && ix->GetConstant()) {
-      CheckBounds(ix->GetAsInt(), lo, hi);
+      CheckBounds(ix->GetAsInt(), lo, hi, IsUInt64(ix->VarType));
       if (lo && hi) return;
     }
   }
@@ -238,7 +248,7 @@ TZaroGlobalVar* TZaroType_DynArray::ElementConst(TZaroGlobalVar* ALeft, int64_t 
   if (AIndex < 0 || AIndex >= n) {
     TZaroGlobalVar* lo = VarLo(ALeft->Ptr());
     TZaroGlobalVar* hi = VarHi(ALeft->Ptr());
-    if (lo && hi) IndexOutOfRange(AShown, lo, hi);
+    if (lo && hi) IndexOutOfRange(std::to_string(AShown), lo, hi);
     ZaroExceptionFmt("Index out of range (index:%d, low:%d, high:%d)",
                      {AShown, AShown - AIndex, AShown - AIndex + n - 1});
   }
@@ -253,6 +263,7 @@ TZaroGlobalVar* TZaroType_DynArray::EvalConst(EOperator Op, TZaroGlobalVar* ALef
   if (Op == op_Index && ALeft != nullptr && ARight != nullptr && PType != nullptr && ALeft->Ptr() != nullptr) {
     RangeCheck(ALeft, ARight, AFlags);
     int64_t idx = ARight->GetAsInt();
+    if (IsUInt64(ARight->VarType) && idx < 0) CheckBounds(idx, VarLo(ALeft->Ptr()), VarHi(ALeft->Ptr()), true);
     return ElementConst(ALeft, idx, idx + (IsStringKind() ? 1 : 0));
   }
   TZaroType* rt = ARight ? ARight->VarType : nullptr;
@@ -370,6 +381,7 @@ TZaroGlobalVar* TZaroType_StaticArray::EvalConst(EOperator Op, TZaroGlobalVar* A
   if (Op == op_Index && ALeft != nullptr && ARight != nullptr && PType != nullptr && ALeft->Ptr() != nullptr) {
     RangeCheck(ALeft, ARight, AFlags);
     int64_t idx = ARight->GetAsInt();
+    if (IsUInt64(ARight->VarType) && idx < 0) CheckBounds(idx, VarLo(ALeft->Ptr()), VarHi(ALeft->Ptr()), true);
     return ElementConst(ALeft, idx - FRange.Lo, idx);
   }
   auto* rs = ARight ? DeclAs<TZaroType_StaticArray>(ARight->VarType) : nullptr;

@@ -169,6 +169,25 @@ TEST(CheckNatives, RangeCheck) {
   }
 }
 
+// An unsigned index past High(Int64) is outside whatever the bounds, and is
+// shown unsigned.
+TEST(CheckNatives, RangeCheckUnsigned) {
+  const struct {
+    uint64_t idx;
+    int64_t lo, hi;
+    const char* error;
+  } cases[] = {{18446744073709551614ULL, -2, 2, "Index out of range (index:18446744073709551614, low:-2, high:2)"},
+               {9223372036854775808ULL, INT64_MIN, INT64_MAX,
+                "Index out of range (index:9223372036854775808, low:-9223372036854775808, high:9223372036854775807)"},
+               {2, -2, 2, ""},
+               {0, 1, 3, "Index out of range (index:0, low:1, high:3)"},
+               {9223372036854775807ULL, 0, INT64_MAX, ""}};
+  for (auto c : cases) {
+    void* params[] = {&c.idx, &c.lo, &c.hi};
+    EXPECT_EQ(ErrorOf(_ZaroRangeCheckU, params), c.error) << c.idx;
+  }
+}
+
 TEST(CheckNatives, Assertions) {
   AnsiString msg("x"), percent("100% %s");
   for (EvalBool v : {-1, 1, 2, INT32_MIN}) {
