@@ -12,6 +12,8 @@
 #include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/range_checks.h"
 #include "engine/compiler/system_unit.h"
+#include "engine/tree/tree_intrinsics.h"
+#include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_statements.h"
 #include "engine/types/method_types.h"
 #include "engine/types/overloads.h"
@@ -467,10 +469,16 @@ TZaroTree_Base* TZaroCompiler::AddDelayedExpression(TZaroTree_Base* Node, bool A
 
 void TZaroCompiler::CheckAfterCompile() { FInput.Directives.CheckAfterCompile(); }
 
-// The default and dispose intrinsics come with the intrinsic nodes; until
-// then the type's own finalisation serves.
+// Default(AVar): managed parts released, every byte of the value zeroed (a
+// function's result temporary is shared by calls, and must not show what an
+// earlier call left in it).
 void TZaroCompiler::VarToDefault(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) {
-  TZaroCompilerBase::VarToDefault(AVar, Offset, Pos);
+  if (AVar.MemPos() == mpNone || !AVar.HasType()) return;
+  auto* node = new TZaroTree_InternalMethod_Default(this, Pos);
+  std::unique_ptr<TZaroTree_InternalMethod_Default> guard(node);
+  node->AddParam(new TZaroTree_ResVar(AVar.IncLock(1), this, Pos));
+  // The node's assignment takes the argument's lock with it.
+  (void)node->Compile(Offset);
 }
 
 void TZaroCompiler::FinalizeVar(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) {
