@@ -282,6 +282,23 @@ bool TMachine::GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) {
   return innermost(static_cast<std::size_t>(Instr - CODEBASE)) != innermost(static_cast<std::size_t>(Target));
 }
 
+bool TMachine::GotoEntersTry(const uint8_t* Instr, TCodePos Target) {
+  if (!TRYBODIESREAD) {
+    TRYBODIESREAD = true;
+    WalkCode(0, [&](std::size_t At, uint32_t Op) {
+      if (Op != ocIncTry) return true;
+      const TTryRecord t{.INSTR = CODEBASE + At};
+      TRYBODIES.emplace_back(At, static_cast<std::size_t>(t.JMP() - reinterpret_cast<uintptr_t>(CODEBASE)));
+      return true;
+    });
+  }
+  const auto from = static_cast<std::size_t>(Instr - CODEBASE);
+  const auto to = static_cast<std::size_t>(Target);
+  for (const auto& [start, handler] : TRYBODIES)
+    if (start < to && to < handler && !(start < from && from < handler)) return true;
+  return false;
+}
+
 void TMachine::HandleSafeJump(const uint8_t* At) {
   uintptr_t target = INJUMP.JUMPSAFE;
   bool isEnd = target == EndTarget();

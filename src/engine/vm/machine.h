@@ -207,6 +207,10 @@ class TMachine {
   // The code ranges of the script's routines (from each routine's first
   // instruction to past its return), found on the first Goto.
   std::vector<std::pair<std::size_t, std::size_t>> ROUTINERANGES;
+  // The bodies of the try statements (past each ocIncTry to its handler),
+  // found on the first Goto.
+  std::vector<std::pair<std::size_t, std::size_t>> TRYBODIES;
+  bool TRYBODIESREAD = false;
   // The ends of the try statements found so far (StatementEnd), by their
   // opening ocIncTry: a finally part that runs for an exit in a routine
   // called often is walked once.
@@ -398,6 +402,10 @@ class TMachine {
   // frame would stay open (its locals never released, a routine called
   // back by native code left without returning to it).
   [[gnu::cold]] bool GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target);
+  // Whether a Goto at Instr lands inside the body of a try statement it is
+  // not in itself: the body would run without its block open, and the end
+  // of the statement would close an enclosing block instead.
+  [[gnu::cold]] bool GotoEntersTry(const uint8_t* Instr, TCodePos Target);
   // Visit(position, opcode) for each whole instruction from code position
   // From on, in order, until Visit returns false, an unknown opcode or the
   // end of the code.
