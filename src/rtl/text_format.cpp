@@ -343,12 +343,20 @@ std::string FormatNumber(std::string_view format, Extended value, const int64_t*
   SplitSections(format, sec, count);
   const bool negative = value < 0;
   const Extended mag = negative ? -value : value;
-  Section s = Analyse(sec[0]);
   bool useOwnSign = true;
   if (negative && count >= 2 && !sec[1].empty()) {
-    s = Analyse(sec[1]);
     useOwnSign = false;
+  } else if (sec[0].empty()) {
+    // An empty section stands for the positive one, and an empty positive
+    // section for the general text (its zero section still taken for 0).
+    if (value == 0 && count >= 3 && !sec[2].empty()) {
+      bool dummy = false;
+      const Section z = Analyse(sec[2]);
+      return Render(z, NumberText(z, 0, dummy), false);
+    }
+    return FloatToStrGeneral(value, 15);
   }
+  Section s = Analyse(useOwnSign ? sec[0] : sec[1]);
   bool isZero = false;
   std::string number = NumberText(s, mag, isZero, currencyCount);
   if (isZero && count >= 3 && !sec[2].empty()) {
