@@ -343,27 +343,25 @@ std::string FormatNumber(std::string_view format, Extended value, const int64_t*
   SplitSections(format, sec, count);
   const bool negative = value < 0;
   const Extended mag = negative ? -value : value;
+  const bool hasZeroSection = count >= 3 && !sec[2].empty();
+  auto zeroSection = [&] {
+    const Section z = Analyse(sec[2]);
+    bool dummy = false;
+    return Render(z, NumberText(z, 0, dummy), false);
+  };
   bool useOwnSign = true;
   if (negative && count >= 2 && !sec[1].empty()) {
     useOwnSign = false;
   } else if (sec[0].empty()) {
     // An empty section stands for the positive one, and an empty positive
     // section for the general text (its zero section still taken for 0).
-    if (value == 0 && count >= 3 && !sec[2].empty()) {
-      bool dummy = false;
-      const Section z = Analyse(sec[2]);
-      return Render(z, NumberText(z, 0, dummy), false);
-    }
+    if (value == 0 && hasZeroSection) return zeroSection();
     return FloatToStrGeneral(value, 15);
   }
   Section s = Analyse(useOwnSign ? sec[0] : sec[1]);
   bool isZero = false;
   std::string number = NumberText(s, mag, isZero, currencyCount);
-  if (isZero && count >= 3 && !sec[2].empty()) {
-    const Section z = Analyse(sec[2]);
-    bool dummy = false;
-    return Render(z, NumberText(z, 0, dummy), false);
-  }
+  if (isZero && hasZeroSection) return zeroSection();
   return Render(s, number, negative && useOwnSign && !isZero);
 }
 
