@@ -279,7 +279,20 @@ bool TMachine::GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) {
       if (At >= r.first && At < r.second && (inner == nullptr || r.first >= inner->first)) inner = &r;
     return inner;
   };
-  return innermost(static_cast<std::size_t>(Instr - CODEBASE)) != innermost(static_cast<std::size_t>(Target));
+  // A routine's first instruction opens its frame: a jump there, from the
+  // routine itself too, would open a frame without a call.
+  const auto* target = innermost(static_cast<std::size_t>(Target));
+  if (target != nullptr && target->first == static_cast<std::size_t>(Target)) return true;
+  return innermost(static_cast<std::size_t>(Instr - CODEBASE)) != target;
+}
+
+bool TMachine::GotoInvalid(const uint8_t* Instr, TCodePos Target) {
+  // Known jumps (a goto loop's) are answered without walking the ranges.
+  const std::pair<std::size_t, TCodePos> key{static_cast<std::size_t>(Instr - CODEBASE), Target};
+  if (const auto it = GOTOSCHECKED.find(key); it != GOTOSCHECKED.end()) return it->second;
+  const bool invalid = GotoCrossesRoutine(Instr, Target) || GotoEntersTry(Instr, Target);
+  GOTOSCHECKED.emplace(key, invalid);
+  return invalid;
 }
 
 bool TMachine::GotoEntersTry(const uint8_t* Instr, TCodePos Target) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <new>
 #include <span>
@@ -211,6 +212,8 @@ class TMachine {
   // found on the first Goto.
   std::vector<std::pair<std::size_t, std::size_t>> TRYBODIES;
   bool TRYBODIESREAD = false;
+  // The answers of GotoInvalid, by the Goto's position and its target.
+  std::map<std::pair<std::size_t, TCodePos>, bool> GOTOSCHECKED;
   // The ends of the try statements found so far (StatementEnd), by their
   // opening ocIncTry: a finally part that runs for an exit in a routine
   // called often is walked once.
@@ -402,6 +405,9 @@ class TMachine {
   // frame would stay open (its locals never released, a routine called
   // back by native code left without returning to it).
   [[gnu::cold]] bool GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target);
+  // Either of the two: what a Goto from Instr to Target may not do
+  // (answered once per pair).
+  bool GotoInvalid(const uint8_t* Instr, TCodePos Target);
   // Whether a Goto at Instr lands inside the body of a try statement it is
   // not in itself: the body would run without its block open, and the end
   // of the statement would close an enclosing block instead.
