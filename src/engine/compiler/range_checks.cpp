@@ -85,10 +85,10 @@ TZaroRange EnsureConstantRange(TZaroCompilerBase* ACompiler, TZaroTree_Base* Nod
   auto ordinal = [](TZaroGlobalVar* v) { return v != nullptr && v->VarType != nullptr && v->VarType->IsOrdinal(false); };
   if (!ordinal(lo) || !ordinal(hi)) NotARange(pos);
   if (!lo->GetReadable() || !hi->GetReadable()) ZaroException("Constant expression expected", pos);
-  // A range holds its bounds as Int64: a UInt64 bound past High(Int64) would
-  // become negative.
-  auto pastInt64 = [](TZaroGlobalVar* v) { return v->VarType->BaseType() == ltUInt64 && v->GetAsInt() < 0; };
-  if (pastInt64(lo) || pastInt64(hi)) NotARange(pos);
+  // A range holds its bounds as Int64: an upper bound of UInt64 past
+  // High(Int64) would become negative.  (A lower one is read by its bits, as
+  // the literal -9223372036854775808, a UInt64, means Low(Int64).)
+  if (hi->VarType->BaseType() == ltUInt64 && hi->GetAsInt() < 0) NotARange(pos);
   // False and True as bounds (True is a LongBool of -1) stand for 0 and 1,
   // as in array[False..True].
   TZaroRange r{OrdinalValueOf(lo), OrdinalValueOf(hi)};
