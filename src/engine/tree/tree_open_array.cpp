@@ -1,5 +1,6 @@
 #include "engine/tree/tree_open_array.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/base/exceptions.h"
@@ -317,7 +318,17 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
     for (TZaroTree_Base* x : FValues) {
       if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
       if (auto* r = FastCast<TZaroTree_Range>(x)) {
-        const int64_t lo = OrdinalValueOf(Evaluated(r->Lo())), hi = OrdinalValueOf(Evaluated(r->Hi()));
+        TZaroGlobalVar* high = Evaluated(r->Hi());
+        int64_t lo = OrdinalValueOf(Evaluated(r->Lo())), hi = OrdinalValueOf(high);
+        // For a set, only the part of the range inside the set's own range
+        // adds anything (a UInt64 past High(Int64) lies above it): the loop
+        // never walks the rest, which may be billions long.
+        if (auto* set = DeclAs<TZaroType_Set>(t); set != nullptr && set->Range() != nullptr) {
+          const TZaroRange own = set->Range()->Range();
+          if (high->VarType != nullptr && high->VarType->BaseType() == ltUInt64 && hi < 0) hi = own.Hi;
+          lo = std::max(lo, own.Lo);
+          hi = std::min(hi, own.Hi);
+        }
         for (int64_t i = lo; i <= hi; ++i) {
           add(c->GetConstant(i, ltInt64, false, true));
           if (i == hi) break;
@@ -406,9 +417,20 @@ void TZaroTree_OpenArray::AddSetRange(int32_t& Offset, const TResVar& ASet, TZar
     auto* cut = new TZaroTree_If(this);
     std::unique_ptr<TZaroTree_If> owned(cut);
     auto* test = new TZaroTree_Operator(k == 0 ? op_cmp_LessThan : op_cmp_GreaterThan, this);
-    cut->SetCondition(test);
     test->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
     test->SetRight(new TZaroTree_Integer(limits[k], this));
+    if (k == 1 && ordinal.HasType() && ordinal.VarType->BaseType() == ltUInt64) {
+      // A UInt64 past High(Int64) reads as a negative Int64: past the set too.
+      auto* negative = new TZaroTree_Operator(op_cmp_LessThan, this);
+      negative->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
+      negative->SetRight(new TZaroTree_Integer(0, this));
+      auto* either = new TZaroTree_Operator(op_OR, this);
+      either->SetLeft(test);
+      either->SetRight(negative);
+      cut->SetCondition(either);
+    } else {
+      cut->SetCondition(test);
+    }
     auto* assign = new TZaroTree_Operator(op_Assign, this);
     cut->SetBody(assign);
     assign->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
