@@ -8,6 +8,7 @@
 
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
+#include "rtl/fpcheck.h"
 #include "rtl/random.h"
 #include "rtl/strings.h"
 #include "units/unit_decl.h"
@@ -15,7 +16,9 @@
 namespace vantrel {
 namespace {
 
-double atof_(std::string_view s) { return static_cast<double>(StrToFloat(s)); }
+// A text beyond the Double's range overflows, as it does read into a Double
+// variable, instead of giving an infinity.
+double atof_(std::string_view s) { return CheckedNarrow<Double>(StrToFloat(s)); }
 int16_t atoi_(std::string_view s) {
   const int32_t v = StrToInt(s);
   if (v < INT16_MIN || v > INT16_MAX) throw ERangeError();

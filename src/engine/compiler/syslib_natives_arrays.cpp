@@ -220,8 +220,11 @@ void _ZaroStrToArray(PParamArray Params) {
     } else if constexpr (std::is_same_v<T, char>) {
       e[i] = piece.empty() ? '\0' : piece[0];
     } else {
+      // A number beyond a Double's range is no Double: 0, as for any text
+      // that is none (not an infinity that spreads through the arithmetic).
       Extended v = 0;
-      e[i] = TryStrToFloat(piece, v) ? static_cast<double>(v) : 0.0;
+      const bool number = TryStrToFloat(piece, v) && !(std::isfinite(v) && std::isinf(static_cast<double>(v)));
+      e[i] = number ? static_cast<double>(v) : 0.0;
     }
   }
   out.StoreTo(Params[1]);
