@@ -277,7 +277,8 @@ bool TZaroType_Enum::HasMember(std::string_view AName) const { return FMembers->
 
 int64_t TZaroType_Enum::AddMember(int64_t AValue, std::string_view AName) {
   bool first = FMembers->Count() == 0;
-  if ((first && AValue < 0) || (!first && AValue < FRange.Lo + FMembers->Count()))
+  // A value is held in 4 bytes: one past them would be cut silently.
+  if ((first && AValue < 0) || (!first && AValue < FRange.Lo + FMembers->Count()) || AValue > UINT32_MAX)
     ZaroException("Expression is not a valid range");
   if (AName.empty() || HasMember(AName)) ZaroExceptionFmt("Duplicate declaration \"%s\"", {std::string(AName)});
   FRange.Hi = AValue;
