@@ -238,7 +238,7 @@ class TTypeParse {
   TZaroType* ParseSet() {
     C->Expect(tk_kw_Of, true, false);
     TZaroType* elem = Sub();
-    auto* range = DeclAs<TZaroType_SubRange>(EnsureRange(C, elem));
+    auto* range = DeclAs<TZaroType_SubRange>(Relocated(C, [&] { return EnsureRange(C, elem); }));
     if (range == nullptr) RaiseAt("Expression is not a valid range", C);
     TDocPos at = C->GetDocPos();
     auto* s = Relocated(C, [&] { return new TZaroType_Set(range, C, "", &at); });
