@@ -318,14 +318,19 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
     for (TZaroTree_Base* x : FValues) {
       if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
       if (auto* r = FastCast<TZaroTree_Range>(x)) {
+        TZaroGlobalVar* low = Evaluated(r->Lo());
         TZaroGlobalVar* high = Evaluated(r->Hi());
-        int64_t lo = OrdinalValueOf(Evaluated(r->Lo())), hi = OrdinalValueOf(high);
+        int64_t lo = OrdinalValueOf(low), hi = OrdinalValueOf(high);
         // For a set, only the part of the range inside the set's own range
         // adds anything (a UInt64 past High(Int64) lies above it): the loop
         // never walks the rest, which may be billions long.
         if (auto* set = DeclAs<TZaroType_Set>(t); set != nullptr && set->Range() != nullptr) {
           const TZaroRange own = set->Range()->Range();
-          if (high->VarType != nullptr && high->VarType->BaseType() == ltUInt64 && hi < 0) hi = own.Hi;
+          auto pastInt64 = [](TZaroGlobalVar* v, int64_t x) {
+            return v->VarType != nullptr && v->VarType->BaseType() == ltUInt64 && x < 0;
+          };
+          if (pastInt64(high, hi)) hi = own.Hi;
+          if (pastInt64(low, lo)) lo = own.Hi + 1;
           lo = std::max(lo, own.Lo);
           hi = std::min(hi, own.Hi);
         }
@@ -419,22 +424,28 @@ void TZaroTree_OpenArray::AddSetRange(int32_t& Offset, const TResVar& ASet, TZar
     auto* test = new TZaroTree_Operator(k == 0 ? op_cmp_LessThan : op_cmp_GreaterThan, this);
     test->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
     test->SetRight(new TZaroTree_Integer(limits[k], this));
-    if (k == 1 && ordinal.HasType() && ordinal.VarType->BaseType() == ltUInt64) {
-      // A UInt64 past High(Int64) reads as a negative Int64: past the set too.
-      auto* negative = new TZaroTree_Operator(op_cmp_LessThan, this);
-      negative->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
-      negative->SetRight(new TZaroTree_Integer(0, this));
-      auto* either = new TZaroTree_Operator(op_OR, this);
-      either->SetLeft(test);
-      either->SetRight(negative);
-      cut->SetCondition(either);
-    } else {
-      cut->SetCondition(test);
-    }
     auto* assign = new TZaroTree_Operator(op_Assign, this);
     cut->SetBody(assign);
     assign->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
     assign->SetRight(new TZaroTree_Integer(limits[k], this));
+    if (ordinal.HasType() && ordinal.VarType->BaseType() == ltUInt64) {
+      // A UInt64 past High(Int64) reads as a negative Int64, and lies above
+      // the set: the upper bound is cut to the set's last element, a lower
+      // one moved past it (the range adds nothing).  This test comes first.
+      auto* past = new TZaroTree_If(this);
+      std::unique_ptr<TZaroTree_If> pastOwned(past);
+      auto* negative = new TZaroTree_Operator(op_cmp_LessThan, this);
+      past->SetCondition(negative);
+      negative->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
+      negative->SetRight(new TZaroTree_Integer(0, this));
+      auto* above = new TZaroTree_Operator(op_Assign, this);
+      past->SetBody(above);
+      above->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
+      above->SetRight(new TZaroTree_Integer(k == 0 ? limits[1] + 1 : limits[1], this));
+      TResVar moved = past->Compile(Offset);
+      moved.Spill(1);
+    }
+    cut->SetCondition(test);
     TResVar done = cut->Compile(Offset);
     done.Spill(1);
   }
