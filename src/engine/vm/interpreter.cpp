@@ -290,9 +290,21 @@ bool TMachine::GotoInvalid(const uint8_t* Instr, TCodePos Target) {
   // Known jumps (a goto loop's) are answered without walking the ranges.
   const std::pair<std::size_t, TCodePos> key{static_cast<std::size_t>(Instr - CODEBASE), Target};
   if (const auto it = GOTOSCHECKED.find(key); it != GOTOSCHECKED.end()) return it->second;
-  const bool invalid = GotoCrossesRoutine(Instr, Target) || GotoEntersTry(Instr, Target);
+  const bool invalid =
+      !InstructionStart(Target) || GotoCrossesRoutine(Instr, Target) || GotoEntersTry(Instr, Target);
   GOTOSCHECKED.emplace(key, invalid);
   return invalid;
+}
+
+bool TMachine::InstructionStart(TCodePos Target) {
+  if (INSTRUCTIONSTARTS.empty()) {
+    INSTRUCTIONSTARTS.assign(CODELEN + 1, false);
+    WalkCode(0, [&](std::size_t At, uint32_t) {
+      INSTRUCTIONSTARTS[At] = true;
+      return true;
+    });
+  }
+  return Target < INSTRUCTIONSTARTS.size() && INSTRUCTIONSTARTS[static_cast<std::size_t>(Target)];
 }
 
 bool TMachine::GotoEntersTry(const uint8_t* Instr, TCodePos Target) {

@@ -212,6 +212,8 @@ class TMachine {
   // found on the first Goto.
   std::vector<std::pair<std::size_t, std::size_t>> TRYBODIES;
   bool TRYBODIESREAD = false;
+  // Which code positions start an instruction, found on the first Goto.
+  std::vector<bool> INSTRUCTIONSTARTS;
   // The answers of GotoInvalid, by the Goto's position and its target.
   std::map<std::pair<std::size_t, TCodePos>, bool> GOTOSCHECKED;
   // The ends of the try statements found so far (StatementEnd), by their
@@ -405,8 +407,11 @@ class TMachine {
   // frame would stay open (its locals never released, a routine called
   // back by native code left without returning to it).
   [[gnu::cold]] bool GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target);
-  // Either of the two: what a Goto from Instr to Target may not do
-  // (answered once per pair).
+  // Whether code position Target starts an instruction (a number made into
+  // a position may fall inside one).
+  bool InstructionStart(TCodePos Target);
+  // Any of the three: what a Goto from Instr to Target may not do (answered
+  // once per pair).
   bool GotoInvalid(const uint8_t* Instr, TCodePos Target);
   // Whether a Goto at Instr lands inside the body of a try statement it is
   // not in itself: the body would run without its block open, and the end
