@@ -250,16 +250,21 @@ int TMachine::RestoreJumpAtEnd(const uint8_t* Instr) {
   return how;
 }
 
-bool TMachine::GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) {
-  if (!ROUTINERANGESREAD) {
-    ROUTINERANGESREAD = true;
-    // A routine's code is skipped by the ocJmpR before it: the jump passes
-    // from the routine's first instruction (its frame's ocIncTry) to just
-    // past its return (ocDecCall_EndTry).
-    const std::size_t jmpLen = InstructionLength(ocJmpR);
-    const std::size_t retLen = InstructionLength(ocDecCall_EndTry);
-    WalkCode(0, [&](std::size_t At, uint32_t Op) {
-      if (Op != ocJmpR) return true;
+void TMachine::ReadGotoFacts() {
+  GOTOFACTSREAD = true;
+  INSTRUCTIONSTARTS.assign(CODELEN + 1, false);
+  // A routine's code is skipped by the ocJmpR before it: the jump passes
+  // from the routine's first instruction (its frame's ocIncTry) to just past
+  // its return (ocDecCall_EndTry).  A try statement's body runs from past
+  // its ocIncTry to its handler.
+  const std::size_t jmpLen = InstructionLength(ocJmpR);
+  const std::size_t retLen = InstructionLength(ocDecCall_EndTry);
+  WalkCode(0, [&](std::size_t At, uint32_t Op) {
+    INSTRUCTIONSTARTS[At] = true;
+    if (Op == ocIncTry) {
+      const TTryRecord t{.INSTR = CODEBASE + At};
+      TRYBODIES.emplace_back(At, static_cast<std::size_t>(t.JMP() - reinterpret_cast<uintptr_t>(CODEBASE)));
+    } else if (Op == ocJmpR) {
       const int64_t dist = VmLoad<TCodeOffset>(CODEBASE + At + OCSIZE);
       const std::size_t start = At + jmpLen;
       if (dist > 0 && At + static_cast<std::size_t>(dist) <= CODELEN) {
@@ -268,9 +273,23 @@ bool TMachine::GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) {
             VmLoad<uint32_t>(CODEBASE + end - retLen) == ocDecCall_EndTry)
           ROUTINERANGES.emplace_back(start, end);
       }
-      return true;
-    });
-  }
+    }
+    return true;
+  });
+}
+
+bool TMachine::GotoInvalid(const uint8_t* Instr, TCodePos Target) {
+  // Known jumps (a goto loop's) are answered without walking the ranges.
+  const std::pair<std::size_t, TCodePos> key{static_cast<std::size_t>(Instr - CODEBASE), Target};
+  if (const auto it = GOTOSCHECKED.find(key); it != GOTOSCHECKED.end()) return it->second;
+  if (!GOTOFACTSREAD) ReadGotoFacts();
+  const bool invalid = !INSTRUCTIONSTARTS[static_cast<std::size_t>(Target)] || GotoCrossesRoutine(Instr, Target) ||
+                       GotoEntersTry(Instr, Target);
+  GOTOSCHECKED.emplace(key, invalid);
+  return invalid;
+}
+
+bool TMachine::GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) const {
   // The innermost routine holding each position (nil: the program's own
   // code): the Goto and its target must lie in the same one.
   auto innermost = [this](std::size_t At) {
@@ -286,37 +305,7 @@ bool TMachine::GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) {
   return innermost(static_cast<std::size_t>(Instr - CODEBASE)) != target;
 }
 
-bool TMachine::GotoInvalid(const uint8_t* Instr, TCodePos Target) {
-  // Known jumps (a goto loop's) are answered without walking the ranges.
-  const std::pair<std::size_t, TCodePos> key{static_cast<std::size_t>(Instr - CODEBASE), Target};
-  if (const auto it = GOTOSCHECKED.find(key); it != GOTOSCHECKED.end()) return it->second;
-  const bool invalid =
-      !InstructionStart(Target) || GotoCrossesRoutine(Instr, Target) || GotoEntersTry(Instr, Target);
-  GOTOSCHECKED.emplace(key, invalid);
-  return invalid;
-}
-
-bool TMachine::InstructionStart(TCodePos Target) {
-  if (INSTRUCTIONSTARTS.empty()) {
-    INSTRUCTIONSTARTS.assign(CODELEN + 1, false);
-    WalkCode(0, [&](std::size_t At, uint32_t) {
-      INSTRUCTIONSTARTS[At] = true;
-      return true;
-    });
-  }
-  return Target < INSTRUCTIONSTARTS.size() && INSTRUCTIONSTARTS[static_cast<std::size_t>(Target)];
-}
-
-bool TMachine::GotoEntersTry(const uint8_t* Instr, TCodePos Target) {
-  if (!TRYBODIESREAD) {
-    TRYBODIESREAD = true;
-    WalkCode(0, [&](std::size_t At, uint32_t Op) {
-      if (Op != ocIncTry) return true;
-      const TTryRecord t{.INSTR = CODEBASE + At};
-      TRYBODIES.emplace_back(At, static_cast<std::size_t>(t.JMP() - reinterpret_cast<uintptr_t>(CODEBASE)));
-      return true;
-    });
-  }
+bool TMachine::GotoEntersTry(const uint8_t* Instr, TCodePos Target) const {
   const auto from = static_cast<std::size_t>(Instr - CODEBASE);
   const auto to = static_cast<std::size_t>(Target);
   for (const auto& [start, handler] : TRYBODIES)

@@ -205,22 +205,21 @@ class TMachine {
   uint32_t CALLSTACKPOS = 0;
   TINJUMP INJUMP;
   std::vector<TSavedJump> SAVEDJUMPS;  // innermost last
-  // The code ranges of the script's routines (from each routine's first
-  // instruction to past its return), found on the first Goto.
+  // What a Goto's target is checked against, found on the first Goto by one
+  // walk of the code (ReadGotoFacts): the code ranges of the script's
+  // routines (from each routine's first instruction to past its return), the
+  // bodies of the try statements (past each ocIncTry to its handler), and
+  // which positions start an instruction.
   std::vector<std::pair<std::size_t, std::size_t>> ROUTINERANGES;
-  // The bodies of the try statements (past each ocIncTry to its handler),
-  // found on the first Goto.
   std::vector<std::pair<std::size_t, std::size_t>> TRYBODIES;
-  bool TRYBODIESREAD = false;
-  // Which code positions start an instruction, found on the first Goto.
   std::vector<bool> INSTRUCTIONSTARTS;
+  bool GOTOFACTSREAD = false;
   // The answers of GotoInvalid, by the Goto's position and its target.
   std::map<std::pair<std::size_t, TCodePos>, bool> GOTOSCHECKED;
   // The ends of the try statements found so far (StatementEnd), by their
   // opening ocIncTry: a finally part that runs for an exit in a routine
   // called often is walked once.
   mutable std::unordered_map<const uint8_t*, const uint8_t*> STATEMENTENDS;
-  bool ROUTINERANGESREAD = false;
   // The instruction a frame opens with: the run's first one, then each
   // call's target until its first ocIncTry has run.
   const uint8_t* FRAMEENTRY;
@@ -403,20 +402,19 @@ class TMachine {
   [[gnu::cold]] int RestoreJumpAtEnd(const uint8_t* Instr);
   // A Goto from Instr to code position Target leaves the code of the
   // routine that runs it, or lands in another routine's (its body, or its
-  // first instruction): the routine would run without its frame, or the
-  // frame would stay open (its locals never released, a routine called
-  // back by native code left without returning to it).
-  [[gnu::cold]] bool GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target);
-  // Whether code position Target starts an instruction (a number made into
-  // a position may fall inside one).
-  bool InstructionStart(TCodePos Target);
-  // Any of the three: what a Goto from Instr to Target may not do (answered
-  // once per pair).
-  bool GotoInvalid(const uint8_t* Instr, TCodePos Target);
+  // first instruction), or on its own routine's first instruction: the
+  // routine would run without its frame, or the frame would stay open (its
+  // locals never released, a routine called back by native code left
+  // without returning to it).
+  bool GotoCrossesRoutine(const uint8_t* Instr, TCodePos Target) const;
   // Whether a Goto at Instr lands inside the body of a try statement it is
   // not in itself: the body would run without its block open, and the end
   // of the statement would close an enclosing block instead.
-  [[gnu::cold]] bool GotoEntersTry(const uint8_t* Instr, TCodePos Target);
+  bool GotoEntersTry(const uint8_t* Instr, TCodePos Target) const;
+  [[gnu::cold]] void ReadGotoFacts();
+  // What a Goto from Instr to Target may not do: land inside an instruction,
+  // or either of the two above (answered once per pair).
+  [[gnu::cold]] bool GotoInvalid(const uint8_t* Instr, TCodePos Target);
   // Visit(position, opcode) for each whole instruction from code position
   // From on, in order, until Visit returns false, an unknown opcode or the
   // end of the code.
