@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/engine_layout.h"
@@ -12,7 +13,10 @@
 #include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/range_checks.h"
 #include "engine/compiler/system_unit.h"
+#include "engine/tree/tree_control.h"
 #include "engine/tree/tree_intrinsics.h"
+#include "engine/tree/tree_invoke.h"
+#include "engine/tree/tree_operator.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_statements.h"
 #include "engine/types/method_types.h"
@@ -479,6 +483,76 @@ void TZaroCompiler::VarToDefault(const TResVar& AVar, int32_t& Offset, const TDo
   node->AddParam(new TZaroTree_ResVar(AVar.IncLock(1), this, Pos));
   // The node's assignment takes the argument's lock with it.
   (void)node->Compile(Offset);
+}
+
+namespace {
+
+// Whether expression E may read variable R (or any enclosing routine's
+// variable): true for every node kind not known to read only its children.
+bool MayRead(TZaroTree_Base* E, const TZaroStackVar* R) {
+  if (E == nullptr) return false;
+  if (auto* v = FastCast<TZaroTree_ResVar>(E)) {
+    const TZaroStackVar* sv = v->ResVar().StackVar();
+    return sv == R || DeclAs<TZaroStackInheritedVar>(sv) != nullptr;
+  }
+  if (FastCast<TZaroTree_GlobalVar>(E) != nullptr) return false;
+  if (auto* o = FastCast<TZaroTree_Operator>(E)) return MayRead(o->LeftNode(), R) || MayRead(o->Right(), R);
+  if (auto* i = FastCast<TZaroTree_Invoke>(E)) {
+    if (MayRead(i->Expr(), R) || MayRead(i->RealIdent(), R)) return true;
+    for (TZaroTree_ExprBase* p : i->Params())
+      if (MayRead(p, R)) return true;
+    return false;
+  }
+  return true;
+}
+
+// Whether statement S assigns the whole of R before anything reads it, on
+// every path through it: "R := E" with E not reading R, an if with an else
+// whose condition does not read R and whose two branches do, or a block
+// whose first statement does.
+bool SetsWhole(TZaroTree_Base* S, const TZaroStackVar* R) {
+  if (S == nullptr) return false;
+  if (typeid(*S) == typeid(TZaroTree_StatementList)) {
+    auto* list = static_cast<TZaroTree_StatementList*>(S);
+    return list->Count() > 0 && SetsWhole(list->Statement(0), R);
+  }
+  if (typeid(*S) == typeid(TZaroTree_If)) {
+    auto* i = static_cast<TZaroTree_If*>(S);
+    return i->Condition() != nullptr && !MayRead(i->Condition(), R) && SetsWhole(i->Body(), R) &&
+           SetsWhole(i->ElseBody(), R);
+  }
+  if (typeid(*S) == typeid(TZaroTree_Operator)) {
+    auto* o = static_cast<TZaroTree_Operator*>(S);
+    auto* left = FastCast<TZaroTree_ResVar>(o->LeftNode());
+    if (o->OperatorType() != op_Assign || left == nullptr || o->Right() == nullptr) return false;
+    const TResVar& l = left->ResVar();
+    return l.StackVar() == R && l.VarPos.Offset == 0 && l.VarType == R->VarType &&
+           !MayRead(o->Right(), R);
+  }
+  return false;
+}
+
+}  // namespace
+
+// Only a body of one statement is looked at, and a routine with nested
+// routines is never taken: they may read its result.
+bool TZaroCompiler::SetsResultFirst(const TResVar& AMethod) {
+  const TZaroGlobalVar* g = AMethod.GlobalVar();
+  if (g == nullptr) return false;
+  const auto it = FTreeMethodMap.find(g);
+  if (it == FTreeMethodMap.end() || it->second == nullptr) return false;
+  const TZaroTree_Method* m = it->second;
+  TZaroStackInfo* frame = m->StackInfo();
+  if (frame == nullptr || m->Statements() == nullptr || m->Statements()->Count() != 1) return false;
+  const TZaroStackVar* result = nullptr;
+  for (int32_t i = 0; i < frame->GetVarCount(); ++i)
+    if (TZaroStackVar* v = frame->GetVar(i); v != nullptr && v->Name() == "Result") result = v;
+  // A managed result keeps its reset: the temporary's old value is released
+  // there, whatever the caller did with it.
+  if (result == nullptr || result->VarType == nullptr || result->VarType->GetFinalization()) return false;
+  for (const auto& [method, tree] : FTreeMethodMap)
+    if (tree != nullptr && tree->StackInfo() != nullptr && tree->StackInfo()->Owner == frame) return false;
+  return SetsWhole(m->Statements()->Statement(0), result);
 }
 
 void TZaroCompiler::FinalizeVar(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) {

@@ -162,6 +162,7 @@ class TZaroCompiler : public TZaroCompilerBase, public TRunContext {
   using TZaroCompilerBase::FinalizeVar;
   using TZaroCompilerBase::VarToDefault;
   void VarToDefault(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) override;
+  bool SetsResultFirst(const TResVar& AMethod) override;
   void FinalizeVar(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos) override;
   // Declares the predefined words, namespaces and the system library (empty
   // here; the base definitions fill it in).

@@ -765,7 +765,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
   TResVar res = NULLRESVAR;
   if (M->Res != nullptr) {
     res = TResVar::New(c->GetTempVar(M->Res, 1));
-    if (HasOption(lcoAlwaysInitialize)) c->VarToDefault(res, Offset, &_DocPos);
+    if (HasOption(lcoAlwaysInitialize) && !c->SetsResultFirst(IdentVar)) c->VarToDefault(res, Offset, &_DocPos);
     res.SetConstant(true);
     TResVar pushed = AssignToStack(Offset, res, _DocPos, true);
     (void)pushed;

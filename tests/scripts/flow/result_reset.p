@@ -18,6 +18,16 @@ begin
   Result.s := 'one';
 end;
 function Twice(n: Integer): Integer; begin Result := 2 * n; end;
+{ Bodies that set the result first on some paths only, or read it first. }
+function Either(c: Boolean): Integer; begin if c then Result := 41 else Result := Result + 1; end;
+function OnlyIf(c: Boolean): Integer; begin if c then Result := 41; end;
+function Again(k: Integer): Integer; begin Result := Twice(Result) + k; end;
+function Outer(k: Integer): Integer;
+  procedure Bump; begin Result := Result + 100; end;
+begin
+  Result := k;
+  Bump;
+end;
 
 procedure Inside;
 var t: TR; i: Integer;
@@ -46,5 +56,7 @@ begin
   for i := 1 to 3 do Write(Secret.n + Fresh.n, ' ');
   WriteLn;
   WriteLn('nested ', Twice(Twice(3)) + Twice(1), ' ', Num(Num(4)) + Num(0));
+  WriteLn('paths ', Either(True), ' ', Either(False), ' ', OnlyIf(True), ' ', OnlyIf(False), ' ', Again(5), ' ', Again(6));
+  WriteLn('outer ', Outer(1), ' ', Outer(2));
   Inside;
 end.
