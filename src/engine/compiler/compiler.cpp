@@ -550,8 +550,13 @@ bool TZaroCompiler::SetsResultFirst(const TResVar& AMethod) {
   // A managed result keeps its reset: the temporary's old value is released
   // there, whatever the caller did with it.
   if (result == nullptr || result->VarType == nullptr || result->VarType->GetFinalization()) return false;
-  for (const auto& [method, tree] : FTreeMethodMap)
-    if (tree != nullptr && tree->StackInfo() != nullptr && tree->StackInfo()->Owner == frame) return false;
+  if (FNestingFramesFor != FTreeMethodMap.size()) {
+    FNestingFrames.clear();
+    for (const auto& [method, tree] : FTreeMethodMap)
+      if (tree != nullptr && tree->StackInfo() != nullptr) FNestingFrames.insert(tree->StackInfo()->Owner);
+    FNestingFramesFor = FTreeMethodMap.size();
+  }
+  if (FNestingFrames.contains(frame)) return false;
   return SetsWhole(m->Statements()->Statement(0), result);
 }
 

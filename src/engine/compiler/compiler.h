@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -430,6 +431,10 @@ class TZaroCompiler : public TZaroCompilerBase, public TRunContext {
   TRunState FRunState;
   // Routine bodies by the routine's variable (hashed: one entry per routine).
   std::unordered_map<const TZaroGlobalVar*, TZaroTree_Method*> FTreeMethodMap;
+  // The frames that have nested routines (SetsResultFirst), as found for a
+  // map of FNestingFramesFor routines.
+  std::unordered_set<const TZaroStackInfo*> FNestingFrames;
+  std::size_t FNestingFramesFor = SIZE_MAX;
   TZaroTree_Base* FTree = nullptr;
   TZaroTree_DelayedStatementList* FDelayedTree = nullptr;
   TMainStream FMainStream{this};
