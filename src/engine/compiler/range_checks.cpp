@@ -88,7 +88,7 @@ TZaroRange EnsureConstantRange(TZaroCompilerBase* ACompiler, TZaroTree_Base* Nod
   // A range holds its bounds as Int64: an upper bound of UInt64 past
   // High(Int64) would become negative.  (A lower one is read by its bits, as
   // the literal -9223372036854775808, a UInt64, means Low(Int64).)
-  if (hi->VarType->BaseType() == ltUInt64 && hi->GetAsInt() < 0) NotARange(pos);
+  if (UInt64PastInt64(hi)) NotARange(pos);
   // False and True as bounds (True is a LongBool of -1) stand for 0 and 1,
   // as in array[False..True].
   TZaroRange r{OrdinalValueOf(lo), OrdinalValueOf(hi)};

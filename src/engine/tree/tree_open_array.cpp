@@ -326,11 +326,8 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
         // never walks the rest, which may be billions long.
         if (auto* set = DeclAs<TZaroType_Set>(t); set != nullptr && set->Range() != nullptr) {
           const TZaroRange own = set->Range()->Range();
-          auto pastInt64 = [](TZaroGlobalVar* v, int64_t x) {
-            return v->VarType != nullptr && v->VarType->BaseType() == ltUInt64 && x < 0;
-          };
-          if (pastInt64(high, hi)) hi = own.Hi;
-          if (pastInt64(low, lo)) lo = own.Hi + 1;
+          if (UInt64PastInt64(high)) hi = own.Hi;
+          if (UInt64PastInt64(low)) lo = own.Hi + 1;
           lo = std::max(lo, own.Lo);
           hi = std::min(hi, own.Hi);
         }

@@ -5,6 +5,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/types/compiler_base.h"
+#include "engine/types/ordinal_types.h"
 #include "engine/types/overloads.h"
 #include "engine/types/tree_operations.h"
 #include "engine/types/typed_code_emitter.h"
@@ -192,7 +193,7 @@ void TZaroType_DynArray::RangeCheck(TZaroGlobalVar* AVar, TZaroGlobalVar* AIndex
     ZaroExceptionFmt("Invalid index \"%s\"", {AIndex->VarType->GetAsString()});
   if (!AFlags.Contains(lefConstRangeCheck)) return;
   int64_t idx = AIndex->GetAsInt();
-  const bool unsignedIndex = IsUInt64(AIndex->VarType) && idx < 0;
+  const bool unsignedIndex = UInt64PastInt64(AIndex);
   if (!unsignedIndex) idx += IsStringKind() ? 1 : 0;
   CheckBounds(idx, VarLo(AVar->Ptr()), VarHi(AVar->Ptr()), unsignedIndex);
 }
@@ -263,7 +264,7 @@ TZaroGlobalVar* TZaroType_DynArray::EvalConst(EOperator Op, TZaroGlobalVar* ALef
   if (Op == op_Index && ALeft != nullptr && ARight != nullptr && PType != nullptr && ALeft->Ptr() != nullptr) {
     RangeCheck(ALeft, ARight, AFlags);
     int64_t idx = ARight->GetAsInt();
-    if (IsUInt64(ARight->VarType) && idx < 0) CheckBounds(idx, VarLo(ALeft->Ptr()), VarHi(ALeft->Ptr()), true);
+    if (UInt64PastInt64(ARight)) CheckBounds(idx, VarLo(ALeft->Ptr()), VarHi(ALeft->Ptr()), true);
     return ElementConst(ALeft, idx, idx + (IsStringKind() ? 1 : 0));
   }
   TZaroType* rt = ARight ? ARight->VarType : nullptr;
@@ -381,7 +382,7 @@ TZaroGlobalVar* TZaroType_StaticArray::EvalConst(EOperator Op, TZaroGlobalVar* A
   if (Op == op_Index && ALeft != nullptr && ARight != nullptr && PType != nullptr && ALeft->Ptr() != nullptr) {
     RangeCheck(ALeft, ARight, AFlags);
     int64_t idx = ARight->GetAsInt();
-    if (IsUInt64(ARight->VarType) && idx < 0) CheckBounds(idx, VarLo(ALeft->Ptr()), VarHi(ALeft->Ptr()), true);
+    if (UInt64PastInt64(ARight)) CheckBounds(idx, VarLo(ALeft->Ptr()), VarHi(ALeft->Ptr()), true);
     return ElementConst(ALeft, idx - FRange.Lo, idx);
   }
   auto* rs = ARight ? DeclAs<TZaroType_StaticArray>(ARight->VarType) : nullptr;

@@ -66,6 +66,10 @@ bool OrdinalBounds(const TZaroType* AType, int64_t& ALo, int64_t& AHi) {
   return true;
 }
 
+bool UInt64PastInt64(const TZaroGlobalVar* V) {
+  return V != nullptr && V->VarType != nullptr && V->VarType->BaseType() == ltUInt64 && V->GetAsInt() < 0;
+}
+
 int64_t OrdinalValueOf(const TZaroGlobalVar* V) {
   const int64_t v = V->GetAsInt();
   return IsWideBoolean(V->VarType) ? (v != 0 ? 1 : 0) : v;

@@ -247,6 +247,9 @@ TZaroType_Enum* EnumerationOf(const TZaroType* AType);
 // constant True is a LongBool of -1; any value but 0 is true) counts as the
 // Boolean it stands for, 0 or 1.
 int64_t OrdinalValueOf(const TZaroGlobalVar* V);
+// Whether V is a UInt64 past High(Int64): its bits, read as the Int64 that
+// ranges and bounds hold, would be negative.
+bool UInt64PastInt64(const TZaroGlobalVar* V);
 
 // Whether a type is a LongBool, WordBool or ByteBool.
 bool IsWideBoolean(const TZaroType* T);
