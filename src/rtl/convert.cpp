@@ -234,6 +234,15 @@ bool TryStrToFloat(std::string_view s, Extended& out) noexcept {
   return true;
 }
 
+bool TryStrToDouble(std::string_view s, Double& out) noexcept {
+  Extended v = 0;
+  if (!TryStrToFloat(s, v)) return false;
+  const Double d = static_cast<Double>(v);
+  if (std::isinf(d)) return false;
+  out = d;
+  return true;
+}
+
 Extended StrToFloat(std::string_view s) { return ConvertOrRaise<TryStrToFloat, RaiseInvalidFloat>(s); }
 Extended StrToFloatDef(std::string_view s, Extended def) noexcept { return ConvertOrDefault<TryStrToFloat>(s, def); }
 

@@ -53,6 +53,11 @@ bool TryStrToFloat(std::string_view s, Extended& out) noexcept;
 Extended StrToFloat(std::string_view s);
 Extended StrToFloatDef(std::string_view s, Extended def) noexcept;
 
+// The same syntax read into a Double: a value beyond the Double range is
+// invalid as well (it would round to an infinity); one below its smallest
+// denormal becomes a zero of the same sign.
+bool TryStrToDouble(std::string_view s, Double& out) noexcept;
+
 // ---- Text to Currency --------------------------------------------------------------
 // The float syntax above, converted exactly from the decimal digits: the
 // count is the value times 10000 rounded to the nearest integer, ties to

@@ -499,9 +499,9 @@ const Row kLibrary[] = {
     {"VAL", rtFloat,
      [](Args& a, XbValue& o, TxbExpResultType&) {
        const std::string s = a.Text(0);
-       Extended v = 0;
-       if (s.empty() || !TryStrToFloat(s, v)) v = 0;
-       o = XbValue::OfNumber(static_cast<double>(v));
+       double v = 0;
+       if (s.empty() || !TryStrToDouble(s, v)) v = 0;
+       o = XbValue::OfNumber(v);
      }},
 };
 static_assert(std::size(kLibrary) == 54);

@@ -53,7 +53,7 @@ double XbValue::AsNumber() const {
   switch (kind) {
     case Number: return num;
     case Boolean: return bln ? -1 : 0;
-    case Text: return static_cast<double>(StrToFloat(text));
+    case Text: return CheckedToDouble(StrToFloat(text));
     case Null: break;
   }
   return 0;
@@ -536,8 +536,8 @@ TxbExpNumLit::TxbExpNumLit(const std::string& AValue) {
   ExpType = etNumLit;
   ResultType = rtFloat;
   ExpLen = static_cast<int32_t>(AValue.size());
-  Extended v = 0;
-  Value = TryStrToFloat(AValue, v) ? static_cast<double>(v) : 0;
+  double v = 0;
+  Value = TryStrToDouble(AValue, v) ? v : 0;
   const size_t dot = AValue.find('.');
   ExpDec = dot == std::string::npos ? 0 : static_cast<int32_t>(AValue.size() - dot - 1);
 }

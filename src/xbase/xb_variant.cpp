@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rtl/convert.h"
+#include "rtl/fpcheck.h"
 #include "xbase/dbf_date.h"
 #include "xbase/xb_errors.h"
 #include "xbase/xb_globals.h"
@@ -139,7 +140,7 @@ char* TxbVariant::GetPChar(char* Buffer, size_t Capacity) const {
 double TxbVariant::GetFloat() const {
   if (!HasData()) return 0;
   switch (TypeOfVar) {
-    case xbvtText: return static_cast<double>(StrToFloat(GetString()));
+    case xbvtText: return CheckedToDouble(StrToFloat(GetString()));
     case xbvtFloat:
     case xbvtBinary: return ReadPrefix<double>(Memory, SizeOfVar);
     case xbvtDate: return ReadPrefix<int32_t>(Memory, SizeOfVar);
