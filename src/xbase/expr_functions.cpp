@@ -498,7 +498,9 @@ const Row kLibrary[] = {
     {"UPPER", rtText, [](Args& a, XbValue& o, TxbExpResultType&) { o = XbValue::OfText(XbUpper(a.Text(0))); }},
     {"VAL", rtFloat,
      [](Args& a, XbValue& o, TxbExpResultType&) {
-       const std::string s = a.Text(0);
+       // A character field's value comes padded with blanks: as ALLTRIM
+       // takes them, they are no part of the number.
+       const std::string s = TrimRightCtl(TrimLeftCtl(a.Text(0)));
        double v = 0;
        if (s.empty() || !TryStrToDouble(s, v)) v = 0;
        o = XbValue::OfNumber(v);

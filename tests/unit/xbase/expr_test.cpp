@@ -412,6 +412,8 @@ TEST(XbFunctionLibrary, Calls) {
       {"VAL(\"\")", "0"},
       // Text beyond the Double range is text the conversion rejects; below
       // its smallest denormal, a zero.
+      {"VAL(\"  12.5  \")", "12.5"},  // a padded character field
+      {"VAL(\"1 2\")", "0"},
       {"VAL(\"1.8e308\")", "0"},
       {"VAL(\"-1e400\")", "0"},
       {"VAL(\"1e-400\")", "0"},
