@@ -108,8 +108,11 @@ bool TZaroParameterVar::GetFinalization() const { return IsByRef() ? false : TZa
 namespace {
 
 // What an inherited variable stands for: the outermost variable behind the
-// parent, and one "!" for the parent plus one when the parent is itself an
-// inherited variable.
+// parent, and one "!" more than the parent's own name has.  The parent's
+// name already counts the levels between it and the outermost variable
+// (an inherited variable's parent is that outermost variable itself), so
+// two variables of one name in two enclosing routines, reached three or
+// more levels down, keep two names in the inner frame.
 struct TInheritedOrigin {
   TZaroStackVar* Root;
   std::string Name;
@@ -117,12 +120,8 @@ struct TInheritedOrigin {
 
 TInheritedOrigin InheritedOrigin(TZaroStackVar* AParent) {
   TZaroStackVar* p = AParent;
-  std::size_t bangs = 1;
-  while (auto* iv = DeclAs<TZaroStackInheritedVar>(p)) {
-    p = iv->Parent();
-    ++bangs;
-  }
-  return {p, std::string(bangs, '!') + (p ? p->Name() : std::string())};
+  while (auto* iv = DeclAs<TZaroStackInheritedVar>(p)) p = iv->Parent();
+  return {p, "!" + (AParent ? AParent->Name() : std::string())};
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ class TZaroStackInheritedVar : public TZaroParameterVar {
   // Stands for the outermost variable behind AParent (an inherited
   // variable's own parent): a by-reference parameter (zrtConstRef when that
   // variable is constant, else zrtVar) of its type, named "!" once per
-  // level of nesting before its name, at its declaration position.
+  // level of nesting before its name (one more than AParent's name has),
+  // at its declaration position.
   TZaroStackInheritedVar(TZaroStackVar* AParent, TStackVarList* AStack, TZaroDeclarationList* AList);
 
   // The variable of the outermost frame; not owned.
