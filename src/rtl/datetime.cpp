@@ -253,6 +253,26 @@ TDateTime TimeStampToDateTime(const TTimeStamp& ts) {
   return day < 0 ? day - frac : day + frac;
 }
 
+TDateTime UnixSecondsToDateTime(int64_t Seconds) {
+  const TDateTime linear = static_cast<double>(Seconds) / SecsPerDay + UnixDateDelta;
+  if (linear >= 0) return linear;
+  // The day by floor division, and the seconds of the day after it.
+  int64_t days = Seconds / SecsPerDay;
+  int64_t rest = Seconds % SecsPerDay;
+  if (rest < 0) {
+    rest += SecsPerDay;
+    --days;
+  }
+  return static_cast<double>(days + UnixDateDelta) - static_cast<double>(rest) / SecsPerDay;
+}
+
+double DateTimeToUnixSecondsExact(TDateTime Dt) {
+  // A negative value's day is its whole part and its time of day the size of
+  // its fraction: on the line of days that is the day plus the time.
+  const double line = Dt < 0 ? 2 * std::trunc(Dt) - Dt : Dt;
+  return (line - UnixDateDelta) * SecsPerDay;
+}
+
 DateFields DecodeDateTime(TDateTime dt) {
   TTimeStamp ts = DateTimeToTimeStamp(dt);
   int64_t date = ts.Date;

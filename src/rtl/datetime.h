@@ -45,6 +45,14 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec);
 TTimeStamp DateTimeToTimeStamp(TDateTime dt);
 TDateTime TimeStampToDateTime(const TTimeStamp& ts);
 
+// Seconds counted from 1970-01-01 00:00 and TDateTime, both ways.  A moment
+// before 1899-12-30 is a negative day with its time of day as the size of
+// the fraction (-1.25 is 1899-12-29 06:00), as every reader of a TDateTime
+// takes it; from 1899-12-30 on the value is Seconds / 86400 + 25569.
+TDateTime UnixSecondsToDateTime(int64_t Seconds);
+// The seconds of Dt from 1970-01-01 00:00, not rounded.
+double DateTimeToUnixSecondsExact(TDateTime Dt);
+
 struct DateFields {
   int year = 0, month = 0, day = 0;
   int hour = 0, minute = 0, second = 0, msec = 0;

@@ -35,15 +35,19 @@ std::string Two(int v) {
 }
 
 // ---- Building and splitting stamps -----------------------------------------
+// The day and the time of day as one date-time: for a day before
+// 1899-12-30 the time lies on the other side of the whole part.
 void SetDate(Stamp& t, uint16_t y, uint16_t m, uint16_t d) {
   const DateFields f = Fields(t);
-  t = St(ENCODEDATE(y, m, d) + ENCODETIME(static_cast<uint16_t>(f.hour), static_cast<uint16_t>(f.minute),
-                                          static_cast<uint16_t>(f.second), static_cast<uint16_t>(f.msec)));
+  t = St(ComposeDateTime(ENCODEDATE(y, m, d),
+                         ENCODETIME(static_cast<uint16_t>(f.hour), static_cast<uint16_t>(f.minute),
+                                    static_cast<uint16_t>(f.second), static_cast<uint16_t>(f.msec))));
 }
 void SetTime(Stamp& t, uint16_t h, uint16_t n, uint16_t s, uint64_t ms) {
   const DateFields f = Fields(t);
-  t = St(ENCODEDATE(static_cast<uint16_t>(f.year), static_cast<uint16_t>(f.month), static_cast<uint16_t>(f.day)) +
-         ENCODETIME(h, n, s, static_cast<uint16_t>(ms)));
+  t = St(ComposeDateTime(
+      ENCODEDATE(static_cast<uint16_t>(f.year), static_cast<uint16_t>(f.month), static_cast<uint16_t>(f.day)),
+      ENCODETIME(h, n, s, static_cast<uint16_t>(ms))));
 }
 void GetDateOf(Stamp t, uint16_t& y, uint16_t& m, uint16_t& d) {
   const DateFields f = Fields(t);

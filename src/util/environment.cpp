@@ -113,7 +113,9 @@ TDateTime ENCODETIME(uint16_t Hour, uint16_t Min, uint16_t Sec, uint16_t MSec) {
 void DECODETIME(TDateTime DateTime, uint16_t& Hour, uint16_t& Min, uint16_t& Sec, uint16_t& MSec) {
   const TTimeStamp ts = CONVERTDATETIMETOTIMESTAMP(DateTime);
   uint16_t minCount, msecCount;
-  DIVMOD(ts.Time, 60000, minCount, msecCount);
+  // A time of day that rounds to a whole day is the next day's midnight
+  // (as the date's own decoding takes it), not hour 24.
+  DIVMOD(ts.Time >= MSecsPerDay ? ts.Time - MSecsPerDay : ts.Time, 60000, minCount, msecCount);
   DIVMOD(minCount, 60, Hour, Min);
   DIVMOD(msecCount, 1000, Sec, MSec);
 }
@@ -143,12 +145,12 @@ void MYVALIDATETIMESTAMP(const TTimeStamp& TimeStamp) {
 }
 
 int64_t DATETIMETOUNIX(TDateTime AValue) {
-  const double secs = std::nearbyint((AValue - UnixDateDelta) * SecsPerDay);
+  const double secs = std::nearbyint(DateTimeToUnixSecondsExact(AValue));
   if (!(secs >= -9.2e18 && secs <= 9.2e18)) throw EInvalidOp();
   return static_cast<int64_t>(secs);
 }
 
-TDateTime UNIXTODATETIME(int64_t AValue) { return static_cast<double>(AValue) / SecsPerDay + UnixDateDelta; }
+TDateTime UNIXTODATETIME(int64_t AValue) { return UnixSecondsToDateTime(AValue); }
 
 int64_t __TIMECOUNTER() {
   const TimeOfDay now = CurrentTimeOfDay();

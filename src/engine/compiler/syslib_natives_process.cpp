@@ -24,6 +24,7 @@
 #include "engine/compiler/syslib_natives.h"
 #include "engine/vm/interpreter.h"
 #include "rtl/convert.h"
+#include "rtl/datetime.h"
 #include "rtl/exceptions.h"
 #include "rtl/fpcheck.h"
 #include "rtl/global_lock.h"
@@ -257,7 +258,7 @@ namespace {
 // A count of seconds outside the signed 64-bit range (or from a NaN) is an
 // invalid operation, as for Round: 0 would be a real moment, 1970-01-01.
 int64_t DateTimeToUnixSeconds(double dt) {
-  const double seconds = std::nearbyint((dt - 25569.0) * 86400.0);  // halves to even
+  const double seconds = std::nearbyint(DateTimeToUnixSecondsExact(dt));  // halves to even
   if (!(seconds >= -0x1p63 && seconds < 0x1p63)) RaiseInvalidOp();
   return static_cast<int64_t>(seconds);
 }
@@ -266,7 +267,7 @@ void _ZaroDateTimeToUnix(PParamArray Params, void* Result) {
   Put<int64_t>(Result, DateTimeToUnixSeconds(Arg<double>(Params, 0)));
 }
 void _ZaroUnixToDateTime(PParamArray Params, void* Result) {
-  Put<double>(Result, static_cast<double>(Arg<int64_t>(Params, 0)) / 86400.0 + 25569.0);
+  Put<double>(Result, UnixSecondsToDateTime(Arg<int64_t>(Params, 0)));
 }
 void _ZaroTimeStamp(PParamArray, void* Result) {
   struct timespec now {};
