@@ -771,7 +771,11 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
     (void)pushed;
   }
   const int64_t size = M->GetParamSize();
-  if (size < 0 || size > 65535) ZaroException("It's impossible!", _DocPos);
+  // A call moves at most 65535 bytes of parameters into the new frame.
+  if (size > 65535)
+    ZaroExceptionFmt("Parameters too large: %d bytes passed by value, at most 65535 (pass by var or constref)",
+                     {size}, _DocPos);
+  if (size < 0) ZaroException("It's impossible!", _DocPos);
   c->Emitter()->_IncCall(IdentVar, static_cast<uint16_t>(size), Offset, &_DocPos);
   for (TResVar& h : held) h.Spill(1);
   ReleaseArrays(Offset, arrays);
