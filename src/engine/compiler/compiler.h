@@ -256,7 +256,8 @@ class TZaroCompiler : public TZaroCompilerBase, public TRunContext {
   virtual TZaroTree_Base* EnsureTypeExpression(TZaroTree_Base* Node);
 
   // ---- parsers (filled in by the parser; here they raise)
-  virtual TStringArray ParseIdentifierList(bool FirstNext);
+  // Positions, when given, receives each name's position.
+  virtual TStringArray ParseIdentifierList(bool FirstNext, std::vector<TDocPos>* Positions = nullptr);
   virtual TZaroTree_StatementList* ParseBlockList(bool StopAfterBeginEnd);
   virtual TZaroType_Method* ParseMethodHeader(std::string& Name, bool AddToScope);
   virtual TZaroTree_Method* ParseMethod(TForwardList* FuncForwards, bool IsExternal);

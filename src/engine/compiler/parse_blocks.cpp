@@ -47,13 +47,14 @@ TNestingAside::~TNestingAside() {
   ExchangeTypeNesting(FType);
 }
 
-TStringArray TZaroCompiler::ParseIdentifierList(bool FirstNext) {
+TStringArray TZaroCompiler::ParseIdentifierList(bool FirstNext, std::vector<TDocPos>* Positions) {
   TStringArray result;
   bool first = true;
   do {
     Expect(tk_Identifier, first ? FirstNext : true, false);
     first = false;
     result.push_back(TokString());
+    if (Positions != nullptr) Positions->push_back(GetDocPos());
   } while (Next() == tk_sym_Comma);
   return result;
 }

@@ -58,13 +58,16 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
     Name = TokString();
   }
 
-  auto addVar = [&](EZaroParameterType ParType, TZaroType* VarType, const std::string& AVar) {
+  // A parameter's variable stands where its name is written (the place of
+  // a hint about it); Result has none of its own.
+  auto addVar = [&](EZaroParameterType ParType, TZaroType* VarType, const std::string& AVar,
+                    const TDocPos* At = nullptr) {
     if (!AddToScope) return;
     if (StackInfo == nullptr) ZaroException("It's impossible!", GetDocPos());
     if (SameTextAscii(AVar, Name) || HasDeclaration(AVar, StackInfo, true, true))
       ZaroExceptionFmt("Duplicate declaration \"%s\"", {AVar}, GetDocPos());
     TZaroStackVar* v = StackInfo->AddVar(ParType, VarType, AVar, !Options.Contains(lcoHints));
-    (void)v;
+    if (v != nullptr && At != nullptr) v->_DocPos = *At;
   };
 
   // Method of a type: Type.Name.
@@ -104,7 +107,8 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
       if (!keyword && t == tk_NULL) break;
       if (!keyword && t == tk_sym_ParenthesisClose && first) break;
       first = false;
-      TStringArray names = ParseIdentifierList(keyword);
+      std::vector<TDocPos> at;
+      TStringArray names = ParseIdentifierList(keyword, &at);
       EParserToken e =
           Expect(EParserTokenSet{tk_sym_Colon, tk_sym_ParenthesisClose, tk_sym_SemiColon}, false, false);
       if (e == tk_sym_Colon) {
@@ -144,8 +148,8 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
       } else if (par.ParType == zrtNormal || par.ParType == zrtConst) {
         Expect(tk_sym_Colon, false, false);
       }
-      for (const std::string& n : names) {
-        addVar(par.ParType, par.VarType, n);
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        addVar(par.ParType, par.VarType, names[k], &at[k]);
         header->AddParam(par);
       }
       if (Tok() == tk_sym_ParenthesisClose) break;
