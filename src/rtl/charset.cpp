@@ -281,4 +281,9 @@ std::string ConvertBytes(std::string_view in, uint16_t from_code_page, uint16_t 
   return Utf16ToBytesString(BytesToUtf16String(in, from_code_page), to_code_page);
 }
 
+void AppendUtf8(std::string& out, uint32_t cp) {
+  char buf[4];
+  out.append(buf, static_cast<std::size_t>(PutUtf8(cp, buf) - buf));
+}
+
 }  // namespace vantrel

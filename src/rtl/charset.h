@@ -54,6 +54,8 @@ struct Utf8Char {
   bool valid;
 };
 Utf8Char DecodeUtf8Char(std::string_view in);
+// Appends the UTF-8 form of the code point CP (at most U+10FFFF).
+void AppendUtf8(std::string& out, uint32_t cp);
 
 // One character of a single-byte code page (0 and UTF-8 read as Latin-1)
 // and back; a character the code page cannot hold becomes "?".  The bytes

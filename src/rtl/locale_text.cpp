@@ -1,10 +1,14 @@
 #include "rtl/locale_text.h"
 
+#include <langinfo.h>
 #include <locale.h>
 #include <string.h>
+#include <wctype.h>
 
 #include <cctype>
 #include <cstring>
+
+#include "rtl/charset.h"
 
 namespace vantrel {
 
@@ -39,12 +43,43 @@ int Collate(locale_t loc, std::string_view a, std::string_view b) {
   }
 }
 
+bool IsUtf8Locale(locale_t loc) {
+  const char* set = nl_langinfo_l(CODESET, loc);
+  return set != nullptr && (strcmp(set, "UTF-8") == 0 || strcmp(set, "utf8") == 0);
+}
+
+// In a UTF-8 locale the text is UTF-8: each character is mapped whole (a
+// byte of a multi-byte character means nothing alone), and bytes that form
+// no character pass unchanged.  In a single-byte locale each byte is a
+// character.
 std::string Map(std::string_view s, bool upper) {
   locale_t loc = TheLocale();
-  std::string r(s);
-  for (char& c : r) {
-    const int v = static_cast<unsigned char>(c);
-    c = static_cast<char>(upper ? toupper_l(v, loc) : tolower_l(v, loc));
+  static const bool utf8 = IsUtf8Locale(loc);
+  std::string r;
+  if (!utf8) {
+    r.assign(s);
+    for (char& c : r) {
+      const int v = static_cast<unsigned char>(c);
+      c = static_cast<char>(upper ? toupper_l(v, loc) : tolower_l(v, loc));
+    }
+    return r;
+  }
+  r.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      r += static_cast<char>(upper ? toupper_l(b, loc) : tolower_l(b, loc));
+      ++i;
+      continue;
+    }
+    const Utf8Char ch = DecodeUtf8Char(s.substr(i));
+    if (!ch.valid) {
+      r.append(s.substr(i, ch.size));
+    } else {
+      const wint_t m = upper ? towupper_l(ch.code_point, loc) : towlower_l(ch.code_point, loc);
+      AppendUtf8(r, m <= 0x10FFFF && (m < 0xD800 || m > 0xDFFF) ? static_cast<uint32_t>(m) : ch.code_point);
+    }
+    i += ch.size;
   }
   return r;
 }

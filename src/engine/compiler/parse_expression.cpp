@@ -574,16 +574,10 @@ void TExpressionParse::BracketLiteral() {
 namespace {
 // A character as 8-bit text: Latin-1 up to 255, UTF-8 beyond.
 void AppendChar(std::string& S, char16_t C) {
-  if (C < 0x100) {
+  if (C < 0x100)
     S += static_cast<char>(C);
-  } else if (C < 0x800) {
-    S += static_cast<char>(0xC0 | (C >> 6));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    S += static_cast<char>(0xE0 | (C >> 12));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  }
+  else
+    AppendUtf8(S, C);
 }
 std::string GetString(const std::string& T) { return T.size() > 1 ? T.substr(1, T.size() - 2) : T; }
 }  // namespace
