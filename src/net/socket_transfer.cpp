@@ -324,7 +324,12 @@ std::string TWKQJSock::ReadLn(uint32_t Timeout) {
     found = true;
   }
   FReadTimeout = !found && (closed || net_detail::Passed(deadline));
-  if (closed) CloseNow();
+  if (closed) {
+    // A line the peer did not finish is no line: what was collected is
+    // dropped, as when the handle is found closed.
+    CloseNow();
+    return std::string();
+  }
   return line;
 }
 
@@ -362,9 +367,10 @@ std::string TWKQJSock::ReadToAnyDelimiter(uint32_t Timeout, const std::string& D
     found = true;
   }
   if (closed) {
+    // The connection ended before the delimiter: nothing was read.
     FReadTimeout = !found;
     CloseNow();
-    return text;
+    return std::string();
   }
   if (SocketHandle == -1) return std::string();
   FReadTimeout = !found && net_detail::Passed(deadline);
