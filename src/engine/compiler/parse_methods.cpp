@@ -93,6 +93,9 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
   // Parameters.
   if (IsNext(EParserTokenSet{tk_sym_ParenthesisOpen})) {
     bool first = true;
+    // The names' positions, for the variables a header in scope adds (one
+    // room for every group of the header).
+    std::vector<TDocPos> at;
     for (;;) {
       TZaroParameter par = NULLPARAMETER;
       EParserToken t = Next();
@@ -107,8 +110,8 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
       if (!keyword && t == tk_NULL) break;
       if (!keyword && t == tk_sym_ParenthesisClose && first) break;
       first = false;
-      std::vector<TDocPos> at;
-      TStringArray names = ParseIdentifierList(keyword, &at);
+      at.clear();
+      TStringArray names = ParseIdentifierList(keyword, AddToScope ? &at : nullptr);
       EParserToken e =
           Expect(EParserTokenSet{tk_sym_Colon, tk_sym_ParenthesisClose, tk_sym_SemiColon}, false, false);
       if (e == tk_sym_Colon) {
@@ -149,7 +152,7 @@ TZaroType_Method* TZaroCompiler::ParseMethodHeader(std::string& Name, bool AddTo
         Expect(tk_sym_Colon, false, false);
       }
       for (std::size_t k = 0; k < names.size(); ++k) {
-        addVar(par.ParType, par.VarType, names[k], &at[k]);
+        addVar(par.ParType, par.VarType, names[k], k < at.size() ? &at[k] : nullptr);
         header->AddParam(par);
       }
       if (Tok() == tk_sym_ParenthesisClose) break;

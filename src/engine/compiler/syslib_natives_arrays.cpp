@@ -222,9 +222,8 @@ void _ZaroStrToArray(PParamArray Params) {
     } else {
       // A number beyond a Double's range is no Double: 0, as for any text
       // that is none (not an infinity that spreads through the arithmetic).
-      Extended v = 0;
-      const bool number = TryStrToFloat(piece, v) && !(std::isfinite(v) && std::isinf(static_cast<double>(v)));
-      e[i] = number ? static_cast<double>(v) : 0.0;
+      double v = 0;
+      e[i] = TryStrToDouble(piece, v) ? v : 0.0;
     }
   }
   out.StoreTo(Params[1]);
