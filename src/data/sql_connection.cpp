@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include "data/db_messages.h"
 #include "data/fields.h"
@@ -26,6 +28,20 @@ bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDate
 // Strings longer than this become memos rather than huge record buffers.
 constexpr int32_t kLargestStringField = 8192;
 
+// A value the type of its column cannot hold whole, in the column of this
+// index (see TSQLQuery::InternalOpen).
+struct TColumnMismatch {
+  std::size_t Column;
+};
+
+// Text into a string field: a field of Size bytes keeps it whole or not at
+// all.
+void SetFieldText(TField* Field, const std::string& Text, const std::function<void()>& Invalid) {
+  const TFieldType t = Field->DataType();
+  if ((t == ftString || t == ftFixedChar) && Text.size() > static_cast<std::size_t>(Field->Size())) Invalid();
+  Field->SetAsString(Text);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- values
@@ -43,9 +59,14 @@ void AssignDriverValue(TField* Field, const TDriverValue& Value) {
       case TDriverValue::Integer:
         if (t == ftBoolean) Field->SetAsBoolean(Value.i != 0);
         else if (IsIntegerType(t)) Field->SetAsLargeint(Value.i);
-        else if (IsFloatType(t)) Field->SetAsFloat(static_cast<double>(Value.i));
-        else if (IsDateType(t)) invalid();
-        else Field->SetAsString(IntToStr(Value.i));
+        else if (IsFloatType(t)) {
+          // An integer past 2^53 that no Double holds exactly is no number
+          // of a float column.
+          const double d = static_cast<double>(Value.i);
+          if (!(d < 0x1p63 && static_cast<int64_t>(d) == Value.i)) invalid();
+          Field->SetAsFloat(d);
+        } else if (IsDateType(t)) invalid();
+        else SetFieldText(Field, IntToStr(Value.i), invalid);
         return;
       case TDriverValue::Float:
         if (t == ftBoolean) Field->SetAsBoolean(Value.f != 0);
@@ -54,12 +75,12 @@ void AssignDriverValue(TField* Field, const TDriverValue& Value) {
           Field->SetAsLargeint(static_cast<int64_t>(Value.f));
         } else if (IsFloatType(t)) Field->SetAsFloat(Value.f);
         else if (IsDateType(t)) invalid();
-        else Field->SetAsString(FloatToStr(Value.f));
+        else SetFieldText(Field, FloatToStr(Value.f), invalid);
         return;
       case TDriverValue::Text:
       case TDriverValue::Blob:
         if (Value.kind == TDriverValue::Blob && !IsBlobFieldType(t) && t != ftString && t != ftFixedChar) invalid();
-        Field->SetAsString(Value.s);
+        SetFieldText(Field, Value.s, invalid);
         return;
     }
   } catch (const EConvertError&) {
@@ -271,9 +292,23 @@ void TSQLQuery::InternalOpen() {
   FResult = d.Execute(FSQL->Text(), true);
   if (!FResult) FResult = std::make_unique<TDriverResult>();
   try {
-    FieldDefs()->Clear();
-    for (const TDriverColumn& c : FResult->Columns) AddColumnFieldDef(FieldDefs(), c);
-    TCustomBufDataset::InternalOpen();
+    // A database that does not hold a column to its declared type (SQLite
+    // keeps any value in any column, and text longer than a VARCHAR's
+    // length) may give a value the column's field cannot hold whole: that
+    // column is read as text instead, every value of it as it is stored.
+    for (;;) {
+      FieldDefs()->Clear();
+      for (const TDriverColumn& c : FResult->Columns) AddColumnFieldDef(FieldDefs(), c);
+      try {
+        TCustomBufDataset::InternalOpen();
+        break;
+      } catch (const TColumnMismatch& m) {
+        TDriverColumn& c = FResult->Columns[m.Column];
+        if (c.DataType == ftMemo) throw std::logic_error("a memo column refused a value");
+        c.DataType = ftMemo;
+        c.Size = 0;
+      }
+    }
   } catch (...) {
     FResult.reset();
     throw;
@@ -288,7 +323,13 @@ void TSQLQuery::InternalLoadRecords() {
 
 void TSQLQuery::LoadRow(const std::vector<TDriverValue>& Row) {
   const int32_t n = std::min<int32_t>(FieldCount(), static_cast<int32_t>(Row.size()));
-  for (int32_t i = 0; i < n; ++i) AssignDriverValue(Fields()->Fields(i), Row[static_cast<std::size_t>(i)]);
+  for (int32_t i = 0; i < n; ++i) {
+    try {
+      AssignDriverValue(Fields()->Fields(i), Row[static_cast<std::size_t>(i)]);
+    } catch (const EDatabaseError&) {
+      throw TColumnMismatch{static_cast<std::size_t>(i)};
+    }
+  }
 }
 
 }  // namespace vantrel

@@ -139,7 +139,10 @@ class TSQLQuery : public TCustomBufDataset {
 };
 
 // Puts a driver's value into a field.  A value the field cannot take
-// raises EDatabaseError "Invalid value in column %s" (the column's name).
+// whole (text longer than a string field, an integer no Double holds into
+// a float field, text that is no number into a number field) raises
+// EDatabaseError "Invalid value in column %s" (the column's name); a query
+// reads such a column as text instead.
 void AssignDriverValue(TField* Field, const TDriverValue& Value);
 
 // The field definition a driver's column gets: its name (made unique with

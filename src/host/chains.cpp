@@ -35,7 +35,12 @@ static_assert(std::size(kTypes) == 18);
 // The natives.  Params[0] is the address of the host's variable holding the
 // compiler; Params[1] the name (a String) for every Chain method but Clear.
 
-TZaroCompiler& Self(PParamArray Params) { return *native::Arg<TZaroCompiler*>(Params, 0); }
+// A script that cleared its Chain or Exception variable calls on nil.
+TZaroCompiler& Self(PParamArray Params) {
+  TZaroCompiler* c = native::Arg<TZaroCompiler*>(Params, 0);
+  if (c == nullptr) throw EAccessViolation();
+  return *c;
+}
 TChainStore& Store(PParamArray Params) { return Self(Params).RunState(); }
 std::string_view NameArg(PParamArray Params) { return native::ArgStr(Params, 1); }
 

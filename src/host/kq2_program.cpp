@@ -389,6 +389,7 @@ int TKq2Program::CompileToImage(const std::string& FileName) {
 
 void SetUpScriptCompiler(TZaroCompiler& C, const TScriptEnvironment& Env, const std::string& FileName,
                          TChainArr& Stored, TZaroCompiler** CompilerVar, TObject** SessionVar) {
+  *CompilerVar = &C;
   C.FBaseOptions = Env.Options;
   C.Options = Env.Options;
   TUnitLoaderOptions loader;
@@ -417,7 +418,7 @@ void SetUpScriptCompiler(TZaroCompiler& C, const TScriptEnvironment& Env, const 
 void TKq2Program::SetUpCycleCompiler(TZaroCompiler& C, const std::string& FileName) {
   TScriptEnvironment env;
   env.Options = FCmd.USEOPTIONS;
-  SetUpScriptCompiler(C, env, FileName, STOREDCHAINARR, &COMPILER);
+  SetUpScriptCompiler(C, env, FileName, STOREDCHAINARR, &SCRIPTCOMPILER);
   C.Directives().OnWait = [] { ConsoleWaitKey(); };  // the one key reader of the process
 }
 

@@ -111,7 +111,9 @@ struct TScriptEnvironment {
 // hint) events, the declarations every pass makes, the chain values of the
 // previous pass (moved out of Stored), the preloaded units and the host
 // objects: Session over SessionVar when it is given, then Chain and
-// Exception over CompilerVar.
+// Exception over CompilerVar, which is set to &C.  Both are cells of the
+// script's own: a script may assign its globals, so the host never reads
+// them for what it frees or calls.
 void SetUpScriptCompiler(TZaroCompiler& C, const TScriptEnvironment& Env, const std::string& FileName,
                          TChainArr& Stored, TZaroCompiler** CompilerVar, TObject** SessionVar = nullptr);
 
@@ -164,6 +166,7 @@ class TKq2Program {
   TKq2CommandLine FCmd;
   TZaroTokenizerFile* PARSER = nullptr;
   TZaroCompiler* COMPILER = nullptr;
+  TZaroCompiler* SCRIPTCOMPILER = nullptr;  // the storage of the script's Chain and Exception
   TChainArr STOREDCHAINARR;
 };
 

@@ -86,7 +86,8 @@ class TSession {
   TSessionControl FControl;
   TQJSock* FWrapper = nullptr;
   TObject* FSessionVar = nullptr;      // the storage of the script global Session
-  TZaroCompiler* FCompiler = nullptr;  // the storage of Chain and Exception
+  TZaroCompiler* FCompiler = nullptr;
+  TZaroCompiler* FCompilerVar = nullptr;  // the storage of Chain and Exception
   TZaroTokenizerFile* FTokenizer = nullptr;
   TChainArr FStored;
 };
@@ -106,7 +107,7 @@ void TSession::Run() {
     FTokenizer = new TZaroTokenizerFile(path);
     FTokenizer->SetOptions(env.Options);
     FCompiler = new TZaroCompiler(FTokenizer, false);
-    SetUpScriptCompiler(*FCompiler, env, path, FStored, &FCompiler, &FSessionVar);
+    SetUpScriptCompiler(*FCompiler, env, path, FStored, &FCompilerVar, &FSessionVar);
     try {
       if (!FCompiler->Compile(true)) ServerPrint("Uncaught compilation error!");
     } catch (const Exception& e) {

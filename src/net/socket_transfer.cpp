@@ -324,12 +324,9 @@ std::string TWKQJSock::ReadLn(uint32_t Timeout) {
     found = true;
   }
   FReadTimeout = !found && (closed || net_detail::Passed(deadline));
-  if (closed) {
-    // A line the peer did not finish is no line: what was collected is
-    // dropped, as when the handle is found closed.
-    CloseNow();
-    return std::string();
-  }
+  // A last line the peer closed on without its end comes back as it came
+  // (LastReadTimeout set, the connection closed): nothing it sent is lost.
+  if (closed) CloseNow();
   return line;
 }
 
@@ -367,10 +364,9 @@ std::string TWKQJSock::ReadToAnyDelimiter(uint32_t Timeout, const std::string& D
     found = true;
   }
   if (closed) {
-    // The connection ended before the delimiter: nothing was read.
     FReadTimeout = !found;
     CloseNow();
-    return std::string();
+    return text;
   }
   if (SocketHandle == -1) return std::string();
   FReadTimeout = !found && net_detail::Passed(deadline);

@@ -93,7 +93,6 @@ TVarRec TConstArgList::Convert(const void* v, std::size_t index) {
         texts_[index] = VarToUtf8(v);
         text = texts_[index];
       }
-      if ((code & VarTypeMask) == VarString && text.size() > 255) text = text.substr(0, 255);
       slot.view = text;
       r.VType = vtStringView;
       r.VText = &slot.view;

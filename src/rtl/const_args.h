@@ -3,7 +3,7 @@
 //   small integers, bytes, words, longwords -> integer (32 bits)
 //   single, double -> extended;  currency -> currency;  OLE string -> wide string
 //   boolean -> boolean;  Int64 -> Int64;  UInt64 -> QWord
-//   string -> a short string: its first 255 bytes
+//   string -> its text, whole (UTF-8)
 //   any other type -> the variant itself
 // A value that cannot be read as its kind raises EVariantError "Invalid
 // variant cast".

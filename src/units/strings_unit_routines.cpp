@@ -54,8 +54,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // strings.  Those are written here straight from the Variant, without the
 // run-time's argument records and its directive parser; the text is the
 // one the run-time gives them (an integer Variant is read as its record
-// would be: 32 bits unless it is an Int64; a string is cut to 255 bytes as
-// its record is).
+// would be: 32 bits unless it is an Int64; a string whole, as its record
+// holds it).
 
 const void* VariantAt(const void* variants, std::size_t index) {
   return static_cast<const char*>(variants) + index * kVariantSize;
@@ -112,7 +112,6 @@ bool QuickDirective(std::string& out, SV directive, const void* variant) {
   } else {
     if (!IsQuickString(variant)) return false;
     text = AStrBlockView(StringBlockOf(variant));
-    if (text.size() > 255) text = text.substr(0, 255);
   }
   const std::size_t pad = width > text.size() ? width - text.size() : 0;
   if (pad && !left) out.append(pad, ' ');

@@ -253,6 +253,7 @@ TZaroTree_Base* TZaroTree_ExprBase::FoldConstants(bool DoFree) {
     delete value;
     delete tt;
     if (replacement == nullptr) return this;
+    replacement->PlaceWhereUnplaced(_DocPos);
   } else if (auto* typeType = DeclAs<TZaroType_Type>(vt)) {
     replacement = new TZaroTree_VarType(typeType->TType(), this);
   } else {

@@ -104,6 +104,11 @@ class TZaroTree_Base : public TZaroBaseDeclClass {
   TDocPos GetDocPos() const override { return _DocPos; }
   // The position as the emitter and the messages take it.
   const TDocPos* DocPosPtr() const { return &_DocPos; }
+  // Takes Pos when the node has no position of its own (a node made for a
+  // name found through a unit's namespace).
+  void PlaceWhereUnplaced(const TDocPos& Pos) {
+    if (_DocPos.Line == 0 && _DocPos.FileName.empty()) _DocPos = Pos;
+  }
 
   // Tells the old parent (when different) through DeleteChild, then links.
   virtual void SetParent(TZaroTree_Base* Node);

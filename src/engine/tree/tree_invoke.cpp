@@ -135,6 +135,10 @@ TZaroTree_ExprBase* TZaroTree_Invoke::getRealIdent(TZaroType* ExpectType) {
         op->SetParentDirect(this);
         TZaroTree_Base* f = op->FoldConstants(false);
         op->SetParentDirect(nullptr);
+        // The fold may have replaced (and freed) the callee itself: a
+        // qualified name (unit.Name) folds to the routine it names.
+        callee = op->GetLeft();
+        FExpr = callee;
         if (f != op) {
           op->DeleteChild(callee);
           callee->SetParentDirect(nullptr);

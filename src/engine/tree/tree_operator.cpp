@@ -639,7 +639,9 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
         asked = true;
       }
       r = FRight->Compile(Offset);
-      direct = asked && d->Dest().MemPos() != mpNone;
+      // A procedure (WriteLn) left with the destination gives no value:
+      // the assignment below refuses it.
+      direct = asked && d->Dest().MemPos() != mpNone && FRight->ResType() != nullptr;
     }
     if (direct) {
       SetDest(NULLRESVAR);

@@ -304,8 +304,8 @@ void TZaroTree_Method::GiveHints() {
     if (v == nullptr || v->Used != duFalse || v->Name().empty() || v->Name()[0] == '!') continue;
     if (DeclAs<TZaroParameterVar>(v) == nullptr)
       c->Hint("Variable \"%s\" not used", {v->Name()}, v->_DocPos);
-    else if (v->Name() == "Result")
-      c->Hint("Result not set", {}, v->_DocPos);
+    else if (v->Name() == "Result")  // declared by no text of its own: at the routine
+      c->Hint("Result not set", {}, v->_DocPos.Line != 0 ? v->_DocPos : _DocPos);
     else
       c->Hint("Parameter \"%s\" not used", {v->Name()}, v->_DocPos);
   }

@@ -106,6 +106,8 @@ class TZaroType_ShortString : public TZaroType_StaticArray {
   std::string GetAsString() const override;
   TZaroType* CreateCopy(bool ADeepCopy) const override;
   std::string VarToString(const void* AValue) const override;
+  // None of an array's: ToString of any capacity is the text's own.
+  std::string VarToStringBody(TZaroType_OverloadedMethod*) const override { return std::string(); }
   TZaroGlobalVar* VarLo(const void* AValue = nullptr) override;
   TZaroGlobalVar* VarHi(const void* AValue = nullptr) override;
   TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,

@@ -260,23 +260,44 @@ TEST(SQLConnection, DriverValuesIntoFields) {
     if (i != 7) { EXPECT_EQ(r.q->Fields()->Fields(i)->AsString(), want[i]) << i; }
   EXPECT_EQ(r.q->Fields()->Fields(7)->AsString(), std::string("\x01\x00\x02", 3));
 
-  struct Bad {
+  // A value its column's type cannot hold whole (SQLite keeps any value in
+  // any column) makes that column text: every value as it is stored, the
+  // other columns as typed.
+  struct Mismatch {
     TDriverColumn col;
     TDriverValue value;
-  } bad[] = {
-      {{"born", ftDate, 0}, TDriverValue::MakeText("soon")},
-      {{"n", ftLargeint, 0}, TDriverValue::MakeText("12a")},
-      {{"n", ftInteger, 0}, TDriverValue::MakeFloat(1.5)},
-      {{"n", ftSmallint, 0}, TDriverValue::MakeInteger(70000)},
-      {{"ok", ftBoolean, 0}, TDriverValue::MakeText("maybe")},
-      {{"d", ftDateTime, 0}, TDriverValue::MakeFloat(45296)},
+    std::string text;
+  } mismatches[] = {
+      {{"born", ftDate, 0}, TDriverValue::MakeText("soon"), "soon"},
+      {{"n", ftLargeint, 0}, TDriverValue::MakeText("12a"), "12a"},
+      {{"n", ftInteger, 0}, TDriverValue::MakeFloat(1.5), "1.5"},
+      {{"n", ftSmallint, 0}, TDriverValue::MakeInteger(70000), "70000"},
+      {{"ok", ftBoolean, 0}, TDriverValue::MakeText("maybe"), "maybe"},
+      {{"d", ftDateTime, 0}, TDriverValue::MakeFloat(45296), "45296"},
+      {{"s", ftString, 5}, TDriverValue::MakeText("h\xC3\xA9llo"), "h\xC3\xA9llo"},
+      {{"s", ftString, 3}, TDriverValue::MakeInteger(12345), "12345"},
+      {{"x", ftFloat, 0}, TDriverValue::MakeInteger(9007199254740993), "9007199254740993"},
   };
-  for (const Bad& b : bad) {
+  for (const Mismatch& m : mismatches) {
     r.q->Close();
-    r.Answer({b.col}, {{b.value}});
-    EXPECT_EQ(ErrorText([&] { r.q->Open(); }), "EDatabaseError: Invalid value in column " + b.col.Name) << b.col.Name;
-    EXPECT_FALSE(r.q->Active());
+    r.Answer({{"k", ftLargeint, 0}, m.col}, {{TDriverValue::MakeInteger(1), TDriverValue{}},
+                                            {TDriverValue::MakeInteger(2), m.value}});
+    r.q->Open();
+    ASSERT_TRUE(r.q->Active()) << m.col.Name;
+    EXPECT_EQ(r.q->Fields()->Fields(0)->DataType(), ftLargeint);
+    EXPECT_EQ(r.q->Fields()->Fields(1)->DataType(), ftMemo) << m.col.Name;
+    EXPECT_TRUE(r.q->Fields()->Fields(1)->IsNull());
+    r.q->Next();
+    EXPECT_EQ(r.q->Fields()->Fields(1)->AsString(), m.text) << m.col.Name;
   }
+  // What fits stays typed: an integer a Double holds, text of the length.
+  r.q->Close();
+  r.Answer({{"x", ftFloat, 0}, {"s", ftString, 6}},
+           {{TDriverValue::MakeInteger(9007199254740992), TDriverValue::MakeText("h\xC3\xA9llo")}});
+  r.q->Open();
+  EXPECT_EQ(r.q->Fields()->Fields(0)->DataType(), ftFloat);
+  EXPECT_EQ(r.q->Fields()->Fields(1)->DataType(), ftString);
+  EXPECT_EQ(r.q->Fields()->Fields(1)->AsString(), "h\xC3\xA9llo");
 }
 
 }  // namespace

@@ -226,9 +226,7 @@ TEST(SocketReads, TimeLimitsAndCloses) {
       k.pair.Send("ab");
       test::AwaitQueued(k.pair.ours, 2);
       k.pair.ClosePeer();
-      // The peer closed before the line end or delimiter: what came is no
-      // line, and is dropped.
-      EXPECT_EQ(read(k.sock, 5000), "");
+      EXPECT_EQ(read(k.sock, 5000), "ab");
       EXPECT_TRUE(k.sock.LastReadTimeout());
       EXPECT_EQ(k.sock.SocketHandle, -1);
       EXPECT_FALSE(k.sock.IsConnected());

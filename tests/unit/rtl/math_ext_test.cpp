@@ -167,14 +167,14 @@ TEST(ConstArgs, VariantsBecomeFormatArguments) {
   EXPECT_EQ(list.data()[3].VType, vtBoolean);
   EXPECT_EQ(list.data()[5].VType, vtInt64);
   EXPECT_EQ(FormatBuf("%d %u %.1f", list.data(), 3), "42 18446744073709551615 2.5");
-  EXPECT_EQ(FormatBuf("%s", list.data() + 4, 1).size(), 255u);  // strings are cut to 255
+  EXPECT_EQ(FormatBuf("%s", list.data() + 4, 1), long_text);  // whole, however long
   EXPECT_EQ(FormatBuf("%d", list.data() + 5, 1), "-7");
   for (Variant& x : v) VarClear(&x);
 }
 
 TEST(ConstArgs, StringVariantsInEveryForm) {
   // UTF-8 text is read where it lies, other code pages and UTF-16 are
-  // converted; the 8-bit kinds are cut to 255 bytes after the conversion.
+  // converted; every kind whole.
   std::string latin_long(300, '\xE9');
   AnsiString latin("\xE9" "a", kCodePageLatin1), latin300(latin_long, kCodePageLatin1);
   UnicodeString wide(u"w\u00e9");
@@ -187,7 +187,7 @@ TEST(ConstArgs, StringVariantsInEveryForm) {
   for (int i = 5; i < 12; ++i) VarFromInt32(&v[i], i);  // more than the list keeps inline
   const TConstArgList list(v, 12);
   EXPECT_EQ(FormatBuf("[%s][%s]", list.data(), 2), "[][\xC3\xA9" "a]");
-  EXPECT_EQ(FormatBuf("%s", list.data() + 2, 1).size(), 255u);
+  EXPECT_EQ(FormatBuf("%s", list.data() + 2, 1).size(), 600u);
   EXPECT_EQ(FormatBuf("%s|%s", list.data() + 3, 2), "w\xC3\xA9|utf8 \xC3\xA9");
   EXPECT_EQ(FormatBuf("%d %d %d %d %d %d %d", list.data() + 5, 7), "5 6 7 8 9 10 11");
   for (Variant& x : v) VarClear(&x);

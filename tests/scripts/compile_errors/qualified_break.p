@@ -1,0 +1,3 @@
+begin
+  chains.Break;
+end.

@@ -1,0 +1,4 @@
+uses strings;
+begin
+  WriteLn(strings.WriteLn);
+end.
