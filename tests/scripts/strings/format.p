@@ -33,7 +33,7 @@ begin
   s := '';
   for i := 1 to 300 do s := s + Chr(Ord('a') + i mod 26);
   Show('%s of 300 characters, length', IntToStr(Length(Format('%s', [s]))));
-  WriteLn('the first 255 kept: ', Format('%s', [s]) = Copy(s, 1, 255));
+  WriteLn('all kept: ', Format('%s', [s]) = s);
   try Format('%n', [1]); WriteLn('no error'); except Fails('%n'); end;
   try Format('%d %d', [1]); WriteLn('no error'); except Fails('%d %d with one argument'); end;
   try Format('%d'); WriteLn('no error'); except Fails('%d with none'); end;

@@ -33,7 +33,7 @@ begin
   Show('300 characters', IntToStr(Length(Format('%s', [longtext]))) + ' ' + IntToStr(Length(Format('%400s', [longtext]))) + ' ' + IntToStr(Length(Format('%-256s|', [longtext]))));
   utf := '';
   for k := 1 to 130 do utf := utf + 'é';
-  Show('cut in a character', IntToStr(Length(Format('%s', [utf]))) + ' ' + IntToStr(Length(utf)));
+  Show('whole characters', IntToStr(Length(Format('%s', [utf]))) + ' ' + IntToStr(Length(utf)));
   ws := 'wide';
   Show('a WideString', Format('[%6s][%-6s]', [ws, ws]));
   v := 42;
