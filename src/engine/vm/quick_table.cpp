@@ -8,6 +8,7 @@
 
 #include "engine/eval/eval_grid.h"
 #include "engine/vm/instruction_size.h"
+#include "engine/vm/quick_labels.h"
 
 namespace vantrel {
 
@@ -325,17 +326,20 @@ bool BoundCallAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
 }
 
 // Whether the ocEval_VarD_PtrL_PtrR at Pos is the reset of the result of
-// the call that follows it, a kQuickBound one: the assignment of a number
-// of the type the natives made inline give (a byte, an Int64, an Extended)
-// into the variable the call writes.  Made inline, the call writes that
-// variable whole, and the reset is dead.
+// the call that follows it, a kQuickBound one whose cell holds a native
+// made inline: the assignment of a number of the type those natives give
+// (a byte, an Int64, an Extended) into the variable the call writes.  Made
+// inline, the call writes that variable whole, and the reset is dead.
 bool ResetBeforeBoundAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
   const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
   if (proc != &ZREUINT8_ASGN_UINT8 && proc != &ZREINT64_ASGN_INT64 && proc != &ZREEXTENDED_ASGN_EXTENDED) return false;
   const std::size_t next = Pos + InstructionLength(ocEval_VarD_PtrL_PtrR);
-  return BoundCallAt(Code, Len, next) &&
-         VmLoad<uint64_t>(Code + Pos + OCSIZE + TOC_Eval__VarD_PtrL_PtrR.Offset("VOFFSETD")) ==
-             VmLoad<uint64_t>(Code + next + OCSIZE + TOC_Invoke_Ptr_Var.Offset("VOFFSETD"));
+  if (!BoundCallAt(Code, Len, next) ||
+      VmLoad<uint64_t>(Code + Pos + OCSIZE + TOC_Eval__VarD_PtrL_PtrR.Offset("VOFFSETD")) !=
+          VmLoad<uint64_t>(Code + next + OCSIZE + TOC_Invoke_Ptr_Var.Offset("VOFFSETD")))
+    return false;
+  const auto* cell = VmLoad<const uint8_t*>(Code + next + OCSIZE + TOC_Invoke_Ptr_Var.Offset("PTRS"));
+  return cell != nullptr && vm::InlineBoundRoutine(VmLoad<TZaroImportedFunc>(cell));
 }
 
 // The entry of an argument's address pushed at Pos (an ocEval_StkD_<mode>L_PtrR
