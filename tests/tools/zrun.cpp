@@ -106,9 +106,6 @@ std::string QuickKind(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
   if (e < QuickStaticIndex(0)) return "index";
   if (e < kQuickBound) return "static index";
   if (e == kQuickBound) return "bound";
-  if (e == kQuickResetBound) return "reset+bound";
-  if (e >= QuickAddrResetBound(EBoundArgument::Ptr) && e <= QuickAddrResetBound(EBoundArgument::PVar))
-    return "addr+reset+bound";
   if (e >= QuickJumpTest(true)) return "jump+test";
   return "jump";
 }

@@ -76,18 +76,8 @@ VANTREL_VM_INLINE uint8_t* CallResult(const TVmRegs& r, const uint8_t* o) {
   return r.frame + VmLoad<uint64_t>(o + FieldAt<TOC_Invoke_Ptr_Var>("VOFFSETD"));
 }
 
-// The natives BoundCall makes inline.  The decode asks it of the routine a
-// call's cell holds when the table is made, to give the reset before the
-// call a label of the pair only where the call is made inline (the label
-// asks again).
-inline bool InlineBoundRoutine(TZaroImportedFunc Routine) {
-  return Routine == &_ZaroOrdChar || Routine == &_ZaroHigh || Routine == &NativeFunc<&MathSqrt> ||
-         Routine == &_ZaroAStr_GetLen || Routine == &_ZaroLength || Routine == &_ZaroUStr_GetLen ||
-         Routine == &_ZaroWStr_GetLen;
-}
-
 // ocInvokeImported_Ptr_Var of 8 bytes of parameters (the decode checked
-// them) whose cell holds one of the natives below (InlineBoundRoutine's): the native's result,
+// them) whose cell holds one of the natives below: the native's result,
 // made here, at the native's width; false, with nothing changed but the
 // published registers, for any other routine, and for a square root the
 // native must make itself (of a negative number or a NaN, which raises).

@@ -8,7 +8,6 @@
 
 #include "engine/eval/eval_grid.h"
 #include "engine/vm/instruction_size.h"
-#include "engine/vm/quick_labels.h"
 
 namespace vantrel {
 
@@ -18,10 +17,6 @@ namespace vantrel {
   void ZRE##NAME(void* Dest, const void* Left, const void* Right);
 VANTREL_VM_QUICK_EVALS(VANTREL_VM_QUICK_DECLARE)
 #undef VANTREL_VM_QUICK_DECLARE
-// The resets of the results of the natives kQuickBound makes inline.
-void ZREUINT8_ASGN_UINT8(void* Dest, const void* Left, const void* Right);
-void ZREINT64_ASGN_INT64(void* Dest, const void* Left, const void* Right);
-void ZREEXTENDED_ASGN_EXTENDED(void* Dest, const void* Left, const void* Right);
 
 namespace {
 
@@ -317,50 +312,6 @@ TQuickEntry NegatedCompareJumpAt(const uint8_t* Code, std::size_t Len, std::size
   return kQuickGeneric;
 }
 
-// Whether the whole instruction at Pos is an ocInvokeImported_Ptr_Var of 8
-// bytes of parameters (the calls kQuickBound may make inline).
-bool BoundCallAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
-  return QuickBoundsLinked() && Pos <= Len && Len - Pos >= InstructionLength(ocInvokeImported_Ptr_Var) &&
-         VmLoad<uint32_t>(Code + Pos) == ocInvokeImported_Ptr_Var &&
-         VmLoad<uint64_t>(Code + Pos + OCSIZE + TOC_Invoke_Ptr_Var.Offset("PARAMSIZE")) == 8;
-}
-
-// Whether the ocEval_VarD_PtrL_PtrR at Pos is the reset of the result of
-// the call that follows it, a kQuickBound one whose cell holds a native
-// made inline: the assignment of a number of the type those natives give
-// (a byte, an Int64, an Extended) into the variable the call writes.  Made
-// inline, the call writes that variable whole, and the reset is dead.
-bool ResetBeforeBoundAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
-  const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);
-  if (proc != &ZREUINT8_ASGN_UINT8 && proc != &ZREINT64_ASGN_INT64 && proc != &ZREEXTENDED_ASGN_EXTENDED) return false;
-  const std::size_t next = Pos + InstructionLength(ocEval_VarD_PtrL_PtrR);
-  if (!BoundCallAt(Code, Len, next) ||
-      VmLoad<uint64_t>(Code + Pos + OCSIZE + TOC_Eval__VarD_PtrL_PtrR.Offset("VOFFSETD")) !=
-          VmLoad<uint64_t>(Code + next + OCSIZE + TOC_Invoke_Ptr_Var.Offset("VOFFSETD")))
-    return false;
-  const auto* cell = VmLoad<const uint8_t*>(Code + next + OCSIZE + TOC_Invoke_Ptr_Var.Offset("PTRS"));
-  return cell != nullptr && vm::InlineBoundRoutine(VmLoad<TZaroImportedFunc>(cell));
-}
-
-// The entry of an argument's address pushed at Pos (an ocEval_StkD_<mode>L_PtrR
-// ZREADDR of 8 bytes) before the reset of a kQuickBound call's result:
-// QuickAddrResetBound of the mode; kQuickGeneric for anything else.
-TQuickEntry AddrBeforeResetAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op) {
-  EBoundArgument mode;
-  if (Op == ocEval_StkD_PtrL_PtrR) mode = EBoundArgument::Ptr;
-  else if (Op == ocEval_StkD_VarL_PtrR) mode = EBoundArgument::Var;
-  else if (Op == ocEval_StkD_PVarL_PtrR) mode = EBoundArgument::PVar;
-  else return kQuickGeneric;
-  if (VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE) != &ZREADDR ||
-      VmLoad<uint64_t>(Code + Pos + OCSIZE + OpcodeInfo(static_cast<opCode>(Op)).record->Offset("STACKINC")) != 8)
-    return kQuickGeneric;
-  const std::size_t next = Pos + InstructionLength(static_cast<opCode>(Op));
-  if (Len - next < InstructionLength(ocEval_VarD_PtrL_PtrR) || VmLoad<uint32_t>(Code + next) != ocEval_VarD_PtrL_PtrR ||
-      !ResetBeforeBoundAt(Code, Len, next))
-    return kQuickGeneric;
-  return QuickAddrResetBound(mode);
-}
-
 }  // namespace
 
 TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
@@ -375,9 +326,9 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
     }
     return QuickJump(op);
   }
-  if (op == ocInvokeImported_Ptr_Var && BoundCallAt(Code, Len, Pos)) return kQuickBound;
-  if (op == ocEval_VarD_PtrL_PtrR && ResetBeforeBoundAt(Code, Len, Pos)) return kQuickResetBound;
-  if (const TQuickEntry e = AddrBeforeResetAt(Code, Len, Pos, op); e != kQuickGeneric) return e;
+  if (op == ocInvokeImported_Ptr_Var && QuickBoundsLinked() &&
+      VmLoad<uint64_t>(Code + Pos + OCSIZE + TOC_Invoke_Ptr_Var.Offset("PARAMSIZE")) == 8)
+    return kQuickBound;
   const uint16_t first = kByOpcode.first[op], last = kByOpcode.first[op + 1];
   if (first != last) {
     const auto proc = VmLoad<TZaroEvalProc>(Code + Pos + OCSIZE);

@@ -38,16 +38,6 @@
 //                      string, Ord of a character or Sqrt, made inline when
 //                      the call's cell holds that native (any other routine
 //                      is called)
-//   kQuickResetBound   the reset of a function's result before its call
-//                      (an ocEval_VarD_PtrL_PtrR assignment of a number of
-//                      the result's own type into the variable the call
-//                      writes) followed by such a call: the reset, dead
-//                      when the native's result is made inline, is left
-//                      out then; any other routine runs both instructions
-//   QuickAddrResetBound(mode)
-//                      the argument's address pushed (an ocEval_StkD_<mode>L_PtrR
-//                      ZREADDR of 8 bytes, mode Ptr, Var or PVar) before
-//                      such a reset and call: the three in one label
 //   QuickJump(op)      a relative jump (ocJmpR, ocJmpRIf..., ocJmpRIfNot...)
 //                      whose target is a slot: the opcode's handler, then
 //                      the dispatch without a test
@@ -97,17 +87,9 @@ constexpr TQuickEntry QuickIndex(uint32_t K) {
 }
 constexpr TQuickEntry QuickStaticIndex(uint32_t K) { return static_cast<TQuickEntry>(QuickIndex(kQuickIndexCount) + K); }
 inline constexpr TQuickEntry kQuickBound = QuickStaticIndex(kQuickStaticIndexCount);
-inline constexpr TQuickEntry kQuickResetBound = kQuickBound + 1;
-// The argument's modes of QuickAddrResetBound, in entry order.
-enum class EBoundArgument : uint16_t { Ptr, Var, PVar };
-constexpr TQuickEntry QuickAddrResetBound(EBoundArgument Mode) {
-  return static_cast<TQuickEntry>(kQuickResetBound + 1 + static_cast<uint16_t>(Mode));
-}
 // The relative jumps: ocJmpR and the conditional ones after it.
 constexpr bool RelativeJump(uint32_t Op) { return Op >= ocJmpR && Op <= ocJmpRIfNot64_PVar; }
-constexpr TQuickEntry QuickJump(uint32_t Op) {
-  return static_cast<TQuickEntry>(QuickAddrResetBound(EBoundArgument::PVar) + 1 + (Op - ocJmpR));
-}
+constexpr TQuickEntry QuickJump(uint32_t Op) { return static_cast<TQuickEntry>(kQuickBound + 1 + (Op - ocJmpR)); }
 constexpr TQuickEntry QuickJumpTest(bool IfNot) {
   return static_cast<TQuickEntry>(QuickJump(ocJmpRIfNot64_PVar) + 1 + (IfNot ? 0 : 1));
 }

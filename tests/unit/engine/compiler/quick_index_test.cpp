@@ -21,7 +21,6 @@
 #include "engine/eval/eval_procs.h"
 #include "engine/vm/interpreter.h"
 #include "engine/vm/quick_index.h"
-#include "engine/vm/quick_table.h"
 #include "script_compiler_util.h"
 
 namespace vantrel {
@@ -624,50 +623,6 @@ TEST(QuickIndex, AnotherRoutineInAnOrdinalsCellRuns) {
   // i * i over 1 .. 255, and 1 and 0 for the first and the last (the
   // plain native gives 223692800 0 255).
   EXPECT_EQ(quick.Out, "222387200 1 0\n");
-}
-
-// The reset of a one-argument native's result before its call, and the
-// argument's address pushed before that, take the call's label along; a
-// reset of another variable, or of a type the inline natives do not give,
-// does not.
-TEST(QuickIndex, DecodeFindsResetsBeforeInlineCalls) {
-  // A native's result is reset before its call, as the programs compile.
-  InitCompilerUnit();
-  auto* tokenizer = new TZaroTokenizerString(
-      NativeEdgeScript("for i := 1 to 256 do t := t + Ord(s[i]) * i; WriteLn(t);"), "qi.p");
-  ECompilerOptionsSet options = tokenizer->Options();
-  options.Include(lcoInitExternalResult);
-  tokenizer->SetOptions(options);
-  auto c = std::make_unique<TZaroCompiler>(tokenizer, true);
-  c->FBaseOptions = options;
-  c->Options = options;
-  c->AddGlobalType(c->GetBaseType(ltAnsiString)->CreateCopy(false), "string", true);
-  c->Compile(false);
-  std::vector<uint8_t> code = CodeOf(*c);
-  auto entries = [&](TQuickEntry Want) {
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i + 4 <= code.size();) {
-      const uint32_t op = OpAt(code, i);
-      if (op > kLastOpcode) break;
-      if (QuickEntryAt(code.data(), code.size(), i) == Want) at.push_back(i);
-      i += EngineInstructionLength(static_cast<opCode>(op));
-    }
-    return at;
-  };
-  const std::vector<std::size_t> resets = entries(kQuickResetBound);
-  ASSERT_FALSE(resets.empty());
-  EXPECT_FALSE(entries(QuickAddrResetBound(EBoundArgument::PVar)).empty());
-  const std::size_t dest = InstructionHeaderSize() + TOC_Eval__VarD_PtrL_PtrR.Offset("VOFFSETD");
-  uint64_t offset;
-  std::memcpy(&offset, code.data() + resets[0] + dest, 8);
-  offset += 8;
-  std::memcpy(code.data() + resets[0] + dest, &offset, 8);
-  EXPECT_NE(QuickEntryAt(code.data(), code.size(), resets[0]), kQuickResetBound);
-  offset -= 8;
-  std::memcpy(code.data() + resets[0] + dest, &offset, 8);
-  const TZaroEvalProc other = EvalProcByName("ZREINT32_ASGN_INT32")->Proc();
-  std::memcpy(code.data() + resets[0] + InstructionHeaderSize(), &other, 8);
-  EXPECT_NE(QuickEntryAt(code.data(), code.size(), resets[0]), kQuickResetBound);
 }
 
 }  // namespace
