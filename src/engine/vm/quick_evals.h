@@ -341,6 +341,8 @@ template <typename Runner>
   VANTREL_VM_QX(X, Var, Stk, Var, Arith, INT32, ADD, INT32)                                \
   VANTREL_VM_QX(X, Stk, PVar, PVar, Arith, INT32, ADD, INT32)                              \
   VANTREL_VM_QX(X, Var, Var, Ptr, Arith, INT32, SUB, INT64)                                \
+  /* a character or byte local set from a literal or a global */                           \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, IntegerAssign, UINT8, ASGN, UINT8)                       \
   /* an enumeration or Cardinal against a constant (the arms of a case) */                 \
   VANTREL_VM_QX(X, Stk, Var, Ptr, NumericCompare, UINT32, EQ, UINT32)                      \
   /* bit masks and shifts */                                                               \
