@@ -57,7 +57,11 @@ void AssignDriverValue(TField* Field, const TDriverValue& Value) {
         Field->Clear();
         return;
       case TDriverValue::Integer:
-        if (t == ftBoolean) Field->SetAsBoolean(Value.i != 0);
+        // A Boolean column holds 0 and 1; any other number is no truth.
+        if (t == ftBoolean) {
+          if (Value.i != 0 && Value.i != 1) invalid();
+          Field->SetAsBoolean(Value.i != 0);
+        }
         else if (IsIntegerType(t)) Field->SetAsLargeint(Value.i);
         else if (IsFloatType(t)) {
           // An integer past 2^53 that no Double holds exactly is no number
@@ -69,7 +73,10 @@ void AssignDriverValue(TField* Field, const TDriverValue& Value) {
         else SetFieldText(Field, IntToStr(Value.i), invalid);
         return;
       case TDriverValue::Float:
-        if (t == ftBoolean) Field->SetAsBoolean(Value.f != 0);
+        if (t == ftBoolean) {
+          if (Value.f != 0 && Value.f != 1) invalid();
+          Field->SetAsBoolean(Value.f != 0);
+        }
         else if (IsIntegerType(t)) {
           if (!(std::nearbyint(Value.f) == Value.f && std::fabs(Value.f) < 9.2e18)) invalid();
           Field->SetAsLargeint(static_cast<int64_t>(Value.f));

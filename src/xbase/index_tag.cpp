@@ -1,7 +1,9 @@
 // The index tag base.
 #include "xbase/index_tag.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "xbase/dbf_fields.h"
@@ -609,7 +611,9 @@ bool XBobjIndexTag::KeyFormFromValue(int16_t NumLength, int16_t DateLength) {
     case xbvtText:
     case xbvtBoolean:
       KeyType = 'C';
-      KeyLength = static_cast<int16_t>(v.TypeOfVar == xbvtBoolean ? 1 : v.SizeOfVar);
+      // A text longer than any key (a memo) stays longer than every
+      // format's limit instead of wrapping to a small or negative length.
+      KeyLength = static_cast<int16_t>(v.TypeOfVar == xbvtBoolean ? 1 : std::min<int64_t>(v.SizeOfVar, INT16_MAX));
       break;
     case xbvtFloat:
       KeyType = 'N';

@@ -171,7 +171,13 @@ TZaroTree_VarList* TZaroCompiler::ParseVarBlock(bool OneOnly, const EParserToken
         ZaroExceptionFmt("Duplicate declaration \"%s\"", {name}, pos);
       TZaroVar* v = nullptr;
       if (!isConst && !typ->IsStatic()) {
-        v = AddLocalVar(typ, name);
+        try {
+          v = AddLocalVar(typ, name);
+        } catch (const zrException& e) {
+          // Storage refused (too large for any memory) is the declaration's.
+          if (MessageWithoutLocation(e.Message()) != e.Message()) throw;
+          ZaroException(e.Message(), pos);
+        }
       } else {
         TZaroGlobalVar* g = typ->NewGlobalVarP(nullptr, name, &pos);
         try {

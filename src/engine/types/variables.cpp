@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/exceptions.h"
 #include "engine/types/stack_info.h"
 #include "engine/types/type_base.h"
 #include "rtl/strings.h"
@@ -144,8 +145,16 @@ TZaroGlobalVar::TZaroGlobalVar(TZaroType* AType, bool AInitialize, bool AManage,
   DoManage = AManage;
   int64_t size = AType ? AType->GetSize() : -1;
   if (AInitialize && size > 0) {
+    // Storage past what an address space holds (2^47 bytes of a process on
+    // x86-64) is refused before it is asked for, and storage the system
+    // does not give is refused too: both at the declaration.
+    auto refuse = [ADocPos](const char* Msg) {
+      if (ADocPos != nullptr) ZaroException(Msg, *ADocPos);
+      ZaroException(Msg);
+    };
+    if (static_cast<uint64_t>(size) > (uint64_t{1} << 47)) refuse("Data type too large");
     FBasePtr = std::calloc(static_cast<std::size_t>(size) + 16, 1);
-    if (FBasePtr == nullptr) throw std::bad_alloc();
+    if (FBasePtr == nullptr) refuse("Out of memory");
     auto a = reinterpret_cast<uintptr_t>(FBasePtr);
     FPtr = reinterpret_cast<void*>((a + 15) & ~uintptr_t(15));
   }

@@ -1,8 +1,9 @@
 // SQLite keeps any value in any column: a column holding a value its
 // declared type cannot take whole (text in an INTEGER column, a Julian day
 // in a DATETIME one, text longer than a VARCHAR's length, an integer past
-// 2^53 in a NUMERIC one) is read as text, each value as it is stored; the
-// columns whose values fit keep their types.
+// 2^53 in a NUMERIC one, a number other than 0 and 1 in a BOOLEAN one) is
+// read as text, each value as it is stored; the columns whose values fit
+// keep their types.
 uses databases;
 var q: TSQL3Query; d: TDataset; f: TField; i: longint; sl: TStringList; line: string;
 begin

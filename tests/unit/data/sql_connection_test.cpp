@@ -273,6 +273,8 @@ TEST(SQLConnection, DriverValuesIntoFields) {
       {{"n", ftInteger, 0}, TDriverValue::MakeFloat(1.5), "1.5"},
       {{"n", ftSmallint, 0}, TDriverValue::MakeInteger(70000), "70000"},
       {{"ok", ftBoolean, 0}, TDriverValue::MakeText("maybe"), "maybe"},
+      {{"ok", ftBoolean, 0}, TDriverValue::MakeInteger(-7), "-7"},
+      {{"ok", ftBoolean, 0}, TDriverValue::MakeFloat(0.5), "0.5"},
       {{"d", ftDateTime, 0}, TDriverValue::MakeFloat(45296), "45296"},
       {{"s", ftString, 5}, TDriverValue::MakeText("h\xC3\xA9llo"), "h\xC3\xA9llo"},
       {{"s", ftString, 3}, TDriverValue::MakeInteger(12345), "12345"},
