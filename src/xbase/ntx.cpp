@@ -210,7 +210,11 @@ bool XBobjNTXTag::PageLoad(int32_t PN, XBobjIndexKey* PIK) {
     k->Tag = leaf ? k->Xtra : child(e);
     PIK->Add(k.release());
   }
-  if (!leaf && (!PIK->Owner || ct == 0)) {
+  // An interior page below the root ends with the separator it was reached
+  // through, also when it holds no key of its own (a split of a page of two
+  // keys leaves one): that separator is a key of the index, which the walk
+  // reads at the end of the page's rightmost leaf.
+  if (!leaf && !PIK->Owner) {
     std::unique_ptr<XBobjIndexKeyData> k(NewPageKey());
     k->PutText("\xFF", 1);
     k->Tag = child(entry(ct + 1));
