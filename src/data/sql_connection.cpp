@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <stdexcept>
 
 #include "data/db_messages.h"
@@ -36,7 +35,8 @@ struct TColumnMismatch {
 
 // Text into a string field: a field of Size bytes keeps it whole or not at
 // all.
-void SetFieldText(TField* Field, const std::string& Text, const std::function<void()>& Invalid) {
+template <typename OnInvalid>
+void SetFieldText(TField* Field, const std::string& Text, OnInvalid&& Invalid) {
   const TFieldType t = Field->DataType();
   if ((t == ftString || t == ftFixedChar) && Text.size() > static_cast<std::size_t>(Field->Size())) Invalid();
   Field->SetAsString(Text);
