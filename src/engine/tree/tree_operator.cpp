@@ -173,10 +173,11 @@ bool TZaroTree_Operator::IsAssigning() {
     auto* p = FastCast<TZaroTree_Operator>(Parent());
     if (p != nullptr && !IsEmpty(p)) {
       // The operand of "@" is written through the address it gives.
+      // An index is read, whatever is done with the element it picks.
       if (p->FLeft == this)
         r = IsAssignmentOp(p->FOperatorType) || p->FOperatorType == op_Addr;
       else
-        r = p->IsAssigning();
+        r = p->FOperatorType != op_Index && p->IsAssigning();
     } else if (auto* call = FastCast<TZaroTree_Invoke>(Parent())) {
       r = call->WritesArgument(this);
     }
