@@ -312,6 +312,82 @@ TQuickEntry NegatedCompareJumpAt(const uint8_t* Code, std::size_t Len, std::size
   return kQuickGeneric;
 }
 
+// Copies: an assignment between two operands of one integer, floating-point
+// or pointer type writes the left operand's bytes unchanged, whatever the
+// type (IntegerAssign and RealAssign of one type, the pointer's raw copy).
+// A copy whose own procedure has no label of its opcode takes the label of
+// a listed copy of that opcode and width: a Double reset from its constant
+// runs as the pointer move of the same operands.  Each row: the opcode,
+// the copy's procedure, the listed copy's index.
+struct TCopyAlias {
+  uint32_t op;
+  TZaroEvalProc proc;
+  uint32_t row;
+};
+struct TCopyAliases {
+  std::vector<TCopyAlias> rows;
+  std::array<uint16_t, kOpcodeCount + 1> first{};
+};
+// The grid's copies between operands of one type, with their width.
+struct TCopyProc {
+  TZaroEvalProc proc;
+  int32_t width;
+};
+std::vector<TCopyProc> GridCopies() {
+  static constexpr EZaroBaseType kTypes[] = {ltUInt8,  ltInt8,   ltUInt16, ltInt16,  ltUInt32,   ltInt32, ltUInt64,
+                                             ltInt64, ltSingle, ltDouble, ltCurrency, ltPointer};
+  std::vector<TCopyProc> copies;
+  for (const EZaroBaseType t : kTypes) {
+    const TZaroEvalProc proc = ZAROEVAL_GETPROC(op_Assign, t, t);
+    if (proc != nullptr && proc != &ZAROEVAL_ERROR) copies.push_back({proc, ZaroTypeSize[t]});
+  }
+  return copies;
+}
+int32_t CopyWidth(const std::vector<TCopyProc>& Copies, TZaroEvalProc Proc) {
+  for (const TCopyProc& c : Copies)
+    if (c.proc == Proc) return c.width;
+  return 0;
+}
+const TCopyAliases& CopyAliases() {
+  // Read once the grid holds its procedures, as NegatedCompares is.
+  static const TCopyAliases kNone;
+  if (ZAROEVAL_GETPROC(op_Assign, ltDouble, ltDouble) != &ZREDOUBLE_ASGN_DOUBLE) return kNone;
+  static const TCopyAliases table = [] {
+    TCopyAliases t;
+    const std::vector<TCopyProc> copies = GridCopies();
+    for (uint32_t op = 0; op < kOpcodeCount; ++op) {
+      const uint16_t first = kByOpcode.first[op], last = kByOpcode.first[op + 1];
+      for (const TCopyProc& c : copies) {
+        bool listed = false;
+        int32_t row = -1;
+        for (uint16_t k = first; k < last; ++k) {
+          const uint16_t i = kByOpcode.order[k];
+          if (kQuickProcs[i] == c.proc) listed = true;
+          if (row < 0 && i >= kQuickCompareCount && CopyWidth(copies, kQuickProcs[i]) == c.width)
+            row = static_cast<int32_t>(i);
+        }
+        if (!listed && row >= 0) t.rows.push_back({op, c.proc, static_cast<uint32_t>(row)});
+      }
+    }
+    uint16_t n = 0;
+    for (uint32_t op = 0; op <= kOpcodeCount; ++op) {
+      while (n < t.rows.size() && t.rows[n].op < op) ++n;
+      t.first[op] = n;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The entry of a copy of CopyAliases at Pos: the label of the listed copy
+// it runs as; kQuickGeneric for anything else.
+TQuickEntry CopyAliasAt(uint32_t Op, TZaroEvalProc Proc) {
+  const TCopyAliases& t = CopyAliases();
+  for (uint16_t k = t.first[Op]; k < t.first[Op + 1]; ++k)
+    if (t.rows[k].proc == Proc) return QuickEval(t.rows[k].row);
+  return kQuickGeneric;
+}
+
 }  // namespace
 
 TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) {
@@ -350,6 +426,7 @@ TQuickEntry QuickEntryAt(const uint8_t* Code, std::size_t Len, std::size_t Pos) 
     }
     if (const TQuickEntry negated = NegatedCompareJumpAt(Code, Len, Pos, op, proc); negated != kQuickGeneric)
       return negated;
+    if (const TQuickEntry copy = CopyAliasAt(op, proc); copy != kQuickGeneric) return copy;
   }
   return QuickOpcode(op);
 }

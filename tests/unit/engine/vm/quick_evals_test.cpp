@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "vm_test_support.h"
@@ -153,6 +154,63 @@ TEST(VmQuickEvals, AgreeWithTheirProcedures) {
       }
     }
   }
+}
+
+// A copy between operands of one integer, floating-point or pointer type
+// whose own procedure has no label may run as the label of another copy
+// of its width: in every operand mode, the label it gets writes what its
+// own procedure writes (a Double reset from its constant, say, runs as the
+// pointer move of the same operands).
+template <typename Kind>
+Kind FieldArg(TZaroEvalProc Proc) {
+  if constexpr (std::is_same_v<Kind, TZaroEvalProc>)
+    return Proc;
+  else
+    return Kind{};
+}
+
+TEST(VmQuickEvals, CopiesRunAsALabelOfTheirWidth) {
+  // The decode reads the copies from the grid, loaded as before a compile.
+  InitEvalUnit();
+  struct Clear {
+    ~Clear() { FinalizeEvalUnit(); }
+  } clear;
+  const std::vector<QuickCase> cases = AllQuickCases();
+  const std::vector<Cell> cells = OperandCells();
+  int borrowed = 0;
+  for (const EZaroBaseType t : {ltUInt8, ltInt8, ltUInt16, ltInt16, ltUInt32, ltInt32, ltUInt64, ltInt64, ltSingle,
+                                ltDouble, ltCurrency, ltPointer}) {
+    const TZaroEvalProc proc = ZAROEVAL_GETPROC(op_Assign, t, t);
+    ASSERT_NE(proc, nullptr);
+    uint8_t procCell[8];
+    std::memcpy(procCell, &proc, 8);
+    vmtest::Program p;
+    std::vector<int32_t> at;
+#define VANTREL_OC_CONTROL(name, operand)
+#define VANTREL_OC_INCCALL(S)
+#define VANTREL_OC_INVOKE(S)
+#define VANTREL_OC_INVOKE_D(S, D)
+#define VANTREL_OC_JMPRIF(Sense, W, Pl)
+#define VANTREL_TEST_FIELD(field, kind, param) FieldArg<vmfield::kind>(proc),
+#define VANTREL_OC_EVAL(d, l, rr) \
+  at.push_back(p.e._Eval__##d##D_##l##L_##rr##R(VANTREL_EVAL_FIELDS(VANTREL_TEST_FIELD, d, l, rr) nullptr));
+#include "engine/vm/opcodes.def"
+#undef VANTREL_TEST_FIELD
+    const auto* code = static_cast<const uint8_t*>(p.e.Code());
+    const auto len = static_cast<std::size_t>(p.e.CodeLen());
+    for (const int32_t pos : at) {
+      const TQuickEntry entry = QuickEntryAt(code, len, pos);
+      if (entry < QuickEval(0) || entry >= QuickEval(kQuickEvalCount)) continue;
+      const QuickCase& c = cases[entry - QuickEval(0)];
+      if (ProcNamed(c.name.c_str()) != proc) ++borrowed;
+      for (const Cell& a : cells) {
+        const Outcome want = Observe([&](uint8_t* d) { proc(d, &a, &a); });
+        const Outcome got = Observe([&](uint8_t* d) { c.run(procCell, d, &a, &a); });
+        EXPECT_TRUE(got == want) << ZaroTypeToString(t) << " at " << pos << " as " << c.name;
+      }
+    }
+  }
+  EXPECT_GT(borrowed, 0);
 }
 
 // An Extended rounded to Double inline gives the procedure's bits: ties to
