@@ -219,16 +219,6 @@ Section Analyse(std::string_view t) {
   return s;
 }
 
-std::string Group(const std::string& digits) {
-  std::string r;
-  const std::size_t n = digits.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) r += ',';
-    r += digits[i];
-  }
-  return r;
-}
-
 // |count| ten-thousandths (a Currency) rounded to a multiple of
 // 10^-decimals in decimal, an exact tie away from zero: FloatToFixedDigits'
 // result for the exact value, which a binary float may not hold (24.005).
@@ -249,24 +239,33 @@ void CurrencyFixedDigits(int64_t count, int decimals, DecimalDigits& out) {
   out.digits = std::move(digits);
 }
 
-// The number text of |value| for the section, and whether it is zero; a
+// The digits of |value| for a section: those left of the point (no
+// grouping yet), those right of it, and the exponent's text of a
+// scientific section.
+struct NumberParts {
+  std::string ints, frac, exp;
+};
+
+// The parts of |value| for the section, and whether it is zero; a
 // Currency's own count, when given, stands for the value in fixed notation.
-std::string NumberText(const Section& s, Extended value, bool& isZero, const int64_t* currencyCount = nullptr) {
-  std::string intPart, frac, exp;
+NumberParts NumberText(const Section& s, Extended value, bool& isZero, const int64_t* currencyCount = nullptr) {
+  NumberParts n;
   if (s.scientific) {
     const int sig = (s.intDigits > 0 ? s.intDigits : 1) + s.decDigits;
     DecimalDigits d;
     FloatToRoundedDigits(value, sig > 18 ? 18 : sig, d);
     isZero = d.digits.empty();
-    std::string all = isZero ? std::string(static_cast<std::size_t>(sig), '0') : d.digits;
+    // Past 18 significant digits the places hold zeros.
+    std::string all = isZero ? std::string() : d.digits;
+    if (static_cast<int>(all.size()) < sig) all.append(static_cast<std::size_t>(sig) - all.size(), '0');
     const int ints = s.intDigits > 0 ? s.intDigits : 1;
     const int e = isZero ? 0 : d.exponent - (ints - 1);
-    intPart = all.substr(0, static_cast<std::size_t>(ints));
-    frac = all.substr(static_cast<std::size_t>(ints));
-    while (static_cast<int>(frac.size()) > s.decZeros && !frac.empty() && frac.back() == '0') frac.pop_back();
+    n.ints = all.substr(0, static_cast<std::size_t>(ints));
+    n.frac = all.substr(static_cast<std::size_t>(ints));
+    while (static_cast<int>(n.frac.size()) > s.decZeros && !n.frac.empty() && n.frac.back() == '0') n.frac.pop_back();
     std::string ed = std::to_string(e < 0 ? -e : e);
     if (static_cast<int>(ed.size()) < s.expDigits) ed.insert(0, static_cast<std::size_t>(s.expDigits) - ed.size(), '0');
-    exp = std::string(1, s.expChar) + (e < 0 ? "-" : (s.expPlus ? "+" : "")) + ed;
+    n.exp = std::string(1, s.expChar) + (e < 0 ? "-" : (s.expPlus ? "+" : "")) + ed;
   } else {
     DecimalDigits d;
     if (currencyCount != nullptr)
@@ -276,30 +275,47 @@ std::string NumberText(const Section& s, Extended value, bool& isZero, const int
     isZero = d.digits.empty();
     // d.digits runs from the first significant digit to the last decimal.
     const int intCount = isZero ? 0 : d.exponent + 1;
-    std::string digits = d.digits;
     if (intCount <= 0) {
-      intPart.clear();
-      frac = std::string(static_cast<std::size_t>(-intCount), '0') + digits;
+      n.frac = std::string(static_cast<std::size_t>(-intCount), '0') + d.digits;
     } else {
-      intPart = digits.substr(0, static_cast<std::size_t>(intCount));
-      frac = digits.substr(static_cast<std::size_t>(intCount));
+      n.ints = d.digits.substr(0, static_cast<std::size_t>(intCount));
+      n.frac = d.digits.substr(static_cast<std::size_t>(intCount));
     }
-    if (static_cast<int>(frac.size()) < s.decDigits) frac.append(static_cast<std::size_t>(s.decDigits) - frac.size(), '0');
-    while (static_cast<int>(frac.size()) > s.decZeros && !frac.empty() && frac.back() == '0') frac.pop_back();
-    if (static_cast<int>(intPart.size()) < s.intZeros)
-      intPart.insert(0, static_cast<std::size_t>(s.intZeros) - intPart.size(), '0');
-    if (s.thousands) intPart = Group(intPart);
+    if (static_cast<int>(n.frac.size()) < s.decDigits)
+      n.frac.append(static_cast<std::size_t>(s.decDigits) - n.frac.size(), '0');
+    while (static_cast<int>(n.frac.size()) > s.decZeros && !n.frac.empty() && n.frac.back() == '0') n.frac.pop_back();
+    if (static_cast<int>(n.ints.size()) < s.intZeros)
+      n.ints.insert(0, static_cast<std::size_t>(s.intZeros) - n.ints.size(), '0');
   }
-  std::string r = intPart;
-  if (!frac.empty()) r += "." + frac;
-  return r + exp;
+  return n;
 }
 
-// Places the number at the section's first digit placeholder (or its
-// point) and copies the other characters.
-std::string Render(const Section& s, const std::string& number, bool negative) {
+// Writes the number over the section's placeholders and copies the other
+// characters where they stand: the digits left of the point fill the
+// placeholders before it from the right (those the placeholders cannot
+// hold go with the first, the sign before them), the decimals the
+// placeholders after it from the left, the point where the section has
+// it when decimals follow, the exponent where it starts.  Thousands are
+// separated by the digits' own places, not by the commas of the section.
+std::string Render(const Section& s, const NumberParts& n, bool negative) {
   std::string r;
-  bool placed = false;
+  bool started = false, point = false, expDone = false;
+  int intSeen = 0, fracSeen = 0;
+  const int places = s.intDigits;
+  const int len = static_cast<int>(n.ints.size());
+  auto digit = [&](int idx) {
+    r += n.ints[static_cast<std::size_t>(idx)];
+    const int right = len - 1 - idx;
+    if (s.thousands && right > 0 && right % 3 == 0) r += ',';
+  };
+  auto start = [&] {
+    if (started) return;
+    started = true;
+    if (negative) r += '-';
+  };
+  auto allInts = [&] {
+    for (int idx = 0; idx < len; ++idx) digit(idx);
+  };
   char q = 0;
   const std::string_view t = s.text;
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -309,24 +325,46 @@ std::string Render(const Section& s, const std::string& number, bool negative) {
       if (wasQuoted && q) r += c;  // quoted text is copied, its quote marks are not
       continue;
     }
-    const bool expStart = (c == 'E' || c == 'e') && i + 1 < t.size() && (t[i + 1] == '+' || t[i + 1] == '-') && s.scientific;
-    if (c == '0' || c == '#' || c == '.' || c == ',' || expStart) {
-      if (!placed) {
-        if (negative) r += '-';
-        r += number;
-        placed = true;
-      }
-      if (expStart) {
-        i += 1;
-        while (i + 1 < t.size() && t[i + 1] == '0') ++i;
-      }
+    if (expDone) {
+      if (c != '0' && c != '#' && c != '.' && c != ',') r += c;
       continue;
     }
-    r += c;
+    const bool expStart =
+        (c == 'E' || c == 'e') && i + 1 < t.size() && (t[i + 1] == '+' || t[i + 1] == '-') && s.scientific;
+    if (expStart) {
+      start();
+      if (intSeen == 0 && !point) allInts();
+      r += n.exp;
+      expDone = true;
+      i += 1;
+      while (i + 1 < t.size() && t[i + 1] == '0') ++i;
+    } else if ((c == '0' || c == '#') && !point) {
+      start();
+      ++intSeen;
+      // The digit whose place matches this placeholder's; the first
+      // placeholder takes the digits beyond the placeholders too.
+      const int idx = len - 1 - (places - intSeen);
+      if (intSeen == 1) {
+        for (int k = 0; k <= idx && k < len; ++k) digit(k);
+      } else if (idx >= 0) {
+        digit(idx);
+      }
+    } else if (c == '0' || c == '#') {
+      ++fracSeen;
+      if (fracSeen <= static_cast<int>(n.frac.size())) r += n.frac[static_cast<std::size_t>(fracSeen - 1)];
+    } else if (c == '.') {
+      if (point) continue;
+      point = true;
+      start();
+      if (intSeen == 0) allInts();
+      if (!n.frac.empty()) r += '.';
+    } else if (c == ',') {
+      continue;  // grouping is by the digits' places
+    } else {
+      r += c;
+    }
   }
-  if (!placed) {
-    if (negative) r.insert(r.begin(), '-');
-  }
+  if (!started && negative) r.insert(r.begin(), '-');
   return r;
 }
 
@@ -360,7 +398,7 @@ std::string FormatNumber(std::string_view format, Extended value, const int64_t*
   }
   Section s = Analyse(useOwnSign ? sec[0] : sec[1]);
   bool isZero = false;
-  std::string number = NumberText(s, mag, isZero, currencyCount);
+  const NumberParts number = NumberText(s, mag, isZero, currencyCount);
   if (isZero && hasZeroSection) return zeroSection();
   return Render(s, number, negative && useOwnSign && !isZero);
 }
