@@ -218,6 +218,7 @@ std::string ConsoleReadLine(KeyDecoder& keys, const std::function<void(std::stri
       case 9:
         if (tabadvance) return text;
         break;  // text like any other
+      case 10:  // an Enter typed before the terminal was raw (its driver made it a line feed), or Ctrl-J
       case 13:
         echo("\n");
         return text;

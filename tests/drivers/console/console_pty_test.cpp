@@ -298,6 +298,32 @@ end.
             "0 15 0 30 0 44 65 27 ");
 }
 
+// An Enter typed while the script was busy reaches the line editor as the
+// terminal's driver left it, a line feed, and ends the line as Enter does;
+// so does a line feed typed while it reads.
+TEST(ConsolePty, LinesTypedAheadEndAtTheirEnter) {
+  CaseFolder dir;
+  dir.Write("ahead.p", R"(uses crt;
+var s: string;
+begin
+  WriteLn('ready');
+  Delay(1500);
+  s := ReadLn;
+  WriteLn('[', s, ']');
+  s := ReadLn;
+  WriteLn('[', s, ']');
+end.
+)");
+  Kq2Child child(dir, "ahead.p", Pty());
+  ASSERT_TRUE(child.ReadUntil("ready", 20s));
+  child.Send("ann\r");
+  ASSERT_TRUE(child.ReadUntil("[ann]", 20s)) << child.Output();
+  ASSERT_TRUE(child.WaitForRawTerminal(20s));
+  child.Send("bob\n");
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_NE(child.Output().find("[bob]"), std::string::npos) << child.Output();
+}
+
 // {$wait} takes its key from the same reader, an extended key whole.
 TEST(ConsolePty, WaitDirectiveSharesTheReader) {
   CaseFolder dir;
