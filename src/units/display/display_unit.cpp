@@ -460,7 +460,12 @@ std::string DisplayAsk(std::string_view q, std::string_view m, bool allow_blank,
       }
     }
     max_len = len & 0xFF;  // kept in a byte
-    if (max_len > 0) DisplayPipeWrite(std::string(m) + std::string(max_len, '\b'), utf8);
+    // The backspaces take the cursor back over the mask: written as they
+    // are, never as the glyphs a UTF-8 form would make of them.
+    if (max_len > 0) {
+      DisplayPipeWrite(m, utf8);
+      vx::Out(std::string(max_len, '\b'));
+    }
   }
   static constexpr char kSpinner[4] = {'\\', '|', '/', '-'};
   int idle = 0, spin = 0;
