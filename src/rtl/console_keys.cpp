@@ -151,10 +151,8 @@ int KeyDecoder::ReadKey() {
       held_code_ = 0;
       return 0;
     }
-    if (b == 10 && !terminal_) {
-      if (was_after_cr) continue;  // CR LF is one line end
-      return 13;
-    }
+    if (b == 10 && was_after_cr) continue;  // CR LF is one line end, also on a terminal
+    if (b == 10 && !terminal_) return 13;
     if (b != 27) return b;
     const int next = NextByte(kEscapeWaitMs);
     if (next == '[' || next == 'O') {
@@ -184,7 +182,7 @@ bool KeyDecoder::KeyWaiting() {
       held_byte_ = b;
     }
     if (held_byte_ < 0) return false;  // the end of input
-    if (held_byte_ == 10 && !terminal_ && after_cr_) {  // the LF of a CR LF is no key
+    if (held_byte_ == 10 && after_cr_) {  // the LF of a CR LF is no key
       held_byte_ = ByteSource::kTimeout;
       after_cr_ = false;
       continue;

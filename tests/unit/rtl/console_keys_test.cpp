@@ -102,6 +102,12 @@ TEST(ConsoleKeys, KeyWaitingReadsAhead) {
   EXPECT_EQ(pk.ReadKey(), 13);
   EXPECT_FALSE(pk.KeyWaiting());
   EXPECT_TRUE(pk.Ended());
+  // So is CR LF on a terminal (a pasted text, a peer's Enter).
+  TextByteSource pasted("a\r\nb");
+  KeyDecoder tk(pasted, true);
+  EXPECT_EQ(tk.ReadKey(), 'a');
+  EXPECT_EQ(tk.ReadKey(), 13);
+  EXPECT_EQ(tk.ReadKey(), 'b');
 }
 
 TEST(ConsoleKeys, LineEditor) {
@@ -123,7 +129,9 @@ TEST(ConsoleKeys, LineEditor) {
       {"a\tb\r", true, 80, false, false, "a\tb\n", "a\tb"},
       {"a\x1b[Ab\r", true, 80, false, false, "ab\n", "ab"},
       {"\x01\r", true, 80, false, false, "\a\n", ""},
-      {"\n\x1a\x1c\r", true, 80, false, false, "\a\a\a\n", ""},
+      {"\x1a\x1c\r", true, 80, false, false, "\a\a\n", ""},
+      // a line feed on a terminal: an Enter the driver turned into one
+      {"ab\n", true, 80, false, false, "ab\n", "ab"},
       {"x\xe9\r", true, 80, false, false, "x\xe9\n", "x\xe9"},
       {"ab", true, 0, false, false, "\a\a", ""},
       {"abc\n", false, 80, false, false, "abc\n", "abc"},
