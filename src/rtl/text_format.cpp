@@ -197,8 +197,9 @@ Section Analyse(std::string_view t) {
         ++s.decDigits;
         if (c == '0') s.decZeros = s.decDigits;
       } else {
+        // From the first "0" on, every place before the point shows a digit.
         ++s.intDigits;
-        if (c == '0') ++s.intZeros;
+        if (c == '0' || s.intZeros > 0) ++s.intZeros;
       }
     } else if (c == '.') {
       s.point = true;
@@ -306,7 +307,7 @@ std::string Render(const Section& s, const NumberParts& n, bool negative) {
   auto digit = [&](int idx) {
     r += n.ints[static_cast<std::size_t>(idx)];
     const int right = len - 1 - idx;
-    if (s.thousands && right > 0 && right % 3 == 0) r += ',';
+    if (s.thousands && !s.scientific && right > 0 && right % 3 == 0) r += ',';
   };
   auto start = [&] {
     if (started) return;

@@ -2,7 +2,9 @@ program format_float_placeholders;
 { FormatFloat and FormatCurr: text between digit placeholders stays where
   it stands, the digits filling the placeholders around it (those beyond
   the placeholders going with the first); an exponent form with more
-  places than 18 significant digits fills the rest with zeros. }
+  places than 18 significant digits fills the rest with zeros; from the
+  first "0" on, every place before the point shows a digit; an exponent
+  form takes no thousands separators. }
 uses strings;
 begin
   WriteLn(FormatFloat('000-000', 123456));
@@ -22,4 +24,9 @@ begin
   WriteLn(FormatFloat('#########################E+0', 12345.0));
   WriteLn(FormatCurr('0000000000000000000E+0', 1));
   WriteLn(FormatFloat('000000000000000000E+0', 1.0));
+  WriteLn(FormatFloat('0#', 5));
+  WriteLn(FormatFloat('0-#', 0));
+  WriteLn(FormatFloat('(0##) ###-####', 5551234));
+  WriteLn(FormatFloat('#,##0.00E+00', 1234567890.12345));
+  WriteLn(FormatCurr('#,##0.00E+00', 0.5));
 end.
