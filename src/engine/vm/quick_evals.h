@@ -366,10 +366,6 @@ template <typename Runner>
   /* fields and pointers: addresses, dereferences, copies, steps, nil tests */             \
   X(Stk, PVar, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                     \
   X(Var, Var, Ptr, POINTER_ADD_INT64, ::vantrel::vm::QuickPointerAddInt64, 0)              \
-  VANTREL_VM_QUICK_MOVE8(X, Var, PVar, DEREF)                                              \
-  VANTREL_VM_QUICK_MOVE8(X, Stk, PVar, POINTER_ASGN_POINTER)                               \
-  VANTREL_VM_QUICK_MOVE8(X, Ptr, Var, POINTER_ASGN_POINTER)                                \
-  VANTREL_VM_QUICK_MOVE8(X, PVar, PVar, POINTER_ASGN_POINTER)                              \
   VANTREL_VM_QUICK_MOVE8(X, Ptr, PVar, POINTER_ASGN_POINTER)                               \
   X(Stk, PVar, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0) \
   X(Stk, Var, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0) \
@@ -407,22 +403,18 @@ template <typename Runner>
   X(Var, Ptr, Ptr, ADDR, ::vantrel::vm::QuickAddr, 0)                                      \
   X(Var, Ptr, PVar, TMETHOD_DOT, ::vantrel::vm::QuickMethodDot, 0)                         \
   X(Var, Ptr, Var, TMETHOD_DOT, ::vantrel::vm::QuickMethodDot, 0)                          \
-  /* 8-byte copies: pointers, dereferences, unsigned and Int64 integers */                 \
+  /* 8-byte copies: pointers, dereferences, unsigned and Int64 integers (one label per */ \
+  /* operand modes: the others of the width take it, see quick_table.cpp) */               \
   VANTREL_VM_QUICK_MOVE8(X, Stk, Var, POINTER_ASGN_POINTER)                                \
   VANTREL_VM_QUICK_MOVE8(X, Stk, Ptr, POINTER_ASGN_POINTER)                                \
   VANTREL_VM_QUICK_MOVE8(X, Var, Stk, POINTER_ASGN_POINTER)                                \
   VANTREL_VM_QUICK_MOVE8(X, PVar, Stk, POINTER_ASGN_POINTER)                               \
-  VANTREL_VM_QUICK_MOVE8(X, Var, Stk, DEREF)                                               \
   VANTREL_VM_QUICK_MOVE8(X, Var, Var, DEREF)                                               \
   VANTREL_VM_QX(X, Stk, PVar, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                    \
   VANTREL_VM_QX(X, Var, PVar, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                    \
   VANTREL_VM_QX(X, PVar, Var, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                    \
   VANTREL_VM_QX(X, Ptr, Var, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                     \
-  VANTREL_VM_QX(X, Stk, Ptr, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                     \
-  VANTREL_VM_QX(X, Stk, Var, Ptr, IntegerAssign, UINT64, ASGN, UINT64)                     \
-  VANTREL_VM_QX(X, Stk, Ptr, Ptr, IntegerAssign, INT64, ASGN, INT64)                       \
   VANTREL_VM_QX(X, Var, Ptr, Ptr, IntegerAssign, INT64, ASGN, INT64)                       \
-  VANTREL_VM_QX(X, Stk, Var, Ptr, IntegerAssign, INT64, ASGN, INT64)                       \
   VANTREL_VM_QX(X, PVar, Ptr, Ptr, IntegerAssign, INT64, ASGN, INT64)                      \
   X(Stk, Ptr, Ptr, LBOOL_ASGN_LBOOL, ::vantrel::vm::QuickLongBoolAssign, 0)                \
   X(Var, Var, Ptr, POINTER_NEQ_POINTER, VANTREL_VM_Q(NumericCompare, UINT64, NEQ, UINT64), 0)\
@@ -443,20 +435,8 @@ template <typename Runner>
   VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Var, Stk) VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Stk, Stk)      \
   VANTREL_VM_QUICK_DOUBLE_OPS(X, PVar, PVar, Stk) VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, Var, Var)    \
   VANTREL_VM_QUICK_DOUBLE_OPS(X, Var, PVar, PVar) VANTREL_VM_QUICK_DOUBLE_ARITH(X, Var, Stk, Var)  \
-  /* Double copies between locals, fields, elements and results */                        \
-  VANTREL_VM_QUICK_MOVE8(X, Var, Stk, DOUBLE_ASGN_DOUBLE)                                  \
-  VANTREL_VM_QUICK_MOVE8(X, PVar, Stk, DOUBLE_ASGN_DOUBLE)                                 \
-  VANTREL_VM_QUICK_MOVE8(X, Var, PVar, DOUBLE_ASGN_DOUBLE)                                 \
-  VANTREL_VM_QUICK_MOVE8(X, PVar, Var, DOUBLE_ASGN_DOUBLE)                                 \
+  /* copies between fields and elements */                                                \
   VANTREL_VM_QUICK_MOVE8(X, PVar, PVar, DOUBLE_ASGN_DOUBLE)                                \
-  VANTREL_VM_QUICK_MOVE8(X, Var, Var, DOUBLE_ASGN_DOUBLE)                                  \
-  VANTREL_VM_QUICK_MOVE8(X, Stk, Var, DOUBLE_ASGN_DOUBLE)                                  \
-  /* pointers of globals, locals and fields: copies and dereferences */                   \
-  VANTREL_VM_QUICK_MOVE8(X, Var, Ptr, DEREF)                                               \
-  VANTREL_VM_QUICK_MOVE8(X, Var, Ptr, POINTER_ASGN_POINTER)                                \
-  VANTREL_VM_QUICK_MOVE8(X, PVar, Var, POINTER_ASGN_POINTER)                               \
-  VANTREL_VM_QUICK_MOVE8(X, Var, PVar, POINTER_ASGN_POINTER)                               \
-  VANTREL_VM_QUICK_MOVE8(X, PVar, Ptr, POINTER_ASGN_POINTER)                               \
   /* an Integer argument pushed, an Integer field set */                                  \
   VANTREL_VM_QUICK_ASSIGN(X, Stk, Var, Ptr)                                                \
   VANTREL_VM_QUICK_ASSIGN(X, PVar, Stk, Ptr)                                               \

@@ -328,7 +328,8 @@ struct TCopyAliases {
   std::vector<TCopyAlias> rows;
   std::array<uint16_t, kOpcodeCount + 1> first{};
 };
-// The grid's copies between operands of one type, with their width.
+// The grid's copies between operands of one type, with their width, and
+// the dereference of a pointer to 8 bytes, which copies them too.
 struct TCopyProc {
   TZaroEvalProc proc;
   int32_t width;
@@ -341,6 +342,7 @@ std::vector<TCopyProc> GridCopies() {
     const TZaroEvalProc proc = ZAROEVAL_GETPROC(op_Assign, t, t);
     if (proc != nullptr && proc != &ZAROEVAL_ERROR) copies.push_back({proc, ZaroTypeSize[t]});
   }
+  copies.push_back({&ZREDEREF, 8});
   return copies;
 }
 int32_t CopyWidth(const std::vector<TCopyProc>& Copies, TZaroEvalProc Proc) {

@@ -178,10 +178,12 @@ TEST(VmQuickEvals, CopiesRunAsALabelOfTheirWidth) {
   const std::vector<QuickCase> cases = AllQuickCases();
   const std::vector<Cell> cells = OperandCells();
   int borrowed = 0;
+  std::vector<std::pair<std::string, TZaroEvalProc>> copies = {{"ZREDEREF", &ZREDEREF}};
   for (const EZaroBaseType t : {ltUInt8, ltInt8, ltUInt16, ltInt16, ltUInt32, ltInt32, ltUInt64, ltInt64, ltSingle,
-                                ltDouble, ltCurrency, ltPointer}) {
-    const TZaroEvalProc proc = ZAROEVAL_GETPROC(op_Assign, t, t);
-    ASSERT_NE(proc, nullptr);
+                                ltDouble, ltCurrency, ltPointer})
+    copies.push_back({ZaroTypeToString(t), ZAROEVAL_GETPROC(op_Assign, t, t)});
+  for (const auto& [name, proc] : copies) {
+    ASSERT_NE(proc, nullptr) << name;
     uint8_t procCell[8];
     std::memcpy(procCell, &proc, 8);
     vmtest::Program p;
@@ -206,7 +208,7 @@ TEST(VmQuickEvals, CopiesRunAsALabelOfTheirWidth) {
       for (const Cell& a : cells) {
         const Outcome want = Observe([&](uint8_t* d) { proc(d, &a, &a); });
         const Outcome got = Observe([&](uint8_t* d) { c.run(procCell, d, &a, &a); });
-        EXPECT_TRUE(got == want) << ZaroTypeToString(t) << " at " << pos << " as " << c.name;
+        EXPECT_TRUE(got == want) << name << " at " << pos << " as " << c.name;
       }
     }
   }
