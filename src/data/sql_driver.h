@@ -84,6 +84,16 @@ class TSqlDriver {
   virtual int64_t LastInsertId() { return 0; }
 };
 
+// The connections open on each thread.  A back end registers a connection
+// once it is open and unregisters it when it closes; a server session that
+// ends without freeing its queries has the connections it left open closed
+// on its way out (CloseThreadConnections), so that their transactions roll
+// back and their locks go: the server runs on, where a program's end
+// closes them anyway.
+void RegisterOpenConnection(TSqlDriver* Driver);
+void UnregisterConnection(TSqlDriver* Driver) noexcept;
+void CloseThreadConnections() noexcept;
+
 // Overwrites a secret's bytes before the string lets them go.
 inline void WipeString(std::string& S) {
   if (!S.empty()) ::explicit_bzero(S.data(), S.size());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "data/sql_driver.h"
 #include "engine/base/tokenizer.h"
 #include "engine/compiler/chain_store.h"
 #include "engine/compiler/compiler.h"
@@ -62,6 +63,7 @@ class TSession {
   }
   ~TSession() {
     TSessionRegistry::Instance().Remove(FTid);
+    CloseThreadConnections();  // what a failed run left open holds its locks
     FreePass();
     TChainStore::FreeChainArray(FStored);
     delete FWrapper;  // whatever the script left in its Session variable

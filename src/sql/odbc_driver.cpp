@@ -261,12 +261,14 @@ void TODBCDriver::Connect(const TDriverConnectParams& Params) {
     cleanup();
     throw EDatabaseError(error);
   }
+  RegisterOpenConnection(this);
   FEnv = env;
   FDbc = dbc;
 }
 
 void TODBCDriver::Disconnect() {
   if (!FDbc) return;
+  UnregisterConnection(this);
   const TODBCApi& api = Api();
   api.EndTran(SQL_HANDLE_DBC, FDbc, SQL_ROLLBACK);
   api.Disconnect(FDbc);

@@ -156,11 +156,13 @@ void TSQLiteDriver::Connect(const TDriverConnectParams& Params) {
     throw EDatabaseError(msg);
   }
   api.busy_timeout(db, 5000);
+  RegisterOpenConnection(this);
   FDb = db;
 }
 
 void TSQLiteDriver::Disconnect() {
   if (!FDb) return;
+  UnregisterConnection(this);
   Api().close_v2(FDb);  // an open transaction is rolled back
   FDb = nullptr;
 }

@@ -1105,6 +1105,52 @@ def case_data_sessions():
         check(os.path.getsize(os.path.join(WORK, t + ".dbf")) > 0, "table " + t)
 
 
+SQL_HOLD_SCRIPT = r"""uses databases;
+var q: TSQL3Query; sl: TStringList; mode: string;
+begin
+  mode := Session.Readln(5000);
+  q.Init;
+  q.setDatabaseName('shared.db');
+  q.setConnected(True);
+  sl := q.getSQL;
+  sl.setText('CREATE TABLE IF NOT EXISTS z (a TEXT)');
+  q.ExecSQL;
+  q.Commit;
+  sl.setText('INSERT INTO z VALUES (''' + mode + ''')');
+  q.ExecSQL;
+  if mode = 'fail' then raise 'half way';
+  q.Commit;
+  Session.Writeln(mode + ' committed "' + q.getLastError + '"');
+  q.Free;
+end.
+"""
+
+
+def case_sql_left_open():
+    """A session that fails half way through a transaction, its query never
+    freed: its connection is closed when the session ends, so the insert it
+    made is rolled back and the next session writes at once (the lock was
+    held until the server stopped)."""
+    port = free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "hold.p"}], {"hold.p": SQL_HOLD_SCRIPT})
+    try:
+        got = session(port, b"first\r\n")
+        check(got == b'first committed ""\r\n', "first session: %r" % got)
+        session(port, b"fail\r\n")
+        deadline = time.monotonic() + 5
+        while 'error Runtime error: "half way" in hold.p' not in log_messages() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        t = time.monotonic()
+        got = session(port, b"after\r\n")
+        check(got == b'after committed ""\r\n', "the session after: %r" % got)
+        check(time.monotonic() - t < 4, "the session after waited for the lock")
+    finally:
+        check(srv.stop() == 0, "exit status %r" % srv.text()[-3000:])
+    import sqlite3
+    rows = sqlite3.connect(os.path.join(WORK, "shared.db")).execute("SELECT a FROM z ORDER BY rowid").fetchall()
+    check(rows == [("first",), ("after",)], "rows %r" % rows)
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
