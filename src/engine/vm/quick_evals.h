@@ -477,6 +477,11 @@ template <typename Runner>
   VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, Var, Ptr) VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, PVar, Ptr) \
   VANTREL_VM_QUICK_DOUBLE_FROM_EXTENDED(X, Ptr, Ptr)                                        \
   VANTREL_VM_QX(X, Var, Var, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE)                       \
+  /* a native's Extended result reset, its Extended argument from a Double global */       \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, RealAssign, EXTENDED, ASGN, EXTENDED)                     \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE)                       \
+  /* a 4-byte local reset or set from a constant or a global */                           \
+  VANTREL_VM_QX(X, Var, Ptr, Ptr, IntegerAssign, INT32, ASGN, INT32)                        \
   VANTREL_VM_QX(X, Var, Stk, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE) \
   VANTREL_VM_QUICK_MIXED_INTEGERS(X)
 
