@@ -216,8 +216,14 @@ TMatch MatchAfterStar(SV p, std::size_t pi, SV t, std::size_t ti) {
   }
   if (pi >= p.size()) return TMatch::Match;
   const char next = p[pi];
-  for (; ti < t.size(); ++ti)
-    if ((next == t[ti] || next == '[') && Matche(p, pi, t, ti) == TMatch::Match) return TMatch::Match;
+  for (; ti < t.size(); ++ti) {
+    if (next != t[ti] && next != '[') continue;
+    const TMatch m = Matche(p, pi, t, ti);
+    // The rest of the pattern ran out of text from here: it does from every
+    // later place too, which has less (without this stop, each further star
+    // multiplied the tries by the text's length).
+    if (m == TMatch::Match || m == TMatch::TextEnded) return m;
+  }
   return TMatch::TextEnded;
 }
 

@@ -349,25 +349,18 @@ long double LEVENSHTEIN(const std::string& STRING1, const std::string& STRING2) 
 }
 
 namespace {
-struct LcsSearch {
-  const std::string& a;
-  const std::string& b;
-  int best = 0;
-  void Step(int i, int j, int k) {  // 1-based positions
-    const int la = static_cast<int>(a.size()), lb = static_cast<int>(b.size());
-    if (k + la - i + 1 <= best || k + lb - j + 1 <= best) return;
-    if (i > la || j > lb) {
-      if (k > best) best = k;
-      return;
-    }
-    if (a[i - 1] == b[j - 1]) {
-      Step(i + 1, j + 1, k + 1);
-    } else {
-      Step(i + 1, j, k);
-      Step(i, j + 1, k);
-    }
+// The length of the longest common subsequence of A and B, row by row: the
+// number the recursive search with pruning finds, in time A x B instead of
+// exponential time (pairs of 40 characters ran for hours).
+int CommonSubsequence(const std::string& a, const std::string& b) {
+  std::vector<int> prev(b.size() + 1, 0), cur(b.size() + 1, 0);
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j)
+      cur[j] = a[i - 1] == b[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], cur[j - 1]);
+    std::swap(prev, cur);
   }
-};
+  return prev[b.size()];
+}
 }  // namespace
 
 long double SIMILARITY(const std::string& STRING1, const std::string& STRING2) {
@@ -378,9 +371,7 @@ long double SIMILARITY(const std::string& STRING1, const std::string& STRING2) {
     if (STRING2.find(c) != std::string::npos) a += c;
   for (char c : STRING2)
     if (a.find(c) != std::string::npos) b += c;
-  LcsSearch s{a, b};
-  s.Step(1, 1, 0);
-  const double k = static_cast<uint8_t>(s.best);
+  const double k = static_cast<uint8_t>(CommonSubsequence(a, b));
   return static_cast<long double>(k / static_cast<double>(std::max(STRING1.size(), STRING2.size()))) * 100.0L;
 }
 

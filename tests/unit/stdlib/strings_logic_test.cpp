@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "units/strings_unit.h"
 
@@ -67,6 +68,46 @@ TEST(IsMatch, PatternsSetsAndMalformedSets) {
   };
   for (const Row& r : rows)
     EXPECT_EQ(IsMatch(r.pattern, r.text, r.ci), r.expected) << "'" << r.pattern << "' '" << r.text << "'";
+}
+
+// Star patterns against the exhaustive search (every place a star may end,
+// with the matcher's own rules: a lone star matches the end of the text, a
+// star followed by more pattern does not), over every pattern and text of a
+// small alphabet; and a pattern of many stars over a long text that cannot
+// match, which ends at once (each star multiplied the tries by the text's
+// length).
+bool SearchMatch(const std::string& p, std::size_t pi, const std::string& t, std::size_t ti);
+bool SearchAfterStar(const std::string& p, std::size_t pi, const std::string& t, std::size_t ti) {
+  for (; pi < p.size() && (p[pi] == '*' || p[pi] == '?'); ++pi)
+    if (p[pi] == '?' && ti++ >= t.size()) return false;
+  if (pi >= p.size()) return true;
+  for (; ti < t.size(); ++ti)
+    if (p[pi] == t[ti] && SearchMatch(p, pi, t, ti)) return true;
+  return false;
+}
+bool SearchMatch(const std::string& p, std::size_t pi, const std::string& t, std::size_t ti) {
+  for (; pi < p.size(); ++pi, ++ti) {
+    if (ti >= t.size()) return p.substr(pi) == "*";
+    if (p[pi] == '*') return SearchAfterStar(p, pi, t, ti);
+    if (p[pi] != '?' && p[pi] != t[ti]) return false;
+  }
+  return ti >= t.size();
+}
+
+TEST(IsMatch, StarsAgreeWithTheExhaustiveSearch) {
+  const char alphabet[] = {'a', 'b', '*', '?'};
+  auto words = [](const char* chars, int kinds, int maxLen) {
+    std::vector<std::string> out{""};
+    for (std::size_t from = 0; from < out.size(); ++from)
+      if (static_cast<int>(out[from].size()) < maxLen)
+        for (int k = 0; k < kinds; ++k) out.push_back(out[from] + chars[k]);
+    return out;
+  };
+  const std::vector<std::string> patterns = words(alphabet, 4, 5), texts = words(alphabet, 2, 6);
+  for (const std::string& p : patterns)
+    for (const std::string& t : texts) ASSERT_EQ(IsMatch(p, t, false), SearchMatch(p, 0, t, 0)) << p << " " << t;
+  EXPECT_FALSE(IsMatch("*e*e*e*e*e*e*x", std::string(5000, 'e'), false));
+  EXPECT_TRUE(IsMatch("*e*e*e*e*e*e*x", std::string(5000, 'e') + "x", false));
 }
 
 TEST(FuzzyMatch, ScoresAndTheEmptyNGramCase) {

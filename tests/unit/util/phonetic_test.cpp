@@ -126,6 +126,12 @@ TEST(PhoneticSimilarity, CommonSubsequence) {
   EXPECT_EQ(SIMILARITY("abc", "xyz"), 0);
   EXPECT_NEAR(static_cast<double>(SIMILARITY("abcd", "acd")), 75.0, 1e-12);
   EXPECT_NEAR(static_cast<double>(SIMILARITY("AGGTAB", "GXTXAYB")), 4.0 / 7 * 100, 1e-9);
+  // Pairs of many characters in common and few in order: the longest common
+  // subsequence of a text and its reverse is one character, of two
+  // interleavings of the alphabet twelve (these searches took hours).
+  EXPECT_NEAR(static_cast<double>(SIMILARITY("abcdefghijklmnopqrst", "tsrqponmlkjihgfedcba")), 5.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(SIMILARITY("abcdefghijklmnopqrstuvwx", "acegikmoqsuwbdfhjlnprtvx")),
+              13.0 / 24 * 100, 1e-9);
 }
 
 }  // namespace
