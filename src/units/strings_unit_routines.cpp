@@ -859,7 +859,9 @@ long double FuzzyMatch(SV s1, SV s2) {
   float r = static_cast<float>(hits) / static_cast<float>(max);
   if (r >= 1.0f && LowerAscii(std::string(s2)) != LowerAscii(p1) && l1 < l2)
     r = r - 0.01f * static_cast<float>(l2 - l1);
-  return r;
+  // The length penalty takes a whole hit below nothing once the text is
+  // a hundred characters longer: the score stays within 0 and 1.
+  return r < 0.0f ? 0.0f : r;
 }
 
 void REGISTER_STRING(TZaroCompiler& C) { RegisterUnitRows(C, StringRoutineRows()); }

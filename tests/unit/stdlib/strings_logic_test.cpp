@@ -114,6 +114,8 @@ TEST(FuzzyMatch, ScoresAndTheEmptyNGramCase) {
   EXPECT_EQ(FuzzyMatch("abc", "abc"), 1.0L);
   EXPECT_NEAR(static_cast<double>(FuzzyMatch("abc", "xabcx")), 0.97, 1e-6);
   EXPECT_EQ(FuzzyMatch("abc", std::string(300, 'x')), 0.0L);
+  EXPECT_EQ(FuzzyMatch("abc", "abc" + std::string(250, 'x')), 0.0L);  // the penalty stops at 0
+  EXPECT_NEAR(static_cast<double>(FuzzyMatch("abc", "abc" + std::string(50, 'x'))), 0.49, 1e-6);
   EXPECT_EQ(FuzzyMatch("a", "abc"), 0.0L);  // no n-grams: 0 instead of 0/0
   EXPECT_EQ(FuzzyMatch("", ""), 0.0L);
   EXPECT_EQ(FuzzyMatch("ABC", "abc"), 1.0L);  // case does not count
