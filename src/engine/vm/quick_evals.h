@@ -167,6 +167,9 @@ struct QuickBooleanNot {
 using QuickBooleanFromLongBool = QuickBooleanAssign<ltBoolean, ltLongBool>;
 using QuickLongBoolAssign = QuickBooleanAssign<ltLongBool, ltLongBool>;
 
+// ZREDOUBLE_UMIN: the sign bit flipped.
+using QuickDoubleNegate = eval::UnaryMinus<eval::kOp_UMIN, ltDouble>;
+
 // Runs Runner on the operands; an operation it leaves to the procedure is
 // made by the procedure whose address lies at ProcCell (the record's PROC).
 template <typename Runner>
@@ -482,6 +485,10 @@ template <typename Runner>
   VANTREL_VM_QX(X, Var, Ptr, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE)                       \
   /* a 4-byte local reset or set from a constant or a global */                           \
   VANTREL_VM_QX(X, Var, Ptr, Ptr, IntegerAssign, INT32, ASGN, INT32)                        \
+  /* a Boolean local set from a constant */                                               \
+  X(Var, Ptr, Ptr, EBOOL_ASGN_LBOOL, ::vantrel::vm::QuickBooleanFromLongBool, 0)           \
+  /* a Double local negated */                                                             \
+  X(Stk, Var, Ptr, DOUBLE_UMIN, ::vantrel::vm::QuickDoubleNegate, 0)                       \
   VANTREL_VM_QX(X, Var, Stk, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE) \
   VANTREL_VM_QUICK_MIXED_INTEGERS(X)
 
