@@ -231,6 +231,13 @@ template <typename Runner>
 #define VANTREL_VM_QUICK_INT64_DIVISION(X, D, L, R)                                                \
   X(D, L, R, INT64_IDIV_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_IDIV>, 1)    \
   X(D, L, R, INT64_MOD_INT64, ::vantrel::vm::QuickInt64Division<::vantrel::eval::kOp_MOD>, 1)
+// The bit operations of an Int32 left operand with an Int64 right one (a
+// literal mask or count, or an Int64 result): and, or and xor give an
+// Int64, shl and shr an Int32 (the count modulo 32).
+#define VANTREL_VM_QUICK_INT32_BITS(X, D, L, R)                                                    \
+  VANTREL_VM_QI(X, D, L, R, Bitwise, AND, INT64) VANTREL_VM_QI(X, D, L, R, Bitwise, OR, INT64)     \
+  VANTREL_VM_QI(X, D, L, R, Bitwise, XOR, INT64) VANTREL_VM_QI(X, D, L, R, Shift, SHL, INT64)      \
+  VANTREL_VM_QI(X, D, L, R, Shift, SHR, INT64)
 // The four operations of a left operand of type LT with a right one of
 // type RT whose result is Extended.
 #define VANTREL_VM_QUICK_EXTENDED_OP(X, D, L, R, LT, OPC, RT) \
@@ -489,6 +496,11 @@ template <typename Runner>
   X(Var, Ptr, Ptr, EBOOL_ASGN_LBOOL, ::vantrel::vm::QuickBooleanFromLongBool, 0)           \
   /* a Double local negated */                                                             \
   X(Stk, Var, Ptr, DOUBLE_UMIN, ::vantrel::vm::QuickDoubleNegate, 0)                       \
+  /* masks and shifts of an Integer local or a result by a literal */                      \
+  VANTREL_VM_QUICK_INT32_BITS(X, Stk, Var, Ptr) VANTREL_VM_QUICK_INT32_BITS(X, Stk, Stk, Ptr) \
+  /* ... of a local in place (its shl is above) */                                          \
+  VANTREL_VM_QI(X, Var, Var, Ptr, Bitwise, AND, INT64) VANTREL_VM_QI(X, Var, Var, Ptr, Bitwise, OR, INT64) \
+  VANTREL_VM_QI(X, Var, Var, Ptr, Bitwise, XOR, INT64) VANTREL_VM_QI(X, Var, Var, Ptr, Shift, SHR, INT64)  \
   VANTREL_VM_QX(X, Var, Stk, Ptr, RealAssign, EXTENDED, ASGN, DOUBLE) \
   VANTREL_VM_QUICK_MIXED_INTEGERS(X)
 
