@@ -12,8 +12,25 @@ namespace vantrel {
 
 // ---- Byte sources --------------------------------------------------------
 
+FdByteSource::FdByteSource(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {}
+
 int FdByteSource::ReadByte(int timeout_ms) {
+  // A read of a pipe or file that may wait reads at once: the poll is
+  // needed only for a time limit, on a terminal (whose modes the program
+  // does not own), or when the descriptor does not wait (EAGAIN).
+  bool waited = timeout_ms >= 0 || terminal_;
   for (;;) {
+    if (!waited) {
+      unsigned char c;
+      const ssize_t n = ::read(fd_, &c, 1);
+      if (n == 1) return c;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        waited = true;  // a descriptor that does not wait: poll for the byte
+        continue;
+      }
+      return kEnd;  // end of input, a hang-up or an error
+    }
     pollfd p{fd_, POLLIN, 0};
     const int r = ::poll(&p, 1, timeout_ms < 0 ? -1 : timeout_ms);
     if (r < 0) {
@@ -353,6 +370,8 @@ void SetTerminalResetOnSignal(const char* text) { signal_reset_text.store(text);
 StdinKeyReader::StdinKeyReader() : lock_(StdinState().mutex) {}
 
 KeyDecoder& StdinKeyReader::Keys() { return StdinState().decoder; }
+
+bool StdinIsTerminal() { return StdinState().terminal; }
 
 void StdinKeyReader::HoldRaw() {
   StdinKeysState& s = StdinState();

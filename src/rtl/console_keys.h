@@ -39,14 +39,17 @@ class ByteSource {
   virtual int ReadByte(int timeout_ms) = 0;
 };
 
-// Bytes of a descriptor (poll + read).
+// Bytes of a descriptor, one read each (never more: what follows stays in
+// the descriptor for whoever reads it next); a poll first on a terminal
+// and for a time limit.
 class FdByteSource : public ByteSource {
  public:
-  explicit FdByteSource(int fd) : fd_(fd) {}
+  explicit FdByteSource(int fd);
   int ReadByte(int timeout_ms) override;
 
  private:
   int fd_;
+  bool terminal_;
 };
 
 // Bytes of a fixed text, then the end (for tests and fixed input).
@@ -107,6 +110,9 @@ std::string ConsoleReadLine(KeyDecoder& keys, const std::function<void(std::stri
 // held for the call's length.  Calls from several threads take turns.
 std::string ConsoleReadLineStdin(const std::function<void(std::string_view)>& echo, int64_t maxch = 80,
                                  bool escexit = false, bool tabadvance = false);
+
+// Whether standard input is a terminal (someone types the keys).
+bool StdinIsTerminal();
 
 // The process's one reader of standard input, shared by ReadLn, the
 // console's ReadKey and KeyPressed, and {$wait}: what one of them read

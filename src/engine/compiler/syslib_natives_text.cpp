@@ -329,13 +329,24 @@ void _ZaroReadLn(PParamArray Params, void* Result) {
   // What was written so far goes out first, and so does the echo: a write
   // that fails (a reader gone from the pipe, a full device) raises as any
   // output does, instead of a loop of reads and writes that never ends.
+  // Keys typed on a terminal show as they come; the echo of other input
+  // goes out in pieces of a few kilobytes and with the line (a write for
+  // every byte made piped input slow).
   FlushOutput();
+  const bool typed = StdinIsTerminal();
+  std::string pending;
   const std::string line = ConsoleReadLineStdin(
-      [](std::string_view echo) {
-        WriteOutput(echo);
-        FlushOutput();
+      [typed, &pending](std::string_view echo) {
+        pending += echo;
+        if (typed || pending.size() >= 4096) {
+          WriteOutput(pending);
+          pending.clear();
+          FlushOutput();
+        }
       },
       maxch, escexit, tabadvance);
+  WriteOutput(pending);
+  FlushOutput();
   PutStr(Result, line);
 }
 void _ZaroLeft(PParamArray Params, void* Result) { PutStr(Result, CopyOf(ArgStr(Params, 0), 1, Arg<int32_t>(Params, 1))); }
