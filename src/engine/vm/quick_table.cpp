@@ -254,43 +254,55 @@ bool ResultFeedsJump(const uint8_t* Code, std::size_t Pos, uint32_t Op) {
   return dest == inc - 4;
 }
 
+// Procedures that take the label of a row of the list, by opcode: each
+// row the opcode, the procedure, the row's index in the list; those of
+// opcode op are rows[first[op] .. first[op + 1]) once Index has run.
+struct TProcRow {
+  uint32_t op;
+  TZaroEvalProc proc;
+  uint32_t row;
+};
+struct TProcRows {
+  std::vector<TProcRow> rows;
+  std::array<uint16_t, kOpcodeCount + 1> first{};
+
+  void Index() {
+    std::stable_sort(rows.begin(), rows.end(), [](const TProcRow& a, const TProcRow& b) { return a.op < b.op; });
+    uint16_t n = 0;
+    for (uint32_t op = 0; op <= kOpcodeCount; ++op) {
+      while (n < rows.size() && rows[n].op < op) ++n;
+      first[op] = n;
+    }
+  }
+  // The row of Proc under opcode Op; nullptr for none.
+  const TProcRow* Find(uint32_t Op, TZaroEvalProc Proc) const {
+    if (rows.empty()) return nullptr;
+    for (uint16_t k = first[Op]; k < first[Op + 1]; ++k)
+      if (rows[k].proc == Proc) return &rows[k];
+    return nullptr;
+  }
+};
+
 // The integer comparisons "<>" whose "=" of the same operand types and
 // modes is a comparison of the list: "a <> b" and the jump on it are
 // "a = b" and the jump of the other sense, whose label the pair then takes
 // (the truth it writes is popped by the jump at once).  Each row: the
 // opcode, the "<>" procedure, the "=" row's index.  The procedures come
 // from the evaluation grid's built-in cells, which every row's "=" must be.
-struct TNegatedCompare {
-  uint32_t op;
-  TZaroEvalProc proc;
-  uint32_t row;
-};
-// The rows by opcode: those of opcode op are rows[first[op] .. first[op + 1]).
-struct TNegatedCompares {
-  std::vector<TNegatedCompare> rows;
-  std::array<uint16_t, kOpcodeCount + 1> first{};
-};
-const TNegatedCompares& NegatedCompares() {
+const TProcRows& NegatedCompares() {
   // Read once the grid holds its procedures, as it does before any script
   // is compiled (a table built over hand-made code before that gets none).
-  static const TNegatedCompares kNone;
+  static const TProcRows kNone;
   if (ZAROEVAL_GETPROC(op_cmp_Equal, ltInt32, ltInt64) != &ZREINT32_EQ_INT64) return kNone;
-  static const TNegatedCompares table = [] {
-    TNegatedCompares t;
+  static const TProcRows table = [] {
+    TProcRows t;
     for (uint32_t i = 0; i < kQuickCompareCount; ++i) {
       const TIntegerEqual& e = kQuickIntegerEquals[i];
       if (!e.is || ZAROEVAL_GETPROC(op_cmp_Equal, e.left, e.right) != kQuickProcs[i]) continue;
       const TZaroEvalProc negated = ZAROEVAL_GETPROC(op_cmp_NotEqual, e.left, e.right);
       if (negated != nullptr && negated != &ZAROEVAL_ERROR) t.rows.push_back({kQuickOpcodes[i], negated, i});
     }
-    std::stable_sort(t.rows.begin(), t.rows.end(), [](const TNegatedCompare& a, const TNegatedCompare& b) {
-      return a.op < b.op;
-    });
-    uint16_t n = 0;
-    for (uint32_t op = 0; op <= kOpcodeCount; ++op) {
-      while (n < t.rows.size() && t.rows[n].op < op) ++n;
-      t.first[op] = n;
-    }
+    t.Index();
     return t;
   }();
   return table;
@@ -301,15 +313,11 @@ const TNegatedCompares& NegatedCompares() {
 // reversed; kQuickGeneric for anything else.
 TQuickEntry NegatedCompareJumpAt(const uint8_t* Code, std::size_t Len, std::size_t Pos, uint32_t Op,
                                  TZaroEvalProc Proc) {
-  const TNegatedCompares& t = NegatedCompares();
-  if (t.rows.empty()) return kQuickGeneric;
-  for (uint16_t k = t.first[Op]; k < t.first[Op + 1]; ++k) {
-    if (t.rows[k].proc != Proc) continue;
-    const uint32_t jump = TestJumpAfter(Code, Len, Pos, Op);
-    if (jump == ocNone || !ResultFeedsJump(Code, Pos, Op)) return kQuickGeneric;
-    return QuickCompareJump(t.rows[k].row, jump != ocJmpRIfNot32_Stk);
-  }
-  return kQuickGeneric;
+  const TProcRow* negated = NegatedCompares().Find(Op, Proc);
+  if (negated == nullptr) return kQuickGeneric;
+  const uint32_t jump = TestJumpAfter(Code, Len, Pos, Op);
+  if (jump == ocNone || !ResultFeedsJump(Code, Pos, Op)) return kQuickGeneric;
+  return QuickCompareJump(negated->row, jump != ocJmpRIfNot32_Stk);
 }
 
 // Copies: an assignment between two operands of one integer, floating-point
@@ -319,15 +327,6 @@ TQuickEntry NegatedCompareJumpAt(const uint8_t* Code, std::size_t Len, std::size
 // a listed copy of that opcode and width: a Double reset from its constant
 // runs as the pointer move of the same operands.  Each row: the opcode,
 // the copy's procedure, the listed copy's index.
-struct TCopyAlias {
-  uint32_t op;
-  TZaroEvalProc proc;
-  uint32_t row;
-};
-struct TCopyAliases {
-  std::vector<TCopyAlias> rows;
-  std::array<uint16_t, kOpcodeCount + 1> first{};
-};
 // The grid's copies between operands of one type, with their width, and
 // the dereference of a pointer to 8 bytes, which copies them too.
 struct TCopyProc {
@@ -350,12 +349,12 @@ int32_t CopyWidth(const std::vector<TCopyProc>& Copies, TZaroEvalProc Proc) {
     if (c.proc == Proc) return c.width;
   return 0;
 }
-const TCopyAliases& CopyAliases() {
+const TProcRows& CopyAliases() {
   // Read once the grid holds its procedures, as NegatedCompares is.
-  static const TCopyAliases kNone;
+  static const TProcRows kNone;
   if (ZAROEVAL_GETPROC(op_Assign, ltDouble, ltDouble) != &ZREDOUBLE_ASGN_DOUBLE) return kNone;
-  static const TCopyAliases table = [] {
-    TCopyAliases t;
+  static const TProcRows table = [] {
+    TProcRows t;
     const std::vector<TCopyProc> copies = GridCopies();
     for (uint32_t op = 0; op < kOpcodeCount; ++op) {
       const uint16_t first = kByOpcode.first[op], last = kByOpcode.first[op + 1];
@@ -371,23 +370,18 @@ const TCopyAliases& CopyAliases() {
         if (!listed && row >= 0) t.rows.push_back({op, c.proc, static_cast<uint32_t>(row)});
       }
     }
-    uint16_t n = 0;
-    for (uint32_t op = 0; op <= kOpcodeCount; ++op) {
-      while (n < t.rows.size() && t.rows[n].op < op) ++n;
-      t.first[op] = n;
-    }
+    t.Index();
     return t;
   }();
   return table;
 }
 
-// The entry of a copy of CopyAliases at Pos: the label of the listed copy
-// it runs as; kQuickGeneric for anything else.
+// The entry of an instruction of opcode Op and procedure Proc that is a
+// copy of CopyAliases: the label of the listed copy it runs as;
+// kQuickGeneric for anything else.
 TQuickEntry CopyAliasAt(uint32_t Op, TZaroEvalProc Proc) {
-  const TCopyAliases& t = CopyAliases();
-  for (uint16_t k = t.first[Op]; k < t.first[Op + 1]; ++k)
-    if (t.rows[k].proc == Proc) return QuickEval(t.rows[k].row);
-  return kQuickGeneric;
+  const TProcRow* copy = CopyAliases().Find(Op, Proc);
+  return copy != nullptr ? QuickEval(copy->row) : kQuickGeneric;
 }
 
 }  // namespace
