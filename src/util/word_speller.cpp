@@ -26,14 +26,18 @@ void TWordSpeller::CreateSpeller() {
   };
   const TSetting all[] = {{"mode", &FMode}, {"encoding", &FEncoding}, {"lang", &FLanguage}};
   std::string lastError;
-  // All settings, then without the language, then none.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // All settings, then without the language, then none, and last English
+  // alone: Aspell takes its own default language from LANG, so under a
+  // locale whose language has no dictionary the two attempts before ask for
+  // that language again ("en" is the default of an empty LANG).
+  for (int attempt = 0; attempt < 4; ++attempt) {
     AspellConfig* config = new_aspell_config();
     if (attempt < 2)
       for (const TSetting& s : all) {
         if (s.Value->empty() || (attempt == 1 && std::string_view(s.Key) == "lang")) continue;
         aspell_config_replace(config, s.Key, s.Value->c_str());
       }
+    if (attempt == 3) aspell_config_replace(config, "lang", "en");
     AspellCanHaveError* result = new_aspell_speller(config);
     delete_aspell_config(config);
     if (aspell_error_number(result) == 0) {
