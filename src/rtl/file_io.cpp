@@ -227,6 +227,13 @@ int64_t UntypedFile::BlockWrite(const void* buf, int64_t count) {
   return static_cast<int64_t>(written) / record_size_;
 }
 
+int64_t UntypedFile::BlockWriteString(const void* aslot, int64_t count) {
+  // Never past the string's own characters: what is short shows in the
+  // count written, as a short read does.
+  const int64_t fit = AStrLength(aslot) / record_size_;
+  return BlockWrite(AStrView(aslot).data(), std::min(count, fit));
+}
+
 int64_t UntypedFile::FileSize() {
   if (!Ready()) return 0;
   struct stat st;

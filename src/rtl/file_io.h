@@ -79,6 +79,9 @@ class UntypedFile {
   // Writes COUNT records from BUF; returns the number written (101 when the
   // disk takes fewer).
   int64_t BlockWrite(const void* buf, int64_t count);
+  // BlockWrite from the characters of the 8-bit string at ASLOT, never
+  // past its length.
+  int64_t BlockWriteString(const void* aslot, int64_t count);
   // Size and position in records (0 on failure).
   int64_t FileSize();
   int64_t FilePos();

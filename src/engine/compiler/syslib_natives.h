@@ -88,6 +88,8 @@ template <typename C>
 void _ZaroBlockReadStr(PParamArray Params);
 template <typename C>
 void _ZaroBlockWrite(PParamArray Params);
+template <typename C>
+void _ZaroBlockWriteStr(PParamArray Params);
 void _ZaroFileSize(PParamArray Params, void* Result);
 void _ZaroFilePos(PParamArray Params, void* Result);
 void _ZaroRenameFile(PParamArray Params);

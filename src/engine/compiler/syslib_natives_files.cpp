@@ -66,12 +66,19 @@ void _ZaroBlockWrite(PParamArray Params) {
   const int64_t n = FileArg(Params).BlockWrite(Params[1], Arg<C>(Params, 2));
   Put<C>(Params[3], static_cast<C>(n));
 }
+template <typename C>
+void _ZaroBlockWriteStr(PParamArray Params) {
+  const int64_t n = FileArg(Params).BlockWriteString(Params[1], Arg<C>(Params, 2));
+  Put<C>(Params[3], static_cast<C>(n));
+}
 template void _ZaroBlockRead<int32_t>(PParamArray);
 template void _ZaroBlockRead<int64_t>(PParamArray);
 template void _ZaroBlockReadStr<int32_t>(PParamArray);
 template void _ZaroBlockReadStr<int64_t>(PParamArray);
 template void _ZaroBlockWrite<int32_t>(PParamArray);
 template void _ZaroBlockWrite<int64_t>(PParamArray);
+template void _ZaroBlockWriteStr<int32_t>(PParamArray);
+template void _ZaroBlockWriteStr<int64_t>(PParamArray);
 
 void _ZaroFileSize(PParamArray Params, void* Result) {
   const int64_t n = FileArg(Params).FileSize();

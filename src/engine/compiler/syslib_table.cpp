@@ -358,6 +358,8 @@ constexpr TSysRowText kRows[] = {
     ZR_PROC(7, "BlockRead(var F:File;var Buf:String;count:largeint;var NumRead:Largeint);overload", _ZaroBlockReadStr<int64_t>),
     ZR_PROC(7, "BlockWrite(var F:File;var Buf;count:longint;var NumWrite:Longint);overload", _ZaroBlockWrite<int32_t>),
     ZR_PROC(7, "BlockWrite(var F:File;var Buf;count:largeint;var NumWrite:Largeint);overload", _ZaroBlockWrite<int64_t>),
+    ZR_PROC(7, "BlockWrite(var F:File;var Buf:String;count:longint;var NumWrite:Longint);overload", _ZaroBlockWriteStr<int32_t>),
+    ZR_PROC(7, "BlockWrite(var F:File;var Buf:String;count:largeint;var NumWrite:Largeint);overload", _ZaroBlockWriteStr<int64_t>),
     ZR_FUNC(7, "FileSize(var F:File):Largeint;overload", _ZaroFileSize),
     ZR_FUNC(7, "FilePos(var F:File):Largeint", _ZaroFilePos),
     ZR_PROC(7, "RenameFile(var F:File;NewName:String);overload", _ZaroRenameFile),
@@ -600,7 +602,7 @@ constexpr TSysRowText kRows[] = {
 #undef ZR_PROC
 #undef ZR_FUNC
 #undef ZR_PROC_IO
-static_assert(std::size(kRows) == 78 + 55 + 322);
+static_assert(std::size(kRows) == 78 + 55 + 324);  // with the two BlockWrite forms from a String
 static_assert(sizeof(TSysRow) == 32);
 
 constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {

@@ -256,6 +256,14 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> A
         continue;
       }
       if (p.VarType == nullptr) {
+        // An untyped place the routine fills or reads as raw bytes takes no
+        // value that holds references (a string, a dynamic array, a record
+        // with such fields): their bytes are pointers, which a file would
+        // store and give back dangling.
+        if ((p.ParType == zrtVar || p.ParType == zrtOut) && a->GetFinalization()) {
+          rejected = true;
+          continue;
+        }
         w -= NeedFullMatch ? 1 : 3;
         continue;
       }
