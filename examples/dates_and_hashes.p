@@ -17,7 +17,7 @@ begin
   SetDate(t, 2024, 2, 28);
   SetDate(christmas, 2024, 12, 25);
   WriteLn(FormatTimestamp('yyyy-mm-dd', t), ' is day ', DayOfYear(t), ' of the year, ',
-    DaysBetween(t, christmas), ' days before Christmas');
+    DaySpan(t, christmas), ' days before Christmas');
   t := AdjustDays(t, 2);
   WriteLn('two days later: ', FormatTimestamp('yyyy-mm-dd', t));
 

@@ -1,6 +1,6 @@
 program word_count;
 { Counts the words of a text with a sorted string list of name=value
-  pairs, then lists them by frequency. }
+  pairs, then lists them in alphabetical order with their counts. }
 uses strings;
 
 const
