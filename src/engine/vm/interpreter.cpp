@@ -40,19 +40,24 @@ TMachine::TMachine(TRunContext& Compiler, const void* Code, std::size_t CodeLen,
       QUICKOWN(CodeLen),
       QUICK(&QUICKOWN),
       previous_(tCurrentMachine) {
-  if (previous_ != nullptr && previous_->CODEBASE == CODEBASE && previous_->CODELEN == CODELEN) {
+  // A routine of the same code called back from a native routine (a sort's
+  // comparison, a list's callback) runs once per call of that native's
+  // loop: its stores start small and grow as any run's do, so that a call
+  // does not pay for zeroing and freeing the room of a whole program.
+  const bool callback = previous_ != nullptr && previous_->CODEBASE == CODEBASE && previous_->CODELEN == CODELEN;
+  if (callback) {
     QUICK = previous_->QUICK;
     OPENINGS = previous_->OPENINGS;
   } else {
     OPENINGSOWN = std::make_unique<TRoutineOpening[]>(kOpeningSlots);
     OPENINGS = OPENINGSOWN.get();
   }
-  STACK.SetLength(STACKSIZE);
-  TRYSTACK.resize(TRYSTACKSIZE);
-  CALLSTACK.resize(CALLSTACKSIZE);
-  VARSTACKSTACK.resize(VARSTACKSTACKSIZE);
+  STACK.SetLength(callback ? kCallbackStackSize : STACKSIZE);
+  TRYSTACK.resize(callback ? kCallbackRecords : TRYSTACKSIZE);
+  CALLSTACK.resize(callback ? kCallbackRecords : CALLSTACKSIZE);
+  VARSTACKSTACK.resize(callback ? kCallbackRecords : VARSTACKSTACKSIZE);
   TVmBytes& first = VARSTACKSTACK[0].STACK;
-  SizeVarBlock(first, std::max<std::size_t>(InitialVarStack.size(), VARSTACKSIZE));
+  SizeVarBlock(first, std::max<std::size_t>(InitialVarStack.size(), callback ? kCallbackStackSize : VARSTACKSIZE));
   if (!InitialVarStack.empty()) std::memcpy(first.data(), InitialVarStack.data(), InitialVarStack.size());
   VARSTACKLEN = static_cast<uint32_t>(InitialVarStack.size());
   SyncBlock();

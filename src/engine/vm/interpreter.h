@@ -23,6 +23,11 @@ inline constexpr uint32_t VARSTACKSTACKSIZE = 32;  // block entries
 inline constexpr uint32_t TRYSTACKSIZE = 64;       // try records
 inline constexpr uint32_t CALLSTACKSIZE = 64;      // call records
 inline constexpr uint32_t kStackReserve = 8192;    // operand-stack growth beyond the need
+// The first sizes of a routine's run called back from native code on the
+// same code (see TMachine::TMachine): operand stack and first variable block
+// in bytes, try, call and block records.
+inline constexpr uint32_t kCallbackStackSize = 512;
+inline constexpr uint32_t kCallbackRecords = 8;
 inline constexpr uint32_t kTryStackGrowth = 256;
 inline constexpr uint32_t kCallStackGrowth = 256;
 inline constexpr uint32_t kVarStackStackGrowth = 16;
