@@ -374,8 +374,14 @@ std::string CommaGroup(std::string_view S) {
   const auto n = static_cast<int64_t>(S.size());
   const bool negative = !S.empty() && S[0] == '-';
   const int64_t commas = n <= 0 ? 0 : (negative ? (n - 2) / 3 : (n - 1) / 3);
-  std::string out(S);
-  for (int64_t k = 1; k <= commas; ++k) out.insert(static_cast<std::size_t>(n - 3 * k), 1, ',');
+  // A comma before the character at n - 3k for k = 1 .. commas, in one pass.
+  std::string out;
+  out.reserve(static_cast<std::size_t>(n + commas));
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t left = n - i;
+    if (left % 3 == 0 && left / 3 >= 1 && left / 3 <= commas) out += ',';
+    out += S[static_cast<std::size_t>(i)];
+  }
   return out;
 }
 void _ZaroIntToCommaStr(PParamArray Params, void* Result) {
