@@ -17,6 +17,7 @@
 #include "net/generic_server.h"
 #include "net/script_socket.h"
 #include "rtl/exceptions.h"
+#include "xbase/disk_file.h"
 
 namespace vantrel {
 
@@ -63,7 +64,9 @@ class TSession {
   }
   ~TSession() {
     TSessionRegistry::Instance().Remove(FTid);
-    CloseThreadConnections();  // what a failed run left open holds its locks
+    // What a failed run left open holds its locks and descriptors.
+    CloseThreadConnections();
+    XB_CloseThreadFiles();
     FreePass();
     TChainStore::FreeChainArray(FStored);
     delete FWrapper;  // whatever the script left in its Session variable

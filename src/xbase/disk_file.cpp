@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "rtl/paths.h"
@@ -44,15 +47,49 @@ struct Hold {
   int64_t pos;
   int64_t len;
   int tag;  // 0: the object's counted range; 1: its extra range
+  std::thread::id thread;  // the thread that took it
 };
 struct FileEntry {
   std::vector<Hold> holds;
   std::vector<int> parked;
 };
 std::mutex gRegMutex;
+// Signalled whenever holds go, for the threads waiting on them.
+std::condition_variable gRegReleased;
 std::map<FileKey, FileEntry>& Registry() {
   static auto* reg = new std::map<FileKey, FileEntry>();
   return *reg;
+}
+
+// The system's record locks belong to the process, so its threads (the
+// server's sessions) never exclude each other through them: a range held
+// by another thread of the process is waited for here, as another
+// process's lock is waited for by the system.  A thread's own holds never
+// conflict, as the process's never do.  The wait is bounded: a range held
+// longer is refused, as a lock that cannot be had.
+constexpr auto kThreadLockWait = std::chrono::seconds(60);
+
+bool HeldByAnotherThread(const FileEntry& e, int64_t pos, int64_t len) {
+  const std::thread::id self = std::this_thread::get_id();
+  for (const Hold& h : e.holds)
+    if (h.thread != self && h.pos < pos + len && pos < h.pos + h.len) return true;
+  return false;
+}
+
+// Waits until no other thread holds bytes of [pos, pos + len) of KEY, then
+// lists the hold; False when the wait ran out (nothing listed).
+bool TakeHold(const FileKey& key, const XBO_DiskFile* owner, int64_t pos, int64_t len, int tag) {
+  std::unique_lock<std::mutex> guard(gRegMutex);
+  const auto deadline = std::chrono::steady_clock::now() + kThreadLockWait;
+  while (HeldByAnotherThread(Registry()[key], pos, len))
+    if (gRegReleased.wait_until(guard, deadline) == std::cv_status::timeout &&
+        HeldByAnotherThread(Registry()[key], pos, len)) {
+      auto it = Registry().find(key);
+      if (it != Registry().end() && it->second.holds.empty() && it->second.parked.empty()) Registry().erase(it);
+      return false;
+    }
+  Registry()[key].holds.push_back(Hold{owner, pos, len, tag, std::this_thread::get_id()});
+  return true;
 }
 
 void CloseParked(FileEntry& e) {
@@ -190,6 +227,7 @@ void XBO_DiskFile::XbReset() {
   dev_ = key.dev;
   ino_ = key.ino;
   DFFILEPOSN = 0;
+  opener_ = std::this_thread::get_id();
   {
     std::lock_guard<std::mutex> guard(gListMutex);
     FileList().push_back(this);
@@ -221,6 +259,7 @@ bool XBO_DiskFile::ReleaseHold(int Tag, int64_t Position, int64_t Length) {
   const bool ok = UnlockUncovered(Fd(), it->second, Position, Length);
   if (holds.empty()) CloseParked(it->second);
   EraseIfIdle(it);
+  gRegReleased.notify_all();
   return ok;
 }
 
@@ -228,10 +267,7 @@ bool XBO_DiskFile::ReleaseRange() { return ReleaseHold(0, DFLOCKPOS, DFLOCKLTH);
 
 bool XBO_DiskFile::XbLockExtraRange(int64_t Position, int64_t Length) {
   if (DFCLOSED) return false;
-  {
-    std::lock_guard<std::mutex> guard(gRegMutex);
-    Registry()[FileKey{dev_, ino_}].holds.push_back(Hold{this, Position, Length, 1});
-  }
+  if (!TakeHold(FileKey{dev_, ino_}, this, Position, Length, 1)) return false;
   if (!XBSYSLOCKFILE(Fd(), Position, Length)) {
     ReleaseHold(1, Position, Length);
     return false;
@@ -277,6 +313,7 @@ bool XBO_DiskFile::XbCloseFile() {
                     holds.end());
         if (holds.empty()) CloseParked(it->second);
         EraseIfIdle(it);
+        gRegReleased.notify_all();
       }
       DFLOCKREC = 0;
     }
@@ -384,13 +421,9 @@ bool XBO_DiskFile::XbLockRecord(uint32_t FILEPOSITION, uint32_t FILELENGTH) {
   }
   DFLOCKPOS = FILEPOSITION;
   DFLOCKLTH = FILELENGTH;
-  const FileKey key{dev_, ino_};
-  {
-    // Listed before the system call, so that a concurrent release by
-    // another object leaves these bytes alone.
-    std::lock_guard<std::mutex> guard(gRegMutex);
-    Registry()[key].holds.push_back(Hold{this, DFLOCKPOS, DFLOCKLTH, 0});
-  }
+  // Listed before the system call, so that a concurrent release by another
+  // object leaves these bytes alone.
+  if (!TakeHold(FileKey{dev_, ino_}, this, DFLOCKPOS, DFLOCKLTH, 0)) return false;
   if (!XBSYSLOCKFILE(Fd(), DFLOCKPOS, DFLOCKLTH)) {
     ReleaseRange();
     return false;
@@ -474,6 +507,23 @@ void XB_CloseAllFiles() {
   FileList().clear();
   for (auto& [key, entry] : Registry()) CloseParked(entry);
   Registry().clear();
+  gRegReleased.notify_all();
+}
+
+void XB_CloseThreadFiles() noexcept {
+  std::vector<XBO_DiskFile*> mine;
+  {
+    std::lock_guard<std::mutex> guard(gListMutex);
+    const std::thread::id self = std::this_thread::get_id();
+    for (XBO_DiskFile* f : FileList())
+      if (f->opener_ == self) mine.push_back(f);
+  }
+  for (XBO_DiskFile* f : mine) {
+    try {
+      f->XbCloseFile();
+    } catch (...) {
+    }
+  }
 }
 
 }  // namespace vantrel

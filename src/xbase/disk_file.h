@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace vantrel {
 
@@ -123,11 +124,13 @@ class XBO_DiskFile {
 
  private:
   friend void XB_CloseAllFiles();
+  friend void XB_CloseThreadFiles() noexcept;
   bool ReleaseRange();
   bool ReleaseHold(int Tag, int64_t Position, int64_t Length);
   void DropHandle();
   dev_t dev_ = 0;
   ino_t ino_ = 0;
+  std::thread::id opener_;  // the thread that opened the file
   // A lower bound of the file's size (-1: not known).
   int64_t knownSize_ = -1;
 };
@@ -137,6 +140,11 @@ std::string XB_ListOpenFiles();
 // Releases held ranges and closes every open object (marking it closed);
 // closes parked descriptors.  Run once at program end.
 void XB_CloseAllFiles();
+// Closes the open objects the calling thread opened, releasing their ranges
+// and handles: a server session that ended with tables open (a run-time
+// error before they were freed) would hold their locks and descriptors for
+// the server's life.  The objects stay, closed.
+void XB_CloseThreadFiles() noexcept;
 // Number of open objects (for tests and diagnostics).
 int32_t XB_OpenFileCount();
 bool XB_IsListed(const XBO_DiskFile* File);

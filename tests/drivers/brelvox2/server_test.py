@@ -17,6 +17,7 @@ import resource
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -1149,6 +1150,149 @@ def case_sql_left_open():
     import sqlite3
     rows = sqlite3.connect(os.path.join(WORK, "shared.db")).execute("SELECT a FROM z ORDER BY rowid").fetchall()
     check(rows == [("first",), ("after",)], "rows %r" % rows)
+
+
+DBF_MAKE_SCRIPT = r"""uses databases;
+var z: TZivazadDataset; sch: TStringList;
+begin
+  z.Init(nil);
+  sch.Init;
+  sch.Add('SESS,N,4,0'); sch.Add('SEQ,N,4,0'); sch.Add('NAME,C,20,0');
+  z.CreateDBF('t.dbf', '', DBase3, sch);
+  sch.Free;
+  z.setFilename('t.dbf');
+  z.setExclusive(True);
+  z.setActive(True);
+  z.IndexOn('t.ndx', '', 'NAME', '', Duplicates, Ascending);
+  z.Close;
+  z.Free;
+  Session.Writeln('made');
+end.
+"""
+
+DBF_APPEND_SCRIPT = r"""uses databases;
+var z: TZivazadDataset; idx: TStrings; line: string; sid, n, i: longint;
+begin
+  line := Session.Readln(10000);
+  sid := StrToInt(Copy(line, 1, Pos(' ', line) - 1));
+  n := StrToInt(Copy(line, Pos(' ', line) + 1, 100));
+  z.Init(nil);
+  try
+    z.setFilename('t.dbf');
+    z.setExclusive(sid = 0);
+    z.setActive(True);
+    idx := z.getIndexFiles; idx.Add('t.ndx');
+    z.setIndexTag('T');
+    for i := 1 to n do begin
+      z.Append;
+      z.SetFieldValues(IntToStr(sid) + ',' + IntToStr(i) + ',S' + IntToStr(sid) + '_' + IntToStr(i));
+      z.Post;
+    end;
+    if sid = 0 then raise 'failed with the table open';
+    z.Close;
+    Session.Writeln('done ' + IntToStr(sid));
+  finally
+    if sid <> 0 then z.Free;
+  end;
+end.
+"""
+
+DBF_CHECK_SCRIPT = r"""uses databases;
+var z: TZivazadDataset; idx: TStrings; f: TField; n, total: longint; prev, name, expect: string; ordered: Boolean;
+begin
+  z.Init(nil);
+  z.setFilename('t.dbf');
+  z.setActive(True);
+  idx := z.getIndexFiles; idx.Add('t.ndx');
+  z.setIndexTag('T');
+  n := 0; prev := ''; ordered := True;
+  z.First;
+  while not z.getEOF do begin
+    f := z.getFieldByName('NAME'); name := f.getAsString;
+    f := z.getFieldByName('SESS'); expect := 'S' + f.getAsString;
+    f := z.getFieldByName('SEQ'); expect := expect + '_' + f.getAsString;
+    if (name < prev) or (name <> expect) then ordered := False;
+    prev := name; n := n + 1;
+    z.Next;
+  end;
+  total := z.getRecordCount;
+  Session.Writeln('walked ' + IntToStr(n) + ' of ' + IntToStr(total) + ' in order ' + BoolToStr(ordered));
+  z.Free;
+end.
+"""
+
+
+def dbf_rows():
+    """The rows of t.dbf as (SESS, SEQ) pairs, read from the file itself (dBASE
+    III: header length at 8, record length at 10, records after the header)."""
+    with open(os.path.join(WORK, "t.dbf"), "rb") as f:
+        data = f.read()
+    count, hlen, rlen = struct.unpack("<IHH", data[4:12])
+    rows = []
+    for k in range(count):
+        rec = data[hlen + k * rlen:hlen + (k + 1) * rlen]
+        rows.append((int(rec[1:5]), int(rec[5:9])))
+    return count, (len(data) - hlen) // rlen, rows
+
+
+def case_dbf_shared_appends():
+    """Sessions appending at once to one shared table with an index: the
+    table's locks exclude the server's threads as they exclude processes,
+    so no append overwrites another and the index holds every record in
+    order (the locks belonged to the process: rows were lost, keys pointed
+    at other records, and later sessions failed on the table)."""
+    port_make, port_app, port_check = free_port(), free_port(), free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": port_make, "OnConnect": "make.p"},
+                 {"ipaddr": "127.0.0.1", "port": port_app, "OnConnect": "dbf.p"},
+                 {"ipaddr": "127.0.0.1", "port": port_check, "OnConnect": "check.p"}],
+                {"make.p": DBF_MAKE_SCRIPT, "dbf.p": DBF_APPEND_SCRIPT, "check.p": DBF_CHECK_SCRIPT})
+    try:
+        check(session(port_make) == b"made\r\n", "making the table")
+        sessions, per = 12, 40
+        answers = {}
+
+        def append(sid):
+            answers[sid] = session(port_app, b"%d %d\r\n" % (sid, per), limit=120)
+        threads = [threading.Thread(target=append, args=(sid,)) for sid in range(1, sessions + 1)]
+        for th in threads:
+            th.start()
+        for th in threads:
+            th.join(150)
+        bad = {sid: a for sid, a in answers.items() if a != b"done %d\r\n" % sid}
+        check(len(answers) == sessions and not bad, "answers %r; log %r" % (bad, log_messages()[-5:]))
+        got = session(port_check, limit=60)
+        check(got == b"walked %d of %d in order True\r\n" % (sessions * per, sessions * per), "walk %r" % got)
+    finally:
+        check(srv.stop() == 0, "exit status %r" % srv.text()[-3000:])
+    count, stored, rows = dbf_rows()
+    check(count == stored == sessions * per, "header %d, records %d" % (count, stored))
+    check(sorted(rows) == [(s, q) for s in range(1, sessions + 1) for q in range(1, per + 1)], "rows lost or doubled")
+
+
+def case_dbf_left_open():
+    """A session that fails with a table open exclusively: the table is
+    closed when the session ends, so the next session opens it (it was
+    refused with "Access denied" until the server stopped, and each such
+    session kept a descriptor)."""
+    port_make, port_app = free_port(), free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": port_make, "OnConnect": "make.p"},
+                 {"ipaddr": "127.0.0.1", "port": port_app, "OnConnect": "dbf.p"}],
+                {"make.p": DBF_MAKE_SCRIPT, "dbf.p": DBF_APPEND_SCRIPT})
+    try:
+        check(session(port_make) == b"made\r\n", "making the table")
+        fds = len(os.listdir("/proc/%d/fd" % srv.proc.pid))
+        for _ in range(5):
+            session(port_app, b"0 1\r\n")
+        deadline = time.monotonic() + 5
+        while sum('failed with the table open' in m for m in log_messages()) < 5 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        got = session(port_app, b"7 2\r\n")
+        check(got == b"done 7\r\n", "the session after: %r; log %r" % (got, log_messages()[-3:]))
+        check(len(os.listdir("/proc/%d/fd" % srv.proc.pid)) <= fds + 1, "descriptors kept by failed sessions")
+    finally:
+        check(srv.stop() == 0, "exit status %r" % srv.text()[-3000:])
+    count, stored, rows = dbf_rows()
+    check(rows[-2:] == [(7, 1), (7, 2)], "rows %r" % rows)
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
