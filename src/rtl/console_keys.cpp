@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel {
@@ -15,6 +16,11 @@ namespace vantrel {
 FdByteSource::FdByteSource(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {}
 
 int FdByteSource::ReadByte(int timeout_ms) {
+  if (pushed_back_ != kTimeout) {
+    const int b = pushed_back_;
+    pushed_back_ = kTimeout;
+    return b;
+  }
   // A read of a pipe or file that may wait reads at once: the poll is
   // needed only for a time limit, on a terminal (whose modes the program
   // does not own), or when the descriptor does not wait (EAGAIN).
@@ -44,6 +50,36 @@ int FdByteSource::ReadByte(int timeout_ms) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     return kEnd;  // end of input, a hang-up or an error
   }
+}
+
+bool FdByteSource::TakeLineFeed() {
+  if (terminal_ || pushed_back_ != kTimeout) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    unsigned char c;
+    ssize_t n;
+    while ((n = ::read(fd_, &c, 1)) < 0 && errno == EINTR) {
+    }
+    if (n != 1) return false;  // the end: nothing to give back
+    if (c == 10) return true;
+    if (::lseek(fd_, -1, SEEK_CUR) < 0) pushed_back_ = c;  // kept here when the offset cannot go back
+    return false;
+  }
+  // A pipe or the like: a byte not there yet is not waited for (a CR typed
+  // alone ends its line at once); the decoder drops a LF that comes first.
+  pollfd p{fd_, POLLIN, 0};
+  int r;
+  while ((r = ::poll(&p, 1, 0)) < 0 && errno == EINTR) {
+  }
+  if (r <= 0 || (p.revents & POLLIN) == 0) return false;
+  unsigned char c;
+  ssize_t n;
+  while ((n = ::read(fd_, &c, 1)) < 0 && errno == EINTR) {
+  }
+  if (n != 1) return false;  // the end (or a descriptor that does not wait): the next read finds it again
+  if (c == 10) return true;
+  pushed_back_ = c;
+  return false;
 }
 
 // ---- Decoding ------------------------------------------------------------
@@ -168,6 +204,7 @@ int KeyDecoder::ReadKey() {
       held_code_ = 0;
       return 0;
     }
+    if (b == 13 && !terminal_ && source_.TakeLineFeed()) after_cr_ = false;  // the LF of a CR LF goes with it
     if (b == 10 && was_after_cr) continue;  // CR LF is one line end, also on a terminal
     if (b == 10 && !terminal_) return 13;
     if (b != 27) return b;

@@ -37,19 +37,28 @@ class ByteSource {
   // The next byte (0..255); kTimeout when none came within TIMEOUT_MS
   // (a negative limit waits as long as it takes); kEnd at the end of input.
   virtual int ReadByte(int timeout_ms) = 0;
+  // Called after a CR: takes the next byte when it is a LF that is already
+  // there, without waiting; true when it did.  Any other byte stays the
+  // next one read.
+  virtual bool TakeLineFeed() { return false; }
 };
 
 // Bytes of a descriptor, one read each (never more: what follows stays in
 // the descriptor for whoever reads it next); a poll first on a terminal
-// and for a time limit.
+// and for a time limit.  Not on a terminal, the LF of a CR LF is taken with
+// its CR: a regular file's next byte is read and, unless it is LF, the
+// offset goes back to it; a pipe's is read only when it is there already,
+// and kept for the next read unless it is LF.
 class FdByteSource : public ByteSource {
  public:
   explicit FdByteSource(int fd);
   int ReadByte(int timeout_ms) override;
+  bool TakeLineFeed() override;
 
  private:
   int fd_;
   bool terminal_;
+  int pushed_back_ = kTimeout;  // a byte read after a CR that was no LF
 };
 
 // Bytes of a fixed text, then the end (for tests and fixed input).

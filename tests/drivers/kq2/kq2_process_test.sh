@@ -560,6 +560,85 @@ EOF
 }
 
 # ---------------------------------------------------------------------------
+# ReadLn of a pipe or a file reads no further than its line: the LF of a
+# CR LF belongs to the line, and what follows is left to the next reader
+# (the child cat, or the script's own /dev/stdin).
+case_line_ends() {
+  cat >rest.p <<'EOF'
+uses environment;
+var i, n: Integer; s: String;
+begin
+  n := StrToInt(ParamStr(2));
+  for i := 1 to n do
+  begin
+    s := ReadLn;
+    WriteLn('[', s, ']');
+  end;
+  FlushFiles;
+  ExecuteEx('/bin/cat', []);
+end.
+EOF
+  # input (printf format), lines read, what the run writes (each line is
+  # echoed as it is read, then shown in brackets; then cat's copy of the rest)
+  local cases=(
+    'a\r\nb\r\n|1|a\n[a]\nb\r\n'
+    'a\r\n\r\nc\n|2|a\n[a]\n\n[]\nc\n'
+    'a\r\r\nb|2|a\n[a]\n\n[]\nb'
+    'a\rb\n|2|a\n[a]\nb\n[b]\n'
+    'a\r|1|a\n[a]\n'
+    'a\n\nb|1|a\n[a]\n\nb'
+  )
+  local c input lines want
+  for c in "${cases[@]}"; do
+    IFS='|' read -r input lines want <<<"$c"
+    out=$(printf "$input" | timeout 30 "$kq2" rest.p "$lines" 2>"$work/stderr" | xxd -p)
+    expect "pipe $input" "$(printf "$want" | xxd -p)" "$out"
+    printf "$input" >in.txt
+    out=$(timeout 30 "$kq2" rest.p "$lines" <in.txt 2>"$work/stderr" | xxd -p)
+    expect "file $input" "$(printf "$want" | xxd -p)" "$out"
+  done
+  # A file's byte after a lone CR stays in the file.
+  printf 'a\rb\n' >in.txt
+  out=$(timeout 30 "$kq2" rest.p 1 <in.txt 2>"$work/stderr" | xxd -p)
+  expect "file: the byte after a lone CR" "$(printf 'a\n[a]\nb\n' | xxd -p)" "$out"
+
+  cat >devstdin.p <<'EOF'
+var f: TextFile; s: String;
+begin
+  s := ReadLn;
+  WriteLn('[', s, ']');
+  AssignText(f, '/dev/stdin');
+  Reset(f);
+  while not EndOfText(f) do WriteLn('rest [', ReadLnText(f), ']');
+end.
+EOF
+  out=$(printf 'a\r\nb\r\n' | timeout 30 "$kq2" devstdin.p 2>"$work/stderr")
+  expect "the script's own /dev/stdin after a CR LF" "a"$'\n'"[a]"$'\n'"rest [b]" "$out"
+
+  # Typed lines ended by a CR alone: the line ends at its CR without waiting
+  # for what follows, and a LF that comes later is dropped by the next ReadLn.
+  echo "var s: String; begin s := ReadLn; WriteLn('[', s, ']'); FlushFiles; s := ReadLn; WriteLn('[', s, ']') end." >two.p
+  rm -f in.fifo
+  mkfifo in.fifo
+  # (The fifo is opened by the background process, not by this shell.)
+  "$kq2" two.p <in.fifo >two.out 2>"$work/stderr" &
+  bg_pid=$!
+  exec 3>in.fifo
+  printf 'a\r' >&3
+  local i
+  for ((i = 0; i < 500; i++)); do
+    grep -q '^\[a\]$' two.out && break
+    sleep 0.02
+  done
+  expect "the first line, its CR alone typed" "a"$'\n'"[a]" "$(cat two.out)"
+  printf '\nb\n' >&3
+  exec 3>&-
+  wait_bg
+  expect_status "CR-only lines" 0 $bg_rc
+  expect "the LF after the CR is no empty line" "a"$'\n'"[a]"$'\n'"b"$'\n'"[b]" "$(cat two.out)"
+}
+
+# ---------------------------------------------------------------------------
 status=0
 case $case_name in
   help) case_help ;;
@@ -573,6 +652,7 @@ case $case_name in
   make_run) case_make_run ;;
   lazy_libraries) case_lazy_libraries ;;
   standard_streams) case_standard_streams ;;
+  line_ends) case_line_ends ;;
   *)
     echo "unknown case $case_name"
     exit 2

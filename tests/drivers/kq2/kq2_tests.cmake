@@ -2,7 +2,7 @@
 # case, each in its own temporary folder.  px_decode reads back -g images.
 add_executable(px_decode ${CMAKE_CURRENT_LIST_DIR}/../../tools/px_decode.cpp)
 target_link_libraries(px_decode PRIVATE vantrel_host_kq2)
-foreach(case help find_script no_script chain image log pid make_run lazy_libraries standard_streams)
+foreach(case help find_script no_script chain image log pid make_run lazy_libraries standard_streams line_ends)
   add_test(NAME kq2/${case}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/kq2_process_test.sh ${case} $<TARGET_FILE:kq2>
                    $<TARGET_FILE:px_decode> ${PROJECT_SOURCE_DIR})

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -162,6 +163,67 @@ TEST(ConsoleKeys, LoneEscapeIsKnownByTheWait) {
   EXPECT_EQ(keys.ReadKey(), 'A');
   ::close(fds[1]);
   EXPECT_EQ(keys.ReadKey(), kKeyEnd);
+  EXPECT_EQ(keys.ReadKey(), kKeyEnd);
+  ::close(fds[0]);
+}
+
+// Not on a terminal the LF of a CR LF is read with its CR, and nothing after
+// it: the rest stays in the descriptor (a regular file's offset, a pipe's
+// bytes) for whoever reads it next.
+TEST(ConsoleKeys, CrLfIsTakenWholeAndNothingMore) {
+  const struct {
+    const char* bytes;
+    const char* file_rest;  // what the descriptor still holds after 'a' and 13
+    const char* pipe_rest;  // (a pipe's byte after a CR, read to see whether it is LF, stays with the reader)
+  } cases[] = {{"a\r\nb\r\n", "b\r\n", "b\r\n"},
+               {"a\r\r\n", "\r\n", "\n"},
+               {"a\r", "", ""},
+               {"a\n\r\n", "\r\n", "\r\n"}};
+  for (const auto& c : cases) {
+    for (bool file : {true, false}) {
+      int fd = -1, writer = -1;
+      char path[] = "/tmp/console_keys_XXXXXX";
+      if (file) {
+        fd = ::mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ::unlink(path);
+        ASSERT_EQ(::write(fd, c.bytes, std::strlen(c.bytes)), static_cast<ssize_t>(std::strlen(c.bytes)));
+        ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+      } else {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        fd = fds[0];
+        writer = fds[1];
+        ASSERT_EQ(::write(writer, c.bytes, std::strlen(c.bytes)), static_cast<ssize_t>(std::strlen(c.bytes)));
+        ::close(writer);
+      }
+      FdByteSource src(fd);
+      KeyDecoder keys(src, false);
+      EXPECT_EQ(keys.ReadKey(), 'a');
+      EXPECT_EQ(keys.ReadKey(), 13);
+      std::string rest;
+      char buf[16];
+      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) rest.append(buf, static_cast<std::size_t>(n));
+      EXPECT_EQ(rest, file ? c.file_rest : c.pipe_rest) << c.bytes << (file ? " (file)" : " (pipe)");
+      ::close(fd);
+    }
+  }
+  // A pipe's byte after a CR that came with it and is no LF is the next key.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "a\rb", 3), 3);
+  FdByteSource src(fds[0]);
+  KeyDecoder keys(src, false);
+  EXPECT_EQ(keys.ReadKey(), 'a');
+  EXPECT_EQ(keys.ReadKey(), 13);
+  EXPECT_EQ(keys.ReadKey(), 'b');
+  // A LF not there yet is not waited for; when it comes it is no key.
+  EXPECT_FALSE(keys.KeyWaiting());
+  ASSERT_EQ(::write(fds[1], "\r", 1), 1);
+  EXPECT_EQ(keys.ReadKey(), 13);
+  ASSERT_EQ(::write(fds[1], "\nc", 2), 2);
+  EXPECT_EQ(keys.ReadKey(), 'c');
+  ::close(fds[1]);
   EXPECT_EQ(keys.ReadKey(), kKeyEnd);
   ::close(fds[0]);
 }
