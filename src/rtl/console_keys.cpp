@@ -298,13 +298,19 @@ std::string ConsoleReadLine(KeyDecoder& keys, const std::function<void(std::stri
 
 namespace {
 
+// The signals that end the process with the terminal given back first:
+// Ctrl-C, Ctrl-\, a kill, and the terminal's hang-up.
+constexpr int kRestoringSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int kRestoringSignalCount = sizeof kRestoringSignals / sizeof kRestoringSignals[0];
+
 // The one terminal in raw mode, for the restoring signal handler and the
 // exit hook.  Only async-signal-safe calls touch it from the handler.
 struct RawTerminal {
   std::mutex mutex;
   int fd = -1;
   termios saved{};
-  struct sigaction old_int{}, old_term{};
+  struct sigaction old[kRestoringSignalCount]{};  // by index in kRestoringSignals
+  bool hooked[kRestoringSignalCount]{};           // false: the signal was ignored, and stays so
 };
 
 RawTerminal& Raw() {
@@ -326,8 +332,28 @@ void RestoreFromSignal(int sig) {
     [[maybe_unused]] const ssize_t w = ::write(1, text, n);
   }
   RawTerminal& r = Raw();
-  ::sigaction(sig, sig == SIGINT ? &r.old_int : &r.old_term, nullptr);
+  for (int i = 0; i < kRestoringSignalCount; ++i)
+    if (kRestoringSignals[i] == sig) ::sigaction(sig, &r.old[i], nullptr);
   ::raise(sig);
+}
+
+// Hooks the restoring signals (but one the process ignores), or puts back
+// what they did before.
+void HookSignals(RawTerminal& r) {
+  struct sigaction sa{};
+  sa.sa_handler = RestoreFromSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int i = 0; i < kRestoringSignalCount; ++i) {
+    r.hooked[i] = ::sigaction(kRestoringSignals[i], nullptr, &r.old[i]) == 0 && r.old[i].sa_handler != SIG_IGN;
+    if (r.hooked[i]) ::sigaction(kRestoringSignals[i], &sa, nullptr);
+  }
+}
+
+void UnhookSignals(RawTerminal& r) {
+  for (int i = 0; i < kRestoringSignalCount; ++i) {
+    if (r.hooked[i]) ::sigaction(kRestoringSignals[i], &r.old[i], nullptr);
+    r.hooked[i] = false;
+  }
 }
 
 void RestoreAtExit() {
@@ -348,16 +374,11 @@ bool EnterRaw(int fd) {
   t.c_cc[VTIME] = 0;
   static std::once_flag exit_hook;
   std::call_once(exit_hook, [] { std::atexit(RestoreAtExit); });
-  struct sigaction sa{};
-  sa.sa_handler = RestoreFromSignal;
-  sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGINT, &sa, &r.old_int);
-  ::sigaction(SIGTERM, &sa, &r.old_term);
+  HookSignals(r);
   raw_fd.store(fd);
   if (::tcsetattr(fd, TCSANOW, &t) != 0) {
     raw_fd.store(-1);
-    ::sigaction(SIGINT, &r.old_int, nullptr);
-    ::sigaction(SIGTERM, &r.old_term, nullptr);
+    UnhookSignals(r);
     return false;
   }
   r.fd = fd;
@@ -369,8 +390,7 @@ void LeaveRaw() {
   std::lock_guard guard(r.mutex);
   const int fd = raw_fd.exchange(-1);
   if (fd >= 0) ::tcsetattr(fd, TCSANOW, &raw_saved);
-  ::sigaction(SIGINT, &r.old_int, nullptr);
-  ::sigaction(SIGTERM, &r.old_term, nullptr);
+  UnhookSignals(r);
   r.fd = -1;
 }
 

@@ -2,7 +2,8 @@
 //
 // On a terminal the reader switches it to raw input (no echo, no line
 // editing, no CR-to-LF mapping, so Enter reads as 13) for its own life and
-// restores it when it ends, at exit, and on SIGINT and SIGTERM.  Without a
+// restores it when it ends, at exit, and on SIGINT, SIGQUIT, SIGTERM and
+// SIGHUP (which then end the process as they would have).  Without a
 // terminal, bytes are keys, LF reads as 13 (an LF right after a CR is
 // dropped), and the end of input ends the line.
 //
@@ -139,9 +140,9 @@ class StdinKeyReader {
   std::unique_lock<std::mutex> lock_;
 };
 
-// TEXT (a static string, or null) is written to descriptor 1 when SIGINT
-// or SIGTERM ends the process while the terminal is in raw mode (the
-// console's reset of colours and cursor).
+// TEXT (a static string, or null) is written to descriptor 1 when SIGINT,
+// SIGQUIT, SIGTERM or SIGHUP ends the process while the terminal is in raw
+// mode (the console's reset of colours and cursor).
 void SetTerminalResetOnSignal(const char* text);
 
 // The keyboard of a descriptor (standard input by default).  On a terminal

@@ -233,6 +233,13 @@ class Kq2Child {
     return false;
   }
 
+  // Whether the child's terminal is in canonical mode with echo (as a
+  // shell leaves it).
+  bool TerminalIsCooked() const {
+    termios t{};
+    return ::tcgetattr(in_, &t) == 0 && (t.c_lflag & ECHO) != 0 && (t.c_lflag & ICANON) != 0;
+  }
+
   // Everything read so far, byte for byte.
   const std::string& RawOutput() const { return output_; }
 

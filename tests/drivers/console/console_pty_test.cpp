@@ -237,20 +237,31 @@ TEST(ConsolePty, CursorShapes) {
   EXPECT_FALSE(Render(dir, raw).Hidden);
 }
 
-// Ended by a signal during a key wait, the console still gives the cursor
-// and colours back.
-TEST(ConsolePty, SignalRestoresTheCursor) {
+// Ended by a signal during a key wait (Ctrl-\ too, and a hang-up), the
+// console still gives the terminal's modes, the cursor and colours back.
+TEST(ConsolePty, SignalRestoresTheTerminal) {
+  for (int sig : {SIGTERM, SIGQUIT, SIGHUP}) {
+    CaseFolder dir;
+    dir.Write("sig.p", "uses crt;\nbegin\n  TextColor(Yellow); Write('x'); CursorOff;\n  ReadKey;\nend.\n");
+    Kq2Child child(dir, "sig.p", Pty());
+    AtKeyWait(child);
+    EXPECT_TRUE(Render(dir, child.RawOutput()).Hidden);
+    ::kill(child.Pid(), sig);
+    child.Finish();
+    const std::string& raw = child.RawOutput();
+    ASSERT_GE(raw.size(), 10u) << "signal " << sig;
+    EXPECT_EQ(raw.substr(raw.size() - 10), "\x1b[0m\x1b[?25h") << "signal " << sig;
+    EXPECT_FALSE(Render(dir, raw).Hidden);
+    EXPECT_TRUE(child.TerminalIsCooked()) << "signal " << sig;
+  }
+  // So does a line read (no console drawing: only the modes).
   CaseFolder dir;
-  dir.Write("sig.p", "uses crt;\nbegin\n  TextColor(Yellow); Write('x'); CursorOff;\n  ReadKey;\nend.\n");
-  Kq2Child child(dir, "sig.p", Pty());
-  AtKeyWait(child);
-  EXPECT_TRUE(Render(dir, child.RawOutput()).Hidden);
-  ::kill(child.Pid(), SIGTERM);
+  dir.Write("line.p", "var s: String;\nbegin\n  s := ReadLn;\nend.\n");
+  Kq2Child child(dir, "line.p", Pty());
+  ASSERT_TRUE(child.WaitForRawTerminal(20s));
+  ::kill(child.Pid(), SIGQUIT);
   child.Finish();
-  const std::string& raw = child.RawOutput();
-  ASSERT_GE(raw.size(), 10u);
-  EXPECT_EQ(raw.substr(raw.size() - 10), "\x1b[0m\x1b[?25h");
-  EXPECT_FALSE(Render(dir, raw).Hidden);
+  EXPECT_TRUE(child.TerminalIsCooked());
 }
 
 TEST(ConsolePty, KeysAsReadKeyGivesThem) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -230,10 +231,12 @@ TEST(ConsoleKeys, CrLfIsTakenWholeAndNothingMore) {
 
 struct Pty {
   int master = -1, slave = -1;
+  termios saved{};  // the modes it was opened with
   Pty() {
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
     slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave >= 0) ::tcgetattr(slave, &saved);
   }
   ~Pty() {
     if (slave >= 0) ::close(slave);
@@ -273,31 +276,47 @@ TEST(ConsoleKeys, TerminalIsRawWhileReadingAndRestoredAfter) {
   EXPECT_EQ(pty.InputFlags(), iflag);
 }
 
+// A signal that ends the process gives the terminal back first, and still
+// ends it; one the process ignores stays ignored.
 TEST(ConsoleKeys, TerminalIsRestoredOnTermination) {
   Pty pty;
   if (pty.slave < 0) GTEST_SKIP() << "no pseudo-terminal here";
   const tcflag_t lflag = pty.LocalFlags();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ConsoleKeyReader reader(pty.slave);
-    ::raise(SIGTERM);
-    ::_exit(3);  // not reached: the signal ends the process
+  const struct {
+    int sig;
+    bool ignored;
+  } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGQUIT, false}, {SIGHUP, false}, {SIGHUP, true}};
+  for (const auto& c : cases) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT leaves no core file
+      if (c.ignored) ::signal(c.sig, SIG_IGN);
+      ConsoleKeyReader reader(pty.slave);
+      ::raise(c.sig);
+      ::_exit((pty.LocalFlags() & ECHO) == 0 ? 3 : 4);  // reached only when the signal is ignored
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 500 && done == 0; ++i) {
+      done = ::waitpid(child, &status, WNOHANG);
+      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "the child did not end, signal " << c.sig;
+    }
+    if (c.ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "signal " << c.sig << " was ignored: still raw";
+      ::tcsetattr(pty.slave, TCSANOW, &pty.saved);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status)) << "signal " << c.sig;
+      EXPECT_EQ(WTERMSIG(status), c.sig);
+    }
+    EXPECT_EQ(pty.LocalFlags(), lflag) << "signal " << c.sig;
   }
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 500 && done == 0; ++i) {
-    done = ::waitpid(child, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (done == 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    FAIL() << "the child did not end";
-  }
-  EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(pty.LocalFlags(), lflag);
 }
 
 TEST(ConsoleKeys, PipeIsNotATerminal) {
