@@ -206,7 +206,7 @@ int KeyDecoder::ReadKey() {
     }
     if (b == 13 && !terminal_ && source_.TakeLineFeed()) after_cr_ = false;  // the LF of a CR LF goes with it
     if (b == 10 && was_after_cr) continue;  // CR LF is one line end, also on a terminal
-    if (b == 10 && !terminal_) return 13;
+    if (b == 10) return 13;  // a line end piped, or an Enter the terminal's driver made a LF before raw mode
     if (b != 27) return b;
     const int next = NextByte(kEscapeWaitMs);
     if (next == '[' || next == 'O') {

@@ -4,8 +4,9 @@
 // editing, no CR-to-LF mapping, so Enter reads as 13) for its own life and
 // restores it when it ends, at exit, and on SIGINT, SIGQUIT, SIGTERM and
 // SIGHUP (which then end the process as they would have).  Without a
-// terminal, bytes are keys, LF reads as 13 (an LF right after a CR is
-// dropped), and the end of input ends the line.
+// terminal, bytes are keys and the end of input ends the line.  LF reads
+// as 13, also on a terminal (an Enter typed before raw mode reaches the
+// reader as the driver's LF); an LF right after a CR is dropped.
 //
 // Keys: 0..255 as typed, DEL (127) read as 8.  An escape sequence (ESC [ or
 // ESC O and its parameters) is an extended key: 0 followed by its code
@@ -78,7 +79,8 @@ inline constexpr int kEscapeWaitMs = 25;
 
 class KeyDecoder {
  public:
-  // TERMINAL: the bytes come from a terminal in raw mode (LF stays 10).
+  // TERMINAL: the bytes come from a terminal in raw mode (a byte after a
+  // CR is never looked for before it is asked for).
   KeyDecoder(ByteSource& source, bool terminal) : source_(source), terminal_(terminal) {}
   // The next key, 0 and then the code for an extended key, or kKeyEnd (for
   // ever after the input ended).

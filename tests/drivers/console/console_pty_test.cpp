@@ -335,6 +335,29 @@ end.
   EXPECT_NE(child.Output().find("[bob]"), std::string::npos) << child.Output();
 }
 
+// So does ReadKey: an Enter typed ahead reads as 13 as one typed while it
+// waits, for a menu that waits for Return.
+TEST(ConsolePty, EnterTypedAheadOfReadKeyIsReturn) {
+  CaseFolder dir;
+  dir.Write("menu.p", R"(uses crt;
+var i: Integer;
+begin
+  WriteLn('ready');
+  Delay(1500);
+  for i := 1 to 3 do Write('key ', Ord(ReadKey), ' ');
+  WriteLn('end');
+end.
+)");
+  Kq2Child child(dir, "menu.p", Pty());
+  ASSERT_TRUE(child.ReadUntil("ready", 20s));
+  child.Send("\r\r");
+  ASSERT_TRUE(child.WaitForRawTerminal(20s));
+  ASSERT_TRUE(child.ReadUntil("key 13 key 13 ", 20s)) << child.Output();
+  child.Send("\r");
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_NE(child.Output().find("key 13 key 13 key 13 end"), std::string::npos) << child.Output();
+}
+
 // {$wait} takes its key from the same reader, an extended key whole.
 TEST(ConsolePty, WaitDirectiveSharesTheReader) {
   CaseFolder dir;

@@ -37,7 +37,7 @@ TEST(ConsoleKeys, DecodesBytesIntoKeys) {
       {"ab\n", false, {97, 98, 13, E}},
       {"a\r\nb", false, {97, 13, 98, E}},   // CR LF is one line end
       {"\n\n", false, {13, 13, E}},
-      {"\n", true, {10, E}},                // a raw terminal sends 13 for Enter
+      {"\n", true, {13, E}},                // an Enter typed before raw mode: the driver's LF
       {"\r", true, {13, E}},
       {"\x7f\b", true, {8, 8, E}},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", true, {0, 72, 0, 80, 0, 77, 0, 75, E}},
