@@ -410,7 +410,7 @@ namespace {
 struct StdinKeysState {
   std::mutex mutex;
   bool terminal = ::isatty(0) == 1;
-  bool held_raw = false;
+  std::atomic<bool> held_raw{false};  // also cleared, without the lock, for a child (ReleaseStdinTerminal)
   FdByteSource source{0};
   KeyDecoder decoder{source, terminal};
 };
@@ -434,6 +434,11 @@ void StdinKeyReader::HoldRaw() {
   StdinKeysState& s = StdinState();
   if (s.held_raw || !s.terminal) return;
   s.held_raw = EnterRaw(0);
+}
+
+void ReleaseStdinTerminal() {
+  // Not under the reader's lock: a thread may be waiting for a key with it.
+  if (StdinState().held_raw.exchange(false)) LeaveRaw();
 }
 
 std::string ConsoleReadLineStdin(const std::function<void(std::string_view)>& echo, int64_t maxch, bool escexit,

@@ -142,6 +142,11 @@ class StdinKeyReader {
   std::unique_lock<std::mutex> lock_;
 };
 
+// Gives a terminal on standard input that the reader holds in raw mode its
+// own modes back (for a child process that reads it); the reader's next key
+// read makes it raw again.
+void ReleaseStdinTerminal();
+
 // TEXT (a static string, or null) is written to descriptor 1 when SIGINT,
 // SIGQUIT, SIGTERM or SIGHUP ends the process while the terminal is in raw
 // mode (the console's reset of colours and cursor).

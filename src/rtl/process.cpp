@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "rtl/console_keys.h"
 #include "rtl/paths.h"
 #include "rtl/streams.h"
 
@@ -124,6 +125,9 @@ StartedProcess StartProcess(const ProcessStart& Req) {
   const bool cwdUsable = UsableFileName(Req.CurrentDirectory);
   const char* path = exe.c_str();
 
+  // A child that reads the terminal gets it as a shell leaves it, not in
+  // the raw mode the script's key reads keep (they set it again).
+  if (!Req.UsePipes && !Req.NullInput) ReleaseStdinTerminal();
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = ::fork();

@@ -358,6 +358,34 @@ end.
   EXPECT_NE(child.Output().find("key 13 key 13 key 13 end"), std::string::npos) << child.Output();
 }
 
+// A program the script starts reads the terminal in its normal modes (a
+// shell's read ends at Enter), and the next ReadKey is raw again.
+TEST(ConsolePty, ChildReadsTheTerminalAsAShellLeavesIt) {
+  CaseFolder dir;
+  dir.Write("child.p", R"(uses crt, environment;
+begin
+  WriteLn('key ', Ord(ReadKey));
+  FlushFiles;
+  ExecuteEx('/bin/sh', ['-c', 'read x; echo "got [$x]"']);
+  WriteLn('key ', Ord(ReadKey));
+end.
+)");
+  Kq2Child child(dir, "child.p", Pty());
+  ASSERT_TRUE(child.WaitForRawTerminal(20s));
+  child.Send("x");
+  ASSERT_TRUE(child.ReadUntil("key 120", 20s)) << child.Output();
+  const auto deadline = std::chrono::steady_clock::now() + 20s * TimeScale();
+  while (!child.TerminalIsCooked() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(child.TerminalIsCooked());
+  child.Send("hi\r");
+  ASSERT_TRUE(child.ReadUntil("got [hi]", 20s)) << child.Output();
+  ASSERT_TRUE(child.WaitForRawTerminal(20s));
+  child.Send("y");
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_NE(child.Output().find("key 121"), std::string::npos) << child.Output();
+}
+
 // {$wait} takes its key from the same reader, an extended key whole.
 TEST(ConsolePty, WaitDirectiveSharesTheReader) {
   CaseFolder dir;
