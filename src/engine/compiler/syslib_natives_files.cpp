@@ -11,6 +11,7 @@
 
 #include "engine/base/native_args.h"
 #include "engine/compiler/syslib_natives.h"
+#include "engine/types/overloads.h"
 #include "rtl/binary_reader.h"
 #include "rtl/file_io.h"
 #include "rtl/io_result.h"
@@ -79,6 +80,17 @@ template void _ZaroBlockWrite<int32_t>(PParamArray);
 template void _ZaroBlockWrite<int64_t>(PParamArray);
 template void _ZaroBlockWriteStr<int32_t>(PParamArray);
 template void _ZaroBlockWriteStr<int64_t>(PParamArray);
+
+namespace {
+bool IsUntypedBlockRoutine(const void* Native) {
+  const auto* n = reinterpret_cast<const void*>(Native);
+  return n == reinterpret_cast<const void*>(&_ZaroBlockRead<int32_t>) ||
+         n == reinterpret_cast<const void*>(&_ZaroBlockRead<int64_t>) ||
+         n == reinterpret_cast<const void*>(&_ZaroBlockWrite<int32_t>) ||
+         n == reinterpret_cast<const void*>(&_ZaroBlockWrite<int64_t>);
+}
+const bool kBlockRoutinesNamed = (SetRawFileBufferTest(&IsUntypedBlockRoutine), true);
+}  // namespace
 
 void _ZaroFileSize(PParamArray Params, void* Result) {
   const int64_t n = FileArg(Params).FileSize();
