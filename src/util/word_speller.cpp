@@ -26,18 +26,23 @@ void TWordSpeller::CreateSpeller() {
   };
   const TSetting all[] = {{"mode", &FMode}, {"encoding", &FEncoding}, {"lang", &FLanguage}};
   std::string lastError;
-  // All settings, then without the language, then none, and last English
-  // alone: Aspell takes its own default language from LANG, so under a
-  // locale whose language has no dictionary the two attempts before ask for
-  // that language again ("en" is the default of an empty LANG).
+  // All settings, then without the language, then none, and last the
+  // settings with English: Aspell takes its own default language from LANG,
+  // so under a locale whose language has no dictionary the two attempts
+  // before ask for that language again ("en" is the default of an empty
+  // LANG).  The mode and encoding go with it: the words are read in them.
   for (int attempt = 0; attempt < 4; ++attempt) {
     AspellConfig* config = new_aspell_config();
-    if (attempt < 2)
+    if (attempt != 2)
       for (const TSetting& s : all) {
-        if (s.Value->empty() || (attempt == 1 && std::string_view(s.Key) == "lang")) continue;
+        const bool lang = std::string_view(s.Key) == "lang";
+        if (attempt == 3 && lang) {
+          aspell_config_replace(config, "lang", "en");
+          continue;
+        }
+        if (s.Value->empty() || (attempt == 1 && lang)) continue;
         aspell_config_replace(config, s.Key, s.Value->c_str());
       }
-    if (attempt == 3) aspell_config_replace(config, "lang", "en");
     AspellCanHaveError* result = new_aspell_speller(config);
     delete_aspell_config(config);
     if (aspell_error_number(result) == 0) {
