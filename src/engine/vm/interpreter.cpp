@@ -106,7 +106,7 @@ void TMachine::SizeVarBlock(TVmBytes& Block, std::size_t N) {
     const bool unwinding = static_cast<bool>(INJUMP.OBJ) || !SAVEDJUMPS.empty() ||
                            (CALLSTACKPOS > 0 && static_cast<bool>(CALLSTACK[CALLSTACKPOS - 1].JUMP.OBJ));
     const uint64_t limit = kMaxVarStackBytes + (unwinding ? kUnwindVarStackBytes : 0);
-    if (VARBYTES + (N - had) > limit) {
+    if (VARBYTESBELOW + VARBYTES + (N - had) > limit) {
       // The blocks above the current one hold no frame (the deep calls
       // that made them have returned): their memory goes first.
       for (std::size_t i = VARSTACKINDEX + 1; i < VARSTACKSTACK.size(); ++i) {
@@ -115,7 +115,7 @@ void TMachine::SizeVarBlock(TVmBytes& Block, std::size_t N) {
         VARBYTES -= b.size();
         b = TVmBytes{};
       }
-      if (VARBYTES + (N - had) > limit) throw EStackOverflow("Stack overflow");
+      if (VARBYTESBELOW + VARBYTES + (N - had) > limit) throw EStackOverflow("Stack overflow");
     }
   }
   Block.SetLength(N);
@@ -931,6 +931,11 @@ void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void*
   TMachine nested(m->COMPILER, m->CODEBASE, m->CODELEN, frame, static_cast<TCodePos>(Routine));
   nested.NESTEDCALL = true;
   nested.BASEDEPTH = static_cast<uint32_t>(depth);
+  // The variable-stack limit is the thread's, as the call depth is: the
+  // blocks of the runs below up to their current one stay while this runs.
+  nested.VARBYTESBELOW = m->VARBYTESBELOW;
+  for (uint32_t i = 0; i <= m->VARSTACKINDEX && i < m->VARSTACKSTACK.size(); ++i)
+    nested.VARBYTESBELOW += m->VARSTACKSTACK[i].STACK.size();
   nested.NESTING = m->NESTING + 1;
   try {
     RunGuarded(nested, &TMachine::RunGoto);

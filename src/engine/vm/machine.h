@@ -196,6 +196,10 @@ class TMachine {
   uint32_t STACKPOS = 0;
   std::vector<TVarStackEntry> VARSTACKSTACK;
   uint64_t VARBYTES = 0;  // the bytes all of VARSTACKSTACK's blocks hold
+  // The bytes of frames held by the runs this one was called back from
+  // (their blocks up to the current one stay while it runs): the limit on
+  // the variable stack is the thread's.
+  uint64_t VARBYTESBELOW = 0;
   uint32_t VARSTACKINDEX = 0;
   uint32_t VARSTACKPOS = 0;
   uint32_t VARSTACKLEN = 0;
