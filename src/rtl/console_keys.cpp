@@ -54,31 +54,16 @@ int FdByteSource::ReadByte(int timeout_ms) {
 
 bool FdByteSource::TakeLineFeed() {
   if (terminal_ || pushed_back_ != kTimeout) return false;
+  // A regular file's next byte is read at once (it is there, or the end);
+  // a pipe's only when it is there already (a CR typed alone ends its line
+  // at once; the decoder drops a LF that comes first).
   struct stat st {};
-  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-    unsigned char c;
-    ssize_t n;
-    while ((n = ::read(fd_, &c, 1)) < 0 && errno == EINTR) {
-    }
-    if (n != 1) return false;  // the end: nothing to give back
-    if (c == 10) return true;
-    if (::lseek(fd_, -1, SEEK_CUR) < 0) pushed_back_ = c;  // kept here when the offset cannot go back
-    return false;
-  }
-  // A pipe or the like: a byte not there yet is not waited for (a CR typed
-  // alone ends its line at once); the decoder drops a LF that comes first.
-  pollfd p{fd_, POLLIN, 0};
-  int r;
-  while ((r = ::poll(&p, 1, 0)) < 0 && errno == EINTR) {
-  }
-  if (r <= 0 || (p.revents & POLLIN) == 0) return false;
-  unsigned char c;
-  ssize_t n;
-  while ((n = ::read(fd_, &c, 1)) < 0 && errno == EINTR) {
-  }
-  if (n != 1) return false;  // the end (or a descriptor that does not wait): the next read finds it again
-  if (c == 10) return true;
-  pushed_back_ = c;
+  const bool file = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  const int b = ReadByte(file ? -1 : 0);
+  if (b == 10) return true;
+  if (b < 0) return false;  // the end, or nothing there yet
+  // Any other byte goes back to the file, or is kept for the next read.
+  if (!file || ::lseek(fd_, -1, SEEK_CUR) < 0) pushed_back_ = b;
   return false;
 }
 

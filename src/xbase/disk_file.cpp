@@ -80,14 +80,9 @@ bool HeldByAnotherThread(const FileEntry& e, int64_t pos, int64_t len) {
 // lists the hold; False when the wait ran out (nothing listed).
 bool TakeHold(const FileKey& key, const XBO_DiskFile* owner, int64_t pos, int64_t len, int tag) {
   std::unique_lock<std::mutex> guard(gRegMutex);
-  const auto deadline = std::chrono::steady_clock::now() + kThreadLockWait;
-  while (HeldByAnotherThread(Registry()[key], pos, len))
-    if (gRegReleased.wait_until(guard, deadline) == std::cv_status::timeout &&
-        HeldByAnotherThread(Registry()[key], pos, len)) {
-      auto it = Registry().find(key);
-      if (it != Registry().end() && it->second.holds.empty() && it->second.parked.empty()) Registry().erase(it);
-      return false;
-    }
+  // The entry is looked up afresh after each wait: a release may erase it.
+  if (!gRegReleased.wait_for(guard, kThreadLockWait, [&] { return !HeldByAnotherThread(Registry()[key], pos, len); }))
+    return false;
   Registry()[key].holds.push_back(Hold{owner, pos, len, tag, std::this_thread::get_id()});
   return true;
 }

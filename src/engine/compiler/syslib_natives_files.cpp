@@ -83,11 +83,12 @@ template void _ZaroBlockWriteStr<int64_t>(PParamArray);
 
 namespace {
 bool IsUntypedBlockRoutine(const void* Native) {
-  const auto* n = reinterpret_cast<const void*>(Native);
-  return n == reinterpret_cast<const void*>(&_ZaroBlockRead<int32_t>) ||
-         n == reinterpret_cast<const void*>(&_ZaroBlockRead<int64_t>) ||
-         n == reinterpret_cast<const void*>(&_ZaroBlockWrite<int32_t>) ||
-         n == reinterpret_cast<const void*>(&_ZaroBlockWrite<int64_t>);
+  for (const void* f : {reinterpret_cast<const void*>(&_ZaroBlockRead<int32_t>),
+                        reinterpret_cast<const void*>(&_ZaroBlockRead<int64_t>),
+                        reinterpret_cast<const void*>(&_ZaroBlockWrite<int32_t>),
+                        reinterpret_cast<const void*>(&_ZaroBlockWrite<int64_t>)})
+    if (Native == f) return true;
+  return false;
 }
 const bool kBlockRoutinesNamed = (SetRawFileBufferTest(&IsUntypedBlockRoutine), true);
 }  // namespace
