@@ -318,6 +318,18 @@ TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, ui
                                                      TZaroDeclarationClass AClass, TInitBool CheckParent,
                                                      bool FullClassMatch) const {
   if (FSource != nullptr) FSource->Provide(Folded, Hash);
+  return GetMembersByFoldedName(Folded, Hash, AClass, CheckParent, FullClassMatch);
+}
+
+TZaroDeclArray TZaroDeclarationList::GetPresentByClassAndName(std::string_view AName,
+                                                              TZaroDeclarationClass AClass) const {
+  const TFoldedName n(AName);
+  return GetMembersByFoldedName(n.Text(), n.Hash(), AClass, bFalse, false);
+}
+
+TZaroDeclArray TZaroDeclarationList::GetMembersByFoldedName(std::string_view Folded, uint32_t Hash,
+                                                            TZaroDeclarationClass AClass, TInitBool CheckParent,
+                                                            bool FullClassMatch) const {
   TZaroDeclArray r;
   const bool sorted = FList != nullptr && FList->GetSorted();
   if (sorted && FList->HasNameIndex()) {

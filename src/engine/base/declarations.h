@@ -272,6 +272,10 @@ class TZaroDeclarationList : public TZaroBaseClass {
                                     bool FullClassMatch) const;
   virtual TZaroDeclArray GetByClassAndName(std::string_view AName, TZaroDeclarationClass AClass,
                                            TInitBool CheckParent, bool FullClassMatch) const;
+  // The members of this level alone under AName as they stand now, without
+  // asking the list's source for more: what the script and the compile have
+  // declared so far, no library row registered by the search.
+  TZaroDeclArray GetPresentByClassAndName(std::string_view AName, TZaroDeclarationClass AClass) const;
   // What GetByName would return first, without building the array: nil
   // when no level has the name; Duplicate tells whether the level that has
   // it has more than one.  For the parser's name look-ups.
@@ -284,6 +288,9 @@ class TZaroDeclarationList : public TZaroBaseClass {
  protected:
   TZaroDeclArray GetByFoldedName(std::string_view Folded, uint32_t Hash, TZaroDeclarationClass AClass,
                                  TInitBool CheckParent, bool FullClassMatch) const;
+  // GetByFoldedName once the source has been asked.
+  TZaroDeclArray GetMembersByFoldedName(std::string_view Folded, uint32_t Hash, TZaroDeclarationClass AClass,
+                                        TInitBool CheckParent, bool FullClassMatch) const;
   // Sets D's list link without the moving logic (for descendants that keep
   // their members unlinked or link them themselves).
   static void LinkDirect(TZaroDeclaration* D, TZaroDeclarationList* L) { D->FList = L; }

@@ -753,9 +753,11 @@ uint64_t CoreArraySetLengthPos(TZaroCompiler* C) {
     return 0;
   // The library routines it calls for its memory are the library's own: a
   // script routine of one of their names (an override runs for every call
-  // of the name) leaves the routine to run as written.
+  // of the name) leaves the routine to run as written.  A script's routine
+  // is declared by now: the library's rows the names would register on a
+  // search are not needed to tell.
   for (std::string_view name : {"AllocMem", "ReallocMem", "FillMem"}) {
-    for (const TZaroDeclaration* d : C->GlobalDeclarations->GetByClassAndName(name, TZaroGlobalVar::ClassType(), bTrue, false))
+    for (const TZaroDeclaration* d : C->GlobalDeclarations->GetPresentByClassAndName(name, TZaroGlobalVar::ClassType()))
       if (static_cast<const TZaroGlobalVar*>(d)->GetBaseType() == ltScriptMethod) return 0;
   }
   return VmLoad<uint64_t>(v->Ptr());
