@@ -434,7 +434,7 @@ int32_t TWKQJSock::GetCountWaiting() {
     FErrStatus = 0;
     return 0;
   }
-  if (FbUsingOpenSSL) count += SSLPending();
+  if (FbUsingOpenSSL) count += SSLPending() + static_cast<int>(FTlsCarry.size());
   return count;
 }
 

@@ -238,6 +238,10 @@ class TWKQJSock : public TWKQJComponentCritical {
   int32_t SSLRead(void* Buf, int32_t BufLen);
   int32_t SSLPending();
   int32_t SSLPeek(void* Buf, int32_t BufLen);
+  // Reads records until Want decrypted bytes wait in the carry or Deadline
+  // passes: 1 when they wait, 0 at the deadline (or at the peer's close
+  // with fewer bytes waiting), -1 when the peer closed and none wait.
+  int32_t SSLGather(std::size_t Want, int64_t Deadline);
   int32_t SSLWant();
   void SSLShutdown();
   const ssl_cipher_st* Cipher() const { return FPCipher; }
@@ -254,6 +258,9 @@ class TWKQJSock : public TWKQJComponentCritical {
   bool FbIsKeepAlive = false;
   std::string FsBindTo;
   std::vector<char> FPeekBuffer;
+  // Decrypted bytes an exact-length read took ahead of its count (TLS gives
+  // them a record at a time); every read takes them first.
+  std::string FTlsCarry;
   bool FReadTimeout = false;
   bool FIsBlocking = true;
   bool FIsUsingNagle = true;

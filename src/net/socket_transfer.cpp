@@ -39,6 +39,12 @@ int64_t TWKQJSock::RawSend(const void* Buf, size_t Len) {
 }
 
 int64_t TWKQJSock::RawRecv(void* Buf, size_t Len, bool Peek) {
+  if (FbUsingOpenSSL && !FTlsCarry.empty()) {
+    const size_t n = std::min(Len, FTlsCarry.size());
+    std::memcpy(Buf, FTlsCarry.data(), n);
+    if (!Peek) FTlsCarry.erase(0, n);
+    return static_cast<int64_t>(n);
+  }
   if (FbUsingOpenSSL) return Peek ? SSLPeek(Buf, static_cast<int32_t>(Len)) : SSLRead(Buf, static_cast<int32_t>(Len));
   return Platform().Recv(SocketHandle, Buf, Len, Peek ? MSG_PEEK : 0);
 }
@@ -201,6 +207,9 @@ std::string TWKQJSock::ReadStrUntil(int32_t MaxLength, int64_t Deadline) {
       bool closed = false;
       if (!AwaitBytes(Deadline, closed)) {
         timedOut = !closed;
+        // The peer's close ends the connection, as a read of nothing does:
+        // a loop on Connected ends with it.
+        if (closed) CloseGracefully();
         break;
       }
     }
@@ -237,19 +246,36 @@ std::string TWKQJSock::ReadString(int32_t MaxLength, uint32_t Timeout) {
   FReadTimeout = false;
   if (SocketHandle == -1) return std::string();
   FErrStatus = 0;
-  if (GetCountWaiting() < MaxLength) {
+  if (FbUsingOpenSSL) {
+    // The bytes on the socket are records with their framing, and a read
+    // gives one record at most: the decrypted bytes are gathered until the
+    // count has come.  What came short of it waits for the next read.
+    const int32_t got = SSLGather(static_cast<std::size_t>(MaxLength), net_detail::Deadline(Timeout));
+    if (got <= 0) {
+      FReadTimeout = true;
+      if (got < 0) CloseGracefully();
+      return std::string();
+    }
+  } else if (GetCountWaiting() < MaxLength) {
     const int64_t deadline = net_detail::Deadline(Timeout);
+    bool closed = false;
     while (GetCountWaiting() < MaxLength && !net_detail::Passed(deadline) && IsConnected()) {
       // Nothing waiting: sleep in poll; some bytes waiting: a short pause.
       if (GetCountWaiting() == 0) {
         const int64_t rest = deadline - net_detail::NowMs();
-        if (rest > 0 && WaitReadable(rest < 30 ? rest : 30) > 0 && GetCountWaiting() == 0) break;  // closed
+        if (rest > 0 && WaitReadable(rest < 30 ? rest : 30) > 0 && GetCountWaiting() == 0) {
+          closed = true;
+          break;
+        }
       } else {
         DOSLEEPEX(1);
       }
     }
     if (GetCountWaiting() < MaxLength) {
       FReadTimeout = true;
+      // Readable with nothing to read: the peer has closed, and so does
+      // the connection (a loop on Connected ends).
+      if (closed) CloseGracefully();
       return std::string();
     }
   }

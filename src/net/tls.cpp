@@ -230,6 +230,7 @@ bool TWKQJSock::EnableEncryption(TWKQJHandShakeMode HandShakeMode, TWKQJCryptoLe
 void TWKQJSock::DisableEncryption() {
   if (!FbUsingOpenSSL) return;
   FbUsingOpenSSL = false;
+  FTlsCarry.clear();
   if (FPSSLSocket) SSL_free(FPSSLSocket);
   if (FPContext) SSL_CTX_free(FPContext);
   FPSSLSocket = nullptr;
@@ -254,6 +255,35 @@ int32_t TWKQJSock::SSLRead(void* Buf, int32_t BufLen) {
     ERR_clear_error();
   }
   return r;
+}
+
+int32_t TWKQJSock::SSLGather(std::size_t Want, int64_t Deadline) {
+  if (!FPSSLSocket) return -1;
+  char chunk[256];
+  while (FTlsCarry.size() < Want) {
+    if (SSL_pending(FPSSLSocket) == 0) {
+      const int64_t rest = Deadline - net_detail::NowMs();
+      if (rest <= 0) return 0;
+      pollfd p{SocketHandle, POLLIN, 0};
+      const int r = ::poll(&p, 1, static_cast<int>(rest < 30 ? rest : 30));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return -1;
+      if (r == 0) continue;
+    }
+    const std::size_t room = std::min(sizeof chunk, Want - FTlsCarry.size());
+    const int n = SSL_read(FPSSLSocket, chunk, static_cast<int>(room));
+    if (n > 0) {
+      FTlsCarry.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    const int e = SSL_get_error(FPSSLSocket, n);
+    ERR_clear_error();
+    // Part of a record, or a handshake message: the rest comes later.
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) continue;
+    // The peer has closed: what came before stays to be read.
+    return FTlsCarry.empty() ? -1 : 0;
+  }
+  return 1;
 }
 
 int32_t TWKQJSock::SSLPending() { return FPSSLSocket ? SSL_pending(FPSSLSocket) : 0; }

@@ -12,6 +12,9 @@ The peer is described by NAME.peer, one step per line:
   echo               from here on, send back every byte received
   tls                no peer of ours: openssl s_server (TLS 1.2, a certificate
                      made for the run) accepts two connections
+  starttls           (first step) the peer's own connection is TLS, with a
+                     certificate made for the run: each send is a record of
+                     its own; no await; after the steps the peer reads on
   noserver           no peer at all: the port is closed
 After the last step the peer reads until the script closes or ends.
 
@@ -56,7 +59,7 @@ def parse_steps(path):
                 steps.append(("send", bytes(int(x, 16) for x in rest.split())))
             elif word in ("pause", "await"):
                 steps.append((word, int(rest)))
-            elif word in ("close", "echo", "tls", "noserver"):
+            elif word in ("close", "echo", "tls", "noserver", "starttls"):
                 steps.append((word, None))
             else:
                 raise SystemExit("bad step: " + line)
@@ -126,6 +129,9 @@ class Peer:
             conn, _ = self.listener.accept()
         except OSError:
             return
+        if first < len(self.steps) and self.steps[first][0] == "starttls":
+            self.run_tls(conn, self.steps[first + 1:])
+            return
         reader = threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True)
         reader.start()
         # Later connections are read (and echoed in echo mode) alike.
@@ -152,6 +158,48 @@ class Peer:
             self.errors.append("peer: %s" % e)
         reader.join(RUN_LIMIT)
         conn.close()
+
+
+    def run_tls(self, conn, steps):
+        # One thread for the TLS connection (its state is not shared
+        # between threads): the steps, then reading until the script ends.
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(self.cert, self.key)
+        try:
+            conn.settimeout(STEP_LIMIT)
+            tls = context.wrap_socket(conn, server_side=True)
+        except (OSError, ssl.SSLError) as e:
+            self.errors.append("peer: handshake: %s" % e)
+            conn.close()
+            return
+        try:
+            for kind, arg in steps:
+                if kind == "send":
+                    tls.sendall(arg)
+                elif kind == "pause":
+                    time.sleep(arg / 1000.0)
+                elif kind == "close":
+                    tls.close()
+                    return
+                else:
+                    self.errors.append("peer: %s is not a step of a TLS peer" % kind)
+            tls.settimeout(0.05)
+            deadline = time.monotonic() + RUN_LIMIT
+            while not self.done.is_set() and time.monotonic() < deadline:
+                try:
+                    data = tls.recv(65536)
+                except socket.timeout:
+                    continue
+                except (OSError, ssl.SSLError):
+                    break
+                if not data:
+                    break
+                with self.lock:
+                    self.received.extend(data)
+        except (OSError, ssl.SSLError) as e:
+            self.errors.append("peer: %s" % e)
+        tls.close()
 
 
 def hex_dump(data):
@@ -256,6 +304,8 @@ def main():
             port = closed_port.getsockname()[1]
         else:
             peer = Peer(steps)
+            if "starttls" in kinds:
+                peer.key, peer.cert = make_certificate(work)
             port = peer.port
             peer.thread.start()
         env = dict(os.environ, LC_ALL="C", TZ="UTC")
