@@ -11,6 +11,15 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VANTREL_POISON(P, N) ASAN_POISON_MEMORY_REGION(P, N)
+#define VANTREL_UNPOISON(P, N) ASAN_UNPOISON_MEMORY_REGION(P, N)
+#else
+#define VANTREL_POISON(P, N) ((void)(P), (void)(N))
+#define VANTREL_UNPOISON(P, N) ((void)(P), (void)(N))
+#endif
+
 namespace vantrel {
 
 namespace {
@@ -32,7 +41,77 @@ TLiveRegistry& Registry() {
 
 unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
+// The memory of the objects a thread deleted last, held back from reuse: a
+// script's handle to an object it freed then finds no live object at its
+// address (IsLive), where the allocator would otherwise give that address
+// to the next object made, which the handle would reach.  Bounded by count
+// and bytes per thread (a server runs a thread per session); the oldest go
+// first, and all of them when the thread ends.
+class TFreedObjects {
+ public:
+  static constexpr std::size_t kCount = 128;
+  static constexpr std::size_t kBytes = 32 * 1024;
+
+  ~TFreedObjects() {
+    while (FCount > 0) ReleaseOldest();
+    Closed = true;
+  }
+
+  void Hold(void* P, std::size_t Size) {
+    if (Size > kBytes) {
+      ::operator delete(P, Size);
+      return;
+    }
+    while (FCount == kCount || FBytes + Size > kBytes) ReleaseOldest();
+    // A use of the held memory is still a use after free to the address
+    // sanitizer.
+    VANTREL_POISON(P, Size);
+    FRing[(FFirst + FCount) % kCount] = {P, Size};
+    ++FCount;
+    FBytes += Size;
+  }
+
+  // Set once the thread's ring has gone: later deletes free at once.
+  static thread_local bool Closed;
+
+ private:
+  struct TBlock {
+    void* P;
+    std::size_t Size;
+  };
+
+  void ReleaseOldest() {
+    const TBlock b = FRing[FFirst];
+    FFirst = (FFirst + 1) % kCount;
+    --FCount;
+    FBytes -= b.Size;
+    VANTREL_UNPOISON(b.P, b.Size);
+    ::operator delete(b.P, b.Size);
+  }
+
+  TBlock FRing[kCount];
+  std::size_t FFirst = 0;
+  std::size_t FCount = 0;
+  std::size_t FBytes = 0;
+};
+
+thread_local bool TFreedObjects::Closed = false;
+
 }  // namespace
+
+void TObject::operator delete(void* P, std::size_t Size) {
+  if (P == nullptr) return;
+  if (TFreedObjects::Closed) {
+    ::operator delete(P, Size);
+    return;
+  }
+  thread_local TFreedObjects freed;
+  freed.Hold(P, Size);
+}
+
+void TObject::operator delete(void* P, std::size_t Size, std::align_val_t Align) {
+  ::operator delete(P, Size, Align);
+}
 
 TObject::TObject() {
   TLiveRegistry& r = Registry();

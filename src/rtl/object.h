@@ -4,9 +4,12 @@
 //
 // Every object registers its address on construction and unregisters it on
 // destruction, so a binding can tell a live object from a nil, a stale or a
-// foreign address before it calls a method (IsLive).  Only an address that
-// was freed and has since been reused by a new object escapes that check:
-// the handle then reaches the new object.
+// foreign address before it calls a method (IsLive).  A freed object's
+// memory is held back from reuse for a while (the thread's last objects
+// freed, up to a small budget; see object.cpp), so that a handle used after
+// Free finds no object instead of the next one made at its address.  Only
+// an address freed long before and since reused by a new object escapes
+// that check: the handle then reaches the new object.
 //
 // Each class names itself once with VANTREL_RTL_CLASS(Name) in its body,
 // which gives ClassName, ClassInfo and InstanceSize.
@@ -14,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -44,6 +48,9 @@ class TObject {
   virtual ~TObject();
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
+  // The memory of a deleted object is held back before it goes (above).
+  static void operator delete(void* P, std::size_t Size);
+  static void operator delete(void* P, std::size_t Size, std::align_val_t Align);
 
   static const TClassInfo* StaticClassInfo();
   virtual const TClassInfo* ClassInfo() const { return StaticClassInfo(); }
