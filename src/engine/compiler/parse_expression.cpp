@@ -80,6 +80,39 @@ TZaroTree_ExprBase* AsExpr(TZaroTree_Base* N) {
   return e;
 }
 
+// Whether a property-style assignment to a routine of type Typ may hand it
+// a routine: its first parameter (of any overload) is of a routine type.
+bool SetterTakesRoutine(const TZaroType* Typ) {
+  auto takes = [](const TZaroType* t) {
+    const auto* m = DeclAs<TZaroType_Method>(t);
+    return m == nullptr || m->Params().empty() || MethodType(m->Params()[0].VarType);
+  };
+  if (const auto* set = DeclAs<TZaroType_OverloadedMethod>(Typ)) {
+    for (int32_t i = 0; i < set->MemberCount(); ++i)
+      if (takes(set->Member(i)->VarType)) return true;
+    return false;
+  }
+  return takes(Typ);
+}
+
+// Whether a routine of type Typ can be called without arguments (every
+// parameter of one of its overloads has a default).
+bool CallableAlone(const TZaroType* Typ) {
+  auto alone = [](const TZaroType* t) {
+    const auto* m = DeclAs<TZaroType_Method>(t);
+    if (m == nullptr) return false;
+    for (const TZaroParameter& p : m->Params())
+      if (p.Default == nullptr) return false;
+    return true;
+  };
+  if (const auto* set = DeclAs<TZaroType_OverloadedMethod>(Typ)) {
+    for (int32_t i = 0; i < set->MemberCount(); ++i)
+      if (alone(set->Member(i)->VarType)) return true;
+    return false;
+  }
+  return alone(Typ);
+}
+
 // op is Node as an operator node, or nil.
 TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node, TZaroTree_Operator* op);
 
@@ -145,6 +178,16 @@ TZaroTree_ExprBase* ResolveMethod(TZaroTree_ExprBase* Node, TZaroTree_Operator* 
     // An assignment of a routine's address stays an assignment.
     auto* ra = FastCast<TZaroTree_Operator>(op->Right());
     if (ra != nullptr && ra->OperatorType() == op_Addr && MethodType(SafeResType(ra->Left()))) return Node;
+    // The value's routines that take no arguments are called, as on an
+    // assignment's right side (p := f is p(f()), p := 'x' + f is
+    // p('x' + f())), unless the routine assigned to may take a routine (an
+    // event's setter).  A routine that needs arguments stays a value.
+    TZaroTree_ExprBase* v = op->Right();
+    if (v != nullptr && !SetterTakesRoutine(SafeResType(op->Left())) &&
+        (!MethodType(SafeResType(v)) || CallableAlone(SafeResType(v)))) {
+      bool changed = false;
+      if (TZaroTree_ExprBase* nv = Resolve(v, true, true, changed); nv != v) op->SetRight(nv);
+    }
     auto* call = new TZaroTree_Invoke(op->Left(), Node);
     if (TZaroTree_ExprBase* v = op->Right(); v != nullptr) call->AddParam(v);
     delete op;
