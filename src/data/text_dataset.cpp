@@ -61,7 +61,7 @@ std::string UniqueName(TFieldDefs* Defs, const std::string& Name) {
 // ---------------------------------------------------------------- delimited text
 
 std::vector<std::vector<std::string>> ParseDelimitedText(const std::string& Text, char Delimiter,
-                                                         std::string_view Source) {
+                                                         std::string_view Source, std::string* LineEnd) {
   std::vector<std::vector<std::string>> records;
   const std::size_t n = Text.size();
   std::size_t i = 0;
@@ -75,6 +75,7 @@ std::vector<std::vector<std::string>> ParseDelimitedText(const std::string& Text
     ++i;
     ++line;
   };
+  bool endSeen = false;
   while (i < n) {
     std::vector<std::string> rec;
     for (;;) {
@@ -122,7 +123,12 @@ std::vector<std::vector<std::string>> ParseDelimitedText(const std::string& Text
         ++i;
         continue;
       }
-      if (i < n) passLineEnd();
+      if (i < n) {
+        const std::size_t from = i;
+        passLineEnd();
+        if (LineEnd && !endSeen) LineEnd->assign(Text, from, i - from);
+        endSeen = true;
+      }
       break;
     }
     records.push_back(std::move(rec));
@@ -213,6 +219,8 @@ std::vector<std::vector<std::string>> TFixedFormatDataset::ParseRecords(const st
   for (const auto& f : SchemaFields()) widths.push_back(f.second);
   if (widths.empty()) widths.push_back(FDefaultRecordLength);
   std::vector<std::vector<std::string>> records;
+  const std::size_t br = Text.find_first_of("\r\n");
+  if (br != std::string::npos) FLineEnd = Text.compare(br, 2, "\r\n") == 0 ? "\r\n" : Text.substr(br, 1);
   for (std::string_view line : SplitLines(Text)) {
     std::vector<std::string> rec;
     std::size_t pos = 0;
@@ -242,7 +250,7 @@ std::string TFixedFormatDataset::FormatRecords(const std::vector<std::vector<std
       v.resize(w, ' ');
       text += v;
     }
-    text += '\n';
+    text += FLineEnd;
   }
   return text;
 }
@@ -256,6 +264,8 @@ void TFixedFormatDataset::InternalOpen() {
   FChanged = false;
   FFileExisted = false;
   FHeaderNames.clear();
+  FHeaderText.clear();
+  FLineEnd = "\n";
   if (!FFileName.empty()) {
     FFileExisted = ReadWholeFile(FFileName, text);
     if (!FFileExisted && FFileMustExist) DatabaseErrorFmtRaise(SFileNotFound, {FFileName});
@@ -412,9 +422,10 @@ void TSDFDataset::SetFirstLineAsSchema(bool Value) {
 }
 
 std::vector<std::vector<std::string>> TSDFDataset::ParseRecords(const std::string& Text) {
-  std::vector<std::vector<std::string>> records = ParseDelimitedText(Text, FDelimiter, FileName());
+  std::vector<std::vector<std::string>> records = ParseDelimitedText(Text, FDelimiter, FileName(), &FLineEnd);
   if (FFirstLineAsSchema && !records.empty()) {
     FHeaderNames = std::move(records.front());
+    FHeaderText = FHeaderNames;
     records.erase(records.begin());
     for (std::size_t k = 0; k < FHeaderNames.size(); ++k)
       if (TrimBlanks(FHeaderNames[k]).empty()) FHeaderNames[k] = "Field" + std::to_string(k + 1);
@@ -425,15 +436,19 @@ std::vector<std::vector<std::string>> TSDFDataset::ParseRecords(const std::strin
 std::string TSDFDataset::FormatRecords(const std::vector<std::vector<std::string>>& Records) {
   std::string text;
   if (FFirstLineAsSchema) {
+    // The file's own header text where it had one (a blank name or one
+    // that another repeats is renamed only in the data set), the field
+    // names where it had none.
     std::vector<std::string> names;
     for (int32_t k = 0; k < FSchemaFieldCount && k < FieldCount(); ++k)
-      names.push_back(Fields()->Fields(k)->FieldName());
+      names.push_back(static_cast<std::size_t>(k) < FHeaderText.size() ? FHeaderText[static_cast<std::size_t>(k)]
+                                                                      : Fields()->Fields(k)->FieldName());
     text += FormatDelimitedLine(names, FDelimiter);
-    text += '\n';
+    text += FLineEnd;
   }
   for (const auto& rec : Records) {
     text += FormatDelimitedLine(rec, FDelimiter);
-    text += '\n';
+    text += FLineEnd;
   }
   return text;
 }

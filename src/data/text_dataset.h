@@ -7,7 +7,8 @@
 // DefaultRecordLength characters), and what lies beyond the last field
 // becomes one more field, Field<N+1>, written back as it was.  With
 // TrimSpace (the default) the blanks around a value are dropped; written
-// lines pad every value with blanks to its width.
+// lines pad every value with blanks to its width and end with the file's
+// own line end.
 //
 // TSDFDataset (also TCSVDataset) reads delimited records: values separated
 // by the delimiter (","), one record a line (LF, CR LF or CR).  A value in
@@ -23,9 +24,11 @@
 // least as wide as its longest value.  Values beyond the fields become
 // further fields Field<N+1> ... (as wide as their longest value) and are
 // written back; RemoveExtraColumns drops them.  Records are written one a
-// line, ended by LF; values holding the delimiter, a quote, CR or LF are
-// quoted, with inner quotes doubled, and a record of one empty value is
-// written as "".
+// line, ended by the file's own line end (its first one; LF for a new
+// file); values holding the delimiter, a quote, CR or LF are quoted, with
+// inner quotes doubled, and a record of one empty value is written as "".
+// The header line is written back as the file held it, also where a blank
+// or repeated name gave a field another name (Field2, name_1).
 //
 // The whole file is read when the data set opens.  Changes are written
 // when it closes, to a temporary file in the same folder that is renamed
@@ -94,8 +97,12 @@ class TFixedFormatDataset : public TCustomBufDataset {
   std::vector<std::pair<std::string, int32_t>> SchemaFields() const;
   void CheckInactiveSetting();
 
-  // The names a delimited header line gave (empty for none).
+  // The names a delimited header line gave (empty for none), and that
+  // line's values as the file held them (written back unchanged).
   std::vector<std::string> FHeaderNames;
+  std::vector<std::string> FHeaderText;
+  // The file's line end (its first one; LF for a file without one).
+  std::string FLineEnd = "\n";
   int32_t FSchemaFieldCount = 0;
 
  private:
@@ -142,9 +149,11 @@ class TSDFDataset : public TFixedFormatDataset {
 using TCSVDataset = TSDFDataset;
 
 // The delimited-text reader and writer.  The reader's messages name Source
-// (the file) and the line; it refuses what it cannot read whole.
+// (the file) and the line; it refuses what it cannot read whole.  LineEnd,
+// when given, receives the first line end that ends a record (unchanged
+// when none does).
 std::vector<std::vector<std::string>> ParseDelimitedText(const std::string& Text, char Delimiter,
-                                                         std::string_view Source);
+                                                         std::string_view Source, std::string* LineEnd = nullptr);
 // One line (without its line end): quoted where a value needs it.
 std::string FormatDelimitedLine(const std::vector<std::string>& Values, char Delimiter);
 

@@ -4,8 +4,9 @@ several delimiters, quoting styles and line ends; with and without a header
 line) go through csv_roundtrip, which reads each with the CSV data set and
 writes it back or appends a record.  Python's csv module then reads the
 result, and every field must be what was written (and the appended record
-after them).  Where Python's own output needs no CR, the data set's output
-must also be byte for byte what Python writes with LF line ends.  Files the
+after them).  Where Python's own output needs no CR inside a value, the
+data set's output must also be byte for byte what Python writes with the
+file's own line end (CR LF stays CR LF, LF stays LF).  Files the
 data set cannot read whole are refused and left as they were.
 
     csv_roundtrip_test.py CSV_ROUNDTRIP
@@ -93,7 +94,7 @@ def check_file(tool, folder, rng, n, failures):
     if wrote and not any("\r" in v for r in expected for v in r):
         with open(path, encoding="utf-8", newline="") as f:
             text = f.read()
-        want = python_text(expected, delimiter, csv.QUOTE_MINIMAL, "\n")
+        want = python_text(expected, delimiter, csv.QUOTE_MINIMAL, lineterminator)
         if text != want:
             failures.append("%s: wrote\n  %r\nPython writes\n  %r" % (what, text, want))
 
