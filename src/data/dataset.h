@@ -191,6 +191,19 @@ class TDataSet : public TComponent {
   }
   // A stream over the blob field's contents (the caller frees it).
   virtual TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode);
+  // String values longer than the field's size, for a data set that keeps
+  // them whole beside the record (its buffer holds the part that fits).
+  // KeepsLongText: the field's long values are kept.  GetLongText: the
+  // whole value of the field in the current record, False when it has none
+  // longer than the size.  The whole text of a store goes with it
+  // (TLongTextStore); SetFieldData takes it, and a store without it drops
+  // the field's long value.
+  virtual bool KeepsLongText(const TField* Field) { return (void)Field, false; }
+  virtual bool GetLongText(const TField* Field, std::string& Value) { return (void)Field, (void)Value, false; }
+  // The whole text going with the store of Field now running (nil: none).
+  const std::string* LongTextOf(const TField* Field) const {
+    return Field == FLongTextField ? FLongText : nullptr;
+  }
   // Copies (or converts) the zero-terminated Src into Dest; the length.
   virtual int32_t Translate(const char* Src, char* Dest, bool ToOem);
 
@@ -404,6 +417,29 @@ class TDataSet : public TComponent {
   // The record that was active when an insert began (nil for an append).
   TBookmark FInsertOrigin;
   std::vector<TDataSource*> FDataSources;
+  // The store of a long string value now running (TLongTextStore).
+  friend class TLongTextStore;
+  const TField* FLongTextField = nullptr;
+  const std::string* FLongText = nullptr;
+};
+
+// For its lifetime, the whole text that goes with a store of Field (see
+// TDataSet::KeepsLongText).
+class TLongTextStore {
+ public:
+  TLongTextStore(TDataSet& DataSet, const TField* Field, const std::string& Text) : FDataSet(DataSet) {
+    FDataSet.FLongTextField = Field;
+    FDataSet.FLongText = &Text;
+  }
+  ~TLongTextStore() {
+    FDataSet.FLongTextField = nullptr;
+    FDataSet.FLongText = nullptr;
+  }
+  TLongTextStore(const TLongTextStore&) = delete;
+  TLongTextStore& operator=(const TLongTextStore&) = delete;
+
+ private:
+  TDataSet& FDataSet;
 };
 
 }  // namespace vantrel

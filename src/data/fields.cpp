@@ -430,6 +430,8 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {
 }
 
 std::string TStringField::GetAsString() const {
+  std::string whole;
+  if (DataSet() != nullptr && FieldKind() == fkData && DataSet()->GetLongText(this, whole)) return whole;
   std::string buf(static_cast<std::size_t>(DataSize()), '\0');
   if (!GetData(buf.data())) return std::string();
   buf.resize(std::min<std::size_t>(std::strlen(buf.c_str()), static_cast<std::size_t>(FSize)));
@@ -462,6 +464,15 @@ void TStringField::SetAsStringImpl(std::string_view V) {
   }
   std::string buf(static_cast<std::size_t>(DataSize()), '\0');
   std::memcpy(buf.data(), V.data(), KeptBytes(V, static_cast<std::size_t>(FSize)));
+  // A data set that keeps long values takes the whole text with the part
+  // that fits.
+  if (V.size() > static_cast<std::size_t>(FSize) && DataSet() != nullptr && FieldKind() == fkData &&
+      DataSet()->KeepsLongText(this)) {
+    const std::string whole(V);
+    TLongTextStore store(*DataSet(), this, whole);
+    SetData(buf.data());
+    return;
+  }
   SetData(buf.data());
 }
 

@@ -66,6 +66,11 @@ void TCustomBufDataset::LayoutRecord() {
     }
     if (pos > std::numeric_limits<int32_t>::max() / 4) DatabaseErrorFmtRaise(SRecordTooLarge, {std::to_string(pos)});
   }
+  FLongSlots.clear();
+  FLongKept = false;
+  if (KeepsLongStrings())
+    for (TField* f : *Fields())
+      if (f->FieldKind() == fkData && !f->IsBlob() && f->DataType() == ftString) FLongSlots[f] = blobs++;
   const int64_t recInfo = pos + CalcFieldsSize();
   const int64_t total = recInfo + static_cast<int64_t>(sizeof(TRecInfo));
   if (total > std::numeric_limits<int32_t>::max() / 4) DatabaseErrorFmtRaise(SRecordTooLarge, {std::to_string(total)});
@@ -133,6 +138,7 @@ void TCustomBufDataset::InternalOpen() {
 
 void TCustomBufDataset::InternalClose() {
   FRecords.clear();
+  FLongSlots.clear();
   FEditBlobs.clear();
   FCursorOpen = false;
   FSelected = -1;
@@ -466,11 +472,40 @@ void TCustomBufDataset::SetFieldData(TField* Field, const void* Buffer) {
     return;
   }
   SetFlaggedData(b + Field->Offset(), Buffer, Field->DataSize());
+  const auto slot = FLongSlots.find(Field);
+  if (slot == FLongSlots.end()) return;
+  if (std::string* s = BlobSlot(b, slot->second, true)) {
+    const std::string* whole = LongTextOf(Field);
+    if (whole != nullptr && Buffer != nullptr) {
+      *s = *whole;
+      FLongKept = true;
+    } else {
+      s->clear();
+    }
+  }
+}
+
+bool TCustomBufDataset::KeepsLongText(const TField* Field) { return FLongSlots.count(Field) != 0; }
+
+bool TCustomBufDataset::GetLongText(const TField* Field, std::string& Value) {
+  if (!FLongKept) return false;
+  const auto slot = FLongSlots.find(Field);
+  if (slot == FLongSlots.end()) return false;
+  TRecordBuffer b = FieldBuffer();
+  if (b == nullptr) return false;
+  const std::string* s = BlobSlot(b, slot->second, false);
+  if (s == nullptr || s->empty()) return false;
+  Value = *s;
+  return true;
 }
 
 std::string* TCustomBufDataset::BlobOf(TRecordBuffer Buffer, TField* Field, bool ForWrite) {
+  return BlobSlot(Buffer, Field->Offset(), ForWrite);
+}
+
+std::string* TCustomBufDataset::BlobSlot(TRecordBuffer Buffer, int32_t Slot, bool ForWrite) {
   static std::string empty;
-  const auto slot = static_cast<std::size_t>(Field->Offset());
+  const auto slot = static_cast<std::size_t>(Slot);
   if (slot >= FEditBlobs.size()) return nullptr;
   const TDataSetState st = State();
   const bool editing = Buffer == FLoadBuffer || ((st == dsEdit || st == dsInsert) && Buffer == ActiveBuffer());
@@ -483,7 +518,11 @@ std::string* TCustomBufDataset::BlobOf(TRecordBuffer Buffer, TField* Field, bool
   } else if (ForWrite) {
     return nullptr;
   }
-  const int32_t i = IndexOfId(RecInfoOf(Buffer).RecordNumber);
+  // A stored record selected for reading is known by its place.
+  const int32_t id = RecInfoOf(Buffer).RecordNumber;
+  const bool selected = FSelected >= 0 && FSelected < static_cast<int32_t>(FRecords.size()) &&
+                        Buffer == FSelectBuf.data() && FRecords[static_cast<std::size_t>(FSelected)]->Id == id;
+  const int32_t i = selected ? FSelected : IndexOfId(id);
   if (i < 0) {
     empty.clear();
     return &empty;

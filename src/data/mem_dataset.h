@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/dataset.h"
@@ -63,6 +64,8 @@ class TCustomBufDataset : public TDataSet {
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
   TUpdateStatus UpdateStatus() override;
   bool GetCurrentRecord(TRecordBuffer Buffer) override;
+  bool KeepsLongText(const TField* Field) override;
+  bool GetLongText(const TField* Field, std::string& Value) override;
 
   // Records held (deleted ones excluded; the filter not applied).
   int32_t StoredRecordCount() const;
@@ -76,6 +79,9 @@ class TCustomBufDataset : public TDataSet {
  protected:
   // Called while opening, after the fields exist; the default loads nothing.
   virtual void InternalLoadRecords() {}
+  // True: a string field keeps a value longer than its size whole, beside
+  // the record (as a blob's contents); the record holds what fits.
+  virtual bool KeepsLongStrings() const { return false; }
   // Appends a record: Fill sets its fields through the field objects
   // (read-only fields and read-only data sets included).  Usable while
   // loading and in browse state.
@@ -122,6 +128,7 @@ class TCustomBufDataset : public TDataSet {
   bool Accepts(int32_t Index);
   void RecordToBuffer(int32_t Index, TRecordBuffer Buffer);
   std::string* BlobOf(TRecordBuffer Buffer, TField* Field, bool ForWrite);
+  std::string* BlobSlot(TRecordBuffer Buffer, int32_t Slot, bool ForWrite);
   void ClearEditBlobs();
   TRecordBuffer FieldBuffer();
   void LoadPendingPacket();
@@ -146,6 +153,11 @@ class TCustomBufDataset : public TDataSet {
   // The filter test's buffer for records outside the ring.
   std::vector<uint8_t> FScratch;
   int32_t FBlobCount = 0;
+  // The blob slots of string fields that keep long values
+  // (KeepsLongStrings), and whether any such value was stored since the
+  // data set opened.
+  std::unordered_map<const TField*, int32_t> FLongSlots;
+  bool FLongKept = false;
   // The record a loading Fill writes.
   TRecordBuffer FLoadBuffer = nullptr;
   // InternalSetToRecord met a record that is gone: gmCurrent fails.

@@ -21,14 +21,16 @@
 // either way.  The fields come from the Schema, else from the first record
 // when FirstLineAsSchema is set, else they are named Field1 ... FieldN
 // after the first record's values; every field (a Schema width too) is at
-// least as wide as its longest value.  Values beyond the fields become
-// further fields Field<N+1> ... (as wide as their longest value) and are
-// written back; RemoveExtraColumns drops them.  Records are written one a
-// line, ended by the file's own line end (its first one; LF for a new
-// file); values holding the delimiter, a quote, CR or LF are quoted, with
-// inner quotes doubled, and a record of one empty value is written as "".
-// The header line is written back as the file held it, also where a blank
-// or repeated name gave a field another name (Field2, name_1).
+// least as wide as its longest value, and a longer value set later is kept
+// whole (the field reads it whole; its Size stays).  Values beyond the
+// fields become further fields Field<N+1> ... (as wide as their longest
+// value) and are written back; RemoveExtraColumns drops them.  Records are
+// written one a line, ended by the file's own line end (its first one; LF
+// for a new file); values holding the delimiter, a quote, CR or LF are
+// quoted, with inner quotes doubled, and a record of one empty value is
+// written as "".  The header line is written back as the file held it,
+// also where a blank or repeated name gave a field another name (Field2,
+// name_1).
 //
 // The whole file is read when the data set opens.  Changes are written
 // when it closes, to a temporary file in the same folder that is renamed
@@ -138,6 +140,9 @@ class TSDFDataset : public TFixedFormatDataset {
   std::string FormatRecords(const std::vector<std::vector<std::string>>& Records) override;
   std::vector<std::string> DefaultFieldNames(const std::vector<std::vector<std::string>>& Records) override;
   bool FitNamedFields() const override { return true; }
+  // A delimited file has no widths: a value longer than its field is kept
+  // whole and written back whole.
+  bool KeepsLongStrings() const override { return true; }
 
  private:
   char FDelimiter = ',';

@@ -1,8 +1,10 @@
-// A value longer than a delimited field's size (its default record length,
-// 250 bytes) is kept to whole characters: the file stays UTF-8 that any
-// reader decodes.
+// A delimited file has no widths: a value longer than its field's size
+// (the default record length, 250 bytes, or a Schema width) is kept whole,
+// read whole and written whole, in an appended record and in an edited
+// one; the field's Size stays.  A cancelled long value leaves the record as
+// it was, and a shorter value later replaces a long one.
 uses databases, strings;
-var c: TCSVDataset; f: TField; s: string;
+var c: TCSVDataset; f, g: TField; s: string; sl: TStringList;
 begin
   c.Init(nil);
   c.setFileName('s.csv');
@@ -12,7 +14,32 @@ begin
   WriteLn('size ', f.getSize);
   s := StringOfChar('a', 249) + 'é';
   c.Append; c.SetFieldValues('2,' + s); c.Post;
-  WriteLn('kept ', Length(f.getAsString), ' ', f.getAsString = StringOfChar('a', 249));
+  WriteLn('kept ', Length(f.getAsString), ' ', f.getAsString = s, ' size ', f.getSize);
+  c.Append; c.SetFieldValues('3,' + StringOfChar('x', 300)); c.Post;
+  c.Append; c.SetFieldValues('4,' + StringOfChar('z', 300)); c.Post;
+  WriteLn('kept ', Length(f.getAsString));
+  c.First;
+  c.Edit; f.setAsString(StringOfChar('y', 400)); c.Cancel;
+  WriteLn('cancelled: ', f.getAsString);
+  c.Edit; f.setAsString(StringOfChar('w', 260)); c.Post;
+  WriteLn('edited ', Length(f.getAsString));
+  c.Next; c.Next;
+  c.Edit; f.setAsString('short again'); c.Post;
+  WriteLn('replaced: ', f.getAsString);
   c.Close;
   c.Free;
+
+  sl.Init;
+  sl.Add('CODE=2');
+  sl.Add('NAME=3');
+  c.Init(nil);
+  c.setFileName('p.csv');
+  c.setSchema(sl);
+  c.Open;
+  c.Append; c.SetFieldValues('C33,Alexander'); c.Post;
+  f := c.getFields(0); g := c.getFields(1);
+  WriteLn(f.getAsString, '|', g.getAsString, ' sizes ', f.getSize, ' ', g.getSize);
+  c.Close;
+  c.Free;
+  sl.Free;
 end.
