@@ -6,6 +6,7 @@
 
 #include "data/db_messages.h"
 #include "data/fields.h"
+#include "rtl/charset.h"
 #include "rtl/convert.h"
 #include "rtl/exceptions.h"
 
@@ -34,11 +35,17 @@ struct TColumnMismatch {
 };
 
 // Text into a string field: a field of Size bytes keeps it whole or not at
-// all.
+// all.  A string field's value ends at its first NUL byte, so text holding
+// one (SQLite keeps any bytes in a CHAR or VARCHAR column) never goes there
+// either; a wide string field holds Size UTF-16 units.
 template <typename OnInvalid>
 void SetFieldText(TField* Field, const std::string& Text, OnInvalid&& Invalid) {
   const TFieldType t = Field->DataType();
-  if ((t == ftString || t == ftFixedChar) && Text.size() > static_cast<std::size_t>(Field->Size())) Invalid();
+  const auto size = static_cast<std::size_t>(Field->Size());
+  if (t == ftString || t == ftFixedChar || t == ftWideString) {
+    if (Text.find('\0') != std::string::npos) Invalid();
+    if (t == ftWideString ? Utf8ToUtf16String(Text).size() > size : Text.size() > size) Invalid();
+  }
   Field->SetAsString(Text);
 }
 
