@@ -33,6 +33,31 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
+// A key expression whose whole value is UPPER(...): its keys hold no
+// lower-case letters, so a case-insensitive search can seek in it.
+bool CaseFoldedKey(const std::string& Expr) {
+  std::string e;
+  for (char c : Expr)
+    if (c != ' ') e += c;
+  if (e.size() < 7 || XbUpper(e.substr(0, 6)) != "UPPER(" || e.back() != ')') return false;
+  // The parenthesis that UPPER( opens must be the one that ends the text.
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = 5; i < e.size(); ++i) {
+    const char c = e[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return i + 1 == e.size();
+    }
+  }
+  return false;
+}
+
 // The text of one key value.
 std::string KeyValueText(const TVarRec& r) {
   switch (r.VType) {
@@ -141,6 +166,12 @@ bool XBO_dBHandler::XbLocateRecord(const std::string& KeyFields,
     for (char c : UpperAscii(KeyFields))
       if (c != ' ') wanted += c;
     if (wanted.empty() || wanted.back() != ';') wanted += ';';
+    // Keys of no character field (numbers, dates, logicals) have no case.
+    bool caseFree = true;
+    for (int32_t pos = 1; caseFree && pos <= static_cast<int32_t>(KeyFields.size());) {
+      int32_t n = 0;
+      caseFree = XbFieldLocate(XBEXTRACTFIELDNAME(KeyFields, pos), n) && std::string_view("NFDL").find(XbFieldType(n)) != std::string_view::npos;
+    }
     auto fits = [&](XBobjIndexTag* t) {
       if (!t || !t->ExprHandlr) return false;
       std::string list = UpperAscii(t->ExprHandlr->EnumerateType(XBSQLTYPEVARDBF));
@@ -149,7 +180,12 @@ bool XBO_dBHandler::XbLocateRecord(const std::string& KeyFields,
         if (c == '+' || c == '-') c = ';';
       // Only a key on exactly these fields serves: a longer key would be
       // sought with its further fields blank.
-      return list == wanted;
+      if (list != wanted) return false;
+      // A key of character fields answers only a search that heeds the
+      // case as the key does: a case-insensitive one a key that folds the
+      // case itself (UPPER of the fields, as the scan compares), any other
+      // one a key that keeps the case as written.
+      return caseFree || CaseFoldedKey(t->ExprHandlr->GetExpression()) == IsInsensitive;
     };
     if (fits(master.Kept())) chosen = master.Kept();
     for (int32_t n = 1; !chosen; ++n) {
