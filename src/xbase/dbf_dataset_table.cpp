@@ -5,16 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "data/data_source.h"
 #include "data/db_messages.h"
+#include "data/fields.h"
 #include "rtl/exceptions.h"
 #include "rtl/object.h"
 #include "rtl/variant_array.h"
 #include "rtl/paths.h"
 #include "util/string_util.h"
 #include "xbase/dbf_build.h"
+#include "xbase/dbf_date.h"
 #include "xbase/expr_handler.h"
 #include "xbase/xb_errors.h"
 #include "xbase/xb_tools.h"
@@ -52,13 +55,46 @@ std::vector<std::string> ExtractNames(const std::string& List) {
   return out;
 }
 
+// A value sought in a D field, in the table's own form (yyyymmdd) where it
+// is a date: a date or a floating-point number is a TDateTime, and text in
+// the date field's own form ("2024-01-05") is taken besides the table's
+// forms (yyyymmdd, the date layout).  Anything else stays as it is, for
+// the field to take or refuse.
+std::string DateKeyText(const void* V) {
+  const uint16_t t = VarType(V) & VarTypeMask;
+  if (t == VarDate || t == VarDouble || t == VarSingle || t == VarCurrency) {
+    const double dt = VarToDate(V);
+    if (std::isfinite(dt) && std::fabs(dt) < 1e7) {
+      const std::string s = DBFDATE.DTOS(static_cast<int32_t>(std::trunc(dt)) + DBFDATE.JulianOffset);
+      if (s.find_first_not_of(' ') != std::string::npos) return s;
+    }
+    return VarToUtf8(V);
+  }
+  const std::string text = VarToUtf8(V);
+  TDateTime dt = 0;
+  if (ParseDateText(text, dt)) {
+    const std::string s = DBFDATE.DTOS(static_cast<int32_t>(std::trunc(dt)) + DBFDATE.JulianOffset);
+    if (s.find_first_not_of(' ') != std::string::npos) return s;
+  }
+  return text;
+}
+
 // The values of a variant (one, or a variant array) as texts; Null and
-// Empty as nullopt.
-std::vector<std::optional<std::string>> VariantTexts(const void* V, size_t Wanted) {
+// Empty as nullopt.  Value i goes to the i-th name of KeyFields (the
+// table's own splitting, as XbStuffABuffer takes them); one sought in a
+// date field is made a date text (DateKeyText).
+std::vector<std::optional<std::string>> VariantTexts(TDataSet* DataSet, const std::string& KeyFields, const void* V) {
   std::vector<std::optional<std::string>> out;
-  auto one = [](const void* v) -> std::optional<std::string> {
+  std::vector<bool> dates;
+  for (int32_t pos = 1; pos <= static_cast<int32_t>(KeyFields.size());) {
+    const std::string n = XBEXTRACTFIELDNAME(KeyFields, pos);
+    TField* f = n.empty() ? nullptr : DataSet->FindField(n);
+    dates.push_back(f != nullptr && f->DataType() == ftDate);
+  }
+  auto one = [&](const void* v) -> std::optional<std::string> {
     const uint16_t t = VarType(v);
     if (t == VarNull || t == VarEmpty) return std::nullopt;
+    if (out.size() < dates.size() && dates[out.size()]) return DateKeyText(v);
     return VarToUtf8(v);
   };
   if (V == nullptr) return out;
@@ -72,7 +108,6 @@ std::vector<std::optional<std::string>> VariantTexts(const void* V, size_t Wante
   } else {
     out.push_back(one(V));
   }
-  (void)Wanted;
   return out;
 }
 
@@ -630,7 +665,7 @@ bool TZivazadDataSet::LocateNext(const std::string& KeyFields, const void* KeyVa
   const int32_t saved = GetRecNo();
   RestoreCurRecord();
   FAfterEOF = false;
-  const auto values = VariantTexts(KeyValues, 0);
+  const auto values = VariantTexts(this, KeyFields, KeyValues);
   const bool found = FDBFHandle->XbLocateRecord(KeyFields, values, Options.Contains(loCaseInsensitive),
                                                 Options.Contains(loPartialKey), RecNum == -1 ? saved : RecNum);
   if (found) {
@@ -658,7 +693,7 @@ ScopedVariant TZivazadDataSet::Lookup(const std::string& KeyFields, const void* 
   ScopedVariant result;
   VarSetNull(result.get());
   TRecordBuffer temp = TempBuffer();
-  const auto values = VariantTexts(KeyValues, 0);
+  const auto values = VariantTexts(this, KeyFields, KeyValues);
   try {
     RestoreCurRecord();
     FAfterEOF = false;
