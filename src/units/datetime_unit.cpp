@@ -296,8 +296,12 @@ std::string ElapsedTime(Stamp s, Stamp e) {
 }
 
 // ---- Spans -------------------------------------------------------------------------------------
-int32_t DaySpan(Stamp s, Stamp e) { return static_cast<int32_t>(Distance(s, e) / 86400); }
-int32_t DaysBetween(Stamp s, Stamp e) { return DaySpan(s, e) - 1; }
+// Whole days between the two moments, counted in 64 bits (up to 2^64 - 1
+// seconds apart); a count beyond the Longint result gives High(Longint).
+int32_t ToLongint(int64_t days) { return days > INT32_MAX ? INT32_MAX : static_cast<int32_t>(days); }
+int64_t WholeDays(Stamp s, Stamp e) { return static_cast<int64_t>(Distance(s, e) / 86400); }
+int32_t DaySpan(Stamp s, Stamp e) { return ToLongint(WholeDays(s, e)); }
+int32_t DaysBetween(Stamp s, Stamp e) { return ToLongint(WholeDays(s, e) - 1); }
 // (Y2 - Y1) * 12 + M2 - M1 whichever stamp is later; the days do not count.
 int32_t MonthsBetween(Stamp s, Stamp e) {
   const DateFields a = Fields(s), b = Fields(e);
@@ -383,9 +387,11 @@ int64_t ToAppleT(Stamp t) { return WrapAdd(Signed(t), kAppleToUnix); }
 Stamp AppleToTimestamp(int64_t a) { return static_cast<Stamp>(WrapAdd(a, -kAppleToUnix)); }
 
 int32_t CompareDays(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+// The day of a stamp by floor division; no step leaves the 64-bit range,
+// down to the stamp -2^63.
 int64_t DayOf(Stamp t) {
   const int64_t s = Signed(t);
-  return s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
+  return s / 86400 - (s % 86400 < 0 ? 1 : 0);
 }
 // The whole days compared as they are (a date beyond the 64-bit range
 // included); a NaN has no date.
