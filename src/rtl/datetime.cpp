@@ -266,11 +266,27 @@ TDateTime UnixSecondsToDateTime(int64_t Seconds) {
   return static_cast<double>(days + UnixDateDelta) - static_cast<double>(rest) / SecsPerDay;
 }
 
-double DateTimeToUnixSecondsExact(TDateTime Dt) {
+double DateTimeToUnixSecondsExact(TDateTime Dt) { return (DateTimeToDayLine(Dt) - UnixDateDelta) * SecsPerDay; }
+
+double DateTimeToDayLine(TDateTime Dt) {
   // A negative value's day is its whole part and its time of day the size of
   // its fraction: on the line of days that is the day plus the time.
-  const double line = Dt < 0 ? 2 * std::trunc(Dt) - Dt : Dt;
-  return (line - UnixDateDelta) * SecsPerDay;
+  if (!(Dt < 0) || std::isinf(Dt)) return Dt;
+  const double day = std::trunc(Dt);
+  return day + (day - Dt);
+}
+
+TDateTime DayLineToDateTime(double Line) {
+  if (!(Line < 0) || std::isinf(Line)) return Line;
+  double day = std::floor(Line);
+  double time = Line - day;
+  // A point a hair below a day's start rounds to that start, not to the
+  // end of the day before.
+  if (time >= 1) {
+    day += 1;
+    time = 0;
+  }
+  return day < 0 ? day - time : time;
 }
 
 DateFields DecodeDateTime(TDateTime dt) {

@@ -52,6 +52,11 @@ TDateTime TimeStampToDateTime(const TTimeStamp& ts);
 TDateTime UnixSecondsToDateTime(int64_t Seconds);
 // The seconds of Dt from 1970-01-01 00:00, not rounded.
 double DateTimeToUnixSecondsExact(TDateTime Dt);
+// Dt as a point on the line of days from 1899-12-30 00:00, read as above
+// (-1.25 is -0.75), and a point of that line back as a TDateTime.  Moments
+// are shifted and subtracted on the line; a value from 0 on is its own point.
+double DateTimeToDayLine(TDateTime Dt);
+TDateTime DayLineToDateTime(double Line);
 
 struct DateFields {
   int year = 0, month = 0, day = 0;

@@ -226,9 +226,14 @@ int32_t ToFileTime(Stamp t) {
   return static_cast<int32_t>(utc);
 }
 int32_t GetLocalTimeOffset() { return LOCALTIMEZONEBIAS(); }
-TDateTime DateTimeToUTC(TDateTime d) { return d + LOCALTIMEZONEBIAS() / 1440.0; }
+// A date-time is shifted as a moment: on the line of days, so that a value
+// before 1899-12-30 (or a time of day that crosses it) keeps its reading.
+TDateTime ShiftMinutes(TDateTime d, int32_t minutes) {
+  return DayLineToDateTime(DateTimeToDayLine(d) + minutes / 1440.0);
+}
+TDateTime DateTimeToUTC(TDateTime d) { return ShiftMinutes(d, LOCALTIMEZONEBIAS()); }
 Stamp TimestampToUTC(Stamp t) { return t + static_cast<uint64_t>(int64_t{LOCALTIMEZONEBIAS()} * 60); }
-TDateTime UTCToDateTime(TDateTime d) { return d - LOCALTIMEZONEBIAS() / 1440.0; }
+TDateTime UTCToDateTime(TDateTime d) { return ShiftMinutes(d, -LOCALTIMEZONEBIAS()); }
 Stamp UTCToTimestamp(Stamp t) { return t - static_cast<uint64_t>(int64_t{LOCALTIMEZONEBIAS()} * 60); }
 
 // ---- Phrases -------------------------------------------------------------------------------

@@ -123,5 +123,20 @@ TEST(DateTime, MillisecondsRoundTrip) {
   }
 }
 
+// The line of days puts the time of day after the day on both sides of
+// 1899-12-30; a point a hair below a day's start reads as that start.
+TEST(DateTime, DayLineBothWays) {
+  const struct {
+    TDateTime dt;
+    double line;
+  } cases[] = {{-1.25, -0.75}, {-1.0, -1.0}, {-2.75, -1.25}, {0.5, 0.5}, {-693593.5, -693592.5}, {45356.25, 45356.25}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DateTimeToDayLine(c.dt), c.line) << c.dt;
+    EXPECT_EQ(DayLineToDateTime(c.line), c.dt) << c.line;
+  }
+  EXPECT_EQ(DateTimeToDayLine(-0.25), 0.25);  // day 0, 06:00
+  EXPECT_EQ(DayLineToDateTime(-1e-20), 0.0);
+}
+
 }  // namespace
 }  // namespace vantrel
