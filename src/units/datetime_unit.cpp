@@ -384,7 +384,9 @@ Stamp JulianToTimeStamp(double j) {
 }
 int64_t ToAppleDT(TDateTime d) {
   const TDateTime epoch = ENCODEDATE(1904, 1, 1);
-  const long double ms = std::fabs(static_cast<long double>(d) - epoch) * 86400000.0L;
+  // Both moments on the line of days: before 1899-12-30 the time of day is
+  // the size of the fraction, after the day.
+  const long double ms = std::fabs(static_cast<long double>(DateTimeToDayLine(d)) - epoch) * 86400000.0L;
   if (!(ms < 0x1p63L)) RaiseInvalidOp();  // beyond the 64-bit count, or a NaN
   return static_cast<int64_t>(std::nearbyint(ms)) / 1000;
 }
