@@ -196,23 +196,31 @@ namespace {
 // routine row ("store" for "TChain.Store(...)"); read-only once built.
 struct TChainTable {
   TUnitRows Decls = ChainDeclarations();
-  std::vector<std::string> Folded;
-  TChainTable() {
-    Folded.reserve(Decls.size());
-    for (const TUnitRow& d : Decls) {
-      std::string_view t = d.Text;
-      if (d.Kind == EUnitRowKind::Procedure || d.Kind == EUnitRowKind::Function) {
-        t = t.substr(t.find('.') + 1);
-        t = t.substr(0, t.find_first_of("(:;"));
-      }
-      Folded.push_back(ZaroCase(t));
-    }
-  }
 };
 
 const TChainTable& ChainTable() {
   static const TChainTable table;
   return table;
+}
+
+// Each row's name folded (a method's without its type), made on the first
+// search among a host type's methods: most scripts make none.
+const std::vector<std::string>& ChainFoldedNames() {
+  static const std::vector<std::string> folded = [] {
+    const TUnitRows& decls = ChainTable().Decls;
+    std::vector<std::string> r;
+    r.reserve(decls.size());
+    for (const TUnitRow& d : decls) {
+      std::string_view t = d.Text;
+      if (d.Kind == EUnitRowKind::Procedure || d.Kind == EUnitRowKind::Function) {
+        t = t.substr(t.find('.') + 1);
+        t = t.substr(0, t.find_first_of("(:;"));
+      }
+      r.push_back(ZaroCase(t));
+    }
+    return r;
+  }();
+  return folded;
 }
 
 void RegisterChainRoutine(TZaroCompiler& C, const TUnitRow& D) {
@@ -236,11 +244,12 @@ class TChainMethodSource final : public TDeclarationSource {
   void Provide(std::string_view Folded, uint32_t) override {
     if (Left == 0) return;
     const TChainTable& t = ChainTable();
+    const std::vector<std::string>& names = ChainFoldedNames();
     // Taken first, then declared: each row's own search for its name finds
     // the rows declared before it, as in a declaration in order.
     std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < Pending.size(); ++i)
-      if (Pending[i] && t.Folded[First + i] == Folded) {
+      if (Pending[i] && names[First + i] == Folded) {
         Pending[i] = 0;
         --Left;
         rows.push_back(First + i);

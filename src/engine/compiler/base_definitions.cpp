@@ -160,7 +160,8 @@ TZaroType_OverloadedMethod* AddToString(TZaroCompiler* C) {
     EZaroParameterType kinds[] = {zrtConstRef};
     TZaroType_Method* t = NewManagedMethodType(C, params, kinds, str);
     std::unique_ptr<TZaroGlobalVar> v(t->NewGlobalVar(reinterpret_cast<void*>(fn), std::string_view(), nullptr));
-    m->AddMethod(v.get(), false);
+    // One member per base type: no two alike.
+    m->AddDistinctMethod(v.get());
     v.release();
   }
   // The guard the generated overloads of typed pointers call.

@@ -183,6 +183,14 @@ void TZaroType_OverloadedMethod::AddMethod(TZaroGlobalVar* AMethod, bool ADoOver
   if (old != nullptr && DeclarationList() != nullptr && DeclarationList()->FreeDecls) delete old;
 }
 
+void TZaroType_OverloadedMethod::AddDistinctMethod(TZaroGlobalVar* AMethod) {
+  CheckMethodConst(AMethod);
+  AMethod->SetReadWrite(false, false);
+  CheckKind(AMethod);
+  AMethod->SetName(Name());
+  ManagedDeclarations()->addDeclaration(AMethod);
+}
+
 TZaroGlobalVar* TZaroType_OverloadedMethod::OverrideMethod(TZaroGlobalVar* AMethod) {
   CheckMethodConst(AMethod);
   auto* t = DeclAs<TZaroType_Method>(AMethod->VarType);

@@ -52,6 +52,10 @@ class TZaroType_OverloadedMethod : public TZaroType {
   // Adds a routine constant (the set takes it), or copies of every member
   // of another set's constant.
   virtual void AddMethod(TZaroGlobalVar* AMethod, bool ADoOverride);
+  // Adds a routine constant whose parameter list no member has (the
+  // caller knows it: the engine's own sets of one member per type),
+  // without comparing it with every member.
+  void AddDistinctMethod(TZaroGlobalVar* AMethod);
   // Replaces the member of AMethod's parameter list; the replaced member
   // (the caller's now), or nil.  AMethod is appended at the end.
   virtual TZaroGlobalVar* OverrideMethod(TZaroGlobalVar* AMethod);

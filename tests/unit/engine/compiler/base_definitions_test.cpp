@@ -126,6 +126,13 @@ TEST_F(BaseDefinitionsTest, ToStringStartsWith24NativeOverloadsInBaseTypeOrder) 
     std::memcpy(&native, v->Ptr(), sizeof(native));
     EXPECT_EQ(native, reinterpret_cast<void*>(routines[static_cast<std::size_t>(i)].Routine)) << i;
   }
+  // Added without the duplicate check: no two members take one parameter
+  // list.
+  for (int32_t i = 0; i < 24; ++i)
+    for (int32_t j = i + 1; j < 24; ++j)
+      EXPECT_FALSE(static_cast<TZaroType_Method*>(m->Member(i)->VarType)
+                       ->EqualParams(static_cast<TZaroType_Method*>(m->Member(j)->VarType), true, false))
+          << i << " " << j;
   EXPECT_EQ(routines[0].Type, ltUInt8);
   EXPECT_EQ(routines[5].Type, ltInt32);
   EXPECT_EQ(routines[23].Type, ltPointer);
