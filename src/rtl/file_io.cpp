@@ -111,9 +111,8 @@ UntypedFile& UntypedFile::Unassigned() {
 }
 
 UntypedFile& UntypedFile::Of(const void* slot) {
-  const void* p = FileSlotGet(slot);
-  if (p != nullptr && RunResources::Current().OwnsUntyped(p)) return *static_cast<UntypedFile*>(const_cast<void*>(p));
-  return Unassigned();
+  UntypedFile* f = RunResources::Current().UntypedAt(slot);
+  return f ? *f : Unassigned();
 }
 
 bool UntypedFile::Ready() { return FileReady(assigned_, mode_); }
@@ -297,9 +296,8 @@ TextFile& TextFile::Unassigned() {
 }
 
 TextFile& TextFile::Of(const void* slot) {
-  const void* p = FileSlotGet(slot);
-  if (p != nullptr && RunResources::Current().OwnsText(p)) return *static_cast<TextFile*>(const_cast<void*>(p));
-  return Unassigned();
+  TextFile* f = RunResources::Current().TextAt(slot);
+  return f ? *f : Unassigned();
 }
 
 bool TextFile::Ready() { return FileReady(assigned_, mode_); }

@@ -1,9 +1,10 @@
 // Untyped and text file objects of the script file routines.
 //
-// A script file variable ("File", "TextFile") holds the address of one of
+// A script file variable ("File", "TextFile") holds the handle of one of
 // these objects; the assign routines make them through the current run's
-// RunResources (rtl/run_resources.h), which frees them when the run ends.
-// Closing keeps the object, so Reset, Rewrite and Append reopen the name.
+// RunResources (rtl/run_resources.h), which frees them when the run ends
+// (or, closed, when their variable is assigned again).  Closing keeps the
+// object, so Reset, Rewrite and Append reopen the name.
 //
 // Every operation below is quiet: it leaves its outcome in the per-thread
 // I/O result (rtl/io_result.h) and returns at once, doing nothing, while a
@@ -29,14 +30,6 @@ enum FileState : uint32_t {
   fmInOut = 0xD7B3,
   fmAppend = 0xD7B4,
 };
-
-// Reads the file-object pointer held in the 8-byte script variable at SLOT.
-inline void* FileSlotGet(const void* slot) {
-  void* p;
-  __builtin_memcpy(&p, slot, sizeof p);
-  return p;
-}
-inline void FileSlotPut(void* slot, const void* object) { __builtin_memcpy(slot, &object, sizeof object); }
 
 class UntypedFile {
  public:

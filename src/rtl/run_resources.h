@@ -1,24 +1,37 @@
 // What one script run owns of the process: the file objects its assign
-// routines made and its hold on the global script lock.
+// routines made, the search records of its find-first calls and its hold on
+// the global script lock.
 //
 // The compiler keeps one RunResources and makes it current on its thread
 // (RunResources::Scope) while it runs; natives reach it through Current().
 // A run ends with its outermost scope: the global lock is released then if
 // the run still holds it, normally or by an exception.  Ending the object
 // itself (destruction or ReleaseAll) also flushes, closes and frees every
-// file object; those stay valid from one run of the same compiler to the
-// next, since a host may call into a script again.
-// Within a run every object stays valid, so a copied handle and a reassigned
-// variable behave as the script expects.  A thread with no current run uses
-// a run of its own that ends with the thread.
+// file object and search record; those stay valid from one run of the same
+// compiler to the next, since a host may call into a script again.
+//
+// A script variable holds a handle, not an address: a number the process
+// never hands out twice, looked up in this run's tables.  A handle whose
+// object was freed, or that another run made, finds nothing, so a stale
+// variable can never reach an object made later.
+//
+// A file object is freed before the run ends only when the variable it was
+// assigned to (its home) is assigned again while the object is closed, and
+// only when nothing suggests that another variable still uses it: it has
+// been reached through no other variable, and either its home still holds it
+// (a plain reassignment) or it was used through its home (a local variable
+// of a routine called again, whose storage was zeroed in between).  Any
+// other object lives until the run ends, as a copied handle expects.
+// A thread with no current run uses a run of its own that ends with the
+// thread.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <vector>
+#include <unordered_map>
 
 #include "rtl/global_lock.h"
 
@@ -52,36 +65,53 @@ class RunResources {
     RunResources& run_;
   };
 
-  // New file objects bound to NAME, owned by this run.
+  // New file objects bound to NAME, owned by this run (held by no variable).
   UntypedFile* NewUntypedFile(std::string name);
   TextFile* NewTextFile(std::string name);
-  // AssignFile / AssignText: a new object stored in the script variable at SLOT.
+  // AssignFile / AssignText: a new object whose handle is stored in the
+  // script variable at SLOT; the closed object last assigned to SLOT may be
+  // freed first (see above).
   void AssignUntyped(void* slot, std::string_view name);
   void AssignText(void* slot, std::string_view name);
 
-  // Whether P is an untyped-file / text-file object this run made (and
-  // has not freed): handles are checked before they are used.
-  bool OwnsUntyped(const void* p) const { return untyped_ids_.count(p) != 0; }
-  bool OwnsText(const void* p) const { return text_ids_.count(p) != 0; }
+  // The untyped-file / text-file object whose handle the variable at SLOT
+  // holds, when this run made it as that kind and has not freed it; else
+  // nullptr.  Handles are checked before they are used.
+  UntypedFile* UntypedAt(const void* slot);
+  TextFile* TextAt(const void* slot);
 
-  // Search records of the find-first family: made here, released by
-  // FreeSearch or with the run; a handle is checked with OwnsSearch.
-  SearchRecord* NewSearch();
-  bool OwnsSearch(const void* p) const;
-  void FreeSearch(const void* p);
+  // Search records of the find-first family: NewSearch stores the new
+  // record's handle in the variable at SLOT; SearchAt finds the record the
+  // variable holds (nullptr once freed); FreeSearch frees it (nothing when
+  // it is already gone).
+  SearchRecord* NewSearch(void* slot);
+  SearchRecord* SearchAt(const void* slot) const;
+  void FreeSearch(const void* slot);
 
   GlobalLockHold& LockHold() { return lock_; }
-  std::size_t FileObjectCount() const { return untyped_.size() + text_.size(); }
+  std::size_t FileObjectCount() const { return files_.size(); }
+  std::size_t SearchCount() const { return searches_.size(); }
 
   // Ends the run's resources now (the object stays usable for a new run).
   void ReleaseAll() noexcept;
 
  private:
-  std::vector<std::unique_ptr<UntypedFile>> untyped_;
-  std::vector<std::unique_ptr<TextFile>> text_;
-  std::unordered_set<const void*> untyped_ids_;
-  std::unordered_set<const void*> text_ids_;
-  std::vector<std::unique_ptr<SearchRecord>> searches_;
+  struct FileObject {
+    std::unique_ptr<UntypedFile> untyped;  // exactly one of the two
+    std::unique_ptr<TextFile> text;
+    const void* home = nullptr;  // the variable it was assigned to
+    bool used = false;           // reached through its home
+    bool shared = false;         // reached through another variable
+  };
+
+  uint64_t AddFile(FileObject object);
+  FileObject* FileAt(const void* slot);
+  // Frees the object last assigned to SLOT when it may go (see above).
+  void ReclaimHome(const void* slot);
+
+  std::unordered_map<uint64_t, FileObject> files_;       // by handle
+  std::unordered_map<const void*, uint64_t> homes_;      // variable -> handle
+  std::unordered_map<uint64_t, std::unique_ptr<SearchRecord>> searches_;
   GlobalLockHold lock_;
   int depth_ = 0;  // open scopes
 };

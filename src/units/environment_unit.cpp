@@ -79,15 +79,10 @@ std::string GetEnv(std::string_view Name) {
 // ---- Search handles ----------------------------------------------------------
 // The record a SearchRec variable holds, when the current run made it and
 // has not released it; else nil.
-SearchRecord* SearchOf(RawArg Handle) {
-  void* p = nullptr;
-  std::memcpy(&p, Handle.Address, sizeof p);
-  return RunResources::Current().OwnsSearch(p) ? static_cast<SearchRecord*>(p) : nullptr;
-}
+SearchRecord* SearchOf(RawArg Handle) { return RunResources::Current().SearchAt(Handle.Address); }
 
 int32_t FindFirstN(std::string_view Pattern, int32_t Mask, RawArg Handle) {
-  SearchRecord* rec = RunResources::Current().NewSearch();
-  std::memcpy(Handle.Address, &rec, sizeof rec);
+  SearchRecord* rec = RunResources::Current().NewSearch(Handle.Address);
   return FindFirst(Pattern, Mask, *rec);
 }
 
@@ -99,7 +94,7 @@ int32_t FindNextN(RawArg Handle) {
 void FindCloseN(RawArg Handle) {
   if (SearchRecord* rec = SearchOf(Handle)) {
     FindClose(*rec);
-    RunResources::Current().FreeSearch(rec);
+    RunResources::Current().FreeSearch(Handle.Address);
   }
 }
 

@@ -113,5 +113,102 @@ TEST(RunResources, OutermostScopeEndReleasesTheLockAndKeepsTheFiles) {
   GlobalLockRelease(next.LockHold());
 }
 
+// A variable that reopens a file again and again keeps one object: the
+// closed object its storage held goes when the storage is assigned again,
+// be it the same variable (a loop) or a routine's local zeroed between calls
+// (whose storage may serve a local of the other kind).
+TEST(RunResources, ReassignedStorageFreesItsClosedObject) {
+  IoResultTake();
+  TempFolder dir;
+  dir.Write("r.txt", "line\n");
+  enum Kinds { kText, kUntyped, kBoth };
+  const struct {
+    const char* what;
+    Kinds kinds;
+    bool zeroed;  // the storage is cleared between passes, as a local is
+  } cases[] = {
+      {"text variable", kText, false},
+      {"untyped variable", kUntyped, false},
+      {"text local", kText, true},
+      {"untyped local", kUntyped, true},
+      {"locals of both kinds", kBoth, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResources run;
+    RunResources::Scope scope(run);
+    void* slot = nullptr;
+    for (int i = 0; i < 300; ++i) {
+      if (c.zeroed) slot = nullptr;
+      if (c.kinds == kText || (c.kinds == kBoth && i % 2 == 0)) {
+        run.AssignText(&slot, dir / "r.txt");
+        TextFile::Of(&slot).Reset();
+        EXPECT_EQ(TextFile::Of(&slot).ReadLn(), "line");
+        TextFile::Of(&slot).Close();
+      } else {
+        run.AssignUntyped(&slot, dir / "r.txt");
+        UntypedFile::Of(&slot).Reset(1);
+        EXPECT_EQ(UntypedFile::Of(&slot).FileSize(), 5);
+        UntypedFile::Of(&slot).Close();
+      }
+      EXPECT_EQ(run.FileObjectCount(), 1u);
+    }
+    EXPECT_EQ(IoResultTake(), 0);
+  }
+}
+
+// An object stays while another variable may still reach it: when it is
+// open, when it was reached through another variable, or when its storage
+// was cleared before it served.  One that goes leaves its copies refused
+// (code 102), never reaching the object made after it.
+TEST(RunResources, ObjectsOtherVariablesMayUseStayAndStaleHandlesReachNothing) {
+  IoResultTake();
+  TempFolder dir;
+  RunResources run;
+  RunResources::Scope scope(run);
+  void* f = nullptr;
+  void* g = nullptr;
+
+  run.AssignText(&f, dir / "open.txt");
+  TextFile::Of(&f).Rewrite();
+  g = f;
+  run.AssignText(&f, dir / "b.txt");  // open: left behind
+  TextFile::Of(&g).WriteLn("kept");
+  TextFile::Of(&g).Close();
+  EXPECT_EQ(dir.Read("open.txt"), "kept\n");
+  EXPECT_EQ(run.FileObjectCount(), 2u);
+
+  run.AssignText(&f, dir / "used.txt");
+  TextFile::Of(&f).Rewrite();
+  TextFile::Of(&f).Close();
+  g = f;
+  TextFile::Of(&g).Append();  // reached through a copy
+  TextFile::Of(&g).Close();
+  f = nullptr;
+  run.AssignText(&f, dir / "b.txt");
+  EXPECT_EQ(TextFile::Of(&g).Name(), dir / "used.txt");
+
+  run.AssignUntyped(&f, dir / "unused.bin");
+  g = f;
+  f = nullptr;  // cleared before it served
+  run.AssignUntyped(&f, dir / "b.bin");
+  EXPECT_EQ(UntypedFile::Of(&g).Name(), dir / "unused.bin");
+
+  run.AssignText(&f, dir / "gone.txt");
+  TextFile::Of(&f).Rewrite();
+  TextFile::Of(&f).Close();
+  g = f;  // a copy never used: reassigning F frees the object
+  const std::size_t before = run.FileObjectCount();
+  for (int i = 0; i < 100; ++i) {
+    run.AssignText(&f, dir / "new.txt");
+    EXPECT_NE(f, g);
+  }
+  EXPECT_EQ(run.FileObjectCount(), before);
+  EXPECT_EQ(IoResultTake(), 0);
+  TextFile::Of(&g).Reset();
+  EXPECT_EQ(IoResultTake(), 102);
+  EXPECT_EQ(&TextFile::Of(&g), &TextFile::Unassigned());
+}
+
 }  // namespace
 }  // namespace vantrel
