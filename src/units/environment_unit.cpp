@@ -81,9 +81,16 @@ std::string GetEnv(std::string_view Name) {
 // has not released it; else nil.
 SearchRecord* SearchOf(RawArg Handle) { return RunResources::Current().SearchAt(Handle.Address); }
 
+// A search that finds nothing is over at once: its record is released and
+// the variable keeps a handle that reaches nothing, so the usual
+// "if FindFirst(...) = 0 then ... FindClose" leaves nothing behind, and a
+// FindClose on it does nothing.
 int32_t FindFirstN(std::string_view Pattern, int32_t Mask, RawArg Handle) {
-  SearchRecord* rec = RunResources::Current().NewSearch(Handle.Address);
-  return FindFirst(Pattern, Mask, *rec);
+  RunResources& run = RunResources::Current();
+  SearchRecord* rec = run.NewSearch(Handle.Address);
+  const int32_t result = FindFirst(Pattern, Mask, *rec);
+  if (result != 0) run.FreeSearch(Handle.Address);
+  return result;
 }
 
 int32_t FindNextN(RawArg Handle) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "rtl/file_io.h"
+#include "rtl/file_search.h"
 #include "rtl/io_result.h"
 #include "temp_folder.h"
 
@@ -208,6 +209,26 @@ TEST(RunResources, ObjectsOtherVariablesMayUseStayAndStaleHandlesReachNothing) {
   TextFile::Of(&g).Reset();
   EXPECT_EQ(IoResultTake(), 102);
   EXPECT_EQ(&TextFile::Of(&g), &TextFile::Unassigned());
+}
+
+// Search records are found by handle; a freed one is gone for good.
+TEST(RunResources, FreedSearchesReachNothing) {
+  RunResources run;
+  void* h = nullptr;
+  void* h2 = nullptr;
+  SearchRecord* rec = run.NewSearch(&h);
+  EXPECT_EQ(run.SearchAt(&h), rec);
+  void* stale = h;
+  run.FreeSearch(&h);
+  run.FreeSearch(&h);  // nothing left to free
+  for (int i = 0; i < 100; ++i) {
+    run.NewSearch(&h2);
+    EXPECT_EQ(run.SearchAt(&stale), nullptr);
+    run.FreeSearch(&h2);
+  }
+  EXPECT_EQ(run.SearchCount(), 0u);
+  void* wild = reinterpret_cast<void*>(uintptr_t{12345});
+  EXPECT_EQ(run.SearchAt(&wild), nullptr);
 }
 
 }  // namespace
