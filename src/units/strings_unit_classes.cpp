@@ -3,13 +3,14 @@
 // binding is written.
 //
 // OnChange, OnChanging and CustomSort take script routines: the list calls
-// them through the engine (CallRoutineValue) with the list as Sender or as
-// List; the getters give back what the setters stored.  After every call
+// them through the engine (units/script_callback.h) with the list as Sender
+// or as List; the getters give back what the setters stored.  After every call
 // back into the script the list checks that it is still alive before it
 // touches itself again.
 #include "engine/vm/routine_call.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
+#include "units/script_callback.h"
 #include "units/strings_unit.h"
 
 namespace vantrel {
@@ -50,32 +51,11 @@ std::string StringsNames(TStrings& L, int32_t I) { return L.Names(I); }
 
 void StringsInit(PParamArray P) { InitHandle(P, new TStrings); }
 
-// Handlers that change their own list call themselves again through the
-// native code; the nesting is bounded (EStackOverflow) long before the
-// thread's stack is.
-constexpr int kMaxCallbackDepth = 100;
-thread_local int tCallbackDepth = 0;
-
-class TCallbackLevel {
- public:
-  TCallbackLevel() {
-    if (tCallbackDepth >= kMaxCallbackDepth) throw EStackOverflow();
-    ++tCallbackDepth;
-  }
-  ~TCallbackLevel() { --tCallbackDepth; }
-  TCallbackLevel(const TCallbackLevel&) = delete;
-  TCallbackLevel& operator=(const TCallbackLevel&) = delete;
-};
-
 // A script routine value held by a list: the std::function target the list
 // calls, from which the getters read the value back.
 struct TScriptNotify {
   uint64_t Routine;
-  void operator()(TObject* Sender) const {
-    TCallbackLevel level;
-    const TRoutineArg args[] = {{&Sender, sizeof Sender}};
-    CallRoutineValue(Routine, args, nullptr);
-  }
+  void operator()(TObject* Sender) const { CallNotifyRoutine(Routine, Sender); }
 };
 
 uint64_t RoutineArg(PParamArray P, int I) { return Arg<uint64_t>(P, I); }
