@@ -83,6 +83,11 @@ inline constexpr TClassText kClassTexts[] = {
     {"TException", "The last exception raised in the script: message, class, place."},
     {"TDataset", "A data set: navigation, fields, editing and searching."},
     {"TField", "One field of a data set's current record."},
+    {"TCustomConnection",
+     "A connection: Open or setConnected(True) connects, setConnected(False) or Free disconnects. BeforeConnect and "
+     "AfterConnect run around a connect, BeforeDisconnect and AfterDisconnect around a disconnect, each with the "
+     "connection as Sender, and none when the state does not change; an exception from a Before event stops the "
+     "change (and the Free)."},
     {"TZivazadDataset", "A DBF table as a data set: create, open, index, find, pack."},
     {"TruqSQL", "The text-file SQL engine over a catalog folder of ';'-separated tables."},
     {"TSQL3Query", "An SQL query over an SQLite database file."},

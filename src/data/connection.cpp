@@ -24,16 +24,31 @@ TDataSet* TCustomConnection::GetDataSet(int64_t Index) const { ListIndexError(In
 void TCustomConnection::SetConnected(bool Value) {
   if (Value == GetConnected()) return;
   if (Value) {
-    if (BeforeConnect) BeforeConnect(this);
+    // A Before event may have made the change itself (by Open in it).
+    if (!Notify(BeforeConnect, ScriptBeforeConnect) || GetConnected()) return;
     DoConnect();
     FConnected = true;
-    if (AfterConnect) AfterConnect(this);
+    Notify(AfterConnect, ScriptAfterConnect);
   } else {
-    if (BeforeDisconnect) BeforeDisconnect(this);
+    if (!Notify(BeforeDisconnect, ScriptBeforeDisconnect) || !GetConnected()) return;
     DoDisconnect();
     FConnected = false;
-    if (AfterDisconnect) AfterDisconnect(this);
+    Notify(AfterDisconnect, ScriptAfterDisconnect);
   }
+}
+
+bool TCustomConnection::Notify(const TNotifyEventFn& Native, const TMethodRef& Script) {
+  if (Native) {
+    const TNotifyEventFn handler = Native;  // the handler may replace it
+    handler(this);
+    if (!TObject::IsLive(this)) return false;
+  }
+  if (Script.Code != nullptr && ScriptEventRunner != nullptr) {
+    const TMethodRef event = Script;
+    ScriptEventRunner(event, this);
+    if (!TObject::IsLive(this)) return false;
+  }
+  return true;
 }
 
 // ---- TDatabase --------------------------------------------------------------------------

@@ -2,11 +2,14 @@
 //
 // TCustomConnection keeps a connected flag: Connected := True runs
 // BeforeConnect, DoConnect, sets the flag and runs AfterConnect (and the
-// reverse for False).  LoginPrompt exists, is off, and nothing ever prompts.
-// TDatabase lists the data sets and transactions attached to it;
+// reverse for False); nothing runs when the flag would not change.  Each
+// event is the native one, then the script value (a TMethodRef pair kept as
+// given) through the runner the binding that stored it installed.  An
+// exception from a Before event stops the change; an event that frees the
+// connection ends it there.  LoginPrompt exists, is off, and nothing ever
+// prompts.  TDatabase lists the data sets and transactions attached to it;
 // StartTransaction and EndTransaction are left to descendants (the base
-// raises EAbstractError).  Script event values are stored as TMethodRef
-// pairs and never called.
+// raises EAbstractError).
 #pragma once
 
 #include <cstdint>
@@ -42,8 +45,11 @@ class TCustomConnection : public TComponent {
   virtual TDataSet* GetDataSet(int64_t Index) const;
 
   TNotifyEventFn BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
-  // Script event values (stored, never called).
+  // Script event values, run after the native event of the same name.
   TMethodRef ScriptBeforeConnect, ScriptAfterConnect, ScriptBeforeDisconnect, ScriptAfterDisconnect;
+  // Runs a script event value with Sender; nil leaves script values unrun.
+  using TScriptEventRunner = void (*)(const TMethodRef& Event, TObject* Sender);
+  TScriptEventRunner ScriptEventRunner = nullptr;
 
  protected:
   virtual bool GetConnected() { return FConnected; }
@@ -52,6 +58,8 @@ class TCustomConnection : public TComponent {
   bool FConnected = false;
 
  private:
+  // Runs Native, then Script; False when the connection was freed by one.
+  bool Notify(const TNotifyEventFn& Native, const TMethodRef& Script);
   bool FLoginPrompt = false;
 };
 

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/data_source.h"
 #include "rtl/streams.h"
+#include "units/script_callback.h"
 #include "units/databases/db_binding.h"
 
 namespace vantrel {
@@ -22,8 +23,12 @@ void DatabaseInit(PParamArray P) {
 }
 TDataSet* ConnectionDataSet(TCustomConnection& C, int32_t Index) { return C.GetDataSet(Index); }
 
-// Script events: an 8-byte procedure value, stored and read back, never
-// called.
+// Script events: an 8-byte procedure value, read back as stored.  Storing
+// one gives the connection the runner that calls it (the connection as
+// Sender) when the connection changes state.
+void RunConnectionEvent(const TMethodRef& Event, TObject* Sender) {
+  CallNotifyRoutine(reinterpret_cast<uint64_t>(Event.Code), Sender);
+}
 template <TMethodRef TCustomConnection::*Event>
 void* EventGet(TCustomConnection& C) {
   return (C.*Event).Code;
@@ -31,6 +36,19 @@ void* EventGet(TCustomConnection& C) {
 template <TMethodRef TCustomConnection::*Event>
 void EventSet(TCustomConnection& C, TRawPointer V) {
   (C.*Event) = TMethodRef{V.Ptr, nullptr};
+  C.ScriptEventRunner = &RunConnectionEvent;
+}
+
+// Free of a connection: a connected one is closed first, so its disconnect
+// events run; an exception from them leaves it connected and not freed.
+void ConnectionFree(PParamArray P) {
+  TObject* o = HandleAt(P[0]);
+  if (o != nullptr && TObject::IsLive(o) && !IsOwnedPart(o))
+    if (auto* c = dynamic_cast<TCustomConnection*>(o); c != nullptr && c->Connected()) {
+      c->Close();
+      if (!TObject::IsLive(o)) return;  // an event freed it
+    }
+  FreeHandle(P);
 }
 
 // ---- Data sources ----
@@ -99,7 +117,7 @@ TUnitRows TCustomConnectionDeclarations() {
                 &Proc<&EventSet<&C::ScriptBeforeConnect>>)
       .Property("BeforeDisconnect", "TNotifyEvent", &Func<&EventGet<&C::ScriptBeforeDisconnect>>,
                 &Proc<&EventSet<&C::ScriptBeforeDisconnect>>)
-      .Proc("TCustomConnection.Free();", &FreeHandle);
+      .Proc("TCustomConnection.Free();", &ConnectionFree);
   return d.Take();
 }
 
@@ -111,7 +129,7 @@ TUnitRows TDatabaseDeclarations() {
       .Proc("TDatabase.StartTransaction;", &Proc<&TDatabase::StartTransaction>)
       .Proc("TDatabase.EndTransaction;", &Proc<&TDatabase::EndTransaction>)
       .Property("TransactionCount", "longint", &Func<&TDatabase::TransactionCount>, nullptr)
-      .Proc("TDatabase.Free();", &FreeHandle);
+      .Proc("TDatabase.Free();", &ConnectionFree);
   return d.Take();
 }
 
