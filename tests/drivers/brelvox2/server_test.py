@@ -24,6 +24,10 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # no cache beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from listener_ports import reserve_port  # noqa: E402
+
 SERVER = None
 WORK = None
 LOG_LINE = re.compile(r"^[A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \S+ brelvox\[(\d+)\]: (\{[0-9]+\} )?(.*)$")
@@ -42,25 +46,12 @@ HELD_PORTS = []
 
 
 def free_port():
-    """A TCP port on 127.0.0.1 that the kernel chooses, for a listener of the
-    server.  Between the choice and the server's bind, a UDP socket on the
-    same number stays bound until this test ends: every test of the suite
-    chooses its ports this way, so no other one takes the number meanwhile."""
-    for _ in range(100):
-        t = socket.socket()
-        t.bind(("127.0.0.1", 0))
-        p = t.getsockname()[1]
-        u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        try:
-            u.bind(("127.0.0.1", p))
-        except OSError:
-            u.close()
-            t.close()
-            continue
-        t.close()
-        HELD_PORTS.append(u)
-        return p
-    raise Failure("no free port")
+    """A port for a listener of the server (see listener_ports.py): its
+    number stays held until this test ends."""
+    try:
+        return reserve_port(HELD_PORTS)
+    except RuntimeError:
+        raise Failure("no free port")
 
 
 def write(name, text, mode=0o644):

@@ -25,6 +25,10 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # no cache beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from listener_ports import reserve_port  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -89,12 +93,13 @@ def echo_peer():
     return srv, t
 
 
+# The numbers of the ports chosen, held until the test ends.
+HELD_PORTS = []
+
+
 def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    p = s.getsockname()[1]
-    s.close()
-    return p
+    """A port for a listener (see listener_ports.py)."""
+    return reserve_port(HELD_PORTS)
 
 
 def wait_listening(port, proc, limit=15):

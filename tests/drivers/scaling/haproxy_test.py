@@ -22,6 +22,10 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # no cache beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from listener_ports import reserve_port  # noqa: E402
+
 SESSION = """begin
   Session.Writeln('%s');
 end.
@@ -32,12 +36,13 @@ class Failure(Exception):
     pass
 
 
+# The numbers of the ports chosen, held until the test ends.
+HELD_PORTS = []
+
+
 def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    p = s.getsockname()[1]
-    s.close()
-    return p
+    """A port for a listener (see listener_ports.py)."""
+    return reserve_port(HELD_PORTS)
 
 
 def wait_listening(port, proc, limit=15):
