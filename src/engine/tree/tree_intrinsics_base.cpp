@@ -144,6 +144,12 @@ TZaroTree_InternalMethod_ToStr::TZaroTree_InternalMethod_ToStr(TZaroCompilerBase
 
 TResVar TZaroTree_InternalMethod_ToStr::Compile(int32_t& Offset) {
   if (Params().empty()) RaiseParamCount(1);
+  // An omitted argument has no value to add: refused at its place, as a
+  // call refuses a parameter without argument and default.
+  for (std::size_t i = 0; i < Params().size(); ++i)
+    if (IsEmpty(Params()[i]))
+      ZaroExceptionFmt("No default value for parameter %d found", {static_cast<int64_t>(i) + 1},
+                       {Params()[i], this});
   // Wrap every value that is not an AnsiString (in place).
   std::vector<TZaroTree_ExprBase*> args = TakeAll(this);
   for (TZaroTree_ExprBase*& a : args) {
