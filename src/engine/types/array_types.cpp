@@ -52,6 +52,13 @@ void CheckBounds(int64_t AIdx, const TZaroGlobalVar* ALo, const TZaroGlobalVar* 
 
 bool IsUInt64(const TZaroType* T) { return T != nullptr && T->BaseType() == ltUInt64; }
 
+// An Int64 as script source that reads back as the same Int64: the literal
+// 9223372036854775808 is a UInt64, so Low(Int64) is written as a difference.
+std::string Int64SourceText(int64_t AValue) {
+  if (AValue == INT64_MIN) return "(" + std::to_string(INT64_MIN + 1) + " - 1)";
+  return std::to_string(AValue);
+}
+
 bool IsArrayOrStringBase(EZaroBaseType B) {
   return B == ltAnsiString || B == ltWideString || B == ltUnicodeString || B == ltShortString || B == ltDynArray ||
          B == ltStaticArray;
@@ -130,7 +137,7 @@ std::string TZaroType_DynArray::VarToStringBody(TZaroType_OverloadedMethod* AToS
   int32_t index = AToStr->GetMethodIndex(params, Compiler()->GetBaseType(ltAnsiString));
   if (index < 0) return std::string();
   TZaroGlobalVar* lo = const_cast<TZaroType_DynArray*>(this)->VarLo(nullptr);
-  const std::string low = std::to_string(lo ? lo->GetAsInt() : 0);
+  const std::string low = Int64SourceText(lo ? lo->GetAsInt() : 0);
   return "  function _ElementToString(p: ConstPointer): String; static;\n"
          "  begin\n"
          "    Result := ToString[" + std::to_string(index) + "](p^);\n"
