@@ -71,6 +71,22 @@ bool ProvisionalType(TZaroTree_ExprBase* N) {
   return false;
 }
 
+// The negation of the UInt64 constant 9223372036854775808 (the literal
+// -9223372036854775808) keeps its bits, which are those of Low(Int64): the
+// folded value is typed Int64, so that it converts to a real, prints and
+// passes as the negative number it is.  As an integer operand it behaves
+// as before (a UInt64 of these bits meets a signed operand as that Int64).
+TZaroGlobalVar* AsLowInt64(TZaroGlobalVar* AOperand, TZaroGlobalVar* AResult) {
+  auto isUInt64 = [](const TZaroGlobalVar* V) {
+    return V != nullptr && V->VarType != nullptr && V->VarType->BaseType() == ltUInt64;
+  };
+  if (AResult == AOperand || !isUInt64(AOperand) || !isUInt64(AResult)) return AResult;
+  if (AOperand->GetAsInt() != INT64_MIN || AResult->GetAsInt() != INT64_MIN) return AResult;
+  if (TZaroCompilerBase* c = AResult->VarType->Compiler())
+    if (TZaroType* i64 = c->GetBaseType(ltInt64)) AResult->VarType = i64;
+  return AResult;
+}
+
 // Whether N names a part of a value (an element, a field, what a pointer
 // points to) rather than a variable.
 bool NamesElement(TZaroTree_ExprBase* N) {
@@ -393,6 +409,7 @@ TZaroGlobalVar* TZaroTree_Operator::Evaluate() {
       throw;
     }
     delete tmpType;
+    if (FOperatorType == op_UnaryMinus) v = AsLowInt64(lv, v);
     if (v != nullptr) v = static_cast<TZaroGlobalVar*>(Compiler()->AddManagedVar(v, false));
     FRes = v;
   } catch (const zrException& e) {
