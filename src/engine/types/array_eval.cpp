@@ -229,7 +229,7 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
       } else {
         TResVar shifted;
         if (TZaroGlobalVar* k = ARight.GlobalVar(); k != nullptr && ARight.GetReadable() && ARight.HasType()) {
-          shifted = Int64Operand(c, k->GetAsInt() - FRange.Lo);
+          shifted = Int64Operand(c, WrappingSub(k->GetAsInt(), FRange.Lo));
         } else {
           if (ARight.HasType() && ARight.VarType->IsOrdinal(false))
             if (TZaroType* it = c.GetBaseType(ARight.VarType->GetBaseIntType())) ARight.VarType = it;

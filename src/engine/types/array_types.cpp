@@ -201,7 +201,7 @@ void TZaroType_DynArray::RangeCheck(TZaroGlobalVar* AVar, TZaroGlobalVar* AIndex
   if (!AFlags.Contains(lefConstRangeCheck)) return;
   int64_t idx = AIndex->GetAsInt();
   const bool unsignedIndex = UInt64PastInt64(AIndex);
-  if (!unsignedIndex) idx += IsStringKind() ? 1 : 0;
+  if (!unsignedIndex && IsStringKind()) idx = WrappingAdd(idx, 1);
   CheckBounds(idx, VarLo(AVar->Ptr()), VarHi(AVar->Ptr()), unsignedIndex);
 }
 
@@ -258,7 +258,7 @@ TZaroGlobalVar* TZaroType_DynArray::ElementConst(TZaroGlobalVar* ALeft, int64_t 
     TZaroGlobalVar* hi = VarHi(ALeft->Ptr());
     if (lo && hi) IndexOutOfRange(std::to_string(AShown), lo, hi);
     ZaroExceptionFmt("Index out of range (index:%d, low:%d, high:%d)",
-                     {AShown, AShown - AIndex, AShown - AIndex + n - 1});
+                     {AShown, WrappingSub(AShown, AIndex), WrappingAdd(WrappingSub(AShown, AIndex), n - 1)});
   }
   auto* addr = static_cast<char*>(ElementBase(ALeft->Ptr())) + AIndex * PType->GetSize();
   TZaroGlobalVar* v = PType->NewGlobalVarP(addr, "", nullptr);
@@ -272,7 +272,7 @@ TZaroGlobalVar* TZaroType_DynArray::EvalConst(EOperator Op, TZaroGlobalVar* ALef
     RangeCheck(ALeft, ARight, AFlags);
     int64_t idx = ARight->GetAsInt();
     if (UInt64PastInt64(ARight)) CheckBounds(idx, VarLo(ALeft->Ptr()), VarHi(ALeft->Ptr()), true);
-    return ElementConst(ALeft, idx, idx + (IsStringKind() ? 1 : 0));
+    return ElementConst(ALeft, idx, IsStringKind() ? WrappingAdd(idx, 1) : idx);
   }
   TZaroType* rt = ARight ? ARight->VarType : nullptr;
   if (Op == op_Assign && BaseType() == ltDynArray && ALeft && ARight && rt && ALeft->Ptr() && ARight->Ptr() &&
@@ -390,7 +390,7 @@ TZaroGlobalVar* TZaroType_StaticArray::EvalConst(EOperator Op, TZaroGlobalVar* A
     RangeCheck(ALeft, ARight, AFlags);
     int64_t idx = ARight->GetAsInt();
     if (UInt64PastInt64(ARight)) CheckBounds(idx, VarLo(ALeft->Ptr()), VarHi(ALeft->Ptr()), true);
-    return ElementConst(ALeft, idx - FRange.Lo, idx);
+    return ElementConst(ALeft, WrappingSub(idx, FRange.Lo), idx);
   }
   auto* rs = ARight ? DeclAs<TZaroType_StaticArray>(ARight->VarType) : nullptr;
   if (Op == op_Assign && BaseType() == ltStaticArray && ALeft && rs && ALeft->Ptr() && ARight->Ptr() &&

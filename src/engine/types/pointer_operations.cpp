@@ -280,7 +280,7 @@ TResVar TZaroType_Pointer::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRe
       int64_t size = PType->GetSize();
       TZaroGlobalVar* gv = ARight.GlobalVar();
       if (gv != nullptr && ARight.GetReadable()) {
-        index = TResVar::New(Compiler()->GetConstant(gv->GetAsInt() * size, ltInt64, false, true));
+        index = TResVar::New(Compiler()->GetConstant(WrappingMul(gv->GetAsInt(), size), ltInt64, false, true));
       } else {
         TResVar tmp = TResVar::New(Compiler()->GetConstant(size, ltInt64, false, true));
         TResVar none = NULLRESVAR;

@@ -109,7 +109,7 @@ TZaroGlobalVar* TZaroType_String::EvalConst(EOperator Op, TZaroGlobalVar* ALeft,
     if (AFlags.Contains(lefAssigning) && ALeft != nullptr && ALeft->Ptr() != nullptr) VarUnique(ALeft->Ptr());
     if (ARight->VarType != nullptr && ARight->VarType->IsOrdinal(false)) {
       if (Compiler() == nullptr) ZaroException("It's impossible!");
-      ARight = Compiler()->GetConstant(ARight->GetAsInt() - 1, ltInt64, false, false);
+      ARight = Compiler()->GetConstant(WrappingSub(ARight->GetAsInt(), 1), ltInt64, false, false);
     }
   }
   return TZaroType_DynArray::EvalConst(Op, ALeft, ARight, AFlags);

@@ -60,6 +60,23 @@ constexpr bool IsNoFallbackOp(EOperator Op) {
          Op == op_UnaryMinus || Op == op_UnaryPlus;
 }
 
+// ---------------------------------------------------------------------------
+// Index and offset arithmetic on constants, modulo 2^64 as the machine's
+// address arithmetic: an index far out of range folds to some out-of-range
+// offset that the range check or the run time refuses, never to an
+// undefined result.
+
+constexpr int64_t WrappingAdd(int64_t A, int64_t B) {
+  return static_cast<int64_t>(static_cast<uint64_t>(A) + static_cast<uint64_t>(B));
+}
+constexpr int64_t WrappingSub(int64_t A, int64_t B) {
+  return static_cast<int64_t>(static_cast<uint64_t>(A) - static_cast<uint64_t>(B));
+}
+constexpr int64_t WrappingMul(int64_t A, int64_t B) {
+  return static_cast<int64_t>(static_cast<uint64_t>(A) * static_cast<uint64_t>(B));
+}
+static_assert(WrappingMul(4, int64_t{1} << 62) == 0 && WrappingSub(INT64_MIN, 1) == INT64_MAX);
+
 class TZaroType;
 // The operator a compound assignment applies before assigning (decided by
 // the left type's base type), op_Unknown for any other operator.
