@@ -81,24 +81,24 @@ void RunResources::ReclaimHome(const void* slot) {
   if (mode == fmClosed && !o.shared && (o.used || HandleIn(slot) == h)) files_.erase(it);
 }
 
-void RunResources::AssignUntyped(void* slot, std::string_view name) {
+void RunResources::AssignHome(void* slot, FileObject object) {
   ReclaimHome(slot);
-  FileObject o;
-  o.untyped = std::make_unique<UntypedFile>(std::string(name));
-  o.home = slot;
-  const uint64_t h = AddFile(std::move(o));
+  object.home = slot;
+  const uint64_t h = AddFile(std::move(object));
   homes_[slot] = h;
   PutHandle(slot, h);
 }
 
+void RunResources::AssignUntyped(void* slot, std::string_view name) {
+  FileObject o;
+  o.untyped = std::make_unique<UntypedFile>(std::string(name));
+  AssignHome(slot, std::move(o));
+}
+
 void RunResources::AssignText(void* slot, std::string_view name) {
-  ReclaimHome(slot);
   FileObject o;
   o.text = std::make_unique<TextFile>(std::string(name));
-  o.home = slot;
-  const uint64_t h = AddFile(std::move(o));
-  homes_[slot] = h;
-  PutHandle(slot, h);
+  AssignHome(slot, std::move(o));
 }
 
 RunResources::FileObject* RunResources::FileAt(const void* slot) {

@@ -108,6 +108,8 @@ class RunResources {
   FileObject* FileAt(const void* slot);
   // Frees the object last assigned to SLOT when it may go (see above).
   void ReclaimHome(const void* slot);
+  // Stores OBJECT's new handle in the variable at SLOT, its home.
+  void AssignHome(void* slot, FileObject object);
 
   std::unordered_map<uint64_t, FileObject> files_;       // by handle
   std::unordered_map<const void*, uint64_t> homes_;      // variable -> handle

@@ -184,19 +184,7 @@ class Peer:
                     return
                 else:
                     self.errors.append("peer: %s is not a step of a TLS peer" % kind)
-            tls.settimeout(0.05)
-            deadline = time.monotonic() + RUN_LIMIT
-            while not self.done.is_set() and time.monotonic() < deadline:
-                try:
-                    data = tls.recv(65536)
-                except socket.timeout:
-                    continue
-                except (OSError, ssl.SSLError):
-                    break
-                if not data:
-                    break
-                with self.lock:
-                    self.received.extend(data)
+            self.reader(tls, [False])  # an SSLError is an OSError
         except (OSError, ssl.SSLError) as e:
             self.errors.append("peer: %s" % e)
         tls.close()
