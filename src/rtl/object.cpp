@@ -99,6 +99,20 @@ thread_local bool TFreedObjects::Closed = false;
 
 }  // namespace
 
+// Kept out of line (also in a batch of sources compiled together), so that
+// a new and its delete are seen as the pair they are.
+[[gnu::noinline]] void* TObject::operator new(std::size_t Size) { return ::operator new(Size); }
+
+[[gnu::noinline]] void* TObject::operator new(std::size_t Size, std::align_val_t Align) {
+  return ::operator new(Size, Align);
+}
+
+[[gnu::noinline]] void* TObject::operator new(std::size_t Size, const std::nothrow_t& N) noexcept {
+  return ::operator new(Size, N);
+}
+
+void TObject::operator delete(void* P, const std::nothrow_t& N) noexcept { ::operator delete(P, N); }
+
 void TObject::operator delete(void* P, std::size_t Size) {
   if (P == nullptr) return;
   if (TFreedObjects::Closed) {

@@ -48,9 +48,16 @@ class TObject {
   virtual ~TObject();
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
-  // The memory of a deleted object is held back before it goes (above).
+  // The memory of a deleted object is held back before it goes (above);
+  // it comes from the global allocation functions, as these forms say.
+  static void* operator new(std::size_t Size);
+  static void* operator new(std::size_t Size, std::align_val_t Align);
+  static void* operator new(std::size_t Size, const std::nothrow_t& N) noexcept;
+  static void* operator new(std::size_t Size, void* Place) noexcept { return Place; }
   static void operator delete(void* P, std::size_t Size);
   static void operator delete(void* P, std::size_t Size, std::align_val_t Align);
+  static void operator delete(void* P, const std::nothrow_t& N) noexcept;
+  static void operator delete(void*, void*) noexcept {}
 
   static const TClassInfo* StaticClassInfo();
   virtual const TClassInfo* ClassInfo() const { return StaticClassInfo(); }
