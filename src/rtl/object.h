@@ -53,7 +53,7 @@ class TObject {
   static void* operator new(std::size_t Size);
   static void* operator new(std::size_t Size, std::align_val_t Align);
   static void* operator new(std::size_t Size, const std::nothrow_t& N) noexcept;
-  static void* operator new(std::size_t Size, void* Place) noexcept { return Place; }
+  static void* operator new(std::size_t, void* Place) noexcept { return Place; }
   static void operator delete(void* P, std::size_t Size);
   static void operator delete(void* P, std::size_t Size, std::align_val_t Align);
   static void operator delete(void* P, const std::nothrow_t& N) noexcept;

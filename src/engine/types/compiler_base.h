@@ -157,7 +157,7 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   // whole result before anything can read it, on every path, so that
   // resetting the result before the call changes nothing.  False when not
   // known.
-  virtual bool SetsResultFirst(const TResVar& AMethod) { return false; }
+  virtual bool SetsResultFirst(const TResVar& /*AMethod*/) { return false; }
   virtual void VarToDefault(const TResVar& AVar);
   // The type's finalisation of a placed, typed variable.
   virtual void FinalizeVar(const TResVar& AVar, int32_t& Offset, const TDocPos* Pos);
