@@ -78,7 +78,7 @@ void RunResources::ReclaimHome(const void* slot) {
   if (it == files_.end()) return;
   const FileObject& o = it->second;
   const uint32_t mode = o.text ? o.text->Mode() : o.untyped->Mode();
-  if (mode == fmClosed && !o.shared && (o.used || HandleIn(slot) == h)) files_.erase(it);
+  if (mode == fmClosed && !o.shared && HandleIn(slot) == h) files_.erase(it);
 }
 
 void RunResources::AssignHome(void* slot, FileObject object) {
@@ -105,10 +105,7 @@ RunResources::FileObject* RunResources::FileAt(const void* slot) {
   const auto it = files_.find(HandleIn(slot));
   if (it == files_.end()) return nullptr;
   FileObject& o = it->second;
-  if (o.home == slot)
-    o.used = true;
-  else
-    o.shared = true;
+  if (o.home != slot) o.shared = true;
   return &o;
 }
 

@@ -16,12 +16,12 @@
 // variable can never reach an object made later.
 //
 // A file object is freed before the run ends only when the variable it was
-// assigned to (its home) is assigned again while the object is closed, and
-// only when nothing suggests that another variable still uses it: it has
-// been reached through no other variable, and either its home still holds it
-// (a plain reassignment) or it was used through its home (a local variable
-// of a routine called again, whose storage was zeroed in between).  Any
-// other object lives until the run ends, as a copied handle expects.
+// assigned to (its home) is assigned again while it still holds the object
+// and the object is closed and has been reached through no other variable
+// (a plain reassignment, as in a loop).  Storage that no longer holds the
+// handle may have been freed and given to another variable while a moved
+// copy of the first still holds it (a dynamic array grown, a record
+// disposed): its old object stays, as does any other, until the run ends.
 // A thread with no current run uses a run of its own that ends with the
 // thread.
 #pragma once
@@ -100,7 +100,6 @@ class RunResources {
     std::unique_ptr<UntypedFile> untyped;  // exactly one of the two
     std::unique_ptr<TextFile> text;
     const void* home = nullptr;  // the variable it was assigned to
-    bool used = false;           // reached through its home
     bool shared = false;         // reached through another variable
   };
 

@@ -115,9 +115,10 @@ TEST(RunResources, OutermostScopeEndReleasesTheLockAndKeepsTheFiles) {
 }
 
 // A variable that reopens a file again and again keeps one object: the
-// closed object its storage held goes when the storage is assigned again,
-// be it the same variable (a loop) or a routine's local zeroed between calls
-// (whose storage may serve a local of the other kind).
+// closed object it still holds goes when it is assigned again.  Storage
+// cleared in between (a local on a routine's next call, or storage freed
+// and given to another variable) keeps the old object: a moved copy of the
+// first variable may still hold it.
 TEST(RunResources, ReassignedStorageFreesItsClosedObject) {
   IoResultTake();
   TempFolder dir;
@@ -130,8 +131,8 @@ TEST(RunResources, ReassignedStorageFreesItsClosedObject) {
   } cases[] = {
       {"text variable", kText, false},
       {"untyped variable", kUntyped, false},
+      {"variable of both kinds", kBoth, false},
       {"text local", kText, true},
-      {"untyped local", kUntyped, true},
       {"locals of both kinds", kBoth, true},
   };
   for (const auto& c : cases) {
@@ -152,7 +153,7 @@ TEST(RunResources, ReassignedStorageFreesItsClosedObject) {
         EXPECT_EQ(UntypedFile::Of(&slot).FileSize(), 5);
         UntypedFile::Of(&slot).Close();
       }
-      EXPECT_EQ(run.FileObjectCount(), 1u);
+      EXPECT_EQ(run.FileObjectCount(), c.zeroed ? static_cast<std::size_t>(i + 1) : 1u);
     }
     EXPECT_EQ(IoResultTake(), 0);
   }
@@ -160,7 +161,7 @@ TEST(RunResources, ReassignedStorageFreesItsClosedObject) {
 
 // An object stays while another variable may still reach it: when it is
 // open, when it was reached through another variable, or when its storage
-// was cleared before it served.  One that goes leaves its copies refused
+// no longer holds it (cleared, or moved and given to another variable).  One that goes leaves its copies refused
 // (code 102), never reaching the object made after it.
 TEST(RunResources, ObjectsOtherVariablesMayUseStayAndStaleHandlesReachNothing) {
   IoResultTake();
@@ -194,6 +195,19 @@ TEST(RunResources, ObjectsOtherVariablesMayUseStayAndStaleHandlesReachNothing) {
   f = nullptr;  // cleared before it served
   run.AssignUntyped(&f, dir / "b.bin");
   EXPECT_EQ(UntypedFile::Of(&g).Name(), dir / "unused.bin");
+
+  // Used through its storage, then moved (a dynamic array grown: the copy
+  // holds the handle, the old storage is given to another variable).
+  run.AssignText(&f, dir / "moved.txt");
+  TextFile::Of(&f).Rewrite();
+  TextFile::Of(&f).WriteLn("moved");
+  TextFile::Of(&f).Close();
+  g = f;
+  f = nullptr;
+  run.AssignText(&f, dir / "other.txt");
+  TextFile::Of(&g).Reset();
+  EXPECT_EQ(TextFile::Of(&g).ReadLn(), "moved");
+  TextFile::Of(&g).Close();
 
   run.AssignText(&f, dir / "gone.txt");
   TextFile::Of(&f).Rewrite();
