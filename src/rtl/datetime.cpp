@@ -280,9 +280,11 @@ TDateTime DayLineToDateTime(double Line) {
   if (!(Line < 0) || std::isinf(Line)) return Line;
   double day = std::floor(Line);
   double time = Line - day;
-  // A point a hair below a day's start rounds to that start, not to the
-  // end of the day before.
-  if (time >= 1) {
+  // A point within half a millisecond below a day's start (what a sum on
+  // the line leaves of an exact midnight) is that start, not the end of the
+  // day before, which day - time would round to the start of that day.
+  constexpr double kHalfMs = 0.5 / MSecsPerDay;
+  if (time > 1 - kHalfMs) {
     day += 1;
     time = 0;
   }

@@ -4,7 +4,8 @@ program zone_before_1900;
   date-time: before 1899-12-30 the day, then the time as the size of the
   fraction.  A time of day alone that crosses midnight lands on 1899-12-29,
   a negative value and a value across 1899-12-30 keep their day and time,
-  and a moment with milliseconds keeps them. }
+  a moment with milliseconds keeps them, and a shift that lands on a
+  midnight gives that midnight. }
 uses datetime;
 const
   F = 'yyyy-mm-dd hh:nn:ss.zzz';
@@ -21,7 +22,10 @@ end;
 
 begin
   values := [EncodeTime(0, 30, 0, 0), -0.1, -1.25, At(1899, 12, 29, 23, 30, 0, 0), At(1850, 6, 1, 6, 0, 0, 250),
-             At(1850, 6, 1, 0, 15, 0, 0), At(1, 1, 1, 12, 0, 0, 0), At(2024, 3, 5, 12, 0, 0, 0)];
+             At(1850, 6, 1, 0, 15, 0, 0), At(1, 1, 1, 12, 0, 0, 0), At(2024, 3, 5, 12, 0, 0, 0),
+             { moments whose shift lands on a midnight exactly }
+             At(1899, 12, 29, 23, 0, 0, 0), At(1899, 12, 26, 23, 0, 0, 0), At(1850, 6, 1, 23, 0, 0, 0),
+             At(1899, 12, 28, 1, 0, 0, 0)];
   for i := 0 to High(values) do
   begin
     d := values[i];
