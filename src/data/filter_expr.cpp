@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "data/dataset.h"
 #include "data/db_messages.h"
 #include "data/fields.h"
 #include "rtl/convert.h"
@@ -261,7 +262,11 @@ class TFilterParser {
       case TToken::Kind::Ident: {
         o.Kind = TOperandKind::Field;
         o.Field = FFields.FieldByName(FTok.Text);
-        if (o.Field->DataSize() > 0) o.Scratch.assign(static_cast<std::size_t>(o.Field->DataSize()) + 2, '\0');
+        // A field whose data set keeps values longer than its size is read
+        // whole (AsString), never from its buffer alone.
+        if (o.Field->DataSize() > 0 &&
+            (o.Field->DataSet() == nullptr || !o.Field->DataSet()->KeepsLongText(o.Field)))
+          o.Scratch.assign(static_cast<std::size_t>(o.Field->DataSize()) + 2, '\0');
         break;
       }
       case TToken::Kind::Text:

@@ -26,6 +26,17 @@ begin
   c.Next; c.Next;
   c.Edit; f.setAsString('short again'); c.Post;
   WriteLn('replaced: ', f.getAsString);
+  { A filter compares the whole value, as Locate does. }
+  c.Append; c.SetFieldValues('9,' + StringOfChar('q', 300)); c.Post;
+  c.Append; c.SetFieldValues('10,' + StringOfChar('q', 250)); c.Post;
+  c.setFilter('b = ''' + StringOfChar('q', 300) + '''');
+  c.setFiltered(True);
+  c.First;
+  g := c.getFields(0);
+  Write('filtered:');
+  while not c.getEOF do begin Write(' ', g.getAsString); c.Next; end;
+  WriteLn;
+  c.setFiltered(False);
   c.Close;
   c.Free;
 
