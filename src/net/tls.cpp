@@ -259,16 +259,32 @@ int32_t TWKQJSock::SSLRead(void* Buf, int32_t BufLen) {
 
 int32_t TWKQJSock::SSLGather(std::size_t Want, int64_t Deadline) {
   if (!FPSSLSocket) return -1;
+  // Non-blocking for the gather alone: a record that has come in part then
+  // waits in the library (SSL_read asks for more) instead of holding the
+  // read past its deadline.
+  const int flags = ::fcntl(SocketHandle, F_GETFL);
+  const bool switched =
+      flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(SocketHandle, F_SETFL, flags | O_NONBLOCK) == 0;
   char chunk[256];
+  int32_t result = 1;
   while (FTlsCarry.size() < Want) {
     if (SSL_pending(FPSSLSocket) == 0) {
+      // Bytes already on the socket are read whatever the deadline says.
       const int64_t rest = Deadline - net_detail::NowMs();
-      if (rest <= 0) return 0;
       pollfd p{SocketHandle, POLLIN, 0};
-      const int r = ::poll(&p, 1, static_cast<int>(rest < 30 ? rest : 30));
+      const int r = ::poll(&p, 1, static_cast<int>(rest <= 0 ? 0 : rest < 30 ? rest : 30));
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return -1;
-      if (r == 0) continue;
+      if (r < 0) {
+        result = -1;
+        break;
+      }
+      if (r == 0) {
+        if (rest <= 0) {
+          result = 0;
+          break;
+        }
+        continue;
+      }
     }
     const std::size_t room = std::min(sizeof chunk, Want - FTlsCarry.size());
     const int n = SSL_read(FPSSLSocket, chunk, static_cast<int>(room));
@@ -278,12 +294,21 @@ int32_t TWKQJSock::SSLGather(std::size_t Want, int64_t Deadline) {
     }
     const int e = SSL_get_error(FPSSLSocket, n);
     ERR_clear_error();
-    // Part of a record, or a handshake message: the rest comes later.
-    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) continue;
+    // Part of a record, or a handshake message: the rest comes later (the
+    // poll above waits for it, up to the deadline).
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+      if (net_detail::Passed(Deadline)) {
+        result = 0;
+        break;
+      }
+      continue;
+    }
     // The peer has closed: what came before stays to be read.
-    return FTlsCarry.empty() ? -1 : 0;
+    result = FTlsCarry.empty() ? -1 : 0;
+    break;
   }
-  return 1;
+  if (switched) ::fcntl(SocketHandle, F_SETFL, flags);
+  return result;
 }
 
 int32_t TWKQJSock::SSLPending() { return FPSSLSocket ? SSL_pending(FPSSLSocket) : 0; }
