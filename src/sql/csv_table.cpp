@@ -47,32 +47,43 @@ void SplitCsvItems(std::string_view line, std::vector<std::string>& items) {
 
 namespace {
 
+// The character a backslash pair of the writer stands for (AppendCsvCell),
+// or -1 when D does not end such a pair.
+int PairMeaning(char d) {
+  switch (d) {
+    case '\\': return '\\';
+    case 'n': return '\r';
+    case 'l': return '\n';
+    case 't': return '\t';
+    case '0': return '\0';
+    case '"': return '"';
+    case '/': return '/';
+    default: return -1;
+  }
+}
+
+// Whether every backslash of S begins one of the writer's pairs.  The
+// writer doubles each backslash of a value, so a quoted item it wrote has
+// no other; an item with a lone backslash (C:\data from another tool)
+// was not written so and keeps its characters.
+bool AllBackslashesPaired(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') continue;
+    if (i + 1 == s.size() || PairMeaning(s[i + 1]) < 0) return false;
+    ++i;
+  }
+  return true;
+}
+
 std::string Decode(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '\\' && i + 1 < s.size()) {
-      char d = s[i + 1];
-      char r = 0;
-      bool known = true;
-      switch (d) {
-        case '\\': r = '\\'; break;
-        case 'n': r = '\r'; break;
-        case 'l': r = '\n'; break;
-        case 't': r = '\t'; break;
-        case '0': r = '\0'; break;
-        case '"': r = '"'; break;
-        case '/': r = '/'; break;
-        default: known = false; break;
-      }
-      if (known) {
-        out += r;
-        ++i;
-        continue;
-      }
+    if (s[i] == '\\') {
+      out += static_cast<char>(PairMeaning(s[++i]));
+    } else {
+      out += s[i];
     }
-    out += c;
   }
   return out;
 }
@@ -87,7 +98,7 @@ void SplitCsvRow(std::string_view line, std::vector<std::string>& cells) {
     if (item.size() >= 2 && IsQuote(item.front()) && item.front() == item.back()) {
       const bool decode = item.front() == '"';
       std::string_view inner = std::string_view(item).substr(1, item.size() - 2);
-      if (decode && inner.find('\\') != std::string_view::npos)
+      if (decode && inner.find('\\') != std::string_view::npos && AllBackslashesPaired(inner))
         item = Decode(inner);
       else
         item = std::string(inner);

@@ -51,6 +51,10 @@ TEST(CsvTable, ReadingLines) {
       {"a\n\"a\\\"b;c\";d", {"a"}, {{"a\"b;c", "d"}}},
       {"a\na\\lb;C:\\temp", {"a"}, {{"a\\lb", "C:\\temp"}}},
       {"a\n\"x\\qy\"", {"a"}, {{"x\\qy"}}},
+      // A lone backslash shows the item was not written by this engine
+      // (which doubles every backslash): all of its characters are kept.
+      {"a\n\"it's C:\\data\\0001\"", {"a"}, {{"it's C:\\data\\0001"}}},
+      {"a\n\"x\\ty\\\"", {"a"}, {{"x\\ty\\"}}},
       {"a\n'x\\ny'", {"a"}, {{"x\\ny"}}},
       {"a\n\"\"", {"a"}, {{""}}},
       {"a\n'", {"a"}, {{"'"}}},
