@@ -378,10 +378,16 @@ bool TKq2Program::CheckScript() {
 }
 
 int TKq2Program::CompileToImage(const std::string& FileName) {
+  const std::string name = PxImageFileName(FileName);
+  // The image of a script named NAME.px in the current folder would be
+  // written over the script itself.
+  struct stat image {}, script {};
+  if (::stat(name.c_str(), &image) == 0 && ::stat(FileName.c_str(), &script) == 0 && image.st_dev == script.st_dev &&
+      image.st_ino == script.st_ino)
+    throw Exception("The image " + name + " would replace the script itself");
   const int64_t t = CompileTimerStart();
   if (!CompileScript()) return kKq2ExitCompileError;
   PrintLine(CompilingTimeLine(CompileTimerElapsed(t)));
-  const std::string name = PxImageFileName(FileName);
   const int64_t size = WritePxImage(name, MakePxImage(PARSER->Doc()));
   PrintLine(CompiledReportLine(name, COMPILER->Emitter()->CodeLen(), size));
   return kKq2ExitOk;

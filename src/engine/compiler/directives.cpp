@@ -511,7 +511,10 @@ void TDirectives::Include(TZaroTokenizerBase* Sender, const std::string& Argumen
   TZaroTokenizerBase* supplied = nullptr;
   if (OnFindFile) supplied = OnFindFile(FHost.DirectiveSender(), name);
   try {
-    if (name.empty() || !FileExists(name)) {
+    // Beside the including file first, then beside each file further down
+    // the include stack, the working folder last: a script includes the
+    // same files from whatever folder it is started.
+    {
       std::string searched = name;
       name = FindFile(name);
       if (name.empty()) {

@@ -292,6 +292,22 @@ case_image() {
   expect_status "unwritable image" 217 $rc
   expect "unwritable image: one fatal line" 1 "$(grep -c '^Fatal error: ' <<<"$out")"
   expect "unwritable image: it is the last line" "Fatal error: " "$(tail -n 1 <<<"$out" | cut -c1-13)"
+
+  # A script named NAME.px in the working folder is never written over,
+  # nor is one that the image's name reaches through a hard link.
+  rmdir demo.px
+  printf "begin\n  WriteLn('kept')\nend.\n" >src.px
+  cp src.px want.txt
+  run -g src.px
+  expect_status "-g of a script named .px" 217 $rc
+  expect "-g of a script named .px" "Fatal error: The image src.px would replace the script itself" "$out"
+  cmp -s want.txt src.px && ok "the .px script is kept" || fail "the .px script was changed"
+  ln want.txt linked.p
+  ln want.txt linked.px
+  run -g linked.p
+  expect_status "-g of a hard-linked image name" 217 $rc
+  cmp -s want.txt src.px && [ "$(stat -c %s linked.p)" = "$(stat -c %s src.px)" ] && ok "the linked script is kept" ||
+    fail "the linked script was changed"
 }
 
 # ---------------------------------------------------------------------------

@@ -327,6 +327,42 @@ TEST_F(IncludeTest, NestedIncludesSearchDownTheStack) {
   EXPECT_EQ(Run(h, "{$include sub/b.inc} M"), "B C B2 M");
 }
 
+TEST_F(IncludeTest, BesideTheIncludingFileBeforeTheWorkingFolder) {
+  // The working folder holds files of the same names: the ones beside the
+  // including file win, at every level, from whatever folder the compile
+  // is started.
+  Write("a.inc", "RIGHT {$include sub/b.inc}");
+  Write("sub/b.inc", "{$include w.inc}");
+  Write("sub/w.inc", "SUB");
+  Write("w.inc", "MAIN");
+  Write("cwd/a.inc", "WRONG");
+  Write("cwd/sub/b.inc", "WRONG");
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(Dir + "/cwd");
+  FakeHost h;
+  std::string text;
+  try {
+    text = Run(h, "{$include a.inc} M");
+  } catch (...) {
+    std::filesystem::current_path(old);
+    throw;
+  }
+  std::filesystem::current_path(old);
+  EXPECT_EQ(text, "RIGHT SUB M");
+  // Only what no including file's folder holds comes from the working one.
+  Write("cwd/only.inc", "CWD");
+  std::filesystem::current_path(Dir + "/cwd");
+  FakeHost w;
+  try {
+    text = Run(w, "{$include only.inc} M");
+  } catch (...) {
+    std::filesystem::current_path(old);
+    throw;
+  }
+  std::filesystem::current_path(old);
+  EXPECT_EQ(text, "CWD M");
+}
+
 TEST_F(IncludeTest, MissingFile) {
   FakeHost h;
   Write("main.p", "{$include nope.inc}");
