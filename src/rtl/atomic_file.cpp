@@ -100,7 +100,11 @@ void SaveFileAtomic(const std::string& name, std::string_view data) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(gen()));
     temp = path + suffix;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // In place of a file that exists, the new one is made readable by its
+    // owner at most until it has the old mode: a file of mode 0600 never
+    // shows its contents to others while it is saved.
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                had_old ? (old.st_mode & 0600) : 0666);
     if (fd < 0 && errno != EEXIST) Fail(path, "Unable to create file", errno);
   }
   if (fd < 0) Fail(path, "Unable to create file", EEXIST);
@@ -119,8 +123,10 @@ void SaveFileAtomic(const std::string& name, std::string_view data) {
       return SaveInPlace(path, data);
     }
   }
-  if (const int err = WriteAll(fd, data); err != 0) abandon(err, "Unable to write file");
+  // The mode is set after the owner (a change of owner clears the set-id
+  // bits) and before the first byte.
   if (had_old && ::fchmod(fd, old.st_mode & 07777) != 0) abandon(errno, "Unable to write file");
+  if (const int err = WriteAll(fd, data); err != 0) abandon(err, "Unable to write file");
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(temp.c_str());

@@ -113,3 +113,38 @@ TEST(SaveFileAtomic, RefusesAReadOnlyFile) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+struct stat g_mode_at_write {};
+int g_writes = 0;
+ssize_t RecordModeAndWrite(int Fd, const void* Buf, std::size_t Count) {
+  if (g_writes++ == 0) ::fstat(Fd, &g_mode_at_write);
+  return ::write(Fd, Buf, Count);
+}
+
+// The new text goes to a file that already has the target's mode: a file of
+// mode 0600 is never readable by others while it is saved (the temporary
+// file had 0666 less the umask until after its bytes were written).
+TEST(SaveFileAtomic, NewTextIsNeverWiderThanTheTarget) {
+  const mode_t saved_umask = ::umask(022);
+  for (const mode_t mode : {0600u, 0640u, 0644u}) {
+    TempFolder dir;
+    dir.Write("secret.ini", "[db]\npassword=old\n");
+    ASSERT_EQ(::chmod((dir / "secret.ini").c_str(), mode), 0);
+    g_writes = 0;
+    g_mode_at_write = {};
+    SetAtomicWriteHook(&RecordModeAndWrite);
+    SaveFileAtomic(dir / "secret.ini", "[db]\npassword=new\n");
+    SetAtomicWriteHook(nullptr);
+    EXPECT_GT(g_writes, 0);
+    EXPECT_EQ(g_mode_at_write.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(StatOf(dir / "secret.ini").st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(dir.Read("secret.ini"), "[db]\npassword=new\n");
+  }
+  ::umask(saved_umask);
+}
+
+}  // namespace
+}  // namespace vantrel
