@@ -105,7 +105,12 @@ void SaveFileAtomic(const std::string& name, std::string_view data) {
     // shows its contents to others while it is saved.
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 had_old ? (old.st_mode & 0600) : 0666);
-    if (fd < 0 && errno != EEXIST) Fail(path, "Unable to create file", errno);
+    if (fd >= 0 || errno == EEXIST) continue;
+    const int err = errno;
+    // A folder this process may not write, holding a file it may: the file
+    // itself is rewritten (it was found writable above).
+    if (had_old && (err == EACCES || err == EPERM || err == EROFS)) return SaveInPlace(path, data);
+    Fail(path, "Unable to create file", err);
   }
   if (fd < 0) Fail(path, "Unable to create file", EEXIST);
 

@@ -4,13 +4,13 @@
 // is a symbolic link is followed (the file it names is replaced).  An
 // existing target keeps its permission bits and owner; a new one gets 0666
 // less the umask.  On any failure the temporary file is removed, the target
-// is left as it was and EInOutError carries the system's message (a folder
-// the process may not write refuses the save, however writable the file).
-// The temporary file takes the existing target's owner and mode before a
-// byte is written to it, and is never readable by more users than the target.
+// is left as it was and EInOutError carries the system's message.  The
+// temporary file takes the existing target's owner and mode before a byte is
+// written to it, and is never readable by more users than the target.
 // Where a new file would lose what only the old one has (the other names of
-// a hard link, an owner this process cannot give), the file itself is
-// rewritten instead; a device or a pipe is written to, and a file this
+// a hard link, an owner this process cannot give), or cannot be made (a
+// folder the process may not write, holding a file it may), the file itself
+// is rewritten instead; a device or a pipe is written to, and a file this
 // process may not write is refused.
 #pragma once
 

@@ -146,5 +146,37 @@ TEST(SaveFileAtomic, NewTextIsNeverWiderThanTheTarget) {
   ::umask(saved_umask);
 }
 
+// A file its user may write, in a folder the user may not, is rewritten in
+// place (it was refused with "Permission denied"); a new file there is still
+// refused. Run as the user nobody when the test runs as root.
+TEST(SaveFileAtomic, RewritesAWritableFileInAReadOnlyFolder) {
+  TempFolder dir;
+  dir.Write("app.ini", "[a]\nx=1\n");
+  ASSERT_EQ(::chmod((dir / "app.ini").c_str(), 0644), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((dir / "app.ini").c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+  const ino_t inode = StatOf(dir / "app.ini").st_ino;
+  const int status = testing::ExitStatusAsNobody([&] {
+    try {
+      SaveFileAtomic(dir / "app.ini", "[a]\nx=2\n");
+    } catch (const EInOutError&) {
+      return 1;
+    }
+    try {
+      SaveFileAtomic(dir / "new.ini", "[a]\nx=2\n");
+    } catch (const EInOutError&) {
+      return 0;
+    }
+    return 2;
+  });
+  ::chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(status, 0) << "1: the writable file was refused; 2: a new file was made; 3: could not become nobody";
+  EXPECT_EQ(dir.Read("app.ini"), "[a]\nx=2\n");
+  EXPECT_EQ(StatOf(dir / "app.ini").st_ino, inode);
+  EXPECT_FALSE(dir.Exists("new.ini"));
+}
+
 }  // namespace
 }  // namespace vantrel

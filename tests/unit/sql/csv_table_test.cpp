@@ -221,28 +221,38 @@ TEST(CsvTable, SavingIsAllOrNothing) {
   EXPECT_THROW(s.SaveToFile(dir / "no/t.csv"), EInOutError);
 }
 
-// A read-only folder stops a user that is not root: the save runs in a child
+// In a folder its user may not write, a file the user may write is
+// rewritten in place and one the user may not write is refused and keeps
+// its text; neither leaves anything beside it.  The save runs in a child
 // that becomes the user nobody.
-TEST(CsvTable, ReadOnlyFolderKeepsTheOldFile) {
-  vantrel::testing::TempFolder dir;
-  dir.Write("t.csv", "a\nold\n");
-  ASSERT_EQ(::chmod((dir / "t.csv").c_str(), 0666), 0);
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
-  const int status = vantrel::testing::ExitStatusAsNobody([&] {
-    TruqRecordSet s;
-    if (!s.LoadFromFile(dir / "t.csv")) return 4;
-    s.GetRecord(0)->SetField(0, "new");
-    try {
-      s.SaveToFile(dir / "t.csv");
-    } catch (const EInOutError&) {
+TEST(CsvTable, ReadOnlyFolderRewritesOnlyAWritableFile) {
+  struct Case {
+    mode_t mode;
+    int want_status;
+    const char* want_text;
+  } cases[] = {{0666, 0, "a\nnew\n"}, {0444, 2, "a\nold\n"}};
+  for (const Case& c : cases) {
+    vantrel::testing::TempFolder dir;
+    dir.Write("t.csv", "a\nold\n");
+    ASSERT_EQ(::chmod((dir / "t.csv").c_str(), c.mode), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    const int status = vantrel::testing::ExitStatusAsNobody([&] {
+      TruqRecordSet s;
+      if (!s.LoadFromFile(dir / "t.csv")) return 4;
+      s.GetRecord(0)->SetField(0, "new");
+      try {
+        s.SaveToFile(dir / "t.csv");
+      } catch (const EInOutError&) {
+        return 2;
+      }
       return 0;
-    }
-    return 1;
-  });
-  ::chmod(dir.Path().c_str(), 0755);
-  EXPECT_EQ(status, 0) << "1: saved into a read-only folder; 3: could not become nobody";
-  EXPECT_EQ(dir.Read("t.csv"), "a\nold\n");
-  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"t.csv"}));
+    });
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(status, c.want_status) << std::oct << c.mode
+                                     << " (0: saved, 2: refused, 3: could not become nobody, 4: not read)";
+    EXPECT_EQ(dir.Read("t.csv"), c.want_text) << std::oct << c.mode;
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"t.csv"}));
+  }
 }
 
 }  // namespace
