@@ -239,6 +239,7 @@ std::string UnitPage(const TUnitTableEntry& Row, const std::vector<TRecord>& Rec
   if (Row.Name == "chains") o << "Loaded in every script without a `uses` clause.\n";
   if (Row.Name == "ansisockets") o << "Loaded in every brelvox2 session without a `uses` clause.\n";
   o << "\n";
+  if (!text.Settings.empty()) o << text.Settings << "\n\n";
 
   std::vector<std::string> routines, types, vars;
   std::map<std::string, TClassPage> classes;

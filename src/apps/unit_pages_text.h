@@ -12,6 +12,9 @@ namespace vantrel {
 struct TUnitText {
   std::string_view Name;
   std::string_view Summary;
+  // The environment settings the unit reads, as a paragraph of its page
+  // ("" for none).
+  std::string_view Settings = {};
 };
 
 inline constexpr TUnitText kUnitTexts[] = {
@@ -33,7 +36,12 @@ inline constexpr TUnitText kUnitTexts[] = {
     {"ansisockets", "Colour codes, prompts and terminal modes on a connection (the BBS side of TQJSock)."},
     {"inifiles", "INI files (TIniFile): sections and typed keys."},
     {"compressions", "The LZ6, static Huffman, LZ78, LZW and SynLZ compressors."},
-    {"ciphers", "Simple text and string ciphers, and Base64."},
+    {"ciphers", "Simple text and string ciphers, and Base64.",
+     "Setting: `VANTREL_STRING_CIPHER_KEY`, when it is set, replaces the built-in key of `EncodeStr` and "
+     "`DecodeStr`: three 8-digit hexadecimal words (starting key, multiplier, addend) separated by `,`, `:` "
+     "or blanks, with nothing before or after them.  It is read once per process.  A value of any other "
+     "form is refused: each call of either routine raises `EConvertError` naming the setting.  The cipher "
+     "is obfuscation, not encryption."},
     {"hashes", "Checksums and digests: CRCs, Adler-32, MD2, MD4, MD5, SHA-1, SHA-256, RIPEMD-160 and classic hashes."},
     {"bits", "Bit sequences."},
     {"stdlib", "Routines of the C standard library."},

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "rtl/exceptions.h"
 #include "util/string_util.h"
 
 namespace vantrel {
@@ -67,13 +68,18 @@ std::optional<TStringCipherKey> ParseStringCipherKey(std::string_view text) {
 }
 
 const TStringCipherKey& StringCipherKey() {
-  static const TStringCipherKey key = [] {
+  // Nothing when the setting is there but is no key.
+  static const std::optional<TStringCipherKey> key = []() -> std::optional<TStringCipherKey> {
     const char* setting = std::getenv(kStringCipherKeyVariable);
-    if (setting)
-      if (auto parsed = ParseStringCipherKey(setting)) return *parsed;
-    return kDefaultStringCipherKey;
+    if (setting == nullptr) return kDefaultStringCipherKey;
+    return ParseStringCipherKey(setting);
   }();
-  return key;
+  // The value itself is a secret: the message names the setting only.
+  if (!key)
+    throw EConvertError(std::string("The setting ") + kStringCipherKeyVariable +
+                        " is malformed: it must be three 8-digit hexadecimal words separated by \",\", \":\""
+                        " or blanks");
+  return *key;
 }
 
 std::string ENCODESTRWITHKEY(const std::string& InString, const TStringCipherKey& Key) {

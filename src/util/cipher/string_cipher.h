@@ -28,11 +28,14 @@ inline constexpr const char* kStringCipherKeyVariable = "VANTREL_STRING_CIPHER_K
 // Three 8-digit hexadecimal words (starting key, multiplier, addend)
 // separated by "," or ":" or blanks; nothing for any other text.
 std::optional<TStringCipherKey> ParseStringCipherKey(std::string_view text);
-// The key in force: the setting when it is well formed (read once), else
-// the built-in key.
+// The key in force: the setting when it is there (read once), else the
+// built-in key.  A setting that is no key raises EConvertError naming the
+// setting (never its value) at every call: nothing is coded with a key the
+// user did not choose.
 const TStringCipherKey& StringCipherKey();
 
-// Never raise; any failure gives "".
+// Raise only for a malformed setting (StringCipherKey); any other failure
+// gives "".
 std::string ENCODESTR(const std::string& InString);
 std::string DECODESTR(const std::string& InString);
 std::string ENCODESTRWITHKEY(const std::string& InString, const TStringCipherKey& Key);

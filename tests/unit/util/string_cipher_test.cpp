@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "peer_tools.h"
+#include "rtl/exceptions.h"
 #include "util/string_util.h"
 
 namespace vantrel {
@@ -90,6 +91,8 @@ TEST(StringCipher, KeySetting) {
       {"01234567,89ABCDEF,00000001", true}, {"01234567:89abcdef:00000001", true}, {"01234567 89ABCDEF 00000001", true},
       {"01234567,89ABCDEF", false},         {"0123456,89ABCDEF,00000001", false}, {"01234567,89ABCDEG,00000001", false},
       {"01234567,89ABCDEF,00000001,", false}, {"", false},                        {"0123456789ABCDEF00000001", false},
+      {"0x01234567,89ABCDEF,00000001", false}, {"01234567;89ABCDEF;00000001", false},
+      {"01234567,89ABCDEF,00000001 ", false}, {"01234567,89ABCDEF,00000001\r", false},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseStringCipherKey(c.text).has_value(), c.valid) << c.text;
   const TStringCipherKey other = *ParseStringCipherKey("01234567,89ABCDEF,00000001");
@@ -102,11 +105,31 @@ TEST(StringCipher, KeySetting) {
 }
 
 // Run with the setting in the environment (see the next test), ENCODESTR
-// uses the key it names; without it, the built-in key.
+// uses the key it names; without it, the built-in key.  A setting that is no
+// key makes every call raise, naming the setting and not showing its value
+// (it fell back on the built-in key, so the text was coded with a key
+// anyone has).
 TEST(StringCipherSetting, KeyInForce) {
   const char* setting = std::getenv(kStringCipherKeyVariable);
-  const TStringCipherKey want =
-      setting && ParseStringCipherKey(setting) ? *ParseStringCipherKey(setting) : kDefaultStringCipherKey;
+  if (setting != nullptr && !ParseStringCipherKey(setting)) {
+    const std::string value = setting;
+    for (int call = 0; call < 2; ++call) {
+      try {
+        ENCODESTR("Hello");
+        ADD_FAILURE() << "EncodeStr coded with a malformed key setting";
+      } catch (const EConvertError& e) {
+        EXPECT_NE(e.Message().find(kStringCipherKeyVariable), std::string::npos) << e.Message();
+        if (!value.empty()) {
+          EXPECT_EQ(e.Message().find(value), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(e.Message().find("01234567"), std::string::npos) << e.Message();
+      }
+    }
+    EXPECT_THROW(DECODESTR("3qfgEJQ="), EConvertError);
+    EXPECT_THROW(StringCipherKey(), EConvertError);
+    return;
+  }
+  const TStringCipherKey want = setting ? *ParseStringCipherKey(setting) : kDefaultStringCipherKey;
   EXPECT_EQ(StringCipherKey(), want);
   EXPECT_EQ(ENCODESTR("Hello"), ENCODESTRWITHKEY("Hello", want));
   EXPECT_EQ(DECODESTR(ENCODESTR("Hello")), "Hello");
@@ -114,16 +137,26 @@ TEST(StringCipherSetting, KeyInForce) {
 }
 
 // The setting is read once per process: this binary runs the test above
-// again with a well-formed and with a malformed value.
+// again with well-formed and with malformed values.
 TEST(StringCipher, EnvironmentSettingReplacesTheKey) {
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  for (const char* value : {"01234567,89ABCDEF,00000001", "not a key"}) {
-    const std::string cmd = std::string("VANTREL_STRING_CIPHER_KEY='") + value + "' " + self +
-                            " --gtest_filter=StringCipherSetting.KeyInForce > /dev/null 2>&1";
+  const char* saved = std::getenv(kStringCipherKeyVariable);
+  const std::string restore = saved ? saved : "";
+  for (const char* value :
+       {"01234567,89ABCDEF,00000001", "01234567 89abcdef 00000001", "not a key", "0x01234567,89ABCDEF,00000001",
+        "0123456,89ABCDEF,00000001", "01234567;89ABCDEF;00000001", "01234567,89ABCDEF,00000001 ",
+        "01234567,89ABCDEF,00000001\r", ""}) {
+    ASSERT_EQ(::setenv(kStringCipherKeyVariable, value, 1), 0);
+    const std::string cmd = std::string(self) + " --gtest_filter=StringCipherSetting.KeyInForce > /dev/null 2>&1";
     int status = 0;
     test::Capture(cmd, &status);
-    EXPECT_EQ(status, 0) << value;
+    EXPECT_EQ(status, 0) << '"' << value << '"';
+  }
+  if (saved) {
+    ::setenv(kStringCipherKeyVariable, restore.c_str(), 1);
+  } else {
+    ::unsetenv(kStringCipherKeyVariable);
   }
 }
 
