@@ -42,6 +42,7 @@ void _ZaroYield(PParamArray Params);                      // (x:UInt16)
 void _ZaroChr(PParamArray Params, void* Result);          // (x:UInt8):AnsiChar
 void _ZaroOrdChar(PParamArray Params, void* Result);      // (Ch:AnsiChar):UInt8
 void _ZaroOrdBool(PParamArray Params, void* Result);      // (Ch:Boolean):UInt8
+void _ZaroOrdWideChar(PParamArray Params, void* Result);  // (Ch:WideChar):Word
 template <typename T>
 void _ZaroOrdIndicator(PParamArray Params, void* Result);  // uint8/16/32/64_t
 void _ZaroHiByte(PParamArray Params, void* Result);   // hi(Byte): the high nibble

@@ -44,6 +44,7 @@ uint64_t Bits(T v) {
 void _ZaroChr(PParamArray Params, void* Result) { Put<uint8_t>(Result, Arg<uint8_t>(Params, 0)); }
 void _ZaroOrdChar(PParamArray Params, void* Result) { Put<uint8_t>(Result, Arg<uint8_t>(Params, 0)); }
 void _ZaroOrdBool(PParamArray Params, void* Result) { Put<uint8_t>(Result, Arg<uint8_t>(Params, 0)); }
+void _ZaroOrdWideChar(PParamArray Params, void* Result) { Put<uint16_t>(Result, Arg<uint16_t>(Params, 0)); }
 
 template <typename T>
 void _ZaroOrdIndicator(PParamArray Params, void* Result) {

@@ -308,6 +308,8 @@ constexpr TSysRowText kRows[] = {
     ZR_FUNC(4, "Chr(x:UInt8):AnsiChar", _ZaroChr),
     ZR_FUNC(4, "Ord(Ch:AnsiChar):UInt8;overload", _ZaroOrdChar),
     ZR_FUNC(4, "Ord(Ch:Boolean):UInt8;overload", _ZaroOrdBool),
+    // A wide character's whole code (the AnsiChar form kept its low byte).
+    ZR_FUNC(4, "Ord(Ch:WideChar):Word;overload", _ZaroOrdWideChar),
     ZR_FUNC(4, "OrdIndicator(b:byte):String;overload", _ZaroOrdIndicator<uint8_t>),
     ZR_FUNC(4, "OrdIndicator(b:Word):String;overload", _ZaroOrdIndicator<uint16_t>),
     ZR_FUNC(4, "OrdIndicator(b:LongWord):String;overload", _ZaroOrdIndicator<uint32_t>),
@@ -602,7 +604,7 @@ constexpr TSysRowText kRows[] = {
 #undef ZR_PROC
 #undef ZR_FUNC
 #undef ZR_PROC_IO
-static_assert(std::size(kRows) == 78 + 55 + 324);  // with the two BlockWrite forms from a String
+static_assert(std::size(kRows) == 78 + 55 + 325);  // with the two BlockWrite forms from a String and Ord of a WideChar
 static_assert(sizeof(TSysRow) == 32);
 
 constexpr const char* kFamilyNames[kZaroSysFamilyCount] = {

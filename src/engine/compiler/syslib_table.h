@@ -1,5 +1,5 @@
 // The system library every script sees without a uses clause: 78 types,
-// 55 constants and 321 native routines (309 in the server build, which
+// 55 constants and 325 native routines (313 in the server build, which
 // leaves out the twelve run-time error and Halt rows), as one list of rows
 // in registration order.  Registering the library walks the list and makes
 // each row's declaration through the host registration operations: a type

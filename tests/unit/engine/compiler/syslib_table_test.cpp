@@ -81,18 +81,18 @@ const TSysRow* RoutineRow(const char* decl) {
 
 TEST(SyslibTable, CountsPerKindAndFamilyInBothBuilds) {
   // Family 1 holds one routine of the compiler's own besides: "_RangeCheckU", the
-  // range check of an unsigned 64-bit index; family 7 the two BlockWrite forms
-  // from a string.
-  const int expected[] = {39, 9, 2, 24, 7, 9, 20, 12, 13, 5, 6, 36, 26, 32, 18, 5, 12, 4, 3, 3, 30, 9};
+  // range check of an unsigned 64-bit index; family 4 Ord of a WideChar;
+  // family 7 the two BlockWrite forms from a string.
+  const int expected[] = {39, 9, 2, 25, 7, 9, 20, 12, 13, 5, 6, 36, 26, 32, 18, 5, 12, 4, 3, 3, 30, 9};
   const Counts kq2 = CountRows(false);
   EXPECT_EQ(kq2.types, 78);
   EXPECT_EQ(kq2.constants, 55);
-  EXPECT_EQ(kq2.routines, 324);
+  EXPECT_EQ(kq2.routines, 325);
   for (int f = 1; f <= kZaroSysFamilyCount; ++f) EXPECT_EQ(kq2.family[f], expected[f - 1]) << SysFamilyName(f);
   const Counts server = CountRows(true);
   EXPECT_EQ(server.types, 78);
   EXPECT_EQ(server.constants, 55);
-  EXPECT_EQ(server.routines, 312);
+  EXPECT_EQ(server.routines, 313);
   EXPECT_EQ(server.family[17], 0);
 }
 
@@ -128,7 +128,7 @@ TEST(SyslibTable, RegistrationOrder) {
     EXPECT_LT(at[order[k]], at[order[k + 1]]) << order[k] << " before " << order[k + 1];
   }
   EXPECT_EQ(at["!label"], 0);
-  EXPECT_EQ(at["UTF8Decode(A:AnsiString):UnicodeString"], 78 + 55 + 324 - 1);
+  EXPECT_EQ(at["UTF8Decode(A:AnsiString):UnicodeString"], 78 + 55 + 325 - 1);
   // Families follow each other in table order.
   int last = 0;
   for (const TSysRow& r : SystemLibraryRows()) {
