@@ -94,6 +94,11 @@ class TOperands {
     if (!ok) ZaroException("Invalid evaluation", APos);
     return v;
   }
+  // A temporary the node made, released with the operands.
+  TResVar Adopt(const TResVar& V) {
+    FVars.push_back(V);
+    return V;
+  }
 
  private:
   std::vector<TResVar> FVars;
@@ -441,6 +446,16 @@ TResVar TZaroTree_InternalMethod_Insert::Compile(int32_t& Offset) {
     ZaroException("Invalid evaluation", _DocPos);
   }
   if (!s.HasType() || element == nullptr) ZaroException("Invalid evaluation", _DocPos);
+  // A character where the elements are strings is the string of that one
+  // character, as it is for a string parameter: Insert('q', Names, 1).
+  if (kind == ltDynArray && IsStringKind(element->BaseType()) &&
+      (s.VarType->BaseType() == ltAnsiChar || s.VarType->BaseType() == ltWideChar)) {
+    TResVar text = ops.Adopt(TResVar::New(c->GetTempVar(element, 1)));
+    text.SetConstant(false, true);
+    TResVar none = NULLRESVAR;
+    (void)element->Eval(op_Assign, none, text, s, EZaroEvalFlags{}, Offset, &_DocPos);
+    s = text;
+  }
   const bool readOnly = !s.GetWriteable();
   if (readOnly) s.SetWriteable(true);
   TScopeExit restore([&] {
