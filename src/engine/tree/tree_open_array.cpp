@@ -30,6 +30,23 @@ TZaroGlobalVar* Evaluated(TZaroTree_Base* N) {
   return e ? e->Evaluate() : nullptr;
 }
 
+// A constant member of a set literal lies in the set's element range: one
+// outside could only be kept in the set's storage, where printing and
+// counting never see it while "in" finds it ([0, 5, 10] for a set of 1..9).
+void CheckSetMember(TZaroType* T, TZaroTree_Base* X) {
+  auto* set = DeclAs<TZaroType_Set>(T);
+  auto* e = FastCast<TZaroTree_ExprBase>(X);
+  if (set == nullptr || set->Range() == nullptr || e == nullptr || FastCast<TZaroTree_Range>(X) != nullptr ||
+      !e->IsConstant())
+    return;
+  const TZaroGlobalVar* v = e->Evaluate();
+  const TZaroRange own = set->Range()->Range();
+  const int64_t value = OrdinalValueOf(v);
+  if (UInt64PastInt64(v) || value < own.Lo || value > own.Hi)
+    ZaroExceptionFmt("Out of type range (value:%d, low:%d, high:%d)",
+                     {value, own.Lo, own.Hi}, X->_DocPos);
+}
+
 }  // namespace
 
 TZaroTree_OpenArray::TZaroTree_OpenArray(TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
@@ -336,6 +353,7 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
           if (i == hi) break;
         }
       } else if (FastCast<TZaroTree_ExprBase>(x) != nullptr) {
+        CheckSetMember(t, x);
         add(Evaluated(x));
       } else {
         ZaroException("Invalid cast", _DocPos);
@@ -369,19 +387,21 @@ TZaroGlobalVar* TZaroTree_OpenArray::Evaluate() {
 }
 
 // Whether an element E of a set literal of type T must be cut to the
-// set's range at run time: a value of an integer type reaching past that
-// range, where the set's storage holds more (a set of up to 32 values
-// keeps 32 bits, a larger one 256).  Constants are cut where they are
-// folded; characters, Booleans and enumerations meet sets of their own type.
+// set's range at run time: a value of an ordinal type reaching past that
+// range (an Integer into a set of 0..10, a Char into a set of 'a'..'z', a
+// member of an enumeration into a set of a part of it), where the set's
+// storage holds more (a set of up to 32 values keeps 32 bits, a larger one
+// 256).  A constant outside the range is refused (CheckSetMember).
 bool TZaroTree_OpenArray::NeedsSetRangeCut(TZaroTree_ExprBase* E, TZaroType* T) {
   auto* st = DeclAs<TZaroType_Set>(T);
   if (st == nullptr || st->Range() == nullptr || E->IsConstant()) return false;
   TZaroType* et = E->ResType();
-  if (et == nullptr || !eval::IsIntegerType(et->BaseType())) return false;
+  if (et == nullptr) return false;
   const int64_t lo = st->Range()->Range().Lo, hi = st->Range()->Range().Hi;
   const int64_t storageHi = st->GetSize() * 8 - 1;
   if (lo <= 0 && hi >= storageHi) return false;
   int64_t elo = 0, ehi = 0;
+  if (!eval::IsIntegerType(et->BaseType())) return OrdinalBounds(et, elo, ehi) && (elo < lo || ehi > hi);
   if (!OrdinalBounds(et, elo, ehi) || et->BaseType() == ltUInt64) return true;
   return elo < lo || ehi > hi;
 }
@@ -581,6 +601,7 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
     } else if (DeclAs<TZaroType_Set>(t) != nullptr || DeclAs<TZaroType_DynArray>(t) != nullptr) {
       for (TZaroTree_Base* x : FValues) {
         if (IsEmpty(x)) ZaroException("Invalid cast", {static_cast<const TZaroBaseDeclClass*>(x), this});
+        CheckSetMember(t, x);
         auto plus = [&](TZaroTree_ExprBase* ARight) {
           auto* p = new TZaroTree_Operator(op_Plus, this);
           p->SetDest(tmp);
@@ -618,11 +639,14 @@ TResVar TZaroTree_OpenArray::Compile(int32_t& Offset) {
           }
           counter.Spill(1);
         } else if (auto* e = FastCast<TZaroTree_ExprBase>(x); e != nullptr && NeedsSetRangeCut(e, t)) {
-          // An integer whose type reaches past the set's range (an Integer
-          // into a set of 0..10): read once, then added as the range e..e,
-          // which is cut to the set's range.  The set's storage would hold
-          // 11..31 as well, so it would be kept, unseen.
-          TResVar v = TResVar::New(c->GetTempVar(ltInt64, 1));
+          // An ordinal whose type reaches past the set's range (an Integer
+          // into a set of 0..10): read once (an integer as an Int64, any
+          // other in its own type), then added as the range e..e, which is
+          // cut to the set's range.  The set's storage would hold 11..31 as
+          // well, so it would be kept, unseen.
+          TZaroType* et = e->ResType();
+          TResVar v = TResVar::New(eval::IsIntegerType(et->BaseType()) ? c->GetTempVar(ltInt64, 1)
+                                                                        : c->GetTempVar(et, 1));
           try {
             TResVar ev = e->Compile(Offset);
             TResVar none = NULLRESVAR;
