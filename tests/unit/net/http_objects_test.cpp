@@ -149,7 +149,7 @@ TEST(QuellinResponse, BufferOperations) {
     EXPECT_TRUE(r.IsDirty) << c.name;
   }
   // A readable file is appended whole.
-  const std::string file = ::testing::TempDir() + "quellin_send.bin";
+  const std::string file = ::testing::TempDir() + std::to_string(getpid()) + "_quellin_send.bin";
   std::string big(10000, 'q');
   big[4096] = '\0';
   std::ofstream(file, std::ios::binary) << big;
@@ -177,7 +177,7 @@ TEST(QuellinResponse, CookieListIsCopiedNotAdopted) {
 }
 
 TEST(QuellinRequest, SaveToFileAndProtocol) {
-  const std::string file = ::testing::TempDir() + "quellin_request.txt";
+  const std::string file = ::testing::TempDir() + std::to_string(getpid()) + "_quellin_request.txt";
   TQuellinRequest::SaveToFile(file, "abc");
   EXPECT_EQ(ReadFile(file), "abc");
   TQuellinRequest::SaveToFile(file, "");

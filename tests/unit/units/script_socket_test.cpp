@@ -295,7 +295,7 @@ TEST(ScriptSocket, SendFile) {
       {"code across the block", std::string(4095, 'a') + "|07x", true, ccANSI, std::string(4095, 'a') + "|07x"},
       {"no pipes", "|07x\n", false, ccANSI, "|07x\n"},
   };
-  const std::string file = ::testing::TempDir() + "script_socket_sendfile.bin";
+  const std::string file = ::testing::TempDir() + std::to_string(getpid()) + "_script_socket_sendfile.bin";
   for (const Case& c : cases) {
     {
       std::ofstream f(file, std::ios::binary);

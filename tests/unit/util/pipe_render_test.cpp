@@ -1,6 +1,7 @@
 // The pipe colour renderer, the colour commands and the code page 437
 // table as pure functions of their inputs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +98,8 @@ TEST(PipeRender, RgbMarkers) {
 
 // Every byte 32..254 against iconv's code page 437; 255 is a plain blank.
 TEST(PipeRender, CodePage437AgainstIconv) {
-  const std::string in = ::testing::TempDir() + "cp437_in.bin";
-  const std::string out = ::testing::TempDir() + "cp437_out.txt";
+  const std::string in = ::testing::TempDir() + std::to_string(getpid()) + "_cp437_in.bin";
+  const std::string out = ::testing::TempDir() + std::to_string(getpid()) + "_cp437_out.txt";
   {
     std::ofstream f(in, std::ios::binary);
     for (int b = 32; b <= 254; ++b) f.put(static_cast<char>(b));
