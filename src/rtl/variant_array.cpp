@@ -85,7 +85,8 @@ TVarArrayDescriptor* NewDescriptor(uint16_t type, int32_t dims, const TVarArrayB
   }
   const uint32_t size = VarArrayElementSize(type);
   if (count > (int64_t{1} << 40) / size) Fail("Variant array too large");
-  auto* d = new TVarArrayDescriptor{dims, type, size, 0, 1, new TVarArrayBound[static_cast<std::size_t>(dims)], nullptr, count};
+  auto* d = new TVarArrayDescriptor{
+      dims, type, size, 0, 1, new TVarArrayBound[static_cast<std::size_t>(dims)], nullptr, count, nullptr};
   std::memcpy(d->Bounds, bounds, sizeof(TVarArrayBound) * static_cast<std::size_t>(dims));
   d->Data = std::calloc(static_cast<std::size_t>(count > 0 ? count : 1), size);
   if (d->Data == nullptr) {
@@ -123,9 +124,30 @@ TVarArrayDescriptor* CopyDescriptor(const TVarArrayDescriptor* d) {
   return c;
 }
 
+// Arrays whose last holder went while this thread was freeing another
+// array, linked through NextFree.  Freeing an array releases its elements,
+// and an element may hold the last reference to a further array (a chain
+// made with VarArrayRef is as long as the script likes), so those wait here
+// and the outermost Release frees them one after another instead of by
+// recursion.
+thread_local TVarArrayDescriptor* tPendingArrays = nullptr;
+thread_local bool tFreeingArrays = false;
+
 // Drops one holder of D, freeing it with the last.
 void Release(TVarArrayDescriptor* d) noexcept {
-  if (d != nullptr && --d->Holders == 0) FreeDescriptor(d);
+  if (d == nullptr || --d->Holders != 0) return;
+  if (tFreeingArrays) {
+    d->NextFree = tPendingArrays;
+    tPendingArrays = d;
+    return;
+  }
+  tFreeingArrays = true;
+  FreeDescriptor(d);
+  while (TVarArrayDescriptor* next = tPendingArrays) {
+    tPendingArrays = next->NextFree;
+    FreeDescriptor(next);
+  }
+  tFreeingArrays = false;
 }
 
 void HookClear(Variant& v) {

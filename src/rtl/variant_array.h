@@ -9,7 +9,10 @@
 // the descriptor counts the variants that point at it (the array's own and
 // its references) and a lock, and lives until the last of them is gone, so
 // that a reference that outlives its array, or a pointer from
-// VarArrayLock, never reaches freed memory.
+// VarArrayLock, never reaches freed memory.  Arrays freed while another is
+// being freed (its elements held their last references) are freed one
+// after another, so a chain of any length goes whole without deep native
+// recursion.
 //
 // Errors are EVariantError: an odd or empty bound list, an invalid element
 // type, an element count that overflows, an index out of range, a wrong
@@ -38,6 +41,7 @@ struct TVarArrayDescriptor {
   TVarArrayBound* Bounds;  // DimCount entries
   void* Data;              // element data, zero-filled when made
   int64_t ElementCount;
+  TVarArrayDescriptor* NextFree;  // the next array waiting to be freed (see Release)
 };
 
 // Element types an array may have: 2 to 13 and 16 to 21.
