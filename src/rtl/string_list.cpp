@@ -390,7 +390,7 @@ namespace {
 // runs on this thread wait here for the outermost one, so that lists
 // owning lists owning lists are freed one after another instead of by
 // recursion.
-thread_local std::vector<TObject*>* tPendingFrees = nullptr;
+thread_local std::vector<std::pair<TObject*, uint64_t>>* tPendingFrees = nullptr;
 
 }  // namespace
 
@@ -403,22 +403,22 @@ TStringList::~TStringList() {
   if (!FOwnsObjects) return;
   if (tPendingFrees != nullptr) {
     for (std::size_t i = 0; i < items.size(); ++i)
-      if (items[i].Obj != nullptr) tPendingFrees->push_back(items[i].Obj);
+      if (items[i].Obj != nullptr) tPendingFrees->emplace_back(items[i].Obj, items[i].Birth);
     return;
   }
-  std::vector<TObject*> pending;
+  std::vector<std::pair<TObject*, uint64_t>> pending;
   tPendingFrees = &pending;
-  for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj);
+  for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj, items[i].Birth);
   while (!pending.empty()) {
-    TObject* obj = pending.back();
+    const auto [obj, birth] = pending.back();
     pending.pop_back();
-    FreeObject(obj);
+    FreeObject(obj, birth);
   }
   tPendingFrees = nullptr;
 }
 
-void TStringList::FreeObject(TObject* Obj) {
-  if (Obj != nullptr && Obj != this && TObject::IsLive(Obj)) delete Obj;
+void TStringList::FreeObject(TObject* Obj, uint64_t Birth) {
+  if (Obj != nullptr && Obj != this && Birth != 0 && TObject::BirthOf(Obj) == Birth) delete Obj;
 }
 
 bool TStringList::Changing() {
@@ -482,14 +482,16 @@ void TStringList::PutObject(int64_t Index, TObject* AObject) {
   CheckIndex(Index);
   if (!Changing()) return;
   CheckIndex(Index);
-  FItems[static_cast<std::size_t>(Index)].Obj = AObject;
+  Item& item = FItems[static_cast<std::size_t>(Index)];
+  item.Obj = AObject;
+  item.Birth = TObject::BirthOf(AObject);
   Changed();
 }
 
 void TStringList::InsertItem(int32_t Index, const std::string& S, TObject* AObject) {
   if (!Changing()) return;
   CheckIndex(Index, true);
-  FItems.insert(static_cast<std::size_t>(Index), Item{S, AObject});
+  FItems.insert(static_cast<std::size_t>(Index), Item{S, AObject, TObject::BirthOf(AObject)});
   Changed();
 }
 
@@ -527,9 +529,11 @@ void TStringList::Delete(int64_t Index) {
   CheckIndex(Index);
   if (!Changing()) return;
   CheckIndex(Index);
-  TObject* obj = FItems[static_cast<std::size_t>(Index)].Obj;
+  const Item& item = FItems[static_cast<std::size_t>(Index)];
+  TObject* obj = item.Obj;
+  const uint64_t birth = item.Birth;
   FItems.erase(static_cast<std::size_t>(Index));
-  if (FOwnsObjects) FreeObject(obj);
+  if (FOwnsObjects) FreeObject(obj, birth);
   Changed();
 }
 
@@ -539,7 +543,7 @@ void TStringList::Clear() {
   TItems items;
   items.swap(FItems);
   if (FOwnsObjects)
-    for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj);
+    for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj, items[i].Birth);
   if (!TObject::IsLive(this)) return;  // an owned object may have freed the list
   Changed();
 }
@@ -684,7 +688,7 @@ void TStringList::SetLines(std::vector<std::string> Lines) {
   TItems old;
   old.swap(FItems);
   if (FOwnsObjects)
-    for (std::size_t i = 0; i < old.size(); ++i) FreeObject(old[i].Obj);
+    for (std::size_t i = 0; i < old.size(); ++i) FreeObject(old[i].Obj, old[i].Birth);
   if (!TObject::IsLive(this)) return;
   if (FSorted) {
     // Sorted lists keep their rules (order, duplicates) for every line.
@@ -695,11 +699,11 @@ void TStringList::SetLines(std::vector<std::string> Lines) {
         if (FDuplicates == dupIgnore) continue;
         if (FDuplicates == dupError) throw EStringListError("String list does not allow duplicates");
       }
-      FItems.insert(static_cast<std::size_t>(i), Item{std::move(s), nullptr});
+      FItems.insert(static_cast<std::size_t>(i), Item{std::move(s), nullptr, 0});
     }
   } else {
     FItems.reserve(Lines.size());
-    for (std::string& s : Lines) FItems.push_back(Item{std::move(s), nullptr});
+    for (std::string& s : Lines) FItems.push_back(Item{std::move(s), nullptr, 0});
   }
   Changed();
 }

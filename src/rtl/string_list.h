@@ -163,6 +163,10 @@ class TStringList : public TStrings {
   struct Item {
     std::string S;
     TObject* Obj = nullptr;
+    // Obj's birth number when it was put on the line (0: no live object):
+    // an owning list frees only that object, never a later one made at the
+    // address of an object freed behind its back.
+    uint64_t Birth = 0;
   };
   // The lines, each allocated on its own so that inserting and deleting
   // move only pointers (a sorted list of many lines inserts in the middle).
@@ -196,7 +200,8 @@ class TStringList : public TStrings {
   void CheckIndex(int64_t Index, bool AllowEnd = false) const;
   void CheckUnsorted() const;
   void InsertItem(int32_t Index, const std::string& S, TObject* AObject);
-  void FreeObject(TObject* Obj);
+  // Frees Obj when the object born as Birth still lives there.
+  void FreeObject(TObject* Obj, uint64_t Birth);
   void ApplyOrder(const std::vector<int32_t>& Order);
 
   TItems FItems;

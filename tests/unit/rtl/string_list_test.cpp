@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rtl/exceptions.h"
@@ -122,6 +124,43 @@ TEST(StringList, OwnedObjects) {
   EXPECT_FALSE(TObject::IsLive(a));
   l.Clear();
   EXPECT_FALSE(TObject::IsLive(b));
+}
+
+// An owned object freed behind the list's back, whose address a new object
+// has taken since (made here in the same memory): every way an owning list
+// frees its objects leaves the new one alone.
+TEST(StringList, OwnsOnlyTheObjectItWasGiven) {
+  const struct {
+    const char* Name;
+    std::function<void(TStringList*&)> Drop;
+  } ways[] = {
+      {"Delete", [](TStringList*& l) { l->Delete(0); }},
+      {"Clear", [](TStringList*& l) { l->Clear(); }},
+      {"SetText", [](TStringList*& l) { l->SetText("new"); }},
+      {"Free", [](TStringList*& l) { delete std::exchange(l, nullptr); }},
+      {"Free of a list that owns it",
+       [](TStringList*& l) {
+         auto* outer = new TStringList;
+         outer->SetOwnsObjects(true);
+         outer->AddObject("inner", std::exchange(l, nullptr));
+         delete outer;
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.Name);
+    auto* l = new TStringList;
+    l->SetOwnsObjects(true);
+    auto* first = new TStringList;
+    l->AddObject("first", first);
+    first->~TStringList();
+    auto* next = new (first) TStringList;
+    next->Add("kept");
+    w.Drop(l);
+    ASSERT_TRUE(TObject::IsLive(next));
+    EXPECT_EQ(next->Get(0), "kept");
+    delete next;
+    delete l;
+  }
 }
 
 TEST(StringList, ListsOwningEachOtherAreFreedOnce) {
