@@ -117,13 +117,18 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 
 // Owned components are gathered level by level and freed deepest first, so
 // that each destructor finds its own list empty: no recursion, however
-// deep the ownership goes.
+// deep the ownership goes.  A destructor may free others of them: each is
+// freed only while the object gathered, by its birth number, still lives at
+// its address, never twice and never a later object made there.
 void TComponent::DestroyComponents() {
   std::vector<TComponent*> all(FComponents.begin(), FComponents.end());
   for (std::size_t i = 0; i < all.size(); ++i)
     all.insert(all.end(), all[i]->FComponents.begin(), all[i]->FComponents.end());
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    TComponent* c = *it;
+  std::vector<uint64_t> births(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) births[i] = TObject::BirthOf(all[i]);
+  for (std::size_t i = all.size(); i-- > 0;) {
+    TComponent* c = all[i];
+    if (births[i] == 0 || TObject::BirthOf(c) != births[i]) continue;  // freed since
     if (c->FOwner != nullptr) c->FOwner->RemoveComponent(c);
     delete c;
   }

@@ -88,6 +88,41 @@ TEST(Components, DeepOwnershipIsFreedWithoutRecursion) {
   EXPECT_FALSE(TObject::IsLive(last));
 }
 
+// A component whose destructor frees a sibling while their owner frees
+// them all, and an object made at once at the sibling's address: the owner
+// frees the sibling once and leaves the new object alone.
+class TFreesSibling : public TComponent {
+ public:
+  TFreesSibling(TComponent* AOwner, TComponent* ASibling, TComponent** AReborn)
+      : TComponent(AOwner), FSibling(ASibling), FReborn(AReborn) {}
+  ~TFreesSibling() override {
+    FSibling->~TComponent();
+    *FReborn = new (FSibling) TComponent(nullptr);
+  }
+
+ private:
+  TComponent* FSibling;
+  TComponent** FReborn;
+};
+
+TEST(Components, AComponentFreedByASiblingIsNotFreedAgain) {
+  for (const bool destroyComponents : {false, true}) {
+    SCOPED_TRACE(destroyComponents ? "DestroyComponents" : "Free");
+    auto* owner = new TComponent(nullptr);
+    auto* sibling = new TComponent(owner);
+    TComponent* reborn = nullptr;
+    new TFreesSibling(owner, sibling, &reborn);  // the last, so freed first
+    if (destroyComponents) {
+      owner->DestroyComponents();
+      EXPECT_EQ(owner->ComponentCount(), 0);
+    }
+    delete owner;
+    ASSERT_NE(reborn, nullptr);
+    ASSERT_TRUE(TObject::IsLive(reborn));
+    delete reborn;
+  }
+}
+
 TEST(Components, NamesAndTags) {
   const struct {
     const char* Name;
