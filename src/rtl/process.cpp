@@ -232,14 +232,23 @@ TProcess::~TProcess() {
   if (Unreaped()) ReapLater(FPid);
 }
 
+namespace {
+
+// Frees Pipe when the stream made for it still lives at its address and
+// leaves Pipe nil.  A script may have freed a pipe stream itself, and
+// another object since taken its address: that one is not ours.
+template <class T>
+void FreePipe(T*& Pipe, uint64_t Birth) {
+  if (Pipe != nullptr && Birth != 0 && TObject::BirthOf(Pipe) == Birth) delete Pipe;
+  Pipe = nullptr;
+}
+
+}  // namespace
+
 void TProcess::FreePipes() {
-  // A script may have freed a pipe stream itself: only live ones go.
-  if (FInput != nullptr && TObject::IsLive(FInput)) delete FInput;
-  if (FOutput != nullptr && TObject::IsLive(FOutput)) delete FOutput;
-  if (FStderr != nullptr && TObject::IsLive(FStderr)) delete FStderr;
-  FInput = nullptr;
-  FOutput = nullptr;
-  FStderr = nullptr;
+  FreePipe(FInput, FInputBirth);
+  FreePipe(FOutput, FOutputBirth);
+  FreePipe(FStderr, FStderrBirth);
 }
 
 void TProcess::Execute() {
@@ -264,6 +273,9 @@ void TProcess::Execute() {
   if (p.StdIn >= 0) FInput = new TOutputPipeStream(p.StdIn);
   if (p.StdOut >= 0) FOutput = new TInputPipeStream(p.StdOut);
   if (p.StdErr >= 0) FStderr = new TInputPipeStream(p.StdErr);
+  FInputBirth = TObject::BirthOf(FInput);
+  FOutputBirth = TObject::BirthOf(FOutput);
+  FStderrBirth = TObject::BirthOf(FStderr);
   if ((Options & poWaitOnExit) != 0 && !req.Suspended) WaitOnExit();
 }
 

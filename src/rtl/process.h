@@ -122,6 +122,10 @@ class TProcess : public TObject {
   TOutputPipeStream* FInput = nullptr;
   TInputPipeStream* FOutput = nullptr;
   TInputPipeStream* FStderr = nullptr;
+  // The pipe streams' birth numbers (see FreePipes).
+  uint64_t FInputBirth = 0;
+  uint64_t FOutputBirth = 0;
+  uint64_t FStderrBirth = 0;
 };
 
 }  // namespace vantrel

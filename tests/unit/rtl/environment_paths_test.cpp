@@ -10,6 +10,7 @@
 #include "rtl/file_search.h"
 #include "rtl/paths.h"
 #include "rtl/process.h"
+#include "rtl/streams.h"
 #include "temp_folder.h"
 
 namespace vantrel {
@@ -149,6 +150,31 @@ TEST(Process, StartWaitAndCollect) {
   EXPECT_TRUE(p.WaitOnExit());
   EXPECT_FALSE(p.Terminate());
   EXPECT_EQ(::access(("/proc/" + std::to_string(pid)).c_str(), F_OK), -1);
+}
+
+// A pipe stream the script freed, whose address a new object has taken
+// since (made here in the same memory): the process frees its pipes on the
+// next start and when it is freed, and leaves that object alone.
+TEST(Process, APipeFreedByTheScriptIsNotFreedAgain) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "next start" : "freed");
+    auto* p = new TProcess;
+    p->CommandLine = "/bin/true";
+    p->Options = TProcess::poUsePipes;
+    p->Execute();
+    TInputPipeStream* out = p->Output();
+    ASSERT_NE(out, nullptr);
+    out->~TInputPipeStream();
+    auto* other = new (out) TInputPipeStream(-1);
+    if (restart) {
+      p->Execute();
+      EXPECT_NE(p->Output(), other);
+    }
+    EXPECT_TRUE(p->WaitOnExit());
+    delete p;
+    ASSERT_TRUE(TObject::IsLive(other));
+    delete other;
+  }
 }
 
 }  // namespace
