@@ -89,16 +89,23 @@ void TQuellinRequest::SaveToFile(const std::string& FileName, std::string_view D
 // ---------------------------------------------------------------------------
 // Response
 
-TQuellinResponse::TQuellinResponse() : FSetCookie(new TStringList) {}
+TQuellinResponse::TQuellinResponse() : FSetCookie(new TStringList), FSetCookieBirth(TObject::BirthOf(FSetCookie)) {}
+
+// A script may free the list it was handed, and another object take its
+// address since: the list is ours only while the one made here lives.
+bool TQuellinResponse::HoldsCookieList() const {
+  return FSetCookieBirth != 0 && TObject::BirthOf(FSetCookie) == FSetCookieBirth;
+}
 
 TQuellinResponse::~TQuellinResponse() {
-  // A script that freed the list it was handed must not make this a
-  // second release.
-  if (TObject::IsLive(FSetCookie)) delete FSetCookie;
+  if (HoldsCookieList()) delete FSetCookie;
 }
 
 TStringList* TQuellinResponse::CookieList() {
-  if (!TObject::IsLive(FSetCookie)) FSetCookie = new TStringList;
+  if (!HoldsCookieList()) {
+    FSetCookie = new TStringList;
+    FSetCookieBirth = TObject::BirthOf(FSetCookie);
+  }
   return FSetCookie;
 }
 

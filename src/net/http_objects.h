@@ -93,7 +93,10 @@ class TQuellinResponse : public TObject {
   uint32_t ContentGroup = 48;
 
  private:
+  bool HoldsCookieList() const;
+
   TStringList* FSetCookie;
+  uint64_t FSetCookieBirth;  // FSetCookie's birth number
   TWKQJSock* FSession = nullptr;
 };
 

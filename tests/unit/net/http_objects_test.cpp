@@ -176,6 +176,24 @@ TEST(QuellinResponse, CookieListIsCopiedNotAdopted) {
   delete r;
 }
 
+// The response's list freed by a script, and a new list made at its
+// address since (here in the same memory): the response makes itself a new
+// list and neither fills nor frees the script's.
+TEST(QuellinResponse, ACookieListFreedByTheScriptIsNotTakenBack) {
+  auto* r = new TQuellinResponse;
+  TStringList* own = r->CookieList();
+  own->~TStringList();
+  auto* other = new (own) TStringList;
+  other->Add("the script's");
+  r->CookieList()->Add("a=1");
+  EXPECT_NE(r->CookieList(), other);
+  EXPECT_EQ(r->CookieList()->Count(), 1);
+  delete r;
+  ASSERT_TRUE(TObject::IsLive(other));
+  EXPECT_EQ(other->Count(), 1);
+  delete other;
+}
+
 TEST(QuellinRequest, SaveToFileAndProtocol) {
   const std::string file = ::testing::TempDir() + std::to_string(getpid()) + "_quellin_request.txt";
   TQuellinRequest::SaveToFile(file, "abc");
