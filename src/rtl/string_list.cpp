@@ -473,6 +473,7 @@ void TStringList::Put(int64_t Index, const std::string& S) {
   CheckUnsorted();
   CheckIndex(Index);
   if (!Changing()) return;
+  CheckUnsorted();
   CheckIndex(Index);
   FItems[static_cast<std::size_t>(Index)].S = S;
   Changed();
@@ -489,8 +490,6 @@ void TStringList::PutObject(int64_t Index, TObject* AObject) {
 }
 
 void TStringList::InsertItem(int32_t Index, const std::string& S, TObject* AObject) {
-  if (!Changing()) return;
-  CheckIndex(Index, true);
   FItems.insert(static_cast<std::size_t>(Index), Item{S, AObject, TObject::BirthOf(AObject)});
   Changed();
 }
@@ -500,20 +499,27 @@ void TStringList::Insert(int64_t Index, const std::string& S) { InsertObject(Ind
 void TStringList::InsertObject(int64_t Index, const std::string& S, TObject* AObject) {
   CheckUnsorted();
   CheckIndex(Index, true);
+  if (!Changing()) return;
+  CheckUnsorted();
+  CheckIndex(Index, true);
   InsertItem(static_cast<int32_t>(Index), S, AObject);
 }
 
+bool TStringList::AddPosition(std::string_view S, int32_t& Index) const {
+  Index = Count();
+  if (!FSorted || !Find(S, Index)) return true;
+  if (FDuplicates == dupError) throw EStringListError("String list does not allow duplicates");
+  return FDuplicates == dupAccept;
+}
+
+// The place is taken before OnChanging, so that a duplicate the list
+// refuses or ignores sends no notification, and again after it: the
+// handler may have changed the lines or made the list sorted.
 int32_t TStringList::Add(const std::string& S) {
-  if (!FSorted) {
-    const int32_t i = Count();
-    InsertItem(i, S, nullptr);
-    return i;
-  }
   int32_t i;
-  if (Find(S, i)) {
-    if (FDuplicates == dupIgnore) return i;
-    if (FDuplicates == dupError) throw EStringListError("String list does not allow duplicates");
-  }
+  if (!AddPosition(S, i)) return i;
+  if (!Changing()) return i;
+  if (!AddPosition(S, i)) return i;
   InsertItem(i, S, nullptr);
   return i;
 }
@@ -553,6 +559,7 @@ void TStringList::Exchange(int64_t Index1, int64_t Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
   if (!Changing()) return;
+  CheckUnsorted();
   CheckIndex(Index1);
   CheckIndex(Index2);
   FItems.swap_items(static_cast<std::size_t>(Index1), static_cast<std::size_t>(Index2));
@@ -565,6 +572,7 @@ void TStringList::Move(int64_t CurIndex, int64_t NewIndex) {
   CheckIndex(NewIndex);
   if (CurIndex == NewIndex) return;
   if (!Changing()) return;
+  CheckUnsorted();
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
   FItems.move(static_cast<std::size_t>(CurIndex), static_cast<std::size_t>(NewIndex));

@@ -21,10 +21,13 @@
 // change while no update (BeginUpdate) is open; EndUpdate back at level 0
 // sends the OnChange that waited.  A handler may free the list: every
 // method checks, after each handler, that the list is still alive and then
-// ends without touching it.  Sorting compares through an index permutation
-// and moves the lines only at the end, so a compare function that raises
-// leaves every line in place, and one that changes the list gets the
-// list's own index errors.
+// ends without touching it.  One that changes the list is allowed: what a
+// change checks (indices, a sorted list's order and duplicates, the place
+// of an added line) is checked again after OnChanging, so the change lands
+// where the list now wants it or gets the list's own error.  Sorting
+// compares through an index permutation and moves the lines only at the
+// end, so a compare function that raises leaves every line in place, and
+// one that changes the list gets the list's own index errors.
 #pragma once
 
 #include <cstdint>
@@ -199,7 +202,12 @@ class TStringList : public TStrings {
   bool Changed();
   void CheckIndex(int64_t Index, bool AllowEnd = false) const;
   void CheckUnsorted() const;
+  // Puts the line in at Index (after OnChanging) and sends OnChange.
   void InsertItem(int32_t Index, const std::string& S, TObject* AObject);
+  // Where Add puts S: the end of an unsorted list, S's place in a sorted
+  // one.  False for a duplicate that a sorted list ignores (Index is the
+  // line found); raises for one it refuses.
+  bool AddPosition(std::string_view S, int32_t& Index) const;
   // Frees Obj when the object born as Birth still lives there.
   void FreeObject(TObject* Obj, uint64_t Birth);
   void ApplyOrder(const std::vector<int32_t>& Order);
