@@ -65,9 +65,15 @@ void TCollection::InsertItem(TCollectionItem* Item) {
   Item->FID = FNextID++;
 }
 
+// The last item first: Clear (and freeing the collection) takes the items
+// from the end, and stays linear in their number.
 void TCollection::RemoveItem(TCollectionItem* Item) {
-  auto it = std::find(FItems.begin(), FItems.end(), Item);
-  if (it != FItems.end()) FItems.erase(it);
+  if (!FItems.empty() && FItems.back() == Item) {
+    FItems.pop_back();
+  } else {
+    auto it = std::find(FItems.begin(), FItems.end(), Item);
+    if (it != FItems.end()) FItems.erase(it);
+  }
   Item->FCollection = nullptr;
 }
 

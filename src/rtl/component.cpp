@@ -108,10 +108,16 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   AComponent->FOwner = this;
 }
 
+// The last component first: DestroyComponents takes them from the end, and
+// freeing an owner of many stays linear in their number.
 void TComponent::RemoveComponent(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent->FOwner != this) return;
-  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-  if (it != FComponents.end()) FComponents.erase(it);
+  if (!FComponents.empty() && FComponents.back() == AComponent) {
+    FComponents.pop_back();
+  } else {
+    auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
+    if (it != FComponents.end()) FComponents.erase(it);
+  }
   AComponent->FOwner = nullptr;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "rtl/collection.h"
 #include "rtl/component.h"
 #include "rtl/exceptions.h"
@@ -164,6 +167,46 @@ TEST(Collections, IdsItemsAndOwnership) {
   EXPECT_EQ(copy.GetItem(1)->DisplayName(), "named");
   delete c;
   EXPECT_FALSE(TObject::IsLive(outside));
+}
+
+// Clear and freeing the collection take the items from the last to the
+// first, each still in place (index, count) when its destructor runs and
+// gone before the next one's.
+class TLoggedItem : public TCollectionItem {
+ public:
+  TLoggedItem(TCollection* ACollection, std::vector<std::string>* ALog) : TCollectionItem(ACollection), FLog(ALog) {}
+  ~TLoggedItem() override {
+    FLog->push_back(std::to_string(ID()) + " at " + std::to_string(Index()) + " of " +
+                    std::to_string(Collection()->Count()));
+  }
+
+ private:
+  std::vector<std::string>* FLog;
+};
+
+TEST(Collections, ItemsAreFreedFromTheLast) {
+  for (const bool clear : {true, false}) {
+    SCOPED_TRACE(clear ? "Clear" : "Free");
+    std::vector<std::string> log;
+    auto* c = new TCollection([&log](TCollection* C) { return new TLoggedItem(C, &log); });
+    for (int i = 0; i < 5; ++i) c->Add();
+    c->Exchange(0, 4);
+    c->GetItem(2)->SetIndex(0);  // IDs in order: 2 4 1 3 0
+    c->Delete(1);
+    if (clear) {
+      c->Clear();
+      EXPECT_EQ(c->Count(), 0);
+      EXPECT_EQ(c->Add()->ID(), 5);
+      log.push_back("cleared");
+    }
+    delete c;
+    std::vector<std::string> expected = {"4 at 1 of 5", "0 at 3 of 4", "3 at 2 of 3", "1 at 1 of 2", "2 at 0 of 1"};
+    if (clear) {
+      expected.push_back("cleared");
+      expected.push_back("5 at 0 of 1");
+    }
+    EXPECT_EQ(log, expected);
+  }
 }
 
 // The one case-blind compare of names (INI sections and keys, SQL names,
