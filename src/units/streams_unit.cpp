@@ -6,6 +6,7 @@
 // bits (TStream's Position, Size and Seek, the pipes' Seek) a value that
 // does not fit raises ERangeError instead of arriving wrapped, and setters
 // widen the script's value with its sign.
+#include "engine/base/raw_buffers.h"
 #include "rtl/component.h"
 #include "rtl/component_stream.h"
 #include "rtl/streams.h"
@@ -26,7 +27,7 @@ int32_t Fit32(int64_t V) {
 void StreamFree(PParamArray P) { FreeHandle(P); }
 
 // Read(var Buffer; Count:Longint):Longint and Write(constref Buffer; ...):
-// the buffer is the script variable's own storage.
+// the buffer is the script variable's own storage, Count bytes of it.
 void StreamRead(PParamArray P, void* R) {
   TStream* s = SelfOf<TStream>(P);
   Put<int32_t>(R, static_cast<int32_t>(s->Read(P[1], Arg<int32_t>(P, 2))));
@@ -41,6 +42,16 @@ void StreamWriteBuffer(PParamArray P) {
   if (n > 0) SelfOf<TStream>(P)->WriteBuffer(P[1], n);
   else (void)SelfOf<TStream>(P);
 }
+
+// The buffer of these four is raw memory: the compiler refuses a variable
+// that holds references there (a string, a dynamic array, a Variant).
+const bool kRawBuffersNoted = [] {
+  for (const void* f : {reinterpret_cast<const void*>(&StreamRead), reinterpret_cast<const void*>(&StreamWrite),
+                        reinterpret_cast<const void*>(&StreamReadBuffer),
+                        reinterpret_cast<const void*>(&StreamWriteBuffer)})
+    NoteRawBufferRoutine(f);
+  return true;
+}();
 
 // Seek(Offset:Longint; Origin:Word):Longint
 int32_t StreamSeek32(TStream& S, int32_t Offset, uint16_t Origin) { return Fit32(S.Seek(Offset, Origin)); }

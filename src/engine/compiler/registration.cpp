@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/base/exceptions.h"
+#include "engine/base/raw_buffers.h"
 #include "engine/compiler/compiler.h"
 #include "engine/tree/tree_statements.h"
 #include "engine/types/method_types.h"
@@ -238,6 +239,8 @@ TZaroGlobalVar* TZaroCompiler::AddGlobalFunc(const std::string& AHeader, void* V
     if (m == nullptr || m->VarType == nullptr || m->VarType->BaseType() != ltImportedMethod)
       ZaroException("Invalid evaluation");
     std::memcpy(m->Ptr(), &Value, sizeof(Value));
+    if (auto* mt = DeclAs<TZaroType_Method>(m->VarType); mt != nullptr && IsRawBufferRoutine(Value))
+      mt->RawBuffer = true;
     result = m;
   });
   return result;

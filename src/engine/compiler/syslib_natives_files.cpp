@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "engine/base/native_args.h"
+#include "engine/base/raw_buffers.h"
 #include "engine/compiler/syslib_natives.h"
-#include "engine/types/overloads.h"
 #include "rtl/binary_reader.h"
 #include "rtl/file_io.h"
 #include "rtl/io_result.h"
@@ -82,15 +82,15 @@ template void _ZaroBlockWriteStr<int32_t>(PParamArray);
 template void _ZaroBlockWriteStr<int64_t>(PParamArray);
 
 namespace {
-bool IsUntypedBlockRoutine(const void* Native) {
+// The untyped forms copy raw bytes (the string forms have routines of their own).
+const bool kBlockRoutinesNoted = [] {
   for (const void* f : {reinterpret_cast<const void*>(&_ZaroBlockRead<int32_t>),
                         reinterpret_cast<const void*>(&_ZaroBlockRead<int64_t>),
                         reinterpret_cast<const void*>(&_ZaroBlockWrite<int32_t>),
                         reinterpret_cast<const void*>(&_ZaroBlockWrite<int64_t>)})
-    if (Native == f) return true;
-  return false;
-}
-const bool kBlockRoutinesNamed = (SetRawFileBufferTest(&IsUntypedBlockRoutine), true);
+    NoteRawBufferRoutine(f);
+  return true;
+}();
 }  // namespace
 
 void _ZaroFileSize(PParamArray Params, void* Result) {

@@ -811,6 +811,10 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
       ZaroException("Cannot invoke identifier5", at);
     if ((par.ParType == zrtVar || par.ParType == zrtOut) && !P[i].GetWriteable())
       ZaroException("Variable expected", at);
+    if (par.VarType == nullptr && M->RawBuffer && P[i].HasType() && RefusedAsRawBuffer(P[i].VarType))
+      ZaroExceptionFmt("A buffer of raw bytes cannot be of type \"%s\", which holds references (pass s[1] or a[0] "
+                       "for a string's characters or an array's elements)",
+                       {TypeNameOf(P[i].VarType)}, at);
     if (par.VarType != nullptr && !SameType(par.VarType, P[i].VarType))
       AssignToTempVar(Offset, P[i], par, mpVar, _DocPos);
     held.push_back(P[i]);

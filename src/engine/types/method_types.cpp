@@ -58,6 +58,7 @@ TZaroType_Method::TZaroType_Method(const TZaroType_Method* AMethod)
                        &AMethod->_DocPos) {
   *FParams = AMethod->Params();
   ImplicitParams = AMethod->ImplicitParams;
+  RawBuffer = AMethod->RawBuffer;
   TypeId = AMethod->TypeId;
   TZaroType::SetBaseType(AMethod->BaseType());
   InheritManagedDecls(const_cast<TZaroType_Method*>(AMethod), false);

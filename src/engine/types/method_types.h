@@ -68,7 +68,7 @@ class TZaroType_Method : public TZaroType {
                    std::span<const EZaroParameterType> AParTypes, std::span<TZaroGlobalVar* const> AParDefaults,
                    TZaroType* ARes, std::string_view AName, const TDocPos* ADocPos);
   // Copy form: AMethod's compiler, result, name, position, a copy of its
-  // parameter records, implicit count, TypeId and base type.
+  // parameter records, implicit count, TypeId, base type and RawBuffer.
   explicit TZaroType_Method(const TZaroType_Method* AMethod);
 
   TParameterList& Params() const { return *FParams; }
@@ -78,6 +78,10 @@ class TZaroType_Method : public TZaroType {
   int32_t ImplicitParams = 0;
   TZaroType* Res = nullptr;
   bool IsOperator = false;
+  // A native routine whose untyped parameter is raw memory
+  // (engine/base/raw_buffers.h): a call refuses there a value that holds
+  // references, and overload resolution passes over the routine for one.
+  bool RawBuffer = false;
 
   // Explicit parameters (after the implicit ones).
   int32_t ExplicitCount() const { return static_cast<int32_t>(FParams->size()) - ImplicitParams; }
@@ -131,6 +135,11 @@ class TZaroType_Method : public TZaroType {
  private:
   mutable int64_t FMethodSize = 0;
 };
+
+// Whether the untyped parameter of a raw-buffer routine refuses a value of
+// type Value: one that holds references (a string, a dynamic array, a
+// Variant, a record or static array with such parts).
+inline bool RefusedAsRawBuffer(const TZaroType* Value) { return Value != nullptr && Value->GetFinalization(); }
 
 class TZaroType_MethodOfObject : public TZaroType_Method {
   VANTREL_ZARO_DECL_CLASS(TZaroType_MethodOfObject, TZaroType_Method)

@@ -1,6 +1,5 @@
 #include "engine/types/overloads.h"
 
-#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -226,22 +225,6 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(const TZaroType_Method* AType
   return -1;
 }
 
-namespace {
-std::atomic<bool (*)(const void*)> gRawFileBuffer{nullptr};
-
-// BlockRead and BlockWrite: their untyped buffer goes to or comes from a
-// file byte for byte (a string variable has forms of its own).
-bool IsRawFileBufferRoutine(const TZaroGlobalVar* Member) {
-  bool (*test)(const void*) = gRawFileBuffer.load(std::memory_order_relaxed);
-  if (test == nullptr || Member == nullptr || Member->Ptr() == nullptr) return false;
-  const void* native = nullptr;
-  std::memcpy(&native, Member->Ptr(), sizeof native);
-  return test(native);
-}
-}  // namespace
-
-void SetRawFileBufferTest(bool (*Test)(const void* Native)) { gRawFileBuffer.store(Test); }
-
 int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> AParams, TZaroType* AResult) {
   // Lowest weight wins. Between members of equal weight the one that leaves
   // fewer parameters to their defaults wins, so F(x) reaches F(a) rather
@@ -256,7 +239,6 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> A
     if (m == nullptr) continue;
     int32_t n = m->ExplicitCount();
     if (static_cast<int32_t>(AParams.size()) > n) continue;
-    const bool rawFileBuffer = m->BaseType() == ltImportedMethod && IsRawFileBufferRoutine(Member(i));
     if (AResult != nullptr && m->Res == nullptr) continue;
     int32_t w;
     if (AResult == nullptr || AResult->Equals(m->Res, false))
@@ -282,11 +264,10 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> A
         continue;
       }
       if (p.VarType == nullptr) {
-        // The file's raw buffer takes no value that holds references (a
-        // string, a dynamic array, a record with such fields): their bytes
+        // A raw buffer takes no value that holds references (a string, a
+        // dynamic array, a Variant, a record with such fields): their bytes
         // are pointers, which a file would store and give back dangling.
-        if (rawFileBuffer && (p.ParType == zrtVar || p.ParType == zrtOut) && a->GetFinalization() &&
-            a->BaseType() != ltVariant) {
+        if (m->RawBuffer && RefusedAsRawBuffer(a)) {
           rejected = true;
           continue;
         }

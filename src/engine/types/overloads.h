@@ -90,10 +90,4 @@ class TZaroType_OverloadedMethod : public TZaroType {
   void CheckKind(const TZaroGlobalVar* AMethod);
 };
 
-// Names the native routines whose untyped var parameter is a file's raw
-// buffer (BlockRead, BlockWrite): overload resolution gives them no value
-// that holds references (a string, a dynamic array, a record with such
-// fields), whose bytes are pointers.  Set once by the system library.
-void SetRawFileBufferTest(bool (*Test)(const void* Native));
-
 }  // namespace vantrel

@@ -218,5 +218,64 @@ end.)"),
   EXPECT_EQ(said_, expected);
 }
 
+
+// The streams' untyped buffers are raw memory: a variable holding references
+// is refused where the call names it (reading into a string variable once
+// overwrote its reference and the bytes after it, and the run died in the
+// release of the string); the buffer's bytes themselves still come and go.
+TEST_F(ClassUnits, StreamBuffersTakeNoReferences) {
+  const std::string vars =
+      "uses streams; type TR = record n: Integer; s: string; end; "
+      "var St: TStringStream; M: TMemoryStream; H: THandleStream; F: TFileStream; "
+      "s: string; w: WideString; a: array of Byte; r: TR; sa: array[0..1] of string; v: Variant; "
+      "i: Integer; b: array[0..3] of Byte; p: Pointer; ";
+  const struct {
+    const char* Call;
+    const char* Refused;  // the type named in the message
+  } refused[] = {
+      {"St.Read(s, 12)", "AnsiString"},
+      {"M.Write(s, Length(s))", "AnsiString"},
+      {"M.Write('text', 4)", "AnsiString"},
+      {"M.Write(a, 4)", "array of UInt8"},
+      {"St.ReadBuffer(a, 4)", "array of UInt8"},
+      {"M.WriteBuffer(w, 4)", "WideString"},
+      {"H.Read(v, 16)", "Variant"},
+      {"F.Write(sa, 16)", "array [0..1] of AnsiString"},
+      {"St.ReadBuffer(r, 4)", "record"},
+  };
+  for (const auto& t : refused) {
+    const std::string err = Compile(vars + "begin " + t.Call + "; end.");
+    EXPECT_NE(err.find("A buffer of raw bytes cannot be of type \"" + std::string(t.Refused)), std::string::npos)
+        << t.Call << ": " << err;
+    EXPECT_NE(err.find("at line 1, column "), std::string::npos) << t.Call << ": " << err;
+  }
+  // Characters, elements, plain variables and what an untyped pointer
+  // points at are the buffer's bytes.
+  ASSERT_EQ(Compile(vars + R"(
+begin
+  St.Init('abcdefgh');
+  SetLength(s, 3);
+  St.Read(s[1], 3);
+  SetLength(a, 2);
+  St.Read(a[0], 2);
+  St.ReadBuffer(b, 2);
+  p := @i;
+  i := 0;
+  St.Read(p^, 1);
+  M.Init;
+  M.Write(s[1], Length(s));
+  M.WriteBuffer(a[0], 2);
+  M.Write(b, 2);
+  M.Write(i, 1);
+  Say(s + ' ' + IntToStr(a[1]) + ' ' + IntToStr(b[0]) + ' ' + IntToStr(i) + ' ' + IntToStr(M.getSize));
+  M.Free;
+  St.Free;
+end.)"),
+            "");
+  Run();
+  const Strings expected = {"abc 101 102 104 8"};
+  EXPECT_EQ(said_, expected);
+}
+
 }  // namespace
 }  // namespace vantrel
