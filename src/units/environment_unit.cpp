@@ -304,21 +304,30 @@ int32_t LoadFromFileN(std::string_view Filename, std::string& S) {
   if (fd < 0) {
     code = 5;
   } else {
-    std::string data = S;
-    SearchRecord rec;
-    if (FindFirst(name, 511, rec) == 0) data.resize(static_cast<std::size_t>(rec.Size));
+    // The named file's bytes to its end: the name is no pattern (a search
+    // for it could size the read by another file), and the size the system
+    // states only sizes the first read (the files of /proc state none).
+    struct stat st {};
+    const std::size_t stated =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::string data(stated, '\0');
     std::size_t got = 0;
-    while (got < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    char more[65536];
+    for (;;) {
+      // Into the stated room first, then in pieces past it.
+      const bool room = got < data.size();
+      const ssize_t n = room ? ::read(fd, data.data() + got, data.size() - got) : ::read(fd, more, sizeof more);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         code = 100;
         break;
       }
       if (n == 0) break;
+      if (!room) data.append(more, static_cast<std::size_t>(n));
       got += static_cast<std::size_t>(n);
     }
-    if (code == 0 && got < data.size()) code = 161;
+    data.resize(got);
+    if (code == 0 && got < stated) code = 161;
     ::close(fd);
     if (code == 0) S = std::move(data);
   }
@@ -365,8 +374,9 @@ bool CopyFileN(std::string_view SrcName, std::string_view DestName) {
     return false;
   auto out = std::make_unique<TFileStream>(target, fmCreate | 0x40);
   const int64_t size = in->Size();
+  // The whole source, also past a size stated short (or not at all).
   const int64_t copied = out->CopyFrom(*in, 0);
-  if (copied != size) return false;
+  if (copied < size) return false;
   out.reset();
   struct stat st {};
   if (::fstat(in->Handle(), &st) == 0) {
