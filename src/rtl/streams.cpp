@@ -64,10 +64,44 @@ int64_t WriteHeld(std::string& Data, int64_t& Pos, const void* Buffer, int64_t C
   return Count;
 }
 
+// The rest of Stream, to its end (a read that gives nothing).  Expected
+// bytes are read first, into their place; only when they all came is the
+// stream asked for more, so a size stated short, or not at all, cuts
+// nothing.
+std::string ReadToEnd(TStream& Stream, int64_t Expected) {
+  std::string data(static_cast<std::size_t>(std::max<int64_t>(Expected, 0)), '\0');
+  std::size_t got = 0;
+  while (got < data.size()) {
+    const int64_t n = Stream.Read(data.data() + got, static_cast<int64_t>(data.size() - got));
+    if (n <= 0) {
+      data.resize(got);
+      return data;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  std::unique_ptr<char[]> buf(new char[kChunk]);
+  for (;;) {
+    const int64_t n = Stream.Read(buf.get(), kChunk);
+    if (n <= 0) return data;
+    data.append(buf.get(), static_cast<std::size_t>(n));
+  }
+}
+
 // New size of held data (added bytes are zero); the position stays within it.
 void ResizeHeld(std::string& Data, int64_t& Pos, int64_t NewSize) {
   Data.resize(static_cast<std::size_t>(NewSize), '\0');
   if (Pos > NewSize) Pos = NewSize;
+}
+
+// Whether writing to A changes what B reads: one stream, or two handles
+// on one file.
+bool SameData(TStream& A, TStream& B) {
+  if (&A == &B) return true;
+  auto* ha = dynamic_cast<THandleStream*>(&A);
+  auto* hb = dynamic_cast<THandleStream*>(&B);
+  struct stat sa {}, sb {};
+  return ha != nullptr && hb != nullptr && ::fstat(ha->Handle(), &sa) == 0 && ::fstat(hb->Handle(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 void CloseHandle(int Fd) {
@@ -144,24 +178,24 @@ void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
 }
 
 int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
-  bool toEnd = false;
-  if (Count <= 0) {
-    if (Source.HasSize()) {
-      Source.SetPosition(0);
-      Count = Source.Size();
-    } else {
-      toEnd = true;
-    }
-  }
   std::unique_ptr<char[]> buf(new char[kChunk]);
   int64_t copied = 0;
-  if (toEnd) {
+  if (Count <= 0) {
+    // All of Source: to its end, past the size it states (the files of
+    // /proc state none), except into itself, which would grow without end.
+    int64_t stated = -1;
+    if (Source.HasSize()) {
+      Source.SetPosition(0);
+      stated = Source.Size();
+      if (SameData(*this, Source)) return stated > 0 ? CopyFrom(Source, stated) : 0;
+    }
     for (;;) {
       const int64_t n = Source.Read(buf.get(), kChunk);
       if (n <= 0) break;
       WriteBuffer(buf.get(), n);
       copied += n;
     }
+    if (copied < stated) ReadBeyondEnd();
     return copied;
   }
   while (copied < Count) {
@@ -378,20 +412,14 @@ void TMemoryStream::Clear() {
 }
 
 void TMemoryStream::LoadFromStream(TStream& Stream) {
-  std::string data;
+  // The stated size sizes the first read; what comes after it is read too.
+  int64_t stated = 0;
   if (Stream.HasSize()) {
     Stream.SetPosition(0);
-    const int64_t size = Stream.Size();
-    data.resize(static_cast<std::size_t>(size));
-    Stream.ReadBuffer(data.data(), size);
-  } else {
-    char buf[kChunk];
-    for (;;) {
-      const int64_t n = Stream.Read(buf, kChunk);
-      if (n <= 0) break;
-      data.append(buf, static_cast<std::size_t>(n));
-    }
+    stated = Stream.Size();
   }
+  std::string data = ReadToEnd(Stream, stated);
+  if (static_cast<int64_t>(data.size()) < stated) ReadBeyondEnd();
   FData.swap(data);
   FPosition = 0;
 }

@@ -66,7 +66,9 @@ class TStream : public TObject {
   void ReadBuffer(void* Buffer, int64_t Count);
   void WriteBuffer(const void* Buffer, int64_t Count);
   // Count bytes from Source's position; Count <= 0: all of Source from its
-  // start (until its end when it has no size).  The count copied.
+  // start to its end, past the size it states (EReadError when fewer
+  // bytes come than it states); from a stream into itself (or a file into
+  // itself), the stated size only.  The count copied.
   int64_t CopyFrom(TStream& Source, int64_t Count);
 
   // Little-endian values; the reads raise EReadError at the end.
@@ -142,7 +144,8 @@ class TMemoryStream : public TCustomMemoryStream {
   VANTREL_RTL_CLASS(TMemoryStream, TCustomMemoryStream)
  public:
   void Clear();
-  // All of Stream from its start (until its end when it has no size).
+  // All of Stream from its start to its end, past the size it states
+  // (EReadError when fewer bytes come than it states; the content stays).
   void LoadFromStream(TStream& Stream);
   void LoadFromFile(const std::string& FileName);
   const std::string& DataString() const { return FData; }
