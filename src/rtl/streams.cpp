@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -289,6 +290,9 @@ int64_t THandleStream::DoRead(void* Buffer, int64_t Count) {
 }
 
 int64_t THandleStream::DoWrite(const void* Buffer, int64_t Count) {
+  // The descriptor may be (a copy of) standard output: what the script
+  // wrote before through its buffered output goes first.
+  std::fflush(stdout);
   int64_t done = 0;
   while (done < Count) {
     const ssize_t n = ::write(FHandle, static_cast<const char*>(Buffer) + done, static_cast<std::size_t>(Count - done));
