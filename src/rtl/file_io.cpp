@@ -21,7 +21,9 @@ constexpr std::size_t kTextBufferSize = 4096;
 
 std::string NulTerminated(std::string_view s) { return std::string(s); }
 
-// open() that retries on EINTR; sets the pending code on failure.
+// open() that retries on EINTR; sets the pending code on failure.  A
+// folder opens for reading but holds no file's bytes: it is refused as an
+// open for writing refuses it (EISDIR, code 5).
 int OpenFile(const std::string& name, int flags) {
   if (!UsableFileName(name)) {
     IoSetResult(kIoPathNotFound);
@@ -31,6 +33,11 @@ int OpenFile(const std::string& name, int flags) {
   do {
     fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (struct stat st; fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    errno = EISDIR;
+  }
   if (fd < 0) IoSetErrno(errno);
   return fd;
 }

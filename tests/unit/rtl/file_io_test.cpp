@@ -172,6 +172,14 @@ TEST_F(FileIo, ErrorsOfOpening) {
   UntypedFile folder(dir_.Path());
   folder.Reset(1);
   EXPECT_EQ(IoResultTake(), 5);
+  // A folder is no text file either, for reading as for writing (Reset
+  // once opened it, with nothing to read and no error).
+  TextFile text_folder(dir_.Path());
+  for (void (TextFile::*open)() : {&TextFile::Reset, &TextFile::Rewrite, &TextFile::Append}) {
+    (text_folder.*open)();
+    EXPECT_EQ(IoResultTake(), 5);
+    EXPECT_EQ(text_folder.Mode(), fmClosed);
+  }
   UntypedFile not_a_folder(dir_ / "plain/f.bin");
   dir_.Write("plain", "");
   not_a_folder.Reset(1);
