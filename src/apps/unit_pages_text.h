@@ -75,7 +75,12 @@ inline constexpr TClassText kClassTexts[] = {
     {"TFileStream", "A stream over a file opened or created with a mode (fmCreate, fmOpenRead, ...)."},
     {"TMemoryStream", "A stream in memory that can be loaded from and saved to a file."},
     {"TStringStream", "A stream over a string."},
-    {"TProcess", "Runs a program with arguments and pipes to its input and output."},
+    {"TProcess",
+     "Runs a program with arguments and pipes to its input and output. With [poUsePipes, poWaitOnExit], Execute "
+     "returns only once the program has ended, and nothing reads its output meanwhile: a program that writes more "
+     "than a pipe holds (64 KB) waits for a reader for ever, and so does Execute. For output of any size, leave "
+     "poWaitOnExit out, read StdOut while the program runs (add poStderrToOutPut to have its errors there too), "
+     "until Read gives 0 (LoadFromStream of a memory stream does), then call WaitOnExit."},
     {"TStrings", "A list of strings with optional objects, name=value pairs and text forms."},
     {"TStringList", "A TStrings that can sort, find and refuse duplicates; saves lines with CR LF."},
     {"TIniFile", "An INI file: sections of name=value keys, read and written by type."},
