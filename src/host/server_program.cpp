@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -95,15 +97,48 @@ bool ReadFirstLine(const std::string& Path, std::string& Line) {
   return true;
 }
 
+// The text of an error that ended the program, as its report shows it.
+std::string FailureText(const std::exception_ptr& Failure) {
+  try {
+    std::rethrow_exception(Failure);
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "unknown error";
+}
+
+// A log line of the main loop or of the stop.  A log that cannot be
+// written is said once on standard error, and the server goes on: a full
+// disk neither keeps a kill request from being carried out nor cuts the
+// stop short (its sessions would be left running while the process ends).
+void MainLoopLog(std::string_view Msg, bool ThreadPart) noexcept {
+  static std::atomic<bool> reported{false};
+  try {
+    ServerLog(Msg, ThreadPart);
+  } catch (...) {
+    if (reported.exchange(true)) return;
+    try {
+      const std::string text = "The log " + ServerLogFile() + " cannot be written: " +
+                               FailureText(std::current_exception()) + "\n";
+      std::fputs(text.c_str(), stderr);
+      std::fflush(stderr);
+    } catch (...) {
+    }
+  }
+}
+
 // One look at the kill file: a request is carried out only from a regular
 // file owned by root or by this user and writable by nobody else.
 void HandleKillFile(const std::string& KillFile) {
   struct stat st{};
   if (::lstat(KillFile.c_str(), &st) != 0) return;
-  ServerLog("Detected " + KillFile, true);
+  MainLoopLog("Detected " + KillFile, true);
   for (int i = 0; i < 100 && !g_stop_signal.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (::lstat(KillFile.c_str(), &st) != 0) {
-    ServerLog("killThread: request file vanished", true);
+    MainLoopLog("killThread: request file vanished", true);
     return;
   }
   const bool trusted = S_ISREG(st.st_mode) && (st.st_uid == 0 || st.st_uid == ::geteuid()) &&
@@ -112,7 +147,7 @@ void HandleKillFile(const std::string& KillFile) {
   const bool read = S_ISREG(st.st_mode) && ReadFirstLine(KillFile, line);
   ::unlink(KillFile.c_str());
   if (!read && S_ISREG(st.st_mode)) {
-    ServerLog("killThread: request file vanished", true);
+    MainLoopLog("killThread: request file vanished", true);
     return;
   }
   uint64_t tid = 0;
@@ -124,17 +159,67 @@ void HandleKillFile(const std::string& KillFile) {
   else if (!TSessionRegistry::Instance().Contains(tid))
     why = "no such session thread";
   if (why.empty()) {
-    ServerLog("killThread(" + line + ") called", true);
+    MainLoopLog("killThread(" + line + ") called", true);
     if (TSessionRegistry::Instance().RequestStop(tid)) return;
     why = "the session has ended";
   }
-  ServerLog("killThread(" + line + ") refused: " + why, true);
+  MainLoopLog("killThread(" + line + ") refused: " + why, true);
 }
 
 struct TListener {
   std::unique_ptr<TWKQJGenericServer> Server;
   std::unique_ptr<TEvents> Events;
 };
+
+// The stop, on every way out of the listeners' start and the main loop: no
+// new connections, then every session asked to end and waited for, and
+// only then is what sessions use freed (a log that cannot be written does
+// not cut it short).  Sessions still running after the wait end with the
+// process, which ends here (status 0, or 217 after the error Failure); the
+// program goes on to its end otherwise.
+void StopListeners(std::vector<TListener>& Listeners, TPidFileGuard& PidGuard, const std::exception_ptr& Failure) {
+  MainLoopLog("Shutting down...", false);
+  for (std::size_t n = 1; n <= Listeners.size(); ++n) {
+    ServerPrint("Stopping Server Engine #" + std::to_string(n));
+    TWKQJGenericServer* srv = Listeners[n - 1].Server.get();
+    if (srv == nullptr) continue;
+    try {
+      srv->Pause();
+      srv->Stop();
+    } catch (...) {
+    }
+  }
+  TSessionRegistry::Instance().RequestStopAll();
+  for (TListener& l : Listeners)
+    if (l.Server) l.Server->ShutdownSessions();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSessionWaitMs);
+  bool allEnded = false;
+  while (!allEnded) {
+    allEnded = true;
+    for (TListener& l : Listeners)
+      if (l.Server && !l.Server->WaitForSessions(50)) allEnded = false;
+    if (allEnded || std::chrono::steady_clock::now() >= deadline) break;
+    // A finally part that loops sets the machine going again.
+    TSessionRegistry::Instance().RepeatStops();
+  }
+  if (!allEnded) {
+    int running = 0;
+    for (TListener& l : Listeners)
+      if (l.Server) running += l.Server->ActiveConnectionCount();
+    if (running < 1) running = TSessionRegistry::Instance().Count();
+    ServerPrint("Sessions still running: " + std::to_string(running));
+    PidGuard.Remove();
+    ServerPrint("Shutdown complete.");
+    if (Failure) ServerPrint("Fatal error: " + FailureText(Failure));
+    std::fflush(stdout);
+    std::_Exit(Failure ? kServerExitFatal : 0);
+  }
+  Listeners.clear();
+  // xBase files the sessions left open: their locks go and their handles close.
+  XB_CloseAllFiles();
+  ServerPrint("Shutdown complete.");
+  PidGuard.Remove();
+}
 
 int ServerMainUnguarded(const std::string& OwnPath) {
   const TBrelvoxPaths paths = TBrelvoxPaths::FromEnvironment();
@@ -171,127 +256,98 @@ int ServerMainUnguarded(const std::string& OwnPath) {
 
   const TIniFile ini(conf);
   int count = ReadListenerCount(ini);
-  if (count > kMaxListeners) {
-    ServerPrint("Too many listeners: " + std::to_string(count));
-    ServerLog("too many listeners " + std::to_string(count), false);
-    count = 0;
-  }
-  std::vector<TListener> listeners(static_cast<size_t>(count));
-  int started = 0;
-  for (int n = 1; n <= count; ++n) {
-    TListener& l = listeners[static_cast<size_t>(n - 1)];
-    const TListenerSettings s = ReadListenerSettings(ini, n);
-    l.Events = std::make_unique<TEvents>();
-    l.Server = std::make_unique<TWKQJGenericServer>();
-    l.Server->Configuration = l.Events.get();
-    l.Events->KeepAlive = s.KeepAlive;
-    l.Events->Blocking = s.Blocking;
-    l.Events->Nagle = s.Nagle;
-    l.Events->OnConnect = s.OnConnect;
-    l.Server->SetBlocking(s.Blocking);
-    l.Server->SetNagle(s.Nagle);
-    l.Server->SetIsKeepAliveMode(s.KeepAlive);
-    TEvents* events = l.Events.get();
-    l.Server->OnProcessSession = [events](void* Sender) { events->RunSession(Sender); };
-    l.Server->SessionStackSize = kScriptThreadStackSize;
-    l.Server->OnSessionRefused = [](void* Sender, const std::string& Reason) {
-      const auto* conn = static_cast<const TWKQJSock*>(Sender);
-      ServerLog("session refused for " + conn->PeerIPAddress() + ":" + conn->PeerPortAsString() + ": " + Reason,
-                false);
-    };
-    ServerPrint("Starting Server Engine #" + std::to_string(n) + " on " + s.IpAddr + ":" + s.PortText);
-    if (s.Port < 0 || s.Port > 65535) {
-      ServerPrint("Invalid port " + s.PortText);
-      ServerLog("invalid port " + s.PortText, false);
-      continue;
+  std::vector<TListener> listeners;
+  // An error out of the listeners' start or the main loop still runs the
+  // whole stop, and then ends the program with its report.
+  std::exception_ptr failure;
+  try {
+    if (count > kMaxListeners) {
+      ServerPrint("Too many listeners: " + std::to_string(count));
+      ServerLog("too many listeners " + std::to_string(count), false);
+      count = 0;
     }
-    // A name or a malformed address would bind to some other address than
-    // the one meant (all of them, for a name).
-    if (!IsDottedAddress(s.IpAddr)) {
-      ServerPrint("Invalid address " + s.IpAddr);
-      ServerLog("invalid address " + s.IpAddr, false);
-      continue;
-    }
-    l.Server->StartInBackground(s.IpAddr.substr(0, 15), static_cast<uint16_t>(s.Port));
-    if (l.Server->FailedToStart() != 0) {
-      ServerPrint("Failed to start in background, make sure port is not already in use!");
-      ServerLog("port in use " + s.PortText, false);
-    } else {
-      ++started;
-    }
-  }
-  if (count > 0 && started == 0) {
-    ServerPrint("No listener could be started: stopping.");
-    ServerLog("no listener started", false);
-    return kServerExitNoListener;
-  }
-
-  const bool terminal = ::isatty(STDIN_FILENO) == 1;
-  std::unique_ptr<TKeyEventMode> keyMode;
-  std::unique_ptr<FdByteSource> source;
-  std::unique_ptr<KeyDecoder> keys;
-  if (terminal) {
-    keyMode = std::make_unique<TKeyEventMode>();
-    source = std::make_unique<FdByteSource>(STDIN_FILENO);
-    keys = std::make_unique<KeyDecoder>(*source, true);
-  }
-  ServerLog("Monitoring " + paths.KillFile + " file", true);
-
-  while (!g_stop_signal.load()) {
-    if (keys && keys->KeyWaiting()) {
-      const int key = keys->ReadKey();
-      if (key == 0) {
-        (void)keys->ReadKey();  // an extended key: its code
+    listeners.resize(static_cast<size_t>(count));
+    int started = 0;
+    for (int n = 1; n <= count; ++n) {
+      TListener& l = listeners[static_cast<size_t>(n - 1)];
+      const TListenerSettings s = ReadListenerSettings(ini, n);
+      l.Events = std::make_unique<TEvents>();
+      l.Server = std::make_unique<TWKQJGenericServer>();
+      l.Server->Configuration = l.Events.get();
+      l.Events->KeepAlive = s.KeepAlive;
+      l.Events->Blocking = s.Blocking;
+      l.Events->Nagle = s.Nagle;
+      l.Events->OnConnect = s.OnConnect;
+      l.Server->SetBlocking(s.Blocking);
+      l.Server->SetNagle(s.Nagle);
+      l.Server->SetIsKeepAliveMode(s.KeepAlive);
+      TEvents* events = l.Events.get();
+      l.Server->OnProcessSession = [events](void* Sender) { events->RunSession(Sender); };
+      l.Server->SessionStackSize = kScriptThreadStackSize;
+      l.Server->OnSessionRefused = [](void* Sender, const std::string& Reason) {
+        const auto* conn = static_cast<const TWKQJSock*>(Sender);
+        ServerLog("session refused for " + conn->PeerIPAddress() + ":" + conn->PeerPortAsString() + ": " + Reason,
+                  false);
+      };
+      ServerPrint("Starting Server Engine #" + std::to_string(n) + " on " + s.IpAddr + ":" + s.PortText);
+      if (s.Port < 0 || s.Port > 65535) {
+        ServerPrint("Invalid port " + s.PortText);
+        ServerLog("invalid port " + s.PortText, false);
         continue;
       }
-      if (key == 3 || key == 27) break;
-      if (key == kKeyEnd) keys.reset();  // the terminal went away
-      continue;
+      // A name or a malformed address would bind to some other address than
+      // the one meant (all of them, for a name).
+      if (!IsDottedAddress(s.IpAddr)) {
+        ServerPrint("Invalid address " + s.IpAddr);
+        ServerLog("invalid address " + s.IpAddr, false);
+        continue;
+      }
+      l.Server->StartInBackground(s.IpAddr.substr(0, 15), static_cast<uint16_t>(s.Port));
+      if (l.Server->FailedToStart() != 0) {
+        ServerPrint("Failed to start in background, make sure port is not already in use!");
+        ServerLog("port in use " + s.PortText, false);
+      } else {
+        ++started;
+      }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::yield();
-    HandleKillFile(paths.KillFile);
-  }
-  if (keyMode) keyMode->Restore();
+    if (count > 0 && started == 0) {
+      ServerPrint("No listener could be started: stopping.");
+      ServerLog("no listener started", false);
+      return kServerExitNoListener;
+    }
 
-  // The stop: no new connections, then every session asked to end and
-  // waited for, and only then is what sessions use freed.
-  ServerLog("Shutting down...", false);
-  for (int n = 1; n <= count; ++n) {
-    ServerPrint("Stopping Server Engine #" + std::to_string(n));
-    TWKQJGenericServer& srv = *listeners[static_cast<size_t>(n - 1)].Server;
-    try {
-      srv.Pause();
-      srv.Stop();
-    } catch (...) {
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    std::unique_ptr<TKeyEventMode> keyMode;
+    std::unique_ptr<FdByteSource> source;
+    std::unique_ptr<KeyDecoder> keys;
+    if (terminal) {
+      keyMode = std::make_unique<TKeyEventMode>();
+      source = std::make_unique<FdByteSource>(STDIN_FILENO);
+      keys = std::make_unique<KeyDecoder>(*source, true);
     }
+    ServerLog("Monitoring " + paths.KillFile + " file", true);
+
+    while (!g_stop_signal.load()) {
+      if (keys && keys->KeyWaiting()) {
+        const int key = keys->ReadKey();
+        if (key == 0) {
+          (void)keys->ReadKey();  // an extended key: its code
+          continue;
+        }
+        if (key == 3 || key == 27) break;
+        if (key == kKeyEnd) keys.reset();  // the terminal went away
+        continue;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::yield();
+      HandleKillFile(paths.KillFile);
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
-  TSessionRegistry::Instance().RequestStopAll();
-  for (TListener& l : listeners) l.Server->ShutdownSessions();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSessionWaitMs);
-  bool allEnded = false;
-  while (!allEnded) {
-    allEnded = true;
-    for (TListener& l : listeners)
-      if (!l.Server->WaitForSessions(50)) allEnded = false;
-    if (allEnded || std::chrono::steady_clock::now() >= deadline) break;
-    // A finally part that loops sets the machine going again.
-    TSessionRegistry::Instance().RepeatStops();
-  }
-  if (!allEnded) {
-    int running = 0;
-    for (TListener& l : listeners) running += l.Server->ActiveConnectionCount();
-    if (running < 1) running = TSessionRegistry::Instance().Count();
-    ServerPrint("Sessions still running: " + std::to_string(running));
-    pidGuard.Remove();
-    ServerPrint("Shutdown complete.");
-    std::fflush(stdout);
-    std::_Exit(0);
-  }
-  listeners.clear();
-  // xBase files the sessions left open: their locks go and their handles close.
-  XB_CloseAllFiles();
-  ServerPrint("Shutdown complete.");
+  // (The terminal left key-event mode with the loop's scope.)
+  StopListeners(listeners, pidGuard, failure);
+  if (failure) std::rethrow_exception(failure);
   return 0;
 }
 

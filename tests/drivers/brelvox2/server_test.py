@@ -1286,6 +1286,72 @@ def case_dbf_left_open():
     check(rows[-2:] == [(7, 1), (7, 2)], "rows %r" % rows)
 
 
+def case_log_unwritable_at_stop():
+    """The log cannot be written any more (its device is full) when a kill
+    request comes and when the server is stopped: the request is carried
+    out, and the stop still asks every session to end and waits for it
+    (their finally parts run), says "Shutdown complete." and removes the pid
+    file; the log's failure is said once on standard error.  (The failed
+    "Shutting down..." line skipped all of that, and the process ended
+    under the running sessions.)"""
+    port = free_port()
+    waiting = """var s: string;
+begin
+  try
+    Session.Writeln('ready');
+    s := Session.Readln(60000);
+  finally
+    AppendToFile('finally.txt', 'done');
+  end;
+end.
+"""
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "w.p"}], {"w.p": waiting})
+    socks = []
+    try:
+        for i in range(5):
+            s = socket.create_connection(("127.0.0.1", port), timeout=10)
+            check(s.recv(100) == b"ready\r\n", "session %d did not start" % i)
+            socks.append(s)
+        tid = running_tid("w.p")
+        pid_file = os.path.join(WORK, os.path.basename(SERVER) + ".pid")
+        as_root = os.geteuid() == 0
+        check(os.path.exists(pid_file) == as_root, "pid file")
+        os.remove(os.path.join(WORK, "log"))
+        os.symlink("/dev/full", os.path.join(WORK, "log"))
+        write("kill.tmp", tid + "\n", 0o600)
+        os.rename(os.path.join(WORK, "kill.tmp"), os.path.join(WORK, "kill"))
+        deadline = time.monotonic() + 10
+        while os.path.exists(os.path.join(WORK, "kill")) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check(not os.path.exists(os.path.join(WORK, "kill")), "the kill file was not taken")
+        # The killed session is one of the five: its client sees the close.
+        closed = []
+        deadline = time.monotonic() + 10
+        while not closed and time.monotonic() < deadline:
+            for s in socks:
+                s.settimeout(0.05)
+                try:
+                    if s.recv(10) == b"":
+                        closed.append(s)
+                except socket.timeout:
+                    pass
+        check(len(closed) == 1, "%d sessions ended by the kill request" % len(closed))
+        code = srv.stop()
+    finally:
+        for s in socks:
+            s.close()
+        srv.kill()
+    out = srv.text()
+    check(code == 0, "exit status %r: %r" % (code, out[-3000:]))
+    check(out.count(" cannot be written: ") == 1 and
+          "The log %s cannot be written: Disk Full\n" % os.path.join(WORK, "log") in out, out[-3000:])
+    check(out.endswith("Stopping Server Engine #1\nShutdown complete.\n") or
+          re.search(r"Stopping Server Engine #1\n(Exception in Generic Server OnProcessSession: Disk Full\n)*"
+                    r"Shutdown complete\.\n$", out), out[-3000:])
+    check(open(os.path.join(WORK, "finally.txt")).read() == "done\n" * 5, "finally parts")
+    check(not os.path.exists(pid_file), "pid file left")
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
