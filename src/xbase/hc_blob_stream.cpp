@@ -1,7 +1,7 @@
 // THCBlobStream: the contents of one memo field of a table data set's
 // record, read when the stream is made and written back to the memo file
 // (with the block number into the record buffer) when a modified stream
-// is freed while the data set edits or inserts.  The record reaches the
+// is freed while the data set edits or inserts (and is still there).  The record reaches the
 // table when it is posted.  Also the data set's direct memo operations.
 #include "xbase/hc_blob_stream.h"
 
@@ -18,6 +18,7 @@ THCBlobStream::THCBlobStream(TField* Field, TBlobStreamMode Mode)
     : TBlobContentStream(true), FField(Field), FDataSet(dynamic_cast<TZivazadDataSet*>(Field->DataSet())) {
   FFieldNo = Field->FieldNo();
   if (FDataSet == nullptr) return;
+  FDataSetBirth = TObject::BirthOf(FDataSet);
   FBuffer = FDataSet->GetActiveRecBuf();
   if (FBuffer == nullptr) return;
   if (Mode == bmWrite || Mode == bmReadWrite) {
@@ -54,7 +55,8 @@ THCBlobStream::~THCBlobStream() {
 }
 
 void THCBlobStream::WriteBack() {
-  if (!Modified() || FDataSet == nullptr) return;
+  // A data set freed before the stream takes no contents any more.
+  if (!Modified() || FDataSet == nullptr || TObject::BirthOf(FDataSet) != FDataSetBirth) return;
   const TDataSetState st = FDataSet->State();
   if (st != dsEdit && st != dsInsert) return;
   DBFObject* h = FDataSet->DBFHandle();

@@ -26,6 +26,7 @@ class THCBlobStream : public TBlobContentStream {
   void WriteBack();
   TField* FField;
   TZivazadDataSet* FDataSet;
+  uint64_t FDataSetBirth = 0;  // the data set's birth number: it may go first
   uint8_t* FBuffer = nullptr;
   int32_t FFieldNo = 0;
 };
