@@ -17,6 +17,7 @@
 #include "net/generic_server.h"
 #include "net/script_socket.h"
 #include "rtl/exceptions.h"
+#include "units/class_binding.h"
 #include "xbase/disk_file.h"
 
 namespace vantrel {
@@ -64,6 +65,11 @@ class TSession {
   }
   ~TSession() {
     TSessionRegistry::Instance().Remove(FTid);
+    // The objects the script made and did not free hold their descriptors
+    // and memory for the life of the server: they go as their Free would
+    // take them, before the files and connections below are closed under
+    // them.
+    FreeLeftObjects(FTrail);
     // What a failed run left open holds its locks and descriptors.
     CloseThreadConnections();
     XB_CloseThreadFiles();
@@ -95,9 +101,11 @@ class TSession {
   TZaroCompiler* FCompilerVar = nullptr;  // the storage of Chain and Exception
   TZaroTokenizerFile* FTokenizer = nullptr;
   TChainArr FStored;
+  TObjectTrail FTrail;  // the objects the session's runs make
 };
 
 void TSession::Run() {
+  const TObjectTrail::TScope trail(FTrail);
   std::string path = FEvents.OnConnect;
   ServerLog("running " + path, true);
   const TScriptEnvironment env = ServerScriptEnvironment();

@@ -6,10 +6,12 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -97,24 +99,147 @@ class TFreedObjects {
 
 thread_local bool TFreedObjects::Closed = false;
 
+// The trail current on this thread, and the blocks this thread's news gave
+// out for objects whose TObject part is not built yet (while a trail is
+// current; a few levels: one object's constructor arguments may make
+// another): an object built at one of them is one allocated on its own.
+// Plain values, so that deletes at the thread's very end may read them.
+thread_local TObjectTrail* tTrail = nullptr;
+constexpr int kNewBlocks = 16;
+thread_local const void* tNewBlocks[kNewBlocks];
+thread_local int tNewCount = 0;
+// The hold current on this thread.
+thread_local THoldFreedObjects* tHold = nullptr;
+
+void NoteNewBlock(const void* P) noexcept {
+  if (tTrail == nullptr || P == nullptr || tNewCount == kNewBlocks) return;
+  tNewBlocks[tNewCount++] = P;
+}
+
+// True when P was given out for an object being built (and forgets it).
+bool TakeNewBlock(const void* P) noexcept {
+  for (int i = tNewCount; i-- > 0;) {
+    if (tNewBlocks[i] != P) continue;
+    for (int k = i + 1; k < tNewCount; ++k) tNewBlocks[k - 1] = tNewBlocks[k];
+    --tNewCount;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+struct TObjectTrail::TMade {
+  struct TMark {
+    uint64_t Birth;
+    bool HandedOut;
+  };
+  std::unordered_map<const void*, TMark> Objects;
+  std::size_t SweepAt = 1024;  // size at which freed objects are dropped
+};
+
+TObjectTrail::TObjectTrail() : FMade(new TMade) {}
+
+TObjectTrail::~TObjectTrail() { delete FMade; }
+
+TObjectTrail::TScope::TScope(TObjectTrail& Trail) : FPrevious(tTrail) { tTrail = &Trail; }
+
+TObjectTrail::TScope::~TScope() {
+  tTrail = FPrevious;
+  if (tTrail == nullptr) tNewCount = 0;
+}
+
+void TObjectTrail::Made(const TObject* O, uint64_t Birth) noexcept {
+  auto& objects = FMade->Objects;
+  try {
+    // A new object at an address the trail knows is another object.
+    objects[O] = {Birth, false};
+  } catch (...) {
+    return;  // not followed: left to the process, as any object without a trail
+  }
+  if (objects.size() < FMade->SweepAt) return;
+  // Objects freed since they were made: a long run must not keep them.
+  {
+    TLiveRegistry& r = Registry();
+    std::lock_guard<std::mutex> g(r.Lock);
+    std::erase_if(objects, [&r](const auto& e) {
+      const auto it = r.Objects.find(e.first);
+      return it == r.Objects.end() || it->second != e.second.Birth;
+    });
+  }
+  FMade->SweepAt = std::max<std::size_t>(1024, 2 * objects.size());
+}
+
+void TObjectTrail::NoteHandedOut(const TObject* O) noexcept {
+  if (tTrail == nullptr || O == nullptr) return;
+  auto& objects = tTrail->FMade->Objects;
+  const auto it = objects.find(O);
+  if (it != objects.end()) it->second.HandedOut = true;
+}
+
+std::vector<TObjectTrail::TLeft> TObjectTrail::HandedOutAlive() const {
+  std::vector<TLeft> left;
+  {
+    TLiveRegistry& r = Registry();
+    std::lock_guard<std::mutex> g(r.Lock);
+    for (const auto& [address, mark] : FMade->Objects) {
+      if (!mark.HandedOut) continue;
+      const auto it = r.Objects.find(address);
+      if (it != r.Objects.end() && it->second == mark.Birth)
+        left.push_back({static_cast<TObject*>(const_cast<void*>(address)), mark.Birth});
+    }
+  }
+  std::sort(left.begin(), left.end(), [](const TLeft& a, const TLeft& b) { return a.Birth < b.Birth; });
+  return left;
+}
+
+THoldFreedObjects::THoldFreedObjects() : FPrevious(tHold) { tHold = this; }
+
+THoldFreedObjects::~THoldFreedObjects() {
+  tHold = FPrevious;
+  for (const TBlock& b : FBlocks) {
+    VANTREL_UNPOISON(b.P, b.Size);
+    ::operator delete(b.P, b.Size);
+  }
+}
 
 // Kept out of line (also in a batch of sources compiled together), so that
 // a new and its delete are seen as the pair they are.
-[[gnu::noinline]] void* TObject::operator new(std::size_t Size) { return ::operator new(Size); }
+[[gnu::noinline]] void* TObject::operator new(std::size_t Size) {
+  void* p = ::operator new(Size);
+  NoteNewBlock(p);
+  return p;
+}
 
 [[gnu::noinline]] void* TObject::operator new(std::size_t Size, std::align_val_t Align) {
-  return ::operator new(Size, Align);
+  void* p = ::operator new(Size, Align);
+  NoteNewBlock(p);
+  return p;
 }
 
 [[gnu::noinline]] void* TObject::operator new(std::size_t Size, const std::nothrow_t& N) noexcept {
-  return ::operator new(Size, N);
+  void* p = ::operator new(Size, N);
+  NoteNewBlock(p);
+  return p;
 }
 
-void TObject::operator delete(void* P, const std::nothrow_t& N) noexcept { ::operator delete(P, N); }
+void TObject::operator delete(void* P, const std::nothrow_t& N) noexcept {
+  TakeNewBlock(P);  // a constructor that failed
+  ::operator delete(P, N);
+}
 
 void TObject::operator delete(void* P, std::size_t Size) {
   if (P == nullptr) return;
+  if (tNewCount != 0) TakeNewBlock(P);  // a constructor that failed
+  if (tHold != nullptr) {
+    try {
+      tHold->FBlocks.push_back({P, Size});
+      VANTREL_POISON(P, Size);
+      return;
+    } catch (...) {
+      // no room to note it: freed at once
+    }
+  }
   if (TFreedObjects::Closed) {
     ::operator delete(P, Size);
     return;
@@ -124,13 +249,19 @@ void TObject::operator delete(void* P, std::size_t Size) {
 }
 
 void TObject::operator delete(void* P, std::size_t Size, std::align_val_t Align) {
+  if (tNewCount != 0) TakeNewBlock(P);  // a constructor that failed
   ::operator delete(P, Size, Align);
 }
 
 TObject::TObject() {
-  TLiveRegistry& r = Registry();
-  std::lock_guard<std::mutex> g(r.Lock);
-  r.Objects[this] = ++r.Births;
+  uint64_t birth;
+  {
+    TLiveRegistry& r = Registry();
+    std::lock_guard<std::mutex> g(r.Lock);
+    birth = ++r.Births;
+    r.Objects[this] = birth;
+  }
+  if (tTrail != nullptr && TakeNewBlock(this)) tTrail->Made(this, birth);
 }
 
 TObject::~TObject() {

@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -87,6 +88,77 @@ class TObject {
   // one frees while it is destroyed (owned objects that own it in turn)
   // find it gone instead of freeing it a second time.
   void Unregister();
+};
+
+// The objects made on one thread while a trail is current there (TScope),
+// and which of them were handed to a script: what a run left alive when it
+// ended, for its host to free.  Only objects allocated on their own by new
+// are followed (no member, static or object placed in other storage), and
+// an object counts as handed out once a native has stored its address in
+// script storage (NoteHandedOut, called by the engine's handle store): the
+// objects a script could free itself.  Objects made along with them and
+// kept by them (a query's connection, a list's items) are their owners' to
+// free.
+class TObjectTrail {
+ public:
+  TObjectTrail();
+  ~TObjectTrail();
+  TObjectTrail(const TObjectTrail&) = delete;
+  TObjectTrail& operator=(const TObjectTrail&) = delete;
+
+  // Makes Trail current on this thread for the scope's life.
+  class TScope {
+   public:
+    explicit TScope(TObjectTrail& Trail);
+    ~TScope();
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+   private:
+    TObjectTrail* FPrevious;
+  };
+
+  // An object of the trail with its birth number (TObject::BirthOf).
+  struct TLeft {
+    TObject* Object;
+    uint64_t Birth;
+  };
+  // The objects of the trail that were handed out and are still alive, the
+  // oldest first.  Freeing one may free others (its owned objects):
+  // compare BirthOf with Birth before each.
+  std::vector<TLeft> HandedOutAlive() const;
+
+  // O's address was stored in script storage (nothing without a current
+  // trail, and for an object the trail did not see made).
+  static void NoteHandedOut(const TObject* O) noexcept;
+
+ private:
+  friend class TObject;
+  struct TMade;  // the objects by address (object.cpp)
+  void Made(const TObject* O, uint64_t Birth) noexcept;
+
+  TMade* FMade;
+};
+
+// While one lives on a thread, the memory of run-time objects deleted there
+// is not given back until it ends: no address freed meanwhile can be given
+// to a new object, on any thread, so an owner that checks IsLive before it
+// frees what it owns never finds another object at a freed address.
+class THoldFreedObjects {
+ public:
+  THoldFreedObjects();
+  ~THoldFreedObjects();
+  THoldFreedObjects(const THoldFreedObjects&) = delete;
+  THoldFreedObjects& operator=(const THoldFreedObjects&) = delete;
+
+ private:
+  friend class TObject;
+  struct TBlock {
+    void* P;
+    std::size_t Size;
+  };
+  std::vector<TBlock> FBlocks;
+  THoldFreedObjects* FPrevious;
 };
 
 // Case-insensitive comparison of ASCII letters, bytes compared unsigned.

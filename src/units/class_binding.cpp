@@ -5,6 +5,9 @@
 #include <unordered_map>
 
 #include "engine/compiler/unit_declarations.h"
+#include "engine/vm/routine_call.h"
+#include "net/script_socket.h"
+#include "units/databases/db_binding.h"
 
 namespace vantrel {
 
@@ -101,6 +104,22 @@ bool IsOwnedPart(const TObject* Obj) {
   if (it->second.Holds(Obj)) return true;
   r.Owners.erase(it);
   return false;
+}
+
+void FreeLeftObjects(const TObjectTrail& Trail) noexcept {
+  try {
+    const TRoutineCallsSkipped noHandlers;
+    const THoldFreedObjects hold;
+    for (const TObjectTrail::TLeft& left : Trail.HandedOutAlive()) {
+      TObject* o = left.Object;
+      if (TObject::BirthOf(o) != left.Birth || IsOwnedPart(o)) continue;
+      if (const auto* sock = dynamic_cast<const TQJSock*>(o); sock != nullptr && sock->HostOwned()) continue;
+      if (const auto* ds = dynamic_cast<const TDataSet*>(o)) ReleaseScriptBookmarks(ds);
+      delete o;
+    }
+  } catch (...) {
+    // No memory for the list: the objects stay, as they would without it.
+  }
 }
 
 void FreeHandle(PParamArray P) {

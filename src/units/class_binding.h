@@ -64,6 +64,16 @@ void MarkPart(const TObject* Part, const TObject* Owner);
 // True while Obj is a part of a live owner.
 bool IsOwnedPart(const TObject* Obj);
 
+// Frees the objects a run made, handed to its script and left alive when
+// it ended (Trail: the run's trail), oldest first, as the script's Free
+// would: a part stays with its owner, a socket wrapper the host owns stays
+// with the host, a data set's script bookmarks go with it, and an object an
+// earlier one freed (its owned objects) is not met again.  No script
+// routine runs meanwhile (the run's code and frames are gone: event
+// handlers are skipped), and no freed address is reused before the last
+// object has gone.
+void FreeLeftObjects(const TObjectTrail& Trail) noexcept;
+
 // Init: stores Obj into the handle variable (its old value is not freed).
 inline void InitHandle(PParamArray P, TObject* Obj) { StoreHandle(P[0], Obj); }
 // Free: nil does nothing; a freed or foreign address raises EAccessViolation;

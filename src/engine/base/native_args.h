@@ -100,7 +100,12 @@ inline TObject* HandleAt(const void* Slot) {
   std::memcpy(&o, Slot, sizeof o);
   return o;
 }
-inline void StoreHandle(void* Slot, TObject* O) { std::memcpy(Slot, &O, sizeof O); }
+// An Init's new object and an object result are stored here: the object is
+// then one the script may free (TObjectTrail::NoteHandedOut).
+inline void StoreHandle(void* Slot, TObject* O) {
+  TObjectTrail::NoteHandedOut(O);
+  std::memcpy(Slot, &O, sizeof O);
+}
 
 // The live object of class T behind O: nil or not alive raises
 // EAccessViolation "Access violation"; another class raises EInvalidCast.

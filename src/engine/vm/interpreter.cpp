@@ -889,7 +889,15 @@ void UnpinForCall(void* Block) noexcept {
   StrBlockUnpin(Block);
 }
 
+namespace {
+thread_local int tRoutineCallsSkipped = 0;
+}  // namespace
+
+TRoutineCallsSkipped::TRoutineCallsSkipped() { ++tRoutineCallsSkipped; }
+TRoutineCallsSkipped::~TRoutineCallsSkipped() { --tRoutineCallsSkipped; }
+
 void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result) {
+  if (tRoutineCallsSkipped != 0) return;
   TMachine* m = TMachine::Current();
   if (m == nullptr) throw ENotImplemented("A routine value is called outside a run");
   // A routine that reaches itself again through native code is bounded as

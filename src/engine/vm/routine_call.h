@@ -26,6 +26,18 @@ struct TRoutineArg {
 // exception that the routine does not handle leaves as itself.
 void CallRoutineValue(uint64_t Routine, std::span<const TRoutineArg> Args, void* Result);
 
+// While one lives on a thread, CallRoutineValue there runs nothing and
+// returns at once (a result is left as it was): for a host that frees what
+// a run left behind after the run has ended, whose objects must not call
+// the script's event handlers any more.
+class TRoutineCallsSkipped {
+ public:
+  TRoutineCallsSkipped();
+  ~TRoutineCallsSkipped();
+  TRoutineCallsSkipped(const TRoutineCallsSkipped&) = delete;
+  TRoutineCallsSkipped& operator=(const TRoutineCallsSkipped&) = delete;
+};
+
 // Pins a string block (see StrBlockPin) for a call that was given one of
 // its characters by reference, and takes the pin off after it.  The run on
 // this thread keeps the pins: one its call left by an exception comes off

@@ -1286,6 +1286,123 @@ def case_dbf_left_open():
     check(rows[-2:] == [(7, 1), (7, 2)], "rows %r" % rows)
 
 
+LEFT_ALIVE_SCRIPT = r"""uses classes, strings, streams, databases;
+var f: TFileStream; big, owner: TStringList; older, newer: TObject; a, b, c: TComponent;
+    q: TSQL3Query; ds: TDataset; sql: TStringList; sock: TQJSock; i: longint; mode: string;
+begin
+  mode := Session.Readln(10000);
+  f.Init('data.txt', fmOpenRead);
+  big.Init;
+  for i := 1 to 30000 do big.Add('line number ' + IntToStr(i) + ' of some text to fill memory');
+  { a list owning an object made before it and one made after it }
+  older.Init;
+  owner.Init;
+  owner.setOwnsObjects(True);
+  owner.AddObject('older', older);
+  newer.Init;
+  owner.AddObject('newer', newer);
+  { a component made before its owner, and one its owner made }
+  b.Init(nil);
+  a.Init(nil);
+  a.InsertComponent(b);
+  c.Init(a);
+  { a query with its parts handed out }
+  q.Init;
+  q.setDatabaseName('left.db');
+  q.setConnected(True);
+  ds := q.getDataset;
+  sql := q.getSQL;
+  sock.Init;
+  sock.Connect('127.0.0.1', %d);
+  Session.Writeln('made ' + IntToStr(big.getCount) + ' ' + BoolToStr(sock.IsConnected));
+  if mode = 'fail' then raise 'left alive';
+end.
+"""
+
+
+def resident_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return int([l for l in f if l.startswith("VmRSS:")][0].split()[1])
+
+
+def case_objects_left_alive():
+    """Sessions that end without freeing what their script made (by an
+    error, or normally): a file stream, a large string list, a connected
+    client socket, a query with its parts handed out, lists and components
+    owning objects made before and after them.  Everything goes when the
+    session ends, owned objects once: the server's descriptors and memory
+    stay level (each such session kept a descriptor, a socket and its
+    memory until the server stopped), and every client socket is closed."""
+    peer = socket.socket()
+    peer.bind(("127.0.0.1", 0))
+    peer.listen(64)
+    peer.settimeout(0.2)
+    accepted = []
+    stop_accepting = threading.Event()
+
+    def accept():
+        while not stop_accepting.is_set():
+            try:
+                conn, _ = peer.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            accepted.append(conn)
+    acceptor = threading.Thread(target=accept, daemon=True)
+    acceptor.start()
+    write("data.txt", "hello\n")
+    port = free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "left.p"}],
+                {"left.p": LEFT_ALIVE_SCRIPT % peer.getsockname()[1]})
+    pid = srv.proc.pid
+    fds = lambda: len(os.listdir("/proc/%d/fd" % pid))
+    answers = []
+    try:
+        # Warm-up: what the first sessions load (libraries, arenas) stays.
+        for mode in (b"fail", b"ok"):
+            answers.append(session(port, mode + b"\r\n", limit=30))
+        time.sleep(0.5)
+        base_fds, base_kb = fds(), resident_kb(pid)
+
+        def run(k):
+            for j in range(10):
+                answers.append(session(port, (b"fail" if (j + k) % 2 else b"ok") + b"\r\n", limit=60))
+        threads = [threading.Thread(target=run, args=(k,)) for k in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(150)
+        deadline = time.monotonic() + 10
+        while fds() > base_fds and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check(fds() <= base_fds, "descriptors kept: %d before, %d after 40 sessions" % (base_fds, fds()))
+        if not sanitizer_build():  # a sanitizer's quarantine keeps freed memory
+            grown = resident_kb(pid) - base_kb
+            check(grown < 40000, "memory kept: %d kB more after 40 sessions" % grown)
+        # The peer of every script's socket sees it closed.
+        open_peers = []
+        deadline = time.monotonic() + 10
+        for conn in list(accepted):
+            conn.settimeout(max(0.1, deadline - time.monotonic()))
+            try:
+                if conn.recv(100) != b"":
+                    open_peers.append(conn)
+            except OSError:
+                open_peers.append(conn)
+        check(len(accepted) == 42 and not open_peers,
+              "%d client sockets, %d left open" % (len(accepted), len(open_peers)))
+    finally:
+        stop_accepting.set()
+        code = srv.stop()
+        peer.close()
+        for conn in accepted:
+            conn.close()
+    check(code == 0, "exit status %r: %r" % (code, srv.text()[-3000:]))
+    check(answers == [b"made 30000 True\r\n"] * 42, "answers %r" % sorted(set(answers)))
+    check(log_messages(False).count('error Runtime error: "left alive" in left.p') == 21, log_messages()[-5:])
+
+
 def case_log_unwritable_at_stop():
     """The log cannot be written any more (its device is full) when a kill
     request comes and when the server is stopped: the request is carried

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,46 @@ TEST(ObjectRegistry, BirthNumbersTellANewObjectAtAnOldAddress) {
   EXPECT_GT(TObject::BirthOf(b), first);
   EXPECT_EQ(TObject::BirthOf(nullptr), 0u);
   delete b;
+}
+
+// A run's trail lists the objects its script was handed that are still
+// alive, oldest first.  Not listed: an object never handed out (one an
+// owner keeps), one freed meanwhile, one not allocated on its own (a
+// member, a local), one made before the trail's scope or after it.  An
+// object made while another's constructor arguments are worked out (a
+// query's connection) is followed too, and is the older of the two.
+TEST(ObjectTrail, ListsHandedOutObjectsStillAlive) {
+  TObject* before = new TStringList;
+  TObjectTrail trail;
+  TObject* kept = nullptr;
+  TObject* never_handed = nullptr;
+  TComponent* owner = nullptr;
+  TComponent* owned = nullptr;
+  {
+    const TObjectTrail::TScope scope(trail);
+    kept = new TStringList;
+    never_handed = new TMemoryStream;
+    TObject* freed = new TStringList;
+    TStringList local;
+    // The owner is made while the owned one's arguments are worked out.
+    owned = new TComponent(owner = new TComponent(nullptr));
+    for (TObject* o : std::initializer_list<TObject*>{kept, freed, &local, owned, owner, before})
+      TObjectTrail::NoteHandedOut(o);
+    delete freed;
+  }
+  TObject* after = new TStringList;
+  TObjectTrail::NoteHandedOut(after);
+
+  std::vector<TObject*> listed;
+  for (const TObjectTrail::TLeft& l : trail.HandedOutAlive()) {
+    EXPECT_EQ(l.Birth, TObject::BirthOf(l.Object));
+    listed.push_back(l.Object);
+  }
+  EXPECT_EQ(listed, (std::vector<TObject*>{kept, owner, owned}));
+  delete owner;  // and the component it owns
+  EXPECT_EQ(trail.HandedOutAlive().size(), 1u);
+  for (TObject* o : {kept, never_handed, before, after}) delete o;
+  EXPECT_TRUE(trail.HandedOutAlive().empty());
 }
 
 TEST(ObjectRegistry, ClassNamesAndInfo) {
