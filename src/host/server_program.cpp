@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/compiler/engine_init.h"
+#include "engine/compiler/intrinsic_natives.h"
 #include "engine/compiler/syslib_natives.h"
 #include "host/kq2_program.h"
 #include "host/log_line.h"
@@ -470,6 +471,8 @@ int BrelvoxMain(int argc, char** argv) {
   SetProgramArguments(args);
   SetCleanStrRoutine(&CLEANSTR);
   RtlStartup();
+  // The sessions share standard output: each of their lines goes out whole.
+  SetOutputByWholeLines();
   // The console belongs to the server's stop keys: no script asks on it.
   SetConsolePromptsAllowed(false);
   int status = kServerExitFatal;

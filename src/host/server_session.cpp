@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "data/sql_driver.h"
 #include "engine/base/tokenizer.h"
 #include "engine/compiler/chain_store.h"
 #include "engine/compiler/compiler.h"
+#include "engine/compiler/intrinsic_natives.h"
 #include "engine/vm/interpreter.h"
 #include "host/kq2_program.h"
 #include "host/log_line.h"
@@ -65,6 +67,7 @@ class TSession {
   }
   ~TSession() {
     TSessionRegistry::Instance().Remove(FTid);
+    FlushOutputLine();  // a console line a failed run left unended
     // The objects the script made and did not free hold their descriptors
     // and memory for the life of the server: they go as their Free would
     // take them, before the files and connections below are closed under
@@ -144,7 +147,9 @@ void TSession::Run() {
       DisconnectSession();
     }
     FControl.Compiler.store(nullptr);
-    std::fflush(stdout);  // what the script wrote on the console
+    // What the script wrote on the console, its unfinished line too.
+    FlushOutputLine();
+    std::fflush(stdout);
     if (c.DoContinue() != TInitBool::bChain || FControl.StopRequested.load()) {
       c.ChainClear();
       return;
@@ -166,9 +171,12 @@ void ServerLog(std::string_view Msg, bool ThreadPart) {
 }
 
 void ServerPrint(std::string_view Line) {
+  std::string text(Line);
+  text += '\n';
+  // One write: the stream's own lock keeps the line whole against the
+  // sessions' output, which goes out a line at a time too.
   std::lock_guard<std::mutex> g(StdoutLock());
-  std::fwrite(Line.data(), 1, Line.size(), stdout);
-  std::fputc('\n', stdout);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "rtl/exceptions.h"
 #include "sql/odbc_driver.h"
@@ -24,9 +25,12 @@ bool StartsWithWord(std::string_view Text, std::string_view Word) {
   return true;
 }
 
+// One write for the line and its end: the stream's lock keeps it whole
+// against other threads' output.
 void WriteStdoutLine(std::string_view Line) {
-  std::fwrite(Line.data(), 1, Line.size(), stdout);
-  std::fputc('\n', stdout);
+  std::string text(Line);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/compiler/intrinsic_natives.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -41,17 +42,69 @@ void* TryGetMem(int64_t Size) noexcept {
 
 // ---- Output ------------------------------------------------------------------
 
-void WriteOutput(std::string_view Text) {
+namespace {
+
+// Set once, before the threads that write start.
+std::atomic<bool> g_wholeLines{false};
+// The line a thread has begun and not ended (whole-line mode only).
+thread_local std::string tLine;
+constexpr std::size_t kMaxHeldLine = 64 * 1024;
+
+void WriteStream(std::string_view Text) {
   std::clearerr(stdout);
   errno = 0;
   if (!Text.empty() && std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size()) RaiseWriteError(errno);
   if (std::ferror(stdout)) RaiseWriteError(errno);
 }
 
+// The thread's unfinished line goes out (cleared also when the write fails).
+void WriteHeldLine() {
+  if (tLine.empty()) return;
+  std::string line;
+  line.swap(tLine);
+  WriteStream(line);
+}
+
+}  // namespace
+
+void SetOutputByWholeLines() { g_wholeLines.store(true); }
+
+void WriteOutput(std::string_view Text) {
+  if (!g_wholeLines.load(std::memory_order_relaxed)) {
+    WriteStream(Text);
+    return;
+  }
+  // One fwrite per run of complete lines: the stream's own lock keeps it in
+  // one piece against every other thread's writes.
+  const std::size_t end = Text.rfind('\n');
+  if (end == std::string_view::npos) {
+    tLine.append(Text);
+    if (tLine.size() >= kMaxHeldLine) WriteHeldLine();
+    return;
+  }
+  if (tLine.empty()) {
+    WriteStream(Text.substr(0, end + 1));
+  } else {
+    std::string lines;
+    lines.swap(tLine);
+    lines.append(Text.substr(0, end + 1));
+    WriteStream(lines);
+  }
+  tLine.assign(Text.substr(end + 1));
+}
+
 void FlushOutput() {
+  WriteHeldLine();
   std::clearerr(stdout);
   errno = 0;
   if (std::fflush(stdout) != 0) RaiseWriteError(errno);
+}
+
+void FlushOutputLine() noexcept {
+  try {
+    WriteHeldLine();
+  } catch (...) {
+  }
 }
 
 void _ZaroWrite(PParamArray Params) { WriteOutput(AStrView(Params[0])); }

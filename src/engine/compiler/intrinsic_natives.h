@@ -36,6 +36,16 @@ namespace vantrel {
 void WriteOutput(std::string_view Text);
 // Writes out what standard output still buffers, raising as WriteOutput.
 void FlushOutput();
+// For a program whose threads share standard output (the server's
+// sessions): from the call on, WriteOutput keeps what a thread writes until
+// a line end and hands the thread's complete lines to the stream with one
+// write, so that lines of different threads never mix; a line that grows
+// past 64 KB goes out in pieces of that size.  FlushOutput and
+// FlushOutputLine write out the thread's unfinished line too.
+void SetOutputByWholeLines();
+// Writes out the unfinished line this thread's output keeps (see above),
+// raising nothing: for the end of a thread's run.
+void FlushOutputLine() noexcept;
 
 void _ZaroWrite(PParamArray Params);    // "_Write(s: string);"
 void _ZaroPrint(PParamArray Params);    // "_Print(s: string);" (escapes translated)

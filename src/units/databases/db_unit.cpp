@@ -3,6 +3,7 @@
 // and the registries of script bookmarks.
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "data/field_defs.h"
@@ -15,9 +16,12 @@ namespace vantrel {
 // ---------------------------------------------------------------------------
 // Shared helpers.
 
+// One write for the line and its end: the stream's lock keeps it whole
+// against other threads' output.
 void WriteStdoutLine(std::string_view Line) {
-  std::fwrite(Line.data(), 1, Line.size(), stdout);
-  std::fputc('\n', stdout);
+  std::string text(Line);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 namespace {

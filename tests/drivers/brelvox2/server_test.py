@@ -1403,6 +1403,45 @@ def case_objects_left_alive():
     check(log_messages(False).count('error Runtime error: "left alive" in left.p') == 21, log_messages()[-5:])
 
 
+CONSOLE_SCRIPT = r"""var who: string; i: longint;
+begin
+  who := Session.Readln(10000);
+  for i := 1 to 200 do begin
+    WriteLn('session ', who, ' line ', i, ' end');
+    Write('session ' + who); Write(' line ', i + 1000); WriteLn(' end');
+  end;
+  Session.Writeln('ok');
+end.
+"""
+
+
+def case_console_lines():
+    """Sessions writing on the console at once: every line a script writes
+    reaches the server's standard output whole, however many Write and
+    WriteLn calls made it (lines of different sessions were merged)."""
+    port = free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "con.p"}], {"con.p": CONSOLE_SCRIPT})
+    answers = {}
+    try:
+        def run(k):
+            answers[k] = session(port, b"%d\r\n" % k, limit=60)
+        threads = [threading.Thread(target=run, args=(k,)) for k in range(40)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(120)
+    finally:
+        check(srv.stop() == 0, "exit status %r" % srv.text()[-3000:])
+    check(answers == {k: b"ok\r\n" for k in range(40)}, "answers %r" % answers)
+    lines = srv.text().split("\n")
+    script = [l for l in lines if l.startswith("session ") or " line " in l]
+    whole = re.compile(r"session (\d+) line (\d+) end")
+    bad = [l for l in script if not whole.fullmatch(l)]
+    check(not bad, "%d lines not whole, e.g. %r" % (len(bad), bad[:3]))
+    got = sorted((int(m.group(1)), int(m.group(2))) for m in map(whole.fullmatch, script))
+    check(got == sorted((k, i + d) for k in range(40) for i in range(1, 201) for d in (0, 1000)), "lines lost")
+
+
 def case_log_unwritable_at_stop():
     """The log cannot be written any more (its device is full) when a kill
     request comes and when the server is stopped: the request is carried
