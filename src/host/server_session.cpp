@@ -120,7 +120,16 @@ void TSession::Run() {
       return;
     }
     path = found;
-    FTokenizer = new TZaroTokenizerFile(path);
+    try {
+      FTokenizer = new TZaroTokenizerFile(path);
+    } catch (const EInOutError& e) {
+      // A script that cannot be read is named in the message (as an
+      // include that cannot be read is) and logged as a compile error;
+      // the session guard then reports it and closes the connection.
+      const std::string named = e.Message() + ": \"" + path + "\"";
+      ServerLog("compile error " + named + " in " + path, false);
+      throw EInOutError(named);
+    }
     FTokenizer->SetOptions(env.Options);
     FCompiler = new TZaroCompiler(FTokenizer, false);
     SetUpScriptCompiler(*FCompiler, env, path, FStored, &FCompilerVar, &FSessionVar);

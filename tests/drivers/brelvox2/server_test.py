@@ -1508,6 +1508,45 @@ end.
     check(not os.path.exists(pid_file), "pid file left")
 
 
+def case_unreadable_script():
+    """A listener's script that exists but cannot be read: the session's
+    report names the file, as a compile error of an include that cannot be
+    read does, and the log has it; the client sees the connection close."""
+    as_root = os.geteuid() == 0
+    if as_root and shutil.which("setpriv") is None:
+        raise SystemExit(77)
+    os.chmod(WORK, 0o777)
+    port = free_port()
+    conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": os.path.join(WORK, "secret.p")}])
+    write("secret.p", "begin Session.Writeln('read') end.", 0)
+    command = [SERVER]
+    if as_root:  # root reads any file
+        copy = os.path.join(WORK, "brelvox2")
+        shutil.copy(SERVER, copy)
+        os.chmod(copy, 0o755)
+        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy]
+    proc = subprocess.Popen(command, cwd=WORK, env=env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    try:
+        check(wait_monitoring(), "not started")
+        got = session(port)
+        deadline = time.monotonic() + 5
+        while not [m for m in log_messages(False) if m.startswith("compile error")] and time.monotonic() < deadline:
+            time.sleep(0.05)
+        proc.send_signal(signal.SIGTERM)
+        out, _ = proc.communicate(timeout=20)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(5)
+    path = os.path.join(WORK, "secret.p")
+    check(got == b"", "client got %r" % got)
+    check(proc.returncode == 0, "exit %r" % proc.returncode)
+    check('Exception in Generic Server OnProcessSession: File access denied: "%s"\n' % path in out.decode("latin-1"),
+          out)
+    check('compile error File access denied: "%s" in %s' % (path, path) in log_messages(False), log_messages())
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
