@@ -43,6 +43,13 @@ void DocInit(PParamArray P) {
   InitHandle(P, d);
 }
 void DocSaveToStream(TPdfDoc& D, TStream& S) { D.SaveToStream(S); }
+// The canvas is a part of its document: the document frees it, and the
+// script's Free of it is refused as for every part.
+TPdfCanvas* DocCanvas(TPdfDoc& D) {
+  TPdfCanvas* c = D.Canvas();
+  MarkPart(c, &D);
+  return c;
+}
 void DocFree(PParamArray P) { FreeHandle(P); }
 
 // The canvas procedures in the unit's order: (header, native).
@@ -132,7 +139,7 @@ TUnitRows PdfDocDeclarations() {
       .Proc("TPDFDoc.FreeDoc", &Proc<&TPdfDoc::FreeDoc>)
       .Proc("TPDFDoc.AddPage", &Proc<&TPdfDoc::AddPage>)
       .Proc("TPDFDoc.SaveToStream(AStream:TStream)", &Proc<&DocSaveToStream>)
-      .Property("Canvas", "TPdfCanvas", &Func<&TPdfDoc::Canvas>, nullptr)
+      .Property("Canvas", "TPdfCanvas", &Func<&DocCanvas>, nullptr)
       .Proc("TPDFDoc.Free()", &DocFree);
 
   TUnitRows rows = canvas.Take();

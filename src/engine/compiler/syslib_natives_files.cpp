@@ -82,12 +82,16 @@ template void _ZaroBlockWriteStr<int32_t>(PParamArray);
 template void _ZaroBlockWriteStr<int64_t>(PParamArray);
 
 namespace {
-// The untyped forms copy raw bytes (the string forms have routines of their own).
+// The untyped forms copy raw bytes (the string forms have routines of their
+// own), and so do the buffered file's reads into a buffer.
 const bool kBlockRoutinesNoted = [] {
   for (const void* f : {reinterpret_cast<const void*>(&_ZaroBlockRead<int32_t>),
                         reinterpret_cast<const void*>(&_ZaroBlockRead<int64_t>),
                         reinterpret_cast<const void*>(&_ZaroBlockWrite<int32_t>),
-                        reinterpret_cast<const void*>(&_ZaroBlockWrite<int64_t>)})
+                        reinterpret_cast<const void*>(&_ZaroBlockWrite<int64_t>),
+                        reinterpret_cast<const void*>(&_ZaroReadBFile),
+                        reinterpret_cast<const void*>(&_ZaroReadBFileText),
+                        reinterpret_cast<const void*>(&_ZaroReadBFileToChar)})
     NoteRawBufferRoutine(f);
   return true;
 }();
