@@ -405,6 +405,13 @@ void TFixedFormatDataset::RemoveExtraColumns() {
 
 TSDFDataset::TSDFDataset(TComponent* AOwner) : TFixedFormatDataset(AOwner) {}
 
+TSDFDataset::~TSDFDataset() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
 void TSDFDataset::SetDelimiter(char Value) {
   CheckInactiveSetting();
   if (Value == '"' || Value == '\r' || Value == '\n' || Value == '\0') DatabaseError(SInvalidDelimiter);

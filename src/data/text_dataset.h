@@ -125,6 +125,9 @@ class TSDFDataset : public TFixedFormatDataset {
   VANTREL_RTL_CLASS(TSDFDataset, TFixedFormatDataset)
  public:
   explicit TSDFDataset(TComponent* AOwner);
+  // Closes while this class's own writer is still there: a data set freed
+  // open writes its records back delimited, as Close does.
+  ~TSDFDataset() override;
 
   char Delimiter() const { return FDelimiter; }
   // EDatabaseError for a quote, CR, LF or NUL (or on an open data set).
