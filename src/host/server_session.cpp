@@ -67,7 +67,7 @@ class TSession {
   }
   ~TSession() {
     TSessionRegistry::Instance().Remove(FTid);
-    FlushOutputLine();  // a console line a failed run left unended
+    EndOutputLine();  // a console line a failed run left unended
     // The objects the script made and did not free hold their descriptors
     // and memory for the life of the server: they go as their Free would
     // take them, before the files and connections below are closed under
@@ -156,8 +156,8 @@ void TSession::Run() {
       DisconnectSession();
     }
     FControl.Compiler.store(nullptr);
-    // What the script wrote on the console, its unfinished line too.
-    FlushOutputLine();
+    // What the script wrote on the console, its unfinished line ended.
+    EndOutputLine();
     std::fflush(stdout);
     if (c.DoContinue() != TInitBool::bChain || FControl.StopRequested.load()) {
       c.ChainClear();

@@ -1,5 +1,6 @@
 #include "rtl/console.h"
 
+#include <atomic>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -391,6 +392,17 @@ void ResetAtExit() {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<void (*)()> g_heldOutputFlusher{nullptr};
+}  // namespace
+
+void SetHeldOutputFlusher(void (*Flush)()) { g_heldOutputFlusher.store(Flush); }
+
+void FlushStandardOutput() {
+  if (void (*flush)() = g_heldOutputFlusher.load(std::memory_order_relaxed)) flush();
+  std::fflush(stdout);
+}
 
 void ConsoleInstall() {
   EnsureSized();

@@ -54,6 +54,14 @@ uint8_t ConsoleScreenHeight();
 // Writes bytes through the model (the same path as `stdout`).
 void ConsoleWrite(std::string_view text);
 
+// What the program has written to standard output so far goes out: output
+// it keeps back before the stream (Flush, installed by a program whose
+// threads hand the stream whole lines only), then the stream's buffer.
+// Called before every write that reaches descriptor 1 past the stream (a
+// handle stream, FileWrite, a child process), so that it comes after.
+void SetHeldOutputFlusher(void (*Flush)());
+void FlushStandardOutput();
+
 // A C++ stream that writes straight into the C `stdout` stream of the moment
 // (unbuffered on its side, so the two never reorder).  The program uses it
 // instead of std::cout: the standard streams' start-up object builds every

@@ -16,6 +16,7 @@
 #include "rtl/console_keys.h"
 #include "rtl/paths.h"
 #include "rtl/streams.h"
+#include "rtl/console.h"
 
 namespace vantrel {
 
@@ -128,7 +129,7 @@ StartedProcess StartProcess(const ProcessStart& Req) {
   // A child that reads the terminal gets it as a shell leaves it, not in
   // the raw mode the script's key reads keep (they set it again).
   if (!Req.UsePipes && !Req.NullInput) ReleaseStdinTerminal();
-  std::fflush(stdout);
+  FlushStandardOutput();
   std::fflush(stderr);
   const pid_t pid = ::fork();
   if (pid < 0) fail("", errno);
@@ -317,7 +318,7 @@ int32_t TProcess::Suspend() {
 int32_t TProcess::Resume() {
   if (!Unreaped()) return -1;
   // What the caller wrote so far goes out before the child's own output.
-  std::fflush(stdout);
+  FlushStandardOutput();
   return ::kill(FPid, SIGCONT) == 0 ? 0 : -1;
 }
 

@@ -14,6 +14,7 @@
 
 #include "rtl/exceptions.h"
 #include "rtl/paths.h"
+#include "rtl/console.h"
 
 namespace vantrel {
 
@@ -292,7 +293,7 @@ int64_t THandleStream::DoRead(void* Buffer, int64_t Count) {
 int64_t THandleStream::DoWrite(const void* Buffer, int64_t Count) {
   // The descriptor may be (a copy of) standard output: what the script
   // wrote before through its buffered output goes first.
-  std::fflush(stdout);
+  FlushStandardOutput();
   int64_t done = 0;
   while (done < Count) {
     const ssize_t n = ::write(FHandle, static_cast<const char*>(Buffer) + done, static_cast<std::size_t>(Count - done));

@@ -36,6 +36,7 @@
 #include "units/unit_decl.h"
 #include "util/environment.h"
 #include "util/xbase_os.h"
+#include "rtl/console.h"
 
 extern char** environ;
 
@@ -187,7 +188,7 @@ int32_t FileWriteN(int32_t Handle, void* Buffer, int32_t Count) {
   if (Count <= 0) return 0;
   // The descriptor may be (a copy of) standard output: what the script
   // wrote before through its buffered output goes first.
-  std::fflush(stdout);
+  FlushStandardOutput();
   const ssize_t n = ::write(Handle, BufferAddress(Buffer, Count), static_cast<size_t>(Count));
   return n < 0 ? -1 : static_cast<int32_t>(n);
 }

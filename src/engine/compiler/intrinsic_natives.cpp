@@ -21,6 +21,7 @@
 #include "rtl/io_result.h"
 #include "rtl/sanitizer_build.h"
 #include "rtl/strings.h"
+#include "rtl/console.h"
 
 namespace vantrel {
 namespace {
@@ -67,7 +68,11 @@ void WriteHeldLine() {
 
 }  // namespace
 
-void SetOutputByWholeLines() { g_wholeLines.store(true); }
+void SetOutputByWholeLines() {
+  g_wholeLines.store(true);
+  // A write to descriptor 1 past the stream puts the thread's line out first.
+  SetHeldOutputFlusher(&FlushOutputLine);
+}
 
 void WriteOutput(std::string_view Text) {
   if (!g_wholeLines.load(std::memory_order_relaxed)) {
@@ -102,6 +107,14 @@ void FlushOutput() {
 
 void FlushOutputLine() noexcept {
   try {
+    WriteHeldLine();
+  } catch (...) {
+  }
+}
+
+void EndOutputLine() noexcept {
+  try {
+    if (!tLine.empty()) tLine += '\n';
     WriteHeldLine();
   } catch (...) {
   }

@@ -44,8 +44,11 @@ void FlushOutput();
 // FlushOutputLine write out the thread's unfinished line too.
 void SetOutputByWholeLines();
 // Writes out the unfinished line this thread's output keeps (see above),
-// raising nothing: for the end of a thread's run.
+// raising nothing: before a write that reaches descriptor 1 past the stream.
 void FlushOutputLine() noexcept;
+// The same with a line end after it, so that a line a run left unended
+// never runs on into another thread's output: for the end of a run.
+void EndOutputLine() noexcept;
 
 void _ZaroWrite(PParamArray Params);    // "_Write(s: string);"
 void _ZaroPrint(PParamArray Params);    // "_Print(s: string);" (escapes translated)

@@ -1411,6 +1411,23 @@ begin
     Write('session ' + who); Write(' line ', i + 1000); WriteLn(' end');
   end;
   Session.Writeln('ok');
+  { a line the run leaves unended is ended at the run's end }
+  Write('session ', who, ' line 9002 end');
+end.
+"""
+
+# One session: a line begun with Write goes out before bytes the script
+# writes to descriptor 1 past the console (a handle stream).
+CONSOLE_ORDER_SCRIPT = r"""uses streams;
+var tail: string; H: THandleStream;
+begin
+  Write('order A1 ');
+  H.Init(1);
+  tail := 'STREAM'#10;
+  H.Write(tail[1], Length(tail));
+  H.Free;
+  WriteLn('order A2');
+  Session.Writeln('ok');
 end.
 """
 
@@ -1418,7 +1435,9 @@ end.
 def case_console_lines():
     """Sessions writing on the console at once: every line a script writes
     reaches the server's standard output whole, however many Write and
-    WriteLn calls made it (lines of different sessions were merged)."""
+    WriteLn calls made it (lines of different sessions were merged); a line
+    begun with Write goes out before bytes written to descriptor 1 past the
+    console (a handle stream), and one the run leaves unended is ended."""
     port = free_port()
     srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "con.p"}], {"con.p": CONSOLE_SCRIPT})
     answers = {}
@@ -1439,7 +1458,22 @@ def case_console_lines():
     bad = [l for l in script if not whole.fullmatch(l)]
     check(not bad, "%d lines not whole, e.g. %r" % (len(bad), bad[:3]))
     got = sorted((int(m.group(1)), int(m.group(2))) for m in map(whole.fullmatch, script))
-    check(got == sorted((k, i + d) for k in range(40) for i in range(1, 201) for d in (0, 1000)), "lines lost")
+    want = [(k, i + d) for k in range(40) for i in range(1, 201) for d in (0, 1000)]
+    want += [(k, 9002) for k in range(40)]
+    check(got == sorted(want), "lines lost")
+
+
+def case_console_order():
+    """A line a session began with Write goes out before the bytes its
+    script writes to descriptor 1 past the console (a handle stream): the
+    held line was written after them."""
+    port = free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "order.p"}], {"order.p": CONSOLE_ORDER_SCRIPT})
+    try:
+        check(session(port, b"x\r\n", limit=60) == b"ok\r\n", "order session")
+    finally:
+        check(srv.stop() == 0, "exit status %r" % srv.text()[-3000:])
+    check("order A1 STREAM\norder A2\n" in srv.text(), "order: %r" % srv.text()[-600:])
 
 
 def case_log_unwritable_at_stop():
