@@ -565,9 +565,9 @@ end.
     check(len([m for m in msgs if m.startswith("Running Time")]) == 1001 + extra, "run-time lines")
 
 
-def case_shutdown_with_sessions():
-    p1, p2 = free_port(), free_port()
-    waiting = """var s: string;
+# A session that says it is ready, waits for a line and notes in
+# finally.txt that its finally part ran.
+WAITING_SCRIPT = """var s: string;
 begin
   try
     Session.Writeln('ready');
@@ -577,6 +577,11 @@ begin
   end;
 end.
 """
+
+
+def case_shutdown_with_sessions():
+    p1, p2 = free_port(), free_port()
+    waiting = WAITING_SCRIPT
     spinning = "begin Session.Writeln('ready'); repeat until False; end."
     srv = start([{"ipaddr": "127.0.0.1", "port": p1, "OnConnect": "wait.p"},
                  {"ipaddr": "127.0.0.1", "port": p2, "OnConnect": "spin.p"}],
@@ -1485,16 +1490,7 @@ def case_log_unwritable_at_stop():
     "Shutting down..." line skipped all of that, and the process ended
     under the running sessions.)"""
     port = free_port()
-    waiting = """var s: string;
-begin
-  try
-    Session.Writeln('ready');
-    s := Session.Readln(60000);
-  finally
-    AppendToFile('finally.txt', 'done');
-  end;
-end.
-"""
+    waiting = WAITING_SCRIPT
     srv = start([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "w.p"}], {"w.p": waiting})
     socks = []
     try:
