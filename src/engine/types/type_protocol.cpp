@@ -17,6 +17,15 @@ namespace {
 
 bool HasCOperators(const TZaroCompilerBase* C) { return C != nullptr && C->Options.Contains(lcoCOperators); }
 
+// The pointer type "@" gives for a value of type T.  An untyped operand (a
+// parameter declared without a type) is served by a plain stand-in of base
+// type ltUnknown, which the syntax tree frees once the operation is emitted:
+// the address of such an operand is an untyped pointer, naming no type.
+TZaroType_Pointer* AddressType(TZaroCompilerBase& C, TZaroType* T, bool PConst) {
+  const bool standIn = T->BaseType() == ltUnknown && T->GetClass() == TZaroType::ClassType();
+  return C.GetPointerType(standIn ? nullptr : T, PConst);
+}
+
 [[noreturn]] void RaiseNotSupported(EOperator Op) {
   ZaroExceptionFmt("Operator \"%s\" is not supported for type", {OperatorNameOf(Op)});
 }
@@ -107,7 +116,7 @@ TZaroType* TZaroType::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AF
     TZaroType* r = EvalRes(RESOLVECOMPOUNDOP(Op, this), ARight, AFlags);
     return EvalRes(op_Assign, r, AFlags);
   }
-  if (Op == op_Addr) return FCompiler ? FCompiler->GetPointerType(this, false) : nullptr;
+  if (Op == op_Addr) return FCompiler ? AddressType(*FCompiler, this, false) : nullptr;
   // - -x is +x, which is x (Eval and EvalConst give the operand itself).
   if (Op == op_UnaryPlus && ARight == nullptr) return this;
 
@@ -249,7 +258,7 @@ TZaroGlobalVar* TZaroType::EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroG
     resType = EvalRes(Op, static_cast<TZaroType*>(nullptr), AFlags);
     if (Op == op_Addr && ALeft != nullptr && !ALeft->GetWriteable()) {
       if (AFlags.Contains(lefConstAddress) && !ALeft->Name().empty() && FCompiler != nullptr)
-        resType = FCompiler->GetPointerType(this, true);
+        resType = AddressType(*FCompiler, this, true);
       else
         ZaroException("Variable expected");
     }
@@ -441,7 +450,7 @@ TResVar TZaroType::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARi
     bool frameVar = sv != nullptr && DeclAs<TZaroStackTempVar>(sv) == nullptr;
     bool namedGlobal = gv != nullptr && !gv->Name().empty();
     if (AFlags.Contains(lefConstAddress) && (frameVar || namedGlobal) && FCompiler != nullptr)
-      resType = FCompiler->GetPointerType(this, true);
+      resType = AddressType(*FCompiler, this, true);
     else
       ZaroException("Variable expected");
   } else if (resType == nullptr && Op == op_Deref &&
