@@ -26,6 +26,16 @@ TZaroType_Pointer* AddressType(TZaroCompilerBase& C, TZaroType* T, bool PConst) 
   return C.GetPointerType(standIn ? nullptr : T, PConst);
 }
 
+// Whether AVar is a parameter declared without a type, named as itself: it
+// stands for a variable of any type and size, so it has no value an
+// operator could read or write (its address, a typecast and passing it on
+// to another such parameter are what it allows).
+bool IsUntypedParameter(const TResVar& AVar) {
+  if (AVar.HasType()) return false;
+  const auto* p = DeclAs<TZaroParameterVar>(AVar.StackVar());
+  return p != nullptr && !p->HasType();
+}
+
 [[noreturn]] void RaiseNotSupported(EOperator Op) {
   ZaroExceptionFmt("Operator \"%s\" is not supported for type", {OperatorNameOf(Op)});
 }
@@ -372,7 +382,7 @@ bool TZaroType::ConvertEval(EOperator Op, TResVar& ADest, TResVar& ALeft, TResVa
   TResVar dest = ADest;
   try {
     if (!source.HasType()) {
-      if (source.MemPos() == mpNone) return false;
+      if (source.MemPos() == mpNone || IsUntypedParameter(source)) return false;
       source.VarType = target;  // kept also when the attempt fails
       AResult = target->Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
       return true;

@@ -170,5 +170,65 @@ TEST_F(ParseDeclMethods, OperatorsDeclareOverloadsNamedAfterTheOperator) {
   }
 }
 
+// An untyped parameter stands for a variable of any type and size: it has
+// no value of its own to read or to assign (read as the other operand's
+// type, x = 1 took 8 bytes of a one-byte variable), while its address, a
+// typecast and passing it on to another untyped parameter reach the
+// variable.
+std::string UntypedParameterScript(const char* Kind, const char* Body) {
+  return std::string("type PInt64 = ^Int64;\nvar r, k: Int64;\nprocedure Q(var y);\nbegin\n  Int64(y) := 11;\nend;\n") +
+         "procedure P(" + Kind + " x);\nvar n: Int64; d: Double; s: string; b: Boolean;\nbegin\n  " + Body +
+         "\nend;\nbegin\n  k := 3;\n  P(k);\nend.";
+}
+
+TEST_F(ParseDeclMethods, UntypedParameterHasNoValue) {
+  struct Case {
+    const char* Kind;
+    const char* Body;
+    const char* Message;
+  } cases[] = {
+      {"var", "if x = 1 then n := 1;", "Operator \"cmp_Equal\" not compatible with types \"Unknown\" and \"Int64\" at line 10, column 8"},
+      {"var", "n := x;", "Operator \"Assign\" not compatible with types \"Int64\" and \"Unknown\" at line 10, column 5"},
+      {"var", "n := x + 1;", "Operator \"Plus\" not compatible with types \"Unknown\" and \"Int64\" at line 10, column 10"},
+      {"var", "n := 2 * x;", "Operator \"Multiply\" not compatible with types \"Int64\" and \"Unknown\" at line 10, column 10"},
+      {"var", "d := x;", "Operator \"Assign\" not compatible with types \"Double\" and \"Unknown\" at line 10, column 5"},
+      {"var", "s := x;", "Operator \"Assign\" not compatible with types \"AnsiString\" and \"Unknown\" at line 10, column 5"},
+      {"var", "s := s + x;", "Operator \"Plus\" not compatible with types \"AnsiString\" and \"Unknown\" at line 10, column 10"},
+      {"var", "while x < 3 do n := 0;", "Operator \"cmp_LessThan\" not compatible with types \"Unknown\" and \"Int64\" at line 10, column 11"},
+      {"var", "for n := x to 3 do;", "Operator \"Assign\" not compatible with types \"Int64\" and \"Unknown\" at line 10, column 9"},
+      {"var", "x := 5;", "Can't assign \"Int64\" to \"Unknown\" at line 10, column 5"},
+      {"var", "n := -x;", "Operator \"UnaryMinus\" not compatible with \"Unknown\" at line 10, column 8"},
+      {"constref", "b := x <> 0;", "Operator \"cmp_NotEqual\" not compatible with types \"Unknown\" and \"Int64\" at line 10, column 10"},
+      {"out", "n := x;", "Operator \"Assign\" not compatible with types \"Int64\" and \"Unknown\" at line 10, column 5"},
+  };
+  for (const Case& c : cases) {
+    const std::string src = UntypedParameterScript(c.Kind, c.Body);
+    auto comp = Make(src);
+    EXPECT_EQ(CompileError(*comp), std::string(c.Message) + " in file \"m.p\"") << src;
+  }
+
+  struct Valid {
+    const char* Kind;
+    const char* Body;
+    int64_t R, K;
+  } valid[] = {
+      {"var", "r := Int64(x);", 3, 3},
+      {"var", "Int64(x) := Int64(x) + 4;", 0, 7},
+      {"var", "r := PInt64(@x)^;", 3, 3},
+      {"var", "PInt64(@x)^ := 8;", 0, 8},
+      {"var", "Q(x); r := Int64(x);", 11, 11},
+      {"constref", "r := PInt64(@x)^ + Int64(x);", 6, 3},
+      {"out", "Q(x);", 0, 11},
+  };
+  for (const Valid& v : valid) {
+    const std::string src = UntypedParameterScript(v.Kind, v.Body);
+    auto comp = Make(src);
+    ASSERT_EQ(CompileError(*comp), "") << src;
+    Run(*comp);
+    EXPECT_EQ(Get(*comp, "r"), v.R) << src;
+    EXPECT_EQ(Get(*comp, "k"), v.K) << src;
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
