@@ -830,14 +830,18 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
     if (step != nullptr) {
       // Counter and limit of 32 bits or less are subtracted as Int64s, where
       // the difference is exact (in 32 bits -2000000000 to 2000000000
-      // passes their range and wraps below the step).
+      // passes their range and wraps below the step); so are a character
+      // and an enumeration, which have no subtraction of their own, by
+      // their ordinal values, which the step moves.  (A boolean limit may
+      // be a constant of a wider boolean, whose True is all bits set: a
+      // boolean counter keeps its own subtraction.)
       // A step of UInt64 (2^63 and more among its values) is compared with
       // that difference by their unsigned values, as a 64-bit difference is.
       TZaroType* i64 = Compiler()->GetBaseType(ltInt64);
-      auto narrowInteger = [](const TZaroType* T) {
-        return T != nullptr && eval::IsIntegerType(T->BaseType()) && T->GetSize() <= 4;
+      auto narrowOrdinal = [](const TZaroType* T) {
+        return T != nullptr && T->IsOrdinal(false) && !eval::IsBooleanType(T->BaseType()) && T->GetSize() <= 4;
       };
-      const bool widen = i64 != nullptr && narrowInteger(FCount.VarType) && narrowInteger(FLim.VarType);
+      const bool widen = i64 != nullptr && narrowOrdinal(FCount.VarType) && narrowOrdinal(FLim.VarType);
       TZaroType* st = step->ResType();
       const bool unsignedStep = st != nullptr && st->BaseType() == ltUInt64;
       auto operand = [&](const TResVar& R, const TZaroTree_Base* ASource) -> TZaroTree_ExprBase* {
