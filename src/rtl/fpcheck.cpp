@@ -1,5 +1,7 @@
 #include "rtl/fpcheck.h"
 
+#include <cmath>
+
 #include "rtl/exceptions.h"
 
 namespace vantrel {
@@ -30,9 +32,60 @@ void NonFiniteNarrowing(Extended source) {
 
 }  // namespace fpcheck_detail
 
+namespace {
+
+// x^k by squaring, unchecked: for a finite x the same products as the
+// checked loop of IntPower, with an infinity where one of them overflows.
+Extended PowerBySquaring(Extended x, uint32_t k) {
+  Extended result = 1.0L;
+  Extended base = x;
+  while (k != 0) {
+    if (k & 1u) result *= base;
+    k >>= 1;
+    if (k != 0) base *= base;
+  }
+  return result;
+}
+
+// 1 / x^k for a finite x whose power overflows: the power is carried as a
+// fraction in [0.5, 1) and a power of two apart, so nothing overflows on the
+// way, and the quotient is scaled back at the end, where it may fall among
+// the denormals or to zero (underflow raises nothing).
+Extended ReciprocalOfLargePower(Extended x, uint32_t k) {
+  int e = 0;
+  Extended base = std::frexp(x, &e);
+  int64_t baseExp = e;
+  Extended fraction = 1.0L;
+  int64_t exponent = 0;
+  while (k != 0) {
+    if (k & 1u) {
+      fraction = std::frexp(fraction * base, &e);
+      exponent += baseExp + e;
+    }
+    k >>= 1;
+    if (k != 0) {
+      base = std::frexp(base * base, &e);
+      baseExp = 2 * baseExp + e;
+    }
+  }
+  // 1 / fraction lies in (1, 2]; the power's exponent is positive here, and
+  // far below the smallest denormal every scale gives zero.
+  const int64_t scale = exponent > 20000 ? 20000 : exponent;
+  return std::ldexp(1.0L / fraction, static_cast<int>(-scale));
+}
+
+}  // namespace
+
 Extended IntPower(Extended x, int32_t n) {
   // |n| as unsigned: -2147483648 has no positive int32 counterpart.
   uint32_t k = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  if (n < 0 && std::isfinite(x)) {
+    // x^|n| too large for an Extended has a reciprocal that is tiny, not an
+    // overflow.
+    const Extended power = PowerBySquaring(x, k);
+    if (std::isinf(power)) return ReciprocalOfLargePower(x, k);
+    return CheckedDiv(1.0L, power);
+  }
   Extended result = 1.0L;
   Extended base = x;
   while (k != 0) {

@@ -295,7 +295,8 @@ inline T CheckedIntMod(T a, T b) {
 
 // x^n: 1 when n = 0 (0^0 included); otherwise x^|n| by repeated squaring in
 // extended precision (each step checked), and its reciprocal when n < 0
-// (0^-1 raises EZeroDivide).
+// (0^-1 raises EZeroDivide).  When n < 0 and x^|n| passes the largest
+// Extended, the reciprocal is a denormal or zero, which raises nothing.
 Extended IntPower(Extended x, int32_t n);
 
 // x^y: 1 when y = 0; 0 when x = 0 and y > 0; IntPower(x, y) when y is a whole

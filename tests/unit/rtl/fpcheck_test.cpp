@@ -230,6 +230,18 @@ std::vector<Row> BuildTable() {
   add("IntPower(+Inf, 2)", [] { return Show(IntPower(V(kInf), V(2))); }, Show(kInf));
   add("IntPower(0.1, 6000)", [] { return Show(IntPower(V(0.1L), V(6000))); }, Show(0.0L));
   add("IntPower(NaN, 0)", [] { return Show(IntPower(V(kNaN), V(0))); }, Show(1.0L));
+  // A negative exponent whose power of |x| overflows: the quotient is tiny,
+  // a denormal or zero, never an overflow (expected values: python3's exact
+  // fractions rounded to the 80-bit format).
+  add("IntPower(2, -16400)", [] { return Show(IntPower(V(2.0L), V(-16400))); }, "x00000000200000000000");
+  add("IntPower(-2, -16401)", [] { return Show(IntPower(V(-2.0L), V(-16401))); }, "x80000000100000000000");
+  add("IntPower(10, -4940)", [] { return Show(IntPower(V(10.0L), V(-4940))); }, "x00000000000663278E62");
+  add("IntPower(3, -10340)", [] { return Show(IntPower(V(3.0L), V(-10340))); }, "x00000166F9CA2E372580");
+  add("IntPower(-3, -10341)", [] { return Show(IntPower(V(-3.0L), V(-10341))); }, "x80000077A898BA1261D5");
+  add("IntPower(1e300, -20)", [] { return Show(IntPower(V(1e300L), V(-20))); }, Show(0.0L));
+  add("IntPower(-1e300, -21)", [] { return Show(IntPower(V(-1e300L), V(-21))); }, Show(-0.0L));
+  add("IntPower(1.5, -2147483648)", [] { return Show(IntPower(V(1.5L), V(INT32_MIN))); }, Show(0.0L));
+  add("IntPower(-Inf, -3)", [] { return Show(IntPower(V(-kInf), V(-3))); }, Show(-0.0L));
 
   // Real power.
   add("RealPower(2, 0.5)", [] { return Show(RealPower(V(2.0L), V(0.5L))); },
@@ -249,6 +261,8 @@ std::vector<Row> BuildTable() {
   add("RealPower(1, NaN)", [] { return Show(RealPower(V(1.0L), V(kNaN))); }, kInvalidOp);
   add("RealPower(1, +Inf)", [] { return Show(RealPower(V(1.0L), V(kInf))); }, kInvalidOp);
   add("RealPower(4, 0.5)", [] { return Show(RealPower(V(4.0L), V(0.5L))); }, Show(2.0L));
+  add("RealPower(1e300, -20)", [] { return Show(RealPower(V(1e300L), V(-20.0L))); }, Show(0.0L));
+  add("RealPower(2, -16400)", [] { return Show(RealPower(V(2.0L), V(-16400.0L))); }, "x00000000200000000000");
 
   // Ordered comparisons: any NaN raises, for all six, on either side, in
   // every precision; ordinary operands compare.
