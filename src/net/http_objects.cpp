@@ -94,7 +94,7 @@ TQuellinResponse::TQuellinResponse() : FSetCookie(new TStringList), FSetCookieBi
 // A script may free the list it was handed, and another object take its
 // address since: the list is ours only while the one made here lives.
 bool TQuellinResponse::HoldsCookieList() const {
-  return FSetCookieBirth != 0 && TObject::BirthOf(FSetCookie) == FSetCookieBirth;
+  return TObject::LivesAs(FSetCookie, FSetCookieBirth);
 }
 
 TQuellinResponse::~TQuellinResponse() {

@@ -134,7 +134,7 @@ void TComponent::DestroyComponents() {
   for (std::size_t i = 0; i < all.size(); ++i) births[i] = TObject::BirthOf(all[i]);
   for (std::size_t i = all.size(); i-- > 0;) {
     TComponent* c = all[i];
-    if (births[i] == 0 || TObject::BirthOf(c) != births[i]) continue;  // freed since
+    if (!TObject::LivesAs(c, births[i])) continue;  // freed since
     if (c->FOwner != nullptr) c->FOwner->RemoveComponent(c);
     delete c;
   }

@@ -33,6 +33,11 @@ struct TLiveRegistry {
   std::mutex Lock;
   std::unordered_map<const void*, uint64_t> Objects;
   uint64_t Births = 0;
+  // The object born Birth lives at Address (the caller holds Lock).
+  bool Holds(const void* Address, uint64_t Birth) const {
+    const auto it = Objects.find(Address);
+    return it != Objects.end() && it->second == Birth;
+  }
 };
 
 // Never destroyed: objects may be freed while the process ends.
@@ -162,10 +167,7 @@ void TObjectTrail::Made(const TObject* O, uint64_t Birth) noexcept {
   {
     TLiveRegistry& r = Registry();
     std::lock_guard<std::mutex> g(r.Lock);
-    std::erase_if(objects, [&r](const auto& e) {
-      const auto it = r.Objects.find(e.first);
-      return it == r.Objects.end() || it->second != e.second.Birth;
-    });
+    std::erase_if(objects, [&r](const auto& e) { return !r.Holds(e.first, e.second.Birth); });
   }
   FMade->SweepAt = std::max<std::size_t>(1024, 2 * objects.size());
 }
@@ -183,9 +185,7 @@ std::vector<TObjectTrail::TLeft> TObjectTrail::HandedOutAlive() const {
     TLiveRegistry& r = Registry();
     std::lock_guard<std::mutex> g(r.Lock);
     for (const auto& [address, mark] : FMade->Objects) {
-      if (!mark.HandedOut) continue;
-      const auto it = r.Objects.find(address);
-      if (it != r.Objects.end() && it->second == mark.Birth)
+      if (mark.HandedOut && r.Holds(address, mark.Birth))
         left.push_back({static_cast<TObject*>(const_cast<void*>(address)), mark.Birth});
     }
   }

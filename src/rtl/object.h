@@ -80,6 +80,10 @@ class TObject {
   // process count up from 1), or 0 when none lives there: an object made
   // later at a freed address has another number.
   static uint64_t BirthOf(const void* Address);
+  // The object born Birth (a BirthOf taken earlier) still lives at Address:
+  // what an owner keeps with an object it may free, since the script may
+  // have freed it and another object taken its place.  Never for Birth 0.
+  static bool LivesAs(const void* Address, uint64_t Birth) { return Birth != 0 && BirthOf(Address) == Birth; }
   // Number of live objects (for tests of the registry).
   static std::size_t LiveCount();
 

@@ -240,7 +240,7 @@ namespace {
 // another object since taken its address: that one is not ours.
 template <class T>
 void FreePipe(T*& Pipe, uint64_t Birth) {
-  if (Pipe != nullptr && Birth != 0 && TObject::BirthOf(Pipe) == Birth) delete Pipe;
+  if (Pipe != nullptr && TObject::LivesAs(Pipe, Birth)) delete Pipe;
   Pipe = nullptr;
 }
 

@@ -418,7 +418,7 @@ TStringList::~TStringList() {
 }
 
 void TStringList::FreeObject(TObject* Obj, uint64_t Birth) {
-  if (Obj != nullptr && Obj != this && Birth != 0 && TObject::BirthOf(Obj) == Birth) delete Obj;
+  if (Obj != nullptr && Obj != this && TObject::LivesAs(Obj, Birth)) delete Obj;
 }
 
 bool TStringList::Changing() {

@@ -112,7 +112,7 @@ void FreeLeftObjects(const TObjectTrail& Trail) noexcept {
     const THoldFreedObjects hold;
     for (const TObjectTrail::TLeft& left : Trail.HandedOutAlive()) {
       TObject* o = left.Object;
-      if (TObject::BirthOf(o) != left.Birth || IsOwnedPart(o)) continue;
+      if (!TObject::LivesAs(o, left.Birth) || IsOwnedPart(o)) continue;
       if (const auto* sock = dynamic_cast<const TQJSock*>(o); sock != nullptr && sock->HostOwned()) continue;
       if (const auto* ds = dynamic_cast<const TDataSet*>(o)) ReleaseScriptBookmarks(ds);
       delete o;

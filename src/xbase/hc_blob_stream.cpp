@@ -56,7 +56,7 @@ THCBlobStream::~THCBlobStream() {
 
 void THCBlobStream::WriteBack() {
   // A data set freed before the stream takes no contents any more.
-  if (!Modified() || FDataSet == nullptr || TObject::BirthOf(FDataSet) != FDataSetBirth) return;
+  if (!Modified() || !TObject::LivesAs(FDataSet, FDataSetBirth)) return;
   const TDataSetState st = FDataSet->State();
   if (st != dsEdit && st != dsInsert) return;
   DBFObject* h = FDataSet->DBFHandle();
