@@ -289,7 +289,7 @@ std::string UnitPage(const TUnitTableEntry& Row, const std::vector<TRecord>& Rec
           if (getter) {
             p.Read = true;
             const std::size_t colon = h.Rest.rfind(':');
-            if (colon != std::string::npos && colon > close) p.Type = Clean(h.Rest.substr(colon + 1));
+            if (colon != std::string::npos && (close == std::string::npos || colon > close)) p.Type = Clean(h.Rest.substr(colon + 1));
             if (!params.empty()) p.Index = params;
           } else {
             p.Write = true;

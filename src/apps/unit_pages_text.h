@@ -28,7 +28,7 @@ inline constexpr TUnitText kUnitTexts[] = {
     {"streams", "Streams over files, memory, strings and pipes, and running processes (TProcess)."},
     {"strings", "String lists (TStrings, TStringList) and the string routine library."},
     {"sorts", "Sorting routines."},
-    {"bbs", "The JAM message base (TQJJamObj) and the BBS file and date helpers."},
+    {"bbs", "The JAM message base (TQJJamObj), its result codes, attributes and subfield kinds. Message text is read back by lines: the byte 141 ($8D) ends a line there as a soft line end and is dropped, so UTF-8 text whose characters hold that byte (such as \u010d, \u00cd, \u044d) comes back split."},
     {"expressions", "Regular expressions (TRegExpr, PCRE2) and the formula calculator."},
     {"collections", "Collections of items (TCollection, TCollectionItem)."},
     {"logging", "A buffered log writer (TLogging)."},
