@@ -872,7 +872,9 @@ void TBlobField::SetAsVariantImpl(const void* V) {
 void TBlobField::LoadFromStream(TStream& Stream) {
   std::string data;
   char chunk[65536];
-  Stream.SetPosition(0);
+  // From the start; a stream that cannot seek (a pipe, a FIFO) from
+  // where it is.
+  if (Stream.HasSize()) Stream.SetPosition(0);
   for (;;) {
     const int64_t n = Stream.Read(chunk, sizeof chunk);
     if (n <= 0) break;

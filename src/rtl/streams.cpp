@@ -322,6 +322,12 @@ int64_t THandleStream::DoSeek(int64_t Offset, int Origin) {
   return static_cast<int64_t>(r);
 }
 
+bool THandleStream::HasSize() const {
+  // Only a refusal to seek at all says so: any other failure (a closed
+  // descriptor) still shows as the seek's own error where a size is used.
+  return ::lseek(FHandle, 0, SEEK_CUR) >= 0 || errno != ESPIPE;
+}
+
 int64_t THandleStream::Size() {
   struct stat st {};
   if (::fstat(FHandle, &st) == 0 && S_ISREG(st.st_mode)) return static_cast<int64_t>(st.st_size);

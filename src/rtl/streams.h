@@ -67,8 +67,9 @@ class TStream : public TObject {
   void WriteBuffer(const void* Buffer, int64_t Count);
   // Count bytes from Source's position; Count <= 0: all of Source from its
   // start to its end, past the size it states (EReadError when fewer
-  // bytes come than it states); from a stream into itself (or a file into
-  // itself), the stated size only.  The count copied.
+  // bytes come than it states), or from where it is to its end when it has
+  // no size; from a stream into itself (or a file into itself), the stated
+  // size only.  The count copied.
   int64_t CopyFrom(TStream& Source, int64_t Count);
 
   // Little-endian values; the reads raise EReadError at the end.
@@ -100,6 +101,9 @@ class THandleStream : public TStream {
   explicit THandleStream(int AHandle) : FHandle(AHandle) {}
   int Handle() const { return FHandle; }
   int64_t Size() override;
+  // False over a descriptor that cannot seek (a pipe, a FIFO, a terminal,
+  // a socket): it is read as it comes, to its end, without a size.
+  bool HasSize() const override;
 
  protected:
   int64_t DoRead(void* Buffer, int64_t Count) override;
@@ -145,7 +149,8 @@ class TMemoryStream : public TCustomMemoryStream {
  public:
   void Clear();
   // All of Stream from its start to its end, past the size it states
-  // (EReadError when fewer bytes come than it states; the content stays).
+  // (EReadError when fewer bytes come than it states; the content stays);
+  // without a size, from where it is to its end.
   void LoadFromStream(TStream& Stream);
   void LoadFromFile(const std::string& FileName);
   const std::string& DataString() const { return FData; }

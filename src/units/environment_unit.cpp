@@ -374,7 +374,9 @@ bool CopyFileN(std::string_view SrcName, std::string_view DestName) {
       s.st_dev == t.st_dev && s.st_ino == t.st_ino)
     return false;
   auto out = std::make_unique<TFileStream>(target, fmCreate | 0x40);
-  const int64_t size = in->Size();
+  // A source that cannot seek (a pipe, a FIFO) has no size: what it gives
+  // to its end is all of it.
+  const int64_t size = in->HasSize() ? in->Size() : 0;
   // The whole source, also past a size stated short (or not at all).
   const int64_t copied = out->CopyFrom(*in, 0);
   if (copied < size) return false;

@@ -3,7 +3,18 @@
 // tools (xxd, python3, cmp) before the folder is removed.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../kq2_child.h"
 
@@ -13,6 +24,7 @@ namespace {
 using testing::CaseFolder;
 using testing::Kq2Result;
 using testing::RunKq2;
+using testing::TimeScale;
 using testing::ToolOutput;
 
 std::string Hex(const CaseFolder& dir, const std::string& name) {
@@ -200,6 +212,114 @@ end.
   EXPECT_EQ(r.Out, "4 apple pear True\napple;Banana;fig;pear;\n400\n");
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(dir.Read("fruit.txt"), "apple\r\nBanana\r\nfig\r\npear\r\n");
+}
+
+
+// A FIFO in a case folder, and a child process that writes DATA into it
+// once a reader has opened it, then ends.  Finish waits for the child until
+// a deadline and kills it by its pid when it is still there (a reader that
+// never came leaves it blocked in its open).
+class FifoWriter {
+ public:
+  FifoWriter(const CaseFolder& dir, const std::string& name, const std::string& data) {
+    const std::string path = (dir / name).string();
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      std::size_t at = 0;
+      while (fd >= 0 && at < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::_exit(fd >= 0 && at == data.size() ? 0 : 1);
+    }
+  }
+  ~FifoWriter() { Finish(std::chrono::steady_clock::now()); }
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
+
+  // 0 when all of the data went into the FIFO; -1 when the child was killed.
+  int Finish(std::chrono::steady_clock::time_point deadline) {
+    if (pid_ <= 0) return status_;
+    int status = 0;
+    for (;;) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        status_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = -1;
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Every routine that reads a whole file by its name reads one that cannot
+// seek (a FIFO, as a pipe or a terminal) as it comes, to its end, instead
+// of asking it for a size ("Cannot seek: Illegal seek", and CopyFile left
+// an empty target).  The data is more than a pipe holds and more than one
+// read gives; each reader has a FIFO of its own and leaves what it read in
+// a file of its own.
+TEST(ClassesFiles, WholeFileReadersOnFifos) {
+  CaseFolder dir;
+  std::string data;
+  for (int i = 0; i < 6000; ++i) data += "line " + std::to_string(100000 + i) + " of the FIFO\n";
+  const char* const names[] = {"mem", "stream", "copyfrom", "copyfile", "load", "list", "blob"};
+  std::vector<std::unique_ptr<FifoWriter>> writers;
+  for (const char* name : names) writers.push_back(std::make_unique<FifoWriter>(dir, std::string(name) + ".fifo", data));
+  const Kq2Result r = RunKq2(dir, R"(program fifos; uses streams, environment, strings, databases;
+var M: TMemoryStream; F, G: TFileStream; L: TStringList; D: TMemDataset; Defs: TFieldDefs; B: TBlobField;
+  s: string;
+procedure Report; begin WriteLn(Exception.ClassName, ': ', Exception.Message); end;
+begin
+  M.Init;
+  try M.LoadFromFile('mem.fifo'); WriteLn('TMemoryStream.LoadFromFile ', M.getSize); except Report; end;
+  M.SaveToFile('mem.got');
+  try
+    F.Init('stream.fifo', fmOpenRead);
+    try M.LoadFromStream(F); WriteLn('TMemoryStream.LoadFromStream ', M.getSize); except Report; end;
+    F.Free;
+  except Report; end;
+  M.SaveToFile('stream.got');
+  M.Free;
+  try
+    F.Init('copyfrom.fifo', fmOpenRead); G.Init('copyfrom.got', fmCreate);
+    try WriteLn('TStream.CopyFrom ', G.CopyFrom(F, 0)); except Report; end;
+    G.Free; F.Free;
+  except Report; end;
+  try WriteLn('CopyFile ', CopyFile('copyfile.fifo', 'copyfile.got')); except Report; end;
+  WriteLn('LoadFromFile ', LoadFromFile('load.fifo', s), ' ', SaveToFile('load.got', s));
+  L.Init;
+  try L.LoadFromFile('list.fifo'); WriteLn('TStringList.LoadFromFile ', L.getCount); except Report; end;
+  L.Free;
+  D.Init(nil); Defs := D.getFieldDefs; Defs.Add('DATA', ftBlob, 0); D.CreateTable; D.Open; D.Append;
+  B := TBlobField(D.getFieldByName('DATA'));
+  try B.LoadFromFile('blob.fifo'); WriteLn('TBlobField.LoadFromFile ', B.getBlobSize); except Report; end;
+  D.Post; B.SaveToFile('blob.got'); D.Free;
+end.
+)");
+  const std::string size = std::to_string(data.size());
+  EXPECT_EQ(r.Out, "TMemoryStream.LoadFromFile " + size + "\nTMemoryStream.LoadFromStream " + size +
+                       "\nTStream.CopyFrom " + size + "\nCopyFile True\nLoadFromFile 0 0\nTStringList.LoadFromFile 6000\n"
+                       "TBlobField.LoadFromFile " + size + "\n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5) * TimeScale();
+  for (std::size_t i = 0; i < writers.size(); ++i) EXPECT_EQ(writers[i]->Finish(deadline), 0) << names[i];
+  for (const char* name : {"mem", "stream", "copyfrom", "copyfile", "load", "blob"})
+    EXPECT_TRUE(dir.Read(std::string(name) + ".got") == data) << name;
 }
 
 }  // namespace
