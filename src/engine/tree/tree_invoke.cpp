@@ -8,6 +8,7 @@
 #include "engine/tree/tree_factory.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
+#include "engine/types/ordinal_types.h"
 #include "engine/types/overloads.h"
 
 namespace vantrel {
@@ -43,6 +44,13 @@ bool Reinterprets(TZaroType* T, TZaroType* VT) {
   if (SameType(T, VT) || T->GetSize() == VT->GetSize())
     return !(IsStringOrDynArray(T) && T->CompatibleWith(VT));
   return false;
+}
+
+// Boolean or one of the wide booleans: a boolean constant cast to one keeps
+// the value the boolean assignments give it.
+bool IsBooleanCastTarget(const TZaroType* T) {
+  const EZaroBaseType b = T->BaseType();
+  return b == ltBoolean || eval::IsWideBooleanType(b);
 }
 
 }  // namespace
@@ -287,6 +295,20 @@ TZaroGlobalVar* TZaroTree_Invoke::EvaluateCast() {
     TZaroGlobalVar* v = FParams[0]->Evaluate();
     TZaroType* vt = v ? v->VarType : nullptr;
     if (v == nullptr) ZaroException("Invalid cast");
+    // A LongBool, WordBool or ByteBool constant cast to an integer, character
+    // or enumeration type is the Boolean it stands for, 0 or 1: True and False
+    // are LongBools of -1 and 0 (so is a folded comparison), which taken by
+    // their bits made Integer(True) -1 and Int64(True) 4294967295, where a
+    // Boolean variable holding True gives 1.  The cast goes on from that
+    // Boolean, as it does from the variable.
+    if (IsWideBoolean(vt) && t->IsOrdinal(false) && !IsBooleanCastTarget(t) && v->GetReadable()) {
+      if (auto* b = DeclAs<TZaroType_Boolean>(c->GetBaseType(ltBoolean))) {
+        TZaroGlobalVar* k = b->NewGlobalVar(OrdinalValueOf(v), "", nullptr);
+        k->SetConstant(true);
+        v = static_cast<TZaroGlobalVar*>(c->AddManagedVar(k, false));
+        vt = b;
+      }
+    }
     if (!Reinterprets(t, vt)) {
       TZaroGlobalVar* r;
       if (t->CompatibleWith(vt)) {

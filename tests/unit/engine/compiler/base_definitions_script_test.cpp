@@ -63,7 +63,7 @@ const TScriptCase kIntrinsicCases[] = {
                   "begin p := Pointer(4096); q := Succ(p, 2); WriteLn(Succ('a'), ' ', Pred(green), ' ', q); end.",
      "b red 0x1008\n", ""},
     {"ordinals", "var bo: Boolean; begin bo := True; WriteLn(intlOrd(bo), ' ', intlOrd(True)); end.",
-     "1 4294967295\n", ""},
+     "1 1\n", ""},
     {"inc dec", "var i: Int32; begin i := 10; intlInc(i); WriteLn(i); intlDec(i, 5); WriteLn(i); end.", "11\n6\n", ""},
     // Assertions: without the option the condition is not even evaluated.
     {"assert off",
@@ -139,8 +139,9 @@ const TScriptCase kIntrinsicCases[] = {
      ""},
     // First rows of the system library.
     {"boolean constants",
-     "begin WriteLn(intlOrd(On), ' ', intlOrd(Yes), ' ', intlOrd(False), ' ', intlOrd(Off), ' ', intlOrd(No)); end.",
-     "4294967295 4294967295 0 0 0\n", ""},
+     "begin WriteLn(intlOrd(On), ' ', intlOrd(Yes), ' ', intlOrd(False), ' ', intlOrd(Off), ' ', intlOrd(No), ' ',\n"
+     "SizeOf(On), ' ', SizeOf(No)); end.",
+     "1 1 0 0 0 4 4\n", ""},
     {"text constants",
      "begin Write(LineEnding);\n"
      "WriteLn(DirectorySeparator, PathSeparator, ' ', fmClosed, ' ', fmAppend, ' ', MinLongint); end.",
