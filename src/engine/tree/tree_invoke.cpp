@@ -30,6 +30,14 @@ bool SameType(const TZaroType* A, const TZaroType* B) {
   return A == B || (A != nullptr && B != nullptr && A->Equals(B, true));
 }
 
+// A raw-buffer routine is no argument for a procedural parameter whose type
+// lacks the mark; the argument of a type the parameter's equals is passed
+// as it is, without the assignment that refuses it.
+void RefuseRawBufferArgument(const TZaroParameter& Par, const TResVar& Arg, const TDocPos& At) {
+  if (const auto* m = DeclAs<TZaroType_Method>(Par.VarType); m != nullptr && Arg.HasType())
+    m->RefuseRawBufferRoutine(Arg.VarType, &At);
+}
+
 // A fresh destination for an argument made writeable.  A place on the
 // evaluation stack keeps its plain form: zeroing the room of a managed type
 // does not move the top, so the assignment itself pushes the value or
@@ -769,6 +777,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
       }
       if (P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
         ZaroException("Cannot invoke identifier3");
+      RefuseRawBufferArgument(par, P[i], at);
       if (byRef) {
         if ((par.ParType == zrtVar || par.ParType == zrtOut) && !P[i].GetWriteable())
           ZaroException("Variable expected");
@@ -833,6 +842,7 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
       ZaroException("Cannot invoke identifier5", at);
     if ((par.ParType == zrtVar || par.ParType == zrtOut) && !P[i].GetWriteable())
       ZaroException("Variable expected", at);
+    RefuseRawBufferArgument(par, P[i], at);
     if (par.VarType == nullptr && M->RawBuffer && P[i].HasType() && RefusedAsRawBuffer(P[i].VarType))
       ZaroExceptionFmt("A buffer of raw bytes cannot be of type \"%s\", which holds references (pass s[1] or a[0] "
                        "for a string's characters or an array's elements)",

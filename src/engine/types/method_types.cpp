@@ -201,6 +201,17 @@ TZaroType* TZaroType_Method::ExactOverloadType(TZaroType* ARight) const {
   return ARight;
 }
 
+void TZaroType_Method::RefuseRawBufferRoutine(const TZaroType* AValue, const TDocPos* APos) const {
+  const auto* m = DeclAs<TZaroType_Method>(AValue);
+  if (m == nullptr || !m->RawBuffer || RawBuffer) return;
+  const std::string msg = FormatText(
+      "A routine with a buffer of raw bytes cannot be a value of type \"%s\", whose calls could pass it a "
+      "variable that holds references (call the routine by its own name)",
+      {Name().empty() ? TypeNameOf(this) : Name()});
+  if (APos != nullptr) ZaroException(msg, *APos);
+  ZaroException(msg);
+}
+
 TZaroType* TZaroType_Method::EvalRes(EOperator Op, TZaroType* ARight, EZaroEvalFlags AFlags) {
   ARight = ExactOverloadType(ARight);
   if (Op == op_Assign && ARight != nullptr) {
@@ -224,6 +235,7 @@ TResVar TZaroType_Method::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
   if (auto* set = DeclAs<TZaroType_OverloadedMethod>(ARight.VarType)) {
     if (TZaroGlobalVar* m = set->GetMethod(this)) ARight = TResVar::New(m);
   }
+  if (Op == op_Assign) RefuseRawBufferRoutine(ARight.VarType, APos);
   return TZaroType::Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
 }
 
@@ -327,6 +339,7 @@ TResVar TZaroType_MethodOfObject::Eval(EOperator Op, TResVar& ADest, TResVar ALe
                          EZaroEvalFlags{}, AOffset, APos);
     }
   }
+  if (Op == op_Assign) RefuseRawBufferRoutine(ARight.VarType, APos);
   if (IsComparisonOp(Op) || FMethodRecord == nullptr)
     return TZaroType_Method::Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
   TResVar left = ALeft;

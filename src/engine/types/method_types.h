@@ -81,6 +81,8 @@ class TZaroType_Method : public TZaroType {
   // A native routine whose untyped parameter is raw memory
   // (engine/base/raw_buffers.h): a call refuses there a value that holds
   // references, and overload resolution passes over the routine for one.
+  // Such a routine is no value of a procedural type without the mark: a
+  // call through a variable of that type would not see the check.
   bool RawBuffer = false;
 
   // Explicit parameters (after the implicit ones).
@@ -109,6 +111,11 @@ class TZaroType_Method : public TZaroType {
   // code position).  The caller owns it.
   virtual TZaroGlobalVar* NewGlobalVar(void* APtr, std::string_view AName, const TDocPos* ADocPos);
   virtual TZaroGlobalVar* NewGlobalVar(uint64_t ACodePos, std::string_view AName, const TDocPos* ADocPos);
+
+  // Refuses a value of type AValue (an overload already chosen) as a value
+  // of this type when it is a raw-buffer routine and this type is not: an
+  // assignment, an argument.
+  void RefuseRawBufferRoutine(const TZaroType* AValue, const TDocPos* APos) const;
 
   using TZaroType::Eval;
   using TZaroType::EvalRes;

@@ -277,5 +277,80 @@ end.)"),
   EXPECT_EQ(said_, expected);
 }
 
+// A call through a routine variable is not checked for its buffer: a
+// raw-buffer routine is refused as the value of a procedural type, where
+// it is assigned, returned or passed (f := @M.Read; f(s, 16) read raw bytes
+// over the string's reference and the run died); routines without a raw
+// buffer, BlockRead's string form among them, are values as before.
+TEST_F(ClassUnits, RawBufferRoutinesAreNoRoutineValues) {
+  const std::string prelude =
+      "uses streams; type TReadFn = function(var Buffer; Count: Longint): Longint of object; "
+      "TWriteFn = function(constref Buffer; Count: Longint): Longint of object; "
+      "TBlockRead = procedure(var F: File; var Buf; Count: Longint; var NumRead: Longint); "
+      "TBlockWrite64 = procedure(var F: File; var Buf; Count: Int64; var NumWrite: Int64); "
+      "TBFileRead = procedure(var bf: BFile; var bfr; Count: Word; var actCount: Word); "
+      "TR = record Fn: TReadFn; end; "
+      "var M: TMemoryStream; f: TReadFn; w: TWriteFn; p: TBlockRead; q: TBlockWrite64; b: TBFileRead; "
+      "r: TR; fa: array of TReadFn; ";
+  const struct {
+    const char* Decls;  // after the prelude
+    const char* Body;   // the statements of the main block
+    const char* Type;   // the type named in the message
+    const char* At;     // where the message points: its last place in the text
+  } refused[] = {
+      {"", "f := @M.Read", "TReadFn", ":="},
+      {"", "w := @M.Write", "TWriteFn", ":="},
+      {"", "f := @M.ReadBuffer", "TReadFn", ":="},
+      {"", "p := @BlockRead", "TBlockRead", ":="},
+      {"", "q := @BlockWrite", "TBlockWrite64", ":="},
+      {"", "b := @ReadBFile", "TBFileRead", ":="},
+      {"", "r.Fn := @M.Read", "TReadFn", ":="},
+      {"", "SetLength(fa, 1); fa[0] := @M.Read", "TReadFn", ":="},
+      {"procedure Use(Fn: TReadFn); begin end; ", "Use(@M.Read)", "TReadFn", ".Read"},
+      {"procedure Use(const Fn: TReadFn); begin end; ", "Use(@M.Read)", "TReadFn", ".Read"},
+      {"procedure Use(constref P: TBlockRead); begin end; ", "Use(@BlockRead)", "TBlockRead", "BlockRead)"},
+      {"function Get: TBlockRead; begin Result := @BlockRead; end; ", "", "TBlockRead", ":="},
+      {"function Get: TBlockRead; begin Exit(@BlockRead); end; ", "", "TBlockRead", "Exit"},
+  };
+  for (const auto& t : refused) {
+    const std::string src = prelude + t.Decls + "begin " + t.Body + "; end.";
+    const std::string err = Compile(src);
+    const std::size_t at = src.rfind(t.At);
+    ASSERT_NE(at, std::string::npos) << t.At;
+    EXPECT_NE(err.find("A routine with a buffer of raw bytes cannot be a value of type \"" + std::string(t.Type) +
+                       "\", whose calls could pass it a variable that holds references"),
+              std::string::npos)
+        << t.Decls << t.Body << ": " << err;
+    EXPECT_NE(err.find("at line 1, column " + std::to_string(at + 1) + " "), std::string::npos)
+        << t.Decls << t.Body << ": " << err;
+  }
+  // The routines themselves are called as before; a script routine with an
+  // untyped parameter and BlockRead's string form stay routine values.
+  ASSERT_EQ(Compile(prelude + R"(
+type
+  TAny = function(var Buffer; Count: Longint): Longint;
+  TReadStr = procedure(var F: File; var Buf: string; Count: Longint; var NumRead: Longint);
+function Measure(var Buffer; Count: Longint): Longint;
+begin
+  Result := Count;
+end;
+var g: TAny; rs: TReadStr; s: string; bytes: array[0..3] of Byte;
+begin
+  g := @Measure;
+  s := 'xyz';
+  rs := @BlockRead;
+  M.Init;
+  M.Write(s[1], Length(s));
+  M.Seek(0, soBeginning);
+  Say(IntToStr(g(s, 3)) + ' ' + s + ' ' + IntToStr(M.Read(bytes, 4)) + ' ' + IntToStr(bytes[2]) + ' ' +
+      IntToStr(Ord(Assigned(@rs))));
+  M.Free;
+end.)"),
+            "");
+  Run();
+  const Strings expected = {"3 xyz 3 122 1"};
+  EXPECT_EQ(said_, expected);
+}
+
 }  // namespace
 }  // namespace vantrel
