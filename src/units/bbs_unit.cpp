@@ -1,8 +1,9 @@
 // The unit bbs.  A TQJJamObj variable holds a native QJJAMOBJ, a run-time
 // object, so every wrapper reaches it through the live-object check (nil or
 // freed raises EAccessViolation).  The lists GetSubs hands out belong to the
-// object and are freed with it.  See classes_unit.cpp for how a class
-// binding is written.
+// script: their nodes are made as New makes a ^CHEATSUBS, so the script
+// frees them with Dispose, and Free leaves them alone.  See classes_unit.cpp
+// for how a class binding is written.
 #include "units/bbs_unit.h"
 
 #include "documents/jam/jam_base.h"

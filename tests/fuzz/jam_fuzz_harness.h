@@ -73,7 +73,9 @@ inline void ReadJamBase(QJJAMOBJ& J) {
   int walked = 0;
   for (J.First(); walked < 64 && !J.EOF_(); ++walked) {
     int nodes = 0;
-    for (CHEATSUBSPTR s = J.GetSubs(); s != nullptr && nodes < 100000; s = s->Next) ++nodes;
+    const CHEATSUBSPTR subs = J.GetSubs();
+    for (CHEATSUBSPTR s = subs; s != nullptr && nodes < 100000; s = s->Next) ++nodes;
+    DisposeSubs(subs);
     J.GetMsgText(true);
     J.GetMsgText(false);
     J.Next();

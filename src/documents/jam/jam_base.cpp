@@ -142,7 +142,6 @@ QJJAMOBJ::QJJAMOBJ() { FErrno = FileIO.Errno; }
 QJJAMOBJ::~QJJAMOBJ() {
   Unregister();
   if (FIsOpen) CloseMB();
-  for (CHEATSUBSPTR head : FLists) FreeList(head);
 }
 
 bool QJJAMOBJ::Fail(int32_t Code) {
@@ -697,14 +696,14 @@ bool QJJAMOBJ::AddMsgText(std::string_view S, bool Append) {
 // ---------------------------------------------------------------------------
 // Reading
 
-void QJJAMOBJ::FreeList(CHEATSUBSPTR Head) {
+void DisposeSubs(CHEATSUBSPTR Head) noexcept {
   while (Head != nullptr) {
     void* value;
     CHEATSUBSPTR next;
     std::memcpy(&value, reinterpret_cast<char*>(Head) + 2, sizeof value);
     std::memcpy(&next, reinterpret_cast<char*>(Head) + 10, sizeof next);
     StrBlockRelease(value);
-    delete Head;
+    FreeValueBlock(Head);
     Head = next;
   }
 }
@@ -726,8 +725,10 @@ CHEATSUBSPTR QJJAMOBJ::GetSubs() {
     return nullptr;
   }
   CHEATSUBSPTR head = nullptr, tail = nullptr;
+  // Until it is returned the list is this call's own: a failure frees
+  // what was made of it.
   auto fail = [&](int32_t Code) -> CHEATSUBSPTR {
-    FreeList(head);
+    DisposeSubs(head);
     FAPIMsg = Code;
     return nullptr;
   };
@@ -744,9 +745,19 @@ CHEATSUBSPTR QJJAMOBJ::GetSubs() {
     if (len < 0 || len > total - count || len > fileLeft) return fail(code);
     std::string data(static_cast<std::size_t>(len), '\0');
     if (len > 0 && !ReadBytes(FHdrHandle, data.data(), len)) return fail(code);
-    auto* node = new CHEATSUBS;
+    // A value block, as New of a ^CHEATSUBS allocates it, so that the
+    // script's Dispose frees it (see DisposeSubs).
+    CHEATSUBSPTR node = nullptr;
+    void* value = nullptr;
+    try {
+      value = data.empty() ? nullptr : AStrBlockNew(data);
+      node = static_cast<CHEATSUBSPTR>(AllocValueBlock(sizeof(CHEATSUBS)));
+    } catch (...) {
+      StrBlockRelease(value);
+      DisposeSubs(head);
+      throw;
+    }
     const uint16_t type = Get16(b, 0);
-    void* value = data.empty() ? nullptr : AStrBlockNew(data);
     CHEATSUBSPTR none = nullptr;
     std::memcpy(reinterpret_cast<char*>(node), &type, sizeof type);
     std::memcpy(reinterpret_cast<char*>(node) + 2, &value, sizeof value);
@@ -759,7 +770,6 @@ CHEATSUBSPTR QJJAMOBJ::GetSubs() {
     count += len;
   }
   FAPIMsg = 0;
-  if (head != nullptr) FLists.push_back(head);
   return head;
 }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "documents/jam/jam_files.h"
 #include "rtl/object.h"
@@ -67,6 +66,11 @@ struct CHEATSUBS {
 using CHEATSUBSPTR = CHEATSUBS*;
 static_assert(sizeof(CHEATSUBS) == 18);
 
+// Frees the list from Head on node by node as a script's Dispose of a
+// ^CHEATSUBS does: the Value string is released and the node's value block
+// freed.  For a native caller that owns a list GetSubs returned.
+void DisposeSubs(CHEATSUBSPTR Head) noexcept;
+
 // The recipient key of the index: the published JAM checksum of the name
 // with A-Z lowered (register from $FFFFFFFF, result not inverted).
 int32_t JamNameKey(std::string_view Name);
@@ -77,8 +81,7 @@ class QJJAMOBJ : public TObject {
   VANTREL_RTL_CLASS(QJJAMOBJ, TObject)
  public:
   QJJAMOBJ();
-  // Closes an open base (releasing its lock) and frees every list it
-  // handed out.
+  // Closes an open base (releasing its lock).
   ~QJJAMOBJ() override;
 
   void SetPathFilename(std::string_view Base) { BaseName = std::string(Base); }
@@ -99,6 +102,11 @@ class QJJAMOBJ : public TObject {
   bool NewMessage(std::string_view ToUserName, int32_t& MsgNo);
   bool EditMessage(int32_t MsgNo);
   bool AddSubs(uint16_t SubType, std::string_view Value);
+  // The current message's subfields as a new list, or nil.  Each node is
+  // a value block as a script's New(^CHEATSUBS) makes it and its Value a
+  // script string, so the list belongs to the caller, who frees it with
+  // Dispose node by node (DisposeSubs natively); the object keeps nothing
+  // of it.
   CHEATSUBSPTR GetSubs();
   bool AddMsgText(std::string_view S, bool Append);
   std::string GetMsgText(bool StartAtZero);
@@ -147,7 +155,6 @@ class QJJAMOBJ : public TObject {
   bool HdrSignatureCheck();
   void InitHdrInfo();
   void ReleaseLock();
-  void FreeList(CHEATSUBSPTR Head);
   bool ReadBytes(int32_t Handle, void* Buffer, int64_t Count);
   // Writes Count bytes; false on a short write, with the error kept.
   bool WriteBytes(int32_t Handle, const void* Buffer, uint16_t Count);
@@ -175,7 +182,6 @@ class QJJAMOBJ : public TObject {
   TJAMSTATE FStatus = jsInactive;
   int32_t FTextReadPos = 0;
   bool FTextStarted = false;  // the pending message has a text of its own
-  std::vector<CHEATSUBSPTR> FLists;
 };
 
 }  // namespace vantrel

@@ -52,8 +52,11 @@ class Jam : public jamtest::JamFolder {
     uint16_t Type;
     std::string Value;
   };
-  static std::vector<Node> Walk(CHEATSUBSPTR P) {
+  // The nodes of a list GetSubs returned, which then frees it: the list
+  // is the caller's.
+  static std::vector<Node> Walk(CHEATSUBSPTR Head) {
     std::vector<Node> r;
+    CHEATSUBSPTR P = Head;
     while (P != nullptr) {
       Node n;
       void* v;
@@ -63,6 +66,7 @@ class Jam : public jamtest::JamFolder {
       r.push_back(n);
       std::memcpy(&P, reinterpret_cast<char*>(P) + 10, sizeof P);
     }
+    DisposeSubs(Head);
     return r;
   }
 };
@@ -495,7 +499,7 @@ TEST_F(Jam, FreeingAnOpenObjectClosesIt) {
   const int before = jamtest::OpenDescriptors();
   auto j = Open();
   ASSERT_TRUE(j->LockMB(true));
-  for (int i = 0; i < 10; ++i) (void)j->GetSubs();
+  for (int i = 0; i < 10; ++i) DisposeSubs(j->GetSubs());
   EXPECT_EQ(jamtest::OpenDescriptors(), before + 4);
   j.reset();
   EXPECT_EQ(jamtest::OpenDescriptors(), before);
