@@ -1,12 +1,29 @@
 program jam_messages;
 { A JAM message base (mail.jhr, .jdt, .jdx, .jlr): post two messages,
-  then read every message with its sender, recipient, subject and text. }
+  then read every message with its sender, recipient, subject and text.
+  The subfield list GetSubs returns is the script's: it frees the nodes
+  with Dispose. }
 uses bbs;
+
+type
+  PSubs = ^CHEATSUBS;
 
 var
   J: TQJJamObj;
   N: Longint;
-  Node: ^CHEATSUBS;
+  Subs, Node: PSubs;
+
+procedure FreeSubs(List: PSubs);
+var
+  Next: PSubs;
+begin
+  while List <> nil do
+  begin
+    Next := List^.Next;
+    Dispose(List);
+    List := Next;
+  end;
+end;
 
 procedure Post(const ToName, FromName, Subject, Text: string);
 var
@@ -38,7 +55,8 @@ begin
   while N > 0 do
   begin
     WriteLn('message ', N);
-    Node := J.GetSubs;
+    Subs := J.GetSubs;
+    Node := Subs;
     while Node <> nil do
     begin
       if Node^.SubType = JAMSFLD_SENDERNAME then WriteLn('  from:    ', Node^.Value);
@@ -46,6 +64,7 @@ begin
       if Node^.SubType = JAMSFLD_SUBJECT then WriteLn('  subject: ', Node^.Value);
       Node := Node^.Next;
     end;
+    FreeSubs(Subs);
     WriteLn('  ', J.GetMsgText(True));
     N := J.Next;
   end;

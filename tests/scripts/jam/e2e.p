@@ -3,10 +3,13 @@ program e2e;
   check step dumps the four files with an independent reader. }
 uses bbs;
 
+type
+  PSubs = ^CHEATSUBS;
+
 var
   J: TQJJamObj;
   N, LastNum, HighNum: Longint;
-  Node: ^CHEATSUBS;
+  Node, Next: PSubs;
   Line: string;
 
 procedure Post(const Who, From, Subject, Line1, Line2: string);
@@ -45,7 +48,9 @@ begin
     while Node <> nil do
     begin
       WriteLn('  ', Node^.SubType, ': ', Node^.Value);
-      Node := Node^.Next;
+      Next := Node^.Next;
+      Dispose(Node);
+      Node := Next;
     end;
     Line := J.GetMsgText(True);
     WriteLn('  | ', Line);
