@@ -89,7 +89,10 @@ inline constexpr TClassText kClassTexts[] = {
     {"TCollectionItem", "An item of a TCollection."},
     {"TLogging", "Writes log lines to a file through a buffer."},
     {"TQJSock", "A TCP, Unix-domain or TLS connection, as a client or the server's Session."},
-    {"TQJJamObj", "A JAM message base: open, lock, read, post and search messages."},
+    {"TQJJamObj",
+     "A JAM message base: open, lock, read, post and search messages. Each GetSubs call returns a new list of "
+     "CHEATSUBS nodes that belongs to the script, which frees it with Dispose node by node (taking Next "
+     "first); Free leaves the lists alone, and a list never disposed stays allocated until the process ends."},
     {"TPDFDoc", "A PDF document: pages, information, saving to a stream."},
     {"TPDFCanvas", "What is drawn on the current page: text, lines, shapes, colours, fonts."},
     {"TChain", "The chain store: values that survive into the next script, and Run to start it."},
