@@ -1,6 +1,7 @@
 #include "engine/tree/tree_control.h"
 
 #include <algorithm>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -578,7 +579,22 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
                                         this);
     cond->SetLeft(new TZaroTree_ResVar(FCount.IncLock(1), FCounter));
     cond->SetRight(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
-    SetCondition(cond);
+    if (FLimitGuard) {
+      // The limit, a UInt64 here, lies beyond the counter's type against
+      // the loop's direction when it is 2^63 or more (a negative limit of a
+      // UInt64 counter's "to", a UInt64 one past High(Int64) of an Int64
+      // counter's "downto"): the loop is entered only on a limit of
+      // High(Int64) or less, and the comparison is then by value.
+      auto* both = new TZaroTree_Operator(op_AND, this);
+      SetCondition(both);
+      auto* inRange = new TZaroTree_Operator(op_cmp_LessThanOrEqual, this);
+      both->SetLeft(inRange);
+      both->SetRight(cond);
+      inRange->SetLeft(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
+      inRange->SetRight(new TZaroTree_GlobalVar(c->GetConstant(INT64_MAX, ltUInt64, false, true), this));
+    } else {
+      SetCondition(cond);
+    }
     r = TZaroTree_While::Compile(Offset);
   } catch (...) {
     cleanup();
@@ -629,6 +645,11 @@ bool LimitRange(TZaroCompilerBase* C, TZaroTree_ExprBase* E, int64_t& Lo, int64_
   return StorageRange(C, E->ResType(), Lo, Hi);
 }
 
+// Whether an integer type is kept in a UInt64 (UInt64 and its subranges).
+bool IsUInt64Storage(const TZaroType* T) {
+  return T != nullptr && eval::IsIntegerType(T->BaseType()) && T->GetBaseIntType() == ltUInt64;
+}
+
 // Sets a loop's limit, a temporary of its own, to a constant.
 class TSetLimitNode : public TZaroTree_Base {
  public:
@@ -669,7 +690,13 @@ void TZaroTree_For::CopyLimit(int32_t& Offset, TZaroType* AType) {
 void TZaroTree_For::ClampLimit(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   int64_t cLo, cHi, lLo, lHi;
-  if (!FCount.HasType() || !FLim.HasType() || !StorageRange(c, FCount.VarType, cLo, cHi)) return;
+  FLimitGuard = false;
+  if (!FCount.HasType() || !FLim.HasType()) return;
+  if (IsUInt64Storage(FCount.VarType)) {
+    ClampSignedLimit(Offset);
+    return;
+  }
+  if (!StorageRange(c, FCount.VarType, cLo, cHi)) return;
   const bool down = LoopType == loopDown;
   // A UInt64 limit lies past the counter's type, if anywhere, upwards: it is
   // tested by its unsigned value.  For a counter narrower than 64 bits it
@@ -680,7 +707,14 @@ void TZaroTree_For::ClampLimit(int32_t& Offset) {
   const bool toInt64 = unsignedLimit && cHi < INT64_MAX;
   int64_t end;
   if (unsignedLimit) {
-    if (down && !toInt64) return;
+    // An Int64 counter meets a UInt64 limit of 2^63 and more, which it
+    // cannot reach, with no pass: the loop is entered only on a limit whose
+    // top bit is clear (any other compares by the same signed value).
+    if (down && !toInt64) {
+      TZaroGlobalVar* k = FLim.GetConstant() ? FLim.GlobalVar() : nullptr;
+      FLimitGuard = k == nullptr || k->GetAsInt() < 0;
+      return;
+    }
     end = down ? cHi + 1 : cHi;
   } else {
     if (!LimitRange(c, FLimit, lLo, lHi) || (down ? lLo >= cLo : lHi <= cHi)) return;
@@ -712,13 +746,54 @@ void TZaroTree_For::ClampLimit(int32_t& Offset) {
   if (toInt64) CopyLimit(Offset, c->GetBaseType(ltInt64));
 }
 
+// A UInt64 counter holds no negative value: a signed limit, compared with
+// it by value, is taken as a UInt64 (a UInt64 against a signed value
+// compares signed or sign-extended, not by value).  For "downto" a negative
+// limit is first brought to 0, where the counter stops; for "to" a negative
+// limit lets no pass through, which the entry test sees as a UInt64 of 2^63
+// and more.
+void TZaroTree_For::ClampSignedLimit(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  const TZaroType* lt = FLim.VarType;
+  if (!eval::IsIntegerType(lt->BaseType()) || !eval::IsSignedInteger(lt->GetBaseIntType())) return;
+  TZaroType* u64 = c->GetBaseType(ltUInt64);
+  if (u64 == nullptr) return;
+  const bool down = LoopType == loopDown;
+  int64_t lLo, lHi;
+  const bool negative = !LimitRange(c, FLimit, lLo, lHi) || lLo < 0;
+  if (TZaroGlobalVar* k = FLim.GlobalVar(); k != nullptr && FLim.GetConstant()) {
+    int64_t v = k->GetAsInt();
+    if (down && v < 0) v = 0;
+    FLim.Spill(1);
+    FLim = TResVar::New(c->GetConstant(std::to_string(static_cast<uint64_t>(v)), ltUInt64, false, true));
+    FLimitGuard = v < 0;
+    return;
+  }
+  if (negative && down) {
+    TZaroGlobalVar* zero = c->GetConstant(0, ltInt64, false, true);
+    if (DeclAs<TZaroStackTempVar>(FLim.StackVar()) == nullptr || FLim.VarPos.IsPointer ||
+        FLim.MemPos() != EMemoryPos::mpVar)
+      CopyLimit(Offset);
+    CompileOwnIf(Offset, [&](TZaroTree_If* Test) {
+      auto* cond = new TZaroTree_Operator(op_cmp_LessThan, this);
+      Test->SetCondition(cond);
+      cond->SetLeft(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
+      cond->SetRight(new TZaroTree_GlobalVar(zero, this));
+      Test->SetBody(new TSetLimitNode(FLim, zero, this));
+    });
+  }
+  CopyLimit(Offset, u64);
+  FLimitGuard = negative && !down;
+}
+
 TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   FStartBodyOffset = CodePos(Offset);
   TResVar r = NULLRESVAR;
   TResVar e = NULLRESVAR;
   TResVar sv = NULLRESVAR;
-  auto* condOp = FastCast<TZaroTree_Operator>(FCondition);
+  // The in form steps the index its condition compares.
+  auto* condOp = LoopType == loopOver ? FastCast<TZaroTree_Operator>(FCondition) : nullptr;
   TZaroTree_ExprBase* index = condOp ? condOp->Left() : nullptr;
   try {
     if (LoopType == loopOver) {
@@ -754,7 +829,7 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
       ZaroException("Invalid evaluation", FStep->_DocPos);
     const bool complete = LoopType != loopOver && CompileLimitExit(Offset, sv);
     // The step.
-    TResVar cv = index ? index->Compile(Offset) : NULLRESVAR;
+    TResVar cv = LoopType != loopOver ? FCount : index ? index->Compile(Offset) : NULLRESVAR;
     TZaroTree_ExprBase* stepNode = varStep ? new TZaroTree_ResVar(sv.IncLock(1), FStep) : FStep;
     TZaroTree_Base* step = RequireMaker(TTreeFactory::NewIncDec)(
         LoopType == loopDown, new TZaroTree_ResVar(cv.IncLock(1), this), stepNode, this);

@@ -141,6 +141,7 @@ class TZaroTree_For : public TZaroTree_While {
  private:
   void CopyLimit(int32_t& Offset, TZaroType* AType = nullptr);
   void ClampLimit(int32_t& Offset);
+  void ClampSignedLimit(int32_t& Offset);
   template <typename F>
   void CompileOwnIf(int32_t& Offset, F Fill);
   bool CompileLimitExit(int32_t& Offset, const TResVar& AStep);
@@ -150,6 +151,9 @@ class TZaroTree_For : public TZaroTree_While {
   // The loop's counter and limit while it compiles.
   TResVar FCount = NULLRESVAR;
   TResVar FLim = NULLRESVAR;
+  // The loop's condition also tests that the limit, a UInt64, is at most
+  // High(Int64) (ClampLimit says so).
+  bool FLimitGuard = false;
 };
 
 class TZaroTree_Repeat : public TZaroTree_Base, public IZaroTree_CanBreak, public IZaroTree_CanContinue {
