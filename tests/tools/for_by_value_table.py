@@ -17,15 +17,18 @@ OUT_DIR = os.path.join(HERE, "..", "scripts", "flow")
 
 U64 = (0, 2**64 - 1)
 I64 = (-2**63, 2**63 - 1)
+BOOL = (0, 1)
 
 # The counters: name -> (type, range, how a value prints).
 COUNTERS = {
     "u": ("UInt64", U64, str),
     "big": ("Int64", I64, str),
+    "b": ("Boolean", BOOL, lambda v: ["False", "True"][v]),
+    "bb": ("ByteBool", BOOL, str),  # printed by Ord
 }
 
 # The limit and step variables: name -> type.
-VARS = {"li": "Integer", "ls": "ShortInt", "l64": "Int64", "lu": "UInt64", "st": "Integer"}
+VARS = {"li": "Integer", "ls": "ShortInt", "l64": "Int64", "lu": "UInt64", "lb": "LongBool", "st": "Integer"}
 
 # (counter, start text, start value, direction, limit text, limit value,
 #  step text or None, step value, else part)
@@ -68,6 +71,20 @@ CASES = [
     ("big", "9", 9, "downto", "lu", 1, "4", 4, False),
     ("big", "9", 9, "downto", "lu", 1, "st", 3, False),
     ("big", "High(Int64)", 2**63 - 1, "to", "lu", 2**64 - 1, None, 1, False),
+    # A Boolean counter with a step.
+    ("b", "False", 0, "to", "True", 1, "1", 1, False),
+    ("b", "True", 1, "downto", "False", 0, "1", 1, False),
+    ("b", "False", 0, "to", "True", 1, "2", 2, False),
+    ("b", "False", 0, "to", "True", 1, "st", 1, False),
+    ("b", "False", 0, "to", "True", 1, "st", 3, False),
+    ("b", "True", 1, "downto", "False", 0, "st", 1, False),
+    ("b", "False", 0, "to", "False", 0, "1", 1, False),
+    ("b", "True", 1, "to", "False", 0, "1", 1, True),
+    ("b", "False", 0, "downto", "True", 1, "st", 1, True),
+    ("b", "False", 0, "to", "lb", 1, "1", 1, False),
+    ("b", "False", 0, "to", "lb", 1, "st", 1, False),
+    ("b", "False", 0, "to", "LongBool(True)", 1, "1", 1, False),
+    ("bb", "False", 0, "to", "True", 1, "1", 1, False),
 ]
 
 CAP = 300
@@ -86,6 +103,8 @@ def passes(lo, hi, start, down, limit, step):
 
 
 def var_value(name, value):
+    if VARS[name] == "LongBool":
+        return "True" if value else "False"
     return str(value)
 
 
@@ -103,7 +122,8 @@ def main():
         title = head.replace("'", "''")
         if limit in VARS or step in VARS:
             title += " (" + ", ".join(s.rstrip(";") for s in sets) + ")"
-        body = f"begin Inc(n); if n <= 4 then Write(' ', {ctr}); if n > {CAP} then break; end"
+        value = f"Ord({ctr})" if ctr == "bb" else ctr
+        body = f"begin Inc(n); if n <= 4 then Write(' ', {value}); if n > {CAP} then break; end"
         els = " else Write(' (else)')" if with_else else ""
         lines.append(f"  n := 0; Write('{title}:');")
         if sets:
@@ -123,7 +143,7 @@ def main():
     decl = [f"{k}: {t};" for k, (t, _, _) in COUNTERS.items() if k in used] + ["n: Integer;"]
     decl += [f"{k}: {t};" for k, t in VARS.items() if k in used]
     with open(os.path.join(OUT_DIR, "for_by_value.p"), "w") as p:
-        p.write("{ For loops with a UInt64 counter or limit:\n"
+        p.write("{ For loops with a UInt64 counter or limit, and stepped Boolean loops:\n"
                 "  the counter runs from its start to its limit by value and stops at\n"
                 "  the end of its type.  Written, with the expected output, by\n"
                 "  tests/tools/for_by_value_table.py (Python's integers). }\n")

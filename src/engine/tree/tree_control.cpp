@@ -902,14 +902,50 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       }
     }
     TZaroTree_Operator* cond;
-    if (step != nullptr) {
+    if (step != nullptr && eval::IsBooleanType(FCount.VarType->BaseType())) {
+      // A boolean counter and its limit are read by their truth values (a
+      // limit may be a constant of a wider boolean, whose True is all bits
+      // set), so the distance still to go is 0 or 1: a step of 1 passes the
+      // limit once the counter has reached it, which is the test without a
+      // step; any other step passes it when it is over 1, or over 0 and the
+      // counter has reached the limit.
+      auto* reached = new TZaroTree_Operator(
+          LoopType == loopDown ? op_cmp_LessThanOrEqual : op_cmp_GreaterThanOrEqual, this);
+      reached->SetLeft(res(FCount, FCounter));
+      reached->SetRight(res(FLim, FLimit));
+      auto* k = FastCast<TZaroTree_GlobalVar>(step);
+      if (k != nullptr && k->GlobalVar()->GetAsInt() == 1) {
+        delete step;
+        cond = reached;
+      } else {
+        complete = false;
+        TZaroType* st = step->ResType();
+        const EZaroBaseType kt = st != nullptr && st->BaseType() == ltUInt64 ? ltUInt64 : ltInt64;
+        auto over = [&](TZaroTree_ExprBase* S, int64_t N) {
+          auto* o = new TZaroTree_Operator(op_cmp_GreaterThan, this);
+          o->SetLeft(S);
+          o->SetRight(new TZaroTree_GlobalVar(Compiler()->GetConstant(N, kt, false, true), this));
+          return o;
+        };
+        auto* moved = new TZaroTree_Operator(op_AND, this);
+        TZaroTree_ExprBase* again;
+        if (AStep.HasType())
+          again = res(AStep, FStep);
+        else
+          again = new TZaroTree_GlobalVar(k->GlobalVar(), this);
+        moved->SetLeft(over(again, 0));
+        moved->SetRight(reached);
+        cond = new TZaroTree_Operator(op_OR, this);
+        cond->SetLeft(over(step, 1));
+        cond->SetRight(moved);
+      }
+    } else if (step != nullptr) {
       // Counter and limit of 32 bits or less are subtracted as Int64s, where
       // the difference is exact (in 32 bits -2000000000 to 2000000000
       // passes their range and wraps below the step); so are a character
       // and an enumeration, which have no subtraction of their own, by
-      // their ordinal values, which the step moves.  (A boolean limit may
-      // be a constant of a wider boolean, whose True is all bits set: a
-      // boolean counter keeps its own subtraction.)
+      // their ordinal values, which the step moves.  (A boolean counter is
+      // read by its truth value, above.)
       // A step of UInt64 (2^63 and more among its values) is compared with
       // that difference by their unsigned values, as a 64-bit difference is.
       TZaroType* i64 = Compiler()->GetBaseType(ltInt64);

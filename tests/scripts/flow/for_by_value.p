@@ -1,15 +1,18 @@
-{ For loops with a UInt64 counter or limit:
+{ For loops with a UInt64 counter or limit, and stepped Boolean loops:
   the counter runs from its start to its limit by value and stops at
   the end of its type.  Written, with the expected output, by
   tests/tools/for_by_value_table.py (Python's integers). }
 var
   u: UInt64;
   big: Int64;
+  b: Boolean;
+  bb: ByteBool;
   n: Integer;
   li: Integer;
   ls: ShortInt;
   l64: Int64;
   lu: UInt64;
+  lb: LongBool;
   st: Integer;
 begin
   n := 0; Write('for u := High(UInt64) downto 0:');
@@ -144,5 +147,50 @@ begin
   n := 0; Write('for big := High(Int64) to lu (lu := 18446744073709551615):');
   lu := 18446744073709551615;
   for big := High(Int64) to lu do begin Inc(n); if n <= 4 then Write(' ', big); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to True step 1:');
+  for b := False to True step 1 do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := True downto False step 1:');
+  for b := True downto False step 1 do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to True step 2:');
+  for b := False to True step 2 do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to True step st (st := 1):');
+  st := 1;
+  for b := False to True step st do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to True step st (st := 3):');
+  st := 3;
+  for b := False to True step st do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := True downto False step st (st := 1):');
+  st := 1;
+  for b := True downto False step st do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to False step 1:');
+  for b := False to False step 1 do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := True to False step 1:');
+  for b := True to False step 1 do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end else Write(' (else)');
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False downto True step st (st := 1):');
+  st := 1;
+  for b := False downto True step st do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end else Write(' (else)');
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to lb step 1 (lb := True):');
+  lb := True;
+  for b := False to lb step 1 do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to lb step st (lb := True, st := 1):');
+  lb := True; st := 1;
+  for b := False to lb step st do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to LongBool(True) step 1:');
+  for b := False to LongBool(True) step 1 do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for bb := False to True step 1:');
+  for bb := False to True step 1 do begin Inc(n); if n <= 4 then Write(' ', Ord(bb)); if n > 300 then break; end;
   WriteLn(' -> ', n, ' passes');
 end.
