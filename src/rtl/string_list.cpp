@@ -398,6 +398,7 @@ TStringList::~TStringList() {
   Unregister();
   FOnChange = nullptr;
   FOnChanging = nullptr;
+  FOwnerOnChange = nullptr;
   TItems items;
   items.swap(FItems);
   if (!FOwnsObjects) return;
@@ -432,6 +433,11 @@ bool TStringList::Changed() {
   if (UpdateCount() > 0) {
     FChangedWhileUpdating = true;
     return true;
+  }
+  if (FOwnerOnChange) {
+    TNotify owner = FOwnerOnChange;
+    owner(this);
+    if (!TObject::IsLive(this)) return false;
   }
   if (!FOnChange) return true;
   TNotify handler = FOnChange;

@@ -155,6 +155,11 @@ class TStringList : public TStrings {
   const TNotify& OnChanging() const { return FOnChanging; }
   void SetOnChange(TNotify Handler) { FOnChange = std::move(Handler); }
   void SetOnChanging(TNotify Handler) { FOnChanging = std::move(Handler); }
+  // The change handler of the object that owns the list (a DBF data set
+  // reopens its index files through it).  It runs on every change before
+  // OnChange, under the same update rules; OnChange stays the user's own, so
+  // setting it (to a handler or to nil) never silences the owner.
+  void SetOwnerOnChange(TNotify Handler) { FOwnerOnChange = std::move(Handler); }
 
   int CompareStrings(std::string_view A, std::string_view B) const override;
 
@@ -220,6 +225,7 @@ class TStringList : public TStrings {
   TDuplicates FDuplicates = dupIgnore;
   TNotify FOnChange;
   TNotify FOnChanging;
+  TNotify FOwnerOnChange;
 };
 
 }  // namespace vantrel

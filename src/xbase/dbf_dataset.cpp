@@ -100,7 +100,7 @@ TZivazadDataSet::TZivazadDataSet(TComponent* AOwner)
       FMasterLink(std::make_unique<TMasterDataLink>(this)) {
   FMasterLink->OnMasterChange = [this] { MasterChanged(); };
   FMasterLink->OnMasterDisable = [this] { MasterDisabled(); };
-  FIndexFiles->SetOnChange([this](TObject*) { DoOnIndexFilesChange(); });
+  FIndexFiles->SetOwnerOnChange([this](TObject*) { DoOnIndexFilesChange(); });
 }
 
 TZivazadDataSet::~TZivazadDataSet() {
@@ -109,7 +109,7 @@ TZivazadDataSet::~TZivazadDataSet() {
   } catch (...) {
   }
   FMasterLink->SetDataSource(nullptr);
-  FIndexFiles->SetOnChange(nullptr);
+  FIndexFiles->SetOwnerOnChange(nullptr);
 }
 
 std::string TZivazadDataSet::GetVersion() const { return "TZivazadDataSet 6"; }

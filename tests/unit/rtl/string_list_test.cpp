@@ -105,6 +105,27 @@ TEST(StringList, NotificationsAndUpdates) {
   EXPECT_EQ(l.UpdateCount(), 0);
 }
 
+// The owner's change handler runs before OnChange on every change, waits
+// for the outermost EndUpdate as OnChange does, and stays whatever OnChange
+// is set to.
+TEST(StringList, OwnerChangeHandlerBesideOnChange) {
+  TStringList l;
+  std::vector<std::string> log;
+  l.SetOwnerOnChange([&](TObject*) { log.push_back("owner " + std::to_string(l.Count())); });
+  l.SetOnChange([&](TObject*) { log.push_back("user"); });
+  l.Add("x");
+  l.SetOnChange([&](TObject*) { log.push_back("other"); });
+  l.BeginUpdate();
+  l.Add("y");
+  l.Add("z");
+  l.EndUpdate();
+  l.SetOnChange(nullptr);
+  l.Clear();
+  EXPECT_FALSE(l.OnChange());
+  const std::vector<std::string> expected = {"owner 1", "user", "owner 3", "other", "owner 0"};
+  EXPECT_EQ(log, expected);
+}
+
 TEST(StringList, AHandlerThatFreesTheList) {
   auto* l = new TStringList;
   l->SetOnChange([](TObject* s) { delete s; });
