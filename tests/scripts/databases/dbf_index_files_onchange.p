@@ -10,7 +10,7 @@ var z: TZivazadDataset; sch: TStringList; g: TField; idx: TStringList;
 
 procedure Logged(Sender: TObject);
 begin
-  changes := changes + 1;
+  if Sender <> nil then changes := changes + 1;
 end;
 
 procedure AddRec(const N: string);
