@@ -193,16 +193,23 @@ std::string TRegExpr::Substitute(std::string_view ATemplate) const {
   return out;
 }
 
+// Every piece is cut before the first is added: adding runs the list's
+// change handlers, script code that may search with this object, free it or
+// free the list.  The pieces no longer need the object; a freed list stops
+// the adding with EListError.
 void TRegExpr::Split(std::string_view AInputStr, TStrings& APieces) {
+  std::vector<std::string> pieces;
   std::size_t from = 0;
   bool found = Exec(AInputStr);
   while (found) {
     const std::size_t s = static_cast<std::size_t>(FOffsets[0]), e = static_cast<std::size_t>(FOffsets[1]);
-    APieces.Add(FInput.substr(from, s - from));
+    pieces.push_back(FInput.substr(from, s - from));
     from = e;
     found = ExecNext();
   }
-  APieces.Add(FInput.substr(std::min(from, FInput.size())));
+  pieces.push_back(FInput.substr(std::min(from, FInput.size())));
+  const TLiveList list(APieces);
+  for (const std::string& piece : pieces) list.Get().Add(piece);
 }
 
 std::string TRegExpr::Replace(std::string_view AInputStr, std::string_view AReplaceStr, bool AUseSubstitution) {

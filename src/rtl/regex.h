@@ -47,7 +47,8 @@ class TRegExpr : public TObject {
   // $0, $& the whole match; $1..$9 (one digit) and ${n} group n; anything
   // else is copied as it is.
   std::string Substitute(std::string_view ATemplate) const;
-  // Appends the pieces between the matches, then the rest.
+  // Appends the pieces between the matches, then the rest; all are found
+  // before the first is added (see regex.cpp).
   void Split(std::string_view AInputStr, TStrings& APieces);
   std::string Replace(std::string_view AInputStr, std::string_view AReplaceStr, bool AUseSubstitution);
 

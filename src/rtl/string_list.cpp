@@ -722,4 +722,9 @@ void TStringList::SetLines(std::vector<std::string> Lines) {
   Changed();
 }
 
+TStrings& TLiveList::Get() const {
+  if (!Alive()) throw EListError("The list was freed while lines were added to it");
+  return *FList;
+}
+
 }  // namespace vantrel

@@ -28,6 +28,10 @@
 // compares through an index permutation and moves the lines only at the
 // end, so a compare function that raises leaves every line in place, and
 // one that changes the list gets the list's own index errors.
+//
+// A native that fills a script's list (TLiveList) holds the list by its
+// birth number: once a handler has freed it, the lines left raise
+// EListError instead of reaching the freed list.
 #pragma once
 
 #include <cstdint>
@@ -226,6 +230,23 @@ class TStringList : public TStrings {
   TNotify FOnChange;
   TNotify FOnChanging;
   TNotify FOwnerOnChange;
+};
+
+// A script's list that a native fills line by line: every change runs the
+// list's handlers, script code that may free the list.  Get gives the list
+// while the one held at the start lives, and raises EListError once it is
+// gone, so that the native stops with the lines not yet added.  A native
+// works on its own copy of whatever a handler could change (its input, a
+// search's positions) and takes the list back with Get after each change.
+class TLiveList {
+ public:
+  explicit TLiveList(TStrings& List) : FList(&List), FBirth(TObject::BirthOf(&List)) {}
+  bool Alive() const { return TObject::LivesAs(FList, FBirth); }
+  TStrings& Get() const;
+
+ private:
+  TStrings* FList;
+  uint64_t FBirth;
 };
 
 }  // namespace vantrel
