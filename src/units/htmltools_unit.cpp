@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rtl/string_list.h"
 #include "rtl/strings.h"
@@ -31,19 +32,24 @@ bool FindField(std::string_view data, std::string_view name, std::string_view* v
   }
 }
 
+// The names are read before the list changes: its change handlers are
+// script code that may assign the string Data came from or free the list
+// (then the names left raise EListError).
 void HTMLGetFields(PParamArray P) {
   const std::string_view data = AStrView(P[0]);
-  TStringList& list = RequiredArg<TStringList>(P, 1);
-  list.Clear();
+  std::vector<std::string> names;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = std::min(data.find('&', start), data.size());
     const std::string_view field = data.substr(start, end - start);
     const std::size_t eq = field.find('=');
-    if (eq != std::string_view::npos) list.Add(std::string(field.substr(0, eq)));
+    if (eq != std::string_view::npos) names.emplace_back(field.substr(0, eq));
     if (end >= data.size()) break;
     start = end + 1;
   }
+  const TLiveList list(RequiredArg<TStringList>(P, 1));
+  list.Get().Clear();
+  for (const std::string& name : names) list.Get().Add(name);
 }
 int32_t HTMLFieldCount(std::string_view d) { return 1 + static_cast<int32_t>(std::count(d.begin(), d.end(), '&')); }
 bool HTMLFieldExists(std::string_view d, std::string_view n) { return FindField(d, n, nullptr); }
