@@ -149,10 +149,13 @@ void TDataSet::SetFieldDefs(TFieldDefs* Value) {
 
 void TDataSet::GetFieldNames(TStrings* List) const {
   if (List == nullptr) return;
+  // Clearing frees the objects of a list that owns them, and one of them
+  // may free the list (lists owning each other).
+  const TLiveList list(*List);
   List->BeginUpdate();
   List->Clear();
-  for (TField* f : *FFields) List->Add(f->FieldName());
-  List->EndUpdate();
+  for (TField* f : *FFields) list.Get().Add(f->FieldName());
+  if (list.Alive()) List->EndUpdate();
 }
 
 // ---- Fields ---------------------------------------------------------------------

@@ -95,6 +95,7 @@ void TStrings::Assign(TPersistent* Source) {
     BeginUpdate();
     try {
       Clear();
+      if (!TObject::IsLive(this)) return;  // an owned object freed the list
       for (auto& [s, o] : lines) AddObject(s, o);
     } catch (...) {
       EndUpdate();
@@ -537,16 +538,21 @@ int32_t TStringList::AddObject(const std::string& S, TObject* AObject) {
   return TStrings::AddObject(S, AObject);
 }
 
-void TStringList::Delete(int64_t Index) {
-  CheckIndex(Index);
-  if (!Changing()) return;
-  CheckIndex(Index);
+bool TStringList::EraseItem(int32_t Index) {
   const Item& item = FItems[static_cast<std::size_t>(Index)];
   TObject* obj = item.Obj;
   const uint64_t birth = item.Birth;
   FItems.erase(static_cast<std::size_t>(Index));
-  if (FOwnsObjects) FreeObject(obj, birth);
-  Changed();
+  if (!FOwnsObjects || obj == nullptr) return true;
+  FreeObject(obj, birth);
+  return TObject::IsLive(this);
+}
+
+void TStringList::Delete(int64_t Index) {
+  CheckIndex(Index);
+  if (!Changing()) return;
+  CheckIndex(Index);
+  if (EraseItem(static_cast<int32_t>(Index))) Changed();
 }
 
 void TStringList::Clear() {

@@ -19,9 +19,10 @@
 //
 // Change notifications: OnChanging runs before and OnChange after every
 // change while no update (BeginUpdate) is open; EndUpdate back at level 0
-// sends the OnChange that waited.  A handler may free the list: every
-// method checks, after each handler, that the list is still alive and then
-// ends without touching it.  One that changes the list is allowed: what a
+// sends the OnChange that waited.  A handler may free the list, and so may
+// an owned object freed by Delete, Clear or Assign (lists owning each
+// other): every method checks after each that the list is still alive and
+// then ends without touching it.  One that changes the list is allowed: what a
 // change checks (indices, a sorted list's order and duplicates, the place
 // of an added line) is checked again after OnChanging, so the change lands
 // where the list now wants it or gets the list's own error.  Sorting
@@ -213,6 +214,10 @@ class TStringList : public TStrings {
   void CheckUnsorted() const;
   // Puts the line in at Index (after OnChanging) and sends OnChange.
   void InsertItem(int32_t Index, const std::string& S, TObject* AObject);
+  // Takes line Index out and frees its object when the list owns it;
+  // false when freeing that object freed the list (two lists owning each
+  // other): the caller then returns without touching it.
+  bool EraseItem(int32_t Index);
   // Where Add puts S: the end of an unsorted list, S's place in a sorted
   // one.  False for a duplicate that a sorted list ignores (Index is the
   // line found); raises for one it refuses.

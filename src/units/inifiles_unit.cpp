@@ -68,11 +68,14 @@ int32_t DecrementInteger(TKQIniFile& I, SV S, SV K, int32_t D, int32_t N) {
 }
 void ToggleBoolean(TKQIniFile& I, SV S, SV K) { I.INIFILE1.WriteBoolean(S, K, !I.INIFILE1.ReadBoolean(S, K, false)); }
 
+// Clearing frees the objects of a list that owns them, and one of them may
+// free the list (lists owning each other).
 void Fill(TStrings& L, const std::vector<std::string>& Items) {
+  const TLiveList list(L);
   L.BeginUpdate();
   L.Clear();
-  for (const std::string& s : Items) L.Add(s);
-  L.EndUpdate();
+  for (const std::string& s : Items) list.Get().Add(s);
+  if (list.Alive()) L.EndUpdate();
 }
 void ReadSection(TKQIniFile& I, SV S, TStrings& L) { Fill(L, I.INIFILE1.ReadSection(S)); }
 void ReadSectionRaw(TKQIniFile& I, SV S, TStrings& L) { Fill(L, I.INIFILE1.ReadSectionRaw(S)); }
