@@ -109,11 +109,19 @@ TStringList* TQuellinResponse::CookieList() {
   return FSetCookie;
 }
 
+// The entries are copied first and the own list is taken again once it is
+// emptied: its change handlers are script code, and they or an object it
+// owns may free Lines, the list (a new one gets the entries) or this
+// response (nothing is left to give them to).
 void TQuellinResponse::AssignCookies(const TStrings* Lines) {
   TStringList* own = CookieList();
   if (Lines == own) return;
+  TStringList entries;
+  if (Lines != nullptr) entries.AddStrings(*Lines);
+  const uint64_t self = TObject::BirthOf(this);
   own->Clear();
-  if (Lines != nullptr) own->AddStrings(*Lines);
+  if (!TObject::LivesAs(this, self)) return;
+  CookieList()->AddStrings(entries);
 }
 
 void TQuellinResponse::Writeln(std::string_view S) {
