@@ -519,23 +519,22 @@ bool TStringList::AddPosition(std::string_view S, int32_t& Index) const {
   return FDuplicates == dupAccept;
 }
 
+int32_t TStringList::Add(const std::string& S) { return AddObject(S, nullptr); }
+
 // The place is taken before OnChanging, so that a duplicate the list
 // refuses or ignores sends no notification, and again after it: the
-// handler may have changed the lines or made the list sorted.
-int32_t TStringList::Add(const std::string& S) {
+// handler may have changed the lines or made the list sorted.  The line
+// goes in with its object, one change: a handler that moves lines never
+// sees it without its object or puts the object on another line.  A
+// duplicate a sorted list ignores leaves its line as it was, object and
+// all.
+int32_t TStringList::AddObject(const std::string& S, TObject* AObject) {
   int32_t i;
   if (!AddPosition(S, i)) return i;
   if (!Changing()) return i;
   if (!AddPosition(S, i)) return i;
-  InsertItem(i, S, nullptr);
+  InsertItem(i, S, AObject);
   return i;
-}
-
-// A duplicate a sorted list ignores leaves its line as it was, object and
-// all.
-int32_t TStringList::AddObject(const std::string& S, TObject* AObject) {
-  if (int32_t i; FSorted && FDuplicates == dupIgnore && Find(S, i)) return i;
-  return TStrings::AddObject(S, AObject);
 }
 
 bool TStringList::EraseItem(int32_t Index) {
@@ -553,6 +552,55 @@ void TStringList::Delete(int64_t Index) {
   if (!Changing()) return;
   CheckIndex(Index);
   if (EraseItem(static_cast<int32_t>(Index))) Changed();
+}
+
+// The name and the value are copied first: the handler may change the
+// strings they came from.  A name the handler removed has nothing left to
+// delete; one it removed before a value is set is added again.
+void TStringList::SetValues(std::string_view Name, std::string_view Value) {
+  const std::string name(Name);
+  const bool remove = Value.empty();
+  const std::string line = remove ? std::string() : name + "=" + std::string(Value);
+  int32_t i = IndexOfName(name);
+  if (remove && i < 0) return;
+  if (!remove) {
+    if (i >= 0)
+      CheckUnsorted();
+    else if (!AddPosition(line, i))
+      return;
+  }
+  if (!Changing()) return;
+  i = IndexOfName(name);
+  if (remove) {
+    if (i >= 0 && EraseItem(i)) Changed();
+    return;
+  }
+  if (i < 0) {
+    if (AddPosition(line, i)) InsertItem(i, line, nullptr);
+    return;
+  }
+  CheckUnsorted();
+  FItems[static_cast<std::size_t>(i)].S = line;
+  Changed();
+}
+
+// The name is the one line Index has when the value is set, after
+// OnChanging.
+void TStringList::SetValueFromIndex(int64_t Index, std::string_view Value) {
+  if (Value.empty()) {
+    Delete(Index);
+    return;
+  }
+  const std::string value(Value);
+  CheckIndex(Index);
+  CheckUnsorted();
+  if (!Changing()) return;
+  CheckIndex(Index);
+  CheckUnsorted();
+  std::string& line = FItems[static_cast<std::size_t>(Index)].S;
+  const std::size_t eq = line.find('=');
+  line = (eq == std::string::npos ? std::string() : line.substr(0, eq)) + "=" + value;
+  Changed();
 }
 
 void TStringList::Clear() {

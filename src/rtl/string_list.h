@@ -19,16 +19,19 @@
 //
 // Change notifications: OnChanging runs before and OnChange after every
 // change while no update (BeginUpdate) is open; EndUpdate back at level 0
-// sends the OnChange that waited.  A handler may free the list, and so may
-// an owned object freed by Delete, Clear or Assign (lists owning each
-// other): every method checks after each that the list is still alive and
-// then ends without touching it.  One that changes the list is allowed: what a
+// sends the OnChange that waited.  Each change is made in one step between
+// the two (AddObject puts the line in with its object, Values finds its
+// line when it changes it).  A handler may free the list, and so may an
+// owned object freed by Delete, Clear or Assign (lists owning each other):
+// every method checks after each that the list is still alive and then
+// ends without touching it.  One that changes the list is allowed: what a
 // change checks (indices, a sorted list's order and duplicates, the place
-// of an added line) is checked again after OnChanging, so the change lands
-// where the list now wants it or gets the list's own error.  Sorting
-// compares through an index permutation and moves the lines only at the
-// end, so a compare function that raises leaves every line in place, and
-// one that changes the list gets the list's own index errors.
+// of an added line, the line of a name) is checked again after OnChanging,
+// so the change lands where the list now wants it or gets the list's own
+// error.  Sorting compares through an index permutation and moves the
+// lines only at the end, so a compare function that raises leaves every
+// line in place, and one that changes the list gets the list's own index
+// errors.
 //
 // A native that fills a script's list (TLiveList) holds the list by its
 // birth number: once a handler has freed it, the lines left raise
@@ -94,10 +97,10 @@ class TStrings : public TPersistent {
   std::string DelimitedText() const;
   void SetDelimitedText(std::string_view Value);
   std::string Values(std::string_view Name) const;
-  void SetValues(std::string_view Name, std::string_view Value);
+  virtual void SetValues(std::string_view Name, std::string_view Value);
   std::string Names(int64_t Index) const;
   std::string ValueFromIndex(int64_t Index) const;
-  void SetValueFromIndex(int64_t Index, std::string_view Value);
+  virtual void SetValueFromIndex(int64_t Index, std::string_view Value);
 
   // The list's comparison (case ignored unless a class says otherwise).
   virtual int CompareStrings(std::string_view A, std::string_view B) const;
@@ -138,6 +141,10 @@ class TStringList : public TStrings {
   void Delete(int64_t Index) override;
   void Clear() override;
   int32_t Add(const std::string& S) override;
+  // The line named Name (found when the change is made, after OnChanging)
+  // gets Value; an empty Value deletes it, a missing name is added.
+  void SetValues(std::string_view Name, std::string_view Value) override;
+  void SetValueFromIndex(int64_t Index, std::string_view Value) override;
   void Exchange(int64_t Index1, int64_t Index2) override;
   void Move(int64_t CurIndex, int64_t NewIndex) override;
   int32_t IndexOf(std::string_view S) const override;
