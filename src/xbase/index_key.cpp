@@ -176,9 +176,16 @@ bool XBobjIndexKey::ReadTopKey() {
 bool XBobjIndexKey::ReadBottomKey() {
   if (Count() == 0) return false;
   CurKey = Count() - 1;
-  if (!IsLeaf()) return GetChild(Entry(CurKey)->Tag) && Child->ReadBottomKey();
-  ReadEntry(CurKey);
-  return true;
+  if (IsLeaf()) {
+    ReadEntry(CurKey);
+    return true;
+  }
+  // A last child without keys (an NTX writer may leave its rightmost leaf
+  // empty) holds no bottom key: the one before it does.
+  for (; CurKey >= 0; --CurKey)
+    if (GetChild(Entry(CurKey)->Tag) && Child->ReadBottomKey()) return true;
+  CurKey = 0;
+  return false;
 }
 
 bool XBobjIndexKey::ReadCurrentKey() {

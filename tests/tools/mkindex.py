@@ -6,6 +6,8 @@ as an independent writer for the index reader's tests.
   mkindex.py ntx120 OUT       120 keys K0001..K0120 on NAME (records 1..120)
   mkindex.py ntxshuffled OUT  the same 120 keys, every page's slot table
                               listing its entries out of order
+  mkindex.py ntxemptylast OUT the same 120 keys with K0120 the root's last
+                              separator and the rightmost leaf empty
   mkindex.py mdx63 OUT        an MDX of two tags over 63 records: NAME on
                               K0001..K0063 (two levels) and QTY on the
                               numbers (n - 30) * 1.25 (records 1..63)
@@ -45,7 +47,7 @@ def ndx26(out):
         f.write(hdr + leaf(range(1, 26)) + leaf([26]) + root)
 
 
-def ntx120(out, shuffled):
+def ntx120(out, shuffled, emptylast=False):
     rng = random.Random(9)
     klen, esz, maxk = 10, 18, 50
     base = (maxk + 2) * 2
@@ -69,8 +71,15 @@ def ntx120(out, shuffled):
         return 'K%04d' % n
 
     hdr = bytearray(1024)
-    struct.pack_into('<hhiihhhhh', hdr, 0, 6, 1, 4096, 0, esz, klen, 0, maxk, 1)
+    struct.pack_into('<hhiihhhhh', hdr, 0, 6, 1, 5120 if emptylast else 4096, 0, esz, klen, 0, maxk, 1)
     hdr[22:22 + 5] = b'NAME\0'
+    if emptylast:
+        leaves = [page([(0, n, k(n)) for n in range(a, b + 1)], b - a + 1)
+                  for a, b in ((1, 40), (42, 81), (83, 119))] + [page([], 0)]
+        root = page([(1024, 41, k(41)), (2048, 82, k(82)), (3072, 120, k(120)), (4096, 0, '')], 3)
+        with open(out, 'wb') as f:
+            f.write(hdr + b''.join(leaves) + root)
+        return
     leaves = [page([(0, n, k(n)) for n in range(a, b + 1)], b - a + 1)
               for a, b in ((1, 40), (42, 81), (83, 120))]
     root = page([(1024, 41, k(41)), (2048, 82, k(82)), (3072, 0, '')], 2)
@@ -315,6 +324,8 @@ def main():
         ntx120(out, False)
     elif kind == 'ntxshuffled':
         ntx120(out, True)
+    elif kind == 'ntxemptylast':
+        ntx120(out, False, True)
     elif kind == 'mdx63':
         mdx63(out)
     elif kind.startswith('cdx'):

@@ -376,7 +376,10 @@ TEST(IndexPeerFiles, GeneratorFilesReadInOrder) {
     const char* file;
     bool numeric;
     int count;
-  } cases[] = {{"ndx26", "m.ndx", true, 26}, {"ntx120", "m.ntx", false, 120}, {"ntxshuffled", "m.ntx", false, 120}};
+  } cases[] = {{"ndx26", "m.ndx", true, 26},
+               {"ntx120", "m.ntx", false, 120},
+               {"ntxshuffled", "m.ntx", false, 120},
+               {"ntxemptylast", "m.ntx", false, 120}};
   for (const auto& c : cases) {
     ScratchDir dir;
     std::vector<std::string> recs;
