@@ -319,13 +319,19 @@ void XBobjSortNTX::OutputWord() {
   TxbVariant key(0);
   int32_t rec = 0;
   XBO_dBaseFld* t = tag_->Table();
-  while (GetNextKey(&key, rec)) {
+  // One key is read ahead, so that the leaf level knows the build's last key.
+  bool more = GetNextKey(&key, rec);
+  while (more) {
     ++KeyCnt;
     if (t) t->XbStatusUpdate(StatusIndexWr, KeyCnt, 0);
     std::string s = key.GetString();
     s.resize(static_cast<size_t>(tag_->KeyLength), ' ');
-    AddToNode(0, rec, 0, s);
+    const int32_t r = rec;
+    more = GetNextKey(&key, rec);
+    lastKey_ = !more;
+    AddToNode(0, r, 0, s);
   }
+  lastKey_ = false;
 }
 
 void XBobjSortNTX::AddToNode(int32_t Lvl, int32_t Tag, int32_t Link, const std::string& Value) {
@@ -337,7 +343,34 @@ void XBobjSortNTX::AddToNode(int32_t Lvl, int32_t Tag, int32_t Link, const std::
     tag_->EmptyPage(lv->buf.data());
   }
   const int32_t kl = tag_->KeyLength;
-  if (lv->count >= KeyTot || lv->count >= tag_->MaxKeys) {
+  bool full = lv->count >= KeyTot || lv->count >= tag_->MaxKeys;
+  // While the build closes, an interior page takes the key of the page
+  // closed below it rather than split off a page of that key alone (which
+  // would be written holding only a pointer); it has room for it, having
+  // MaxKeys + 1 entries at most (the last is the page's last pointer).
+  if (full && Lvl > 0 && closing_) full = lv->count > tag_->MaxKeys;
+  if (full && Lvl == 0 && lastKey_) {
+    // The last key of the build arrives at a full leaf. Sent up as a
+    // separator, it would leave the rightmost leaf without a key, and that
+    // page would be written empty. A leaf with room takes it; a leaf at
+    // MaxKeys (at least 2) gives up its own last key as the separator and
+    // the last key starts the new leaf.
+    if (lv->count < tag_->MaxKeys) {
+      full = false;
+    } else {
+      uint8_t* e = Slot(*lv, lv->count);
+      const int32_t rec = XbGetI32(e + ntxblk::RECRD_AX);
+      const std::string up(reinterpret_cast<char*>(e + ntxblk::CHAR_FLD), static_cast<size_t>(kl));
+      const int32_t pa = tag_->Owner->GetAvailPage();
+      XbPutI16(lv->buf.data() + ntxblk::ENTRY_CT, lv->count - 1);
+      tag_->Owner->PageWrite(pa, lv->buf.data(), NTXPAGE);
+      tag_->EmptyPage(lv->buf.data());
+      lv->count = 0;
+      AddToNode(Lvl + 1, rec, pa, up);
+      full = false;
+    }
+  }
+  if (full) {
     const int32_t pa = tag_->Owner->GetAvailPage();
     if (Lvl > 0) {
       uint8_t* e = Slot(*lv, lv->count);
@@ -368,6 +401,7 @@ void XBobjSortNTX::AddToNode(int32_t Lvl, int32_t Tag, int32_t Link, const std::
 }
 
 void XBobjSortNTX::Finish() {
+  closing_ = true;
   const int32_t kl = tag_->KeyLength;
   for (size_t l = 0; l + 1 < levels_.size(); ++l) {
     if (!levels_[l]) continue;

@@ -86,6 +86,8 @@ class XBobjSortNTX : public TxbSort {
   };
   uint8_t* Slot(Level& L, int32_t I) const;
   XBobjNTXTag* tag_;
+  bool lastKey_ = false;  // the key OutputWord hands to the leaf level is the build's last
+  bool closing_ = false;  // Finish is writing the last page of every level
   std::array<std::unique_ptr<Level>, 32> levels_;
 };
 

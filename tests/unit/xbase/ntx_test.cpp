@@ -199,6 +199,50 @@ TEST(NtxFile, BuildSpreadsKeysEvenly) {
   }
 }
 
+// A build whose last key would go up as a separator (record counts that
+// fill every leaf and its separator exactly: 288, 300, 325, 1000 at 24 keys
+// a page, 2, 3, 60 at 2), or whose last interior page would be split off
+// for the last key alone, still writes no page without a key: both walks
+// meet every record in order, and the Perl reader reads the same.
+TEST(NtxFile, BuildWritesNoEmptyPage) {
+  const struct {
+    int keyLength;  // 10: 50 keys a page, 30: 24, 200: 2
+    std::vector<int> counts;
+  } cases[] = {{10, {1, 49, 50, 51, 120}},
+               {30, {1, 2, 23, 24, 25, 287, 288, 289, 299, 300, 301, 325, 1000}},
+               {200, {2, 3, 4, 5, 60}}};
+  for (const auto& c : cases) {
+    for (const int n : c.counts) {
+      const std::string what = "key length " + std::to_string(c.keyLength) + ", " + std::to_string(n) + " records";
+      ScratchDir dir;
+      auto t = Table(dir, {{"NAME", 'C', c.keyLength, 0}}, Texts(Seq(n), static_cast<size_t>(c.keyLength)));
+      {
+        XBobjNTXFile f(t.get(), "n", true, false, true, true);
+        ASSERT_TRUE(f.AddTag("n", "NAME", "", true, false)) << what;
+      }
+      const auto b = ReadBytes(dir / "n.ntx");
+      for (size_t p = 1024; p + 1024 <= b.size(); p += 1024) EXPECT_GE(I16(b, p), 1) << what << ", page " << p;
+      XBobjNTXFile f(t.get(), "n", true, false, false, false);
+      XBobjIndexTag* tag = f.TagByNumber(0);
+      std::vector<int32_t> fw, bw;
+      tag->TagOpen(0);
+      for (int32_t r = tag->KeyRead(TOP_RECORD); r != 0 && fw.size() < 2000; r = tag->KeyRead(NEXT_RECORD))
+        fw.push_back(r);
+      for (int32_t r = tag->KeyRead(BTTM_RECORD); r != 0 && bw.size() < 2000; r = tag->KeyRead(PREV_RECORD))
+        bw.push_back(r);
+      tag->TagClose();
+      std::vector<int32_t> all(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) all[static_cast<size_t>(i)] = i + 1;
+      EXPECT_EQ(fw, all) << what;
+      std::reverse(bw.begin(), bw.end());
+      EXPECT_EQ(bw, all) << what;
+      std::vector<int32_t> peer;
+      for (const auto& k : Peer(dir / "n.ntx")) peer.push_back(k.second);
+      EXPECT_EQ(peer, all) << what;
+    }
+  }
+}
+
 TEST(NtxFile, KeyTexts) {
   const struct {
     const char* name;
