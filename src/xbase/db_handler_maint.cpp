@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -180,8 +181,39 @@ void XBO_dBHandler::XbCopyMemoRecord(XBO_dBHandler* DF) {
 
 // ---------------------------------------------------------------- copies
 
+// Both tables have the same fields (type, length, decimals, offset) and
+// store binary fields alike.
+static bool SameLayout(const XBO_dBHandler& A, const XBO_dBHandler& B) {
+  if (A.RECLEN != B.RECLEN || A.NUMFIELDS != B.NUMFIELDS || (A.FILEVERS == VFP3FILE) != (B.FILEVERS == VFP3FILE))
+    return false;
+  for (size_t i = 0; i < A.FIELDS.size() && i < B.FIELDS.size(); ++i) {
+    const XBR_DBFFIELD &a = A.FIELDS[i], &b = B.FIELDS[i];
+    if (a.DBFIELDTYPE() != b.DBFIELDTYPE() || a.StoredLength() != b.StoredLength() ||
+        a.DBFIELDDEC() != b.DBFIELDDEC() || a.DBFIELDOFFSET() != b.DBFIELDOFFSET())
+      return false;
+  }
+  return true;
+}
+
 void XBO_dBHandler::XbCopyRecord(XBO_dBHandler* FilObj) {
-  std::memcpy(FilObj->CURRECORD, CURRECORD, static_cast<size_t>(RECLEN) + 1);
+  if (SameLayout(*this, *FilObj)) {
+    std::memcpy(FilObj->CURRECORD, CURRECORD, static_cast<size_t>(RECLEN) + 1);
+  } else {
+    // Another layout: the record's bytes go over as far as both records
+    // reach, the rest of the target record is blank, and no memo field of
+    // the target keeps a block number that came from other bytes (it would
+    // name a block of another record's memo); memos are copied below.
+    FilObj->XbBlank();
+    std::memcpy(FilObj->CURRECORD, CURRECORD, static_cast<size_t>(std::min(RECLEN, FilObj->RECLEN)));
+    for (int32_t n = 1; n <= FilObj->NUMFIELDS; ++n) {
+      const char t = FilObj->Field(n).DBFIELDTYPE();
+      if (t != 'G' && t != 'M' && !(t == 'B' && FilObj->FILEVERS != VFP3FILE)) continue;
+      if (FilObj->IsVfpBinary(n))
+        FilObj->XbNumberPutN(n, 0);
+      else
+        std::memset(FilObj->FieldBytes(n), ' ', static_cast<size_t>(FilObj->Field(n).StoredLength()));
+    }
+  }
   if (WITHMEMO) {
     XbMemo();
     FilObj->XbMemo();
