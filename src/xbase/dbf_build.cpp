@@ -238,7 +238,10 @@ std::unique_ptr<XBO_DiskFile> XBCREATEDBF2(const std::string& FNAME, char FTYPE,
           break;
         case 'F': case 'N': case 'I': case 'T': case 'Y':
           if (len < 1 || len > 255) bad("has a length outside 1 to 255");
-          if (dec < 0 || (dec > 0 && dec >= len)) bad("has more decimals than its length holds");
+          // A number stored as text needs "0." before its decimals: a
+          // narrower field could not hold even the blank record's 0.
+          if (dec < 0 || (dec > 0 && len < dec + ((type == 'F' || type == 'N') ? 2 : 1)))
+            bad("has more decimals than its length holds");
           break;
         default: bad("has a type no table reader knows");
       }

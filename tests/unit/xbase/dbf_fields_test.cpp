@@ -122,6 +122,30 @@ TEST(DbfBuild, BadSchemasWriteNothing) {
   }
 }
 
+// A numeric field stored as text holds its blank 0 with every decimal
+// ("0.00" needs 4 places) or the schema line is refused and no file made.
+TEST(DbfBuild, NumericFieldsHoldZeroWithTheirDecimals) {
+  const struct {
+    const char* line;
+    bool accepted;
+  } cases[] = {{"PCT,N,3,2", false}, {"PCT,N,4,2", true},  {"PCT,F,2,1", false},
+               {"PCT,F,3,1", true},  {"PCT,N,1,0", true},  {"PCT,N,20,18", true}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (!c.accepted) {
+      EXPECT_EQ(ErrorOf([&] { XBCREATEDBF2(dir / "t.dbf", '3', {c.line}); }),
+                std::string("Schema line \"") + c.line + "\" has more decimals than its length holds");
+      EXPECT_TRUE(ReadBytes(dir / "t.dbf").empty()) << c.line;
+      continue;
+    }
+    auto t = Build(dir, '3', {c.line});
+    t->XbBlank();
+    t->XbAppend();
+    t->XbGetRec(1);
+    EXPECT_EQ(t->XbNumberGetN(1), 0) << c.line;
+  }
+}
+
 TEST(DbfBuild, FieldsFromACallback) {
   ScratchDir dir;
   const std::vector<std::tuple<std::string, char, int32_t, int32_t>> fields = {{"NAME", 'C', 20, 0}, {"AMT", 'N', 8, 2}};
