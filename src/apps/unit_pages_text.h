@@ -104,7 +104,9 @@ inline constexpr TClassText kClassTexts[] = {
      "AfterConnect run around a connect, BeforeDisconnect and AfterDisconnect around a disconnect, each with the "
      "connection as Sender, and none when the state does not change; an exception from a Before event stops the "
      "change (and the Free)."},
-    {"TZivazadDataset", "A DBF table as a data set: create, open, index, find, pack."},
+    {"TZivazadDataset",
+     "A DBF table as a data set: create, open, index, find, pack. Tables are plain: CreateDBF, SaveStructureTo and "
+     "SortTo refuse a password, since the class has no way to give one when it opens a table."},
     {"TruqSQL", "The text-file SQL engine over a catalog folder of ';'-separated tables."},
     {"TSQL3Query", "An SQL query over an SQLite database file."},
     {"TODBCQuery", "An SQL query over an ODBC data source (unixODBC)."},

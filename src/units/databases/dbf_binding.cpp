@@ -1,6 +1,7 @@
 // The unit databases: TZivazadDataset, the data set over xBase tables.
 #include <cstring>
 
+#include "data/db_messages.h"
 #include "data/fields.h"
 #include "rtl/streams.h"
 #include "units/databases/db_binding.h"
@@ -17,7 +18,16 @@ void AddAlias(Z& D, const std::string& Alias, const std::string& Path) {
   (void)D;
   Z::AddAlias(Alias, Path);
 }
+// The class gives a script no way to name a table's password when it opens
+// one, so a table made with a password could never be opened again: a
+// password is refused before anything is written.
+void RefusePassword(const char* Routine, const std::string& Password) {
+  if (!Password.empty())
+    DatabaseError(std::string(Routine) +
+                  ": a password would encrypt a table that TZivazadDataset cannot open; give an empty password");
+}
 bool CreateDBF(Z& D, const std::string& Name, const std::string& Password, TXBASEDBFType Kind, TStrings* Schema) {
+  RefusePassword("CreateDBF", Password);
   return D.CreateDBF(Name, Password, Kind, Schema);
 }
 TStream* ZCreateBlobStream(Z& D, TField& F, TBlobStreamMode Mode) { return D.CreateBlobStream(&F, Mode); }
@@ -103,10 +113,12 @@ bool ZMemoryIndexOn(Z& D, const std::string& Tag, const std::string& Key, const 
 }
 void ZCopyRecordTo(Z& D, Z& Area) { D.CopyRecordTo(&Area); }
 void ZSaveStructureTo(Z& D, const std::string& Name, const std::string& Password) {
+  RefusePassword("SaveStructureTo", Password);
   D.CopyStructure(Name, Password);
 }
 void ZSortTo(Z& D, const std::string& Name, const std::string& Password, const std::string& Formula,
              XBsetSortStatus Seq) {
+  RefusePassword("SortTo", Password);
   D.SortTo(Name, Password, Formula, Seq);
 }
 
