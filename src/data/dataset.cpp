@@ -167,6 +167,7 @@ void TDataSet::CreateFields() {
 }
 
 void TDataSet::DestroyFields() {
+  ForgetCompiledFilter();
   for (TField* f : std::vector<TField*>(FFields->begin(), FFields->end())) {
     if (f->Owner() == this) {
       delete f;
@@ -200,7 +201,10 @@ void TDataSet::BindFields(bool Binding) {
   FCalcFieldsSize = static_cast<int32_t>(offset);
 }
 
-void TDataSet::FieldRemoved(TField* Field) { FFields->Remove(Field); }
+void TDataSet::FieldRemoved(TField* Field) {
+  ForgetCompiledFilter();
+  FFields->Remove(Field);
+}
 
 void TDataSet::CheckFieldWritable(TField* Field) {
   if (FLoadingRecords) return;
@@ -840,6 +844,22 @@ void TDataSet::CompileFilter() {
     FFilterExpr.reset();
   else
     FFilterExpr = std::make_unique<TFilterExpression>(FFilterText, *FFields, FFilterOptions);
+  FFilterStale = false;
+}
+
+void TDataSet::ForgetCompiledFilter() {
+  if (FFilterExpr == nullptr) return;
+  FFilterExpr.reset();
+  FFilterStale = true;
+}
+
+void TDataSet::PrepareFilter() {
+  if (FFiltered) {
+    CompileFilter();
+  } else {
+    FFilterExpr.reset();
+    FFilterStale = false;
+  }
 }
 
 void TDataSet::SetFilterText(const std::string& Value) {
@@ -857,6 +877,9 @@ void TDataSet::SetFilterText(const std::string& Value) {
     return;
   }
   FFilterText = Value;
+  // Compiled again when next used (at the latest when the data set opens).
+  FFilterExpr.reset();
+  FFilterStale = FFiltered;
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions Value) {
@@ -871,23 +894,34 @@ void TDataSet::SetFilterOptions(TFilterOptions Value) {
       throw;
     }
     First();
+    return;
   }
+  FFilterExpr.reset();
+  FFilterStale = FFiltered;
 }
 
 void TDataSet::SetFiltered(bool Value) {
   if (!Active()) {
     FFiltered = Value;
+    FFilterExpr.reset();
+    FFilterStale = Value;
     return;
   }
   CheckBrowseMode();
   if (Value == FFiltered) return;
   if (Value) CompileFilter();
   FFiltered = Value;
-  if (!Value) FFilterExpr.reset();
+  if (!Value) {
+    FFilterExpr.reset();
+    FFilterStale = false;
+  }
   First();
 }
 
-bool TDataSet::FilterTextAccepts() { return FFilterExpr == nullptr || FFilterExpr->Evaluate(); }
+bool TDataSet::FilterTextAccepts() {
+  if (FFilterStale) CompileFilter();
+  return FFilterExpr == nullptr || FFilterExpr->Evaluate();
+}
 
 bool TDataSet::RecordFilterAccepted(TRecordBuffer Buffer) {
   if (!FilterActive()) return true;

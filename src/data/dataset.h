@@ -322,6 +322,12 @@ class TDataSet : public TComponent {
   // True when Buffer passes the filter text (when Filtered is set) and
   // OnFilterRecord; runs in dsFilter with Buffer as the filter buffer.
   bool RecordFilterAccepted(TRecordBuffer Buffer);
+  // Compiles the filter text against the fields there now, when Filtered is
+  // set (a filter set while the data set was closed, or one whose fields
+  // were freed at closing).  A descendant that applies the filter text
+  // through RecordFilterAccepted calls it while opening, once its fields
+  // exist, so that a text naming no field of the data set fails the open.
+  void PrepareFilter();
   // Whether a filter (text or event) is to be applied while fetching.
   bool FilterActive() const { return FFiltered || FFindFilter || FLocatePredicate != nullptr; }
   // A buffer for temporary use (Lookup, the filter test of a descendant).
@@ -376,6 +382,9 @@ class TDataSet : public TComponent {
   void SetCurrentRecord(int32_t Index);
   bool FilterTextAccepts();
   void CompileFilter();
+  // Drops the compiled filter (its fields are going) until it is compiled
+  // again.
+  void ForgetCompiledFilter();
   bool LocateRecord(const std::string& KeyFields, const void* KeyValues, TLocateOptions Options);
   void AddDataSource(TDataSource* Source);
   void RemoveDataSource(TDataSource* Source);
@@ -409,7 +418,12 @@ class TDataSet : public TComponent {
   TRecordBuffer FFilterBuffer = nullptr;
   std::string FFilterText;
   TFilterOptions FFilterOptions;
+  // The compiled filter text; it holds the field objects it reads, so it
+  // is dropped whenever a field leaves the data set.  FFilterStale: it is
+  // to be compiled again (against the fields there then) before its next
+  // use.
   std::unique_ptr<TFilterExpression> FFilterExpr;
+  bool FFilterStale = false;
   bool FFindFilter = false;
   // While a Locate or Lookup searches: the key test the fetches apply.
   const std::function<bool()>* FLocatePredicate = nullptr;

@@ -120,6 +120,8 @@ void TCustomBufDataset::InternalOpen() {
   try {
     BindFields(true);
     LayoutRecord();
+    // The filter reads the fields just made (and their long-text slots).
+    PrepareFilter();
     SetBookmarkSize(sizeof(int32_t));
     FCursor = -1;
     FCursorLost = false;
