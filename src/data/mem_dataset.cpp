@@ -588,9 +588,18 @@ void TCustomBufDataset::SaveToStream(TStream& Stream) {
   std::vector<TField*> fields;
   for (int32_t i = 0; i < FieldDefs()->Count(); ++i) {
     TFieldDef* d = FieldDefs()->Items(i);
-    packet.Fields.push_back({d->Name(), d->DataType(), d->Size(), d->Required()});
     TField* f = Active() ? FindField(d->Name()) : nullptr;
-    fields.push_back(f != nullptr && f->FieldKind() == fkData ? f : nullptr);
+    if (f != nullptr && f->FieldKind() != fkData) f = nullptr;
+    // A string field is as wide as the field made from the definition (a
+    // definition of size 0 makes one of the default width): the file
+    // carries that width, so that its values are written whole and read
+    // back.
+    int32_t size = d->Size();
+    const TFieldType t = d->DataType();
+    if (f != nullptr && f->DataType() == t && (t == ftString || t == ftFixedChar || t == ftWideString))
+      size = f->Size();
+    packet.Fields.push_back({d->Name(), t, size, d->Required()});
+    fields.push_back(f);
   }
   for (const auto& rec : FRecords) {
     // A saved record is a baseline: it loads (and saves again) unmodified.
