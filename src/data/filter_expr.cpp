@@ -1,6 +1,7 @@
 #include "data/filter_expr.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 #include "data/dataset.h"
@@ -31,6 +32,25 @@ TValueKind KindOfField(const TField* f) {
     default:
       return TValueKind::Text;
   }
+}
+
+// Fields whose values are whole numbers (read exactly through AsLargeint).
+bool IsIntegerField(const TField* f) {
+  switch (f->DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A number literal without a fraction or an exponent that fits in 64 bits.
+bool ParseIntegerLiteral(std::string_view Text, int64_t& Value) {
+  if (!Text.empty() && Text.front() == '+') Text.remove_prefix(1);
+  if (Text.empty() || Text.find_first_of(".eE") != std::string_view::npos) return false;
+  const char* end = Text.data() + Text.size();
+  const auto r = std::from_chars(Text.data(), end, Value);
+  return r.ec == std::errc() && r.ptr == end;
 }
 
 int CompareBytes(std::string_view a, std::string_view b, bool fold) {
@@ -66,6 +86,9 @@ struct TFilterOperand {
   TField* Field = nullptr;
   std::string Text;
   double Number = 0;
+  // A number literal that is a whole number: its exact value.
+  bool IsInteger = false;
+  int64_t Integer = 0;
   // A text literal ending in "*" that matches by prefix.
   bool Prefix = false;
   // The field's native bytes are read here (strings), sized once.
@@ -278,6 +301,7 @@ class TFilterParser {
         Extended v = 0;
         if (!TryStrToFloat(FTok.Text, v)) Invalid();
         o.Number = static_cast<double>(v);
+        o.IsInteger = ParseIntegerLiteral(FTok.Text, o.Integer);
         o.Text = FTok.Text;
         break;
       }
@@ -355,6 +379,20 @@ bool OperandNumber(const TFilterOperand& o, TValueKind kind, double& out) {
   }
 }
 
+// True (and the exact value) for an operand that is a whole number: an
+// integer field or an integer literal.
+bool OperandInteger(const TFilterOperand& o, int64_t& out) {
+  if (o.Kind == TOperandKind::Number && o.IsInteger) {
+    out = o.Integer;
+    return true;
+  }
+  if (o.Kind == TOperandKind::Field && IsIntegerField(o.Field)) {
+    out = o.Field->AsLargeint();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TFilterExpression::TFilterExpression(std::string_view Text, const TFields& Fields, TFilterOptions Options)
@@ -412,6 +450,12 @@ bool EvalCompare(const TFilterExpression::Node& n, TFilterOptions options) {
       return n.Op == TCmpOp::Eq ? match : !match;
     }
     return ApplyOp(n.Op, CompareBytes(x, y, fold));
+  }
+  // Two whole numbers compare exactly (64-bit values beyond a double's
+  // precision included).
+  if (kind == TValueKind::Number) {
+    int64_t i = 0, k = 0;
+    if (OperandInteger(a, i) && OperandInteger(b, k)) return ApplyOp(n.Op, Cmp3(i, k));
   }
   double x = 0, y = 0;
   if (!OperandNumber(a, kind, x) || !OperandNumber(b, kind, y)) return n.Op == TCmpOp::Ne;

@@ -10,7 +10,9 @@
 // Keywords in any case.  A comparison with a null operand is false, except
 // = NULL and <> NULL.  Texts compare as bytes; with foCaseInsensitive ASCII
 // letters fold; a text ending in "*" matches by prefix unless
-// foNoPartialCompare is set.  Dates, times and numbers compare by value.
+// foNoPartialCompare is set.  Dates, times and numbers compare by value;
+// whole numbers (integer fields, literals without a fraction or exponent)
+// compare exactly as 64-bit integers.
 //
 // The text compiles once to a tree; evaluating it reads field values into
 // fixed buffers and allocates nothing.
