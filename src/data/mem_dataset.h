@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,7 +134,9 @@ class TCustomBufDataset : public TDataSet {
   TRecordBuffer FieldBuffer();
   void LoadPendingPacket();
 
-  std::vector<std::unique_ptr<TMemRecord>> FRecords;
+  // The records in order.  A deque: deleting or inserting at either end
+  // (emptying from the front, appending) costs no move of the others.
+  std::deque<std::unique_ptr<TMemRecord>> FRecords;
   // Field offsets in the data part, by field index.
   std::vector<int32_t> FOffsets;
   int32_t FDataSize = 0;
