@@ -161,6 +161,7 @@ bool TWKQJSock::Connect(TWKQJNewConnect& Parameters) {
   if (SocketHandle != -1) CloseNow();
   FTotalWBytes = FTotalRBytes = 0;
   SocketHandle = -1;
+  FCarry.clear();
   const std::string& target = Parameters.ipADDRESS;
   FConnectText = target;
   if (target.empty()) {
@@ -374,6 +375,7 @@ bool TWKQJSock::Accept(TWKQJSock* NewSock) {
     return false;
   }
   NewSock->SocketHandle = fd;
+  NewSock->FCarry.clear();
   NewSock->SockAddr = peer;
   NewSock->FbIsUDP = false;
   if (peer.sin_family == AF_INET)
@@ -400,6 +402,7 @@ void TWKQJSock::Close(bool graceful) {
   ::close(SocketHandle);
   SocketHandle = -1;
   DisableEncryption();
+  FCarry.clear();
   if (FbIsUDP) FPSessionData.reset();
 }
 
@@ -426,6 +429,12 @@ bool TWKQJSock::IsConnected() {
   return FbUsingOpenSSL && SSLPending() > 0;
 }
 
+int32_t TWKQJSock::KernelWaiting() {
+  int count = 0;
+  if (SocketHandle == -1 || ::ioctl(SocketHandle, FIONREAD, &count) != 0 || count < 0) return 0;
+  return count;
+}
+
 int32_t TWKQJSock::GetCountWaiting() {
   if (FbIsUDP && FPSessionData) return static_cast<int32_t>(FPSessionData->size());
   if (SocketHandle == -1) return 0;
@@ -434,7 +443,8 @@ int32_t TWKQJSock::GetCountWaiting() {
     FErrStatus = 0;
     return 0;
   }
-  if (FbUsingOpenSSL) count += SSLPending() + static_cast<int>(FTlsCarry.size());
+  count += static_cast<int>(FCarry.size());
+  if (FbUsingOpenSSL) count += SSLPending();
   return count;
 }
 

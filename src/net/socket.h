@@ -258,9 +258,12 @@ class TWKQJSock : public TWKQJComponentCritical {
   bool FbIsKeepAlive = false;
   std::string FsBindTo;
   std::vector<char> FPeekBuffer;
-  // Decrypted bytes an exact-length read took ahead of its count (TLS gives
-  // them a record at a time); every read takes them first.
-  std::string FTlsCarry;
+  // Bytes an exact-length read took off the connection ahead of its count
+  // and has not returned yet: decrypted bytes (TLS gives them a record at a
+  // time), or a plain stream's bytes, taken out of the kernel so that its
+  // receive window never closes on a queue shorter than the count.  Every
+  // read and peek takes them first; GetCountWaiting counts them.
+  std::string FCarry;
   bool FReadTimeout = false;
   bool FIsBlocking = true;
   bool FIsUsingNagle = true;
@@ -301,6 +304,11 @@ class TWKQJSock : public TWKQJComponentCritical {
   // The line and delimiter reads' wait for the next bytes: false when the
   // deadline passed first; sets `closed` when the peer has closed.
   bool AwaitBytes(int64_t deadline, bool& closed);
+  // The bytes the kernel holds for the descriptor (0 when it cannot say).
+  int32_t KernelWaiting();
+  // A plain stream's waiting bytes into the carry, until it holds Want:
+  // true when it took any.
+  bool TakeAhead(size_t Want);
 };
 
 // Unit routines.

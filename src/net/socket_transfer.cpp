@@ -39,14 +39,31 @@ int64_t TWKQJSock::RawSend(const void* Buf, size_t Len) {
 }
 
 int64_t TWKQJSock::RawRecv(void* Buf, size_t Len, bool Peek) {
-  if (FbUsingOpenSSL && !FTlsCarry.empty()) {
-    const size_t n = std::min(Len, FTlsCarry.size());
-    std::memcpy(Buf, FTlsCarry.data(), n);
-    if (!Peek) FTlsCarry.erase(0, n);
-    return static_cast<int64_t>(n);
+  if (!FCarry.empty()) {
+    const size_t n = std::min(Len, FCarry.size());
+    std::memcpy(Buf, FCarry.data(), n);
+    if (!Peek) FCarry.erase(0, n);
+    if (FbUsingOpenSSL || n == Len) return static_cast<int64_t>(n);
+    // A plain stream's carried bytes come first; what the kernel already
+    // holds follows them, without waiting for more.
+    const ssize_t more =
+        Platform().Recv(SocketHandle, static_cast<char*>(Buf) + n, Len - n, (Peek ? MSG_PEEK : 0) | MSG_DONTWAIT);
+    return static_cast<int64_t>(n) + (more > 0 ? more : 0);
   }
   if (FbUsingOpenSSL) return Peek ? SSLPeek(Buf, static_cast<int32_t>(Len)) : SSLRead(Buf, static_cast<int32_t>(Len));
   return Platform().Recv(SocketHandle, Buf, Len, Peek ? MSG_PEEK : 0);
+}
+
+bool TWKQJSock::TakeAhead(size_t Want) {
+  if (FbIsUDP || FbUsingOpenSSL || FCarry.size() >= Want) return false;
+  const int32_t waiting = KernelWaiting();
+  if (waiting <= 0) return false;
+  const size_t room = std::min(Want - FCarry.size(), static_cast<size_t>(waiting));
+  const size_t had = FCarry.size();
+  FCarry.resize(had + room);
+  const ssize_t n = Platform().Recv(SocketHandle, FCarry.data() + had, room, MSG_DONTWAIT);
+  FCarry.resize(had + (n > 0 ? static_cast<size_t>(n) : 0));
+  return n > 0;
 }
 
 // ---- writes ----
@@ -260,14 +277,23 @@ std::string TWKQJSock::ReadString(int32_t MaxLength, uint32_t Timeout) {
     const int64_t deadline = net_detail::Deadline(Timeout);
     bool closed = false;
     while (GetCountWaiting() < MaxLength && !net_detail::Passed(deadline) && IsConnected()) {
-      // Nothing waiting: sleep in poll; some bytes waiting: a short pause.
+      // A stream's bytes leave the kernel as they come: left there, short
+      // of the count, they can fill its receive buffer and close the window
+      // (small segments cost more buffer than their bytes), and the rest of
+      // the count would never come.
+      if (TakeAhead(static_cast<size_t>(MaxLength))) continue;
+      const int64_t rest = deadline - net_detail::NowMs();
       if (GetCountWaiting() == 0) {
-        const int64_t rest = deadline - net_detail::NowMs();
+        // Nothing waiting: sleep in poll; readable with nothing to read is
+        // the peer's close.
         if (rest > 0 && WaitReadable(rest < 30 ? rest : 30) > 0 && GetCountWaiting() == 0) {
           closed = true;
           break;
         }
-      } else {
+      } else if (FbIsUDP || rest <= 0 || WaitReadable(rest < 30 ? rest : 30) <= 0 || KernelWaiting() == 0) {
+        // Part of the count waiting: a datagram socket pauses; a stream
+        // sleeps in poll for more, and pauses when its peer has closed
+        // (those bytes stay to be read, as they did in the kernel).
         DOSLEEPEX(1);
       }
     }
@@ -410,8 +436,14 @@ std::string TWKQJSock::ReadWithSize() {
     b = static_cast<unsigned char>(c[0]);
   }
   const auto length = static_cast<int32_t>(GetBigEndian(head));
-  if (length >= 1 && length <= FTooManyCharacters) return ReadStr(length);
-  return std::string();
+  if (length < 1 || length > FTooManyCharacters) return std::string();
+  std::string frame = ReadStr(length);
+  // A short frame that did not come whole in time leaves its size where it
+  // was, in front of the bytes that did come (they all stay unread): the
+  // next read starts at the frame again instead of inside it.
+  if (frame.empty() && length <= 250 && FReadTimeout && SocketHandle != -1)
+    FCarry.insert(0, reinterpret_cast<const char*>(head), 4);
+  return frame;
 }
 
 std::string TWKQJSock::GetChar() {

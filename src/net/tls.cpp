@@ -230,7 +230,7 @@ bool TWKQJSock::EnableEncryption(TWKQJHandShakeMode HandShakeMode, TWKQJCryptoLe
 void TWKQJSock::DisableEncryption() {
   if (!FbUsingOpenSSL) return;
   FbUsingOpenSSL = false;
-  FTlsCarry.clear();
+  FCarry.clear();
   if (FPSSLSocket) SSL_free(FPSSLSocket);
   if (FPContext) SSL_CTX_free(FPContext);
   FPSSLSocket = nullptr;
@@ -267,7 +267,7 @@ int32_t TWKQJSock::SSLGather(std::size_t Want, int64_t Deadline) {
       flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(SocketHandle, F_SETFL, flags | O_NONBLOCK) == 0;
   char chunk[256];
   int32_t result = 1;
-  while (FTlsCarry.size() < Want) {
+  while (FCarry.size() < Want) {
     if (SSL_pending(FPSSLSocket) == 0) {
       // Bytes already on the socket are read whatever the deadline says.
       const int64_t rest = Deadline - net_detail::NowMs();
@@ -286,10 +286,10 @@ int32_t TWKQJSock::SSLGather(std::size_t Want, int64_t Deadline) {
         continue;
       }
     }
-    const std::size_t room = std::min(sizeof chunk, Want - FTlsCarry.size());
+    const std::size_t room = std::min(sizeof chunk, Want - FCarry.size());
     const int n = SSL_read(FPSSLSocket, chunk, static_cast<int>(room));
     if (n > 0) {
-      FTlsCarry.append(chunk, static_cast<std::size_t>(n));
+      FCarry.append(chunk, static_cast<std::size_t>(n));
       continue;
     }
     const int e = SSL_get_error(FPSSLSocket, n);
@@ -304,7 +304,7 @@ int32_t TWKQJSock::SSLGather(std::size_t Want, int64_t Deadline) {
       continue;
     }
     // The peer has closed: what came before stays to be read.
-    result = FTlsCarry.empty() ? -1 : 0;
+    result = FCarry.empty() ? -1 : 0;
     break;
   }
   if (switched) ::fcntl(SocketHandle, F_SETFL, flags);

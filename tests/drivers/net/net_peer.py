@@ -5,6 +5,7 @@ usage: net_peer.py KQ2 NAME.p
 
 The peer is described by NAME.peer, one step per line:
   send "text"        send bytes (Python string escapes: \\r \\n \\x00 ...)
+  sendmany N "text"  send the text N times over, in one go
   sendhex 00 01 ff   send bytes given in hexadecimal
   pause MS           wait MS milliseconds
   await N            wait until N bytes in all have been received (5 s at most)
@@ -55,6 +56,9 @@ def parse_steps(path):
             rest = rest.strip()
             if word == "send":
                 steps.append(("send", ast.literal_eval(rest).encode("latin-1")))
+            elif word == "sendmany":
+                count, _, text = rest.partition(" ")
+                steps.append(("send", int(count) * ast.literal_eval(text.strip()).encode("latin-1")))
             elif word == "sendhex":
                 steps.append(("send", bytes(int(x, 16) for x in rest.split())))
             elif word in ("pause", "await"):
@@ -83,6 +87,20 @@ class Peer:
     def count(self):
         with self.lock:
             return len(self.received)
+
+    @staticmethod
+    def send_all(conn, data):
+        # The reader gives the connection a short time-out, which would also
+        # bound a sendall as a whole: a long send goes on while the script
+        # takes the bytes, up to the run's limit.
+        view = memoryview(data)
+        deadline = time.monotonic() + RUN_LIMIT
+        while view:
+            try:
+                view = view[conn.send(view):]
+            except socket.timeout:
+                if time.monotonic() >= deadline:
+                    raise
 
     def reader(self, conn, echo_flag):
         conn.settimeout(0.05)
@@ -140,7 +158,7 @@ class Peer:
         try:
             for kind, arg in self.steps[first:]:
                 if kind == "send":
-                    conn.sendall(arg)
+                    self.send_all(conn, arg)
                 elif kind == "pause":
                     time.sleep(arg / 1000.0)
                 elif kind == "await":

@@ -145,6 +145,20 @@ TEST(SocketReads, FramesIntegersAndFixedSizes) {
     EXPECT_EQ(k.sock.ReadString(5, 1000), "12345");
   }
   {
+    // The peer closes short of the count: the bytes that came stay to be
+    // read, and the next read after them finds the close.
+    Connected k;
+    k.pair.Send("abc");
+    test::AwaitQueued(k.pair.ours, 3);
+    k.pair.ClosePeer();
+    EXPECT_EQ(k.sock.ReadString(5, 300), "");
+    EXPECT_EQ(k.sock.GetCountWaiting(), 3);
+    EXPECT_EQ(k.sock.ReadStr(-1), "abc");
+    char c;
+    EXPECT_EQ(k.sock.Read(&c, 1), 0);
+    EXPECT_FALSE(k.sock.IsConnected());
+  }
+  {
     Connected k;
     k.pair.Send(std::string(100, 'h'));
     test::AwaitQueued(k.pair.ours, 100);
