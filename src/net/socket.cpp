@@ -422,6 +422,7 @@ bool TWKQJSock::IsConnected() {
       case 110:
         return true;
       default:
+        if (net_detail::TlsSetUpRefused(FErrStatus)) return true;
         break;
     }
   }

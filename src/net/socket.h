@@ -330,6 +330,10 @@ int64_t NowMs();
 // A deadline Timeout milliseconds from now, in 64 bits.
 inline int64_t Deadline(uint32_t Timeout) { return NowMs() + static_cast<int64_t>(Timeout); }
 inline bool Passed(int64_t deadline) { return NowMs() >= deadline; }
+// The codes of an EnableEncryption refused before its handshake began (a
+// level, cipher list, certificate, key or CA list it could not use, or no
+// TLS object): the connection is still the plain one it was.
+inline bool TlsSetUpRefused(int32_t status) { return status == -1 || (status >= -10 && status <= -6); }
 }  // namespace net_detail
 
 }  // namespace vantrel

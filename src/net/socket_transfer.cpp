@@ -248,7 +248,8 @@ std::string TWKQJSock::ReadStrUntil(int32_t MaxLength, int64_t Deadline) {
       if (!IsConnected()) break;
     }
   }
-  if (FErrStatus == 0 || FErrStatus == 35 || FErrStatus == 88 || FErrStatus == 110) {
+  if (FErrStatus == 0 || FErrStatus == 35 || FErrStatus == 88 || FErrStatus == 110 ||
+      net_detail::TlsSetUpRefused(FErrStatus)) {
     FReadTimeout = timedOut;
     buf.resize(count);
     return buf;

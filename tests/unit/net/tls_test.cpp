@@ -200,6 +200,16 @@ bool ServerTls(TWKQJSock& s, const std::string& cert, const std::string& key, co
 
 // ---- set-up failures ----
 
+// A set-up refused before the handshake leaves the connection plain and
+// connected: its bytes read as plain text, whatever code the refusal left.
+void ExpectPlainAndConnected(TWKQJSock& s, test::TcpPair& pair, const std::string& what) {
+  EXPECT_TRUE(s.IsConnected()) << what;
+  pair.Send("plain");
+  test::AwaitQueued(pair.ours, 5);
+  EXPECT_EQ(s.ReadStr(-1), "plain") << what;
+  EXPECT_TRUE(s.IsConnected()) << what;
+}
+
 TEST(TlsSetup, Failures) {
   Certs certs;
   struct Level {
@@ -213,6 +223,7 @@ TEST(TlsSetup, Failures) {
     EXPECT_EQ(s.LastCommandStatus(), -9);
     EXPECT_FALSE(s.UsingOpenSSL());
     EXPECT_NE(s.SocketHandle, -1);
+    ExpectPlainAndConnected(s, pair, "level " + std::to_string(l.level));
   }
   {
     TWKQJSock closed;
@@ -242,6 +253,7 @@ TEST(TlsSetup, Failures) {
     EXPECT_EQ(s.LastCommandStatus(), c.status) << c.what;
     EXPECT_FALSE(s.UsingOpenSSL()) << c.what;
     EXPECT_NE(s.SocketHandle, -1) << c.what;
+    ExpectPlainAndConnected(s, pair, c.what);
   }
 }
 
