@@ -217,6 +217,8 @@ std::string TWKQJSock::ReadStrUntil(int32_t MaxLength, int64_t Deadline) {
   std::string buf(std::min<size_t>(size, 65536), '\0');
   size_t count = 0;
   bool timedOut = false;
+  // The peer ended the connection (a read of nothing, a TLS close_notify).
+  bool ended = false;
   for (;;) {
     if (count == buf.size()) buf.resize(std::min(size, buf.size() * 2));
     if (Deadline >= 0) {
@@ -224,6 +226,7 @@ std::string TWKQJSock::ReadStrUntil(int32_t MaxLength, int64_t Deadline) {
       bool closed = false;
       if (!AwaitBytes(Deadline, closed)) {
         timedOut = !closed;
+        ended = closed;
         // The peer's close ends the connection, as a read of nothing does:
         // a loop on Connected ends with it.
         if (closed) CloseGracefully();
@@ -235,6 +238,7 @@ std::string TWKQJSock::ReadStrUntil(int32_t MaxLength, int64_t Deadline) {
       count += static_cast<size_t>(n);
       break;
     }
+    if (n == 0) ended = true;
     if (n == -1 && MaxLength == -1) break;
     if (n > 0) {
       count += static_cast<size_t>(n);
@@ -248,8 +252,10 @@ std::string TWKQJSock::ReadStrUntil(int32_t MaxLength, int64_t Deadline) {
       if (!IsConnected()) break;
     }
   }
+  // What came before the peer's close is returned, whatever status the
+  // close left (over TLS the close_notify leaves 6, closed by the peer).
   if (FErrStatus == 0 || FErrStatus == 35 || FErrStatus == 88 || FErrStatus == 110 ||
-      net_detail::TlsSetUpRefused(FErrStatus)) {
+      net_detail::TlsSetUpRefused(FErrStatus) || (ended && count > 0)) {
     FReadTimeout = timedOut;
     buf.resize(count);
     return buf;

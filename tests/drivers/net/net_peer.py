@@ -10,12 +10,15 @@ The peer is described by NAME.peer, one step per line:
   pause MS           wait MS milliseconds
   await N            wait until N bytes in all have been received (5 s at most)
   close              close the connection (the peer then stops)
+  closenotify        (TLS peer) send TLS's close_notify and wait for the
+                     script's, keeping the connection itself open
   echo               from here on, send back every byte received
   tls                no peer of ours: openssl s_server (TLS 1.2, a certificate
                      made for the run) accepts two connections
   starttls           (first step) the peer's own connection is TLS, with a
                      certificate made for the run: each send is a record of
-                     its own; no await; after the steps the peer reads on
+                     its own; no await; after the steps the peer reads on;
+                     every connection the script makes gets the steps
   noserver           no peer at all: the port is closed
 After the last step the peer reads until the script closes or ends.
 
@@ -63,7 +66,7 @@ def parse_steps(path):
                 steps.append(("send", bytes(int(x, 16) for x in rest.split())))
             elif word in ("pause", "await"):
                 steps.append((word, int(rest)))
-            elif word in ("close", "echo", "tls", "noserver", "starttls"):
+            elif word in ("close", "closenotify", "echo", "tls", "noserver", "starttls"):
                 steps.append((word, None))
             else:
                 raise SystemExit("bad step: " + line)
@@ -148,7 +151,24 @@ class Peer:
         except OSError:
             return
         if first < len(self.steps) and self.steps[first][0] == "starttls":
-            self.run_tls(conn, self.steps[first + 1:])
+            # One thread per connection, each with the steps; all are
+            # joined before the peer reports.
+            steps = self.steps[first + 1:]
+            sessions = []
+            self.listener.settimeout(0.1)
+            deadline = time.monotonic() + RUN_LIMIT
+            while conn is not None:
+                session = threading.Thread(target=self.run_tls, args=(conn, steps), daemon=True)
+                session.start()
+                sessions.append(session)
+                conn = None
+                while conn is None and not self.done.is_set() and time.monotonic() < deadline:
+                    try:
+                        conn, _ = self.listener.accept()
+                    except OSError:
+                        continue
+            for session in sessions:
+                session.join(STEP_LIMIT * 2)
             return
         reader = threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True)
         reader.start()
@@ -200,6 +220,8 @@ class Peer:
                 elif kind == "close":
                     tls.close()
                     return
+                elif kind == "closenotify":
+                    tls = tls.unwrap()
                 else:
                     self.errors.append("peer: %s is not a step of a TLS peer" % kind)
             self.reader(tls, [False])  # an SSLError is an OSError
