@@ -413,7 +413,9 @@ void TWKQJSock::Disconnect() { CloseGracefully(); }
 // ---- state ----
 
 bool TWKQJSock::IsConnected() {
-  if (SocketHandle != -1) {
+  // The peer's close_notify ends a TLS connection as a close ends a plain
+  // one: it stays connected only while bytes are left to read.
+  if (SocketHandle != -1 && !TlsPeerClosed()) {
     switch (FErrStatus) {
       case 0:
       case 35:
@@ -475,7 +477,9 @@ bool TWKQJSock::IsWriteable() {
 }
 
 bool TWKQJSock::DroppedConnection() {
-  if (IsReadable() && GetCountWaiting() == 0) {
+  // Readable with nothing to read, or a TLS close_notify read and nothing
+  // left: the peer has closed.
+  if ((TlsPeerClosed() || IsReadable()) && GetCountWaiting() == 0) {
     CloseNow();
     return true;
   }

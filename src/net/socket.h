@@ -309,6 +309,9 @@ class TWKQJSock : public TWKQJComponentCritical {
   // A plain stream's waiting bytes into the carry, until it holds Want:
   // true when it took any.
   bool TakeAhead(size_t Want);
+  // TLS is active and the peer's close_notify has been read: the peer sends
+  // nothing more (what is still buffered stays to be read).
+  bool TlsPeerClosed();
 };
 
 // Unit routines.

@@ -324,6 +324,11 @@ std::string TWKQJSock::ReadString(int32_t MaxLength, uint32_t Timeout) {
 bool TWKQJSock::AwaitBytes(int64_t deadline, bool& closed) {
   closed = false;
   if (GetCountWaiting() > 0) return true;
+  // The TLS peer's close_notify has been read, and nothing is left.
+  if (TlsPeerClosed()) {
+    closed = true;
+    return false;
+  }
   for (;;) {
     const int64_t rest = deadline - net_detail::NowMs();
     if (rest <= 0) return false;

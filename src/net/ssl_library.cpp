@@ -38,6 +38,7 @@
   X(SSL_want, (const SSL* s), (s))                                                                \
   X(SSL_get_error, (const SSL* s, int r), (s, r))                                                 \
   X(SSL_shutdown, (SSL * s), (s))                                                                 \
+  X(SSL_get_shutdown, (const SSL* s), (s))                                                        \
   X(SSL_get1_peer_certificate, (const SSL* s), (s))                                               \
   X(SSL_get_current_cipher, (const SSL* s), (s))                                                  \
   X(SSL_CIPHER_get_name, (const SSL_CIPHER* c), (c))                                              \

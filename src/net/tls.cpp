@@ -268,6 +268,11 @@ int32_t TWKQJSock::SSLGather(std::size_t Want, int64_t Deadline) {
   char chunk[256];
   int32_t result = 1;
   while (FCarry.size() < Want) {
+    if (TlsPeerClosed()) {
+      // The close_notify has been read: nothing more comes.
+      result = FCarry.empty() ? -1 : 0;
+      break;
+    }
     if (SSL_pending(FPSSLSocket) == 0) {
       // Bytes already on the socket are read whatever the deadline says.
       const int64_t rest = Deadline - net_detail::NowMs();
@@ -312,6 +317,10 @@ int32_t TWKQJSock::SSLGather(std::size_t Want, int64_t Deadline) {
 }
 
 int32_t TWKQJSock::SSLPending() { return FPSSLSocket ? SSL_pending(FPSSLSocket) : 0; }
+
+bool TWKQJSock::TlsPeerClosed() {
+  return FbUsingOpenSSL && FPSSLSocket && (SSL_get_shutdown(FPSSLSocket) & SSL_RECEIVED_SHUTDOWN) != 0;
+}
 
 int32_t TWKQJSock::SSLPeek(void* Buf, int32_t BufLen) {
   if (!FPSSLSocket) return -1;

@@ -1,7 +1,8 @@
 program tls_close_notify;
 { A TLS peer that ends with close_notify and keeps the connection itself
   open: a read that meets the close_notify returns the bytes that came
-  before it, as a read that meets a plain close does. }
+  before it, as a read that meets a plain close does, and a loop on
+  Connected ends once they have been read. }
 uses sockets, datetime;
 var
   Widths: array[1..5] of Integer;
@@ -26,6 +27,24 @@ begin
   C.Free;
 end;
 
+procedure ReadLines;
+var
+  C: TQJSock;
+  lines: String;
+  n: Integer;
+begin
+  C := Opened;
+  lines := '';
+  n := 0;
+  while C.Connected and (n < 10) do
+  begin
+    lines := lines + '[' + C.Readln(1000) + ']';
+    Inc(n);
+  end;
+  WriteLn('Readln: ', lines, ' in ', n, ' passes, connected ', C.Connected);
+  C.Free;
+end;
+
 begin
   Widths[1] := -1;
   Widths[2] := 251;
@@ -33,4 +52,5 @@ begin
   Widths[4] := 8192;
   Widths[5] := 1000000;
   for i := 1 to 5 do ReadWhole(Widths[i]);
+  ReadLines;
 end.
