@@ -432,6 +432,11 @@ bool TWKQJSock::IsConnected() {
   return FbUsingOpenSSL && SSLPending() > 0;
 }
 
+bool TWKQJSock::PeerHasEnded() {
+  if (TlsPeerClosed()) return true;
+  return !FbIsUDP && SocketHandle != -1 && KernelWaiting() == 0 && WaitReadable(0) > 0;
+}
+
 int32_t TWKQJSock::KernelWaiting() {
   int count = 0;
   if (SocketHandle == -1 || ::ioctl(SocketHandle, FIONREAD, &count) != 0 || count < 0) return 0;

@@ -312,6 +312,9 @@ class TWKQJSock : public TWKQJComponentCritical {
   // TLS is active and the peer's close_notify has been read: the peer sends
   // nothing more (what is still buffered stays to be read).
   bool TlsPeerClosed();
+  // The peer has closed its side: a close_notify read, or a stream readable
+  // with nothing left in the kernel.  Nothing more will come.
+  bool PeerHasEnded();
 };
 
 // Unit routines.

@@ -452,8 +452,11 @@ std::string TWKQJSock::ReadWithSize() {
   std::string frame = ReadStr(length);
   // A short frame that did not come whole in time leaves its size where it
   // was, in front of the bytes that did come (they all stay unread): the
-  // next read starts at the frame again instead of inside it.
-  if (frame.empty() && length <= 250 && FReadTimeout && SocketHandle != -1)
+  // next read starts at the frame again instead of inside it.  Once the
+  // peer has closed, the rest can never come: the size stays taken, so the
+  // reads that follow use up what is left and meet the close (a loop on
+  // Connected ends) instead of being offered the same frame for ever.
+  if (frame.empty() && length <= 250 && FReadTimeout && SocketHandle != -1 && !PeerHasEnded())
     FCarry.insert(0, reinterpret_cast<const char*>(head), 4);
   return frame;
 }
