@@ -30,6 +30,11 @@ COUNTERS = {
 # The limit and step variables: name -> type.
 VARS = {"li": "Integer", "ls": "ShortInt", "l64": "Int64", "lu": "UInt64", "lb": "LongBool", "st": "Integer"}
 
+# W, a UInt64 holding High(UInt64), stands in limits worked out from it
+# (UInt64 arithmetic gives an Int64: W - 1 is a negative Int64 that a
+# counter started past High(Int64) reads as 2^64 - 2).
+W = ("W", "UInt64", 2**64 - 1)
+
 # (counter, start text, start value, direction, limit text, limit value,
 #  step text or None, step value, else part)
 # A limit or step named in VARS is set to its value before the loop.
@@ -56,6 +61,12 @@ CASES = [
     ("u", "10", 10, "downto", "l64", -3, "st", 3, False),
     ("u", "0", 0, "to", "li", -1, "2", 2, False),
     ("u", "0", 0, "to", "l64", -1, "st", 2, False),
+    # A UInt64 counter with a limit worked out from UInt64 values (an Int64).
+    ("u", "W - 3", 2**64 - 4, "to", "W - 1", 2**64 - 2, None, 1, False),
+    ("u", "W", 2**64 - 1, "downto", "W - 1", 2**64 - 2, None, 1, False),
+    ("u", "W", 2**64 - 1, "downto", "High(UInt64) - 1", 2**64 - 2, None, 1, False),
+    ("u", "W - 1", 2**64 - 2, "downto", "W - 1", 2**64 - 2, None, 1, False),
+    ("u", "0", 0, "to", "W - W - 1", -1, None, 1, True),
     ("u", "18446744073709551610", 2**64 - 6, "to", "l64", 100, "3", 3, False),
     ("u", "18446744073709551605", 2**64 - 11, "to", "l64", -1, "st", 4, False),
     ("u", "1", 1, "to", "l64", 9, "st", 4, False),
@@ -81,6 +92,9 @@ CASES = [
     ("b", "False", 0, "to", "False", 0, "1", 1, False),
     ("b", "True", 1, "to", "False", 0, "1", 1, True),
     ("b", "False", 0, "downto", "True", 1, "st", 1, True),
+    ("b", "False", 0, "to", "True", 1, "-1", -1, False),
+    ("b", "True", 1, "downto", "False", 0, "-2", -2, False),
+    ("b", "False", 0, "to", "True", 1, "st", -1, False),
     ("b", "False", 0, "to", "lb", 1, "1", 1, False),
     ("b", "False", 0, "to", "lb", 1, "st", 1, False),
     ("b", "False", 0, "to", "LongBool(True)", 1, "1", 1, False),
@@ -130,6 +144,12 @@ def main():
             lines.append("  " + " ".join(sets))
         lines.append(f"  {head} do {body}{els};")
         lines.append("  WriteLn(' -> ', n, ' passes');")
+        # A negative 64-bit signed limit (an Int64 variable, a constant or
+        # arithmetic) of a UInt64 counter started past High(Int64) is a
+        # UInt64 value that arithmetic typed as Int64: it counts by its bits.
+        wide = limit not in VARS or VARS[limit] == "Int64"
+        if ctr == "u" and wide and lv < 0 and sv > I64[1]:
+            lv += 2**64
         vals = passes(lo, hi, sv, direction == "downto", lv, stv)
         text = f"{head}"
         if limit in VARS or step in VARS:
@@ -142,6 +162,10 @@ def main():
     used = {c[0] for c in CASES} | {c[4] for c in CASES} | {c[6] for c in CASES}
     decl = [f"{k}: {t};" for k, (t, _, _) in COUNTERS.items() if k in used] + ["n: Integer;"]
     decl += [f"{k}: {t};" for k, t in VARS.items() if k in used]
+    uses_w = any(W[0] in c[1] or W[0] in c[4] for c in CASES)
+    if uses_w:
+        decl.append(f"{W[0]}: {W[1]};")
+        lines.insert(0, f"  {W[0]} := {W[2]};")
     with open(os.path.join(OUT_DIR, "for_by_value.p"), "w") as p:
         p.write("{ For loops with a UInt64 counter or limit, and stepped Boolean loops:\n"
                 "  the counter runs from its start to its limit by value and stops at\n"

@@ -585,13 +585,25 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
       // UInt64 counter's "to", a UInt64 one past High(Int64) of an Int64
       // counter's "downto"): the loop is entered only on a limit of
       // High(Int64) or less, and the comparison is then by value.
+      // With FGuardByCounter the limit came from a 64-bit signed value,
+      // which a UInt64 counter started past High(Int64) reads by its bits.
       auto* both = new TZaroTree_Operator(op_AND, this);
       SetCondition(both);
       auto* inRange = new TZaroTree_Operator(op_cmp_LessThanOrEqual, this);
-      both->SetLeft(inRange);
-      both->SetRight(cond);
       inRange->SetLeft(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
       inRange->SetRight(new TZaroTree_GlobalVar(c->GetConstant(INT64_MAX, ltUInt64, false, true), this));
+      if (FGuardByCounter) {
+        auto* upper = new TZaroTree_Operator(op_cmp_GreaterThan, this);
+        upper->SetLeft(new TZaroTree_ResVar(FCount.IncLock(1), FCounter));
+        upper->SetRight(new TZaroTree_GlobalVar(c->GetConstant(INT64_MAX, ltUInt64, false, true), this));
+        auto* either = new TZaroTree_Operator(op_OR, this);
+        either->SetLeft(inRange);
+        either->SetRight(upper);
+        both->SetLeft(either);
+      } else {
+        both->SetLeft(inRange);
+      }
+      both->SetRight(cond);
     } else {
       SetCondition(cond);
     }
@@ -691,6 +703,7 @@ void TZaroTree_For::ClampLimit(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   int64_t cLo, cHi, lLo, lHi;
   FLimitGuard = false;
+  FGuardByCounter = false;
   if (!FCount.HasType() || !FLim.HasType()) return;
   if (IsUInt64Storage(FCount.VarType)) {
     ClampSignedLimit(Offset);
@@ -752,6 +765,12 @@ void TZaroTree_For::ClampLimit(int32_t& Offset) {
 // limit is first brought to 0, where the counter stops; for "to" a negative
 // limit lets no pass through, which the entry test sees as a UInt64 of 2^63
 // and more.
+//
+// A 64-bit signed limit may also be a UInt64 value past High(Int64) that
+// arithmetic typed as Int64 (w - 1 of a UInt64 w is an Int64): where the
+// counter starts past High(Int64) too, a negative limit is read by its bits,
+// the only reading under which such a loop ends, and the loop runs from
+// start to limit by their unsigned values.
 void TZaroTree_For::ClampSignedLimit(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   const TZaroType* lt = FLim.VarType;
@@ -759,31 +778,47 @@ void TZaroTree_For::ClampSignedLimit(int32_t& Offset) {
   TZaroType* u64 = c->GetBaseType(ltUInt64);
   if (u64 == nullptr) return;
   const bool down = LoopType == loopDown;
+  const bool wide = lt->GetBaseIntType() == ltInt64;
   int64_t lLo, lHi;
-  const bool negative = !LimitRange(c, FLimit, lLo, lHi) || lLo < 0;
+  bool negative = !LimitRange(c, FLimit, lLo, lHi) || lLo < 0;
   if (TZaroGlobalVar* k = FLim.GlobalVar(); k != nullptr && FLim.GetConstant()) {
     int64_t v = k->GetAsInt();
-    if (down && v < 0) v = 0;
-    FLim.Spill(1);
-    FLim = TResVar::New(c->GetConstant(std::to_string(static_cast<uint64_t>(v)), ltUInt64, false, true));
-    FLimitGuard = v < 0;
-    return;
+    if (v >= 0 || !wide) {
+      if (down && v < 0) v = 0;
+      FLim.Spill(1);
+      FLim = TResVar::New(c->GetConstant(std::to_string(static_cast<uint64_t>(v)), ltUInt64, false, true));
+      FLimitGuard = v < 0;
+      return;
+    }
+    negative = true;  // a negative 64-bit constant: read as below, by the start
   }
   if (negative && down) {
     TZaroGlobalVar* zero = c->GetConstant(0, ltInt64, false, true);
-    if (DeclAs<TZaroStackTempVar>(FLim.StackVar()) == nullptr || FLim.VarPos.IsPointer ||
+    if (FLim.GetConstant() || DeclAs<TZaroStackTempVar>(FLim.StackVar()) == nullptr || FLim.VarPos.IsPointer ||
         FLim.MemPos() != EMemoryPos::mpVar)
       CopyLimit(Offset);
     CompileOwnIf(Offset, [&](TZaroTree_If* Test) {
-      auto* cond = new TZaroTree_Operator(op_cmp_LessThan, this);
-      Test->SetCondition(cond);
-      cond->SetLeft(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
-      cond->SetRight(new TZaroTree_GlobalVar(zero, this));
+      auto* below = new TZaroTree_Operator(op_cmp_LessThan, this);
+      below->SetLeft(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
+      below->SetRight(new TZaroTree_GlobalVar(zero, this));
+      if (wide) {
+        // The counter holds the start here.
+        auto* lower = new TZaroTree_Operator(op_cmp_LessThanOrEqual, this);
+        lower->SetLeft(new TZaroTree_ResVar(FCount.IncLock(1), FCounter));
+        lower->SetRight(new TZaroTree_GlobalVar(c->GetConstant(INT64_MAX, ltUInt64, false, true), this));
+        auto* both = new TZaroTree_Operator(op_AND, this);
+        both->SetLeft(below);
+        both->SetRight(lower);
+        Test->SetCondition(both);
+      } else {
+        Test->SetCondition(below);
+      }
       Test->SetBody(new TSetLimitNode(FLim, zero, this));
     });
   }
   CopyLimit(Offset, u64);
   FLimitGuard = negative && !down;
+  FGuardByCounter = FLimitGuard && wide;
 }
 
 TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
@@ -927,17 +962,28 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
           o->SetRight(new TZaroTree_GlobalVar(Compiler()->GetConstant(N, kt, false, true), this));
           return o;
         };
+        auto stepAgain = [&]() -> TZaroTree_ExprBase* {
+          if (AStep.HasType()) return res(AStep, FStep);
+          return new TZaroTree_GlobalVar(k->GlobalVar(), this);
+        };
         auto* moved = new TZaroTree_Operator(op_AND, this);
-        TZaroTree_ExprBase* again;
-        if (AStep.HasType())
-          again = res(AStep, FStep);
-        else
-          again = new TZaroTree_GlobalVar(k->GlobalVar(), this);
-        moved->SetLeft(over(again, 0));
+        moved->SetLeft(over(stepAgain(), 0));
         moved->SetRight(reached);
         cond = new TZaroTree_Operator(op_OR, this);
         cond->SetLeft(over(step, 1));
-        cond->SetRight(moved);
+        if (kt == ltUInt64) {
+          cond->SetRight(moved);
+        } else {
+          // A negative step ends the loop after its pass, as it does an
+          // integer loop (where it reads as a step past the limit).
+          auto* negative = new TZaroTree_Operator(op_cmp_LessThan, this);
+          negative->SetLeft(stepAgain());
+          negative->SetRight(new TZaroTree_GlobalVar(Compiler()->GetConstant(0, kt, false, true), this));
+          auto* rest = new TZaroTree_Operator(op_OR, this);
+          rest->SetLeft(negative);
+          rest->SetRight(moved);
+          cond->SetRight(rest);
+        }
       }
     } else if (step != nullptr) {
       // Counter and limit of 32 bits or less are subtracted as Int64s, where

@@ -152,8 +152,10 @@ class TZaroTree_For : public TZaroTree_While {
   TResVar FCount = NULLRESVAR;
   TResVar FLim = NULLRESVAR;
   // The loop's condition also tests that the limit, a UInt64, is at most
-  // High(Int64) (ClampLimit says so).
+  // High(Int64) (ClampLimit says so); with FGuardByCounter, or that the
+  // counter is past High(Int64).
   bool FLimitGuard = false;
+  bool FGuardByCounter = false;
 };
 
 class TZaroTree_Repeat : public TZaroTree_Base, public IZaroTree_CanBreak, public IZaroTree_CanContinue {

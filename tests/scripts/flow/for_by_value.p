@@ -14,7 +14,9 @@ var
   lu: UInt64;
   lb: LongBool;
   st: Integer;
+  W: UInt64;
 begin
+  W := 18446744073709551615;
   n := 0; Write('for u := High(UInt64) downto 0:');
   for u := High(UInt64) downto 0 do begin Inc(n); if n <= 4 then Write(' ', u); if n > 300 then break; end;
   WriteLn(' -> ', n, ' passes');
@@ -93,6 +95,21 @@ begin
   n := 0; Write('for u := 0 to l64 step st (l64 := -1, st := 2):');
   l64 := -1; st := 2;
   for u := 0 to l64 step st do begin Inc(n); if n <= 4 then Write(' ', u); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for u := W - 3 to W - 1:');
+  for u := W - 3 to W - 1 do begin Inc(n); if n <= 4 then Write(' ', u); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for u := W downto W - 1:');
+  for u := W downto W - 1 do begin Inc(n); if n <= 4 then Write(' ', u); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for u := W downto High(UInt64) - 1:');
+  for u := W downto High(UInt64) - 1 do begin Inc(n); if n <= 4 then Write(' ', u); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for u := W - 1 downto W - 1:');
+  for u := W - 1 downto W - 1 do begin Inc(n); if n <= 4 then Write(' ', u); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for u := 0 to W - W - 1:');
+  for u := 0 to W - W - 1 do begin Inc(n); if n <= 4 then Write(' ', u); if n > 300 then break; end else Write(' (else)');
   WriteLn(' -> ', n, ' passes');
   n := 0; Write('for u := 18446744073709551610 to l64 step 3 (l64 := 100):');
   l64 := 100;
@@ -178,6 +195,16 @@ begin
   n := 0; Write('for b := False downto True step st (st := 1):');
   st := 1;
   for b := False downto True step st do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end else Write(' (else)');
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to True step -1:');
+  for b := False to True step -1 do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := True downto False step -2:');
+  for b := True downto False step -2 do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
+  WriteLn(' -> ', n, ' passes');
+  n := 0; Write('for b := False to True step st (st := -1):');
+  st := -1;
+  for b := False to True step st do begin Inc(n); if n <= 4 then Write(' ', b); if n > 300 then break; end;
   WriteLn(' -> ', n, ' passes');
   n := 0; Write('for b := False to lb step 1 (lb := True):');
   lb := True;
