@@ -549,12 +549,25 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   TResVar r = NULLRESVAR;
   if (FCounter == nullptr) ZaroException("Variable cannot be used for iteration", _DocPos);
+  // A counter that is an element of a dynamic array (or a string's
+  // character) is found once, when its start is assigned: the block it
+  // lies in then (a string's own, made unique by that assignment) is held,
+  // or pinned, for the loop, so that a body that resizes the array or
+  // replaces the string moves the counter's steps to the old block, never
+  // into freed memory.
   FCount = FCounter->Compile(Offset).IncLock(1);
+  std::vector<THeldArray> holds;
+  {
+    auto* start = FastCast<TZaroTree_Operator>(FCounter);
+    TZaroTree_ExprBase* place = start != nullptr && start->OperatorType() == op_Assign ? start->GetLeft() : FCounter;
+    if (place != nullptr) HoldElementArrays(c, Offset, place, holds, nullptr, &_DocPos);
+  }
   FLim = NULLRESVAR;
   auto cleanup = [&] {
     SetCondition(nullptr);
     FCount.Spill(1);
     FLim.Spill(1);
+    for (THeldArray& h : holds) h.Held.Spill(1);
   };
   try {
     if (FLimit == nullptr || !FLimit->CompileToTempVar(Offset, FLim, 0) || !FLim.HasType() ||
@@ -608,6 +621,7 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
       SetCondition(cond);
     }
     r = TZaroTree_While::Compile(Offset);
+    if (!holds.empty()) ReleaseElementArrays(c, Offset, holds, nullptr, &_DocPos);
   } catch (...) {
     cleanup();
     throw;
