@@ -544,6 +544,19 @@ void TZaroTree_For::DeleteChild(TZaroTree_Base* Node) {
   else TZaroTree_While::DeleteChild(Node);
 }
 
+namespace {
+
+// V (the loop's counter or limit, a UInt64) compared with High(Int64) as a
+// UInt64, by the unsigned values.
+TZaroTree_Operator* AgainstHighInt64(TZaroTree_Base* Owner, EOperator Op, TResVar& V, TZaroTree_ExprBase* Node) {
+  auto* o = new TZaroTree_Operator(Op, Owner);
+  o->SetLeft(new TZaroTree_ResVar(V.IncLock(1), Node));
+  o->SetRight(new TZaroTree_GlobalVar(Owner->Compiler()->GetConstant(INT64_MAX, ltUInt64, false, true), Owner));
+  return o;
+}
+
+}  // namespace
+
 TResVar TZaroTree_For::Compile(int32_t& Offset) {
   if (LoopType == loopOver) return CompileForIn(Offset);
   TZaroCompilerBase* c = Compiler();
@@ -602,13 +615,9 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
       // which a UInt64 counter started past High(Int64) reads by its bits.
       auto* both = new TZaroTree_Operator(op_AND, this);
       SetCondition(both);
-      auto* inRange = new TZaroTree_Operator(op_cmp_LessThanOrEqual, this);
-      inRange->SetLeft(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
-      inRange->SetRight(new TZaroTree_GlobalVar(c->GetConstant(INT64_MAX, ltUInt64, false, true), this));
+      TZaroTree_Operator* inRange = AgainstHighInt64(this, op_cmp_LessThanOrEqual, FLim, FLimit);
       if (FGuardByCounter) {
-        auto* upper = new TZaroTree_Operator(op_cmp_GreaterThan, this);
-        upper->SetLeft(new TZaroTree_ResVar(FCount.IncLock(1), FCounter));
-        upper->SetRight(new TZaroTree_GlobalVar(c->GetConstant(INT64_MAX, ltUInt64, false, true), this));
+        TZaroTree_Operator* upper = AgainstHighInt64(this, op_cmp_GreaterThan, FCount, FCounter);
         auto* either = new TZaroTree_Operator(op_OR, this);
         either->SetLeft(inRange);
         either->SetRight(upper);
@@ -817,9 +826,7 @@ void TZaroTree_For::ClampSignedLimit(int32_t& Offset) {
       below->SetRight(new TZaroTree_GlobalVar(zero, this));
       if (wide) {
         // The counter holds the start here.
-        auto* lower = new TZaroTree_Operator(op_cmp_LessThanOrEqual, this);
-        lower->SetLeft(new TZaroTree_ResVar(FCount.IncLock(1), FCounter));
-        lower->SetRight(new TZaroTree_GlobalVar(c->GetConstant(INT64_MAX, ltUInt64, false, true), this));
+        TZaroTree_Operator* lower = AgainstHighInt64(this, op_cmp_LessThanOrEqual, FCount, FCounter);
         auto* both = new TZaroTree_Operator(op_AND, this);
         both->SetLeft(below);
         both->SetRight(lower);

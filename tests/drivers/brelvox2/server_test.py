@@ -847,6 +847,15 @@ def case_netns_defaults():
           out)
 
 
+def as_nobody():
+    """The command that runs a copy of the server (one nobody may execute,
+    in the working folder) as the user nobody, through setpriv."""
+    copy = os.path.join(WORK, "brelvox2")
+    shutil.copy(SERVER, copy)
+    os.chmod(copy, 0o755)
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy]
+
+
 def case_pid_file_nobody():
     """Run as the user nobody: no pid file, and the stop still works."""
     if os.geteuid() != 0 or shutil.which("setpriv") is None:
@@ -855,11 +864,8 @@ def case_pid_file_nobody():
     port = free_port()
     conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": "s.p"}])
     write("s.p", "begin Session.Writeln('nobody') end.")
-    copy = os.path.join(WORK, "brelvox2")
-    shutil.copy(SERVER, copy)
-    os.chmod(copy, 0o755)
-    proc = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy], cwd=WORK,
-                            env=env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    proc = subprocess.Popen(as_nobody(), cwd=WORK, env=env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
     try:
         check(wait_monitoring(), "not started as nobody")
         check(session(port) == b"nobody\r\n", "session as nobody")
@@ -1549,12 +1555,7 @@ def case_unreadable_script():
     port = free_port()
     conf([{"ipaddr": "127.0.0.1", "port": port, "OnConnect": os.path.join(WORK, "secret.p")}])
     write("secret.p", "begin Session.Writeln('read') end.", 0)
-    command = [SERVER]
-    if as_root:  # root reads any file
-        copy = os.path.join(WORK, "brelvox2")
-        shutil.copy(SERVER, copy)
-        os.chmod(copy, 0o755)
-        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy]
+    command = as_nobody() if as_root else [SERVER]  # root reads any file
     proc = subprocess.Popen(command, cwd=WORK, env=env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT)
     try:
