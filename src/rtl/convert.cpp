@@ -295,6 +295,43 @@ bool TryStrToCurr(std::string_view s, Currency& out) noexcept {
 Currency StrToCurr(std::string_view s) { return ConvertOrRaise<TryStrToCurr, RaiseInvalidCurrency>(s); }
 Currency StrToCurrDef(std::string_view s, Currency def) noexcept { return ConvertOrDefault<TryStrToCurr>(s, def); }
 
+std::string_view ValBlanksBefore(std::string_view s) noexcept {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+std::string_view ValBlanksAround(std::string_view s) noexcept {
+  s = ValBlanksBefore(s);
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
+  return s.substr(0, n);
+}
+
+namespace {
+// The value of TEXT as the blanks-skipped VIEW of it reads, or the
+// conversion's own error for TEXT as given.
+template <typename T, bool (*Try)(std::string_view, T&) noexcept, T (*Raise)(std::string_view)>
+T ValReading(std::string_view Text, std::string_view View) {
+  T v;
+  if (!Try(View, v)) v = Raise(Text);
+  return v;
+}
+}  // namespace
+
+int32_t ValStrToInt(std::string_view s) { return ValReading<int32_t, TryStrToInt, StrToInt>(s, ValBlanksBefore(s)); }
+int64_t ValStrToInt64(std::string_view s) {
+  return ValReading<int64_t, TryStrToInt64, StrToInt64>(s, ValBlanksBefore(s));
+}
+uint64_t ValStrToUInt64(std::string_view s) {
+  return ValReading<uint64_t, TryStrToUInt64, StrToUInt64>(s, ValBlanksBefore(s));
+}
+Extended ValStrToFloat(std::string_view s) {
+  return ValReading<Extended, TryStrToFloat, StrToFloat>(s, ValBlanksAround(s));
+}
+Currency ValStrToCurr(std::string_view s) {
+  return ValReading<Currency, TryStrToCurr, StrToCurr>(s, ValBlanksAround(s));
+}
+
 // ---- Integer to text --------------------------------------------------------------
 
 namespace {

@@ -68,6 +68,19 @@ bool TryStrToCurr(std::string_view s, Currency& out) noexcept;
 Currency StrToCurr(std::string_view s);
 Currency StrToCurrDef(std::string_view s, Currency def) noexcept;
 
+// ---- The script routines' readings -------------------------------------------------
+// As the platform's Val, the script's text-to-number routines skip blanks
+// (spaces and tabs) before the number, and the real and Currency ones also
+// after it; a text that is still no number is reported as it was given.
+
+std::string_view ValBlanksBefore(std::string_view s) noexcept;
+std::string_view ValBlanksAround(std::string_view s) noexcept;
+int32_t ValStrToInt(std::string_view s);
+int64_t ValStrToInt64(std::string_view s);
+uint64_t ValStrToUInt64(std::string_view s);
+Extended ValStrToFloat(std::string_view s);
+Currency ValStrToCurr(std::string_view s);
+
 // ---- Integer to text --------------------------------------------------------------
 // Decimal digits, "-" before a negative value.
 

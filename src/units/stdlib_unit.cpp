@@ -18,13 +18,13 @@ namespace {
 
 // A text beyond the Double's range overflows, as it does read into a Double
 // variable, instead of giving an infinity.
-double atof_(std::string_view s) { return CheckedNarrow<Double>(StrToFloat(s)); }
+double atof_(std::string_view s) { return CheckedNarrow<Double>(ValStrToFloat(s)); }
 int16_t atoi_(std::string_view s) {
-  const int32_t v = StrToInt(s);
+  const int32_t v = ValStrToInt(s);
   if (v < INT16_MIN || v > INT16_MAX) throw ERangeError();
   return static_cast<int16_t>(v);
 }
-int32_t atol_(std::string_view s) { return StrToInt(s); }
+int32_t atol_(std::string_view s) { return ValStrToInt(s); }
 // The heap the system library's GetMem and FreeMem use, with its size cap.
 void* Allocate(int64_t size, bool zero) {
   if (size < 0) throw ERangeError();

@@ -431,7 +431,7 @@ std::string DoubleToStr(double number, uint8_t decimals) {
   DecimalDigits d;
   FloatToDigits(number, 15, d);
   d.negative = number < 0;
-  std::string r = FixedFromDigits(d, 40);
+  std::string r = FixedFromDigits(d, 255);
   while (!r.empty() && r.back() == '0') r.pop_back();
   if (!r.empty() && r.back() == '.') r.pop_back();
   return r;

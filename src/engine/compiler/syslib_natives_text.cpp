@@ -229,65 +229,42 @@ void _ZaroCharCount(PParamArray Params, void* Result) {
 
 // ---- Text to number and back ------------------------------------------------------------
 
-// As the platform's Val, the script's text-to-number routines skip blanks
-// (spaces and tabs) before the number, and the real ones also after it.  A
-// text that is still no number is reported as it was given.
-namespace {
-std::string_view BlanksBefore(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  return s.substr(i);
-}
-std::string_view BlanksAround(std::string_view s) {
-  s = BlanksBefore(s);
-  std::size_t n = s.size();
-  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
-  return s.substr(0, n);
-}
-// The value of TEXT as the blanks-skipped VIEW of it reads, or the
-// conversion's own error for TEXT as given.
-template <typename T, typename Try, typename Raise>
-T ReadNumber(std::string_view Text, std::string_view View, Try TryRead, Raise RaiseFor) {
-  T v;
-  if (!TryRead(View, v)) v = RaiseFor(Text);
-  return v;
-}
-}  // namespace
+// The readings skip blanks as the platform's Val does (rtl/convert.h).
 
 void _ZaroStrToInt(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  Put<int32_t>(Result, ReadNumber<int32_t>(s, BlanksBefore(s), TryStrToInt, StrToInt));
+  Put<int32_t>(Result, ValStrToInt(s));
 }
 void _ZaroStrToIntDef(PParamArray Params, void* Result) {
-  Put<int32_t>(Result, StrToIntDef(BlanksBefore(ArgStr(Params, 0)), Arg<int32_t>(Params, 1)));
+  Put<int32_t>(Result, StrToIntDef(ValBlanksBefore(ArgStr(Params, 0)), Arg<int32_t>(Params, 1)));
 }
 void _ZaroStrToInt64(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  Put<int64_t>(Result, ReadNumber<int64_t>(s, BlanksBefore(s), TryStrToInt64, StrToInt64));
+  Put<int64_t>(Result, ValStrToInt64(s));
 }
 void _ZaroStrToInt64Def(PParamArray Params, void* Result) {
-  Put<int64_t>(Result, StrToInt64Def(BlanksBefore(ArgStr(Params, 0)), Arg<int64_t>(Params, 1)));
+  Put<int64_t>(Result, StrToInt64Def(ValBlanksBefore(ArgStr(Params, 0)), Arg<int64_t>(Params, 1)));
 }
 void _ZaroStrToUInt64(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  Put<uint64_t>(Result, ReadNumber<uint64_t>(s, BlanksBefore(s), TryStrToUInt64, StrToUInt64));
+  Put<uint64_t>(Result, ValStrToUInt64(s));
 }
 void _ZaroStrToUInt64Def(PParamArray Params, void* Result) {
-  Put<uint64_t>(Result, StrToUInt64Def(BlanksBefore(ArgStr(Params, 0)), Arg<uint64_t>(Params, 1)));
+  Put<uint64_t>(Result, StrToUInt64Def(ValBlanksBefore(ArgStr(Params, 0)), Arg<uint64_t>(Params, 1)));
 }
 void _ZaroStrToFloat(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  StoreExtended(Result, ReadNumber<Extended>(s, BlanksAround(s), TryStrToFloat, StrToFloat));
+  StoreExtended(Result, ValStrToFloat(s));
 }
 void _ZaroStrToFloatDef(PParamArray Params, void* Result) {
-  StoreExtended(Result, StrToFloatDef(BlanksAround(ArgStr(Params, 0)), ArgExtended(Params, 1)));
+  StoreExtended(Result, StrToFloatDef(ValBlanksAround(ArgStr(Params, 0)), ArgExtended(Params, 1)));
 }
 void _ZaroStrToCurr(PParamArray Params, void* Result) {
   const std::string_view s = ArgStr(Params, 0);
-  Put<Currency>(Result, ReadNumber<Currency>(s, BlanksAround(s), TryStrToCurr, StrToCurr));
+  Put<Currency>(Result, ValStrToCurr(s));
 }
 void _ZaroStrToCurrDef(PParamArray Params, void* Result) {
-  Put<Currency>(Result, StrToCurrDef(BlanksAround(ArgStr(Params, 0)), Arg<Currency>(Params, 1)));
+  Put<Currency>(Result, StrToCurrDef(ValBlanksAround(ArgStr(Params, 0)), Arg<Currency>(Params, 1)));
 }
 bool StrToBool(std::string_view S) noexcept {
   if (S == "1") return true;

@@ -16,6 +16,10 @@ begin
   try atoi('x') except Report('atoi(x)') end;
   WriteLn('atol(2147483647) ', atol('2147483647'));
   try atol('2147483648') except Report('atol(2147483648)') end;
+  { blanks before the number, and around a real one, as StrToInt and StrToFloat read them }
+  WriteLn('blanks ', atoi(' 42'), ' ', atoi(#9'-7'), ' ', atol('  123'), ' ', atof(' 1.5 '));
+  try atoi('4 2') except Report('atoi(4 2)') end;
+  try atol('42 ') except Report('atol(42 )') end;
   p := calloc(4, 4); SetLength(t, 16); Move(p^, t[1], 16);
   WriteLn('calloc(4, 4) zeroed ', t = StringOfChar(#0, 16));
   free(p);

@@ -13,7 +13,8 @@ begin
   for i := 0 to High(texts) do Write(' ', Shown(texts[i]), '=', StrToDouble(texts[i]));
   WriteLn;
   WriteLn('DoubleToStr ', Shown(DoubleToStr(2.5, 2)), Shown(DoubleToStr(2.5, 255)), Shown(DoubleToStr(0.1, 255)),
-          Shown(DoubleToStr(-1.005, 1)), Shown(DoubleToStr(123456789, 0)), Shown(DoubleToStr(1.0E-5, 255)));
+          Shown(DoubleToStr(-1.005, 1)), Shown(DoubleToStr(123456789, 0)), Shown(DoubleToStr(1.0E-5, 255)),
+          Shown(DoubleToStr(1.0E-50, 255)), Shown(DoubleToStr(-1.23456E-38, 255)), Shown(DoubleToStr(1.0E-300, 255)));
   texts := ['\x41\n', '\q', 'abc\', '\xZZ', '\t\a\?', '\x4'];
   Write('EscapedToString');
   for i := 0 to High(texts) do Write(' ', Shown(texts[i]), '=', StrToHex(EscapedToString(texts[i])));
