@@ -113,10 +113,13 @@ TVmFaultGuard::TVmFaultGuard() : previous_(tFaultJump) {
   std::call_once(installed, InstallHandler);
   thread_local TAltStack altStack;
   (void)altStack;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask_);
 }
 
 TVmFaultGuard::~TVmFaultGuard() { tFaultJump = previous_; }
 
 void TVmFaultGuard::Arm() { tFaultJump = &Jump; }
+
+void TVmFaultGuard::Recover() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }
 
 }  // namespace vantrel

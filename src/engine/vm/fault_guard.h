@@ -13,6 +13,8 @@
 // heap blocks, open files) across raw reads or writes of script memory.
 #pragma once
 
+#include <signal.h>
+
 #include <csetjmp>
 
 namespace vantrel {
@@ -20,12 +22,13 @@ namespace vantrel {
 // One per machine loop on the stack.  Use:
 //
 //   TVmFaultGuard guard;
-//   while (sigsetjmp(guard.Jump, 0) != 0) { ...the access failed... }
+//   while (sigsetjmp(guard.Jump, 0) != 0) { guard.Recover(); ...the access failed... }
 //   guard.Arm();
 //   ...run the loop...
 //
-// A fault disarms the guard before returning to Jump; arm it again once the
-// fault has been dealt with.  The destructor gives the thread back the guard
+// A fault disarms the guard before returning to Jump; Recover gives the
+// thread back the signal mask it had when the guard was made, and the guard
+// is armed again once the fault has been dealt with.  The destructor gives the thread back the guard
 // of the run that was active before (a native routine may start a nested
 // run).
 class TVmFaultGuard {
@@ -36,11 +39,17 @@ class TVmFaultGuard {
   TVmFaultGuard& operator=(const TVmFaultGuard&) = delete;
 
   void Arm();
+  void Recover();
 
   sigjmp_buf Jump;
 
  private:
   sigjmp_buf* previous_;
+  // The thread's signal mask before any fault: the jump out of the handler
+  // leaves the mask the handler ran with, which is only the one of the
+  // fault's time when the handler's SA_NODEFER was kept (a sanitizer's
+  // wrapper of the handler blocks every signal while it runs).
+  sigset_t mask_;
 };
 
 }  // namespace vantrel

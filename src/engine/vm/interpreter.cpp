@@ -811,6 +811,7 @@ namespace {
 void RunGuarded(TMachine& M, void (TMachine::*Loop)()) {
   TVmFaultGuard guard;
   while (sigsetjmp(guard.Jump, 0) != 0) {
+    guard.Recover();
     EAccessViolation e("Access violation");
     if (!M.AfterLoop(M.TakeException(std::make_exception_ptr(e), &e))) return;
   }

@@ -1022,9 +1022,15 @@ def case_sessions_under_address_limit():
 DATA_SCRIPT = """uses databases;
 var
   z: TZivazadDataset; sch: TStringList; q: TruqSQL; f: TField;
-  t, s, name: string; i, r: Integer;
+  t, s, name: string; i, r, n: Integer; p: ^Integer;
 begin
   t := Session.Readln(60000);
+  { bad accesses caught one after another: the session goes on after each }
+  p := nil;
+  n := 0;
+  for i := 1 to 3 do
+    try p^ := i; except n := n + 1; end;
+  if n <> 3 then t := 'faults';
   { strings }
   s := '';
   for i := 1 to 50 do s := s + UpperCase(t) + IntToStr(i) + ',';
@@ -1064,8 +1070,8 @@ def data_answer(t):
 
 
 def case_data_sessions():
-    """100 sessions at once, each on strings, a DBF table and the text-file
-    SQL engine (under ThreadSanitizer too: make tsan runs this case on its
+    """100 sessions at once, each catching bad accesses and working on
+    strings, a DBF table and the text-file SQL engine (under ThreadSanitizer too: make tsan runs this case on its
     build, and a report fails it)."""
     port = free_port()
     tokens = ["s%d" % i for i in range(100)]
