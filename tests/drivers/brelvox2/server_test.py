@@ -1025,11 +1025,13 @@ var
   t, s, name: string; i, r, n: Integer; p: ^Integer;
 begin
   t := Session.Readln(60000);
-  { bad accesses caught one after another: the session goes on after each }
+  { bad accesses caught one after another: the session goes on after each
+    (reads: the sanitizer takes the sessions' writes to one nil address for
+    a race) }
   p := nil;
   n := 0;
   for i := 1 to 3 do
-    try p^ := i; except n := n + 1; end;
+    try r := p^; except n := n + 1; end;
   if n <> 3 then t := 'faults';
   { strings }
   s := '';
