@@ -21,7 +21,7 @@ inline constexpr TUnitText kUnitTexts[] = {
     {"system", "Output, strings, conversions, files, memory, dates and arrays: the library every script has."},
     {"datetime", "Dates and times: encoding, decoding, arithmetic, formatting and parsing."},
     {"display", "The text console: colours, cursor, windows, screen contents and keys."},
-    {"environment", "Files, folders, the process environment, file search and buffered binary files."},
+    {"environment", "Files, folders, the process environment, file search and buffered binary files. TBinaryFileClass's BlockRead and BlockWrite read V as an address: pass a string or dynamic array variable already Num bytes long (SetLength(s, Num)), or a Pointer to at least Num bytes; the count is not checked against it."},
     {"math", "Mathematics: absolute values, roots, powers, logarithms, trigonometry, rounding, statistics."},
     {"variants", "Routines on Variant values: their types, conversions and arrays."},
     {"classes", "The root classes TObject, TPersistent and TComponent, and the types the others build on."},
