@@ -20,6 +20,10 @@ The peer is described by NAME.peer, one step per line:
                      its own; no await; after the steps the peer reads on;
                      every connection the script makes gets the steps
   noserver           no peer at all: the port is closed
+  connection         the steps that follow are those of the script's next
+                     connection: with these lines the Nth connection gets
+                     the steps after the Nth one (plain or starttls peer;
+                     connections past the last one only read)
 After the last step the peer reads until the script closes or ends.
 
 kq2 runs in a temporary folder with NAME.p copied in and the port as its
@@ -66,11 +70,26 @@ def parse_steps(path):
                 steps.append(("send", bytes(int(x, 16) for x in rest.split())))
             elif word in ("pause", "await"):
                 steps.append((word, int(rest)))
-            elif word in ("close", "closenotify", "echo", "tls", "noserver", "starttls"):
+            elif word in ("close", "closenotify", "echo", "tls", "noserver", "starttls", "connection"):
                 steps.append((word, None))
             else:
                 raise SystemExit("bad step: " + line)
     return steps
+
+
+def connection_blocks(steps):
+    """The steps of each connection in turn, or None without connection lines."""
+    if not any(kind == "connection" for kind, _ in steps):
+        return None
+    if steps[0][0] != "connection":
+        raise SystemExit("steps before the first connection line: %r" % (steps[0],))
+    blocks = []
+    for kind, arg in steps:
+        if kind == "connection":
+            blocks.append([])
+        else:
+            blocks[-1].append((kind, arg))
+    return blocks
 
 
 class Peer:
@@ -150,15 +169,27 @@ class Peer:
             conn, _ = self.listener.accept()
         except OSError:
             return
-        if first < len(self.steps) and self.steps[first][0] == "starttls":
-            # One thread per connection, each with the steps; all are
+        tls = first < len(self.steps) and self.steps[first][0] == "starttls"
+        steps = self.steps[first + 1:] if tls else self.steps[first:]
+        blocks = connection_blocks(steps)
+        if tls or blocks is not None:
+            # One thread per connection, each with its steps; all are
             # joined before the peer reports.
-            steps = self.steps[first + 1:]
+            def steps_of(n):
+                if blocks is None:
+                    return steps
+                return blocks[n] if n < len(blocks) else []
+
+            def session_of(conn, n):
+                if tls:
+                    return threading.Thread(target=self.run_tls, args=(conn, steps_of(n)), daemon=True)
+                return threading.Thread(target=self.serve, args=(conn, steps_of(n), echo_flag), daemon=True)
+
             sessions = []
             self.listener.settimeout(0.1)
             deadline = time.monotonic() + RUN_LIMIT
             while conn is not None:
-                session = threading.Thread(target=self.run_tls, args=(conn, steps), daemon=True)
+                session = session_of(conn, len(sessions))
                 session.start()
                 sessions.append(session)
                 conn = None
@@ -170,13 +201,17 @@ class Peer:
             for session in sessions:
                 session.join(STEP_LIMIT * 2)
             return
-        reader = threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True)
-        reader.start()
         # Later connections are read (and echoed in echo mode) alike.
         later = threading.Thread(target=self.accept_more, args=(echo_flag,), daemon=True)
         later.start()
+        self.serve(conn, steps, echo_flag)
+
+    def serve(self, conn, steps, echo_flag):
+        # A plain connection: its steps while a reader takes what comes.
+        reader = threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True)
+        reader.start()
         try:
-            for kind, arg in self.steps[first:]:
+            for kind, arg in steps:
                 if kind == "send":
                     self.send_all(conn, arg)
                 elif kind == "pause":
