@@ -450,15 +450,22 @@ std::string TWKQJSock::ReadWithSize() {
   const auto length = static_cast<int32_t>(GetBigEndian(head));
   if (length < 1 || length > FTooManyCharacters) return std::string();
   std::string frame = ReadStr(length);
-  // A short frame that did not come whole in time leaves its size where it
-  // was, in front of the bytes that did come (they all stay unread): the
-  // next read starts at the frame again instead of inside it.  Once the
-  // peer has closed, the rest can never come: the size stays taken, so the
-  // reads that follow use up what is left and meet the close (a loop on
-  // Connected ends) instead of being offered the same frame for ever.
-  if (frame.empty() && length <= 250 && FReadTimeout && SocketHandle != -1 && !PeerHasEnded())
+  if (frame.size() == static_cast<size_t>(length)) return frame;
+  // The frame did not come whole, and no part of it is ever returned as a
+  // frame.  Once the peer has closed, the rest can never come: what did
+  // come is dropped with the connection (read on, the cut-short payload
+  // would be taken for sizes and frames of its own), so a loop on
+  // Connected ends.  A long read that met the close has closed already.
+  if (SocketHandle != -1 && PeerHasEnded()) {
+    CloseGracefully();
+  } else if (frame.empty() && length <= 250 && FReadTimeout && SocketHandle != -1) {
+    // A short frame that did not come whole in time leaves its size where
+    // it was, in front of the bytes that did come (they all stay unread):
+    // the next read starts at the frame again instead of inside it.
     FCarry.insert(0, reinterpret_cast<const char*>(head), 4);
-  return frame;
+  }
+  FReadTimeout = true;
+  return std::string();
 }
 
 std::string TWKQJSock::GetChar() {

@@ -1,7 +1,7 @@
 program closed_peer_frame;
 { A size-prefixed frame cut short by the peer's close: the rest can never
-  come, so the reads that follow use up what is left and meet the close,
-  and a loop on Connected ends instead of being offered the same frame. }
+  come, so what came of it is dropped with the connection, and a loop on
+  Connected ends instead of being offered the same frame. }
 uses sockets;
 var
   S: TQJSock;
