@@ -39,13 +39,30 @@ struct Rect {
   int left, top, right, bottom;  // 0-based, inclusive
 };
 
+// One screen cell: a byte, or the lead byte of a UTF-8 character and the
+// continuation bytes that came with it.
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 7;
+  uint8_t tail_len = 0;
+  uint8_t tail[3] = {};
+};
+static_assert(sizeof(Cell) == 6);
+
 struct Console {
   bool sized = false;
   int w = 80, h = 25;
-  std::vector<uint8_t> cells;  // (char, attr) per cell, row by row
-  int cx = 0, cy = 0;          // cursor, 0-based screen coordinates
+  std::vector<Cell> cells;  // row by row
+  int cx = 0, cy = 0;       // cursor, 0-based screen coordinates
   bool pending_wrap = false;
   int esc = 0;  // 0 text, 1 after ESC, 2 inside a CSI sequence
+
+  // The UTF-8 character being written (not in code page 437 mode): the
+  // cell its lead byte took, how many continuation bytes it still takes,
+  // and the range the next one must lie in.  0 left: none open.
+  int join_row = 0, join_col = 0;
+  int join_left = 0;
+  uint8_t join_lo = 0x80, join_hi = 0xBF;
 
   bool terminal = false;
   bool cp437 = false;
@@ -55,8 +72,8 @@ struct Console {
   ConsoleCursor shape = ConsoleCursor::Normal;
   std::string out;  // terminal bytes not yet written
 
-  uint8_t& Ch(int row, int col) { return cells[(static_cast<std::size_t>(row) * w + col) * 2]; }
-  uint8_t& At(int row, int col) { return cells[(static_cast<std::size_t>(row) * w + col) * 2 + 1]; }
+  Cell& At(int row, int col) { return cells[static_cast<std::size_t>(row) * w + col]; }
+  uint8_t& Ch(int row, int col) { return At(row, col).ch; }
 };
 
 Console& Con() {
@@ -76,11 +93,7 @@ void EnsureSized() {
       c.h = std::min<int>(ws.ws_row, 255);
     }
   }
-  c.cells.assign(static_cast<std::size_t>(c.w) * c.h * 2, 0);
-  for (std::size_t i = 0; i < c.cells.size(); i += 2) {
-    c.cells[i] = ' ';
-    c.cells[i + 1] = 7;
-  }
+  c.cells.assign(static_cast<std::size_t>(c.w) * c.h, Cell{});
   ConsoleWindMin = 0;
   ConsoleWindMax = static_cast<uint16_t>((c.h - 1) * 256 + (c.w - 1));
   ConsoleWindMinX = 1;
@@ -171,14 +184,17 @@ void SendAttr(int a) {
 void DrawCell(int row, int col) {
   Console& c = Con();
   MoveTo(row, col);
-  SendAttr(c.At(row, col));
-  const uint8_t ch = c.Ch(row, col);
-  if (ch >= 128 && c.cp437)
+  const Cell& cell = c.At(row, col);
+  SendAttr(cell.attr);
+  const uint8_t ch = cell.ch;
+  if (ch >= 128 && c.cp437) {
     c.out += CP437(ch);
-  else if (ch < 32 || ch == 127)
+  } else if (ch < 32 || ch == 127) {
     c.out += ' ';  // a control byte placed in a cell has no glyph of its own
-  else
+  } else {
     c.out += static_cast<char>(ch);
+    c.out.append(reinterpret_cast<const char*>(cell.tail), cell.tail_len);
+  }
   if (++c.tx >= c.w) c.tx = -1;  // the terminal's own pending wrap: position unknown
 }
 
@@ -192,10 +208,7 @@ void Redraw(int top, int left, int bottom, int right) {
 void BlankRows(const Rect& w, int from, int to) {
   Console& c = Con();
   for (int r = from; r <= to; ++r)
-    for (int k = w.left; k <= w.right; ++k) {
-      c.Ch(r, k) = ' ';
-      c.At(r, k) = ConsoleTextAttr;
-    }
+    for (int k = w.left; k <= w.right; ++k) c.At(r, k) = Cell{' ', ConsoleTextAttr};
 }
 
 void ShiftRowsUp(const Rect& w, int from);
@@ -206,7 +219,7 @@ void ShiftUp(const Rect& w, int from) {
   Console& c = Con();
   if (w.left == 0 && w.right == c.w - 1) {  // whole rows: one move
     if (from < w.bottom)
-      std::memmove(&c.Ch(from, 0), &c.Ch(from + 1, 0), static_cast<std::size_t>(w.bottom - from) * c.w * 2);
+      std::memmove(&c.At(from, 0), &c.At(from + 1, 0), static_cast<std::size_t>(w.bottom - from) * c.w * sizeof(Cell));
   } else {
     ShiftRowsUp(w, from);
   }
@@ -216,23 +229,17 @@ void ShiftUp(const Rect& w, int from) {
 void ShiftRowsUp(const Rect& w, int from) {
   Console& c = Con();
   for (int r = from; r < w.bottom; ++r)
-    for (int k = w.left; k <= w.right; ++k) {
-      c.Ch(r, k) = c.Ch(r + 1, k);
-      c.At(r, k) = c.At(r + 1, k);
-    }
+    for (int k = w.left; k <= w.right; ++k) c.At(r, k) = c.At(r + 1, k);
 }
 
 void ShiftDown(const Rect& w, int from) {
   Console& c = Con();
   if (w.left == 0 && w.right == c.w - 1) {
     if (from < w.bottom)
-      std::memmove(&c.Ch(from + 1, 0), &c.Ch(from, 0), static_cast<std::size_t>(w.bottom - from) * c.w * 2);
+      std::memmove(&c.At(from + 1, 0), &c.At(from, 0), static_cast<std::size_t>(w.bottom - from) * c.w * sizeof(Cell));
   } else {
     for (int r = w.bottom; r > from; --r)
-      for (int k = w.left; k <= w.right; ++k) {
-        c.Ch(r, k) = c.Ch(r - 1, k);
-        c.At(r, k) = c.At(r - 1, k);
-      }
+      for (int k = w.left; k <= w.right; ++k) c.At(r, k) = c.At(r - 1, k);
   }
   BlankRows(w, from, from);
 }
@@ -266,8 +273,9 @@ void PutPrintable(uint8_t ch) {
   Console& c = Con();
   const Rect w = Win();
   if (c.pending_wrap) NewLine(w);
-  c.Ch(c.cy, c.cx) = ch;
-  c.At(c.cy, c.cx) = ConsoleTextAttr;
+  c.At(c.cy, c.cx) = Cell{ch, ConsoleTextAttr};
+  c.join_row = c.cy;
+  c.join_col = c.cx;
   if (c.terminal) DrawCell(c.cy, c.cx);
   if (c.cx >= w.right)
     c.pending_wrap = true;
@@ -275,10 +283,53 @@ void PutPrintable(uint8_t ch) {
     ++c.cx;
 }
 
+// Opens the UTF-8 character that lead byte B begins in the cell just
+// written: how many continuation bytes follow, and the range of the first
+// (no overlong forms, no surrogates, nothing past U+10FFFF).  Any other
+// byte is a character of its own.
+void OpenCharacter(uint8_t b) {
+  Console& c = Con();
+  c.join_lo = 0x80;
+  c.join_hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    c.join_left = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    c.join_left = 2;
+    if (b == 0xE0) c.join_lo = 0xA0;
+    if (b == 0xED) c.join_hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    c.join_left = 3;
+    if (b == 0xF0) c.join_lo = 0x90;
+    if (b == 0xF4) c.join_hi = 0x8F;
+  } else {
+    c.join_left = 0;
+  }
+}
+
+// A continuation byte of the open character joins its cell: the cursor
+// stays, and the terminal, whose last byte was this character's, gets it
+// in sequence.
+void JoinCharacter(uint8_t b) {
+  Console& c = Con();
+  Cell& cell = c.At(c.join_row, c.join_col);
+  cell.tail[cell.tail_len++] = b;
+  if (c.terminal) c.out += static_cast<char>(b);
+  --c.join_left;
+  c.join_lo = 0x80;
+  c.join_hi = 0xBF;
+}
+
 void Feed(const char* data, std::size_t n) {
   Console& c = Con();
   for (std::size_t i = 0; i < n; ++i) {
     const uint8_t b = static_cast<uint8_t>(data[i]);
+    if (c.join_left > 0) {
+      if (b >= c.join_lo && b <= c.join_hi) {
+        JoinCharacter(b);
+        continue;
+      }
+      c.join_left = 0;  // cut short: what came of it stays one cell, as a terminal shows it
+    }
     if (c.esc != 0) {
       if (c.terminal) c.out += static_cast<char>(b);
       if (c.esc == 1)
@@ -289,6 +340,7 @@ void Feed(const char* data, std::size_t n) {
     }
     if ((b >= 32 && b != 127)) {
       PutPrintable(b);
+      if (b >= 0xC2 && !c.cp437) OpenCharacter(b);
       continue;
     }
     const Rect w = Win();
@@ -376,6 +428,7 @@ void Sync() {
 
 void Finish() {
   Console& c = Con();
+  c.join_left = 0;  // what the operation sends ends a character on the terminal
   if (!c.terminal) return;
   MoveTo(c.cy, c.cx);
   FlushTerminal();
@@ -480,6 +533,16 @@ uint8_t ConsoleCellChar(int row, int col) {
   return c.Ch(row - 1, col - 1);
 }
 
+std::string ConsoleCellText(int row, int col) {
+  Sync();
+  Console& c = Con();
+  if (row < 1 || col < 1 || row > c.h || col > c.w) return std::string();
+  const Cell& cell = c.At(row - 1, col - 1);
+  std::string text(1, static_cast<char>(cell.ch));
+  text.append(reinterpret_cast<const char*>(cell.tail), cell.tail_len);
+  return text;
+}
+
 bool ConsoleCellOnScreen(int row, int col) {
   Sync();
   Console& c = Con();
@@ -490,7 +553,7 @@ uint8_t ConsoleCellAttr(int row, int col) {
   Sync();
   Console& c = Con();
   if (row < 1 || col < 1 || row > c.h || col > c.w) return 0;
-  return c.At(row - 1, col - 1);
+  return c.At(row - 1, col - 1).attr;
 }
 
 void ConsoleGotoXY(int x, int y) {
@@ -568,10 +631,7 @@ void ConsoleClrEol() {
   Sync();
   Console& c = Con();
   const Rect w = Win();
-  for (int k = c.cx; k <= w.right; ++k) {
-    c.Ch(c.cy, k) = ' ';
-    c.At(c.cy, k) = ConsoleTextAttr;
-  }
+  for (int k = c.cx; k <= w.right; ++k) c.At(c.cy, k) = Cell{' ', ConsoleTextAttr};
   Redraw(c.cy, c.cx, c.cy, w.right);
   Finish();
 }

@@ -5,11 +5,19 @@
 // Every byte written to the C `stdout` stream (and StdoutStream) passes
 // through the model once ConsoleInstall has run: printable bytes take a
 // cell in TextAttr; CR, LF (as CR LF), BS, BEL and TAB act as controls;
-// ESC sequences and other control bytes take no cell.  The model counts
-// one cell per byte, so UTF-8 text written as plain bytes takes one cell
-// per byte.  A write into the window's last column leaves the cursor there
-// with a pending wrap; the next printable byte wraps, and below the
-// window's last row the window scrolls.
+// ESC sequences and other control bytes take no cell.  A UTF-8 character
+// takes one cell, as on the terminal: its lead byte takes the cell and its
+// continuation bytes join it without moving the cursor (also across
+// writes, until another byte or a console operation comes between).  A
+// byte that begins or continues no valid character, and a character cut
+// short, take one cell each, as a terminal shows them (one replacement
+// glyph).  East-Asian wide characters count as one cell and combining
+// marks as one of their own, where a terminal gives two and none: text
+// with them leaves the model's cursor out of step.  With the code page 437
+// terminal (ConsoleSetCp437Terminal) every byte is one character of one
+// cell.  A write into the window's last column leaves the cursor there
+// with a pending wrap; the next character wraps (never a continuation
+// byte), and below the window's last row the window scrolls.
 //
 // On a terminal the console sends cursor moves, SGR colours (only when a
 // cell's attribute differs from the last one sent), cursor visibility and
@@ -28,6 +36,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace vantrel {
@@ -70,8 +79,12 @@ void FlushStandardOutput();
 std::ostream& StdoutStream();
 
 // The character and attribute of screen cell (Row, Col), 1-based over the
-// whole screen; 0 outside it.
+// whole screen; 0 outside it.  The character of a UTF-8 cell is its lead
+// byte.
 uint8_t ConsoleCellChar(int row, int col);
+// The bytes that wrote the cell: its character byte, and the continuation
+// bytes of a UTF-8 character; empty outside the screen.
+std::string ConsoleCellText(int row, int col);
 // Whether the cell lies on the screen (the two above give 0 off it).
 bool ConsoleCellOnScreen(int row, int col);
 uint8_t ConsoleCellAttr(int row, int col);

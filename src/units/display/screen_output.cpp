@@ -100,8 +100,7 @@ void VxAttr(uint8_t row, uint8_t col, uint8_t rows, uint8_t cols, uint8_t attr) 
       if (!ConsoleCellOnScreen(r, c)) continue;  // no character there to show again
       ConsoleGotoXY(c, r);
       ConsoleTextAttr = attr;
-      const char ch = static_cast<char>(ConsoleCellChar(r, c));
-      Out(std::string_view(&ch, 1));
+      Out(ConsoleCellText(r, c));  // a UTF-8 character whole
     }
 }
 

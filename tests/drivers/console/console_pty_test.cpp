@@ -194,9 +194,104 @@ end.
   EXPECT_EQ(screen.Text(22, 40, 42), "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97");  // drawn through the CP437 table
 }
 
+// UTF-8 text takes one cell per character on the terminal, and so in the
+// model: a wrap never splits a character, and WhereX, ClrEol, a window's
+// wrap and scroll, and a cell drawn again agree with what pyte shows.
+TEST(ConsolePty, Utf8CharacterTakesOneCell) {
+  CaseFolder dir;
+  dir.Write("utf8.p", R"(uses crt;
+var r, c, x: Integer; s: String;
+begin
+  ClrScr;
+  Write('1234567890123456789012345678901234567890123456789012345678901234567890123456789é');
+  WriteLn('next');
+  GotoXY(1, 4);
+  s := ''; for c := 1 to 30 do s := s + #196;
+  PipeWriteUTF8(s); x := WhereX; Write(' ', x);
+  GotoXY(1, 6); Write('xxxxxxxxxxxxxxxxxxxx');
+  GotoXY(1, 6); Write('Prénom: '); ClrEol; Write('Zoé');
+  GotoXY(1, 8); Write(#195); Write(#169); x := WhereX; Write('|', x);
+  GotoXY(1, 10); Write(#226#148'x'); x := WhereX; Write('|', x);
+  GotoXY(1, 11); Write('Größe '); x := WhereX; Write(x);
+  Window(61, 12, 70, 14); TextAttr := $1E;
+  for r := 1 to 4 do Write('ÀéîõüÀéîõü');
+  Write('ß€');
+  x := WhereX;
+  Window(1, 1, 80, 25); TextAttr := 7;
+  GotoXY(1, 16); Write('àbc '#226#148#128' ', x);
+  VxAttr(16, 1, 1, 5, $2F);
+  GotoXY(1, 18);
+  ReadKey;
+  for r := 1 to 25 do
+  begin
+    s := '';
+    for c := 1 to 80 do s := s + IntToHex(Ord(VxReadChar(r, c)), 2) + IntToHex(VxReadAttr(r, c), 2);
+    AppendToFile('image.txt', s);
+  end;
+  AppendToFile('image.txt', IntToStr(WhereY) + ' ' + IntToStr(WhereX));
+end.
+)");
+  Kq2Child child(dir, "utf8.p", Pty());
+  AtKeyWait(child);
+  const Screen screen = Render(dir, child.RawOutput());
+  child.Send("x");
+  EXPECT_EQ(child.Finish(), 0);
+  std::string row4;
+  for (int i = 0; i < 30; ++i) row4 += "\xe2\x94\x80";
+  const struct {
+    int Row, C1, C2;
+    std::string Text;
+  } rows[] = {
+      {1, 78, 80, "89\xc3\xa9"},
+      {2, 1, 5, "next "},
+      {4, 1, 34, row4 + " 31 "},
+      {6, 1, 20, "Pr\xc3\xa9nom: Zo\xc3\xa9         "},
+      {8, 1, 4, "\xc3\xa9|2 "},
+      {10, 1, 5, "\xef\xbf\xbdx|3 "},  // a character cut short: one replacement cell
+      {11, 1, 9, "Gr\xc3\xb6\xc3\x9f" "e 7  "},
+      {12, 61, 70, "\xc3\x80\xc3\xa9\xc3\xae\xc3\xb5\xc3\xbc\xc3\x80\xc3\xa9\xc3\xae\xc3\xb5\xc3\xbc"},
+      {14, 60, 71, " \xc3\x9f\xe2\x82\xac         "},
+      {16, 1, 7, "\xc3\xa0" "bc \xe2\x94\x80 3"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(screen.Text(r.Row, r.C1, r.C2), r.Text) << "row " << r.Row;
+  EXPECT_EQ(screen.At(16, 1).Attr, 0x2F);
+  EXPECT_EQ(screen.At(16, 5).Attr, 0x2F);
+  EXPECT_EQ(screen.At(14, 62).Attr, 0x1E);
+  // The model holds each character's lead byte in the cell pyte shows it in.
+  std::istringstream image(dir.Read("image.txt"));
+  ASSERT_EQ(screen.Cells.size(), 25u);
+  int mismatches = 0;
+  for (int r = 1; r <= 25; ++r) {
+    std::string line;
+    ASSERT_TRUE(std::getline(image, line)) << "row " << r;
+    ASSERT_EQ(line.size(), 320u);
+    for (int c = 1; c <= 80; ++c) {
+      std::string model = line.substr((c - 1) * 4, 2);
+      for (char& h : model) h = static_cast<char>(std::tolower(static_cast<unsigned char>(h)));
+      const int attr = std::stoi(line.substr((c - 1) * 4 + 2, 2), nullptr, 16);
+      const Cell& got = screen.At(r, c);
+      const bool replaced = got.Hex == "efbfbd" && std::stoi(model, nullptr, 16) >= 0x80;
+      if ((!replaced && got.Hex.substr(0, 2) != model) || got.Attr != attr) {
+        if (++mismatches <= 10)
+          ADD_FAILURE() << "cell (" << r << "," << c << "): model " << model << "/" << attr << ", terminal "
+                        << got.Hex << "/" << got.Attr;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  int row = 0, col = 0;
+  image >> row >> col;
+  EXPECT_EQ(screen.Row, row);
+  EXPECT_EQ(screen.Col, col);
+  EXPECT_EQ(row, 18);
+  EXPECT_EQ(col, 1);
+}
+
 TEST(ConsolePty, Cp437GlyphsOnlyWhenAsked) {
   const std::string script =
-      "uses crt;\nbegin\n  Box(5, 10, 3, 20, $1F, SingleBorder, ' ');\n  GotoXY(1, 20); Write(Ord(VxReadChar(4, 9)));\n"
+      "uses crt;\nvar x: Integer;\nbegin\n  Box(5, 10, 3, 20, $1F, SingleBorder, ' ');\n"
+      "  GotoXY(1, 20); Write(Ord(VxReadChar(4, 9)));\n"
+      "  GotoXY(1, 21); TextAttr := 7; Write(#195#169); x := WhereX; Write(x);\n"
       "  ReadKey;\nend.\n";
   for (bool cp437 : {true, false}) {
     CaseFolder dir;
@@ -207,6 +302,9 @@ TEST(ConsolePty, Cp437GlyphsOnlyWhenAsked) {
     child.Send("x");
     EXPECT_EQ(child.Finish(), 0);
     EXPECT_EQ(screen.Text(20, 1, 3), "218");
+    // Each byte is a character of its own in code page 437; else the two
+    // are one UTF-8 character.
+    EXPECT_EQ(screen.Text(21, 1, 3), cp437 ? "\xe2\x94\x9c\xe2\x8c\x90" "3" : "\xc3\xa9" "2 ");
     if (cp437) {
       EXPECT_EQ(screen.Text(4, 9, 9), "\xe2\x94\x8c");  // ┌
       EXPECT_EQ(screen.At(4, 9).Attr, 0x1F);
