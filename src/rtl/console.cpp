@@ -150,9 +150,12 @@ void MoveTo(int row, int col) {
 }
 
 constexpr char kTerminalReset[] = "\x1b[0m\x1b[?25h";
+constexpr char kTerminalResetBig[] = "\x1b[0m\x1b[?25h\x1b[0 q";  // and the block cursor's shape
 
 // The console changed colours or the cursor: they are reset at exit, and
-// when a signal ends the process during a key wait.
+// when a signal ends or stops the process during a key wait (a stopped
+// job that goes on gets its cursor shape back; its colours are sent again
+// with the next cell drawn).
 void Touch() {
   Console& c = Con();
   if (c.touched) return;
@@ -160,8 +163,20 @@ void Touch() {
   SetTerminalResetOnSignal(kTerminalReset);
 }
 
+// The signal handlers' texts for the cursor shape: the reset at an end or
+// a stop, and what shows the shape again when a stopped job goes on.
+void PublishCursorShape(ConsoleCursor shape) {
+  SetTerminalResetOnSignal(shape == ConsoleCursor::Big ? kTerminalResetBig : kTerminalReset);
+  switch (shape) {
+    case ConsoleCursor::Hidden: SetTerminalResumeText("\x1b[?25l"); break;
+    case ConsoleCursor::Normal: SetTerminalResumeText(nullptr); break;
+    case ConsoleCursor::Big: SetTerminalResumeText("\x1b[2 q"); break;
+  }
+}
+
 void SendAttr(int a) {
   Console& c = Con();
+  if (TakeTerminalResetAtStop()) c.sent_attr = 7;  // a stop gave the terminal its own colours
   const int old = c.sent_attr;
   if (old == a) return;
   Touch();
@@ -661,6 +676,7 @@ void ConsoleSetCursor(ConsoleCursor shape) {
   c.shape = shape;
   if (!c.terminal || old == shape) return;
   Touch();
+  PublishCursorShape(shape);
   switch (shape) {
     case ConsoleCursor::Hidden: c.out += "\x1b[?25l"; break;
     case ConsoleCursor::Normal: c.out += old == ConsoleCursor::Big ? "\x1b[0 q\x1b[?25h" : "\x1b[?25h"; break;

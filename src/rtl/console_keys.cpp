@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,19 +284,35 @@ std::string ConsoleReadLine(KeyDecoder& keys, const std::function<void(std::stri
 
 namespace {
 
-// The signals that end the process with the terminal given back first:
-// Ctrl-C, Ctrl-\, a kill, and the terminal's hang-up.
-constexpr int kRestoringSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr int kRestoringSignalCount = sizeof kRestoringSignals / sizeof kRestoringSignals[0];
+void RestoreFromSignal(int sig);
+void StopFromSignal(int sig);
+void ContinueFromSignal(int sig);
 
-// The one terminal in raw mode, for the restoring signal handler and the
-// exit hook.  Only async-signal-safe calls touch it from the handler.
+// The signals hooked while a terminal is raw.  Ctrl-C, Ctrl-\, a kill and
+// the terminal's hang-up end the process with the terminal given back
+// first; Ctrl-Z (SIGTSTP) gives it back and stops, and the job going on
+// again (SIGCONT, from fg) makes it raw again.  Those two restart the
+// calls they interrupt.
+struct HookedSignal {
+  int sig;
+  void (*handler)(int);
+  int flags;
+};
+constexpr HookedSignal kHookedSignals[] = {
+    {SIGINT, RestoreFromSignal, 0},          {SIGQUIT, RestoreFromSignal, 0},
+    {SIGTERM, RestoreFromSignal, 0},         {SIGHUP, RestoreFromSignal, 0},
+    {SIGTSTP, StopFromSignal, SA_RESTART},   {SIGCONT, ContinueFromSignal, SA_RESTART},
+};
+constexpr int kHookedSignalCount = sizeof kHookedSignals / sizeof kHookedSignals[0];
+
+// The one terminal in raw mode, for the signal handlers and the exit
+// hook.  Only async-signal-safe calls touch it from the handlers.
 struct RawTerminal {
   std::mutex mutex;
   int fd = -1;
   termios saved{};
-  struct sigaction old[kRestoringSignalCount]{};  // by index in kRestoringSignals
-  bool hooked[kRestoringSignalCount]{};           // false: the signal was ignored, and stays so
+  struct sigaction old[kHookedSignalCount]{};  // by index in kHookedSignals
+  bool hooked[kHookedSignalCount]{};           // false: the signal was ignored, and stays so
 };
 
 RawTerminal& Raw() {
@@ -305,38 +322,100 @@ RawTerminal& Raw() {
 
 std::atomic<int> raw_fd{-1};
 termios raw_saved{};  // written before raw_fd is published
+termios raw_mode{};   // the raw modes set, likewise
 
 std::atomic<const char*> signal_reset_text{nullptr};
+std::atomic<const char*> signal_resume_text{nullptr};
+std::atomic<bool> reset_at_stop{false};
+std::atomic<bool> resume_pending{false};  // a stop gave the terminal back; its going on owes the resume text
+
+// Writes a static text to descriptor 1; false for none.
+bool WriteSignalText(const char* text) {
+  if (text == nullptr) return false;
+  std::size_t n = 0;
+  while (text[n] != '\0') ++n;
+  [[maybe_unused]] const ssize_t w = ::write(1, text, n);
+  return true;
+}
+
+// Whether the process's group has the terminal: one in the background
+// leaves its modes alone (a change would stop it with SIGTTOU).
+bool OwnsTerminal(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
 void RestoreFromSignal(int sig) {
   const int fd = raw_fd.exchange(-1);
   if (fd >= 0) ::tcsetattr(fd, TCSANOW, &raw_saved);
-  if (const char* text = signal_reset_text.load()) {
-    std::size_t n = 0;
-    while (text[n] != '\0') ++n;
-    [[maybe_unused]] const ssize_t w = ::write(1, text, n);
-  }
+  WriteSignalText(signal_reset_text.load());
   RawTerminal& r = Raw();
-  for (int i = 0; i < kRestoringSignalCount; ++i)
-    if (kRestoringSignals[i] == sig) ::sigaction(sig, &r.old[i], nullptr);
+  for (int i = 0; i < kHookedSignalCount; ++i)
+    if (kHookedSignals[i].sig == sig) ::sigaction(sig, &r.old[i], nullptr);
   ::raise(sig);
 }
 
-// Hooks the restoring signals (but one the process ignores), or puts back
-// what they did before.
+// After a stop, or a SIGCONT from anyone: a terminal that is no longer raw
+// (its modes were given back at the stop, or a shell put its own back)
+// becomes raw again, and the console's cursor shape comes back.  Nothing
+// while the job runs in the background: its fg continues it once more.
+void ResumeRaw() {
+  const int fd = raw_fd.load();
+  if (fd < 0 || !OwnsTerminal(fd)) return;
+  termios now;
+  const bool cooked = ::tcgetattr(fd, &now) == 0 && (now.c_lflag & ICANON) != 0;
+  if (cooked) ::tcsetattr(fd, TCSANOW, &raw_mode);
+  const bool pending = resume_pending.exchange(false);
+  if (cooked || pending) WriteSignalText(signal_resume_text.load());
+}
+
+// Ctrl-Z: the terminal gets its modes, colours and cursor back as at exit,
+// then the process stops as SIGTSTP's own action would stop it; when it
+// goes on, the terminal is raw again.  (A process group with no shell to
+// continue it ignores the stop: the terminal is made raw again at once.)
+void StopFromSignal(int sig) {
+  const int saved_errno = errno;
+  const int fd = raw_fd.load();
+  if (fd >= 0 && OwnsTerminal(fd)) {
+    ::tcsetattr(fd, TCSANOW, &raw_saved);
+    if (WriteSignalText(signal_reset_text.load())) reset_at_stop.store(true);
+    resume_pending.store(true);
+  }
+  struct sigaction stop{}, mine{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(sig, &stop, &mine);
+  sigset_t unblock, old_mask;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &unblock, &old_mask);
+  ::raise(sig);  // the stop: the process goes on from here
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  ::sigaction(sig, &mine, nullptr);
+  ResumeRaw();
+  errno = saved_errno;
+}
+
+void ContinueFromSignal(int) {
+  const int saved_errno = errno;
+  ResumeRaw();
+  errno = saved_errno;
+}
+
+// Hooks the signals (but one the process ignores), or puts back what they
+// did before.
 void HookSignals(RawTerminal& r) {
-  struct sigaction sa{};
-  sa.sa_handler = RestoreFromSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int i = 0; i < kRestoringSignalCount; ++i) {
-    r.hooked[i] = ::sigaction(kRestoringSignals[i], nullptr, &r.old[i]) == 0 && r.old[i].sa_handler != SIG_IGN;
-    if (r.hooked[i]) ::sigaction(kRestoringSignals[i], &sa, nullptr);
+  for (int i = 0; i < kHookedSignalCount; ++i) {
+    const HookedSignal& h = kHookedSignals[i];
+    struct sigaction sa{};
+    sa.sa_handler = h.handler;
+    sa.sa_flags = h.flags;
+    sigemptyset(&sa.sa_mask);
+    r.hooked[i] = ::sigaction(h.sig, nullptr, &r.old[i]) == 0 && r.old[i].sa_handler != SIG_IGN;
+    if (r.hooked[i]) ::sigaction(h.sig, &sa, nullptr);
   }
 }
 
 void UnhookSignals(RawTerminal& r) {
-  for (int i = 0; i < kRestoringSignalCount; ++i) {
-    if (r.hooked[i]) ::sigaction(kRestoringSignals[i], &r.old[i], nullptr);
+  for (int i = 0; i < kHookedSignalCount; ++i) {
+    if (r.hooked[i]) ::sigaction(kHookedSignals[i].sig, &r.old[i], nullptr);
     r.hooked[i] = false;
   }
 }
@@ -357,6 +436,7 @@ bool EnterRaw(int fd) {
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
+  raw_mode = t;
   static std::once_flag exit_hook;
   std::call_once(exit_hook, [] { std::atexit(RestoreAtExit); });
   HookSignals(r);
@@ -408,6 +488,12 @@ StdinKeysState& StdinState() {
 }  // namespace
 
 void SetTerminalResetOnSignal(const char* text) { signal_reset_text.store(text); }
+
+void SetTerminalResumeText(const char* text) { signal_resume_text.store(text); }
+
+bool TakeTerminalResetAtStop() {
+  return reset_at_stop.load(std::memory_order_relaxed) && reset_at_stop.exchange(false);
+}
 
 StdinKeyReader::StdinKeyReader() : lock_(StdinState().mutex) {}
 

@@ -3,7 +3,9 @@
 // On a terminal the reader switches it to raw input (no echo, no line
 // editing, no CR-to-LF mapping, so Enter reads as 13) for its own life and
 // restores it when it ends, at exit, and on SIGINT, SIGQUIT, SIGTERM and
-// SIGHUP (which then end the process as they would have).  Without a
+// SIGHUP (which then end the process as they would have).  Ctrl-Z
+// (SIGTSTP) restores it and stops the process; when the job goes on in
+// the foreground (SIGCONT) the terminal is raw again.  Without a
 // terminal, bytes are keys and the end of input ends the line.  LF reads
 // as 13, also on a terminal (an Enter typed before raw mode reaches the
 // reader as the driver's LF); an LF right after a CR is dropped.
@@ -149,8 +151,15 @@ void ReleaseStdinTerminal();
 
 // TEXT (a static string, or null) is written to descriptor 1 when SIGINT,
 // SIGQUIT, SIGTERM or SIGHUP ends the process while the terminal is in raw
-// mode (the console's reset of colours and cursor).
+// mode (the console's reset of colours and cursor), and when Ctrl-Z
+// (SIGTSTP) stops it.
 void SetTerminalResetOnSignal(const char* text);
+// TEXT (a static string, or null) is written to descriptor 1 when the
+// terminal is made raw again after a stop (the console's cursor shape).
+void SetTerminalResumeText(const char* text);
+// Whether a stop wrote the reset text since the last call (the terminal's
+// colours are its own again); clears it.
+bool TakeTerminalResetAtStop();
 
 // The keyboard of a descriptor (standard input by default).  On a terminal
 // it holds raw mode from construction to destruction.

@@ -90,7 +90,44 @@ struct Kq2Options {
   bool Terminal = false;  // run on a pseudo-terminal (stdin and stdout)
   unsigned short Columns = 80;  // the pseudo-terminal's size
   unsigned short Rows = 25;
+  // On the terminal, kq2 runs as a job of a small job-control shell (the
+  // child): in its own process group, which has the terminal.  When the
+  // job stops (Ctrl-Z), the shell takes the terminal back, writes
+  // "[stopped]" and a line end, reads one line from the terminal (its
+  // "fg") and gives the terminal back to the job as it continues it.  The
+  // child's exit status is the job's.
+  bool JobControl = false;
 };
+
+// The child of a JobControl run: starts kq2 as the job and waits for it,
+// as above; never returns.  Only system calls between the fork and exec.
+[[noreturn]] inline void RunAsShellJob(const char* kq2, const char* script) {
+  ::signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal on from the background
+  const pid_t job = ::fork();
+  if (job < 0) ::_exit(125);
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(0, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    ::execl(kq2, kq2, script, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  ::tcsetpgrp(0, job);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) < 0) ::_exit(125);
+    if (!WIFSTOPPED(status)) ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    ::tcsetpgrp(0, ::getpgrp());
+    static const char kStopped[] = "[stopped]\n";
+    if (::write(1, kStopped, sizeof kStopped - 1) < 0) ::_exit(125);
+    char c = 0;
+    while (::read(0, &c, 1) == 1 && c != '\n') {
+    }
+    ::tcsetpgrp(0, job);
+    ::kill(-job, SIGCONT);
+  }
+}
 
 // One kq2 child.
 class Kq2Child {
@@ -132,6 +169,7 @@ class Kq2Child {
       ::setenv("KQ2_LOG_FILE", (runDir + "/kq2.log").c_str(), 1);
       ::setenv("KQ2_PID_DIR", (runDir + "/").c_str(), 1);
       for (const auto& [name, value] : opts.Env) ::setenv(name.c_str(), value.c_str(), 1);
+      if (opts.Terminal && opts.JobControl) RunAsShellJob(KQ2_PATH, scriptPath.c_str());
       ::execl(KQ2_PATH, KQ2_PATH, scriptPath.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }

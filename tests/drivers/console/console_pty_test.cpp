@@ -362,6 +362,60 @@ TEST(ConsolePty, SignalRestoresTheTerminal) {
   EXPECT_TRUE(child.TerminalIsCooked());
 }
 
+// Ctrl-Z gives the terminal back as the end of a run does (its modes, the
+// colours and the cursor) and stops the script; fg makes the terminal raw
+// again with the script's cursor shape, keys are read one at a time as
+// before, and the next cell drawn sends its colours again.  A line read
+// alone does the same with the modes.
+TEST(ConsolePty, StopAndContinueKeepTheKeyboardRaw) {
+  const struct {
+    const char* Script;
+    const char* Key;     // typed after fg
+    const char* Shows;   // what the script then writes
+    bool Console;
+  } cases[] = {
+      {"uses crt;\nvar k: Char;\nbegin\n  TextColor(Yellow); CursorOff;\n  k := ReadKey; WriteLn('key ', Ord(k));\n"
+       "  k := ReadKey; WriteLn('key ', Ord(k));\nend.\n",
+       "b", "key 98", true},
+      {"var s: String;\nbegin\n  s := ReadLn;\n  WriteLn('got [', s, ']');\nend.\n", "bc\r", "got [abc]", false},
+  };
+  for (const auto& c : cases) {
+    CaseFolder dir;
+    dir.Write("stop.p", c.Script);
+    Kq2Options opts = Pty();
+    opts.JobControl = true;
+    Kq2Child child(dir, "stop.p", opts);
+    ASSERT_TRUE(child.WaitForRawTerminal(20s));
+    child.Send("a");
+    if (c.Console) ASSERT_TRUE(child.ReadUntil("key 97", 20s)) << child.Output();
+    else ASSERT_TRUE(child.ReadUntil("a", 20s)) << child.Output();  // the line editor's echo
+    child.Send("\x1a");
+    ASSERT_TRUE(child.ReadUntil("[stopped]", 20s)) << Hex(child.RawOutput());
+    EXPECT_TRUE(child.TerminalIsCooked());
+    const std::string stopped = child.RawOutput().substr(0, child.RawOutput().find("[stopped]"));
+    if (c.Console) {
+      EXPECT_EQ(stopped.substr(stopped.size() - 10), "\x1b[0m\x1b[?25h") << Hex(stopped);
+      EXPECT_FALSE(Render(dir, child.RawOutput()).Hidden);
+    }
+    child.Send("fg\r");
+    ASSERT_TRUE(child.WaitForRawTerminal(20s));
+    child.Send(c.Key);
+    ASSERT_TRUE(child.ReadUntil(c.Shows, 20s)) << child.Output();
+    EXPECT_EQ(child.Finish(), 0);
+    if (!c.Console) continue;
+    const std::string& raw = child.RawOutput();
+    const std::string resumed = raw.substr(raw.find("[stopped]"));
+    EXPECT_NE(resumed.find("\x1b[?25l"), std::string::npos) << Hex(resumed);  // hidden again
+    const Screen screen = Render(dir, raw.substr(0, raw.find(c.Shows) + std::string(c.Shows).size()));
+    const int width = static_cast<int>(std::string(c.Shows).size());
+    int row = 1;
+    while (row < 25 && screen.Text(row, 1, width) != c.Shows) ++row;
+    ASSERT_EQ(screen.Text(row, 1, width), c.Shows);
+    EXPECT_EQ(screen.At(row, 1).Attr, 0x0E);  // yellow again after the reset
+    EXPECT_TRUE(screen.Hidden);
+  }
+}
+
 TEST(ConsolePty, KeysAsReadKeyGivesThem) {
   CaseFolder dir;
   dir.Write("keys.p", R"(uses crt;
