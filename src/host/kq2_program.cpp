@@ -129,6 +129,22 @@ void PrintLine(std::string_view Line) {
   std::fputc('\n', stdout);
 }
 
+// An error report (an uncaught exception, a compilation error, a script
+// not found, a fatal error) goes to standard output as every other line;
+// when that cannot be written (a full disk, a closed pipe) it goes to
+// standard error instead, so that the reason of the run's status is never
+// lost.  What standard output still held is dropped with it, so the end
+// of the run reports no second error.
+void PrintErrorLine(std::string_view Line) {
+  std::clearerr(stdout);
+  PrintLine(Line);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  std::clearerr(stdout);
+  std::fwrite(Line.data(), 1, Line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 // The log file of AppendToLog (a process-wide setting of the program).
 std::string& LogFileSetting() {
   static std::string file = TKq2Paths().LogFile;
@@ -289,7 +305,7 @@ int TKq2Program::Run() {
   for (;;) {
     std::string found;
     if (!FindScriptFile(fileName, found)) {
-      PrintLine(NotFoundLine(fileName));
+      PrintErrorLine(NotFoundLine(fileName));
       return kKq2ExitNotFound;
     }
     int status = kKq2ExitOk;
@@ -331,7 +347,7 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
     RunCode(c, em->Code(), static_cast<std::size_t>(em->CodeLen()));
   } catch (const Exception& e) {
     // An error that escapes the script ends the cycle normally.
-    PrintLine(e.Message());
+    PrintErrorLine(e.Message());
     failed = true;
   }
   if (!FlushScriptOutput()) failed = true;
@@ -360,7 +376,7 @@ bool TKq2Program::CompileScript() {
     COMPILER->Compile(true);
     return true;
   } catch (const Exception& e) {
-    PrintLine(CompilationErrorLine(e.Message()));
+    PrintErrorLine(CompilationErrorLine(e.Message()));
     return false;
   }
 }
@@ -372,7 +388,7 @@ bool TKq2Program::CheckScript() {
     COMPILER->CheckRoutineBodies();
     return true;
   } catch (const Exception& e) {
-    PrintLine(CompilationErrorLine(e.Message()));
+    PrintErrorLine(CompilationErrorLine(e.Message()));
     return false;
   }
 }
@@ -488,14 +504,14 @@ int Kq2Main(int argc, char** argv) {
     try {
       status = Kq2MainUnguarded(args, ownPath);
     } catch (const Exception& e) {
-      PrintLine("Fatal error: " + e.Message());
+      PrintErrorLine("Fatal error: " + e.Message());
     } catch (const std::bad_alloc&) {
       // Memory ran out outside a script's run (reading or compiling it).
-      PrintLine("Fatal error: Out of memory");
+      PrintErrorLine("Fatal error: Out of memory");
     } catch (const std::exception& e) {
-      PrintLine(std::string("Fatal error: ") + e.what());
+      PrintErrorLine(std::string("Fatal error: ") + e.what());
     } catch (...) {
-      PrintLine("Fatal error: unknown exception");
+      PrintErrorLine("Fatal error: unknown exception");
     }
   }
   if (!FlushScriptOutput() && status == kKq2ExitOk) status = kKq2ExitRunError;

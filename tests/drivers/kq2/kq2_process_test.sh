@@ -568,7 +568,16 @@ EOF
   if [ -w /dev/full ]; then
     printf 'a\nb\nquit\n' | timeout 30 "$kq2" filter.p >/dev/full 2>"$work/stderr"
     expect_status "a filter into a full device" 1 $?
-    expect "the loss is told" 'Runtime error: "Disk Full"' "$(cat "$work/stderr")"
+    expect "the loss is told" 'Runtime error: "Disk Full" at line 4, column 10 in file "filter.p"' \
+      "$(cat "$work/stderr")"
+    # With crt every write goes out at once and raises where it fails: the
+    # report of the error, which standard output cannot take, is told on
+    # standard error.
+    printf "uses crt;\nbegin\n  WriteLn('a');\nend.\n" >crt_out.p
+    timeout 30 "$kq2" crt_out.p >/dev/full 2>"$work/stderr"
+    expect_status "crt output into a full device" 1 $?
+    expect "its error is told on standard error" 'Runtime error: "Disk Full" at line 3, column 3 in file "crt_out.p"' \
+      "$(cat "$work/stderr")"
   fi
   run short.p
   expect_status "output written" 0 "$rc"
