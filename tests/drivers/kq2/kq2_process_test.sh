@@ -565,6 +565,19 @@ EOF
   out=$( (yes abc | timeout 30 "$kq2" filter.p 2>"$work/stderr"; echo "status $?" >"$work/filter_status") | head -1)
   expect "the first line reaches the reader" "abc" "$out"
   expect "the filter ends with the write error" "status 1" "$(cat "$work/filter_status")"
+  # A reader that goes after one byte: the run ends at the write that finds
+  # the pipe closed, status 1, and tells it on standard error in words,
+  # with and without crt.
+  local many='var i: Integer;\nbegin\n  for i := 1 to 200000 do WriteLn(i);\nend.\n'
+  printf "$many" >many.p
+  printf "uses crt;\n$many" >many_crt.p
+  for script in many.p many_crt.p; do
+    (timeout 30 "$kq2" $script 2>"$work/stderr"; echo "status $?" >"$work/many_status") | head -c1 >/dev/null
+    expect "$script into a closed pipe" "status 1" "$(cat "$work/many_status")"
+    err=$(cat "$work/stderr")
+    [[ $err =~ ^Runtime\ error:\ \"Broken\ pipe\"\ at\ line\ [34],\ column\ [0-9]+\ in\ file\ \"$script\"$ ]] &&
+      ok "$script: the closed pipe is told" || fail "$script: the closed pipe is told: $err"
+  done
   if [ -w /dev/full ]; then
     printf 'a\nb\nquit\n' | timeout 30 "$kq2" filter.p >/dev/full 2>"$work/stderr"
     expect_status "a filter into a full device" 1 $?

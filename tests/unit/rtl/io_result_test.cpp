@@ -16,7 +16,7 @@ TEST(IoResult, ErrnoMapsToCodes) {
     int code;
   } cases[] = {{0, 0},          {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4},
                {ENFILE, 4},     {EACCES, 5}, {EPERM, 5},   {EROFS, 5},        {EISDIR, 5},
-               {EBADF, 6},      {ENOSPC, 101}, {EIO, EIO}};
+               {EBADF, 6},      {ENOSPC, 101}, {EIO, EIO}, {EPIPE, 32}};
   for (const auto& c : cases) EXPECT_EQ(IoCodeFromErrno(c.err), c.code) << c.err;
 }
 
@@ -32,6 +32,7 @@ TEST(IoResult, MessagesOfCodes) {
       {5, "Access denied", "Access denied"},
       {6, "Invalid file handle", "Invalid file handle"},
       {15, "Invalid drive specified", "Invalid drive specified"},
+      {32, "Broken pipe", "Broken pipe"},
       {100, "Read past end of file", "Read past end of file"},
       {101, "Disk Full", "Disk Full"},
       {102, "File not assigned", "File not assigned"},
