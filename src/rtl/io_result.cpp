@@ -35,7 +35,6 @@ const char* IoMessageOrNull(int code) {
     case kIoAccessDenied: return "Access denied";
     case kIoInvalidHandle: return "Invalid file handle";
     case kIoInvalidDrive: return "Invalid drive specified";
-    case kIoBrokenPipe: return "Broken pipe";
     case kIoReadPastEof: return "Read past end of file";
     case kIoDiskFull: return "Disk Full";
     case kIoNotAssigned: return "File not assigned";

@@ -20,7 +20,6 @@ enum IoCode : int {
   kIoAccessDenied = 5,
   kIoInvalidHandle = 6,
   kIoInvalidDrive = 15,
-  kIoBrokenPipe = 32,       // EPIPE: the reader of a pipe or socket is gone
   kIoReadPastEof = 100,
   kIoDiskFull = 101,
   kIoNotAssigned = 102,
@@ -48,14 +47,14 @@ inline int IoResultTake() {
 
 // errno to I/O code: ENOENT 2; ENOTDIR, ENAMETOOLONG 3; EMFILE, ENFILE 4;
 // EACCES, EPERM, EROFS, EISDIR 5; EBADF 6; ENOSPC 101; any other errno
-// keeps its own number (0 gives 0; EPIPE is 32, "Broken pipe").
+// keeps its own number (0 gives 0; EPIPE, a pipe whose reader is gone, 32).
 int IoCodeFromErrno(int err);
 // Sets the pending code from ERR (errno).
 inline void IoSetErrno(int err) { IoSetResult(IoCodeFromErrno(err)); }
 
 // The message of an I/O code: "File not found", "Invalid filename", ...,
-// "Broken pipe" (32), and "Unknown Run-Time error : %3.3d" for a code
-// without one.
+// and "Unknown Run-Time error : %3.3d" for a code without one (a closed
+// pipe's 32 among them).
 std::string IoErrorMessage(int code);
 // The message of run-time error CODE: the I/O messages above plus
 // 1 and 203 "Out of memory", 200 "Division by zero", 201 "Range check error",
