@@ -555,6 +555,23 @@ TZaroTree_Operator* AgainstHighInt64(TZaroTree_Base* Owner, EOperator Op, TResVa
   return o;
 }
 
+// N when it is a character of a reference-counted string (s[i]), else nil.
+TZaroTree_Operator* CharacterOfString(TZaroTree_ExprBase* N) {
+  auto* o = FastCast<TZaroTree_Operator>(N);
+  if (o == nullptr || o->OperatorType() != op_Index || o->GetLeft() == nullptr || o->Right() == nullptr) return nullptr;
+  TZaroType* t = o->GetLeft()->ResType();
+  const EZaroBaseType b = t != nullptr ? t->BaseType() : ltUnknown;
+  return b == ltAnsiString || b == ltUnicodeString || b == ltWideString ? o : nullptr;
+}
+
+// A character of a string that is written to, whatever the node's parent:
+// the step's target, made the string's own (copied when shared) first.
+class TWrittenCharacter : public TZaroTree_Operator {
+ public:
+  using TZaroTree_Operator::TZaroTree_Operator;
+  bool IsAssigning() override { return true; }
+};
+
 }  // namespace
 
 TResVar TZaroTree_For::Compile(int32_t& Offset) {
@@ -562,17 +579,17 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   TResVar r = NULLRESVAR;
   if (FCounter == nullptr) ZaroException("Variable cannot be used for iteration", _DocPos);
-  // A counter that is an element of a dynamic array (or a string's
-  // character) is found once, when its start is assigned: the block it
-  // lies in then (a string's own, made unique by that assignment) is held,
-  // or pinned, for the loop, so that a body that resizes the array or
-  // replaces the string moves the counter's steps to the old block, never
-  // into freed memory.
-  FCount = FCounter->Compile(Offset).IncLock(1);
+  auto* start = FastCast<TZaroTree_Operator>(FCounter);
+  if (start != nullptr && start->OperatorType() != op_Assign) start = nullptr;
+  TZaroTree_ExprBase* place = start != nullptr ? start->GetLeft() : FCounter;
+  FCharOf = CharacterOfString(place);
+  // A counter that is an element of a dynamic array is found once, when
+  // its start is assigned: the array it lies in then is held for the loop,
+  // so that a body that resizes the array moves the counter's steps to the
+  // old block, never into freed memory.
   std::vector<THeldArray> holds;
-  {
-    auto* start = FastCast<TZaroTree_Operator>(FCounter);
-    TZaroTree_ExprBase* place = start != nullptr && start->OperatorType() == op_Assign ? start->GetLeft() : FCounter;
+  if (FCharOf == nullptr) {
+    FCount = FCounter->Compile(Offset).IncLock(1);
     if (place != nullptr) HoldElementArrays(c, Offset, place, holds, nullptr, &_DocPos);
   }
   FLim = NULLRESVAR;
@@ -580,9 +597,13 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
     SetCondition(nullptr);
     FCount.Spill(1);
     FLim.Spill(1);
+    FCharString.Spill(1);
+    FCharIndex.Spill(1);
+    FCharOf = nullptr;
     for (THeldArray& h : holds) h.Held.Spill(1);
   };
   try {
+    if (FCharOf != nullptr) CompileCharacterStart(Offset, start, holds);
     if (FLimit == nullptr || !FLimit->CompileToTempVar(Offset, FLim, 0) || !FLim.HasType() ||
         !FLim.VarType->IsOrdinal(true))
       ZaroException("Invalid evaluation", FLimit ? FLimit->_DocPos : _DocPos);
@@ -599,11 +620,11 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
       FCount.Spill(1);
       FCount = tv;
     }
-    if (!FCount.HasType() || !FCount.GetWriteable() || !FCount.VarType->IsOrdinal(true))
+    if (FCharOf == nullptr && (!FCount.HasType() || !FCount.GetWriteable() || !FCount.VarType->IsOrdinal(true)))
       ZaroException("Variable cannot be used for iteration", FCounter->_DocPos);
     auto* cond = new TZaroTree_Operator(LoopType == loopDown ? op_cmp_GreaterThanOrEqual : op_cmp_LessThanOrEqual,
                                         this);
-    cond->SetLeft(new TZaroTree_ResVar(FCount.IncLock(1), FCounter));
+    cond->SetLeft(CounterNode());
     cond->SetRight(new TZaroTree_ResVar(FLim.IncLock(1), FLimit));
     if (FLimitGuard) {
       // The limit, a UInt64 here, lies beyond the counter's type against
@@ -638,6 +659,98 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
   cleanup();
   return r;
 }
+
+// A counter that is a character of a string, s[i], is not found once: a
+// place in the string's block would be left behind by a body that
+// replaces, lengthens or shortens the string, and would make a copy of the
+// string taken in the body change with the later steps.  The string's
+// place (a variable, a field, an element, whose arrays are held as for an
+// element counter) and the index are found once; the start is assigned,
+// each test reads and each step writes the character of the string as it
+// then is, as s[i] := Succ(s[i]) does: a shared string is copied first,
+// and an index the body left past the string's end is out of range.  A
+// start that may change something runs first, as in any assignment to an
+// element.
+void TZaroTree_For::CompileCharacterStart(int32_t& Offset, TZaroTree_Operator* AStart,
+                                          std::vector<THeldArray>& Holds) {
+  TZaroCompilerBase* c = Compiler();
+  TZaroTree_ExprBase* text = FCharOf->GetLeft();
+  TZaroTree_ExprBase* index = FCharOf->Right();
+  TZaroTree_ExprBase* first = AStart != nullptr ? AStart->Right() : nullptr;
+  // Target := Value in an assignment node of the start's; when Value is the
+  // start's own right side it is lent and given back.
+  auto assign = [&](TZaroTree_ExprBase* Target, TZaroTree_ExprBase* Value) {
+    auto* a = new TZaroTree_Operator(op_Assign, AStart);
+    auto giveBack = [&] {
+      if (Value == first && a->Right() != nullptr) AStart->SetRight(a->Right());
+      delete a;
+    };
+    try {
+      a->SetLeft(Target);
+      a->SetRight(Value);
+      TResVar x = a->Compile(Offset);
+      x.Spill(1);
+    } catch (...) {
+      giveBack();
+      throw;
+    }
+    giveBack();
+  };
+  TResVar value = NULLRESVAR;
+  try {
+    const bool valueFirst = first != nullptr && !ChangesNothing(first);
+    if (valueFirst) {
+      value = TResVar::New(c->GetTempVar(FCharOf->ResType(), 1));
+      assign(new TZaroTree_ResVar(value.IncLock(1), AStart), first);
+    }
+    FCharString = text->Compile(Offset).IncLock(1);
+    if (FCharString.MemPos() == mpStack) {
+      TResVar held = c->HeldCopy(FCharString, Offset, &text->_DocPos);
+      FCharString.Spill(1);
+      FCharString = held;
+    }
+    HoldElementArrays(c, Offset, text, Holds, nullptr, &_DocPos);
+    FCharIndex = index->Compile(Offset);
+    if (FCharIndex.HasType() && !FCharIndex.GetConstant() &&
+        (DeclAs<TZaroStackTempVar>(FCharIndex.StackVar()) == nullptr || FCharIndex.VarPos.IsPointer ||
+         FCharIndex.MemPos() != mpVar)) {
+      TResVar own = c->HeldCopy(FCharIndex, Offset, &index->_DocPos);
+      FCharIndex.Spill(1);
+      FCharIndex = own;
+    }
+    if (first != nullptr) {
+      assign(CounterNode(), valueFirst ? new TZaroTree_ResVar(value.IncLock(1), first) : first);
+    } else if (!FCharString.GetWriteable()) {
+      // A string that cannot be written to: the loop counts in a copy of
+      // the character.
+      TZaroTree_ExprBase* read = CounterNode();
+      try {
+        TResVar v = read->Compile(Offset);
+        FCount = c->HeldCopy(v, Offset, &FCounter->_DocPos);
+        v.Spill(1);
+      } catch (...) {
+        delete read;
+        throw;
+      }
+      delete read;
+      FCharOf = nullptr;
+    }
+  } catch (...) {
+    value.Spill(1);
+    throw;
+  }
+  value.Spill(1);
+}
+
+TZaroTree_ExprBase* TZaroTree_For::CounterNode(bool AWritten) {
+  if (FCharOf == nullptr) return new TZaroTree_ResVar(FCount.IncLock(1), FCounter);
+  auto* ch = AWritten ? new TWrittenCharacter(op_Index, FCharOf) : new TZaroTree_Operator(op_Index, FCharOf);
+  ch->SetLeft(new TZaroTree_ResVar(FCharString.IncLock(1), FCharOf->GetLeft()));
+  ch->SetRight(new TZaroTree_ResVar(FCharIndex.IncLock(1), FCharOf->Right()));
+  return ch;
+}
+
+TZaroType* TZaroTree_For::CounterType() { return FCharOf != nullptr ? FCharOf->ResType() : FCount.VarType; }
 
 namespace {
 
@@ -887,8 +1000,8 @@ TResVar TZaroTree_For::CompileBody(int32_t& Offset) {
     // The step.
     TResVar cv = LoopType != loopOver ? FCount : index ? index->Compile(Offset) : NULLRESVAR;
     TZaroTree_ExprBase* stepNode = varStep ? new TZaroTree_ResVar(sv.IncLock(1), FStep) : FStep;
-    TZaroTree_Base* step = RequireMaker(TTreeFactory::NewIncDec)(
-        LoopType == loopDown, new TZaroTree_ResVar(cv.IncLock(1), this), stepNode, this);
+    TZaroTree_ExprBase* target = FCharOf != nullptr ? CounterNode(true) : new TZaroTree_ResVar(cv.IncLock(1), this);
+    TZaroTree_Base* step = RequireMaker(TTreeFactory::NewIncDec)(LoopType == loopDown, target, stepNode, this);
     // The step node back from the Inc/Dec node: the loop's own step is
     // attached again, the per-pass operand freed.
     auto takeStep = [&] {
@@ -958,7 +1071,7 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       }
     }
     TZaroTree_Operator* cond;
-    if (step != nullptr && eval::IsBooleanType(FCount.VarType->BaseType())) {
+    if (step != nullptr && eval::IsBooleanType(CounterType()->BaseType())) {
       // A boolean counter and its limit are read by their truth values (a
       // limit may be a constant of a wider boolean, whose True is all bits
       // set), so the distance still to go is 0 or 1: a step of 1 passes the
@@ -967,7 +1080,7 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       // counter has reached the limit.
       auto* reached = new TZaroTree_Operator(
           LoopType == loopDown ? op_cmp_LessThanOrEqual : op_cmp_GreaterThanOrEqual, this);
-      reached->SetLeft(res(FCount, FCounter));
+      reached->SetLeft(CounterNode());
       reached->SetRight(res(FLim, FLimit));
       auto* k = FastCast<TZaroTree_GlobalVar>(step);
       if (k != nullptr && k->GlobalVar()->GetAsInt() == 1) {
@@ -1019,11 +1132,10 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       auto narrowOrdinal = [](const TZaroType* T) {
         return T != nullptr && T->IsOrdinal(false) && !eval::IsBooleanType(T->BaseType()) && T->GetSize() <= 4;
       };
-      const bool widen = i64 != nullptr && narrowOrdinal(FCount.VarType) && narrowOrdinal(FLim.VarType);
+      const bool widen = i64 != nullptr && narrowOrdinal(CounterType()) && narrowOrdinal(FLim.VarType);
       TZaroType* st = step->ResType();
       const bool unsignedStep = st != nullptr && st->BaseType() == ltUInt64;
-      auto operand = [&](const TResVar& R, const TZaroTree_Base* ASource) -> TZaroTree_ExprBase* {
-        TZaroTree_ExprBase* e = res(R, ASource);
+      auto operand = [&](TZaroTree_ExprBase* e) -> TZaroTree_ExprBase* {
         if (!widen) return e;
         auto* cast = new TZaroTree_Invoke(i64, this);
         cast->AddParam(e);
@@ -1031,11 +1143,11 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       };
       auto* diff = new TZaroTree_Operator(op_Minus, this);
       if (LoopType == loopDown) {
-        diff->SetLeft(operand(FCount, FCounter));
-        diff->SetRight(operand(FLim, FLimit));
+        diff->SetLeft(operand(CounterNode()));
+        diff->SetRight(operand(res(FLim, FLimit)));
       } else {
-        diff->SetLeft(operand(FLim, FLimit));
-        diff->SetRight(operand(FCount, FCounter));
+        diff->SetLeft(operand(res(FLim, FLimit)));
+        diff->SetRight(operand(CounterNode()));
       }
       cond = new TZaroTree_Operator(op_cmp_LessThan, this);
       TZaroType* dt = diff->ResType();
@@ -1055,7 +1167,7 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
       }
     } else {
       cond = new TZaroTree_Operator(LoopType == loopDown ? op_cmp_LessThanOrEqual : op_cmp_GreaterThanOrEqual, this);
-      cond->SetLeft(res(FCount, FCounter));
+      cond->SetLeft(CounterNode());
       cond->SetRight(res(FLim, FLimit));
     }
     test->SetCondition(cond);

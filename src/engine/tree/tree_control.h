@@ -12,7 +12,9 @@
 
 namespace vantrel {
 
+class TZaroTree_Operator;
 class TZaroTree_Range;
+struct THeldArray;
 
 class TZaroTree_If : public TZaroTree_Base {
  public:
@@ -145,12 +147,24 @@ class TZaroTree_For : public TZaroTree_While {
   template <typename F>
   void CompileOwnIf(int32_t& Offset, F Fill);
   bool CompileLimitExit(int32_t& Offset, const TResVar& AStep);
+  void CompileCharacterStart(int32_t& Offset, TZaroTree_Operator* AStart, std::vector<THeldArray>& Holds);
+  // A new node reading the counter (AWritten: the step's target, which
+  // writes it).
+  TZaroTree_ExprBase* CounterNode(bool AWritten = false);
+  TZaroType* CounterType();
   TZaroTree_ExprBase* FCounter = nullptr;
   TZaroTree_ExprBase* FLimit = nullptr;
   TZaroTree_ExprBase* FStep = nullptr;
   // The loop's counter and limit while it compiles.
   TResVar FCount = NULLRESVAR;
   TResVar FLim = NULLRESVAR;
+  // A counter that is a character of a string (s[i]) has no place of its
+  // own: the string's place and the index are found once, and every test
+  // and step indexes the string as it then is (FCharOf is the counter's
+  // s[i], FCount stays empty).
+  TZaroTree_Operator* FCharOf = nullptr;
+  TResVar FCharString = NULLRESVAR;
+  TResVar FCharIndex = NULLRESVAR;
   // The loop's condition also tests that the limit, a UInt64, is at most
   // High(Int64) (ClampLimit says so); with FGuardByCounter, or that the
   // counter is past High(Int64).

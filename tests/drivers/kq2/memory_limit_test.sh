@@ -6,7 +6,9 @@
 # the script goes on; recursion with large frames ends the same way.  A
 # script too large to read into the memory left ends with "Fatal error: Out
 # of memory", never with the name of a C++ exception.  Strings pinned for
-# calls that an exception ended are freed as the exception is handled.
+# calls that an exception ended are freed as the exception is handled, and
+# nothing of the string or array a for loop counts in stays behind a loop
+# left by Exit or by an exception.
 #
 #   memory_limit_test.sh KQ2 SANITIZED
 #
@@ -112,6 +114,52 @@ begin
   end;
   WriteLn(s, ' ', i);
 end." 0 'x 1000'
+
+# A for loop whose counter is a character of a string, or an element of a
+# dynamic array, left by Exit or by an exception: nothing of the string or
+# the array stays behind (1000 calls of 1 MB each would not fit).
+check for_counters_left "uses strings;
+function ByCharacter: Integer;
+var s: string;
+begin
+  s := StringOfChar('a', 1000000);
+  Result := 0;
+  for s[1] := 'a' to 'z' do
+  begin
+    Inc(Result);
+    if s[1] = 'c' then Exit;
+  end;
+end;
+function ByElement: Integer;
+var a: array of Byte;
+begin
+  SetLength(a, 1000000);
+  Result := 0;
+  for a[1] := 1 to 10 do
+  begin
+    Inc(Result);
+    if a[1] = 3 then Exit;
+  end;
+end;
+procedure Raising;
+var s: string;
+begin
+  s := StringOfChar('b', 1000000);
+  for s[2] := 'a' to 'z' do
+    if s[2] = 'c' then raise 'stop';
+end;
+var i, n: Integer;
+begin
+  n := 0;
+  for i := 1 to 1000 do n := n + ByCharacter + ByElement;
+  for i := 1 to 1000 do
+    try
+      Raising;
+    except
+      Inc(n);
+    end;
+  WriteLn(n);
+end." 0 '7000'
 
 # Under every limit from the least that lets the program start (below it
 # the system's loader fails first) to enough to run it, a small script

@@ -1,9 +1,10 @@
-{ A for loop whose counter is an element of a dynamic array, or a
-  character of a string, whose body resizes the array or replaces the
-  string: the counter's place is found once, and the block it lies in is
-  held for the loop, so the steps go on in the old block (and are lost
-  with it) instead of reaching freed memory.  Also through an exception
-  and a Break out of such a loop. }
+{ A for loop whose counter is an element of a dynamic array whose body
+  resizes the array: the counter's place is found once, and the array it
+  lies in is held for the loop, so the steps go on in the old block (and
+  are lost with it) instead of reaching freed memory.  Also through an
+  exception and a Break out of such a loop.  A counter that is a character
+  of a string follows the string as it is at each step instead (the row
+  "string replaced"; more in for_character_counter.p). }
 var
   da: array of Integer;
   m: array of array of Integer;
