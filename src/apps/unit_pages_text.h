@@ -51,7 +51,7 @@ inline constexpr TUnitText kUnitTexts[] = {
     {"pdfdoc", "PDF documents (TPDFDoc) and their pages' canvas (TPDFCanvas)."},
     {"wvsgraphics", "Graphics for web sessions over the http unit's request and response."},
     {"chains", "Chaining to the next script with values carried over (Chain), and the last exception (Exception)."},
-    {"aspell", "Spell checking through GNU Aspell."},
+    {"aspell", "Spell checking through GNU Aspell. Aspell keeps memory for every word it has made suggestions for, as long as the speller lives (about 12 kB a word): a long-running script or session that checks many texts frees its TWordSpeller and makes a new one now and then."},
     {"http", "Web request and response objects over a connection."},
 };
 
