@@ -1,5 +1,6 @@
 #include "engine/base/types.h"
 
+#include <cstring>
 
 namespace vantrel {
 
@@ -76,8 +77,11 @@ uint32_t HashFolded(std::string_view Value) {
 // Display helpers.
 
 std::string PointerToString(const void* const* P) {
-  if (P == nullptr || *P == nullptr) return "nil";
-  uintptr_t v = reinterpret_cast<uintptr_t>(*P);
+  if (P == nullptr) return "nil";
+  // The slot may lie unaligned in a frame or record.
+  uintptr_t v;
+  std::memcpy(&v, P, sizeof v);
+  if (v == 0) return "nil";
   char digits[2 * sizeof(uintptr_t)];
   int n = 0;
   while (v != 0) {

@@ -176,12 +176,16 @@ std::string TZaroType_Pointer::VarToStringBody(TZaroType_OverloadedMethod* AToSt
 std::string TZaroType_Pointer::VarToString(const void* AValue) const {
   const auto* slot = static_cast<const void* const*>(AValue);
   std::string s = PointerToString(slot);
-  if (AValue == nullptr || PType == nullptr || *slot == nullptr || !TextFromOwnBytes(PType)) return s;
+  if (AValue == nullptr || PType == nullptr || !TextFromOwnBytes(PType)) return s;
+  // The slot may lie unaligned in a frame or record.
+  const void* target;
+  std::memcpy(&target, AValue, sizeof target);
+  if (target == nullptr) return s;
   // The target is rendered from a copy of its bytes: an address that is not
   // mapped leaves the address text alone instead of faulting.
   const auto size = static_cast<std::size_t>(PType->GetSize());
   std::vector<long double> buf((size + sizeof(long double) - 1) / sizeof(long double) + 1);
-  if (!GuardedRead(buf.data(), *slot, size)) return s;
+  if (!GuardedRead(buf.data(), target, size)) return s;
   try {
     return s + "(" + PType->VarToString(buf.data()) + ")";
   } catch (const Exception&) {
