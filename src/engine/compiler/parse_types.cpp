@@ -187,8 +187,9 @@ class TTypeParse {
     do {
       C->Expect(tk_Identifier, true, false);
       std::string name = C->TokString();
+      const TDocPos namePos = C->GetDocPos();
       if (FScoped ? e->HasMember(name) : C->HasDeclaration(name, frame, true, true))
-        ZaroExceptionFmt("Duplicate declaration \"%s\"", {name}, C->GetDocPos());
+        ZaroExceptionFmt("Duplicate declaration \"%s\"", {name}, namePos);
       EParserToken t = C->Expect(EParserTokenSet{tk_cmp_Equal, tk_sym_Comma, tk_sym_ParenthesisClose}, true, false);
       int64_t value = 0;
       if (t == tk_cmp_Equal) {
@@ -209,8 +210,10 @@ class TTypeParse {
         value = Relocated(C, [&] { return e->AddMember(name); });
       }
       if (!FScoped) {
-        TDocPos mp = C->GetDocPos();
-        TZaroGlobalVar* g = e->NewGlobalVar(value, name, &mp);
+        TZaroGlobalVar* g = e->NewGlobalVar(value, name, &namePos);
+        // Declared where its name stands (an ordinal constant is made
+        // without a position).
+        g->_DocPos = namePos;
         g->SetConstant(true);
         DeclareLocal(C, g, frame);
       }
@@ -329,6 +332,12 @@ void TZaroCompiler::ParseTypeBlock() {
     t->SetList(nullptr);
     t->SetName(name);
     try {
+      // The type's own text may have declared the name (an enumeration
+      // member named like the type): that member is the duplicate.
+      if (HasDeclaration(name, StackInfo, true, true)) {
+        TZaroDeclaration* d = GetDeclarationNoWith(name, StackInfo, true);
+        ZaroExceptionFmt("Duplicate declaration \"%s\"", {name}, d != nullptr ? d->GetDocPos() : GetDocPos());
+      }
       DeclareLocal(this, t, StackInfo);
     } catch (...) {
       AddManagedType(t);
