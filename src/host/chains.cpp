@@ -4,10 +4,12 @@
 #include <cfloat>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "engine/base/native_args.h"
 #include "engine/compiler/compiler.h"
 #include "engine/compiler/decl_parser.h"
+#include "engine/tree/tree_base.h"
 #include "engine/types/type_base.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
@@ -238,8 +240,8 @@ void RegisterChainRoutine(TZaroCompiler& C, const TUnitRow& D) {
 // headers it uses (most scripts use none).
 class TChainMethodSource final : public TDeclarationSource {
  public:
-  TChainMethodSource(TZaroCompiler& AC, std::size_t AFirst, std::size_t AEnd)
-      : C(AC), First(AFirst), Pending(AEnd - AFirst, 1), Left(AEnd - AFirst) {}
+  TChainMethodSource(TZaroCompiler& AC, const TZaroType* AType, std::size_t AFirst, std::size_t AEnd)
+      : C(AC), Type(AType), First(AFirst), Pending(AEnd - AFirst, 1), Left(AEnd - AFirst) {}
 
   void Provide(std::string_view Folded, uint32_t) override {
     if (Left == 0) return;
@@ -255,13 +257,25 @@ class TChainMethodSource final : public TDeclarationSource {
         rows.push_back(First + i);
       }
     if (rows.empty()) return;
-    // The headers nest from the start, wherever the search came from.
+    // The headers nest from the start, wherever the search came from, and
+    // meet only what was there when the type was registered.
     TNestingAside aside;
-    for (std::size_t r : rows) RegisterChainRoutine(C, t.Decls[r]);
+    struct TLate {
+      TZaroCompiler& C;
+      const TZaroType* Outer;
+      ~TLate() { C.LateMethodsOf = Outer; }
+    } late{C, std::exchange(C.LateMethodsOf, Type)};
+    try {
+      for (std::size_t r : rows) RegisterChainRoutine(C, t.Decls[r]);
+    } catch (const zrException& e) {
+      // Told where the script met the name, not in the header's text.
+      ReRaiseAt(e, C.GetDocPos());
+    }
   }
 
  private:
   TZaroCompiler& C;
+  const TZaroType* Type;
   std::size_t First;
   std::vector<uint8_t> Pending;
   std::size_t Left;
@@ -351,7 +365,7 @@ void REGISTER_CHAINING(TZaroCompiler& C) {
           ++end;
         TZaroDeclarationList* members = type != nullptr ? type->ManagedDeclarations() : nullptr;
         if (end > i + 1 && members != nullptr && members->Source() == nullptr && type->FreeDecls) {
-          members->SetSource(std::make_unique<TChainMethodSource>(C, i + 1, end));
+          members->SetSource(std::make_unique<TChainMethodSource>(C, type, i + 1, end));
           i = end - 1;
         }
         break;

@@ -348,6 +348,11 @@ class TZaroCompiler : public TZaroCompilerBase, public TRunContext {
 
   TZaroGlobalVar* AddGlobalFunction(const std::string& AHeader, void* Value);
   TZaroGlobalVar* AddGlobalProcedure(const std::string& AHeader, void* Value);
+  // While the methods of a host type are registered on the first search for
+  // their name (host/chains.cpp), that type: its methods stand as if
+  // registered with it, so a routine the script has declared since for an
+  // ancestor of the type (Pointer.Store) is not one they overload or meet.
+  const TZaroType* LateMethodsOf = nullptr;
   virtual TZaroGlobalVar* AddGlobalFunc(const std::string& AHeader, void* Value);
   virtual TZaroTree_Method* AddGlobalFunc(TZaroType_Method* AHeader, const std::string& AName,
                                           const std::string& Body);

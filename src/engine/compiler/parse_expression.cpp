@@ -469,10 +469,19 @@ void TExpressionParse::Call() {
     if (FVarStack.empty()) Raise("Invalid evaluation");
     TZaroTree_ExprBase* top = PopVar(&depth);
     ++depth;  // a call node may be put around it
-    TZaroTree_ExprBase* expr = AsExpr(top->FoldConstants(true));
-    bool replaced = expr != top;
-    TZaroTree_ExprBase* resolved = ResolveMethods(expr, true);
-    replaced = replaced || resolved != expr;
+    // Folding and resolving leave the tree whole when they fail (a search
+    // for a member may fail): it is freed with its root, which the stack no
+    // longer holds.
+    TZaroTree_ExprBase* expr = top;
+    TZaroTree_ExprBase* resolved = nullptr;
+    try {
+      expr = AsExpr(top->FoldConstants(true));
+      resolved = ResolveMethods(expr, true);
+    } catch (...) {
+      delete expr;
+      throw;
+    }
+    const bool replaced = expr != top || resolved != expr;
     if (replaced && TParserHooks::IsInternalMethod != nullptr && TParserHooks::IsInternalMethod(resolved)) {
       FMethod = static_cast<TZaroTree_Invoke*>(resolved);
     } else {

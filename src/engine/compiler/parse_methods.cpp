@@ -273,6 +273,11 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     oldDecl = nullptr;
     localDecl = false;
   }
+  // A host type's method registered late meets no routine declared since
+  // the type for one of its ancestors.
+  if (IsExternal && ofType != nullptr && oldDecl != nullptr && !localDecl && LateMethodsOf != nullptr &&
+      LateMethodsOf == ofType->ObjectType && oldDecl->DeclaredAfter(LateMethodsOf))
+    oldDecl = nullptr;
 
   TZaroType_Method* header = FuncHeader;
   if (directive == tk_kw_ConstRef) {
