@@ -3,6 +3,7 @@
 // (the tree-built parts through the tree operations), static array copies
 // and element loops, string copy on write, short string capacities, and
 // the finalisation loop of a static array.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "engine/types/string_types.h"
 #include "engine/types/tree_operations.h"
 #include "engine/types/typed_code_emitter.h"
+#include "rtl/touched_pages.h"
 
 namespace vantrel {
 
@@ -335,14 +337,42 @@ void TZaroType_StaticArray::Finalize(TResVar AVar, int32_t& AOffset, bool AUseCo
   TZaroGlobalVar* gv = AVar.GlobalVar();
   if (gv == nullptr) ZaroException("It's impossible!");
   if (!GetFinalization() || gv->Ptr() == nullptr || Count() <= 0) return;
-  for (int64_t k = 0; k < Count(); ++k) {
-    std::unique_ptr<TZaroGlobalVar> e(
-        PType->NewGlobalVarP(static_cast<char*>(gv->Ptr()) + k * PType->GetSize(), "", nullptr));
-    TResVar ev = AVar;
-    ev.VarType = PType;
-    ev.VarPos.SetMem(e.get());
-    PType->Finalize(ev, AOffset, AUseCompiler, APos);
-  }
+  const int64_t size = PType->GetSize();
+  if (size <= 0) return;
+  char* base = static_cast<char*>(gv->Ptr());
+  const int64_t bytes = Count() * size;
+  // The elements with a byte in [From, To) from the first one not yet
+  // decided; an element of zero bytes holds nothing to release, so only the
+  // others get a view and their type's finalisation.  When the walk goes by
+  // the touched runs, the bytes outside them are zero: an element that
+  // reaches past To and is zero up to it is decided by a later run, if any.
+  int64_t next = 0;
+  auto finalizeFrom = [&](const char* From, const char* To) {
+    int64_t k = std::max<int64_t>(next, (From - base) / size);
+    const int64_t end = std::min<int64_t>(Count(), (To - base + size - 1) / size);
+    for (; k < end; ++k) {
+      char* at = base + k * size;
+      const char* lo = std::max<const char*>(at, From);
+      const char* hi = std::min<const char*>(at + size, To);
+      if (AllZero(lo, hi - lo)) {
+        if (at + size > To) break;
+        continue;
+      }
+      std::unique_ptr<TZaroGlobalVar> e(PType->NewGlobalVarP(at, "", nullptr));
+      TResVar ev = AVar;
+      ev.VarType = PType;
+      ev.VarPos.SetMem(e.get());
+      PType->Finalize(ev, AOffset, AUseCompiler, APos);
+    }
+    next = k;
+  };
+  // In a global's own value memory, which came zeroed from the allocator,
+  // the pages the process never touched hold nothing and are not read: a
+  // large array the script wrote a few elements of is released at once.
+  if (TZeroedBlockScope::Holds(base, static_cast<std::size_t>(bytes)))
+    ForEachTouchedRun(base, static_cast<std::size_t>(bytes), finalizeFrom);
+  else
+    finalizeFrom(base, base + bytes);
 }
 
 // ---------------------------------------------------------------------------

@@ -295,5 +295,8 @@ std::string OperatorNameOf(EOperator Op);
 // Releases what the value at Value of the TZaroType Type holds, at run time
 // (the run context's FINALIZEVALUE).
 void FinalizeTypedValue(void* Value, const void* Type);
+// The value bytes are all zero (1, 2, 4 or 8 bytes read at once); a size of
+// 0 or less counts as zero.
+bool AllZero(const void* P, int64_t Size);
 
 }  // namespace vantrel

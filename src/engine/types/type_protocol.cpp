@@ -46,22 +46,6 @@ void FreeIntermediate(TZaroGlobalVar* V, const TZaroGlobalVar* A, const TZaroGlo
   if (V != nullptr && V != A && V != B && V->DeclarationList() == nullptr) delete V;
 }
 
-// The value bytes are all zero (1, 2, 4 or 8 bytes read at once); a size of
-// 0 or less counts as zero.
-bool AllZero(const void* P, int64_t Size) {
-  switch (Size) {
-    case 1: { uint8_t v; std::memcpy(&v, P, 1); return v == 0; }
-    case 2: { uint16_t v; std::memcpy(&v, P, 2); return v == 0; }
-    case 4: { uint32_t v; std::memcpy(&v, P, 4); return v == 0; }
-    case 8: { uint64_t v; std::memcpy(&v, P, 8); return v == 0; }
-    default: break;
-  }
-  const auto* b = static_cast<const uint8_t*>(P);
-  for (int64_t i = 0; i < Size; ++i)
-    if (b[i] != 0) return false;
-  return true;
-}
-
 // What an emitting attempt may change, so that a failed attempt can be
 // taken back: appended code is deleted, overwritten code restored, Offset
 // and the tracked operand-stack depth put back.
@@ -563,6 +547,20 @@ void TZaroType::Finalize(TZaroVar* AVar, int32_t& AOffset, bool AUseCompiler, co
 void TZaroType::Finalize(TZaroVar* AVar, bool AUseCompiler, const TDocPos* APos) {
   int32_t offset = -1;
   Finalize(TResVar::New(AVar), offset, AUseCompiler, APos);
+}
+
+bool AllZero(const void* P, int64_t Size) {
+  switch (Size) {
+    case 1: { uint8_t v; std::memcpy(&v, P, 1); return v == 0; }
+    case 2: { uint16_t v; std::memcpy(&v, P, 2); return v == 0; }
+    case 4: { uint32_t v; std::memcpy(&v, P, 4); return v == 0; }
+    case 8: { uint64_t v; std::memcpy(&v, P, 8); return v == 0; }
+    default: break;
+  }
+  const auto* b = static_cast<const uint8_t*>(P);
+  for (int64_t i = 0; i < Size; ++i)
+    if (b[i] != 0) return false;
+  return true;
 }
 
 void FinalizeTypedValue(void* Value, const void* Type) {

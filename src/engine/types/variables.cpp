@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "engine/base/exceptions.h"
 #include "engine/types/stack_info.h"
 #include "engine/types/type_base.h"
 #include "rtl/strings.h"
+#include "rtl/touched_pages.h"
 
 namespace vantrel {
 
@@ -169,6 +171,11 @@ TZaroGlobalVar::TZaroGlobalVar(TZaroType* AType, void* APtr, bool AManage, std::
 TZaroGlobalVar::~TZaroGlobalVar() {
   if (FPtr == nullptr || !DoManage) return;
   if (VarType != nullptr) {
+    // The block this variable allocated came zeroed (calloc): a walk over
+    // a large value inside it reads only the pages that were touched.
+    std::optional<TZeroedBlockScope> zeroed;
+    if (FBasePtr != nullptr && VarType->GetSize() > 0)
+      zeroed.emplace(FBasePtr, static_cast<std::size_t>(VarType->GetSize()) + 16);
     try {
       VarType->Finalize(static_cast<TZaroVar*>(this), false, nullptr);
     } catch (...) {
