@@ -586,10 +586,17 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
   // A counter that is an element of a dynamic array is found once, when
   // its start is assigned: the array it lies in then is held for the loop,
   // so that a body that resizes the array moves the counter's steps to the
-  // old block, never into freed memory.
+  // old block, never into freed memory.  (What the counter's indexes hold,
+  // see TZaroTree_Operator::HoldIndexed, too.)
   std::vector<THeldArray> holds;
   if (FCharOf == nullptr) {
-    FCount = FCounter->Compile(Offset).IncLock(1);
+    try {
+      const TPlaceHoldScope scope(c, &holds);
+      FCount = FCounter->Compile(Offset).IncLock(1);
+    } catch (...) {
+      for (THeldArray& h : holds) h.Held.Spill(1);
+      throw;
+    }
     if (place != nullptr) HoldElementArrays(c, Offset, place, holds, nullptr, &_DocPos);
   }
   FLim = NULLRESVAR;
@@ -603,7 +610,10 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
     for (THeldArray& h : holds) h.Held.Spill(1);
   };
   try {
-    if (FCharOf != nullptr) CompileCharacterStart(Offset, start, holds);
+    if (FCharOf != nullptr) {
+      const TPlaceHoldScope scope(c, &holds);
+      CompileCharacterStart(Offset, start, holds);
+    }
     if (FLimit == nullptr || !FLimit->CompileToTempVar(Offset, FLim, 0) || !FLim.HasType() ||
         !FLim.VarType->IsOrdinal(true))
       ZaroException("Invalid evaluation", FLimit ? FLimit->_DocPos : _DocPos);

@@ -618,15 +618,13 @@ void CallOnAddress(TZaroCompilerBase* C, std::string_view AName, const TResVar& 
     C->Emitter()->_InvokeImportedFunc(TResVar::New(fn), Res, 8, Offset, Pos);
 }
 
-// Pins the block of the string variable V for the call (see StrBlockPin):
-// the temporary returned holds the block for the unpin after it.
+}  // namespace
+
 TResVar PinString(TZaroCompilerBase* C, const TResVar& V, int32_t& Offset, const TDocPos* Pos) {
   TResVar pin = TResVar::New(C->GetTempVar(ltPointer, 1));
   CallOnAddress(C, "!str_pin", V, pin, Offset, Pos);
   return pin;
 }
-
-}  // namespace
 
 // A callee may resize (or empty) a dynamic array whose element it was given
 // by reference, as a var or const parameter or as a record method's Self:
@@ -770,6 +768,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
     try {
       const bool byRef = IsByRefParameter(par.ParType);
       if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) {
+        const TPlaceHoldScope scope(c, &arrays);
         if (byRef || (par.VarType != nullptr && par.VarType->GetFinalization()))
           CompileArgument(Offset, i, par, P[i]);
         else
@@ -835,7 +834,10 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
     const TZaroParameter& par = params[i];
     const TDocPos at = ArgOrNode(i)->GetDocPos();
     if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) {
-      CompileArgument(Offset, i, par, P[i]);
+      {
+        const TPlaceHoldScope scope(c, &arrays);
+        CompileArgument(Offset, i, par, P[i]);
+      }
       if (IsByRefParameter(par.ParType) && !LaterArgumentsCalm(i + 1)) HoldArrays(Offset, FParams[i], arrays, false);
     }
     if (P[i].MemPos() == mpStack || P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
@@ -979,9 +981,18 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
   TZaroTree_ExprBase* callee = getRealIdent();
   if (FastCast<TZaroTree_VarType>(callee) != nullptr) return CompileCast(Offset);
   if (IsEmpty(callee)) ZaroException("Cannot invoke identifier6", _DocPos);
-  TResVar identVar = callee->Compile(Offset);
-  std::vector<TResVar> p;
+  // What the callee's place held (see TZaroTree_Operator::HoldIndexed) is
+  // given back after the call, with the holds for Self.
   std::vector<THeldArray> selfArrays;
+  TResVar identVar;
+  try {
+    const TPlaceHoldScope scope(c, &selfArrays);
+    identVar = callee->Compile(Offset);
+  } catch (...) {
+    for (THeldArray& h : selfArrays) h.Held.Spill(1);
+    throw;
+  }
+  std::vector<TResVar> p;
   auto release = [&] {
     RemoveImplicit();
     identVar.Spill(1);

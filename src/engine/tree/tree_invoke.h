@@ -37,6 +37,28 @@ void HoldElementArrays(TZaroCompilerBase* C, int32_t& Offset, TZaroTree_ExprBase
 void ReleaseElementArrays(TZaroCompilerBase* C, int32_t& Offset, std::vector<THeldArray>& Holds,
                           const TZaroGlobalVar* SkipUnless, const TDocPos* Pos);
 
+// Pins the block of the string variable V (see StrBlockPin) for code still
+// to come: the pointer temporary returned holds the block for the unpin
+// (a THeldArray marked Pinned, given back by ReleaseElementArrays).
+TResVar PinString(TZaroCompilerBase* C, const TResVar& V, int32_t& Offset, const TDocPos* Pos);
+
+// While one lives, the holds an index takes while a place is compiled go
+// to List (see TZaroCompilerBase::PlaceHolds), which the code using the
+// place gives back when it is done with it.
+class TPlaceHoldScope {
+ public:
+  TPlaceHoldScope(TZaroCompilerBase* C, std::vector<THeldArray>* List) : FCompiler(C), FSaved(C->PlaceHolds) {
+    C->PlaceHolds = {List};
+  }
+  ~TPlaceHoldScope() { FCompiler->PlaceHolds = FSaved; }
+  TPlaceHoldScope(const TPlaceHoldScope&) = delete;
+  TPlaceHoldScope& operator=(const TPlaceHoldScope&) = delete;
+
+ private:
+  TZaroCompilerBase* FCompiler;
+  TZaroCompilerBase::TPlaceHolds FSaved;
+};
+
 // The compiler function AName (one of the hidden "!..." routines) with the
 // address of V pushed as its one argument; the caller emits the call.
 TZaroGlobalVar* PushAddressFor(TZaroCompilerBase* C, std::string_view AName, const TResVar& V, int32_t& Offset,

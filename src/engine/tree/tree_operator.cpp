@@ -5,11 +5,13 @@
 #include "engine/base/exceptions.h"
 #include "engine/tree/tree_control.h"
 #include "engine/tree/tree_factory.h"
+#include "engine/tree/tree_intrinsics.h"
 #include "engine/tree/tree_invoke.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_open_array.h"
 #include "engine/types/ordinal_types.h"
 #include "engine/types/pointer_type.h"
+#include "engine/types/string_types.h"
 
 namespace vantrel {
 
@@ -94,9 +96,27 @@ bool NamesElement(TZaroTree_ExprBase* N) {
   return o != nullptr && (o->OperatorType() == op_Index || o->OperatorType() == op_Dot || o->OperatorType() == op_Deref);
 }
 
+// The intrinsics that only read their arguments.
+bool ReadsOnly(const TZaroTree_Invoke* N) {
+  return dynamic_cast<const TZaroTree_InternalMethod_Length*>(N) != nullptr ||
+         dynamic_cast<const TZaroTree_InternalMethod_High*>(N) != nullptr ||
+         dynamic_cast<const TZaroTree_InternalMethod_Low*>(N) != nullptr ||
+         dynamic_cast<const TZaroTree_InternalMethod_SizeOf*>(N) != nullptr ||
+         dynamic_cast<const TZaroTree_InternalMethod_Ord*>(N) != nullptr ||
+         dynamic_cast<const TZaroTree_InternalMethod_Succ*>(N) != nullptr;
+}
+
+bool ChangesNothingOf(TZaroTree_Base* N, bool Readers);
+
 }  // namespace
 
-bool ChangesNothing(TZaroTree_Base* N) {
+bool ChangesNothing(TZaroTree_Base* N) { return ChangesNothingOf(N, false); }
+
+bool FreesNothing(TZaroTree_Base* N) { return ChangesNothingOf(N, true); }
+
+namespace {
+
+bool ChangesNothingOf(TZaroTree_Base* N, bool Readers) {
   if (N == nullptr) return true;
   if (FastCast<TZaroTree_GlobalVar>(N) != nullptr || FastCast<TZaroTree_ResVar>(N) != nullptr ||
       FastCast<TZaroTree_WithVar>(N) != nullptr)
@@ -104,20 +124,22 @@ bool ChangesNothing(TZaroTree_Base* N) {
   if (auto* o = FastCast<TZaroTree_Operator>(N)) {
     if (IsAssignmentOp(o->OperatorType()) || o->GetLeft() == nullptr) return false;
     if (o->ResType() == nullptr || o->OverloadOp()) return false;
-    return ChangesNothing(o->GetLeft()) && ChangesNothing(o->Right());
+    return ChangesNothingOf(o->GetLeft(), Readers) && ChangesNothingOf(o->Right(), Readers);
   }
   if (TZaroTree_OpenArray* a = N->AsOpenArray()) {
     for (TZaroTree_Base* v : a->Values()) {
       if (auto* r = FastCast<TZaroTree_Range>(v)) {
-        if (!ChangesNothing(r->Lo()) || !ChangesNothing(r->Hi())) return false;
-      } else if (!TZaroTree_Base::IsEmpty(v) && !ChangesNothing(v)) {
+        if (!ChangesNothingOf(r->Lo(), Readers) || !ChangesNothingOf(r->Hi(), Readers)) return false;
+      } else if (!TZaroTree_Base::IsEmpty(v) && !ChangesNothingOf(v, Readers)) {
         return false;
       }
     }
     return true;
   }
   if (auto* call = FastCast<TZaroTree_Invoke>(N)) {
-    if (!call->IsTypeCast()) {
+    if (Readers && ReadsOnly(call)) {
+      // Its arguments below.
+    } else if (!call->IsTypeCast()) {
       TZaroTree_ExprBase* callee = call->getRealIdent();
       auto* m = callee != nullptr ? DeclAs<TZaroType_Method>(callee->ResType()) : nullptr;
       if (m == nullptr || m->BaseType() != ltImportedMethod || m->IsMethodOfObject() || m->ImplicitParams != 0)
@@ -126,11 +148,13 @@ bool ChangesNothing(TZaroTree_Base* N) {
         if (par.ParType == zrtVar || par.ParType == zrtOut) return false;
     }
     for (TZaroTree_ExprBase* a : call->Params())
-      if (!ChangesNothing(a)) return false;
+      if (!ChangesNothingOf(a, Readers)) return false;
     return true;
   }
   return false;
 }
+
+}  // namespace
 
 TZaroTree_Operator::TZaroTree_Operator(EOperator AOperatorType, TZaroCompilerBase* ACompiler, const TDocPos* ADocPos)
     : TZaroTree_DestExprBase(ACompiler, ADocPos), FOperatorType(AOperatorType) {}
@@ -603,7 +627,61 @@ bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
   return true;
 }
 
+// An index that picks from an array, or a string, which is itself an
+// element (m[1][i], pupils[0].marks[i], names[k][i]) has found that
+// element's place before the index runs, and a call in the index may
+// resize or free the block the place lies in (m's).  The array is then
+// held before the call and the index picks from the held reference: an
+// element read is the one before the call, and a write lands in the array
+// when the call left it in place, else in its old block, which is let go
+// with the hold.  A string written to is made unique first and pinned
+// where the code using the place takes the pin off again, as a
+// by-reference argument's is (a second reference would make the write copy
+// it); elsewhere it is held, and the character goes into the block the
+// string and the hold share.
+bool TZaroTree_Operator::HoldIndexed(int32_t& Offset, TResVar& L) {
+  if (!L.HasType() || !L.VarPos.IsPointer || DeclAs<TZaroStackTempVar>(L.StackVar()) == nullptr) return false;
+  const bool isString = IsRefCountedString(L.VarType);
+  if (!isString && L.VarType->BaseType() != ltDynArray) return false;
+  TZaroCompilerBase* c = Compiler();
+  const TZaroCompilerBase::TPlaceHolds to = c->PlaceHolds;
+  if (FreesNothing(FRight)) return false;
+  const bool write = isString && IsAssigning();
+  const bool readable = L.GetReadable();
+  const bool writeable = L.GetWriteable();
+  const TResizesUnnoted unnoted(c);
+  if (write) static_cast<TZaroType_String*>(L.VarType)->VarUnique(L.IncLock(1), Offset, &_DocPos);
+  const bool pin = write && to.List != nullptr;
+  TResVar held = pin ? PinString(c, L, Offset, &_DocPos) : c->HeldCopy(L, Offset, &_DocPos);
+  if (to.List != nullptr) to.List->push_back({held.VarPos, held.IncLock(1), false, pin});
+  held.VarType = L.VarType;
+  held.SetReadWrite(readable, writeable);
+  L.Spill(1);
+  L = held;
+  return write;
+}
+
 TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
+  TZaroCompilerBase* c = Compiler();
+  if (!IsAssignmentOp(FOperatorType) || c->PlaceHolds.List != nullptr) return CompileOperation(Offset);
+  // What the indexes of the target and of the value held (see HoldIndexed)
+  // is given back once the assignment is made.
+  std::vector<THeldArray> holds;
+  TResVar r;
+  {
+    const TPlaceHoldScope scope(c, &holds);
+    try {
+      r = CompileOperation(Offset);
+    } catch (...) {
+      for (THeldArray& h : holds) h.Held.Spill(1);
+      throw;
+    }
+  }
+  if (!holds.empty()) ReleaseElementArrays(c, Offset, holds, nullptr, &_DocPos);
+  return r;
+}
+
+TResVar TZaroTree_Operator::CompileOperation(int32_t& Offset) {
   TResVar l = NULLRESVAR, r = NULLRESVAR;
   const bool assigning = IsAssignmentOp(FOperatorType);
   try {
@@ -644,6 +722,7 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
       l.Spill(1);
       l = held;
     }
+    const bool madeUnique = FOperatorType == op_Index && FRight != nullptr && HoldIndexed(Offset, l);
     bool direct = false;
     if (FRight != nullptr && !rightFirst) {
       StoreReplacement(this, FRight, FRight->SetExpectedType(l.VarType));
@@ -670,9 +749,11 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
     TZaroType* t = l.VarType;
     TZaroType* tmpType = nullptr;
     if (t == nullptr) t = tmpType = new TZaroType(ltUnknown, Compiler(), "", nullptr);
+    EZaroEvalFlags flags = EvalFlags();
+    if (madeUnique) flags.Exclude(lefAssigning);
     TResVar res;
     try {
-      res = t->Eval(FOperatorType, FDest, l, r, EvalFlags(), Offset, &_DocPos);
+      res = t->Eval(FOperatorType, FDest, l, r, flags, Offset, &_DocPos);
     } catch (const zrException& e) {
       delete tmpType;
       ReRaiseAt(e, _DocPos);

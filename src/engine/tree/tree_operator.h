@@ -52,6 +52,11 @@ class TZaroTree_Operator : public TZaroTree_DestExprBase {
   // T := T + E1 + ... + En into T's own buffer; false (nothing emitted)
   // when the assignment is not of that form.
   bool CompileAppend(int32_t& Offset, const TResVar& Target);
+  // The operation itself; Compile adds what an assignment gives back after.
+  TResVar CompileOperation(int32_t& Offset);
+  // Holds, for an index, the array or string L it picks from (see the
+  // definition); true when L, a string written to, was made unique here.
+  bool HoldIndexed(int32_t& Offset, TResVar& L);
   void Restructure();
   [[noreturn]] void RaiseNotAssignable();
 
@@ -72,5 +77,9 @@ bool OperatorHasRoutine(EOperator Op);
 // constants, operators that assign nothing and call no script routine,
 // casts, and calls of native functions that take every argument by value.
 bool ChangesNothing(TZaroTree_Base* N);
+// Also true of the intrinsics that only read their arguments (Length, High,
+// Low, SizeOf, Ord, Succ, Pred) where it is of those arguments: evaluating
+// N frees and moves no array or string.
+bool FreesNothing(TZaroTree_Base* N);
 
 }  // namespace vantrel

@@ -248,6 +248,8 @@ TResVar TZaroTree_Method::Compile(int32_t& Offset) {
     e->addCodePointer(slot);
   }
   c->IncStackInfo(FStackInfo, Offset, true, &_DocPos);
+  // The body's places belong to no place of the code around it.
+  const TPlaceHoldScope places(c, nullptr);
   TZaroCompilerBase::TRoutineResizes unnamed;
   TZaroCompilerBase::TRoutineResizes* const outerResizes = c->ResizesInRoutine;
   c->ResizesInRoutine = Method != nullptr ? &(c->RoutineResizes[Method] = {}) : &unnamed;
@@ -452,7 +454,12 @@ TResVar TZaroTree_With::Compile(int32_t& Offset) {
     for (std::size_t i = 0; i < FWithList.size(); ++i) {
       TZaroTree_ExprBase* x = FWithList[i];
       if (x == nullptr || FVarList[i].MemPos() != mpNone) continue;
-      const bool ok = x->CompileToTempVar(Offset, w[i], BigLock);
+      bool ok;
+      {
+        // What its indexes hold (see TZaroTree_Operator::HoldIndexed) too.
+        const TPlaceHoldScope scope(c, &held);
+        ok = x->CompileToTempVar(Offset, w[i], BigLock);
+      }
       if (!ok || w[i].MemPos() < mpMem) ZaroException("Invalid condition", x->_DocPos);
       FVarList[i] = w[i];
       HoldElementArrays(c, Offset, x, held, body, &_DocPos);

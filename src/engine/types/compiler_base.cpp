@@ -67,6 +67,7 @@ void TZaroCompilerBase::Reset(bool) {
   ResizesInRoutine = nullptr;
   HoldRegions.clear();
   ResizeScopeKeys.clear();
+  PlaceHolds = {};
 }
 
 void TZaroCompilerBase::NoteResizingCall(const TZaroGlobalVar* Callee) {

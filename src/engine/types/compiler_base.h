@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/declarations.h"
 #include "engine/base/exceptions.h"
@@ -34,6 +35,7 @@ namespace vantrel {
 
 class TZaroType_Pointer;
 class TZaroCompilerBase;
+struct THeldArray;
 
 // The hint event: the sender and the complete text (position included).
 using TZaroHint = std::function<void(TZaroCompilerBase* Sender, const std::string& Msg)>;
@@ -144,6 +146,16 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   void DropHoldRegions(std::size_t Count);
   // Sets the jump of each region whose callee resizes nothing.
   void SkipNeedlessHolds();
+  // Where the code compiling a place (an assignment's target or value, a
+  // call's argument) takes the holds an index makes of the array it picks
+  // from when that array is itself an element and may be freed under the
+  // place (see TZaroTree_Operator::HoldIndexed): List, given back by that
+  // code once it is done with the place (nil: the hold is a temporary's,
+  // let go when the temporary is reused).
+  struct TPlaceHolds {
+    std::vector<THeldArray>* List = nullptr;
+  };
+  TPlaceHolds PlaceHolds;
 
   // Options from the base options, an empty emitter, every open frame left
   // without code (only the outermost freed).
