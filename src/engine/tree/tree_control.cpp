@@ -586,12 +586,13 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
   // A counter that is an element of a dynamic array is found once, when
   // its start is assigned: the array it lies in then is held for the loop,
   // so that a body that resizes the array moves the counter's steps to the
-  // old block, never into freed memory.  (What the counter's indexes hold,
-  // see TZaroTree_Operator::HoldIndexed, too.)
+  // old block, never into freed memory.  (An array named through a call,
+  // for m[Pick][1] := ..., is held by its index: see
+  // TZaroTree_Operator::HoldIndexed.)
   std::vector<THeldArray> holds;
   if (FCharOf == nullptr) {
     try {
-      const TPlaceHoldScope scope(c, &holds);
+      const TPlaceHoldScope scope(c, &holds, true);
       FCount = FCounter->Compile(Offset).IncLock(1);
     } catch (...) {
       for (THeldArray& h : holds) h.Held.Spill(1);
@@ -611,7 +612,7 @@ TResVar TZaroTree_For::Compile(int32_t& Offset) {
   };
   try {
     if (FCharOf != nullptr) {
-      const TPlaceHoldScope scope(c, &holds);
+      const TPlaceHoldScope scope(c, &holds, true);
       CompileCharacterStart(Offset, start, holds);
     }
     if (FLimit == nullptr || !FLimit->CompileToTempVar(Offset, FLim, 0) || !FLim.HasType() ||

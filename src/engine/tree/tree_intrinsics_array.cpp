@@ -186,6 +186,13 @@ struct TTargetHolds {
   const TDocPos* Pos;
   std::vector<THeldArray> Holds;
   void Hold(int32_t& Offset, TZaroTree_ExprBase* Arg) { HoldElementArrays(C, Offset, Arg, Holds, nullptr, Pos); }
+  // Compiles the target Arg; when Held, an array on its way named through
+  // a call (m[Pick][1]), which Hold cannot find again, is held by its index.
+  TResVar CompileTarget(TOperands& Ops, TZaroTree_ExprBase* Arg, bool Held, int32_t& Offset) {
+    if (!Held) return Ops.Compile(Arg, Offset, *Pos);
+    const TPlaceHoldScope scope(C, &Holds, true);
+    return Ops.Compile(Arg, Offset, *Pos);
+  }
   void Release(int32_t& Offset) { ReleaseElementArrays(C, Offset, Holds, nullptr, Pos); }
   ~TTargetHolds() {
     for (THeldArray& h : Holds) h.Held.Spill(1);
@@ -213,11 +220,12 @@ TResVar TZaroTree_InternalMethod_SetLength::Compile(int32_t& Offset) {
   std::unique_ptr<TZaroTree_For> loop;
   TLender args(this);
   TOperands ops;
-  TResVar p = ops.Compile(args.Arg(0), Offset, _DocPos);
+  TTargetHolds held{c, &_DocPos, {}};
+  const bool laterChange = LaterArgumentsChange(args, 1);
+  TResVar p = held.CompileTarget(ops, args.Arg(0), laterChange, Offset);
   const EZaroBaseType kind = KindOf(p);
   if (!IsStringKind(kind) && kind != ltDynArray) ZaroException("Invalid evaluation", _DocPos);
-  TTargetHolds held{c, &_DocPos, {}};
-  if (LaterArgumentsChange(args, 1)) held.Hold(Offset, args.Arg(0));
+  if (laterChange) held.Hold(Offset, args.Arg(0));
   TZaroType* arrayType = p.VarType;
   TZaroType* element = ElementOf(arrayType);
   TResVar l = NULLRESVAR;
@@ -388,11 +396,12 @@ TResVar TZaroTree_InternalMethod_Delete::Compile(int32_t& Offset) {
   std::unique_ptr<TZaroTree_Invoke> call;
   TLender args(this);
   TOperands ops;
-  TResVar p = ops.Compile(args.Arg(0), Offset, _DocPos);
+  TTargetHolds held{c, &_DocPos, {}};
+  const bool laterChange = LaterArgumentsChange(args, 1);
+  TResVar p = held.CompileTarget(ops, args.Arg(0), laterChange, Offset);
   const EZaroBaseType kind = KindOf(p);
   if (!IsStringKind(kind) && kind != ltDynArray) ZaroException("Invalid evaluation", _DocPos);
-  TTargetHolds held{c, &_DocPos, {}};
-  if (LaterArgumentsChange(args, 1)) held.Hold(Offset, args.Arg(0));
+  if (laterChange) held.Hold(Offset, args.Arg(0));
   if (kind == ltDynArray) {
     TZaroType* element = ElementOf(p.VarType);
     if (element == nullptr) ZaroException("Invalid evaluation", _DocPos);
@@ -423,12 +432,13 @@ TResVar TZaroTree_InternalMethod_Insert::Compile(int32_t& Offset) {
   std::unique_ptr<TZaroTree_Invoke> call;
   TLender args(this);
   TOperands ops;
-  TResVar d = ops.Compile(args.Arg(1), Offset, _DocPos);
+  TTargetHolds held{c, &_DocPos, {}};
+  const bool laterChange = LaterArgumentsChange(args, 0, 1);
+  TResVar d = held.CompileTarget(ops, args.Arg(1), laterChange, Offset);
   const EZaroBaseType kind = KindOf(d);
   if (kind != ltAnsiString && kind != ltWideString && kind != ltUnicodeString && kind != ltDynArray)
     ZaroException("Invalid evaluation", _DocPos);
-  TTargetHolds held{c, &_DocPos, {}};
-  if (LaterArgumentsChange(args, 0, 1)) held.Hold(Offset, args.Arg(1));
+  if (laterChange) held.Hold(Offset, args.Arg(1));
   TZaroType* element = ElementOf(d.VarType);
   // An open-array literal takes the destination's type, else the element's.
   {

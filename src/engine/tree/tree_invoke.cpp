@@ -768,7 +768,7 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
     try {
       const bool byRef = IsByRefParameter(par.ParType);
       if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) {
-        const TPlaceHoldScope scope(c, &arrays);
+        const TPlaceHoldScope scope(c, &arrays, byRef);
         if (byRef || (par.VarType != nullptr && par.VarType->GetFinalization()))
           CompileArgument(Offset, i, par, P[i]);
         else
@@ -834,11 +834,12 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
     const TZaroParameter& par = params[i];
     const TDocPos at = ArgOrNode(i)->GetDocPos();
     if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) {
+      const bool calm = LaterArgumentsCalm(i + 1);
       {
-        const TPlaceHoldScope scope(c, &arrays);
+        const TPlaceHoldScope scope(c, &arrays, IsByRefParameter(par.ParType) && !calm);
         CompileArgument(Offset, i, par, P[i]);
       }
-      if (IsByRefParameter(par.ParType) && !LaterArgumentsCalm(i + 1)) HoldArrays(Offset, FParams[i], arrays, false);
+      if (IsByRefParameter(par.ParType) && !calm) HoldArrays(Offset, FParams[i], arrays, false);
     }
     if (P[i].MemPos() == mpStack || P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
       ZaroException("Cannot invoke identifier5", at);
@@ -981,12 +982,13 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
   TZaroTree_ExprBase* callee = getRealIdent();
   if (FastCast<TZaroTree_VarType>(callee) != nullptr) return CompileCast(Offset);
   if (IsEmpty(callee)) ZaroException("Cannot invoke identifier6", _DocPos);
-  // What the callee's place held (see TZaroTree_Operator::HoldIndexed) is
-  // given back after the call, with the holds for Self.
+  // What the callee's place held (a record's method called on an element
+  // of an array named through a call, see TZaroTree_Operator::HoldIndexed)
+  // is given back after the call, with the holds for Self.
   std::vector<THeldArray> selfArrays;
   TResVar identVar;
   try {
-    const TPlaceHoldScope scope(c, &selfArrays);
+    const TPlaceHoldScope scope(c, &selfArrays, true);
     identVar = callee->Compile(Offset);
   } catch (...) {
     for (THeldArray& h : selfArrays) h.Held.Spill(1);

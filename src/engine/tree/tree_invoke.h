@@ -47,8 +47,9 @@ TResVar PinString(TZaroCompilerBase* C, const TResVar& V, int32_t& Offset, const
 // place gives back when it is done with it.
 class TPlaceHoldScope {
  public:
-  TPlaceHoldScope(TZaroCompilerBase* C, std::vector<THeldArray>* List) : FCompiler(C), FSaved(C->PlaceHolds) {
-    C->PlaceHolds = {List};
+  TPlaceHoldScope(TZaroCompilerBase* C, std::vector<THeldArray>* List, bool Kept)
+      : FCompiler(C), FSaved(C->PlaceHolds) {
+    C->PlaceHolds = {List, Kept};
   }
   ~TPlaceHoldScope() { FCompiler->PlaceHolds = FSaved; }
   TPlaceHoldScope(const TPlaceHoldScope&) = delete;

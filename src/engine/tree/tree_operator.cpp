@@ -629,29 +629,33 @@ bool TZaroTree_Operator::CompileAppend(int32_t& Offset, const TResVar& Target) {
 
 // An index that picks from an array, or a string, which is itself an
 // element (m[1][i], pupils[0].marks[i], names[k][i]) has found that
-// element's place before the index runs, and a call in the index may
-// resize or free the block the place lies in (m's).  The array is then
-// held before the call and the index picks from the held reference: an
-// element read is the one before the call, and a write lands in the array
-// when the call left it in place, else in its old block, which is let go
-// with the hold.  A string written to is made unique first and pinned
-// where the code using the place takes the pin off again, as a
-// by-reference argument's is (a second reference would make the write copy
-// it); elsewhere it is held, and the character goes into the block the
-// string and the hold share.
+// element's place before the index runs.  A call in the index may resize
+// or free the block the place lies in (m's); so may, when the array is
+// named through a call (m[Pick][1]), the code that goes on using the
+// element (a routine given it by reference, a with statement's body, a for
+// loop's steps), which could not find the array again to hold it.  The
+// array is then held before the call and the index picks from the held
+// reference: an element read is the one before the call, and a write lands
+// in the array when the call left it in place, else in its old block, which
+// is let go with the hold.  A string is pinned instead (made unique first
+// when it is written to) where the code using the place takes the pin off
+// again and the character is written or kept for later, as a by-reference
+// argument's is (a second reference would make a write copy it); elsewhere
+// it is held, and a character written goes into the block the string and
+// the hold share.
 bool TZaroTree_Operator::HoldIndexed(int32_t& Offset, TResVar& L) {
   if (!L.HasType() || !L.VarPos.IsPointer || DeclAs<TZaroStackTempVar>(L.StackVar()) == nullptr) return false;
   const bool isString = IsRefCountedString(L.VarType);
   if (!isString && L.VarType->BaseType() != ltDynArray) return false;
   TZaroCompilerBase* c = Compiler();
   const TZaroCompilerBase::TPlaceHolds to = c->PlaceHolds;
-  if (FreesNothing(FRight)) return false;
+  if (FreesNothing(FRight) && !(to.Kept && !ChangesNothing(GetLeft()))) return false;
   const bool write = isString && IsAssigning();
   const bool readable = L.GetReadable();
   const bool writeable = L.GetWriteable();
   const TResizesUnnoted unnoted(c);
   if (write) static_cast<TZaroType_String*>(L.VarType)->VarUnique(L.IncLock(1), Offset, &_DocPos);
-  const bool pin = write && to.List != nullptr;
+  const bool pin = isString && to.List != nullptr && (write || to.Kept);
   TResVar held = pin ? PinString(c, L, Offset, &_DocPos) : c->HeldCopy(L, Offset, &_DocPos);
   if (to.List != nullptr) to.List->push_back({held.VarPos, held.IncLock(1), false, pin});
   held.VarType = L.VarType;
@@ -669,7 +673,7 @@ TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
   std::vector<THeldArray> holds;
   TResVar r;
   {
-    const TPlaceHoldScope scope(c, &holds);
+    const TPlaceHoldScope scope(c, &holds, false);
     try {
       r = CompileOperation(Offset);
     } catch (...) {

@@ -249,7 +249,7 @@ TResVar TZaroTree_Method::Compile(int32_t& Offset) {
   }
   c->IncStackInfo(FStackInfo, Offset, true, &_DocPos);
   // The body's places belong to no place of the code around it.
-  const TPlaceHoldScope places(c, nullptr);
+  const TPlaceHoldScope places(c, nullptr, false);
   TZaroCompilerBase::TRoutineResizes unnamed;
   TZaroCompilerBase::TRoutineResizes* const outerResizes = c->ResizesInRoutine;
   c->ResizesInRoutine = Method != nullptr ? &(c->RoutineResizes[Method] = {}) : &unnamed;
@@ -456,8 +456,9 @@ TResVar TZaroTree_With::Compile(int32_t& Offset) {
       if (x == nullptr || FVarList[i].MemPos() != mpNone) continue;
       bool ok;
       {
-        // What its indexes hold (see TZaroTree_Operator::HoldIndexed) too.
-        const TPlaceHoldScope scope(c, &held);
+        // An array named through a call (with m[Pick][1] do) is held by its
+        // index (see TZaroTree_Operator::HoldIndexed).
+        const TPlaceHoldScope scope(c, &held, true);
         ok = x->CompileToTempVar(Offset, w[i], BigLock);
       }
       if (!ok || w[i].MemPos() < mpMem) ZaroException("Invalid condition", x->_DocPos);

@@ -147,13 +147,19 @@ class TZaroCompilerBase : public TZaroBaseDeclClass {
   // Sets the jump of each region whose callee resizes nothing.
   void SkipNeedlessHolds();
   // Where the code compiling a place (an assignment's target or value, a
-  // call's argument) takes the holds an index makes of the array it picks
-  // from when that array is itself an element and may be freed under the
-  // place (see TZaroTree_Operator::HoldIndexed): List, given back by that
-  // code once it is done with the place (nil: the hold is a temporary's,
-  // let go when the temporary is reused).
+  // call's argument, a with statement's target, a for loop's counter) takes
+  // the holds an index makes of the array it picks from when that array is
+  // itself an element and may be freed under the place (see
+  // TZaroTree_Operator::HoldIndexed): List, given back by that code once it
+  // is done with the place (nil: the hold is a temporary's, let go when the
+  // temporary is reused), and Kept, whether the place outlives more of the
+  // script (a routine given it by reference, a with statement's body, a for
+  // loop's steps), so that an array named through a call (m[Pick][1]),
+  // which a hold taken after the place cannot find again, is held by the
+  // index itself.
   struct TPlaceHolds {
     std::vector<THeldArray>* List = nullptr;
+    bool Kept = false;
   };
   TPlaceHolds PlaceHolds;
 

@@ -2,19 +2,33 @@ program element_place_across_call;
 { The place of an element (of a dynamic array, a string's character, a
   field inside one) found before a call that resizes, empties or replaces
   the array or string it lies in: an index whose array is itself an element
-  (m[1][Call]).  A value read before the call is the old value; a write
-  lands in the array or string when the call left it alone, else in its old
-  block, which is let go afterwards, never in freed memory. }
+  (m[1][Call]), a by-reference argument, a with statement's target, a
+  record method's Self or a for loop's counter whose array is named through
+  a call (m[Pick][2]).  A value read before the call is the old value; a
+  write lands in the array or string when the call left it alone, else in
+  its old block, which is let go afterwards, never in freed memory. }
+uses strings;
 type
   TRow = array of Integer;
   TPupil = record name: string; marks: TRow; end;
+  TPt = record x, y: Integer; end;
+  TPtRow = array of TPt;
 var
   m: array of TRow;
   other: TRow;
+  pts: array of TPtRow;
   pupils: array of TPupil;
   sa: array of string;
-  k: Integer;
+  rows: array of array of string;
+  L: TStringList;
+  n, k: Integer;
   c: Char;
+
+procedure TPt.Clear;
+begin
+  SetLength(pts[1], 0);
+  x := 7;
+end;
 
 { Each replaces the blocks the rows below name, and fills others. }
 function Drop: Integer;
@@ -47,6 +61,30 @@ function AddPupil: Integer;
 begin
   SetLength(pupils, Length(pupils) + 1);
   Result := 0;
+end;
+
+function Cut: Integer;
+begin
+  SetLength(rows[1], 0);
+  Result := 2;
+end;
+
+procedure ClearRow(var x: Integer);
+begin
+  SetLength(m[1], 0);
+  other := [10, 20, 30, 40];
+  x := 99;
+end;
+
+procedure Replace(var ch: Char);
+begin
+  sa[1] := 'other';
+  ch := 'X';
+end;
+
+procedure Put(var ch: Char);
+begin
+  ch := 'X';
 end;
 
 procedure Fill;
@@ -92,4 +130,42 @@ begin
   Fill;
   sa[1][Touch] := 'Q';
   WriteLn('write char touched: ', sa[1]);
+
+  { Places whose array is named through a call, used after more code ran. }
+  Fill;
+  ClearRow(m[Same][2]);
+  Show('var argument');
+  Fill;
+  Replace(sa[Same][2]);
+  WriteLn('var char replaced: ', sa[1]);
+  Fill;
+  Put(sa[Same][2]);
+  WriteLn('var char: ', sa[1]);
+  L.Init;
+  L.Add('a');
+  L.Add('b');
+  SetLength(pts, 3);
+  SetLength(pts[1], 4);
+  with pts[L.IndexOf('b')][2] do
+  begin
+    SetLength(pts[1], 0);
+    x := 5;
+  end;
+  WriteLn('with: ', Length(pts[1]));
+  SetLength(pts[1], 4);
+  pts[L.IndexOf('b')][2].Clear;
+  WriteLn('method: ', Length(pts[1]));
+  Fill;
+  n := 0;
+  for m[Same][2] := 1 to 3 do
+  begin
+    if n = 0 then SetLength(m[1], 0);
+    n := n + 1;
+  end;
+  WriteLn('for: ', n, ' passes, ', Length(m[1]));
+  SetLength(rows, 2);
+  rows[1] := ['abc' + IntToStr(1), 'x'];
+  Delete(rows[Same][0], 1, Cut);
+  WriteLn('Delete: ', Length(rows[1]));
+  L.Free;
 end.
