@@ -309,9 +309,14 @@ TResVar TZaroTree_InternalMethod_Copy::Compile(int32_t& Offset) {
   std::unique_ptr<TZaroTree_Invoke> call;
   TLender args(this);
   TOperands ops;
-  TResVar s = ops.Compile(args.Arg(0), Offset, _DocPos);
+  // The source is read by the routine, after the start and the count have
+  // run: an element's array is held meanwhile (Copy(lines[0], NextLine, 5)).
+  TTargetHolds held{c, &_DocPos, {}};
+  const bool laterChange = LaterArgumentsChange(args, 1);
+  TResVar s = held.CompileTarget(ops, args.Arg(0), laterChange, Offset);
   const EZaroBaseType kind = KindOf(s);
   if (!IsStringKind(kind) && kind != ltDynArray && kind != ltStaticArray) ZaroException("Invalid evaluation", _DocPos);
+  if (laterChange) held.Hold(Offset, args.Arg(0));
   if (resType == nullptr) ZaroException("Invalid evaluation", _DocPos);
   TZaroType* element = ElementOf(s.VarType);
   TResVar start = NULLRESVAR;
@@ -379,6 +384,7 @@ TResVar TZaroTree_InternalMethod_Copy::Compile(int32_t& Offset) {
   }
   TResVar r = CompileCallNode(call.get(), Offset);
   r.Spill(1);
+  held.Release(Offset);
   result.VarType = resType;
   result.SetConstant(true);
   handedOver = true;

@@ -751,6 +751,16 @@ bool TZaroTree_Invoke::MayResize(const TResVar& IdentVar, TZaroType_Method* M) {
   return true;
 }
 
+void TZaroTree_Invoke::HoldValue(int32_t& Offset, TResVar& V, std::vector<THeldArray>& Holds) {
+  if (!V.HasType() || !V.VarPos.IsPointer || DeclAs<TZaroStackTempVar>(V.StackVar()) == nullptr) return;
+  TZaroCompilerBase* c = Compiler();
+  const TResizesUnnoted unnoted(c);
+  TResVar held = c->HeldCopy(V, Offset, &_DocPos);
+  Holds.push_back({held.VarPos, held.IncLock(1), false, false});
+  V.Spill(1);
+  V = held;
+}
+
 void TZaroTree_Invoke::ReleaseArrays(int32_t& Offset, std::vector<THeldArray>& Holds) {
   ReleaseElementArrays(Compiler(), Offset, Holds, FResizingCallee, &_DocPos);
 }
@@ -839,7 +849,13 @@ TResVar TZaroTree_Invoke::DoImportedMethod(int32_t& Offset, const TResVar& Ident
         const TPlaceHoldScope scope(c, &arrays, IsByRefParameter(par.ParType) && !calm);
         CompileArgument(Offset, i, par, P[i]);
       }
-      if (IsByRefParameter(par.ParType) && !calm) HoldArrays(Offset, FParams[i], arrays, false);
+      if (IsByRefParameter(par.ParType) && !calm) HoldElementArrays(c, Offset, FParams[i], arrays, nullptr, &_DocPos);
+      // An argument taken by value is passed by its address too: an element
+      // is read now, before a later argument may resize its array or replace
+      // its string (Pos(lines[0], NextLine)).  (One of another type is
+      // converted into a temporary below, now as well.)
+      if (!IsByRefParameter(par.ParType) && !calm && SameType(par.VarType, P[i].VarType))
+        HoldValue(Offset, P[i], arrays);
     }
     if (P[i].MemPos() == mpStack || P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
       ZaroException("Cannot invoke identifier5", at);

@@ -120,6 +120,9 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   // Whether the arguments from First on change nothing when run.
   bool LaterArgumentsCalm(std::size_t First) const;
   void ReleaseArrays(int32_t& Offset, std::vector<THeldArray>& Holds);
+  // V, when it is an element (a place whose address a temporary holds),
+  // read into a temporary held in Holds until the call is made.
+  void HoldValue(int32_t& Offset, TResVar& V, std::vector<THeldArray>& Holds);
   // Whether the call may change a dynamic array's length or free one:
   // false, true, or as the script routine FResizingCallee does (known once
   // the compile has seen all of them).

@@ -4,9 +4,10 @@ program element_place_across_call;
   the array or string it lies in: an index whose array is itself an element
   (m[1][Call]), a by-reference argument, a with statement's target, a
   record method's Self or a for loop's counter whose array is named through
-  a call (m[Pick][2]).  A value read before the call is the old value; a
-  write lands in the array or string when the call left it alone, else in
-  its old block, which is let go afterwards, never in freed memory. }
+  a call (m[Pick][2]), an argument of a library routine followed by such a
+  call.  A value read before the call is the old value; a write lands in
+  the array or string when the call left it alone, else in its old block,
+  which is let go afterwards, never in freed memory. }
 uses strings;
 type
   TRow = array of Integer;
@@ -18,7 +19,9 @@ var
   other: TRow;
   pts: array of TPtRow;
   pupils: array of TPupil;
-  sa: array of string;
+  sa, lines: array of string;
+  a: array of Integer;
+  s: string;
   rows: array of array of string;
   L: TStringList;
   n, k: Integer;
@@ -46,6 +49,11 @@ begin
   Result := 1;
 end;
 
+function DropSText: string;
+begin
+  Result := IntToStr(DropS);
+end;
+
 function Same: Integer;
 begin
   Result := 1;
@@ -61,6 +69,26 @@ function AddPupil: Integer;
 begin
   SetLength(pupils, Length(pupils) + 1);
   Result := 0;
+end;
+
+function NextLine: Integer;
+begin
+  SetLength(lines, Length(lines) + 1);
+  lines[High(lines)] := 'line ' + IntToStr(Length(lines));
+  Result := 1;
+end;
+
+function Grow: Integer;
+begin
+  SetLength(a, 0);
+  SetLength(a, 100);
+  Result := 3;
+end;
+
+function ChangeS: Integer;
+begin
+  s := 'other text' + IntToStr(3);
+  Result := 3;
 end;
 
 function Cut: Integer;
@@ -167,5 +195,32 @@ begin
   rows[1] := ['abc' + IntToStr(1), 'x'];
   Delete(rows[Same][0], 1, Cut);
   WriteLn('Delete: ', Length(rows[1]));
+  L.Free;
+
+  { Library routines given an element before a later argument's call. }
+  SetLength(lines, 1);
+  lines[0] := 'first line of text';
+  WriteLn('Copy: ', Copy(lines[0], NextLine, 5), ', lines ', Length(lines));
+  Fill;
+  WriteLn('Copy row: ', Length(Copy(m[1], Drop, 2)));
+  Fill;
+  WriteLn('Pos: ', Pos(sa[1], 'say hello5 ' + DropSText));
+  Fill;
+  WriteLn('SameText: ', SameText(sa[1], DropSText));
+  Fill;
+  WriteLn('CompareStr: ', CompareStr(sa[1], DropSText));
+  Fill;
+  WriteLn('StringReplace: ', StringReplace(sa[1], 'l', DropSText, [rfReplaceAll]));
+  Fill;
+  WriteLn('StringOfChar: ', StringOfChar(sa[1][1], DropS));
+  s := 'hello' + IntToStr(1);
+  WriteLn('StringOfChar plain: ', StringOfChar(s[1], ChangeS));
+  SetLength(a, 2);
+  a[1] := 2;
+  WriteLn('Copy start: ', Copy('abcdefgh', a[1], Grow));
+  L.Init;
+  Fill;
+  L.setValues(sa[1], DropSText);
+  Write('setValues: ', L.getText);
   L.Free;
 end.
