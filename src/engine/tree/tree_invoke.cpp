@@ -1031,8 +1031,12 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
       if ((mt->SelfParam == zrtVar || mt->SelfParam == zrtOut) && !identVar.GetReadable())
         RaiseAt("Variable expected", callee);
       // A record's method called on an element: Self is the element's address.
+      // A library's method resizes no script array, but its arguments may
+      // (lists[1].Add(NextName)).
       if (mt->SelfParam != zrtNormal && m->BaseType() == ltScriptMethod)
         HoldArrays(Offset, callee, selfArrays, LaterArgumentsCalm(0));
+      else if (mt->SelfParam != zrtNormal && m->BaseType() == ltImportedMethod && !LaterArgumentsCalm(0))
+        HoldElementArrays(c, Offset, callee, selfArrays, nullptr, &_DocPos);
     }
     if (HasOption(lcoInitExternalResult)) SetDest(NULLRESVAR);
     InsertImplicit(m->ImplicitParams);

@@ -4,10 +4,11 @@ program element_place_across_call;
   the array or string it lies in: an index whose array is itself an element
   (m[1][Call]), a by-reference argument, a with statement's target, a
   record method's Self or a for loop's counter whose array is named through
-  a call (m[Pick][2]), an argument of a library routine followed by such a
-  call.  A value read before the call is the old value; a write lands in
-  the array or string when the call left it alone, else in its old block,
-  which is let go afterwards, never in freed memory. }
+  a call (m[Pick][2]), an argument of a library routine or the element a
+  library method is called on followed by such a call.  A value read
+  before the call is the old value; a write lands in the array or string
+  when the call left it alone, else in its old block, which is let go
+  afterwards, never in freed memory. }
 uses strings;
 type
   TRow = array of Integer;
@@ -23,7 +24,8 @@ var
   a: array of Integer;
   s: string;
   rows: array of array of string;
-  L: TStringList;
+  lists, spare: array of TStringList;
+  kept, L: TStringList;
   n, k: Integer;
   c: Char;
 
@@ -89,6 +91,14 @@ function ChangeS: Integer;
 begin
   s := 'other text' + IntToStr(3);
   Result := 3;
+end;
+
+function NextName: string;
+begin
+  SetLength(lists, 0);
+  SetLength(spare, 2);
+  spare[1].Init;
+  Result := 'x';
 end;
 
 function Cut: Integer;
@@ -197,7 +207,8 @@ begin
   WriteLn('Delete: ', Length(rows[1]));
   L.Free;
 
-  { Library routines given an element before a later argument's call. }
+  { Library routines and methods given an element before a later
+    argument's call. }
   SetLength(lines, 1);
   lines[0] := 'first line of text';
   WriteLn('Copy: ', Copy(lines[0], NextLine, 5), ', lines ', Length(lines));
@@ -223,4 +234,11 @@ begin
   L.setValues(sa[1], DropSText);
   Write('setValues: ', L.getText);
   L.Free;
+  SetLength(lists, 2);
+  lists[1].Init;
+  kept := lists[1];
+  lists[1].Add(NextName);
+  WriteLn('Add: ', kept.getCount, ' in the old list, ', spare[1].getCount, ' in the new one');
+  kept.Free;
+  spare[1].Free;
 end.
