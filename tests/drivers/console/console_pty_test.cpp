@@ -129,6 +129,18 @@ TEST(ConsolePty, ScreenSizeComesFromTheTerminal) {
   }
 }
 
+// The end of a scene script: the console's model of every cell (character
+// and attribute in hex, a row a line) and then the cursor, into image.txt.
+constexpr const char* kImageDump = R"(  for r := 1 to 25 do
+  begin
+    s := '';
+    for c := 1 to 80 do s := s + IntToHex(Ord(VxReadChar(r, c)), 2) + IntToHex(VxReadAttr(r, c), 2);
+    AppendToFile('image.txt', s);
+  end;
+  AppendToFile('image.txt', IntToStr(WhereY) + ' ' + IntToStr(WhereX));
+end.
+)";
+
 // A scene of every drawing operation; before the key the pyte screen must
 // equal the console's own image, cell by cell.
 TEST(ConsolePty, ModelMatchesTheTerminal) {
@@ -153,15 +165,7 @@ begin
   GotoXY(40, 22); TextColor(LightGreen); TextBackground(Blue); Write(#201#205#187' '#176#177#178);
   GotoXY(1, 24); TextAttr := 7; Write('plain');
   ReadKey;
-  for r := 1 to 25 do
-  begin
-    s := '';
-    for c := 1 to 80 do s := s + IntToHex(Ord(VxReadChar(r, c)), 2) + IntToHex(VxReadAttr(r, c), 2);
-    AppendToFile('image.txt', s);
-  end;
-  AppendToFile('image.txt', IntToStr(WhereY) + ' ' + IntToStr(WhereX));
-end.
-)");
+)" + std::string(kImageDump));
   Kq2Child child(dir, "scene.p", Pty(80, 25, true));
   AtKeyWait(child);
   const Screen screen = Render(dir, child.RawOutput());
@@ -222,15 +226,7 @@ begin
   VxAttr(16, 1, 1, 5, $2F);
   GotoXY(1, 18);
   ReadKey;
-  for r := 1 to 25 do
-  begin
-    s := '';
-    for c := 1 to 80 do s := s + IntToHex(Ord(VxReadChar(r, c)), 2) + IntToHex(VxReadAttr(r, c), 2);
-    AppendToFile('image.txt', s);
-  end;
-  AppendToFile('image.txt', IntToStr(WhereY) + ' ' + IntToStr(WhereX));
-end.
-)");
+)" + std::string(kImageDump));
   Kq2Child child(dir, "utf8.p", Pty());
   AtKeyWait(child);
   const Screen screen = Render(dir, child.RawOutput());
