@@ -63,6 +63,10 @@ struct Console {
   int join_row = 0, join_col = 0;
   int join_left = 0;
   uint8_t join_lo = 0x80, join_hi = 0xBF;
+  // Bytes written to the terminal so far, and how many there were just
+  // after the open character's last byte.
+  uint64_t sent = 0;
+  uint64_t join_mark = 0;
 
   bool terminal = false;
   bool cp437 = false;
@@ -136,6 +140,7 @@ void FlushTerminal() {
   Console& c = Con();
   if (c.out.empty()) return;
   WriteAllFd(c.out.data(), c.out.size());
+  c.sent += c.out.size();
   c.out.clear();
 }
 
@@ -329,6 +334,7 @@ void JoinCharacter(uint8_t b) {
   Cell& cell = c.At(c.join_row, c.join_col);
   cell.tail[cell.tail_len++] = b;
   if (c.terminal) c.out += static_cast<char>(b);
+  c.join_mark = c.sent + c.out.size();
   --c.join_left;
   c.join_lo = 0x80;
   c.join_hi = 0xBF;
@@ -355,7 +361,10 @@ void Feed(const char* data, std::size_t n) {
     }
     if ((b >= 32 && b != 127)) {
       PutPrintable(b);
-      if (b >= 0xC2 && !c.cp437) OpenCharacter(b);
+      if (b >= 0xC2 && !c.cp437) {
+        OpenCharacter(b);
+        c.join_mark = c.sent + c.out.size();
+      }
       continue;
     }
     const Rect w = Win();
@@ -419,6 +428,7 @@ ssize_t CookieWrite(void*, const char* buf, std::size_t n) {
       }
       at += static_cast<std::size_t>(k);
     }
+    c.sent += size;
     c.out.clear();
     return static_cast<ssize_t>(n);
   }
@@ -443,8 +453,20 @@ void Sync() {
 
 void Finish() {
   Console& c = Con();
-  c.join_left = 0;  // what the operation sends ends a character on the terminal
-  if (!c.terminal) return;
+  if (!c.terminal) {
+    c.join_left = 0;
+    return;
+  }
+  // What an operation sends ends a character on the terminal.  One that
+  // sent nothing since the open character's last byte (a ReadKey or a Delay
+  // between the bytes a key echo or a typewriter writes one at a time)
+  // leaves it open, and the terminal's cursor where it is, just past those
+  // bytes: the terminal joins the next byte to them too.
+  if (c.join_left > 0 && c.sent + c.out.size() == c.join_mark) {
+    FlushTerminal();
+    return;
+  }
+  c.join_left = 0;
   MoveTo(c.cy, c.cx);
   FlushTerminal();
 }

@@ -224,6 +224,14 @@ begin
   Window(1, 1, 80, 25); TextAttr := 7;
   GotoXY(1, 16); Write('àbc '#226#148#128' ', x);
   VxAttr(16, 1, 1, 5, $2F);
+  { a byte at a time, with calls between that send the terminal nothing }
+  GotoXY(1, 20); s := 'Prénom';
+  for r := 1 to Length(s) do begin Write(s[r]); Delay(1); end;
+  x := WhereX; GotoXY(8, 20); Write('X ', x);
+  Window(1, 21, 10, 23); s := 'éééééééééééé';
+  for r := 1 to Length(s) do begin Write(s[r]); Delay(1); end;
+  x := WhereX;
+  Window(1, 1, 80, 25); GotoXY(12, 22); Write(x);
   GotoXY(1, 18);
   ReadKey;
 )" + std::string(kImageDump));
@@ -248,6 +256,9 @@ begin
       {12, 61, 70, "\xc3\x80\xc3\xa9\xc3\xae\xc3\xb5\xc3\xbc\xc3\x80\xc3\xa9\xc3\xae\xc3\xb5\xc3\xbc"},
       {14, 60, 71, " \xc3\x9f\xe2\x82\xac         "},
       {16, 1, 7, "\xc3\xa0" "bc \xe2\x94\x80 3"},
+      {20, 1, 11, "Pr\xc3\xa9nom X 7 "},
+      {21, 1, 11, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 "},
+      {22, 1, 13, "\xc3\xa9\xc3\xa9         3 "},
   };
   for (const auto& r : rows) EXPECT_EQ(screen.Text(r.Row, r.C1, r.C2), r.Text) << "row " << r.Row;
   EXPECT_EQ(screen.At(16, 1).Attr, 0x2F);
