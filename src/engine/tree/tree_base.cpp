@@ -1,5 +1,6 @@
 #include "engine/tree/tree_base.h"
 
+#include <exception>
 #include <typeinfo>
 
 #include "engine/base/exceptions.h"
@@ -80,7 +81,38 @@ struct TNodeCache {
 
 thread_local TNodeCache tNodeCache;
 
+// See TZaroTree_Base::TreeGeneration; never 0.
+thread_local uint64_t tTreeGeneration = 1;
+// While above 0 the caches cleared are only forgotten: no tree changes.
+thread_local int tForgetting = 0;
+
+struct TForgetting {
+  TForgetting() { ++tForgetting; }
+  ~TForgetting() { --tForgetting; }
+  TForgetting(const TForgetting&) = delete;
+  TForgetting& operator=(const TForgetting&) = delete;
+};
+
+// The last fold whose evaluation raised an engine error without changing a
+// tree: the node, the tree generation after its cache was cleared, and the
+// error.  Its parent, folded next, evaluates it again first; in a chain of
+// n operators over an operand that cannot be evaluated every level did so
+// down to the bottom (n^2 evaluations, each unwinding through the levels
+// below).
+struct TFoldFailure {
+  const TZaroTree_ExprBase* Node = nullptr;
+  uint64_t At = 0;
+  std::exception_ptr Error;
+};
+thread_local TFoldFailure tFoldFailure;
+
 }  // namespace
+
+uint64_t TZaroTree_Base::TreeGeneration() { return tTreeGeneration; }
+
+void TZaroTree_Base::NoteTreeChange() {
+  if (tForgetting == 0) ++tTreeGeneration;
+}
 
 void* TZaroTree_Base::operator new(std::size_t Size) {
   const std::size_t slot = (Size + TNodeCache::kGrain - 1) / TNodeCache::kGrain - 1;
@@ -123,6 +155,7 @@ TZaroTree_Base::TZaroTree_Base(const TZaroTree_Base* ASource)
 }
 
 TZaroTree_Base::~TZaroTree_Base() {
+  NoteTreeChange();
   // The parent forgets this node; the derived parts are gone already, but
   // DeleteChild compares addresses only.
   if (FParent != nullptr) {
@@ -134,6 +167,7 @@ TZaroTree_Base::~TZaroTree_Base() {
 
 void TZaroTree_Base::SetParent(TZaroTree_Base* Node) {
   if (FParent == Node) return;
+  NoteTreeChange();
   TZaroTree_Base* old = FParent;
   FParent = nullptr;
   if (old != nullptr) old->DeleteChild(this);
@@ -181,6 +215,7 @@ void TZaroTree_ExprBase::SetParent(TZaroTree_Base* Node) {
 }
 
 void TZaroTree_ExprBase::ClearCache() {
+  NoteTreeChange();
   FConstant = bUnknown;
   FRes = nullptr;
   FResType = nullptr;
@@ -193,6 +228,12 @@ TZaroType* TZaroTree_ExprBase::ResType() { return FResType; }
 TZaroGlobalVar* TZaroTree_ExprBase::Evaluate() {
   if (FRes == nullptr) ZaroException("Cannot be evaluated as constant", _DocPos);
   return FRes;
+}
+
+TZaroGlobalVar* TZaroTree_ExprBase::EvaluateOperand() {
+  const TFoldFailure& f = tFoldFailure;
+  if (f.Node == this && f.At == TreeGeneration() && FRes == nullptr) std::rethrow_exception(f.Error);
+  return Evaluate();
 }
 
 EZaroEvalFlags TZaroTree_ExprBase::OptionEvalFlags() const {
@@ -235,8 +276,23 @@ bool TZaroTree_ExprBase::CompileToBoolVar(int32_t& Offset, TResVar& ConditionVar
 TZaroTree_Base* TZaroTree_ExprBase::FoldConstants(bool DoFree) {
   if (IsEmpty(this) || !IsConstant()) return this;
   TZaroGlobalVar* value = nullptr;
+  const uint64_t before = TreeGeneration();
   try {
     value = Evaluate();
+  } catch (const zrException&) {
+    if (TreeGeneration() != before) {
+      ClearCache();
+      return this;
+    }
+    // The evaluation changed no tree: what it worked out is only forgotten,
+    // what other nodes worked out still holds, and evaluated again in the
+    // same trees it raises the same again.
+    {
+      TForgetting forgetting;
+      ClearCache();
+    }
+    tFoldFailure = {this, TreeGeneration(), std::current_exception()};
+    return this;
   } catch (...) {
     ClearCache();
     return this;

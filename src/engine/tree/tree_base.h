@@ -147,7 +147,17 @@ class TZaroTree_Base : public TZaroBaseDeclClass {
   }
 
   // Direct link change without telling anybody (folding uses it).
-  void SetParentDirect(TZaroTree_Base* Node) { FParent = Node; }
+  void SetParentDirect(TZaroTree_Base* Node) {
+    FParent = Node;
+    NoteTreeChange();
+  }
+
+  // Counts the changes made to the trees of this thread: a link made or
+  // broken, a cache cleared.  An answer a node worked out from its subtree
+  // while the count was N still holds while the count is N, however deep
+  // the change that would have made it wrong.
+  static uint64_t TreeGeneration();
+  static void NoteTreeChange();
 
   TDocPos _DocPos;
 
@@ -200,6 +210,10 @@ class TZaroTree_ExprBase : public TZaroTree_Base {
   virtual TZaroType* ResType();
   // The constant value; "Cannot be evaluated as constant" without one.
   virtual TZaroGlobalVar* Evaluate();
+  // Evaluate for the node's parent: when the node's own fold has just
+  // failed and no tree has changed since, the error the fold met is raised
+  // again without evaluating the subtree a second time.
+  TZaroGlobalVar* EvaluateOperand();
   // Prepares a condition for a conditional jump; false when the value
   // cannot be tested (ConditionVar then stays as compiled).
   virtual bool CompileToBoolVar(int32_t& Offset, TResVar& ConditionVar);

@@ -201,6 +201,7 @@ void TZaroTree_Operator::DeleteChild(TZaroTree_Base* Node) {
 }
 
 void TZaroTree_Operator::ClearCache() {
+  FNoResTypeAt = 0;
   FRestructure = bUnknown;
   FAssigning = bUnknown;
   FInvoking = bUnknown;
@@ -272,7 +273,7 @@ TZaroType* TZaroTree_Operator::ResType() { return ResType(false); }
 
 TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
   TZaroCompilerBase* c = Compiler();
-  if (FResType == nullptr) {
+  if (FResType == nullptr && FNoResTypeAt != TreeGeneration()) {
     TZaroType* found = nullptr;
     TZaroType* leftType = nullptr;
     TZaroType* rightType = nullptr;
@@ -350,6 +351,7 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
       }
       delete call;
     }
+    FNoResTypeAt = FResType == nullptr ? TreeGeneration() : 0;
   }
   if (ARestructure && FRestructure == bTrue) Restructure();
   return FResType;
@@ -405,7 +407,7 @@ TZaroGlobalVar* TZaroTree_Operator::Evaluate() {
   if (FLeft != nullptr) {
     TZaroTree_ExprBase* l = GetLeft();
     if (l == nullptr) ZaroException("Invalid evaluation", _DocPos);
-    lv = l->Evaluate();
+    lv = l->EvaluateOperand();
   }
   if (IsAssignmentOp(FOperatorType) && (lv == nullptr || !lv->GetWriteable())) RaiseNotAssignable();
   if (lv != nullptr && !IsEmpty(FRight)) {
@@ -421,7 +423,7 @@ TZaroGlobalVar* TZaroTree_Operator::Evaluate() {
   }
   TZaroGlobalVar* rv = nullptr;
   try {
-    if (FRight != nullptr) rv = FRight->Evaluate();
+    if (FRight != nullptr) rv = FRight->EvaluateOperand();
     TZaroType* t = lv != nullptr ? lv->VarType : nullptr;
     TZaroType* tmpType = nullptr;
     if (t == nullptr) t = tmpType = new TZaroType(ltUnknown, Compiler(), "", nullptr);

@@ -67,6 +67,11 @@ class TZaroTree_Operator : public TZaroTree_DestExprBase {
   TInitBool FAssigning = bUnknown;
   TInitBool FInvoking = bUnknown;
   bool FOverloadOp = false;
+  // The tree generation at which ResType found no type (0: not asked
+  // since the cache was cleared).  A node above an operand without a type
+  // has none either: asked again at every level of a long chain, the answer
+  // worked out anew each time made the chain's compile quadratic.
+  uint64_t FNoResTypeAt = 0;
 };
 ZARO_TREE_CAST_KIND(TZaroTree_Operator, tkOperator);
 

@@ -6,9 +6,10 @@
 # the script goes on; recursion with large frames ends the same way.  A
 # script too large to read into the memory left ends with "Fatal error: Out
 # of memory", never with the name of a C++ exception.  Strings pinned for
-# calls that an exception ended are freed as the exception is handled, and
+# calls that an exception ended are freed as the exception is handled,
 # nothing of the string or array a for loop counts in stays behind a loop
-# left by Exit or by an exception.
+# left by Exit or by an exception, and a long chain of operators with a type
+# error inside is refused with its message under a small limit.
 #
 #   memory_limit_test.sh KQ2 SANITIZED
 #
@@ -191,5 +192,27 @@ with open('large_text.p', 'w') as f:
     f.write('begin\n' + ('  // ' + 'x' * 95 + '\n') * 400000 + '  WriteLn(1);\nend.\n')
 "
 check large_text "" 217 'Fatal error: Out of memory' 50000
+
+# A chain of a thousand operators over an operand of the wrong type is
+# refused at that operand, in little memory: each level of the chain once
+# worked the types of all the levels below it out again (making a type each
+# time) and evaluated them again when folding, so that the compile took a
+# gigabyte.  Each row: the name, the variables, the statement's start, the
+# piece repeated before the operand, the operand, the piece repeated after
+# it, and the message.
+while IFS='|' read -r name vars start before operand after message; do
+  python3 -c "
+import sys
+name, vars, start, before, operand, after = sys.argv[1:7]
+with open(name + '.p', 'w') as f:
+    f.write('var ' + vars + ';\nbegin\n  ' + start + before * 1000 + operand + after * 1000 + ';\nend.\n')
+" "$name" "$vars" "$start" "$before" "$operand" "$after"
+  check "$name" "" 2 "Compilation error: \"$message in file \"$name.p\"\"" 100000
+done <<'CHAINS'
+concat_chain|i: Integer; s: String|s := 'line 0 ' + ||i| + 'line'|Operator "Plus" not compatible with types "AnsiString" and "Int32" at line 3, column 18
+not_chain|d: Double|d := |not |1.5||Operator "NOT" not compatible with "Extended" at line 3, column 4004
+deref_chain|p: ^Integer; x: Integer|x := ||p|^|Operator "Deref" not compatible with "Int32" at line 3, column 10
+procedure_sum|x: Integer|x := ||WriteLn(x)| + 1|Operator "Plus" not compatible with types "Unknown" and "Int64" at line 3, column 19
+CHAINS
 
 exit $((fails > 0))
