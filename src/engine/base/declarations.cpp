@@ -202,6 +202,12 @@ void TZaroDeclCollection::SetSorted(bool Sort, bool DoUpdate) {
   Base::SetSorted(Sort, DoUpdate);
 }
 
+void TZaroDeclCollection::Resort() {
+  TDeclChanges::Note();
+  if (!std::is_sorted(FItems.begin(), FItems.end(), ByAddress)) std::sort(FItems.begin(), FItems.end(), ByAddress);
+  Base::SetSorted(true, false);
+}
+
 // ---------------------------------------------------------------------------
 // TZaroDeclarationList
 
@@ -309,9 +315,18 @@ void TZaroDeclarationList::Delete(TZaroDeclaration* D, bool DoFree) {
 }
 
 void TZaroDeclarationList::Delete(TZaroDeclarationClass AClass, bool DoFree) {
+  auto picked = [&](const TZaroDeclaration* d) { return d != nullptr && d->GetClass()->InheritsFrom(AClass); };
+  // Taken out where they stand, the members would each move every member
+  // above them that stays: a compile's many constants among its many types
+  // took time quadratic in their number.  Gathered at the end they go in
+  // the same order, from the last down.
+  if (FList == nullptr) return;
+  const bool sorted = FList->GetSorted();
+  FList->GatherAtEnd(picked);
   EachFromLast([&](int32_t i, TZaroDeclaration* d) {
-    if (d->GetClass()->InheritsFrom(AClass)) Delete(i, DoFree);
+    if (picked(d)) Delete(i, DoFree);
   });
+  if (sorted) FList->Resort();
 }
 
 TZaroDeclArray TZaroDeclarationList::GetByFoldedName(std::string_view Folded, uint32_t Hash,

@@ -7,6 +7,7 @@
 // TZaroDeclaration declares its own with VANTREL_ZARO_DECL_CLASS(Name, Parent).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,8 +81,9 @@ class TDeclChanges {
 };
 
 // The members of a declaration list: a list of references (sorted by
-// address in every list the engine makes) that can keep an index of its
-// members by name hash beside it.  With the index on, a name search looks
+// address in every list the engine makes but the compile's own list of the
+// declarations it frees at its end, kept in the order they come) that can
+// keep an index of its members by name hash beside it.  With the index on, a name search looks
 // only at the members whose hash agrees; every change of membership, and a
 // member's rename (through its list link), keeps the index up to date.
 class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
@@ -113,7 +115,23 @@ class TZaroDeclCollection : public TZaroList<TZaroDeclaration*> {
   void SetSorted(bool Sort, bool DoUpdate) override;
   using Base::SetSorted;
 
+  // For taking many members out: moves the members Pick chooses behind the
+  // others, each group in its order, and leaves the collection unsorted
+  // (searches read every member) until Resort.  The picked members then go
+  // one by one from the end, each without moving the others.
+  template <typename F>
+  void GatherAtEnd(F&& Pick) {
+    TDeclChanges::Note();
+    Base::SetSorted(false, false);
+    std::stable_partition(FItems.begin(), FItems.end(), [&](TZaroDeclaration* D) { return !Pick(D); });
+  }
+  // Sorted again (what was added meanwhile goes to its place).
+  void Resort();
+
  private:
+  static bool ByAddress(const TZaroDeclaration* A, const TZaroDeclaration* B) {
+    return reinterpret_cast<uintptr_t>(A) < reinterpret_cast<uintptr_t>(B);
+  }
   // Members by name hash: open addressing with linear probing over a
   // power-of-two table of (hash, member) slots, one block for the whole
   // index.  A removed member leaves a tombstone that searches step over;

@@ -26,11 +26,43 @@ bool SameText(const std::string& A, std::string_view B) {
   return true;
 }
 
+// The declarations a compile makes for its own use and frees at its end
+// (constants, labels, the types of values): kept in the order they come.
+// Sorted by address, a declaration the heap placed below others moved all of
+// those: a literal of many rows, whose constants reuse the memory of the
+// folded nodes, took time quadratic in its size.  A member is one linked
+// here (taken out it is unlinked), so joining needs no search; one leaves
+// by a search from the last, where the declarations made last stand.
+class TManagedDeclarations final : public TZaroDeclarationList {
+ public:
+  TManagedDeclarations() : TZaroDeclarationList(new TZaroDeclCollection(nullptr, dupAccept, false), true) {}
+
+  int32_t addDeclaration(TZaroDeclaration* D) override {
+    if (FList == nullptr || D == nullptr || D->DeclarationList() == this) return -1;
+    const int32_t r = FList->Add(D);
+    if (D->DeclarationList() != nullptr)
+      D->SetList(this);
+    else
+      LinkDirect(D, this);
+    return r;
+  }
+
+  using TZaroDeclarationList::Delete;
+  void Delete(TZaroDeclaration* D, bool DoFree) override {
+    if (FList == nullptr || D == nullptr) return;
+    for (int32_t i = FList->Count(); i-- > 0;)
+      if ((*FList)[i] == D) {
+        Delete(i, DoFree);
+        return;
+      }
+  }
+};
+
 }  // namespace
 
 TZaroCompilerBase::TZaroCompilerBase(TZaroCodeEmitter* AEmitter, bool ManageEmitter)
     : GlobalDeclarations(new TZaroDeclarationList(nullptr, true)),
-      ManagedDeclarations(new TZaroDeclarationList(nullptr, true)),
+      ManagedDeclarations(new TManagedDeclarations()),
       // An emitter the compiler makes itself is always its own to free.
       FreeEmitter(ManageEmitter || AEmitter == nullptr),
       FEmitter(AEmitter ? AEmitter : new TZaroCodeEmitter()) {
