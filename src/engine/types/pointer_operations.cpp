@@ -148,6 +148,12 @@ std::string TZaroType_Pointer::GetAsString() const {
   return TZaroType::GetAsString();
 }
 
+const std::string* TZaroType_Pointer::KeptText() const {
+  // Made once: every class of the family answers FAsString once it is set.
+  if (FAsString.empty()) (void)GetAsString();
+  return &FAsString;
+}
+
 bool TZaroType_Pointer::Equals(const TZaroType* AOther, bool AContextOnly) const {
   if (AContextOnly && AOther != nullptr && AOther->TypeId == TypeId && AOther->GetClass() == GetClass() &&
       AOther->BaseType() == BaseType()) {

@@ -55,6 +55,8 @@ class TZaroType_Pointer : public TZaroType {
 
  protected:
   TZaroType* CreateSame() const override;
+  // The pointers, the arrays and the strings keep their whole text.
+  const std::string* KeptText() const override;
 };
 
 // Copies ASize bytes from ASrc (any address) into ADst without faulting;

@@ -133,6 +133,11 @@ bool TZaroType::Equals(const TZaroType* AOther, bool AContextOnly) const {
   if (!AContextOnly && GetClass() != AOther->GetClass()) return false;
   if (FBaseType != AOther->FBaseType) return false;
   if (GetSize() != AOther->GetSize()) return false;
+  // Long texts (an array of arrays of ...) are compared where they are
+  // kept: temporaries are looked for among every temporary of a frame.
+  const std::string* mine = KeptText();
+  const std::string* other = mine != nullptr ? AOther->KeptText() : nullptr;
+  if (other != nullptr) return *mine == *other;
   return GetAsString() == AOther->GetAsString();
 }
 

@@ -176,6 +176,11 @@ class TZaroType : public TZaroManagingDeclaration {
   void LinkCopy(TZaroType* ACopy, bool ADeepCopy) const;
   // The cached display name (descendants set it).
   mutable std::string FAsString;
+  // GetAsString's text itself, where the class keeps the whole of it in
+  // FAsString once made: Equals then compares without copying.  Nil (the
+  // default) where the text is made anew each time or differs from
+  // FAsString; a class that overrides GetAsString answers for it here.
+  virtual const std::string* KeptText() const { return nullptr; }
 
  public:
   // The first member named AName, a type member replaced by the compiler's
