@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <regex>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +142,35 @@ constexpr const char* kImageDump = R"(  for r := 1 to 25 do
 end.
 )";
 
+// Compares the console's image (kImageDump's image.txt) with the screen pyte
+// shows, cell by cell with Same (the model's character byte as two
+// lower-case hex digits, its attribute, pyte's cell), then the cursor.
+void ExpectImageShown(const CaseFolder& dir, const Screen& screen,
+                      const std::function<bool(const std::string&, int, const Cell&)>& Same) {
+  std::istringstream image(dir.Read("image.txt"));
+  ASSERT_EQ(screen.Cells.size(), 25u);
+  int mismatches = 0;
+  for (int r = 1; r <= 25; ++r) {
+    std::string line;
+    ASSERT_TRUE(std::getline(image, line)) << "row " << r;
+    ASSERT_EQ(line.size(), 320u);
+    for (int c = 1; c <= 80; ++c) {
+      std::string model = line.substr((c - 1) * 4, 2);
+      for (char& h : model) h = static_cast<char>(std::tolower(static_cast<unsigned char>(h)));
+      const int attr = std::stoi(line.substr((c - 1) * 4 + 2, 2), nullptr, 16);
+      const Cell& got = screen.At(r, c);
+      if (!Same(model, attr, got) && ++mismatches <= 10)
+        ADD_FAILURE() << "cell (" << r << "," << c << "): model " << model << "/" << attr << ", terminal " << got.Hex
+                      << "/" << got.Attr;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  int row = 0, col = 0;
+  image >> row >> col;
+  EXPECT_EQ(screen.Row, row);
+  EXPECT_EQ(screen.Col, col);
+}
+
 // A scene of every drawing operation; before the key the pyte screen must
 // equal the console's own image, cell by cell.
 TEST(ConsolePty, ModelMatchesTheTerminal) {
@@ -171,30 +201,10 @@ begin
   const Screen screen = Render(dir, child.RawOutput());
   child.Send("x");
   EXPECT_EQ(child.Finish(), 0);
-  std::istringstream image(dir.Read("image.txt"));
-  ASSERT_EQ(screen.Cells.size(), 25u);
-  int mismatches = 0;
-  for (int r = 1; r <= 25; ++r) {
-    std::string line;
-    ASSERT_TRUE(std::getline(image, line)) << "row " << r;
-    ASSERT_EQ(line.size(), 320u);
-    for (int c = 1; c <= 80; ++c) {
-      const int ch = std::stoi(line.substr((c - 1) * 4, 2), nullptr, 16);
-      const int attr = std::stoi(line.substr((c - 1) * 4 + 2, 2), nullptr, 16);
-      const Cell& got = screen.At(r, c);
-      // pyte keeps no blink: the attribute is compared without bit 7
-      if (got.Hex != Hex(CP437(static_cast<uint8_t>(ch))) || got.Attr != (attr & 0x7F)) {
-        if (++mismatches <= 10)
-          ADD_FAILURE() << "cell (" << r << "," << c << "): model " << ch << "/" << attr << ", terminal " << got.Hex
-                        << "/" << got.Attr;
-      }
-    }
-  }
-  EXPECT_EQ(mismatches, 0);
-  int row = 0, col = 0;
-  image >> row >> col;
-  EXPECT_EQ(screen.Row, row);
-  EXPECT_EQ(screen.Col, col);
+  // pyte keeps no blink: the attribute is compared without bit 7
+  ExpectImageShown(dir, screen, [](const std::string& model, int attr, const Cell& got) {
+    return got.Hex == Hex(CP437(static_cast<uint8_t>(std::stoi(model, nullptr, 16)))) && got.Attr == (attr & 0x7F);
+  });
   EXPECT_EQ(screen.Text(22, 40, 42), "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97");  // drawn through the CP437 table
 }
 
@@ -265,33 +275,12 @@ begin
   EXPECT_EQ(screen.At(16, 5).Attr, 0x2F);
   EXPECT_EQ(screen.At(14, 62).Attr, 0x1E);
   // The model holds each character's lead byte in the cell pyte shows it in.
-  std::istringstream image(dir.Read("image.txt"));
-  ASSERT_EQ(screen.Cells.size(), 25u);
-  int mismatches = 0;
-  for (int r = 1; r <= 25; ++r) {
-    std::string line;
-    ASSERT_TRUE(std::getline(image, line)) << "row " << r;
-    ASSERT_EQ(line.size(), 320u);
-    for (int c = 1; c <= 80; ++c) {
-      std::string model = line.substr((c - 1) * 4, 2);
-      for (char& h : model) h = static_cast<char>(std::tolower(static_cast<unsigned char>(h)));
-      const int attr = std::stoi(line.substr((c - 1) * 4 + 2, 2), nullptr, 16);
-      const Cell& got = screen.At(r, c);
-      const bool replaced = got.Hex == "efbfbd" && std::stoi(model, nullptr, 16) >= 0x80;
-      if ((!replaced && got.Hex.substr(0, 2) != model) || got.Attr != attr) {
-        if (++mismatches <= 10)
-          ADD_FAILURE() << "cell (" << r << "," << c << "): model " << model << "/" << attr << ", terminal "
-                        << got.Hex << "/" << got.Attr;
-      }
-    }
-  }
-  EXPECT_EQ(mismatches, 0);
-  int row = 0, col = 0;
-  image >> row >> col;
-  EXPECT_EQ(screen.Row, row);
-  EXPECT_EQ(screen.Col, col);
-  EXPECT_EQ(row, 18);
-  EXPECT_EQ(col, 1);
+  ExpectImageShown(dir, screen, [](const std::string& model, int attr, const Cell& got) {
+    const bool replaced = got.Hex == "efbfbd" && std::stoi(model, nullptr, 16) >= 0x80;
+    return (replaced || got.Hex.substr(0, 2) == model) && got.Attr == attr;
+  });
+  EXPECT_EQ(screen.Row, 18);
+  EXPECT_EQ(screen.Col, 1);
 }
 
 TEST(ConsolePty, Cp437GlyphsOnlyWhenAsked) {
