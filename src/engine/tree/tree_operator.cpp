@@ -667,6 +667,35 @@ bool TZaroTree_Operator::HoldIndexed(int32_t& Offset, TResVar& L) {
   return write;
 }
 
+// An element's address taken from a temporary's value (F()[2],
+// Copy(s, 1, 3)[1], (s + t)[i], F()[1][2]) points into that value, which
+// the temporary alone holds: were the temporary reused while the address
+// is (a call's own result put into it, say, after the element was passed
+// to the call), the value, and the block the address points into, would
+// be let go first.  The temporary is kept until the address's own is let
+// go.  (An element of a variable's value is the variable's business.)
+static void KeepIndexedOwner(const TResVar& Element, const TResVar& Indexed) {
+  auto* element = DeclAs<TZaroStackTempVar>(Element.StackVar());
+  auto* owner = DeclAs<TZaroStackTempVar>(Indexed.StackVar());
+  if (element == nullptr || owner == nullptr || element == owner || !Indexed.HasType()) return;
+  bool holds = owner->Keeps() != nullptr;
+  if (!holds && !Indexed.VarPos.IsPointer) {
+    switch (Indexed.VarType->BaseType()) {
+      case ltAnsiString:
+      case ltWideString:
+      case ltUnicodeString:
+      case ltShortString:
+      case ltDynArray:
+      case ltStaticArray:
+        holds = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (holds) element->Keep(owner);
+}
+
 TResVar TZaroTree_Operator::Compile(int32_t& Offset) {
   TZaroCompilerBase* c = Compiler();
   if (!IsAssignmentOp(FOperatorType) || c->PlaceHolds.List != nullptr) return CompileOperation(Offset);
@@ -768,6 +797,7 @@ TResVar TZaroTree_Operator::CompileOperation(int32_t& Offset) {
       throw;
     }
     delete tmpType;
+    if (FOperatorType == op_Index) KeepIndexedOwner(res, l);
     l.Spill(1);
     r.Spill(1);
     return res;

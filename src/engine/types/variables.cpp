@@ -95,7 +95,24 @@ int32_t TZaroStackTempVar::IncLock(int32_t ACount) {
 int32_t TZaroStackTempVar::DecLock(int32_t ACount) {
   FLock -= ACount;
   if (FLock < 0) FLock = 0;
+  if (FLock == 0 && FKeeps != nullptr) {
+    TZaroStackTempVar* k = FKeeps;
+    FKeeps = nullptr;
+    k->DecLock(1);
+  }
   return FLock;
+}
+
+void TZaroStackTempVar::Keep(TZaroStackTempVar* AOwner) {
+  if (AOwner == FKeeps || AOwner == this) return;
+  if (FKeeps != nullptr) {
+    TZaroStackTempVar* k = FKeeps;
+    FKeeps = nullptr;
+    k->DecLock(1);
+  }
+  if (AOwner == nullptr) return;
+  AOwner->IncLock(1);
+  FKeeps = AOwner;
 }
 
 TZaroParameterVar::TZaroParameterVar(EZaroParameterType AParType, TZaroType* AType, TStackVarList* AStack,

@@ -130,13 +130,27 @@ class TZaroStackTempVar : public TZaroStackVar {
   virtual int32_t DecLock(int32_t ACount);
 
   bool GetLocked() const { return FLock > 0; }
-  void SetLocked(bool AFlag) { FLock = AFlag ? 1 : 0; }
+  // Unlocking this way (a frame's end) also forgets the temporary kept.
+  void SetLocked(bool AFlag) {
+    FLock = AFlag ? 1 : 0;
+    if (!AFlag) FKeeps = nullptr;
+  }
   int32_t Lock() const { return FLock; }
   // Sets the count as it is (name bindings pin and restore it).
   void SetLock(int32_t ALock) { FLock = ALock; }
 
+  // This temporary holds the address of an element of AOwner's value (a
+  // character of a string a call returned, an element of an array an
+  // expression made): AOwner stays locked, so that no other value is put
+  // into it and its block is not let go, until this temporary's lock
+  // drops to 0.  A later call replaces the owner kept.
+  void Keep(TZaroStackTempVar* AOwner);
+  // The temporary kept (nil for none).
+  TZaroStackTempVar* Keeps() const { return FKeeps; }
+
  private:
   int32_t FLock = 0;
+  TZaroStackTempVar* FKeeps = nullptr;
 };
 
 class TZaroParameterVar : public TZaroStackVar {

@@ -1,0 +1,60 @@
+program element_of_temporary;
+{ A character or element of a value that only a temporary holds (a
+  function's result, a native's, a concatenation) handed by its address to
+  a native routine: printing it, or passing it among other arguments.  The
+  temporary keeps the value until the call is made, even when the call's
+  own result, of the same type, is made after the argument.  The long
+  string is given back to the system when it is freed, so that reading it
+  afterwards would fault. }
+uses strings;
+
+type
+  TChars = array of Char;
+  TRows = array of string;
+
+function Big: string;
+var
+  i: Integer;
+begin
+  SetLength(Result, 1000000);
+  for i := 1 to 1000000 do
+    Result[i] := Chr(Ord('a') + i mod 26);
+end;
+
+function Up(const x: string): string;
+begin
+  Result := x + 'Z';
+end;
+
+function Letters: TChars;
+begin
+  SetLength(Result, 3);
+  Result[0] := 'x';
+  Result[1] := 'y';
+  Result[2] := 'z';
+end;
+
+function Rows: TRows;
+begin
+  SetLength(Result, 2);
+  Result[0] := 'row0';
+  Result[1] := 'row1';
+end;
+
+var
+  s: string;
+  i: Integer;
+begin
+  s := 'abc';
+  i := 2;
+  { Printed: the character is turned into text by a native call. }
+  WriteLn(Big[999999]);
+  WriteLn(Up(s)[4], ' ', UpperCase(s)[i], ' ', IntToStr(12345)[i], ' ', Copy(s, 2, 3)[1], ' ', (s + s)[4]);
+  Write(Trim('  q ')[1]);
+  WriteLn(Format('%d', [i * 7])[2]);
+  WriteLn(Letters()[1], Rows()[1][4], Rows()[0][i]);
+  { Among other arguments of a native. }
+  WriteLn(StringOfChar(Big[2], 3), ' ', PadLeft(s, 5, Up(s)[4]), ' ', ReplaceChar(s, Up(s)[1], 'x'));
+  s := ToStr(IntToStr(77)[1], UpperCase(s)[2], Big[26]);
+  WriteLn(s);
+end.
