@@ -326,10 +326,15 @@ void TMachine::HandleSafeJump(const uint8_t* At) {
     if (t.GUARD) {
       // An except part is left by a jump out of it (through the finally
       // part, unless the except part had ended already); a jump to its end,
-      // the finally part's start, is its normal end.
+      // the finally part's start, is its normal end.  Once the except part
+      // has ended, its record waits for the statement's end: a jump that
+      // stays inside the finally part (a loop's Break) leaves it there, for
+      // what the finally part keeps aside counts it.
       if (!isEnd && t.JMP() <= target && target <= t.JMPFINALLY()) break;
+      const bool inExcept = t.InExceptPart(At);
+      if (!isEnd && !inExcept && t.JMPFINALLY() < target && target <= reinterpret_cast<uintptr_t>(t.END)) break;
       --TRYSTACKPOS;
-      if (t.InExceptPart(At) && !CHAINING) {
+      if (inExcept && !CHAINING) {
         CODE = reinterpret_cast<const uint8_t*>(t.JMPFINALLY());
         SaveForFinally(t.JMPFINALLY(), t.INSTR);
         return;
