@@ -268,7 +268,9 @@ bool UntypedFile::Eof() {
     IoSetErrno(errno);
     return true;
   }
-  return pos >= st.st_size;
+  // In records, as FilePos and FileSize count: the bytes of a record cut
+  // short at the end are no record more to read.
+  return pos / record_size_ >= st.st_size / record_size_;
 }
 
 void UntypedFile::Seek(int64_t pos) {

@@ -6,7 +6,7 @@ type
 var
   f: File;
   s, t: string;
-  n: Integer;
+  n, k: Integer;
   b: array[0..3] of Byte;
   p, q: TPoint3;
 begin
@@ -44,6 +44,29 @@ begin
   CloseFile(f);
   Reset(f, 1);
   WriteLn('size ', FileSize(f));
+  CloseFile(f);
+
+  { Three records of 8 bytes and 3 bytes of a fourth cut short: the end
+    of file comes after the third record, as FilePos and FileSize count. }
+  Rewrite(f, 1);
+  for n := 1 to 3 do
+  begin
+    p.x := n;
+    p.y := n * 10;
+    BlockWrite(f, p, 8, k);
+  end;
+  BlockWrite(f, s, 3, k);
+  CloseFile(f);
+  Reset(f, 8);
+  WriteLn('records of 8: size ', FileSize(f));
+  n := 0;
+  while not EndOfFile(f) do
+  begin
+    BlockRead(f, q, 1, k);
+    n := n + q.y;
+    WriteLn('  read ', k, ': ', q.x, ' ', q.y, ' at ', FilePos(f));
+  end;
+  WriteLn('  total ', n, ', at the end: ', EndOfFile(f));
   CloseFile(f);
   EraseFile(f);
 end.
