@@ -73,8 +73,9 @@ bool ProvisionalType(TZaroTree_ExprBase* N) {
   return false;
 }
 
-// The negation of the UInt64 constant 9223372036854775808 (the literal
-// -9223372036854775808) keeps its bits, which are those of Low(Int64): the
+// The negation of the UInt64 literal 9223372036854775808 (the literal
+// -9223372036854775808; a typed constant or an expression of that value
+// negates as any UInt64 does) keeps its bits, which are those of Low(Int64): the
 // folded value is typed Int64, so that it converts to a real, prints and
 // passes as the negative number it is.  As an integer operand it behaves
 // as before (a UInt64 of these bits meets a signed operand as that Int64).
@@ -435,7 +436,8 @@ TZaroGlobalVar* TZaroTree_Operator::Evaluate() {
       throw;
     }
     delete tmpType;
-    if (FOperatorType == op_UnaryMinus) v = AsLowInt64(lv, v);
+    if (FOperatorType == op_UnaryMinus && dynamic_cast<TZaroTree_Integer*>(GetLeft()) != nullptr)
+      v = AsLowInt64(lv, v);
     if (v != nullptr) v = static_cast<TZaroGlobalVar*>(Compiler()->AddManagedVar(v, false));
     FRes = v;
   } catch (const zrException& e) {

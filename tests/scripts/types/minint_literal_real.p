@@ -1,5 +1,8 @@
 { The literal -9223372036854775808 is Low(Int64): as a real it is negative,
-  wherever it turns into one, and as an integer it keeps its behaviour. }
+  wherever it turns into one, and as an integer it keeps its behaviour.
+  A UInt64 constant of that value negates as a UInt64 variable does. }
+const
+  C: UInt64 = 9223372036854775808;
 var
   d: Double;
   e: Extended;
@@ -27,4 +30,6 @@ begin
   WriteLn('integers ', i, ' ', u, ' ', -9223372036854775808 + 1, ' ', -9223372036854775808 div 2, ' ',
           -9223372036854775808 < 0, ' ', -9223372036854775808 = Low(Int64));
   WriteLn('text     ', -9223372036854775808, ' ', IntToStr(-9223372036854775808));
+  u := C;
+  WriteLn('unsigned ', -C, ' ', -u, ' ', (-C) div 2, ' ', (-u) div 2, ' ', -C = -u);
 end.
