@@ -471,8 +471,8 @@ bool TMachine::TakeException(const std::exception_ptr& E, const Exception* Ex) {
     INJUMP.POS = kInstructionPositions ? at : nullptr;
     // An exception raised in a finally part that an Exit, Break or Continue
     // is running replaces that jump: once handled, the run goes on after
-    // the handler.  Only the end of the run stays pending.
-    if (INJUMP.JUMPSAFE != EndTarget()) INJUMP.JUMPSAFE = 0;
+    // the handler.  Only a stop's end of the run stays pending.
+    if (!EndStays(INJUMP.JUMPSAFE)) INJUMP.JUMPSAFE = 0;
   }
   INJUMP.OBJ = E;  // an older, different pending exception is destroyed
   RecordFacts(Ex, at);
@@ -760,7 +760,7 @@ void TMachine::ReleaseOwned(uint32_t Sp) {
 void TMachine::MergeJumps(TINJUMP& AJump, TINJUMP& Merge) {
   // An exception that leaves the callee replaces a jump the caller's
   // finally part was running (as one raised there would).
-  if (AJump.OBJ && AJump.OBJ != Merge.OBJ && Merge.JUMPSAFE != EndTarget()) Merge.JUMPSAFE = 0;
+  if (AJump.OBJ && AJump.OBJ != Merge.OBJ && !EndStays(Merge.JUMPSAFE)) Merge.JUMPSAFE = 0;
   if (Merge.OBJ) {
     if (AJump.OBJ && AJump.OBJ != Merge.OBJ) {
       Merge.OBJ = nullptr;  // the callee's newer exception wins

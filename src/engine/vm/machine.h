@@ -439,9 +439,14 @@ class TMachine {
   void DropLeftJumps() {
     while (!SAVEDJUMPS.empty() && SAVEDJUMPS.back().TRYP > TRYSTACKPOS) DropSavedJump();
   }
-  // Drops the innermost thing kept aside; the end of the run stays pending.
+  // A jump to the end of the run that nothing replaces: a stop or a chain
+  // request ending the run.  (The program's own Exit, or Halt without a
+  // code, is replaced by an exception or a jump as any Exit is.)
+  bool EndStays(uintptr_t Target) const { return Target == EndTarget() && (STOPPED || CHAINING); }
+  // Drops the innermost thing kept aside; a stop's end of the run stays
+  // pending.
   void DropSavedJump() {
-    if (SAVEDJUMPS.back().JUMP.JUMPSAFE == EndTarget()) INJUMP.JUMPSAFE = EndTarget();
+    if (EndStays(SAVEDJUMPS.back().JUMP.JUMPSAFE)) INJUMP.JUMPSAFE = EndTarget();
     SAVEDJUMPS.pop_back();
   }
   // A finally part starting at Fin, of the try statement opening at Instr,
