@@ -442,7 +442,10 @@ TResVar TZaroTree_Invoke::GetStackVar(TZaroTree_ExprBase* Node, int32_t& Offset)
     d->SetDest(STACKRESVAR);
   TResVar r = Node->Compile(Offset);
   auto* t = DeclAs<TZaroStackTempVar>(r.StackVar());
-  if (t != nullptr && !r.VarPos.IsPointer && t->GetLocked() && r.HasType() && !r.VarType->GetFinalization()) {
+  // A temporary whose own value must be released (a string a call returned,
+  // seen through a cast as PChar(F())) stays where its frame releases it.
+  if (t != nullptr && !r.VarPos.IsPointer && t->GetLocked() && r.HasType() && !r.VarType->GetFinalization() &&
+      !(t->VarType != nullptr && t->VarType->GetFinalization())) {
     t->DecLock(1);
     if (!t->GetLocked()) return Compiler()->PopVarToStack(r, Offset, &Node->_DocPos);
     t->IncLock(1);

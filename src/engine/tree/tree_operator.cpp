@@ -669,31 +669,47 @@ bool TZaroTree_Operator::HoldIndexed(int32_t& Offset, TResVar& L) {
   return write;
 }
 
+// A string or dynamic array: its value is a reference to a block.
+static bool HoldsBlock(const TZaroType* T) {
+  switch (T->BaseType()) {
+    case ltAnsiString:
+    case ltWideString:
+    case ltUnicodeString:
+    case ltDynArray:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // An element's address taken from a temporary's value (F()[2],
-// Copy(s, 1, 3)[1], (s + t)[i], F()[1][2]) points into that value, which
-// the temporary alone holds: were the temporary reused while the address
-// is (a call's own result put into it, say, after the element was passed
-// to the call), the value, and the block the address points into, would
-// be let go first.  The temporary is kept until the address's own is let
-// go.  (An element of a variable's value is the variable's business.)
-static void KeepIndexedOwner(const TResVar& Element, const TResVar& Indexed) {
+// Copy(s, 1, 3)[1], (s + t)[i], F()[1][2], PChar(F()) + 6, PChar(F())^)
+// points into that value, which the temporary alone holds: were the
+// temporary reused while the address is (a call's own result put into it,
+// say, after the element was passed to the call), the value, and the block
+// the address points into, would be let go first.  The temporary is kept
+// until the address's own is let go.  (An element of a variable's value is
+// the variable's business.)
+static void KeepElementOwner(EOperator Op, const TResVar& Element, const TResVar& Operand) {
   auto* element = DeclAs<TZaroStackTempVar>(Element.StackVar());
-  auto* owner = DeclAs<TZaroStackTempVar>(Indexed.StackVar());
-  if (element == nullptr || owner == nullptr || element == owner || !Indexed.HasType()) return;
-  bool holds = owner->Keeps() != nullptr;
-  if (!holds && !Indexed.VarPos.IsPointer) {
-    switch (Indexed.VarType->BaseType()) {
-      case ltAnsiString:
-      case ltWideString:
-      case ltUnicodeString:
-      case ltShortString:
-      case ltDynArray:
-      case ltStaticArray:
-        holds = true;
-        break;
-      default:
-        break;
+  auto* owner = DeclAs<TZaroStackTempVar>(Operand.StackVar());
+  if (element == nullptr || owner == nullptr || element == owner || !Operand.HasType() || !Element.HasType())
+    return;
+  bool holds;
+  if (Op == op_Index) {
+    holds = owner->Keeps() != nullptr;
+    if (!holds && !Operand.VarPos.IsPointer) {
+      const EZaroBaseType b = Operand.VarType->BaseType();
+      holds = HoldsBlock(Operand.VarType) || b == ltShortString || b == ltStaticArray;
     }
+  } else {
+    // Pointer arithmetic on an address into a temporary's value, or on the
+    // temporary itself seen as a pointer (PChar(F()) + 6), and what such
+    // an address points to (PChar(F())^).
+    if (Operand.VarType->BaseType() != ltPointer) return;
+    if (Op != op_Deref && Element.VarType->BaseType() != ltPointer) return;
+    holds = owner->Keeps() != nullptr ||
+            (!Operand.VarPos.IsPointer && owner->VarType != nullptr && HoldsBlock(owner->VarType));
   }
   if (holds) element->Keep(owner);
 }
@@ -799,7 +815,9 @@ TResVar TZaroTree_Operator::CompileOperation(int32_t& Offset) {
       throw;
     }
     delete tmpType;
-    if (FOperatorType == op_Index) KeepIndexedOwner(res, l);
+    if (FOperatorType == op_Index || FOperatorType == op_Plus || FOperatorType == op_Minus ||
+        FOperatorType == op_Deref)
+      KeepElementOwner(FOperatorType, res, l);
     l.Spill(1);
     r.Spill(1);
     return res;

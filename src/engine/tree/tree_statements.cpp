@@ -441,7 +441,13 @@ TResVar TZaroTree_With::Compile(int32_t& Offset) {
     c->IncStackInfo(Offset, true, &_DocPos);
     opened = true;
   }
+  // The places compiled here.  One whose address points into a
+  // temporary's value (with F()[1] do) keeps that temporary for the body
+  // (see TZaroStackTempVar::Keep); the place's own temporary is never
+  // given back, so the one it keeps is let go here.
+  std::vector<TZaroStackTempVar*> places;
   auto release = [&] {
+    for (TZaroStackTempVar* t : places) t->Keep(nullptr);
     for (TResVar& x : w) x.Spill(BigLock);
     if (opened) c->DecStackInfo(Offset, false, true, true, &_DocPos);
   };
@@ -461,6 +467,7 @@ TResVar TZaroTree_With::Compile(int32_t& Offset) {
         const TPlaceHoldScope scope(c, &held, true);
         ok = x->CompileToTempVar(Offset, w[i], BigLock);
       }
+      if (auto* t = DeclAs<TZaroStackTempVar>(w[i].StackVar())) places.push_back(t);
       if (!ok || w[i].MemPos() < mpMem) ZaroException("Invalid condition", x->_DocPos);
       FVarList[i] = w[i];
       HoldElementArrays(c, Offset, x, held, body, &_DocPos);

@@ -3,14 +3,21 @@ program element_of_temporary;
   function's result, a native's, a concatenation) handed by its address to
   a native routine: printing it, or passing it among other arguments.  The
   temporary keeps the value until the call is made, even when the call's
-  own result, of the same type, is made after the argument.  The long
-  string is given back to the system when it is freed, so that reading it
-  afterwards would fault. }
+  own result, of the same type, is made after the argument; so does a
+  string seen through a cast as a PChar, and a with statement's element
+  for its body.  The string cast for a routine's PChar parameter is
+  released after the call.  The long string is given back to the system
+  when it is freed, so that reading it afterwards would fault. }
 uses strings;
 
 type
   TChars = array of Char;
   TRows = array of string;
+  TPerson = record
+    Name: string;
+    Age: Integer;
+  end;
+  TPeople = array of TPerson;
 
 function Big: string;
 var
@@ -32,6 +39,25 @@ begin
   Result[0] := 'x';
   Result[1] := 'y';
   Result[2] := 'z';
+end;
+
+function People: TPeople;
+begin
+  SetLength(Result, 2);
+  Result[0].Name := 'Ann';
+  Result[0].Age := 31;
+  Result[1].Name := 'Bob';
+  Result[1].Age := 42;
+end;
+
+function LengthOf(p: PChar): Integer;
+begin
+  Result := 0;
+  while p^ <> #0 do
+  begin
+    Inc(Result);
+    Inc(p);
+  end;
 end;
 
 function Rows: TRows;
@@ -57,4 +83,12 @@ begin
   WriteLn(StringOfChar(Big[2], 3), ' ', PadLeft(s, 5, Up(s)[4]), ' ', ReplaceChar(s, Up(s)[1], 'x'));
   s := ToStr(IntToStr(77)[1], UpperCase(s)[2], Big[26]);
   WriteLn(s);
+  { Through a cast to PChar. }
+  WriteLn(StrPas(PChar(Up(s)) + 2), ' ', Length(StrPas(PChar(Big) + 999990)), ' ', StringOfChar(PChar(Big)^, 2));
+  for i := 1 to 3 do
+    WriteLn(LengthOf(PChar(Big)), ' ', LengthOf(PChar(Up(s)) + 1));
+  { A with statement's element, while the body makes results of the
+    same type. }
+  with People()[1] do
+    WriteLn(Name, ' ', Age, ' ', People()[0].Name, ' ', Length(People()), ' ', Name);
 end.
