@@ -268,7 +268,22 @@ void TMachine::ReadGotoFacts() {
     INSTRUCTIONSTARTS[At] = true;
     if (Op == ocIncTry) {
       const TTryRecord t{.INSTR = CODEBASE + At};
-      TRYBODIES.emplace_back(At, static_cast<std::size_t>(t.JMP() - reinterpret_cast<uintptr_t>(CODEBASE)));
+      const auto base = reinterpret_cast<uintptr_t>(CODEBASE);
+      const auto handler = static_cast<std::size_t>(t.JMP() - base);
+      TRYBODIES.emplace_back(At, handler);
+      // A statement's parts (a routine's frame has none: it ends with its
+      // return, not an ocEndTry of its own).
+      if (const uint8_t* end = StatementEnd(CODEBASE + At)) {
+        const auto last = static_cast<std::size_t>(end - CODEBASE);
+        const uintptr_t fin = t.JMPFINALLY();
+        if (fin != 0 && fin != t.JMP()) {
+          const auto finally = static_cast<std::size_t>(fin - base);
+          TRYPARTS.emplace_back(handler, finally - 1);
+          TRYPARTS.emplace_back(finally, last);
+        } else {
+          TRYPARTS.emplace_back(handler, last);
+        }
+      }
     } else if (Op == ocJmpR) {
       const int64_t dist = VmLoad<TCodeOffset>(CODEBASE + At + OCSIZE);
       const std::size_t start = At + jmpLen;
@@ -315,6 +330,10 @@ bool TMachine::GotoEntersTry(const uint8_t* Instr, TCodePos Target) const {
   const auto to = static_cast<std::size_t>(Target);
   for (const auto& [start, handler] : TRYBODIES)
     if (start < to && to < handler && !(start < from && from < handler)) return true;
+  // Nor an except or a finally part from outside it: the part would run
+  // without what it runs for, and its statement's end would close it twice.
+  for (const auto& [first, last] : TRYPARTS)
+    if (first <= to && to <= last && !(first <= from && from <= last)) return true;
   return false;
 }
 

@@ -212,10 +212,13 @@ class TMachine {
   // What a Goto's target is checked against, found on the first Goto by one
   // walk of the code (ReadGotoFacts): the code ranges of the script's
   // routines (from each routine's first instruction to past its return), the
-  // bodies of the try statements (past each ocIncTry to its handler), and
-  // which positions start an instruction.
+  // bodies of the try statements (past each ocIncTry to its handler), their
+  // except and finally parts (from each part's start to its last position,
+  // the statement's ocEndTry for the last part), and which positions start
+  // an instruction.
   std::vector<std::pair<std::size_t, std::size_t>> ROUTINERANGES;
   std::vector<std::pair<std::size_t, std::size_t>> TRYBODIES;
+  std::vector<std::pair<std::size_t, std::size_t>> TRYPARTS;
   std::vector<bool> INSTRUCTIONSTARTS;
   bool GOTOFACTSREAD = false;
   // The answers of GotoInvalid, by the Goto's position and its target.
