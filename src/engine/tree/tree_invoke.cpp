@@ -437,15 +437,20 @@ TZaroGlobalVar* TZaroTree_Invoke::Evaluate() {
 // ---------------------------------------------------------------------------
 // Compiling
 
-TResVar TZaroTree_Invoke::GetStackVar(TZaroTree_ExprBase* Node, int32_t& Offset) {
+TResVar TZaroTree_Invoke::GetStackVar(TZaroTree_ExprBase* Node, int32_t& Offset, bool& Hold) {
   if (auto* d = FastCast<TZaroTree_DestExprBase>(Node); d != nullptr && CanStack(Node->ResType()))
     d->SetDest(STACKRESVAR);
   TResVar r = Node->Compile(Offset);
   auto* t = DeclAs<TZaroStackTempVar>(r.StackVar());
   // A temporary whose own value must be released (a string a call returned,
-  // seen through a cast as PChar(F())) stays where its frame releases it.
+  // seen through a cast as PChar(F())), or that keeps such a temporary (an
+  // address into its value, PChar(F()) + 2), stays where it is until the
+  // call is made: the caller holds it.
+  Hold = t != nullptr && !r.VarPos.IsPointer &&
+         (t->Keeps() != nullptr || (t->VarType != nullptr && t->VarType->GetFinalization())) && r.HasType() &&
+         !r.VarType->GetFinalization();
   if (t != nullptr && !r.VarPos.IsPointer && t->GetLocked() && r.HasType() && !r.VarType->GetFinalization() &&
-      !(t->VarType != nullptr && t->VarType->GetFinalization())) {
+      !Hold) {
     t->DecLock(1);
     if (!t->GetLocked()) return Compiler()->PopVarToStack(r, Offset, &Node->_DocPos);
     t->IncLock(1);
@@ -782,10 +787,13 @@ TResVar TZaroTree_Invoke::DoScriptMethod(int32_t& Offset, const TResVar& IdentVa
       const bool byRef = IsByRefParameter(par.ParType);
       if (P[i].MemPos() == mpNone && i < FParams.size() && !IsEmpty(FParams[i])) {
         const TPlaceHoldScope scope(c, &arrays, byRef);
-        if (byRef || (par.VarType != nullptr && par.VarType->GetFinalization()))
+        if (byRef || (par.VarType != nullptr && par.VarType->GetFinalization())) {
           CompileArgument(Offset, i, par, P[i]);
-        else
-          P[i] = GetStackVar(FParams[i], Offset);
+        } else {
+          bool hold = false;
+          P[i] = GetStackVar(FParams[i], Offset, hold);
+          if (hold) held.push_back(P[i].IncLock(1));
+        }
       }
       if (P[i].MemPos() == mpNone || (par.VarType != nullptr && !P[i].HasType()))
         ZaroException("Cannot invoke identifier3");

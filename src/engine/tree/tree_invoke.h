@@ -140,7 +140,9 @@ class TZaroTree_Invoke : public TZaroTree_DestExprBase {
   TResVar DoScriptMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M, std::vector<TResVar>& P);
   TResVar DoImportedMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M, std::vector<TResVar>& P);
   TResVar DoCombiMethod(int32_t& Offset, const TResVar& IdentVar, TZaroType_Method* M, std::vector<TResVar>& P);
-  TResVar GetStackVar(TZaroTree_ExprBase* Node, int32_t& Offset);
+  // Hold: the value's temporary must stay until the call is made (see the
+  // definition).
+  TResVar GetStackVar(TZaroTree_ExprBase* Node, int32_t& Offset, bool& Hold);
   void AssignToTempVar(int32_t& Offset, TResVar& ParamVar, const TZaroParameter& Param, EMemoryPos MemPos,
                        const TDocPos& DocPos);
   TResVar AssignToStack(int32_t& Offset, const TResVar& AVar, const TDocPos& DocPos, bool Addr);

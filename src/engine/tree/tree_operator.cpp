@@ -695,21 +695,18 @@ static void KeepElementOwner(EOperator Op, const TResVar& Element, const TResVar
   auto* owner = DeclAs<TZaroStackTempVar>(Operand.StackVar());
   if (element == nullptr || owner == nullptr || element == owner || !Operand.HasType() || !Element.HasType())
     return;
-  bool holds;
-  if (Op == op_Index) {
-    holds = owner->Keeps() != nullptr;
-    if (!holds && !Operand.VarPos.IsPointer) {
-      const EZaroBaseType b = Operand.VarType->BaseType();
-      holds = HoldsBlock(Operand.VarType) || b == ltShortString || b == ltStaticArray;
-    }
-  } else {
-    // Pointer arithmetic on an address into a temporary's value, or on the
-    // temporary itself seen as a pointer (PChar(F()) + 6), and what such
-    // an address points to (PChar(F())^).
-    if (Operand.VarType->BaseType() != ltPointer) return;
-    if (Op != op_Deref && Element.VarType->BaseType() != ltPointer) return;
-    holds = owner->Keeps() != nullptr ||
-            (!Operand.VarPos.IsPointer && owner->VarType != nullptr && HoldsBlock(owner->VarType));
+  // Pointer arithmetic on an address into a temporary's value, or on the
+  // temporary itself seen as a pointer (PChar(F()) + 6), and what such an
+  // address points to (PChar(F())^, PChar(F())[i]).
+  const bool pointer = Operand.VarType->BaseType() == ltPointer;
+  if (Op != op_Index && !pointer) return;
+  if ((Op == op_Plus || Op == op_Minus) && Element.VarType->BaseType() != ltPointer) return;
+  bool holds = owner->Keeps() != nullptr;
+  if (!holds && !Operand.VarPos.IsPointer && owner->VarType != nullptr) {
+    // The temporary's own value: a block, or (indexed as what it is) the
+    // characters or elements it holds itself.
+    const EZaroBaseType b = owner->VarType->BaseType();
+    holds = HoldsBlock(owner->VarType) || (!pointer && (b == ltShortString || b == ltStaticArray));
   }
   if (holds) element->Keep(owner);
 }

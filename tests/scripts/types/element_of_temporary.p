@@ -60,6 +60,11 @@ begin
   end;
 end;
 
+procedure Show(p: PChar; const Tag: string);
+begin
+  WriteLn(StrPas(p), ' ', Tag);
+end;
+
 function Rows: TRows;
 begin
   SetLength(Result, 2);
@@ -87,6 +92,11 @@ begin
   WriteLn(StrPas(PChar(Up(s)) + 2), ' ', Length(StrPas(PChar(Big) + 999990)), ' ', StringOfChar(PChar(Big)^, 2));
   for i := 1 to 3 do
     WriteLn(LengthOf(PChar(Big)), ' ', LengthOf(PChar(Up(s)) + 1));
+  WriteLn(StrPas(PChar(Big)[999990]), ' ', PChar(Big)[999990]^);
+  { A script routine's PChar argument, with a later argument of the same
+    type as the string cast. }
+  Show(PChar(Up(s)), Up('q'));
+  Show(PChar(Up(s)) + 2, Up('q'));
   { A with statement's element, while the body makes results of the
     same type. }
   with People()[1] do
