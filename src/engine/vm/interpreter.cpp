@@ -512,8 +512,14 @@ bool TMachine::AfterLoop(bool GoBack) {
       if (COMPILER.DOCONTINUE.compare_exchange_strong(expected, bTrue, std::memory_order_relaxed)) {
         // No call the run has begun to set up is made now.
         if (OWNEDN != 0) ReleaseOwned(0);
+        // At an except part's start (a handler has just been found) the
+        // part takes the exception first: the stop leaves from inside it.
+        if (CODE >= CODEBASE && CODE + OCSIZE <= CODEBASE + CODELEN && VmLoad<uint32_t>(CODE) == ocCatchException) {
+          INJUMP.OBJ = nullptr;
+          CODE += OCSIZE;
+        }
         INJUMP.JUMPSAFE = EndTarget();
-        if (!SettleFrame()) HandleSafeJump(CODE);
+        if (!SettleFrame() && !StopAtPartEnd()) HandleSafeJump(CODE);
         STOPPED = true;
       }
       return true;
@@ -525,6 +531,18 @@ bool TMachine::AfterLoop(bool GoBack) {
       break;
   }
   return GoBack;
+}
+
+bool TMachine::StopAtPartEnd() {
+  if (SAVEDJUMPS.empty()) return false;
+  TSavedJump& s = SAVEDJUMPS.back();
+  const auto at = reinterpret_cast<uintptr_t>(CODE);
+  if (!s.OWN || s.CALLP != CALLSTACKPOS || s.TRYP != TRYSTACKPOS || at < reinterpret_cast<uintptr_t>(s.FROM) ||
+      at > reinterpret_cast<uintptr_t>(s.END))
+    return false;
+  s.JUMP = std::move(INJUMP);
+  INJUMP = TINJUMP{};
+  return true;
 }
 
 bool TMachine::BeginChainUnwind() {

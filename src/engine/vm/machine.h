@@ -442,6 +442,10 @@ class TMachine {
   void DropLeftJumps() {
     while (!SAVEDJUMPS.empty() && SAVEDJUMPS.back().TRYP > TRYSTACKPOS) DropSavedJump();
   }
+  // A stop noticed inside a finally part that runs for something (an
+  // exception, an Exit): the stop takes the place of what the part runs
+  // for, and the part runs to its end, where the stop goes on.
+  bool StopAtPartEnd();
   // A jump to the end of the run that nothing replaces: a stop or a chain
   // request ending the run.  (The program's own Exit, or Halt without a
   // code, is replaced by an exception or a jump as any Exit is.)

@@ -183,6 +183,67 @@ TEST_F(VmTest, FalseInsideNestedFinallyBlocksRunsBothInnerFirst) {
   EXPECT_EQ(p.ctx.DOCONTINUE.load(), bTrue);
 }
 
+// A stop that comes with an exception (a native routine asks for it and
+// raises) is taken once the handler has begun: a finally part runs whole,
+// and an except part takes the exception, so that nothing is left pending
+// at the end of the run.
+TEST_F(VmTest, StopRaisedWithAnExceptionRunsTheFinallyPart) {
+  for (bool sw : {false, true}) {
+    SCOPED_TRACE(sw ? "switch" : "goto");
+    rec.Clear();
+    Program p;
+    int32_t t = p.e._IncTry(0, TRY_NOEXCEPT);
+    p.CallNative(NAct);
+    p.Log("never");
+    p.e._DecTry();
+    int32_t h = p.Log("finally");
+    p.Log("finally end");
+    p.e._EndTry();
+    p.Log("after");
+    p.PatchTry(t, h, TRY_NOEXCEPT);
+    rec.action = [&] {
+      p.ctx.DOCONTINUE = bFalse;
+      throw ECounted("counted");
+    };
+    EXPECT_NO_THROW(p.Run({}, 0, sw));
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"finally", "finally end"}));
+    EXPECT_EQ(p.ctx.DOCONTINUE.load(), bTrue);
+  }
+  EXPECT_EQ(ECounted::live, 0);
+}
+
+TEST_F(VmTest, StopRaisedWithAnExceptionLetsTheExceptPartTakeIt) {
+  for (bool sw : {false, true}) {
+    SCOPED_TRACE(sw ? "switch" : "goto");
+    rec.Clear();
+    Program p;
+    int32_t outer = p.e._IncTry(0, TRY_NOEXCEPT);
+    int32_t t = p.e._IncTry(0, TRY_NOFINALLY);
+    p.CallNative(NAct);
+    p.e._DecTry();
+    int32_t skip = p.e._JmpR(0);
+    int32_t h = p.Here();
+    p.e._CatchException();
+    p.e._EndTry();
+    int32_t after = p.Log("after");
+    p.e._DecTry();
+    int32_t oh = p.Log("outer finally");
+    p.e._EndTry();
+    p.PatchTry(t, h, TRY_NOFINALLY);
+    p.PatchTry(outer, oh, TRY_NOEXCEPT);
+    int32_t o = skip;
+    p.e._JmpR(after - skip, o, nullptr);
+    rec.action = [&] {
+      p.ctx.DOCONTINUE = bFalse;
+      throw ECounted("counted");
+    };
+    EXPECT_NO_THROW(p.Run({}, 0, sw));
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"outer finally"}));
+    EXPECT_EQ(p.ctx.DOCONTINUE.load(), bTrue);
+  }
+  EXPECT_EQ(ECounted::live, 0);
+}
+
 TEST_F(VmTest, PauseWaitsForAnotherThread) {
   Program p;
   p.CallNative(NAct);
