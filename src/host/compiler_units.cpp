@@ -8,6 +8,7 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/compiler/compiler.h"
+#include "rtl/console.h"
 
 namespace vantrel {
 
@@ -22,10 +23,7 @@ bool HasNoLocation(const std::string& Message) {
   return Message.find(" at line ") == std::string::npos && Message.find(" in file \"") == std::string::npos;
 }
 
-void StdoutLine(std::string_view Line) {
-  std::fwrite(Line.data(), 1, Line.size(), stdout);
-  std::fputc('\n', stdout);
-}
+void StdoutLine(std::string_view Line) { WriteProgramOutput(std::string(Line) + "\n"); }
 
 }  // namespace
 

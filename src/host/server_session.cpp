@@ -137,6 +137,10 @@ void TSession::Run() {
       if (!FCompiler->Compile(true)) ServerPrint("Uncaught compilation error!");
     } catch (const Exception& e) {
       ServerLog("compile error " + e.Message() + " in " + path, false);
+      // What the compile wrote (a warning: an unknown unit) goes out now,
+      // not in front of a later session's output.
+      EndOutputLine();
+      std::fflush(stdout);
       DisconnectSession();
       return;
     }

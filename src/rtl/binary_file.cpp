@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rtl/console.h"
 #include "rtl/exceptions.h"
 #include "rtl/io_result.h"
 #include "rtl/paths.h"
@@ -131,7 +132,7 @@ bool TBinaryFile::LoadBuffer() {
     FBufChars = 0;
     return true;
   }
-  std::fwrite("*", 1, 1, stdout);
+  WriteProgramOutput("*");
   ssize_t n;
   do {
     n = ::pread(FFd, FBuf.data(), FBufSize, FBufStart);

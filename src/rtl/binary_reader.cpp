@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "rtl/console.h"
 #include "rtl/file_io.h"
 #include "rtl/io_result.h"
 #include "rtl/run_resources.h"
@@ -26,8 +27,7 @@ void ReportFailure(const char* what, const std::exception& e) {
   std::string line = what;
   line += e.what();
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  WriteProgramOutput(line);
 }
 
 void FillInner(BufFile& bf) {

@@ -494,6 +494,24 @@ void FlushStandardOutput() {
   std::fflush(stdout);
 }
 
+namespace {
+std::atomic<void (*)(std::string_view)> g_programOutputWriter{nullptr};
+}  // namespace
+
+void SetProgramOutputWriter(void (*Write)(std::string_view)) { g_programOutputWriter.store(Write); }
+
+void WriteProgramOutput(std::string_view Text) {
+  if (void (*write)(std::string_view) = g_programOutputWriter.load(std::memory_order_relaxed)) {
+    try {
+      write(Text);
+    } catch (...) {
+    }
+    return;
+  }
+  std::fwrite(Text.data(), 1, Text.size(), stdout);
+  std::fflush(stdout);
+}
+
 void ConsoleInstall() {
   EnsureSized();
   if (installed) return;

@@ -71,6 +71,15 @@ void ConsoleWrite(std::string_view text);
 void SetHeldOutputFlusher(void (*Flush)());
 void FlushStandardOutput();
 
+// Text a library routine writes to standard output itself (a warning, a
+// progress mark) goes where the script's own Write goes (Write, installed
+// by the engine): where threads hand the stream whole lines only, into the
+// thread's line, so that it keeps its place among that script's output and
+// never joins another thread's.  A failed write is not reported (these
+// texts never were).
+void SetProgramOutputWriter(void (*Write)(std::string_view));
+void WriteProgramOutput(std::string_view Text);
+
 // A C++ stream that writes straight into the C `stdout` stream of the moment
 // (unbuffered on its side, so the two never reorder).  The program uses it
 // instead of std::cout: the standard streams' start-up object builds every

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "rtl/console.h"
 #include "rtl/exceptions.h"
 #include "sql/odbc_driver.h"
 #include "sql/sqlite_driver.h"
@@ -25,14 +26,8 @@ bool StartsWithWord(std::string_view Text, std::string_view Word) {
   return true;
 }
 
-// One write for the line and its end: the stream's lock keeps it whole
-// against other threads' output.
-void WriteStdoutLine(std::string_view Line) {
-  std::string text(Line);
-  text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
+// The line and its end, written as the script's own output is.
+void WriteStdoutLine(std::string_view Line) { WriteProgramOutput(std::string(Line) + "\n"); }
 
 }  // namespace
 

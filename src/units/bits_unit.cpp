@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "rtl/console.h"
 #include "rtl/exceptions.h"
 #include "units/unit_decl.h"
 #include "util/bitsequence.h"
@@ -31,8 +32,7 @@ std::string bitsAsString(uint32_t bits, uint8_t len) {
 uint32_t bitsPlus(uint32_t a, uint32_t b, uint8_t len) {
   CheckLength(len);
   if (2u * len > 32) {
-    std::fputs("bit sequence concatenation overflow\n", stdout);
-    std::fflush(stdout);
+    WriteProgramOutput("bit sequence concatenation overflow\n");
   }
   return static_cast<uint32_t>(a + static_cast<uint32_t>(static_cast<uint64_t>(b) << len));
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "rtl/console.h"
+
 namespace vantrel {
 
 namespace {
@@ -38,8 +40,7 @@ std::string BITSEQASSTRING(const BITSEQ& BS) {
 BITSEQ BITSEQPLUS(const BITSEQ& B1, const BITSEQ& B2) {
   const unsigned sum = static_cast<unsigned>(B1.BLEN) + B2.BLEN;
   if (sum > 32) {
-    std::fputs("bit sequence concatenation overflow\n", stdout);
-    std::fflush(stdout);
+    WriteProgramOutput("bit sequence concatenation overflow\n");
   }
   const uint32_t shifted = B1.BLEN >= 32 ? 0 : B2.BITS << B1.BLEN;
   return BITSEQ{B1.BITS + shifted, static_cast<uint8_t>(sum)};

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "rtl/console.h"
 #include "util/ascii_chars.h"
 
 namespace vantrel {
@@ -53,8 +54,7 @@ bool XBSYSLOCKFILE(int32_t HANDLE, int64_t POSITION, int64_t LENGTH) {
 bool XBSYSUNLOCKFILE(int32_t HANDLE, int64_t POSITION, int64_t LENGTH) {
   if (RecordLock(HANDLE, POSITION, LENGTH, F_UNLCK)) return true;
   const int err = errno;
-  std::printf("Unlock failed: %d\n", err);
-  std::fflush(stdout);
+  WriteProgramOutput("Unlock failed: " + std::to_string(err) + "\n");
   errno = err;
   return false;
 }

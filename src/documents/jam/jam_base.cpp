@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "documents/jam/jam_dates.h"
+#include "rtl/console.h"
 #include "rtl/paths.h"
 #include "rtl/strings.h"
 #include "util/digest/checksums.h"
@@ -107,11 +108,7 @@ bool Exists(const std::string& Path) {
   return UsableFileName(Path) && ::stat(Path.c_str(), &st) == 0;
 }
 
-void Say(const std::string& Line) {
-  std::fwrite(Line.data(), 1, Line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+void Say(const std::string& Line) { WriteProgramOutput(Line + "\n"); }
 
 // The bases whose lock a thread of this process holds, by device and inode
 // of the header file: a second object on the same thread is refused at once

@@ -72,6 +72,7 @@ void SetOutputByWholeLines() {
   g_wholeLines.store(true);
   // A write to descriptor 1 past the stream puts the thread's line out first.
   SetHeldOutputFlusher(&FlushOutputLine);
+  SetProgramOutputWriter(&WriteOutput);
 }
 
 void WriteOutput(std::string_view Text) {

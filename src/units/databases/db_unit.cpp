@@ -9,6 +9,7 @@
 #include "data/field_defs.h"
 #include "documents/export/xls_writer.h"
 #include "documents/export/xml_export.h"
+#include "rtl/console.h"
 #include "units/databases/db_binding.h"
 
 namespace vantrel {
@@ -16,13 +17,8 @@ namespace vantrel {
 // ---------------------------------------------------------------------------
 // Shared helpers.
 
-// One write for the line and its end: the stream's lock keeps it whole
-// against other threads' output.
-void WriteStdoutLine(std::string_view Line) {
-  std::string text(Line);
-  text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
+// The line and its end, written as the script's own output is.
+void WriteStdoutLine(std::string_view Line) { WriteProgramOutput(std::string(Line) + "\n"); }
 
 namespace {
 

@@ -8,7 +8,8 @@ set(_brelvox2_cases no_config config_places log_and_environment compile_rules sc
     fatal_log
     session_still_running keys netns_defaults pid_file_nobody no_listener deep_scripts
     sessions_under_address_limit data_sessions sql_left_open dbf_shared_appends dbf_left_open
-    objects_left_alive console_lines console_order log_unwritable_at_stop unreadable_script)
+    objects_left_alive console_lines console_order log_unwritable_at_stop unreadable_script
+    library_output_in_place)
 foreach(case ${_brelvox2_cases})
   add_test(NAME brelvox2/${case}
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/server_test.py $<TARGET_FILE:brelvox2> ${case})

@@ -611,6 +611,24 @@ def case_shutdown_with_sessions():
     check(srv.text().endswith("Shutdown complete.\n"), srv.text())
 
 
+def case_library_output_in_place():
+    """Text a library routine writes itself (the bits unit's overflow
+    warning) keeps its place in the session's line, and a failed compile's
+    warning goes out at once, not in front of a later session's output."""
+    p1, p2 = free_port(), free_port()
+    srv = start([{"ipaddr": "127.0.0.1", "port": p1, "OnConnect": "bits.p"},
+                 {"ipaddr": "127.0.0.1", "port": p2, "OnConnect": "nounit.p"}],
+                {"bits.p": "uses bits;\nbegin\n  WriteLn('sum: ', bitsPlus(3, 1, 20));\nend.\n",
+                 "nounit.p": "uses nosuch;\nbegin\n  WriteLn('x');\n  Foo;\nend.\n"})
+    try:
+        session(p1)
+        check(srv.wait_output("sum: bit sequence concatenation overflow\n1048579\n"), srv.text())
+        session(p2)
+        check(srv.wait_output("unknown unit: nosuch", limit=5), "the warning waits: " + srv.text())
+    finally:
+        check(srv.stop() == 0, "exit status")
+
+
 def case_close_lingering():
     """A graceful close lingers while the peer has not taken the data (up to
     8 s): it must hold up neither new connections nor other sessions."""
