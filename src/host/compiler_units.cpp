@@ -23,8 +23,6 @@ bool HasNoLocation(const std::string& Message) {
   return Message.find(" at line ") == std::string::npos && Message.find(" in file \"") == std::string::npos;
 }
 
-void StdoutLine(std::string_view Line) { WriteProgramOutput(std::string(Line) + "\n"); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -53,7 +51,7 @@ void TCompilerUnitTarget::WriteLine(std::string_view Line) {
   if (FOptions.WriteLine)
     FOptions.WriteLine(Line);
   else
-    StdoutLine(Line);
+    WriteProgramLine(Line);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,8 +26,7 @@ void Normalize(BufFile& bf) {
 void ReportFailure(const char* what, const std::exception& e) {
   std::string line = what;
   line += e.what();
-  line += '\n';
-  WriteProgramOutput(line);
+  WriteProgramLine(line);
 }
 
 void FillInner(BufFile& bf) {

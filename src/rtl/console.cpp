@@ -512,6 +512,12 @@ void WriteProgramOutput(std::string_view Text) {
   std::fflush(stdout);
 }
 
+void WriteProgramLine(std::string_view Line) {
+  std::string text(Line);
+  text += '\n';
+  WriteProgramOutput(text);
+}
+
 void ConsoleInstall() {
   EnsureSized();
   if (installed) return;

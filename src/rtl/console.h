@@ -79,6 +79,8 @@ void FlushStandardOutput();
 // texts never were).
 void SetProgramOutputWriter(void (*Write)(std::string_view));
 void WriteProgramOutput(std::string_view Text);
+// Line and a line end, as one write.
+void WriteProgramLine(std::string_view Line);
 
 // A C++ stream that writes straight into the C `stdout` stream of the moment
 // (unbuffered on its side, so the two never reorder).  The program uses it

@@ -26,9 +26,6 @@ bool StartsWithWord(std::string_view Text, std::string_view Word) {
   return true;
 }
 
-// The line and its end, written as the script's own output is.
-void WriteStdoutLine(std::string_view Line) { WriteProgramOutput(std::string(Line) + "\n"); }
-
 }  // namespace
 
 TSQLite3Connection::TSQLite3Connection(TComponent* AOwner)
@@ -41,7 +38,7 @@ TODBCQuery::TODBCQuery() : TDriverQueryBase(TKind::ODBC, std::make_unique<TODBCC
 TSQL3Query::TSQL3Query() : TDriverQueryBase(TKind::SQLite3, std::make_unique<TSQLite3Connection>(nullptr)) {}
 
 TDriverQueryBase::TDriverQueryBase(TKind Kind, std::unique_ptr<TSQLConnection> Connection)
-    : WriteLine(WriteStdoutLine), FKind(Kind), FDBClient(std::move(Connection)) {
+    : WriteLine(WriteProgramLine), FKind(Kind), FDBClient(std::move(Connection)) {
   FDBClient->SetLoginPrompt(false);
   FTransactionMgr = std::make_unique<TSQLTransaction>(nullptr);
   FTransactionMgr->SetDatabase(FDBClient.get());

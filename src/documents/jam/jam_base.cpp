@@ -108,8 +108,6 @@ bool Exists(const std::string& Path) {
   return UsableFileName(Path) && ::stat(Path.c_str(), &st) == 0;
 }
 
-void Say(const std::string& Line) { WriteProgramOutput(Line + "\n"); }
-
 // The bases whose lock a thread of this process holds, by device and inode
 // of the header file: a second object on the same thread is refused at once
 // instead of waiting for itself.
@@ -303,7 +301,7 @@ bool QJJAMOBJ::OpenMB() {
 }
 
 bool QJJAMOBJ::CreateMB() {
-  Say("Creating MB " + BaseName);
+  WriteProgramLine("Creating MB " + BaseName);
   FErrno = 0;
   if (FIsOpen) {
     FAPIMsg = JAMAPIMSG_ISOPEN;
@@ -391,7 +389,7 @@ bool QJJAMOBJ::LockMB(bool FetchHdrInfo) {
     if (mine || FileIO.LockFile(FHdrHandle, true) != 0) {
       CopyErrno();
       FAPIMsg = JAMAPIMSG_CANTLKFILE;
-      Say("Lock failed on HdrHandle " + std::to_string(FHdrHandle));
+      WriteProgramLine("Lock failed on HdrHandle " + std::to_string(FHdrHandle));
       return false;
     }
     if (keyed) {
@@ -422,7 +420,7 @@ bool QJJAMOBJ::UnlockMB(bool UpdateHdrInfo) {
   if (UpdateHdrInfo) {
     if (!SeekTo(FHdrHandle, 0)) {
       FAPIMsg = JAMAPIMSG_SEEKERROR;
-      Say("Seek failed on HdrHandle " + std::to_string(FHdrHandle));
+      WriteProgramLine("Seek failed on HdrHandle " + std::to_string(FHdrHandle));
       return false;
     }
     FHdrInfo.ModCounter = StepNumber(FHdrInfo.ModCounter, 1);
@@ -430,7 +428,7 @@ bool QJJAMOBJ::UnlockMB(bool UpdateHdrInfo) {
     if (!WriteHdrInfo()) {
       FHdrInfo.ModCounter = StepNumber(FHdrInfo.ModCounter, -1);
       FAPIMsg = JAMAPIMSG_CANTWRFILE;
-      Say("Update failed on HdrHandle " + std::to_string(FHdrHandle));
+      WriteProgramLine("Update failed on HdrHandle " + std::to_string(FHdrHandle));
       return false;
     }
   }

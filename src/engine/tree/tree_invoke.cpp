@@ -19,12 +19,12 @@ bool CanStack(const TZaroType* T) {
   return (b >= ltUInt8 && b <= ltWideChar) || (b >= ltSmallEnum && b <= ltLargeSet);
 }
 
-namespace {
-
 bool IsStringOrDynArray(const TZaroType* T) {
   const EZaroBaseType b = T->BaseType();
   return b == ltAnsiString || b == ltWideString || b == ltUnicodeString || b == ltDynArray;
 }
+
+namespace {
 
 bool SameType(const TZaroType* A, const TZaroType* B) {
   return A == B || (A != nullptr && B != nullptr && A->Equals(B, true));

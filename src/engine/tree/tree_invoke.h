@@ -169,5 +169,7 @@ ZARO_TREE_CAST_KIND(TZaroTree_Invoke, tkInvoke);
 
 // Values that may live on the operand stack.
 bool CanStack(const TZaroType* T);
+// A string or a dynamic array: its value is a reference to a block.
+bool IsStringOrDynArray(const TZaroType* T);
 
 }  // namespace vantrel

@@ -669,19 +669,6 @@ bool TZaroTree_Operator::HoldIndexed(int32_t& Offset, TResVar& L) {
   return write;
 }
 
-// A string or dynamic array: its value is a reference to a block.
-static bool HoldsBlock(const TZaroType* T) {
-  switch (T->BaseType()) {
-    case ltAnsiString:
-    case ltWideString:
-    case ltUnicodeString:
-    case ltDynArray:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // An element's address taken from a temporary's value (F()[2],
 // Copy(s, 1, 3)[1], (s + t)[i], F()[1][2], PChar(F()) + 6, PChar(F())^)
 // points into that value, which the temporary alone holds: were the
@@ -706,7 +693,7 @@ static void KeepElementOwner(EOperator Op, const TResVar& Element, const TResVar
     // The temporary's own value: a block, or (indexed as what it is) the
     // characters or elements it holds itself.
     const EZaroBaseType b = owner->VarType->BaseType();
-    holds = HoldsBlock(owner->VarType) || (!pointer && (b == ltShortString || b == ltStaticArray));
+    holds = IsStringOrDynArray(owner->VarType) || (!pointer && (b == ltShortString || b == ltStaticArray));
   }
   if (holds) element->Keep(owner);
 }

@@ -3,6 +3,7 @@
 #include "data/data_source.h"
 #include "data/mem_dataset.h"
 #include "data/text_dataset.h"
+#include "rtl/console.h"
 #include "rtl/streams.h"
 #include "rtl/string_list.h"
 #include "units/databases/db_binding.h"
@@ -48,7 +49,7 @@ TField* GetFieldByName(TDataSet& D, std::string_view Name) {
   try {
     f = D.FieldByName(Name);
   } catch (const Exception& e) {
-    WriteStdoutLine(e.Message());
+    WriteProgramLine(e.Message());
     return nullptr;
   }
   return HandOut(f, &D);

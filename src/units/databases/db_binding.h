@@ -35,9 +35,6 @@ struct native::Conv<TRawPointer> {
   static H Load(const void* a) { return {Conv<void*>::Load(a)}; }
 };
 
-// Writes Line and a line end to standard output (the channel of Write).
-void WriteStdoutLine(std::string_view Line);
-
 // Object handed out as a part of Owner (see MarkPart): returns Part.
 template <class T>
 T* HandOut(T* Part, const TObject* Owner) {

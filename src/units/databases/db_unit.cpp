@@ -9,16 +9,9 @@
 #include "data/field_defs.h"
 #include "documents/export/xls_writer.h"
 #include "documents/export/xml_export.h"
-#include "rtl/console.h"
 #include "units/databases/db_binding.h"
 
 namespace vantrel {
-
-// ---------------------------------------------------------------------------
-// Shared helpers.
-
-// The line and its end, written as the script's own output is.
-void WriteStdoutLine(std::string_view Line) { WriteProgramOutput(std::string(Line) + "\n"); }
 
 namespace {
 
