@@ -88,6 +88,20 @@ TResVar AsBooleanOperand(TZaroCompilerBase& C, TResVar X, TResVar& ATemp, int32_
   return ATemp;
 }
 
+TResVar StackTopToTemp(TZaroCompilerBase& C, TResVar X, TResVar& ATemp, int32_t& AOffset, const TDocPos* APos) {
+  if (X.MemPos() != mpStack || X.VarPos.ForceVariable() || !X.HasType()) return X;
+  const bool indirect = X.VarPos.IsPointer;
+  if (!indirect && X.VarPos.Offset != 0) return X;
+  TZaroStackTempVar* temp = indirect ? C.GetTempVar(ltPointer, 1) : C.GetTempVar(X.VarType, 1);
+  const int64_t size = indirect ? 8 : X.VarType->GetSize();
+  C.Emitter()->_PopStackToVar(static_cast<TStackOffset>(size), static_cast<TVarStackOffset>(temp->GetOffset()),
+                              AOffset, APos);
+  ATemp = TResVar::New(temp);
+  TResVar moved = X;
+  moved.VarPos.SetVar(temp);
+  return moved;
+}
+
 TZaroType_Enum* EnumerationOf(const TZaroType* AType) {
   // A subrange chain is short (a subrange of a subrange of an enumeration);
   // the bound keeps a malformed chain from looping.
@@ -533,10 +547,15 @@ TResVar TZaroType_Bool::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVa
   // In a set the value is the Boolean it stands for: True (-1) is 1.
   if (Op == op_IN && ARight.HasType() && DeclAs<TZaroType_Set>(ARight.VarType) != nullptr) {
     TResVar temp = NULLRESVAR;
-    ALeft = AsBooleanOperand(EmittingCompiler(Compiler()), ALeft, temp, AOffset, APos);
+    TResVar set = NULLRESVAR;
     TScopeExit release([&] {
       if (temp.HasType()) temp.Spill(1);
+      if (set.HasType()) set.Spill(1);
     });
+    // The conversion takes the element off the stack: a set computed on
+    // the stack above it moves out of the way first.
+    if (ALeft.MemPos() == mpStack) ARight = StackTopToTemp(EmittingCompiler(Compiler()), ARight, set, AOffset, APos);
+    ALeft = AsBooleanOperand(EmittingCompiler(Compiler()), ALeft, temp, AOffset, APos);
     return ALeft.VarType->Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
   }
   if (TZaroType::EvalRes(Op, ARight.VarType, AFlags) != nullptr)
