@@ -253,11 +253,11 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
     TZaroCompilerBase& c = EmittingCompiler(Compiler());
     ADest = NULLRESVAR;
     const int64_t size = GetSize();
-    if (ALeft.MemPos() == mpStack && !ALeft.VarPos.ForceVariable()) {
-      c.Emitter()->_GrowStack(static_cast<TStackOffset>(size), AOffset, APos);
-      ALeft.VarPos.SetForceVariable(true);
-    }
-    if (!GetInitialization() && rt->Equals(this, true) && size > 0) {
+    const bool whole = !GetInitialization() && rt->Equals(this, true) && size > 0;
+    // An array of 1, 2, 4 or 8 bytes is copied as one integer; onto the
+    // stack that copy pushes the value itself, so no room is made for it
+    // first (as for a record of such a size).
+    if (whole) {
       if (EZaroBaseType ut = UnsignedTypeOfSize(size); ut != ltUnknown) {
         TZaroType* it = c.GetBaseType(ut);
         TResVar l = ALeft, r = ARight;
@@ -267,6 +267,12 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
         it->Eval(op_Assign, none, l, r, EZaroEvalFlags{}, AOffset, APos);
         return ALeft;
       }
+    }
+    if (ALeft.MemPos() == mpStack && !ALeft.VarPos.ForceVariable()) {
+      c.Emitter()->_GrowStack(static_cast<TStackOffset>(size), AOffset, APos);
+      ALeft.VarPos.SetForceVariable(true);
+    }
+    if (whole) {
       if (ALeft.MemPos() != mpStack) {
         EmitBlockMove(c, ARight, ALeft, size, AOffset, APos);
         return ALeft;
