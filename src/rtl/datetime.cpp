@@ -578,9 +578,11 @@ bool ParseDateAt(std::string_view s, size_t& i, TDateTime& result, const TFormat
   }
   if (yearDigits <= 2) {
     const int now = CurrentYear();
+    // From 50 years back to 49 ahead: a date written 50 years ago reads
+    // back as itself.
     int y = now - now % 100 + year;
-    if (y > now + 50) y -= 100;
-    else if (y <= now - 50) y += 100;
+    if (y >= now + 50) y -= 100;
+    else if (y < now - 50) y += 100;
     year = y;
   }
   return TryEncodeDate(year, month, day, result);

@@ -121,8 +121,9 @@ TFormatSettings FormatSettingsFromLocale(const char* name);
 // Parsing by the settings' short date format and separators.  A date is one
 // to two digits for day and month and one, two or four digits for the year,
 // in the order of the short date format, separated by the date separator; a
-// year of two digits or fewer is taken within 50 years of the current year;
-// only month and day (two numbers) mean the current year.  A time is
+// year of two digits or fewer is taken from 50 years before the current year
+// to 49 after it; only month and day (two numbers) mean the current year.
+// A time is
 // hours, minutes, optional seconds and optional milliseconds (after "."),
 // separated by the time separator, with an optional AM/PM marker.  A date
 // and time is a date, blanks, and a time; or a date alone.  Blanks around

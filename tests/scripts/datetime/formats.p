@@ -2,6 +2,17 @@
 uses datetime;
 var
   dt: TDateTime; T1, st: TTimestamp; i: Integer; pats, texts: array of String;
+  yy, mm, dd: Word;
+const
+  yearOffsets: array[0..5] of Integer = [-51, -50, -1, 0, 49, 50];
+
+function YearOfDate(d: TDateTime): Integer;
+var y, m, dd: Word;
+begin
+  DecodeDate(d, y, m, dd);
+  Result := y;
+end;
+
 begin
   dt := EncodeDate(2024, 3, 5) + EncodeTime(7, 4, 9, 45);
   T1 := 1709622249;
@@ -32,4 +43,9 @@ begin
   WriteLn('JulianToTimeStamp ', JulianToTimeStamp(2451545.0), ' ', JulianToTimeStamp(2451544.4));
   try JulianToTimeStamp(1.0E20); except WriteLn(Exception.ClassName, ': ', Exception.Message); end;
   WriteLn('after the errors ', TimestampToStr(T1));
+  { A two-digit year lies from 50 years back to 49 ahead of this year. }
+  DecodeDate(Date, yy, mm, dd);
+  for i := 0 to High(yearOffsets) do
+    WriteLn('two-digit year ', yearOffsets[i], ' -> ',
+            YearOfDate(StrToDate('01/01/' + Copy(IntToStr(100 + (yy + yearOffsets[i]) mod 100), 2, 2))) - yy);
 end.
