@@ -240,7 +240,12 @@ std::string_view CutText(std::string_view s, std::size_t max) {
     --n;
     ++back;
   }
-  if ((static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n = max;  // not UTF-8 there: cut bytes
+  // Only a lead byte whose character runs past the cut moves it; anything
+  // else there (a byte of another charset, an ASCII character) is not
+  // UTF-8: the cut takes MAX bytes.
+  const unsigned char lead = static_cast<unsigned char>(s[n]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (n == max || lead < 0xC0 || n + length <= max) n = max;
   return s.substr(0, n);
 }
 

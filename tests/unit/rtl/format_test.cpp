@@ -202,6 +202,15 @@ TEST(Format, PrecisionNeverSplitsACharacter) {
   EXPECT_EQ(Format("%.2s|", {"a\xC3\xA9z"}), "a|");
   EXPECT_EQ(Format("%.3s|", {"a\xC3\xA9z"}), "a\xC3\xA9|");
   EXPECT_EQ(Format("%.0s|", {"abc"}), "|");
+  // Bytes of another charset after the cut are no UTF-8 characters: the
+  // cut takes its full count (a Latin-1 pound sign, a lone continuation).
+  EXPECT_EQ(Format("[%.5s]", {"Price\xA3" "5"}), "[Price]");
+  EXPECT_EQ(Format("%.3s|", {"abc\x80" "de"}), "abc|");
+  EXPECT_EQ(Format("%.2s|", {"a\x80\x80\x80\x80"}), "a\x80|");
+  // A three- and a four-byte character cut in their middle go whole.
+  EXPECT_EQ(Format("%.3s|", {"a\xE2\x82\xAC"}), "a|");
+  EXPECT_EQ(Format("%.4s|", {"a\xE2\x82\xAC"}), "a\xE2\x82\xAC|");
+  EXPECT_EQ(Format("%.4s|", {"a\xF0\x9F\x98\x80"}), "a|");
 }
 
 // ---- Reals against an independent oracle ------------------------------------------
