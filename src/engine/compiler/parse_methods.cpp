@@ -350,30 +350,36 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     }
   };
 
+  // A set of overloads declared here under the name, holding what the name
+  // meant so far (a routine, or copies of an outer set's members).
+  auto localSet = [&](TZaroGlobalVar* Old, TZaroType_OverloadedMethod* OldSet) {
+    auto* set = new TZaroType_OverloadedMethod(this, "", &pos);
+    DeclareLocal(this, set, encl);
+    if (Old != nullptr && OldSet == nullptr) {
+      TZaroGlobalVar* first = Old;
+      if (!localDecl && Old->DeclarationList() != nullptr) first = Old->CreateCopy(false);
+      relocate([&] { set->AddMethod(first, false); });
+    } else if (OldSet != nullptr) {
+      for (int32_t i = 0; i < OldSet->MemberCount(); ++i) {
+        TZaroGlobalVar* m = OldSet->Member(i)->CreateCopy(false);
+        relocate([&] { set->AddMethod(m, false); });
+      }
+    }
+    // An inherited routine stays visible through the type: the new set
+    // hides it here instead of clashing with it.
+    TZaroGlobalVar* g = set->NewGlobalVar(localDecl ? FuncName : std::string(), &pos);
+    DeclareLocal(this, g, encl);
+    if (!localDecl) g->SetName(FuncName);
+    return set;
+  };
+
   TZaroGlobalVar* resolved = nullptr;
   if (directive == tk_kw_Overload || (header->IsOperator && directive != tk_kw_Override)) {
     if (directive == tk_kw_Overload) ParseExpressionEnd(tk_sym_SemiColon, true, false);
     auto* ovl = oldDecl != nullptr ? DeclAs<TZaroGlobalVar>(oldDecl) : nullptr;
     auto* ovlType = ovl != nullptr ? DeclAs<TZaroType_OverloadedMethod>(ovl->VarType) : nullptr;
     if (oldDecl == nullptr || !localDecl || (ovl != nullptr && DeclAs<TZaroType_Method>(ovl->VarType))) {
-      auto* set = new TZaroType_OverloadedMethod(this, "", &pos);
-      DeclareLocal(this, set, encl);
-      if (ovl != nullptr && ovlType == nullptr) {
-        TZaroGlobalVar* first = ovl;
-        if (!localDecl && ovl->DeclarationList() != nullptr) first = ovl->CreateCopy(false);
-        relocate([&] { set->AddMethod(first, false); });
-      } else if (ovlType != nullptr) {
-        for (int32_t i = 0; i < ovlType->MemberCount(); ++i) {
-          TZaroGlobalVar* m = ovlType->Member(i)->CreateCopy(false);
-          relocate([&] { set->AddMethod(m, false); });
-        }
-      }
-      // An inherited routine stays visible through the type: the new set
-      // hides it here instead of clashing with it.
-      TZaroGlobalVar* g = set->NewGlobalVar(localDecl ? FuncName : std::string(), &pos);
-      DeclareLocal(this, g, encl);
-      if (!localDecl) g->SetName(FuncName);
-      ovlType = set;
+      ovlType = localSet(ovl, ovlType);
     } else if (ovlType == nullptr || ovlType->GetMethod(header) != nullptr) {
       ZaroException("Cannot overload function", GetDocPos());
     }
@@ -382,9 +388,8 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
   } else if (directive == tk_kw_Override) {
     ParseExpressionEnd(tk_sym_SemiColon, true, false);
     TZaroGlobalVar* parent = DeclAs<TZaroGlobalVar>(oldDecl);
-    if (parent != nullptr) {
-      if (auto* ot = DeclAs<TZaroType_OverloadedMethod>(parent->VarType)) parent = ot->GetMethod(header);
-    }
+    auto* parentSet = parent != nullptr ? DeclAs<TZaroType_OverloadedMethod>(parent->VarType) : nullptr;
+    if (parentSet != nullptr) parent = parentSet->GetMethod(header);
     auto* ptype = parent != nullptr ? DeclAs<TZaroType_Method>(parent->VarType) : nullptr;
     if (parent == nullptr || parent->GetReadable() || parent->GetWriteable() || ptype == nullptr)
       ZaroException("Cannot find parent declaration", GetDocPos());
@@ -394,27 +399,62 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
       ZaroExceptionFmt("Duplicate declaration \"%s\"", {"inherited"}, GetDocPos());
     if (CoreState != nullptr) CoreState->Overriding(parent);
     // The new body answers to the name; the old routine stays reachable as
-    // `inherited` inside it.
-    TZaroGlobalVar* inherited = parent->CreateCopy(true);
-    // All of the parent's value: a method of an object is its code and its
-    // object word.
-    if (inherited->Ptr() != nullptr && parent->Ptr() != nullptr && ptype->GetSize() > 0)
-      std::memcpy(inherited->Ptr(), parent->Ptr(), static_cast<std::size_t>(ptype->GetSize()));
+    // `inherited` inside it.  Here the old body compiles into a copy of the
+    // parent (its variable takes the new body).  An outer routine is shared
+    // instead, as its body may not be compiled yet: its value is read when
+    // the call runs.
+    TZaroGlobalVar* inherited = nullptr;
+    if (localDecl) {
+      inherited = parent->CreateCopy(true);
+      // All of the parent's value: a method of an object is its code and its
+      // object word.
+      if (inherited->Ptr() != nullptr && parent->Ptr() != nullptr && ptype->GetSize() > 0)
+        std::memcpy(inherited->Ptr(), parent->Ptr(), static_cast<std::size_t>(ptype->GetSize()));
+    } else if (parentSet != nullptr) {
+      // One overload of an outer set: the new routine takes its place in a
+      // set of this scope, where the other overloads stay visible.  The
+      // member it replaces is a copy of the parent's, and ours.
+      TZaroType_OverloadedMethod* set = localSet(nullptr, parentSet);
+      relocate([&] { inherited = set->OverrideMethod(var); });
+      if (inherited == nullptr) ZaroException("Cannot find parent declaration", GetDocPos());
+    } else {
+      inherited = parent->CreateCopy(false);
+    }
     inherited->SetReadWrite(false, false);
     inherited->SetName("inherited");
-    // Called without arguments, `inherited` passes the routine's own.
+    // What a parent declared here compiles its body into.
+    TZaroGlobalVar* oldBody = inherited;
+    // Called without arguments, `inherited` passes the routine's own.  A
+    // method of a type calls its parent with its own Self, passed first as
+    // an implicit parameter: the routine's value has no object of its own.
     if (frame->GetTotalParamSize() == header->GetParamSize()) {
-      auto* ih = static_cast<TZaroType_Method*>(AddManagedType(ptype->CreateCopy(true)));
+      const bool withSelf = ofType != nullptr && DeclAs<TZaroType_MethodOfType>(ptype) != nullptr;
+      auto* ih = static_cast<TZaroType_Method*>(
+          AddManagedType(withSelf ? new TZaroType_Method(ptype) : ptype->CreateCopy(true)));
       const int32_t first = header->IsMethodOfObject() ? 1 : 0;
       for (std::size_t i = 0; i < ih->Params().size(); ++i)
         if (TZaroStackVar* v = frame->GetVar(first + static_cast<int32_t>(i))) ih->Params()[i].Default = v;
+      if (withSelf) {
+        TZaroParameter self;
+        self.ParType = ofType->SelfParam == zrtConstRef ? zrtConstRef : zrtVar;
+        self.VarType = ofType->ObjectType;
+        self.Default = frame->GetVar(0);
+        ih->Params().insert(ih->Params().begin(), self);
+        ++ih->ImplicitParams;
+        // The old body stays a method of its type (its checks of Self are
+        // its own); `inherited` names its code through a second view.
+        if (localDecl) {
+          AddManagedDecl(oldBody);
+          inherited = oldBody->CreateCopy(false);
+        }
+      }
       inherited->VarType = ih;
     }
     DeclareLocal(this, inherited, frame);
     if (localDecl) {
       if (TZaroTree_Method* old = TreeMethod(parent)) {
-        old->Method = inherited;
-        FTreeMethodMap.insert_or_assign(inherited, old);
+        old->Method = oldBody;
+        FTreeMethodMap.insert_or_assign(oldBody, old);
       }
       // The node compiles into the parent's variable, so earlier references
       // run the new body.
@@ -423,7 +463,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
       delete var;
       var = parent;
       node->Method = parent;
-    } else {
+    } else if (parentSet == nullptr) {
       var->SetName(FuncName);
     }
     directive = readDirective(EParserTokenSet{tk_kw_External, tk_kw_Forward});
@@ -436,6 +476,9 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     if (here == nullptr && ofType != nullptr && oldDecl != nullptr &&
         ofType->ObjectType->HasSubDeclaration(oldDecl, bFalse)) {
       auto* g = DeclAs<TZaroGlobalVar>(oldDecl);
+      // In a set of overloads, the one of this routine's parameters.
+      if (g != nullptr)
+        if (auto* ot = DeclAs<TZaroType_OverloadedMethod>(g->VarType)) g = ot->GetMethod(header);
       auto* mt = g != nullptr ? DeclAs<TZaroType_Method>(g->VarType) : nullptr;
       if (mt != nullptr && mt->BaseType() == ltScriptMethod) here = oldDecl;
     }
