@@ -189,7 +189,22 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
     if (Source.HasSize()) {
       Source.SetPosition(0);
       stated = Source.Size();
-      if (SameData(*this, Source)) return stated > 0 ? CopyFrom(Source, stated) : 0;
+      if (SameData(*this, Source)) {
+        if (stated <= 0) return 0;
+        if (&Source != this) return CopyFrom(Source, stated);
+        // One position serves both sides: each chunk is read from its place
+        // and written the stated size further on, where the whole read
+        // leaves the position.
+        for (int64_t done = 0; done < stated;) {
+          const int64_t n = std::min(kChunk, stated - done);
+          SetPosition(done);
+          ReadBuffer(buf.get(), n);
+          SetPosition(stated + done);
+          WriteBuffer(buf.get(), n);
+          done += n;
+        }
+        return stated;
+      }
     }
     for (;;) {
       const int64_t n = Source.Read(buf.get(), kChunk);
@@ -313,8 +328,12 @@ int64_t THandleStream::DoSeek(int64_t Offset, int Origin) {
   const off_t r = ::lseek(FHandle, static_cast<off_t>(Offset), whence);
   if (r < 0) {
     if (errno == EINVAL && Origin != soFromBeginning) {
-      // The target lies before the start.
-      const off_t base = Origin == soFromCurrent ? ::lseek(FHandle, 0, SEEK_CUR) : ::lseek(FHandle, 0, SEEK_END);
+      // The target lies before the start.  The end is asked of the file,
+      // not by a seek: the position stays where it was.
+      struct stat st {};
+      const off_t base = Origin == soFromCurrent ? ::lseek(FHandle, 0, SEEK_CUR)
+                         : ::fstat(FHandle, &st) == 0 ? st.st_size
+                                                      : -1;
       if (base >= 0) CheckedPosition(static_cast<int64_t>(base) + Offset);
     }
     throw EStreamError(std::string("Cannot seek: ") + std::strerror(errno));
