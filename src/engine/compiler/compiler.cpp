@@ -107,6 +107,7 @@ TZaroCompiler::~TZaroCompiler() {
   if (FreeTree) delete FDelayedTree;
   FDelayedTree = nullptr;
   FTreeMethodMap.clear();
+  FOuterOverloadCopies.clear();
   TZaroCompiler::Clear();
   // The unit types share the global list; it is empty by now.
   for (TNamespaceRec* r : Namespaces) {
@@ -144,6 +145,7 @@ void TZaroCompiler::Reset(bool KeepUnits) {
   FreeTrees();
   if (FDelayedTree != nullptr) FDelayedTree->Clean();
   FTreeMethodMap.clear();
+  FOuterOverloadCopies.clear();
   FInput.Directives.Reset();
 }
 

@@ -437,6 +437,10 @@ class TZaroCompiler : public TZaroCompilerBase, public TRunContext {
   TRunState FRunState;
   // Routine bodies by the routine's variable (hashed: one entry per routine).
   std::unordered_map<const TZaroGlobalVar*, TZaroTree_Method*> FTreeMethodMap;
+  // The members a set of overloads of an inner scope holds for an outer
+  // set's: copies that share the outer routines' values, which an override
+  // there replaces in the set instead of compiling into.
+  std::unordered_set<const TZaroGlobalVar*> FOuterOverloadCopies;
   // The frames that have nested routines (SetsResultFirst), as found for a
   // map of FNestingFramesFor routines.
   std::unordered_set<const TZaroStackInfo*> FNestingFrames;

@@ -362,6 +362,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     } else if (OldSet != nullptr) {
       for (int32_t i = 0; i < OldSet->MemberCount(); ++i) {
         TZaroGlobalVar* m = OldSet->Member(i)->CreateCopy(false);
+        FOuterOverloadCopies.insert(m);
         relocate([&] { set->AddMethod(m, false); });
       }
     }
@@ -404,7 +405,12 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     // instead, as its body may not be compiled yet: its value is read when
     // the call runs.
     TZaroGlobalVar* inherited = nullptr;
-    if (localDecl) {
+    // A member of this scope's set that stands for an outer routine (an
+    // earlier override or overload here made the set) is replaced in the
+    // set, as the outer set's member is: its value is the outer routine's.
+    const bool outerMember = localDecl && parentSet != nullptr && FOuterOverloadCopies.count(parent) != 0;
+    const bool inPlace = localDecl && !outerMember;
+    if (inPlace) {
       inherited = parent->CreateCopy(true);
       // All of the parent's value: a method of an object is its code and its
       // object word.
@@ -414,7 +420,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
       // One overload of an outer set: the new routine takes its place in a
       // set of this scope, where the other overloads stay visible.  The
       // member it replaces is a copy of the parent's, and ours.
-      TZaroType_OverloadedMethod* set = localSet(nullptr, parentSet);
+      TZaroType_OverloadedMethod* set = outerMember ? parentSet : localSet(nullptr, parentSet);
       relocate([&] { inherited = set->OverrideMethod(var); });
       if (inherited == nullptr) ZaroException("Cannot find parent declaration", GetDocPos());
     } else {
@@ -443,7 +449,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
         ++ih->ImplicitParams;
         // The old body stays a method of its type (its checks of Self are
         // its own); `inherited` names its code through a second view.
-        if (localDecl) {
+        if (inPlace) {
           AddManagedDecl(oldBody);
           inherited = oldBody->CreateCopy(false);
         }
@@ -451,7 +457,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
       inherited->VarType = ih;
     }
     DeclareLocal(this, inherited, frame);
-    if (localDecl) {
+    if (inPlace) {
       if (TZaroTree_Method* old = TreeMethod(parent)) {
         old->Method = oldBody;
         FTreeMethodMap.insert_or_assign(oldBody, old);
@@ -476,9 +482,21 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     if (here == nullptr && ofType != nullptr && oldDecl != nullptr &&
         ofType->ObjectType->HasSubDeclaration(oldDecl, bFalse)) {
       auto* g = DeclAs<TZaroGlobalVar>(oldDecl);
-      // In a set of overloads, the one of this routine's parameters.
+      // In a set of overloads, the one of this routine's parameters; a set
+      // of the script's own with none of them is a duplicate name, as it is
+      // for a plain routine.
       if (g != nullptr)
-        if (auto* ot = DeclAs<TZaroType_OverloadedMethod>(g->VarType)) g = ot->GetMethod(header);
+        if (auto* ot = DeclAs<TZaroType_OverloadedMethod>(g->VarType)) {
+          g = ot->GetMethod(header);
+          if (g == nullptr)
+            for (int32_t i = 0; i < ot->MemberCount(); ++i) {
+              auto* mm = DeclAs<TZaroType_Method>(ot->Member(i)->VarType);
+              if (mm != nullptr && mm->BaseType() == ltScriptMethod) {
+                here = oldDecl;
+                break;
+              }
+            }
+        }
       auto* mt = g != nullptr ? DeclAs<TZaroType_Method>(g->VarType) : nullptr;
       if (mt != nullptr && mt->BaseType() == ltScriptMethod) here = oldDecl;
     }
