@@ -460,11 +460,14 @@ void TZaroTree_OpenArray::AddSetRange(int32_t& Offset, const TResVar& ASet, TZar
       above->SetLeft(new TZaroTree_ResVar(bounds[k].IncLock(1), this));
       above->SetRight(new TZaroTree_Integer(k == 0 ? limits[1] + 1 : limits[1], this));
       TResVar moved = past->Compile(Offset);
-      moved.Spill(1);
+      if (moved.StackVar() != bounds[k].StackVar()) moved.Spill(1);
     }
     cut->SetCondition(test);
+    // An if gives back its body's result, here the bound itself, whose lock
+    // stays ours until the loop is made (given back, the next bound's or
+    // the counter's code could take its place).
     TResVar done = cut->Compile(Offset);
-    done.Spill(1);
+    if (done.StackVar() != bounds[k].StackVar()) done.Spill(1);
   }
   counter = TResVar::New(c->GetTempVar(i64, 1));
   auto* loop = new TZaroTree_For(c, &ARange->_DocPos);
