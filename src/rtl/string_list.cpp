@@ -410,17 +410,17 @@ TStringList::~TStringList() {
   }
   std::vector<std::pair<TObject*, uint64_t>> pending;
   tPendingFrees = &pending;
-  for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj, items[i].Birth);
+  for (std::size_t i = 0; i < items.size(); ++i) FreeObject(this, items[i].Obj, items[i].Birth);
   while (!pending.empty()) {
     const auto [obj, birth] = pending.back();
     pending.pop_back();
-    FreeObject(obj, birth);
+    FreeObject(this, obj, birth);
   }
   tPendingFrees = nullptr;
 }
 
-void TStringList::FreeObject(TObject* Obj, uint64_t Birth) {
-  if (Obj != nullptr && Obj != this && TObject::LivesAs(Obj, Birth)) delete Obj;
+void TStringList::FreeObject(const TStringList* Owner, TObject* Obj, uint64_t Birth) {
+  if (Obj != nullptr && Obj != Owner && TObject::LivesAs(Obj, Birth)) delete Obj;
 }
 
 bool TStringList::Changing() {
@@ -543,7 +543,7 @@ bool TStringList::EraseItem(int32_t Index) {
   const uint64_t birth = item.Birth;
   FItems.erase(static_cast<std::size_t>(Index));
   if (!FOwnsObjects || obj == nullptr) return true;
-  FreeObject(obj, birth);
+  FreeObject(this, obj, birth);
   return TObject::IsLive(this);
 }
 
@@ -609,7 +609,7 @@ void TStringList::Clear() {
   TItems items;
   items.swap(FItems);
   if (FOwnsObjects)
-    for (std::size_t i = 0; i < items.size(); ++i) FreeObject(items[i].Obj, items[i].Birth);
+    for (std::size_t i = 0; i < items.size(); ++i) FreeObject(this, items[i].Obj, items[i].Birth);
   if (!TObject::IsLive(this)) return;  // an owned object may have freed the list
   Changed();
 }
@@ -738,11 +738,12 @@ void TStringList::CustomSort(const TCompare& Compare) {
   Changed();
 }
 
+// Sorted from the sort on: a line a change handler adds then goes to its
+// place, and a handler that sets Sorted again has the last word.
 void TStringList::SetSorted(bool Value) {
   if (Value == FSorted) return;
-  if (Value) Sort();
-  if (!TObject::IsLive(this)) return;  // a change handler freed the list
   FSorted = Value;
+  if (Value) Sort();
 }
 
 void TStringList::SetCaseSensitive(bool Value) {
@@ -756,7 +757,7 @@ void TStringList::SetLines(std::vector<std::string> Lines) {
   TItems old;
   old.swap(FItems);
   if (FOwnsObjects)
-    for (std::size_t i = 0; i < old.size(); ++i) FreeObject(old[i].Obj, old[i].Birth);
+    for (std::size_t i = 0; i < old.size(); ++i) FreeObject(this, old[i].Obj, old[i].Birth);
   if (!TObject::IsLive(this)) return;
   if (FSorted) {
     // Sorted lists keep their rules (order, duplicates) for every line.

@@ -229,8 +229,10 @@ class TStringList : public TStrings {
   // one.  False for a duplicate that a sorted list ignores (Index is the
   // line found); raises for one it refuses.
   bool AddPosition(std::string_view S, int32_t& Index) const;
-  // Frees Obj when the object born as Birth still lives there.
-  void FreeObject(TObject* Obj, uint64_t Birth);
+  // Frees Obj when the object born as Birth still lives there and is not
+  // Owner itself.  Static: freeing one object may free the list that owned
+  // it (two lists owning each other), whose loop then goes on without it.
+  static void FreeObject(const TStringList* Owner, TObject* Obj, uint64_t Birth);
   void ApplyOrder(const std::vector<int32_t>& Order);
 
   TItems FItems;

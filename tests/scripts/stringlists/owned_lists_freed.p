@@ -1,12 +1,13 @@
 program owned_lists_freed;
 { Two lists that own each other's objects: freeing the line that holds
   the other list frees this one too.  Each way a list frees an owned
-  object stops without touching the freed list; a routine that fills the
-  list stops with a list error. }
+  object stops without touching the freed list (and frees the objects
+  after that line all the same); a routine that fills the list stops with
+  a list error. }
 uses strings, inifiles;
 
 var
-  A, B, X: TStringList;
+  A, B, X, Y: TStringList;
   I: TIniFile;
   Way: Integer;
 
@@ -44,6 +45,9 @@ begin
     A.Add('x=0');
     A.AddObject('child=1', B);
     B.AddObject('parent', A);
+    { an owned object after the one that frees the list }
+    Y.Init;
+    A.AddObject('after=2', Y);
     try
       case Way of
         1: A.Delete(1);
