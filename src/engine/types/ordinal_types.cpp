@@ -88,6 +88,13 @@ TResVar AsBooleanOperand(TZaroCompilerBase& C, TResVar X, TResVar& ATemp, int32_
   return ATemp;
 }
 
+namespace {
+
+// X, the value (or the address, for an indirect operand) on top of the
+// evaluation stack, moved into a frame temporary, which ATemp receives and
+// the caller spills: what lies under it on the stack is then the top, for
+// an instruction that takes it off before X is used.  Any other operand is
+// returned as it is.
 TResVar StackTopToTemp(TZaroCompilerBase& C, TResVar X, TResVar& ATemp, int32_t& AOffset, const TDocPos* APos) {
   if (X.MemPos() != mpStack || X.VarPos.ForceVariable() || !X.HasType()) return X;
   const bool indirect = X.VarPos.IsPointer;
@@ -101,6 +108,8 @@ TResVar StackTopToTemp(TZaroCompilerBase& C, TResVar X, TResVar& ATemp, int32_t&
   moved.VarPos.SetVar(temp);
   return moved;
 }
+
+}  // namespace
 
 TZaroType_Enum* EnumerationOf(const TZaroType* AType) {
   // A subrange chain is short (a subrange of a subrange of an enumeration);

@@ -259,13 +259,6 @@ bool IsWideBoolean(const TZaroType* T);
 // from X, which ATemp receives and the caller spills.
 TResVar AsBooleanOperand(TZaroCompilerBase& C, TResVar X, TResVar& ATemp, int32_t& AOffset, const TDocPos* APos);
 
-// X, the value (or the address, for an indirect operand) on top of the
-// evaluation stack, moved into a frame temporary, which ATemp receives and
-// the caller spills: what lies under it on the stack is then the top, for
-// an instruction that takes it off before X is used.  Any other operand is
-// returned as it is.
-TResVar StackTopToTemp(TZaroCompilerBase& C, TResVar X, TResVar& ATemp, int32_t& AOffset, const TDocPos* APos);
-
 // The bounds of an ordinal type: a subrange's range, else its integer
 // storage type's limits.  False for a type that is not ordinal.
 bool OrdinalBounds(const TZaroType* AType, int64_t& ALo, int64_t& AHi);
