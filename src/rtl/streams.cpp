@@ -189,22 +189,7 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
     if (Source.HasSize()) {
       Source.SetPosition(0);
       stated = Source.Size();
-      if (SameData(*this, Source)) {
-        if (stated <= 0) return 0;
-        if (&Source != this) return CopyFrom(Source, stated);
-        // One position serves both sides: each chunk is read from its place
-        // and written the stated size further on, where the whole read
-        // leaves the position.
-        for (int64_t done = 0; done < stated;) {
-          const int64_t n = std::min(kChunk, stated - done);
-          SetPosition(done);
-          ReadBuffer(buf.get(), n);
-          SetPosition(stated + done);
-          WriteBuffer(buf.get(), n);
-          done += n;
-        }
-        return stated;
-      }
+      if (SameData(*this, Source)) return stated > 0 ? CopyFrom(Source, stated) : 0;
     }
     for (;;) {
       const int64_t n = Source.Read(buf.get(), kChunk);
@@ -213,6 +198,21 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
       copied += n;
     }
     if (copied < stated) ReadBeyondEnd();
+    return copied;
+  }
+  if (&Source == this) {
+    // One position serves both sides: each chunk is read from its place and
+    // written Count bytes further on, where the whole read leaves the
+    // position.
+    const int64_t start = Position();
+    while (copied < Count) {
+      const int64_t n = std::min(kChunk, Count - copied);
+      SetPosition(start + copied);
+      ReadBuffer(buf.get(), n);
+      SetPosition(start + Count + copied);
+      WriteBuffer(buf.get(), n);
+      copied += n;
+    }
     return copied;
   }
   while (copied < Count) {

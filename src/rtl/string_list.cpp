@@ -715,11 +715,15 @@ void TStringList::ApplyOrder(const std::vector<int32_t>& Order) {
 
 void TStringList::Sort() {
   if (!Changing()) return;
+  SortLines();
+  Changed();
+}
+
+void TStringList::SortLines() {
   if (FItems.size() > 1)
     ApplyOrder(SortedOrder(FItems.size(), [this](int32_t a, int32_t b) {
       return CompareStrings(FItems[static_cast<std::size_t>(a)].S, FItems[static_cast<std::size_t>(b)].S);
     }));
-  Changed();
 }
 
 // A sorted list keeps its own order: sorting it by another is left undone,
@@ -738,18 +742,32 @@ void TStringList::CustomSort(const TCompare& Compare) {
   Changed();
 }
 
-// Sorted from the sort on: a line a change handler adds then goes to its
-// place, and a handler that sets Sorted again has the last word.
+// Sorted from the sort on: a line the change handler adds then goes to its
+// place, and a handler that sets Sorted again has the last word.  A sort
+// OnChanging refuses (by raising) leaves the list as it was.
 void TStringList::SetSorted(bool Value) {
   if (Value == FSorted) return;
-  FSorted = Value;
-  if (Value) Sort();
+  if (!Value) {
+    FSorted = false;
+    return;
+  }
+  if (!Changing()) return;
+  SortLines();
+  FSorted = true;
+  Changed();
 }
 
+// The same for a sorted list's new rule of comparison.
 void TStringList::SetCaseSensitive(bool Value) {
   if (Value == FCaseSensitive) return;
+  if (!FSorted) {
+    FCaseSensitive = Value;
+    return;
+  }
+  if (!Changing()) return;
   FCaseSensitive = Value;
-  if (FSorted) Sort();
+  SortLines();
+  Changed();
 }
 
 void TStringList::SetLines(std::vector<std::string> Lines) {

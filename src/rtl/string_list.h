@@ -234,6 +234,8 @@ class TStringList : public TStrings {
   // it (two lists owning each other), whose loop then goes on without it.
   static void FreeObject(const TStringList* Owner, TObject* Obj, uint64_t Birth);
   void ApplyOrder(const std::vector<int32_t>& Order);
+  // The lines in the list's order, without the change handlers.
+  void SortLines();
 
   TItems FItems;
   bool FSorted = false;

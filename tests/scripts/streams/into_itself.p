@@ -23,8 +23,9 @@ var
   M: TMemoryStream;
   F: TFileStream;
   sizes: array of Integer;
-  i: Integer;
+  i, j: Integer;
   s: string;
+  ok: Boolean;
 begin
   sizes := [1000, 65536, 65537, 100000, 200003];
   for i := 0 to High(sizes) do
@@ -38,6 +39,26 @@ begin
   Fill(F, 100000);
   WriteLn('file 100000: copied ', F.CopyFrom(F, 0), ', doubled ', Doubled(F, 100000));
   F.Free;
+  { a count from the current position: the bytes after it are written over }
+  M.Init;
+  Fill(M, 100000);
+  M.setPosition(0);
+  WriteLn('memory, count 100000: copied ', M.CopyFrom(M, 100000), ', doubled ', Doubled(M, 100000));
+  M.setPosition(10);
+  WriteLn('memory, count 70000 from 10: copied ', M.CopyFrom(M, 70000), ', at ', M.getPosition, ', size ', M.getSize);
+  ok := True;
+  M.setPosition(0);
+  for i := 0 to M.getSize - 1 do
+  begin
+    if (i >= 70010) and (i < 140010) then
+      j := i - 70000
+    else
+      j := i;
+    if M.ReadByte <> (j mod 100000) mod 251 then
+      ok := False;
+  end;
+  WriteLn('  bytes 70010 to 140009 are bytes 10 to 70009, the rest as they were: ', ok);
+  M.Free;
 
   F.Init('into_itself.bin', fmCreate);
   s := 'ABCDEFGHIJ';

@@ -2,7 +2,9 @@ program sorted_by_a_handler;
 { A change handler that adds a line while Sorted is being set: the list is
   sorted from the sort on, so the line goes to its place and the list stays
   sorted (found, and no duplicate added); a handler that sets Sorted back
-  has the last word. }
+  has the last word.  An OnChanging handler that refuses the change (it
+  raises) leaves the list as it was: not sorted, or sorted by its old rule
+  of comparison. }
 uses strings, classes;
 var
   L: TStringList;
@@ -18,6 +20,12 @@ begin
   end;
   if unsort then
     TStringList(Sender).setSorted(False);
+end;
+
+procedure Refuse(Sender: TObject);
+begin
+  if Sender <> nil then
+    raise 'the list is locked';
 end;
 
 procedure Show;
@@ -48,5 +56,24 @@ begin
   L.setSorted(True);
   L.setOnChange(nil);
   Show;
+  L.Free;
+
+  L.Init;
+  L.Add('pear');
+  L.Add('fig');
+  L.Add('apple');
+  L.setOnChanging(@Refuse);
+  try L.setSorted(True); except WriteLn('refused: ', Exception.Message); end;
+  L.setOnChanging(nil);
+  Show;
+  WriteLn('IndexOf ', L.IndexOf('apple'));
+  L.setSorted(True);
+  L.Add('B');
+  L.Add('b');
+  L.setOnChanging(@Refuse);
+  try L.setCaseSensitive(True); except WriteLn('refused: ', Exception.Message); end;
+  L.setOnChanging(nil);
+  Show;
+  WriteLn('case-sensitive ', L.getCaseSensitive, ', IndexOf B ', L.IndexOf('B'), ', IndexOf apple ', L.IndexOf('apple'));
   L.Free;
 end.
