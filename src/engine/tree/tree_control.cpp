@@ -1171,6 +1171,16 @@ bool TZaroTree_For::CompileLimitExit(int32_t& Offset, const TResVar& AStep) {
         };
         cond->SetLeft(unsignedOf(diff));
         cond->SetRight(unsignedOf(step));
+        // The unsigned difference is exact only for a counter that has not
+        // passed the limit: one the body moved past it leaves the loop here,
+        // before a step that could wrap it back into the range.
+        auto* past = new TZaroTree_Operator(LoopType == loopDown ? op_cmp_LessThan : op_cmp_GreaterThan, this);
+        past->SetLeft(CounterNode());
+        past->SetRight(res(FLim, FLimit));
+        auto* either = new TZaroTree_Operator(op_OR, this);
+        either->SetLeft(past);
+        either->SetRight(cond);
+        cond = either;
         complete = false;
       } else {
         cond->SetLeft(diff);
