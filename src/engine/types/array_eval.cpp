@@ -268,25 +268,17 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
         return ALeft;
       }
     }
-    if (ALeft.MemPos() == mpStack && !ALeft.VarPos.ForceVariable()) {
-      c.Emitter()->_GrowStack(static_cast<TStackOffset>(size), AOffset, APos);
-      ALeft.VarPos.SetForceVariable(true);
-    }
     if (whole) {
       if (ALeft.MemPos() != mpStack) {
         EmitBlockMove(c, ARight, ALeft, size, AOffset, APos);
         return ALeft;
       }
-      // A stack destination: its address goes through a pointer variable.
-      TResVar move = NativeRoutine(c, "!move");
-      TResVar ptr = TResVar::New(c.GetTempVar(ltPointer, 1));
-      TScopeExit unlock([&] { ptr.DecLock(1); });
-      c.Emitter()->_Eval(GetEvalProc(op_Addr, ltUnknown, ltUnknown), ptr, ALeft, NULLRESVAR, AOffset, APos);
-      EmitPushAddress(c, ARight, AOffset, APos);
-      EmitPushPointer(c, ptr, AOffset, APos);
-      EmitPushSize(c, size, AOffset, APos);
-      c.Emitter()->_InvokeImportedProc(move, 24, AOffset, APos);
+      EmitBlockMoveToStack(c, ARight, ALeft, size, AOffset, APos);
       return ALeft;
+    }
+    if (ALeft.MemPos() == mpStack && !ALeft.VarPos.ForceVariable()) {
+      c.Emitter()->_GrowStack(static_cast<TStackOffset>(size), AOffset, APos);
+      ALeft.VarPos.SetForceVariable(true);
     }
     // Element by element: the k-th element of the right to the k-th of the
     // left.

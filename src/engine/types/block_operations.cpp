@@ -62,6 +62,22 @@ void EmitBlockMove(TZaroCompilerBase& C, const TResVar& ASrc, const TResVar& ADs
   C.Emitter()->_InvokeImportedProc(move, 24, AOffset, APos);
 }
 
+void EmitBlockMoveToStack(TZaroCompilerBase& C, const TResVar& ASrc, TResVar& ADst, int64_t ASize,
+                          int32_t& AOffset, const TDocPos* APos) {
+  if (!ADst.VarPos.ForceVariable()) {
+    C.Emitter()->_GrowStack(static_cast<TStackOffset>(ASize), AOffset, APos);
+    ADst.VarPos.SetForceVariable(true);
+  }
+  TResVar move = NativeRoutine(C, "!move");
+  TResVar ptr = TResVar::New(C.GetTempVar(ltPointer, 1));
+  TScopeExit unlock([&] { ptr.DecLock(1); });
+  C.Emitter()->_Eval(NeedProc(op_Addr, ltUnknown, ltUnknown), ptr, ADst, NULLRESVAR, AOffset, APos);
+  EmitPushAddress(C, ASrc, AOffset, APos);
+  EmitPushPointer(C, ptr, AOffset, APos);
+  EmitPushSize(C, ASize, AOffset, APos);
+  C.Emitter()->_InvokeImportedProc(move, 24, AOffset, APos);
+}
+
 TResVar EmitBlockCompare(TZaroCompilerBase& C, TResVar& ADest, EOperator Op, const TResVar& ALeft,
                          const TResVar& ARight, int64_t ASize, int32_t& AOffset, const TDocPos* APos) {
   TResVar cmp = NativeRoutine(C, "!cmp");

@@ -31,6 +31,12 @@ TResVar NativeRoutine(TZaroCompilerBase& C, const char* AName);
 // "!move" of ASize bytes from ASrc to ADst.
 void EmitBlockMove(TZaroCompilerBase& C, const TResVar& ASrc, const TResVar& ADst, int64_t ASize, int32_t& AOffset,
                    const TDocPos* APos);
+// "!move" of ASize bytes from ASrc into ADst, a place on the evaluation
+// stack: room is made for the bytes first unless the place has it
+// (force-variable), and the place's address goes through a pointer
+// variable.  ADst comes back as the filled (force-variable) place.
+void EmitBlockMoveToStack(TZaroCompilerBase& C, const TResVar& ASrc, TResVar& ADst, int64_t ASize,
+                          int32_t& AOffset, const TDocPos* APos);
 // "!cmp" of ALeft and ARight into an EvalBool placed by the compiler for
 // ADest; negated for op_cmp_NotEqual.
 TResVar EmitBlockCompare(TZaroCompilerBase& C, TResVar& ADest, EOperator Op, const TResVar& ALeft,

@@ -92,6 +92,13 @@ TResVar TZaroType_Record::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
       EmitBlockMove(c, ARight, ALeft, size, AOffset, &_DocPos);
       return ALeft;
     }
+    // A union's members overlap: copied one by one onto the stack, each
+    // would be pushed after the other.  Its bytes go as one block.
+    if (ALeft.MemPos() == mpStack && DeclAs<TZaroType_Union>(this) != nullptr && !GetInitialization() &&
+        rt->Equals(this, true) && size > 0) {
+      EmitBlockMoveToStack(c, ARight, ALeft, size, AOffset, APos);
+      return ALeft;
+    }
     for (int32_t i = 0; i < FFieldMap->Count(); ++i) {
       const TRecordField& f = FFieldMap->FieldAt(i);
       TResVar none = NULLRESVAR;
