@@ -123,11 +123,10 @@ TFormatSettings FormatSettingsFromLocale(const char* name);
 // in the order of the short date format, separated by the date separator; a
 // year of two digits or fewer is taken from 50 years before the current year
 // to 49 after it; only month and day (two numbers) mean the current year.
-// A time is
-// hours, minutes, optional seconds and optional milliseconds (after "."),
-// separated by the time separator, with an optional AM/PM marker.  A date
-// and time is a date, blanks, and a time; or a date alone.  Blanks around
-// the text are ignored.  The Try forms return False and leave RESULT alone;
+// A time is hours, minutes, optional seconds and optional milliseconds
+// (after "."), separated by the time separator, with an optional AM/PM
+// marker.  A date and time is a date, blanks, and a time; or a date alone.
+// Blanks around the text are ignored.  The Try forms return False and leave RESULT alone;
 // the others raise EConvertError `"<text>" is not a valid date` (time;
 // date and time).
 bool TryTextToDate(std::string_view text, TDateTime& result,

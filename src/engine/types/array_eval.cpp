@@ -267,8 +267,6 @@ TResVar TZaroType_StaticArray::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
         it->Eval(op_Assign, none, l, r, EZaroEvalFlags{}, AOffset, APos);
         return ALeft;
       }
-    }
-    if (whole) {
       if (ALeft.MemPos() != mpStack) {
         EmitBlockMove(c, ARight, ALeft, size, AOffset, APos);
         return ALeft;

@@ -77,8 +77,8 @@ TResVar TZaroType_Record::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
   if (Op == op_Assign && rt != nullptr && CompatibleWith(rt)) {
     TZaroCompilerBase& c = EmittingCompiler(Compiler());
     const EZaroBaseType asInt = UnsignedTypeOfSize(size);
-    const bool whole = !GetInitialization() && rt->Equals(this, true) && size > 0 &&
-                       (ALeft.MemPos() != mpStack || asInt != ltUnknown);
+    const bool exact = !GetInitialization() && rt->Equals(this, true) && size > 0;
+    const bool whole = exact && (ALeft.MemPos() != mpStack || asInt != ltUnknown);
     if (whole && asInt != ltUnknown) {
       TZaroType* it = c.GetBaseType(asInt);
       TResVar l = ALeft, r = ARight;
@@ -94,8 +94,7 @@ TResVar TZaroType_Record::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
     }
     // A union's members overlap: copied one by one onto the stack, each
     // would be pushed after the other.  Its bytes go as one block.
-    if (ALeft.MemPos() == mpStack && DeclAs<TZaroType_Union>(this) != nullptr && !GetInitialization() &&
-        rt->Equals(this, true) && size > 0) {
+    if (exact && ALeft.MemPos() == mpStack && DeclAs<TZaroType_Union>(this) != nullptr) {
       EmitBlockMoveToStack(c, ARight, ALeft, size, AOffset, APos);
       return ALeft;
     }
