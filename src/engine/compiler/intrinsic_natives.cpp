@@ -413,7 +413,7 @@ constexpr TNativeRow kIntrinsicRows[] = {
     ZR_PROC("_UStr_Copy(s: UnicodeString; Start: SizeInt = 1; Count: SizeInt = High(SizeInt); out Result: "
             "UnicodeString);",
             _ZaroUStr_Copy),
-    ZR_PROC("_SStr_Delete(var s; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroSStr_Delete),
+    ZR_PROC("_SStr_Delete(var s; Start: SizeInt; Count: SizeInt = High(SizeInt); m: UInt8 = 255);", _ZaroSStr_Delete),
     ZR_PROC("_AStr_Delete(var s: AnsiString; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroAStr_Delete),
     ZR_PROC("_WStr_Delete(var s: WideString; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroWStr_Delete),
     ZR_PROC("_UStr_Delete(var s: UnicodeString; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroUStr_Delete),

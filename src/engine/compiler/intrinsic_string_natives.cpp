@@ -180,9 +180,13 @@ void _ZaroUStr_Copy(PParamArray Params) {
 
 VANTREL_SCRIPT_ADDRESS void _ZaroSStr_Delete(PParamArray Params) {
   auto* s = static_cast<uint8_t*>(Params[0]);
-  const int64_t len = s[0];
+  // A length byte past the string's capacity M counts as M.
+  const int64_t len = std::min(s[0], Arg<uint8_t>(Params, 3));
   const Span part = DeleteSpan(len, Arg<int64_t>(Params, 1), Arg<int64_t>(Params, 2));
-  if (part.Length == 0) return;
+  if (part.Length == 0) {
+    s[0] = static_cast<uint8_t>(len);
+    return;
+  }
   uint8_t* chars = s + 1;
   std::memmove(chars + part.Start, chars + part.Start + part.Length,
                static_cast<std::size_t>(len - part.Start - part.Length));

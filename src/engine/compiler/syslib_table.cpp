@@ -264,7 +264,7 @@ constexpr TSysRowText kRows[] = {
     ZR_PROC(1, "_AStr_Copy(s: AnsiString; Start: SizeInt = 1; Count: SizeInt = High(SizeInt); out Result: AnsiString);", _ZaroAStr_Copy),
     ZR_PROC(1, "_WStr_Copy(s: WideString; Start: SizeInt = 1; Count: SizeInt = High(SizeInt); out Result: WideString);", _ZaroWStr_Copy),
     ZR_PROC(1, "_UStr_Copy(s: UnicodeString; Start: SizeInt = 1; Count: SizeInt = High(SizeInt); out Result: UnicodeString);", _ZaroUStr_Copy),
-    ZR_PROC(1, "_SStr_Delete(var s; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroSStr_Delete),
+    ZR_PROC(1, "_SStr_Delete(var s; Start: SizeInt; Count: SizeInt = High(SizeInt); m: UInt8 = 255);", _ZaroSStr_Delete),
     ZR_PROC(1, "_AStr_Delete(var s: AnsiString; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroAStr_Delete),
     ZR_PROC(1, "_WStr_Delete(var s: WideString; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroWStr_Delete),
     ZR_PROC(1, "_UStr_Delete(var s: UnicodeString; Start: SizeInt; Count: SizeInt = High(SizeInt));", _ZaroUStr_Delete),

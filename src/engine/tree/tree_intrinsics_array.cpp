@@ -420,7 +420,12 @@ TResVar TZaroTree_InternalMethod_Delete::Compile(int32_t& Offset) {
     call.reset(new TZaroTree_Invoke(StringRoutine(kind, "Delete"), this));
     call->AddParam(new TZaroTree_ResVar(p.IncLock(1), this));
     args.Lend(1, call.get());
-    if (args.Count() > 2) args.Lend(2, call.get());
+    if (kind == ltShortString) {
+      LendOrDefault(args, 2, call.get(), this);
+      call->AddParam(new TZaroTree_GlobalVar(p.VarType->VarHi(nullptr), this));
+    } else if (args.Count() > 2) {
+      args.Lend(2, call.get());
+    }
   }
   TResVar r = CompileCallNode(call.get(), Offset);
   held.Release(Offset);

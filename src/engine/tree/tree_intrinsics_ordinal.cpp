@@ -9,6 +9,7 @@
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_operator.h"
 #include "engine/types/array_types.h"
+#include "engine/types/string_types.h"
 
 namespace vantrel {
 
@@ -150,6 +151,16 @@ TZaroGlobalVar* EvaluateBound(TZaroTree_Invoke* N, bool AHigh) {
   return AHigh ? t->VarHi() : t->VarLo();
 }
 
+// Length and High of the ShortString P: its length byte as a UInt8, read
+// from a copy cut to the string's capacity when that is less than 255.
+TResVar ShortStringLength(TZaroTree_Invoke* N, TResVar P, int32_t& Offset) {
+  TResVar s = P;
+  const TDocPos pos = N->GetDocPos();
+  if (TZaroType_ShortString::CutToCapacity(*N->Compiler(), s, Offset, &pos)) P.Spill(1);
+  s.VarType = N->Compiler()->GetBaseType(ltUInt8);
+  return s;
+}
+
 }  // namespace
 
 TZaroGlobalVar* TZaroTree_InternalMethod_Low::Evaluate() {
@@ -197,8 +208,7 @@ TResVar TZaroTree_InternalMethod_High::Compile(int32_t& Offset) {
   TResVar p = Params()[0]->Compile(Offset);
   if (p.HasType() && p.VarType->BaseType() == ltShortString) {
     SetDest(NULLRESVAR);
-    p.VarType = Compiler()->GetBaseType(ltUInt8);
-    return p;
+    return ShortStringLength(this, p, Offset);
   }
   TResVar r = NULLRESVAR;
   try {
@@ -266,8 +276,7 @@ TResVar TZaroTree_InternalMethod_Length::Compile(int32_t& Offset) {
   }
   if (b == ltShortString) {
     SetDest(NULLRESVAR);
-    p.VarType = Compiler()->GetBaseType(ltUInt8);
-    return p;
+    return ShortStringLength(this, p, Offset);
   }
   TResVar r = NULLRESVAR;
   try {

@@ -17,6 +17,7 @@
 #include "engine/types/string_types.h"
 #include "engine/types/tree_operations.h"
 #include "engine/types/typed_code_emitter.h"
+#include "rtl/shortstring.h"
 #include "rtl/touched_pages.h"
 
 namespace vantrel {
@@ -393,13 +394,17 @@ TResVar TZaroType_ShortString::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
   TZaroType* rt = ARight.VarType;
   if (Op == op_Assign && rt != nullptr && CompatibleWith(rt)) {
     TZaroCompilerBase& c = EmittingCompiler(Compiler());
+    // At most the smaller capacity is read and written.
     auto copyInto = [&](const TResVar& ASrc) {
       TZaroEvalProc proc = GetEvalProc(op_Assign, ltShortString, ltUInt8);
       if (!VALIDEVALFUNCTION(proc)) ZaroException("Invalid evaluation");
-      c.Emitter()->_Eval(proc, ALeft, ASrc, TResVar::New(VarHi(nullptr)), AOffset, APos);
+      const auto* ss = DeclAs<TZaroType_ShortString>(ASrc.VarType);
+      const uint8_t cap = ss != nullptr ? std::min(Capacity(), ss->Capacity()) : Capacity();
+      TResVar max = TResVar::New(c.GetConstant(int64_t{cap}, ltUInt8, false, true));
+      c.Emitter()->_Eval(proc, ALeft, ASrc, max, AOffset, APos);
     };
     auto* rs = DeclAs<TZaroType_ShortString>(rt);
-    if (rs != nullptr && rs->Capacity() != Capacity()) {
+    if (rs != nullptr && (rs->Capacity() != Capacity() || Capacity() < 255)) {
       ADest = NULLRESVAR;
       copyInto(ARight);
       return ALeft;
@@ -421,6 +426,24 @@ TResVar TZaroType_ShortString::Eval(EOperator Op, TResVar& ADest, TResVar ALeft,
     }
   }
   return TZaroType_StaticArray::Eval(Op, ADest, ALeft, ARight, AFlags, AOffset, APos);
+}
+
+bool TZaroType_ShortString::CutToCapacity(TZaroCompilerBase& C, TResVar& AVar, int32_t& AOffset,
+                                          const TDocPos* APos) {
+  const auto* s = DeclAs<TZaroType_ShortString>(AVar.VarType);
+  if (s == nullptr || s->Capacity() == 255) return false;
+  // A constant's length is known to fit.
+  if (TZaroGlobalVar* k = AVar.GlobalVar(); k != nullptr && !AVar.GetWriteable() && k->Ptr() != nullptr &&
+                                             SStrLength(k->Ptr()) <= s->Capacity())
+    return false;
+  TZaroType* base = C.GetBaseType(ltShortString);
+  TZaroEvalProc proc = base != nullptr ? base->GetEvalProc(op_Assign, ltShortString, ltUInt8) : nullptr;
+  if (!VALIDEVALFUNCTION(proc)) ZaroException("Invalid evaluation");
+  TResVar temp = TResVar::New(C.GetTempVar(base, 1));
+  TResVar max = TResVar::New(C.GetConstant(int64_t{s->Capacity()}, ltUInt8, false, true));
+  C.Emitter()->_Eval(proc, temp, AVar, max, AOffset, APos);
+  AVar = temp;
+  return true;
 }
 
 }  // namespace vantrel

@@ -113,6 +113,12 @@ class TZaroType_ShortString : public TZaroType_StaticArray {
   TZaroGlobalVar* EvalConst(EOperator Op, TZaroGlobalVar* ALeft, TZaroGlobalVar* ARight,
                             EZaroEvalFlags AFlags) override;
   using TZaroType_StaticArray::Eval;
+  // When AVar is a ShortString declared shorter than 255 characters, makes
+  // it a ShortString temporary (locked once) holding its value cut to that
+  // capacity, and says so.  Raw bytes (a record read from a file, FillChar,
+  // a variant record's other member) can leave a length byte past the
+  // string's room, and the string routines read as many bytes as it says.
+  static bool CutToCapacity(TZaroCompilerBase& C, TResVar& AVar, int32_t& AOffset, const TDocPos* APos);
   // Assignment across capacities through the limited copy (a
   // ShortString[255] intermediate for other kinds).
   TResVar Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARight, EZaroEvalFlags AFlags,

@@ -6,8 +6,10 @@
 
 #include "engine/base/exceptions.h"
 #include "engine/eval/eval_grid.h"
+#include "engine/types/block_operations.h"
 #include "engine/types/compiler_base.h"
 #include "engine/types/pointer_type.h"
+#include "engine/types/string_types.h"
 #include "engine/types/type_base.h"
 #include "engine/types/variables.h"
 
@@ -484,6 +486,14 @@ TResVar TZaroType::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TResVar ARi
   OverflowHint(Op, ALeft, ARight, APos);
 
   TZaroCompilerBase& c = NeedCompiler(FCompiler);
+  // A short string operand whose value is read goes in cut to its capacity.
+  const bool reads = IsComparisonOp(Op) || Op == op_cmp_EqualToo || Op == op_Plus;
+  const bool cutRight = (reads || Op == op_Assign) && TZaroType_ShortString::CutToCapacity(c, ARight, AOffset, APos);
+  const bool cutLeft = reads && TZaroType_ShortString::CutToCapacity(c, ALeft, AOffset, APos);
+  TScopeExit releaseCut([&] {
+    if (cutLeft) ALeft.DecLock(1);
+    if (cutRight) ARight.DecLock(1);
+  });
   TResVar result = NULLRESVAR;
   result.VarType = resType;
   c.GetDestVar(ADest, result, Op);

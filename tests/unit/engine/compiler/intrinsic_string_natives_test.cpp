@@ -299,14 +299,21 @@ TEST(ShortStringNatives, DeleteWorksOnTheVariable) {
     const char* result;
   } cases[] = {{2, 2, "adef"},   {3, 255, "ab"},     {0, 2, "abcdef"},   {7, 1, "abcdef"},
                {1, 0, "abcdef"}, {6, 9, "abcde"},    {257, 1, "abcdef"}, {2, -255, "abcdef"}};
+  uint8_t capacity = 6;
   for (auto c : cases) {
     // A short string variable declared string[6]: 7 bytes, nothing beyond.
     uint8_t var[7];
     var[0] = 6;
     std::memcpy(var + 1, "abcdef", 6);
-    void* params[] = {var, &c.start, &c.count};
+    void* params[] = {var, &c.start, &c.count, &capacity};
     _ZaroSStr_Delete(params);
     EXPECT_EQ(SStrView(var), c.result) << c.start << "," << c.count;
+    // A length byte past the capacity (raw bytes from a file) counts as
+    // the capacity: nothing beyond the variable is read or written.
+    var[0] = 200;
+    std::memcpy(var + 1, "abcdef", 6);
+    _ZaroSStr_Delete(params);
+    EXPECT_EQ(SStrView(var), c.result) << c.start << "," << c.count << " from a damaged length";
   }
 }
 

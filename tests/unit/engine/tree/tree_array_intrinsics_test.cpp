@@ -26,12 +26,12 @@ namespace {
 
 // What the last call of each stand-in received.
 struct Received {
-  static inline int64_t Len = -1, CopyLen = -1, ElSize = -1, Start = -1, Count = -1, LenSrc = -1;
+  static inline int64_t Len = -1, CopyLen = -1, ElSize = -1, Start = -1, Count = -1, LenSrc = -1, Max = -1;
   static inline void* Dispose = reinterpret_cast<void*>(1);
   static inline void* Copy = reinterpret_cast<void*>(1);
   static inline int SetLengthCalls = 0, RangeChecks = 0;
   static void Clear() {
-    Len = CopyLen = ElSize = Start = Count = LenSrc = -1;
+    Len = CopyLen = ElSize = Start = Count = LenSrc = Max = -1;
     Dispose = Copy = reinterpret_cast<void*>(1);
     SetLengthCalls = RangeChecks = 0;
   }
@@ -96,7 +96,7 @@ void StandInInsert(PParamArray P) {
   std::memmove(a + (at + add) * es, a + at * es, static_cast<std::size_t>((len - at) * es));
   if (add > 0) std::memcpy(a + at * es, src.data(), src.size());
 }
-// _SStr_SetLen(var s; l, m: UInt8) and _SStr_Delete(var s; Start, Count: UInt8)
+// _SStr_SetLen(var s; l, m: UInt8) and _SStr_Delete(var s; Start, Count, m: UInt8)
 void StandInShortSetLength(PParamArray P) {
   Received::Len = *static_cast<const uint8_t*>(P[1]);
   Received::Count = *static_cast<const uint8_t*>(P[2]);
@@ -105,6 +105,7 @@ void StandInShortSetLength(PParamArray P) {
 void StandInShortDelete(PParamArray P) {
   Received::Start = *static_cast<const uint8_t*>(P[1]);
   Received::Count = *static_cast<const uint8_t*>(P[2]);
+  Received::Max = *static_cast<const uint8_t*>(P[3]);
 }
 // "!move" (constref Src; var Dst; s: SizeInt)
 void StandInMove(PParamArray P) { std::memmove(P[1], P[0], static_cast<std::size_t>(I64(P, 2))); }
@@ -158,8 +159,8 @@ class TreeArrayIntrinsics : public ::testing::Test {
     C.AddManagedVar(maxU8, false);
     Native("_SStr_SetLen", reinterpret_cast<void*>(&StandInShortSetLength), {Short10, u8, u8},
            {K::zrtVar, K::zrtNormal, K::zrtNormal}, {nullptr, nullptr, nullptr});
-    Native("_SStr_Delete", reinterpret_cast<void*>(&StandInShortDelete), {Short10, u8, u8},
-           {K::zrtVar, K::zrtNormal, K::zrtNormal}, {nullptr, nullptr, maxU8});
+    Native("_SStr_Delete", reinterpret_cast<void*>(&StandInShortDelete), {Short10, u8, u8, u8},
+           {K::zrtVar, K::zrtNormal, K::zrtNormal, K::zrtNormal}, {nullptr, nullptr, maxU8, maxU8});
     IntArray = Managed(new TZaroType_DynArray(C.T(ltInt32), &C, "", nullptr));
   }
   void TearDown() override {
@@ -297,6 +298,7 @@ TEST_F(TreeArrayIntrinsics, ShortStringsPassTheirCapacityAndNoElementOperands) {
   Run(B.List({Node<TZaroTree_InternalMethod_Delete>({B.Var(ss), B.Int(2)})}));
   EXPECT_EQ(Received::Start, 2);
   EXPECT_EQ(Received::Count, 255);
+  EXPECT_EQ(Received::Max, 10);
   std::unique_ptr<TZaroTree_InternalMethod_Copy> copy(Node<TZaroTree_InternalMethod_Copy>({B.Var(ss)}));
   EXPECT_EQ(copy->ResType(), C.T(ltAnsiString));
 }
