@@ -320,7 +320,10 @@ TZaroGlobalVar* TZaroTree_Invoke::EvaluateCast() {
     if (!Reinterprets(t, vt)) {
       TZaroGlobalVar* r;
       if (t->CompatibleWith(vt)) {
-        r = t->EvalConst(op_Assign, t->NewGlobalVarP(nullptr, "", nullptr), v, EZaroEvalFlags{});
+        // The target is freed here when the value does not fit it.
+        std::unique_ptr<TZaroGlobalVar> target(t->NewGlobalVarP(nullptr, "", nullptr));
+        r = t->EvalConst(op_Assign, target.get(), v, EZaroEvalFlags{});
+        if (r == target.get()) target.release();
       } else if (t->IsOrdinal(false) && vt->IsOrdinal(false)) {
         TZaroType* vInt = c->GetBaseType(vt->GetBaseIntType());
         TZaroType* tInt = c->GetBaseType(t->GetBaseIntType());
