@@ -1251,8 +1251,9 @@ TResVar TZaroTree_For::CompileForIn(int32_t& Offset) {
     };
     // A string or dynamic array is held by a reference of the loop's own,
     // as the loop found it: a body that resizes or replaces the variable
-    // leaves the elements still to come where they were.
-    if (Container.VarType->GetFinalization()) {
+    // leaves the elements still to come where they were.  A short string
+    // is copied, so that it reads the same.
+    if (Container.VarType->GetFinalization() || Container.VarType->BaseType() == ltShortString) {
       TResVar own = assigned(Container.VarType, new TZaroTree_ResVar(Container.IncLock(1), this));
       Container.Spill(1);
       Container = own;

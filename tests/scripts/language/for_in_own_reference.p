@@ -1,6 +1,7 @@
 program for_in_own_reference;
-{ A for-in loop over a string or a dynamic array goes through the elements
-  as the loop found them, whatever its body does to the variable. }
+{ A for-in loop over a string (long or short) or a dynamic array goes
+  through the elements as the loop found them, whatever its body does to
+  the variable. }
 var
   a: array of Integer;
   names: array of string;
@@ -8,6 +9,7 @@ var
   c: Char;
   k, n, sum: Integer;
   s: string;
+  st: string[6];
 begin
   SetLength(a, 1000);
   for k := 0 to 999 do
@@ -41,6 +43,14 @@ begin
     n := n + 1;
   end;
   WriteLn(' ', t);
+
+  st := 'abcdef';
+  for c in st do
+  begin
+    st := 'xy';
+    Write(c);
+  end;
+  WriteLn(' ', st);
 
   names := ['a', 'b', 'c'];
   s := '';
