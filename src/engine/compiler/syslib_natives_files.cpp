@@ -144,7 +144,9 @@ void _ZaroRenameText(PParamArray Params) {
 }
 // The skip-and-test outcome, written once as a Largeint: 1 when only blanks
 // and line ends were left, else 0.
-void _ZaroSeekEOF(PParamArray Params, void* Result) { Put<int64_t>(Result, TextArg(Params).SeekEof() ? 1 : 0); }
+// -1 (every bit set) at the end, so that both `if SeekEOF(t)` and
+// `while not SeekEOF(t)` read it as the Boolean it stands for.
+void _ZaroSeekEOF(PParamArray Params, void* Result) { Put<int64_t>(Result, TextArg(Params).SeekEof() ? -1 : 0); }
 void _ZaroIOResult(PParamArray, void* Result) { Put<uint16_t>(Result, static_cast<uint16_t>(IoResultTake())); }
 
 // ---- Buffered reader -----------------------------------------------------------------

@@ -220,7 +220,7 @@ const TFileCase kFileCases[] = {
      "  v := 77; v := SeekEOF(u); WriteLn(v);\n"
      "  WriteLn(ReadLnText(u));\n"
      "end.\n",
-     "1\n0\ny\n",
+     "-1\n0\ny\n",
      0,
      {}},
     {"TextWrongDirectionAndNeverOpened",

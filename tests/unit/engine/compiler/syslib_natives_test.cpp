@@ -454,7 +454,7 @@ TEST_F(SyslibFiles, TextFilesAndSeekEof) {
   EXPECT_EQ(CallStr(&_ZaroReadLnText, {&t}), "y");
   r = 77;
   _ZaroSeekEOF(tonly, &r);
-  EXPECT_EQ(r, 1);
+  EXPECT_EQ(r, -1);
   _ZaroCloseText(tonly);
   // Whole-file routines.
   AnsiString log(Path("log.txt")), a("a"), b("b");
