@@ -12,6 +12,7 @@
 #include "engine/vm/instruction_pos.h"
 #include "engine/vm/machine.h"
 #include "engine/vm/routine_call.h"
+#include "rtl/io_result.h"
 #include "rtl/strings.h"
 
 namespace vantrel {
@@ -865,6 +866,10 @@ void RunGuarded(TMachine& M, void (TMachine::*Loop)()) {
 
 void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
              std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
+  // No I/O code is left pending from the run before on this thread (the
+  // script that chained this one, the session before): while one is, every
+  // file routine does nothing.
+  IoSetResult(kIoOk);
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
   TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   RunGuarded(m, &TMachine::RunGoto);
@@ -872,6 +877,7 @@ void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
 
 void RunCodeSwitchDispatch(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
                            std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
+  IoSetResult(kIoOk);
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
   TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   RunGuarded(m, &TMachine::RunSwitch);
