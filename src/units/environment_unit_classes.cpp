@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <exception>
 
 #include "rtl/binary_file.h"
 #include "rtl/file_search.h"
@@ -85,6 +86,22 @@ void FindInit(PParamArray P) { InitHandle(P, new TFindClass(native::Arg<uint16_t
 void ObjectFree(PParamArray P) { FreeHandle(P); }
 
 void BinaryInit(PParamArray P) { InitHandle(P, new TBinaryFile); }
+// Free closes the file first, so that a write that fails at the last
+// flush raises as it does from CloseBinaryFile; the object goes either way.
+void BinaryFree(PParamArray P) {
+  TObject* o = HandleAt(P[0]);
+  auto* f = o != nullptr && TObject::IsLive(o) ? dynamic_cast<TBinaryFile*>(o) : nullptr;
+  std::exception_ptr failed;
+  if (f != nullptr) {
+    try {
+      f->CloseBinaryFile();
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  }
+  FreeHandle(P);
+  if (failed) std::rethrow_exception(failed);
+}
 
 // V is read as a pointer: the data of a string or dynamic array, or a
 // Pointer variable's value.
@@ -147,7 +164,7 @@ TUnitRows TBinaryFileClassDeclarations() {
       .Func("TBinaryFileClass.BinaryFileSize:LongWord", &Func<&TBinaryFile::BinaryFileSize>)
       .Property("BufferSize", "word", &Func<&TBinaryFile::BufferSize>, &Proc<&TBinaryFile::SetBufferSize>)
       .Property("Position", "longword", &Func<&TBinaryFile::Position>, nullptr)
-      .Proc("TBinaryFileClass.Free", &ObjectFree);
+      .Proc("TBinaryFileClass.Free", &BinaryFree);
   return d.Take();
 }
 

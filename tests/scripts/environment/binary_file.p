@@ -89,6 +89,19 @@ begin
   LoadFromFile(D + 'ten', T);
   WriteLn('freed: [', T, ']');
 
+  // Free without close, where the last flush fails: Free raises as
+  // CloseBinaryFile does, and the object is gone all the same.
+  B.Init;
+  B.OpenBinaryFile('/dev/full', 2);
+  S := 'abc';
+  B.BlockWrite(S, 3);
+  try
+    B.Free;
+    WriteLn('Free of a failed flush raised nothing');
+  except
+    WriteLn('Free of a failed flush: ', Exception.Message);
+  end;
+
   // Seeks past the end after a seek that emptied the buffer.
   S := Bytes(10000, 5);
   SaveToFile(D + 'gap', S);
