@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -104,11 +105,20 @@ bool ForceDirectories(std::string_view Dir) {
   if (!UsableFileName(Dir)) return false;
   std::string path(Dir);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty()) return false;
-  if (DirectoryExists(path)) return true;
-  const std::string parent = ExtractFileDir(path);
-  if (!parent.empty() && parent != path && !ForceDirectories(parent)) return false;
-  return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(path));
+  // No folder can be made under a name the system refuses as too long.
+  if (path.empty() || path.size() >= PATH_MAX) return false;
+  // Up to the nearest folder that exists, then each missing one below it
+  // in turn (a loop: a path of thousands of levels needs no deep stack).
+  std::vector<std::string> missing;
+  for (std::string p = path; !DirectoryExists(p);) {
+    std::string parent = ExtractFileDir(p);
+    missing.push_back(std::move(p));
+    if (parent.empty() || parent == missing.back()) break;
+    p = std::move(parent);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    if (::mkdir(it->c_str(), 0777) != 0 && !(errno == EEXIST && DirectoryExists(*it))) return false;
+  return true;
 }
 
 bool RenameFile(std::string_view OldName, std::string_view NewName) {

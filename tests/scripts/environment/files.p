@@ -117,6 +117,13 @@ begin
   // Folders.
   WriteLn('dirs ', CreateDirEx(D + 'n1/n2/n3'), ' ', CreateDir(D + 'n1'), ' ', RemoveDir(D + 'n1/n2/n3'), ' ',
     RenameFile(D + 'fx/b.dat', D + 'fx/c.dat'), ' ', FileExists(D + 'fx/c.dat'));
+  // A thousand levels at once; a name longer than any path can be is
+  // refused at once (it used to take memory by the square of its length).
+  S := D + 'deep';
+  for I := 1 to 1000 do S := S + '/x';
+  WriteLn('deep ', CreateDirEx(S), ' ', DirectoryExists(S));
+  for I := 1 to 30000 do S := S + '/x';
+  WriteLn('too long ', CreateDirEx(S));
   CreateDirEx(D + 'd1');
   CreateDirEx(D + 'd2');
   SaveToFile(D + 'd2/f.txt', '1');
