@@ -73,7 +73,11 @@ std::string EnvStr(int32_t Index) {
 }
 
 std::string GetEnv(std::string_view Name) {
-  const char* v = std::getenv(Cut255(Name).c_str());
+  // No variable's name holds '=' or #0 (the system would read 'A=B' as A's
+  // value from its B on, and 'PATH'#0'x' as PATH).
+  const std::string name = Cut255(Name);
+  if (name.find_first_of(std::string_view("=\0", 2)) != std::string::npos) return {};
+  const char* v = std::getenv(name.c_str());
   return v == nullptr ? std::string() : Cut255(v);
 }
 

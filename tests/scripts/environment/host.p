@@ -50,6 +50,8 @@ begin
   Check('computer', '^[^.]+$', GetComputerName);
   WriteLn('vendor [', VendorName, '] unset [', GetEnv('KQ2_SURELY_UNSET_VARIABLE'), '] env ', EnvCount > 0, ' ',
     EnvStr(0) = '', ' ', EnvStr(EnvCount + 1) = '');
+  // A name with '=' or #0 in it names no variable.
+  WriteLn('env [', GetEnv('KQ2_TEST_A'), '] [', GetEnv('KQ2_TEST_A=B'), '] [', GetEnv('KQ2_TEST_A'#0'x'), ']');
   T1 := GetTick;
   Sleep(100);
   T2 := GetTick;
