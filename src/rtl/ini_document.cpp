@@ -58,6 +58,8 @@ TIniDocument::TIniDocument(std::string FileName) : FFileName(std::move(FileName)
     pos = kUtf8Bom.size();
   }
   // Lines end in LF, CR LF or CR, as a string list reads them.
+  const std::size_t lf = text.find('\n', pos);
+  FCrLf = lf != std::string::npos && lf > pos && text[lf - 1] == '\r';
   for (std::string_view line : SplitLines(std::string_view(text).substr(pos))) FLines.emplace_back(line);
 }
 
@@ -222,7 +224,7 @@ void TIniDocument::UpdateFile() {
   std::string text(FBom ? kUtf8Bom : std::string_view{});
   for (const std::string& l : FLines) {
     text += l;
-    text += '\n';
+    text += FCrLf ? "\r\n" : "\n";
   }
   SaveFileAtomic(FFileName, text);
   FDirty = false;

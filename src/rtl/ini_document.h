@@ -2,7 +2,8 @@
 // back whole.  "[Name]" lines open sections; "Key=Value" lines are split at
 // their first "=" and lose the blanks around key and value; lines starting
 // with ';' or '#' are comments.  A UTF-8 byte order mark at the start is
-// kept and written back.  Names compare ignoring ASCII case unless
+// kept and written back, and so are CR LF line ends (when the first line
+// has one).  Names compare ignoring ASCII case unless
 // CaseSensitive is set.  A write changes only the line it concerns: new keys
 // go after the last key line of their section, new sections at the end
 // after a blank line.  Writing out replaces the file atomically (a failure
@@ -73,6 +74,7 @@ class TIniDocument {
   bool FCaseSensitive = false;
   bool FDirty = false;
   bool FBom = false;  // the file began with a UTF-8 byte order mark
+  bool FCrLf = false;  // its first line ended in CR LF: written back so
 };
 
 // The parse of one line, shared with tests.

@@ -187,6 +187,15 @@ end.
 """, {"e.ini": fixture})
     check("EraseSection", left.get("e.ini"), b"; top comment\n[b]\nx=1\n")
 
+    # A file written with CR LF line ends keeps them where one line changes.
+    out, left = run("""
+var I: TIniFile;
+begin
+  I.Init('w.ini'); I.WriteString('a', 'x', '5'); I.WriteString('b', 'n', 'new'); I.Free;
+end.
+""", {"w.ini": b"[a]\r\nx=1\r\n; note\r\ny=2"})
+    check("CR LF kept", left.get("w.ini"), b"[a]\r\nx=5\r\n; note\r\ny=2\r\n\r\n[b]\r\nn=new\r\n")
+
     out, left = run("""
 var I: TIniFile;
 begin
