@@ -298,8 +298,10 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
         const bool untold = leftType == nullptr && FRight->AsOpenArray() != nullptr;
         if (!provisional && !untold) StoreReplacement(this, FRight, FRight->SetExpectedType(leftType));
         rightType = FRight ? FRight->ResType() : nullptr;
-        // Beside a set, such a literal is one of the set's type.
-        if (provisional && DeclAs<TZaroType_Set>(rightType) != nullptr) {
+        // Beside a set, such a literal is one of the set's type; beside
+        // another such literal (a set of a whole enumeration by its own
+        // reckoning: [eB] + [eC]) both wait for the type they are told.
+        if (provisional && DeclAs<TZaroType_Set>(rightType) != nullptr && !ProvisionalType(FRight)) {
           StoreReplacement(this, FLeft, l->SetExpectedType(rightType));
           l = GetLeft();
           leftType = l ? l->ResType() : nullptr;
