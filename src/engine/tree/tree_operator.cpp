@@ -455,8 +455,12 @@ TZaroTree_Base* TZaroTree_Operator::FoldConstants(bool DoFree) {
     TZaroTree_ExprBase* nl = GetLeft();
     // A bracket literal beside one not yet told its type (a set or an array,
     // decided by where the whole expression goes: an assignment, a
-    // parameter) waits for that type: folded now, it would be an array.
-    const bool waits = !IsEmpty(FRight) && FRight->AsOpenArray() != nullptr && nl != nullptr && ProvisionalType(nl);
+    // parameter) waits for that type: folded now, it would be an array.  So
+    // does a sum, difference or product that starts with one ([i] - ([33]
+    // - [i])): told the left literal's own type, its literals would be
+    // arrays too.
+    const bool waits = !IsEmpty(FRight) && nl != nullptr && ProvisionalType(nl) &&
+                       (FRight->AsOpenArray() != nullptr || ProvisionalType(FRight));
     if (!IsEmpty(FRight) && !waits) {
       bool changed = StoreReplacement(this, FRight, FRight->SetExpectedType(nl ? nl->ResType() : nullptr));
       if (FRight != nullptr) changed |= StoreReplacement(this, FRight, FRight->FoldConstants(true));
