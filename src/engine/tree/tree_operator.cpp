@@ -9,6 +9,7 @@
 #include "engine/tree/tree_invoke.h"
 #include "engine/tree/tree_leaves.h"
 #include "engine/tree/tree_open_array.h"
+#include "engine/types/array_types.h"
 #include "engine/types/ordinal_types.h"
 #include "engine/types/pointer_type.h"
 #include "engine/types/string_types.h"
@@ -71,6 +72,19 @@ bool ProvisionalType(TZaroTree_ExprBase* N) {
     N = o->GetLeft();
   }
   return false;
+}
+
+// The type the right operand of Op is told for a left operand of type T.
+// A static array is joined with arrays of any length: the right side is
+// told the dynamic array of the elements, not the static array's length,
+// which a bracket literal there would take as its own ([gr] + ([gr, gr] +
+// gra) made [gr, gr] an array of one element).
+TZaroType* RightOperandType(EOperator Op, TZaroType* T) {
+  if (Op != op_Plus || T == nullptr || T->BaseType() != ltStaticArray) return T;
+  auto* sa = DeclAs<TZaroType_StaticArray>(T);
+  TZaroCompilerBase* c = T->Compiler();
+  if (sa == nullptr || sa->ElementType() == nullptr || c == nullptr) return T;
+  return c->AddManagedType(new TZaroType_DynArray(sa->ElementType(), c, "", nullptr));
 }
 
 // The negation of the UInt64 literal 9223372036854775808 (the literal
@@ -296,7 +310,8 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
         // call is made of it): it would be fixed as an array of its own
         // values, where "x in [a, b]" wants them as a list.
         const bool untold = leftType == nullptr && FRight->AsOpenArray() != nullptr;
-        if (!provisional && !untold) StoreReplacement(this, FRight, FRight->SetExpectedType(leftType));
+        if (!provisional && !untold)
+          StoreReplacement(this, FRight, FRight->SetExpectedType(RightOperandType(FOperatorType, leftType)));
         rightType = FRight ? FRight->ResType() : nullptr;
         // Beside a set, such a literal is one of the set's type; beside
         // another such literal (a set of a whole enumeration by its own
@@ -462,7 +477,8 @@ TZaroTree_Base* TZaroTree_Operator::FoldConstants(bool DoFree) {
     const bool waits = !IsEmpty(FRight) && nl != nullptr && ProvisionalType(nl) &&
                        (FRight->AsOpenArray() != nullptr || ProvisionalType(FRight));
     if (!IsEmpty(FRight) && !waits) {
-      bool changed = StoreReplacement(this, FRight, FRight->SetExpectedType(nl ? nl->ResType() : nullptr));
+      bool changed = StoreReplacement(
+          this, FRight, FRight->SetExpectedType(RightOperandType(FOperatorType, nl ? nl->ResType() : nullptr)));
       if (FRight != nullptr) changed |= StoreReplacement(this, FRight, FRight->FoldConstants(true));
       if (changed) ClearCache();
     }
@@ -489,7 +505,9 @@ TZaroTree_Base* TZaroTree_Operator::SetExpectedType(TZaroType* ExpectType) {
     if (StoreReplacement(this, FLeft, l->SetExpectedType(ExpectType)) || provisional) ClearCache();
     TZaroTree_ExprBase* nl = GetLeft();
     TZaroType* leftType = nl ? nl->ResType() : nullptr;
-    if (!IsEmpty(FRight) && StoreReplacement(this, FRight, FRight->SetExpectedType(leftType))) ClearCache();
+    if (!IsEmpty(FRight) &&
+        StoreReplacement(this, FRight, FRight->SetExpectedType(RightOperandType(FOperatorType, leftType))))
+      ClearCache();
     // Told the same type again the right operand would do nothing new; a
     // second walk per level made chains of right operands (a := b := ...,
     // x ** y ** ..., nested parentheses) take time exponential in their
@@ -768,7 +786,7 @@ TResVar TZaroTree_Operator::CompileOperation(int32_t& Offset) {
     const bool madeUnique = FOperatorType == op_Index && FRight != nullptr && HoldIndexed(Offset, l);
     bool direct = false;
     if (FRight != nullptr && !rightFirst) {
-      StoreReplacement(this, FRight, FRight->SetExpectedType(l.VarType));
+      StoreReplacement(this, FRight, FRight->SetExpectedType(RightOperandType(FOperatorType, l.VarType)));
       if (FOperatorType == op_Index)
         StoreReplacement(this, FRight, FRight->SetExpectedType(Compiler()->GetBaseType(ltInt64)));
       auto* d = FastCast<TZaroTree_DestExprBase>(FRight);
