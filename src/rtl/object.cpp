@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -289,6 +290,17 @@ bool TObject::InheritsFrom(const TClassInfo* Info) const {
   for (const TClassInfo* c = ClassInfo(); c != nullptr; c = c->Parent)
     if (c == Info) return true;
   return false;
+}
+
+namespace {
+std::atomic<TObject::TOwnerFreeTest> gOwnerFreeTest{nullptr};
+}  // namespace
+
+void TObject::SetOwnerFreeTest(TOwnerFreeTest Test) noexcept { gOwnerFreeTest.store(Test); }
+
+bool TObject::OwnerMayFree(const TObject* O) {
+  const TOwnerFreeTest test = gOwnerFreeTest.load();
+  return test == nullptr || test(O);
 }
 
 bool TObject::IsLive(const void* Address) {

@@ -87,6 +87,14 @@ class TObject {
   // Number of live objects (for tests of the registry).
   static std::size_t LiveCount();
 
+  // Whether an owner that keeps O on a script's behalf (a string list that
+  // owns its objects) may free it: not an object the host or another object
+  // keeps as a part of itself.  The layer that hands objects to scripts
+  // installs the test; without one, every object may be freed.
+  using TOwnerFreeTest = bool (*)(const TObject*);
+  static void SetOwnerFreeTest(TOwnerFreeTest Test) noexcept;
+  static bool OwnerMayFree(const TObject* O);
+
  protected:
   // Leaves the registry ahead of the destructor's end, so that objects this
   // one frees while it is destroyed (owned objects that own it in turn)

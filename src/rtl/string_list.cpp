@@ -420,7 +420,7 @@ TStringList::~TStringList() {
 }
 
 void TStringList::FreeObject(const TStringList* Owner, TObject* Obj, uint64_t Birth) {
-  if (Obj != nullptr && Obj != Owner && TObject::LivesAs(Obj, Birth)) delete Obj;
+  if (Obj != nullptr && Obj != Owner && TObject::LivesAs(Obj, Birth) && TObject::OwnerMayFree(Obj)) delete Obj;
 }
 
 bool TStringList::Changing() {

@@ -106,14 +106,28 @@ bool IsOwnedPart(const TObject* Obj) {
   return false;
 }
 
+namespace {
+
+// Neither another object's part nor the host's own connection object (the
+// Session variable's): those go with their holders.
+bool ScriptMayFree(const TObject* O) {
+  if (IsOwnedPart(O)) return false;
+  const auto* sock = dynamic_cast<const TQJSock*>(O);
+  return sock == nullptr || !sock->HostOwned();
+}
+
+// A list that owns its objects frees them by the same rule.
+const bool kOwnerFreeTestSet = (TObject::SetOwnerFreeTest(&ScriptMayFree), true);
+
+}  // namespace
+
 void FreeLeftObjects(const TObjectTrail& Trail) noexcept {
   try {
     const TRoutineCallsSkipped noHandlers;
     const THoldFreedObjects hold;
     for (const TObjectTrail::TLeft& left : Trail.HandedOutAlive()) {
       TObject* o = left.Object;
-      if (!TObject::LivesAs(o, left.Birth) || IsOwnedPart(o)) continue;
-      if (const auto* sock = dynamic_cast<const TQJSock*>(o); sock != nullptr && sock->HostOwned()) continue;
+      if (!TObject::LivesAs(o, left.Birth) || !ScriptMayFree(o)) continue;
       if (const auto* ds = dynamic_cast<const TDataSet*>(o)) ReleaseScriptBookmarks(ds);
       delete o;
     }

@@ -4,7 +4,7 @@
 add_executable(session_load ${CMAKE_CURRENT_LIST_DIR}/../../tools/session_load.cpp)
 target_link_libraries(session_load PRIVATE Threads::Threads)
 set(_brelvox2_cases no_config config_places log_and_environment compile_rules script_search chaining
-    two_listeners_at_once listener_settings session_handle tls_session load close_lingering shutdown_with_sessions kill_file pid_file
+    two_listeners_at_once listener_settings session_handle session_in_owned_list tls_session load close_lingering shutdown_with_sessions kill_file pid_file
     fatal_log
     session_still_running keys netns_defaults pid_file_nobody no_listener deep_scripts
     sessions_under_address_limit data_sessions sql_left_open dbf_shared_appends dbf_left_open

@@ -474,6 +474,24 @@ def case_session_handle():
     check(srv.text().count("console\n") == 2 and srv.text().endswith("Shutdown complete.\n"), srv.text())
 
 
+def case_session_in_owned_list():
+    # A list that owns its objects, holding the Session object (a chat
+    # server's list of clients): neither freeing the list nor leaving it
+    # for the server to free takes the server's connection object with it.
+    port_keep, port_free = free_port(), free_port()
+    script = ("uses strings;\nvar L: TStringList;\nbegin\n  L.Init;\n  L.setOwnsObjects(True);\n"
+              "  L.AddObject('client', Session);\n  Session.Writeln('owned');\n%s\nend.\n")
+    srv = start([{"ipaddr": "127.0.0.1", "port": port_keep, "OnConnect": "keep.p"},
+                 {"ipaddr": "127.0.0.1", "port": port_free, "OnConnect": "free.p"}],
+                {"keep.p": script % "", "free.p": script % "  L.Free;\n  Session.Writeln('after Free');"})
+    try:
+        answers = [session(port_keep), session(port_free), session(port_keep), session(port_free)]
+    finally:
+        status = srv.stop()
+    check(answers == [b"owned\r\n", b"owned\r\nafter Free\r\n"] * 2, answers)
+    check(status == 0 and srv.text().endswith("Shutdown complete.\n"), (status, srv.text()))
+
+
 def case_tls_session():
     port = free_port()
     key, cert = os.path.join(WORK, "key.pem"), os.path.join(WORK, "cert.pem")
