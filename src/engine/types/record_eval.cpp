@@ -30,6 +30,20 @@ bool EqualValuesHaveEqualBytes(TZaroType* T) {
   return true;
 }
 
+// Whether T's padding counts every byte no field covers.  A union's members
+// overlap, so its padding is negative and, summed with a record's real gaps,
+// can cancel them: such a record reports no padding though some of its bytes
+// are never written by a field-by-field copy.
+bool PaddingCountsAllGaps(TZaroType* T) {
+  auto* rec = DeclAs<TZaroType_Record>(T);
+  if (rec == nullptr) return true;
+  for (int32_t i = 0; i < rec->FieldMap().Count(); ++i) {
+    TZaroType* ft = rec->FieldMap().FieldAt(i).FieldType;
+    if (ft != nullptr && (ft->GetPadding() < 0 || !PaddingCountsAllGaps(ft))) return false;
+  }
+  return true;
+}
+
 int32_t CodePos(TZaroCompilerBase& C, int32_t AOffset) { return AOffset < 0 ? C.Emitter()->CodeLen() : AOffset; }
 
 TResVar FieldName(TZaroCompilerBase& C, const std::string& AName) {
@@ -124,7 +138,7 @@ TResVar TZaroType_Record::Eval(EOperator Op, TResVar& ADest, TResVar ALeft, TRes
     TZaroCompilerBase& c = EmittingCompiler(Compiler());
     const EZaroBaseType asInt = UnsignedTypeOfSize(size);
     const bool whole = !GetInitialization() && rt->Equals(this, true) && size > 0 && GetPadding() == 0 &&
-                       EqualValuesHaveEqualBytes(this);
+                       PaddingCountsAllGaps(this) && EqualValuesHaveEqualBytes(this);
     if (whole && asInt != ltUnknown) {
       TZaroType* it = c.GetBaseType(asInt);
       TResVar l = ALeft, r = ARight;
