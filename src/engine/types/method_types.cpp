@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "engine/base/exceptions.h"
+#include "engine/types/array_types.h"
 #include "engine/types/compiler_base.h"
 #include "engine/types/overloads.h"
 #include "engine/types/pointer_type.h"
+#include "engine/types/record_types.h"
 
 namespace vantrel {
 
@@ -199,6 +201,19 @@ TZaroType* TZaroType_Method::ExactOverloadType(TZaroType* ARight) const {
     if (TZaroGlobalVar* m = set->GetMethod(this)) return m->VarType;
   }
   return ARight;
+}
+
+bool RefusedAsRawBuffer(const TZaroType* Value) {
+  if (Value == nullptr || !Value->GetFinalization()) return false;
+  if (const auto* rec = DeclAs<TZaroType_Record>(Value); rec != nullptr) {
+    for (int32_t i = 0; i < rec->FieldMap().Count(); ++i)
+      if (RefusedAsRawBuffer(rec->FieldMap().FieldAt(i).FieldType)) return true;
+    return false;
+  }
+  if (Value->BaseType() == ltStaticArray)
+    if (const auto* arr = DeclAs<TZaroType_DynArray>(Value); arr != nullptr)
+      return RefusedAsRawBuffer(arr->ElementType());
+  return true;
 }
 
 void TZaroType_Method::RefuseRawBufferRoutine(const TZaroType* AValue, const TDocPos* APos) const {

@@ -145,8 +145,10 @@ class TZaroType_Method : public TZaroType {
 
 // Whether the untyped parameter of a raw-buffer routine refuses a value of
 // type Value: one that holds references (a string, a dynamic array, a
-// Variant, a record or static array with such parts).
-inline bool RefusedAsRawBuffer(const TZaroType* Value) { return Value != nullptr && Value->GetFinalization(); }
+// Variant, a record or static array with such parts).  A set is zeroed but
+// holds none, so a record or array that needs finalization for its sets
+// alone is taken.
+bool RefusedAsRawBuffer(const TZaroType* Value);
 
 class TZaroType_MethodOfObject : public TZaroType_Method {
   VANTREL_ZARO_DECL_CLASS(TZaroType_MethodOfObject, TZaroType_Method)
