@@ -232,8 +232,10 @@ inline bool VarCmpGE(const void* l, const void* r) { return VarCompare(l, r) >= 
 // that holds it).  Integer +, -, * are exact and give the first of Integer
 // (only when both operands are of kinds of 32 bits or less), Int64, UInt64,
 // Double that holds the result; a Single, Double or Date operand makes the
-// operation Double; Currency with integers or Currency works on counts.  /
-// gives Double (Currency when a Currency meets only integers or Currency).
+// operation Double, but + and - of a Date and a number (Empty, integer, real
+// or Currency) give a Date, as does the sum of two Dates (their difference
+// is a Double); Currency with integers or Currency works on counts.  / gives
+// Double (Currency when a Currency meets only integers or Currency).
 // div and mod truncate (mod takes the dividend's sign); and, or, xor of two
 // Booleans are logical, otherwise bitwise on 64 bits; shifts take the count
 // mod 64 and are logical.

@@ -254,6 +254,17 @@ void Concat(ScopedVariant& out, const Variant& a, Kind ka, const Variant& b, Kin
   r->VString = s.Detach();
 }
 
+// Whether LEFT op RIGHT, computed as a Double, is a date: a date plus or
+// minus a number (or Empty), a number plus or minus a date, and the sum of
+// two dates; the difference of two dates is a number of days.
+bool GivesDate(const Variant& a, Kind ka, const Variant& b, Kind kb, VarOp op) {
+  if (op != VarOp::Add && op != VarOp::Sub) return false;
+  const bool da = a.VType == VarDate, db = b.VType == VarDate;
+  if (da && db) return op == VarOp::Add;
+  auto number = [](Kind k) { return k == Kind::Int || k == Kind::Real || k == Kind::Cur || k == Kind::Empty; };
+  return (da && number(kb)) || (db && number(ka));
+}
+
 void Commit(void* dest, ScopedVariant& result) {
   Variant old = Load(dest);
   Store(dest, result.Release());
@@ -279,6 +290,7 @@ void VarBinaryOp(void* dest, const void* left, const void* right, VarOp op) {
   } else {
     Number x = ToNumber(a), y = ToNumber(b);
     Arithmetic(*result.get(), x, y, op);
+    if ((a.VType == VarDate || b.VType == VarDate) && GivesDate(a, ka, b, kb, op)) result.get()->VType = VarDate;
   }
   Commit(dest, result);
 }

@@ -70,7 +70,12 @@ TEST(VariantArith, Results) {
       {VInt(2), VarOp::Divide, VCur(30000), "Currency count 6667"},
       {VCur(15000), VarOp::Add, VDbl(0.25), "Double 1.75"},  // a Double makes it Double
       {VSgl(0.5f), VarOp::Add, VInt(1), "Double 1.5"},
-      {VDate(2.0), VarOp::Add, VInt(1), "Double 3"},
+      {VDate(2.0), VarOp::Add, VInt(1), "Date 3"},  // a date plus or minus a number is a date
+      {VDbl(0.5), VarOp::Add, VDate(2.0), "Date 2.5"},
+      {VDate(2.0), VarOp::Sub, VCur(5000), "Date 1.5"},
+      {VDate(2.0), VarOp::Sub, VDate(0.5), "Double 1.5"},  // two dates: days between them
+      {VDate(2.0), VarOp::Mul, VInt(2), "Double 4"},
+      {VDate(2.0), VarOp::Add, VBool(true), "Double 1"},
       {VBool(true), VarOp::And, VBool(false), "Boolean False"},
       {VBool(true), VarOp::Or, VBool(false), "Boolean True"},
       {VBool(true), VarOp::Xor, VBool(true), "Boolean False"},
