@@ -108,6 +108,7 @@ TZaroCompiler::~TZaroCompiler() {
   FDelayedTree = nullptr;
   FTreeMethodMap.clear();
   FOuterOverloadCopies.clear();
+  FForwardDecls.clear();
   TZaroCompiler::Clear();
   // The unit types share the global list; it is empty by now.
   for (TNamespaceRec* r : Namespaces) {
@@ -146,6 +147,7 @@ void TZaroCompiler::Reset(bool KeepUnits) {
   if (FDelayedTree != nullptr) FDelayedTree->Clean();
   FTreeMethodMap.clear();
   FOuterOverloadCopies.clear();
+  FForwardDecls.clear();
   FInput.Directives.Reset();
 }
 

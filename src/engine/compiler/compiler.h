@@ -441,6 +441,14 @@ class TZaroCompiler : public TZaroCompilerBase, public TRunContext {
   // set's: copies that share the outer routines' values, which an override
   // there replaces in the set instead of compiling into.
   std::unordered_set<const TZaroGlobalVar*> FOuterOverloadCopies;
+  // What a forward declaration said, by the routine variable its forward
+  // list holds: for an override, the parent's routine that its body
+  // reaches as `inherited`.
+  struct TForwardDecl {
+    TZaroGlobalVar* Inherited = nullptr;
+    TZaroType_Method* Parent = nullptr;
+  };
+  std::unordered_map<const TZaroGlobalVar*, TForwardDecl> FForwardDecls;
   // The frames that have nested routines (SetsResultFirst), as found for a
   // map of FNestingFramesFor routines.
   std::unordered_set<const TZaroStackInfo*> FNestingFrames;

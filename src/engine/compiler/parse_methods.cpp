@@ -267,12 +267,17 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
   directive = readDirective(
       EParserTokenSet{tk_kw_ConstRef, tk_kw_External, tk_kw_Forward, tk_kw_Overload, tk_kw_Override, tk_kw_Static});
 
-  TZaroDeclaration* oldDecl = GetDeclarationNoWith(FuncName, encl, false);
-  bool localDecl = oldDecl != nullptr && HasDeclaration(oldDecl, encl, true, false);
-  if (ofType != nullptr && oldDecl != nullptr && !ofType->ObjectType->HasSubDeclaration(oldDecl, bTrue)) {
-    oldDecl = nullptr;
-    localDecl = false;
-  }
+  TZaroDeclaration* oldDecl = nullptr;
+  bool localDecl = false;
+  auto findOld = [&] {
+    oldDecl = GetDeclarationNoWith(FuncName, encl, false);
+    localDecl = oldDecl != nullptr && HasDeclaration(oldDecl, encl, true, false);
+    if (ofType != nullptr && oldDecl != nullptr && !ofType->ObjectType->HasSubDeclaration(oldDecl, bTrue)) {
+      oldDecl = nullptr;
+      localDecl = false;
+    }
+  };
+  findOld();
   // A host type's method registered late meets no routine declared since
   // the type for one of its ancestors.
   if (IsExternal && ofType != nullptr && oldDecl != nullptr && !localDecl && LateMethodsOf != nullptr &&
@@ -374,7 +379,73 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     return set;
   };
 
+  // Declares `inherited` in the routine's frame over Base, the parent's
+  // routine as this scope reaches it (of type PType).  Called without
+  // arguments, it passes the routine's own.  A method of a type calls its
+  // parent with its own Self, passed first as an implicit parameter: the
+  // routine's value has no object of its own.  Kept: Base belongs to the
+  // compiler (a forward declaration made it), and `inherited` is a second
+  // view of it.
+  auto declareInherited = [&](TZaroGlobalVar* Base, TZaroType_Method* PType, bool InPlace, bool Kept) {
+    TZaroGlobalVar* inherited = Kept ? Base->CreateCopy(false) : Base;
+    if (frame->GetTotalParamSize() == header->GetParamSize()) {
+      const bool withSelf = ofType != nullptr && DeclAs<TZaroType_MethodOfType>(PType) != nullptr;
+      auto* ih = static_cast<TZaroType_Method*>(
+          AddManagedType(withSelf ? new TZaroType_Method(PType) : PType->CreateCopy(true)));
+      const int32_t first = header->IsMethodOfObject() ? 1 : 0;
+      for (std::size_t i = 0; i < ih->Params().size(); ++i)
+        if (TZaroStackVar* v = frame->GetVar(first + static_cast<int32_t>(i))) ih->Params()[i].Default = v;
+      if (withSelf) {
+        TZaroParameter self;
+        self.ParType = ofType->SelfParam == zrtConstRef ? zrtConstRef : zrtVar;
+        self.VarType = ofType->ObjectType;
+        self.Default = frame->GetVar(0);
+        ih->Params().insert(ih->Params().begin(), self);
+        ++ih->ImplicitParams;
+        // The old body stays a method of its type (its checks of Self are
+        // its own); `inherited` names its code through a second view.
+        if (InPlace && !Kept) {
+          AddManagedDecl(Base);
+          inherited = Base->CreateCopy(false);
+        }
+      }
+      inherited->VarType = ih;
+    }
+    DeclareLocal(this, inherited, frame);
+  };
+
   TZaroGlobalVar* resolved = nullptr;
+  if (directive == tk_kw_Override && FuncForwards != nullptr) {
+    auto* g = DeclAs<TZaroGlobalVar>(oldDecl);
+    auto* ot = g != nullptr ? DeclAs<TZaroType_OverloadedMethod>(g->VarType) : nullptr;
+    if (ot != nullptr) g = ot->GetMethod(header);
+    auto it = g != nullptr && FuncForwards->IndexOf(g) >= 0 ? FForwardDecls.find(g) : FForwardDecls.end();
+    if (it != FForwardDecls.end() && it->second.Inherited != nullptr) {
+      // The body of an override declared forward may say override again:
+      // it resolves the forward, as a body without a directive does.
+      ParseExpressionEnd(tk_sym_SemiColon, true, false);
+      directive = tk_NULL;
+    } else if (it != FForwardDecls.end() && ot == nullptr && localDecl && g->VarType != nullptr &&
+               g->VarType->Equals(header, true)) {
+      // A routine declared forward and given as an override: the body
+      // overrides what the name meant where the forward stands, and it is
+      // the forward's routine, which the calls made since then run.
+      var->SetList(nullptr);
+      if (encl != nullptr) encl->Delete(var, false);
+      delete var;
+      var = g;
+      node->Method = g;
+      resolved = g;
+      g->SetName("");
+      // Looked up as before the body's own scope over Self was opened.
+      if (typeFrame != nullptr) typeFrame->DelWith(1);
+      findOld();
+      if (typeFrame != nullptr) typeFrame->AddWith(TZaroWithDeclRec{&node->SelfVar, ofType->ObjectType});
+    }
+  }
+
+  TZaroGlobalVar* forwardInherited = nullptr;
+  TZaroType_Method* forwardParent = nullptr;
   if (directive == tk_kw_Overload || (header->IsOperator && directive != tk_kw_Override)) {
     if (directive == tk_kw_Overload) ParseExpressionEnd(tk_sym_SemiColon, true, false);
     auto* ovl = oldDecl != nullptr ? DeclAs<TZaroGlobalVar>(oldDecl) : nullptr;
@@ -430,33 +501,16 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     inherited->SetName("inherited");
     // What a parent declared here compiles its body into.
     TZaroGlobalVar* oldBody = inherited;
-    // Called without arguments, `inherited` passes the routine's own.  A
-    // method of a type calls its parent with its own Self, passed first as
-    // an implicit parameter: the routine's value has no object of its own.
-    if (frame->GetTotalParamSize() == header->GetParamSize()) {
-      const bool withSelf = ofType != nullptr && DeclAs<TZaroType_MethodOfType>(ptype) != nullptr;
-      auto* ih = static_cast<TZaroType_Method*>(
-          AddManagedType(withSelf ? new TZaroType_Method(ptype) : ptype->CreateCopy(true)));
-      const int32_t first = header->IsMethodOfObject() ? 1 : 0;
-      for (std::size_t i = 0; i < ih->Params().size(); ++i)
-        if (TZaroStackVar* v = frame->GetVar(first + static_cast<int32_t>(i))) ih->Params()[i].Default = v;
-      if (withSelf) {
-        TZaroParameter self;
-        self.ParType = ofType->SelfParam == zrtConstRef ? zrtConstRef : zrtVar;
-        self.VarType = ofType->ObjectType;
-        self.Default = frame->GetVar(0);
-        ih->Params().insert(ih->Params().begin(), self);
-        ++ih->ImplicitParams;
-        // The old body stays a method of its type (its checks of Self are
-        // its own); `inherited` names its code through a second view.
-        if (inPlace) {
-          AddManagedDecl(oldBody);
-          inherited = oldBody->CreateCopy(false);
-        }
-      }
-      inherited->VarType = ih;
+    directive = readDirective(EParserTokenSet{tk_kw_External, tk_kw_Forward});
+    if (directive == tk_kw_Forward || directive == tk_kw_External) {
+      // The frame goes with the declaration: the parent's routine is kept
+      // for the body that resolves the forward.
+      AddManagedDecl(oldBody);
+      forwardInherited = oldBody;
+      forwardParent = ptype;
+    } else {
+      declareInherited(oldBody, ptype, inPlace, false);
     }
-    DeclareLocal(this, inherited, frame);
     if (inPlace) {
       if (TZaroTree_Method* old = TreeMethod(parent)) {
         old->Method = oldBody;
@@ -472,7 +526,6 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     } else if (parentSet == nullptr) {
       var->SetName(FuncName);
     }
-    directive = readDirective(EParserTokenSet{tk_kw_External, tk_kw_Forward});
   } else {
     TZaroDeclaration* here = GetDeclarationNoWith(FuncName, encl, true);
     // A method of a type finds a routine the script already declared for the
@@ -516,6 +569,13 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
       var = fwd;
       node->Method = fwd;
       resolved = fwd;
+      // The body of an override reaches the parent's routine.
+      auto it = FForwardDecls.find(fwd);
+      if (it != FForwardDecls.end() && it->second.Inherited != nullptr) {
+        if (frame->HasDeclaration("inherited", bFalse, false))
+          ZaroExceptionFmt("Duplicate declaration \"%s\"", {"inherited"}, GetDocPos());
+        declareInherited(it->second.Inherited, it->second.Parent, false, true);
+      }
     } else if (here != nullptr) {
       ZaroExceptionFmt("Duplicate declaration \"%s\"", {FuncName}, GetDocPos());
     } else {
@@ -536,6 +596,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     if (FuncForwards == nullptr) ZaroException("Block expected", GetDocPos());
     if (FuncForwards->IndexOf(var) >= 0) ZaroExceptionFmt("Duplicate declaration \"%s\"", {FuncName}, GetDocPos());
     FuncForwards->Add(var);
+    FForwardDecls.insert_or_assign(var, TForwardDecl{forwardInherited, forwardParent});
     return nullptr;
   }
   if (IsExternal) {
@@ -544,7 +605,10 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     return node.release();
   }
 
-  if (resolved != nullptr && FuncForwards != nullptr) FuncForwards->DeleteItem(resolved);
+  if (resolved != nullptr && FuncForwards != nullptr) {
+    FuncForwards->DeleteItem(resolved);
+    FForwardDecls.erase(resolved);
+  }
   Next();
   TZaroTree_StatementList* body = ParseBlockList(true);
   node->SetStatements(body);
