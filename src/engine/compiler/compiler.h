@@ -442,9 +442,13 @@ class TZaroCompiler : public TZaroCompilerBase, public TRunContext {
   // there replaces in the set instead of compiling into.
   std::unordered_set<const TZaroGlobalVar*> FOuterOverloadCopies;
   // What a forward declaration said, by the routine variable its forward
-  // list holds: for an override, the parent's routine that its body
-  // reaches as `inherited`.
+  // list holds (a member of a set of overloads has no name of its own, and
+  // an override in place is its parent's variable): its name and header
+  // for the message when it stays unresolved, and for an override the
+  // parent's routine that its body reaches as `inherited`.
   struct TForwardDecl {
+    std::string Name;
+    TDocPos Pos;
     TZaroGlobalVar* Inherited = nullptr;
     TZaroType_Method* Parent = nullptr;
   };

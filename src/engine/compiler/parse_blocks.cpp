@@ -270,6 +270,11 @@ TZaroTree_StatementList* TZaroCompiler::ParseBlockList(bool StopAfterBeginEnd) {
   }
   if (forwards.Count() > 0) {
     TZaroGlobalVar* f = forwards[0];
+    // The forward's own name and header: an overload's variable has no name,
+    // and an override's is its parent's.
+    auto it = FForwardDecls.find(f);
+    if (it != FForwardDecls.end())
+      ZaroExceptionFmt("Forwarded declaration \"%s\" not resolved", {it->second.Name}, it->second.Pos);
     TDocPos p = f->VarType != nullptr ? f->VarType->GetDocPos() : f->GetDocPos();
     ZaroExceptionFmt("Forwarded declaration \"%s\" not resolved", {f->Name()}, p);
   }

@@ -596,7 +596,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     if (FuncForwards == nullptr) ZaroException("Block expected", GetDocPos());
     if (FuncForwards->IndexOf(var) >= 0) ZaroExceptionFmt("Duplicate declaration \"%s\"", {FuncName}, GetDocPos());
     FuncForwards->Add(var);
-    FForwardDecls.insert_or_assign(var, TForwardDecl{forwardInherited, forwardParent});
+    FForwardDecls.insert_or_assign(var, TForwardDecl{FuncName, pos, forwardInherited, forwardParent});
     return nullptr;
   }
   if (IsExternal) {
