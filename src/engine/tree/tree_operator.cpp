@@ -352,7 +352,7 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
     // Script operator routines where the grid has none.
     if (FResType == nullptr && leftType != nullptr && rightType != nullptr && leftType->BaseType() != ltUnknown &&
         OperatorHasRoutine(FOperatorType)) {
-      TZaroTree_Invoke* call = NewOperatorCall(FOperatorType, c, &_DocPos);
+      TZaroTree_Invoke* call = NewRoutineCall();
       try {
         TResVar lv = NULLRESVAR, rv = NULLRESVAR;
         lv.VarType = leftType;
@@ -546,9 +546,36 @@ TResVar TZaroTree_Operator::CompileConditional(int32_t& Offset) {
   return r;
 }
 
+// An operator declared or overridden in a routine is found in the routine
+// and in the routines nested in it, through the frames where the node is
+// parsed; they are kept, as a routine being compiled no longer reaches the
+// frames around it.  The set found there holds the program's operators too.
+TZaroTree_Invoke* TZaroTree_Operator::NewRoutineCall() {
+  TZaroCompilerBase* c = Compiler();
+  TZaroTree_Invoke* call = NewOperatorCall(FOperatorType, c, &_DocPos);
+  if (FRoutines == nullptr && c->StackInfo != nullptr) {
+    try {
+      FRoutines = DeclAs<TZaroGlobalVar>(
+          c->GetDeclaration(std::string("!op_") + OP_NAME[FOperatorType], c->StackInfo, false, false));
+    } catch (const zrException&) {
+      FRoutines = nullptr;
+    }
+  }
+  auto* callee = FastCast<TZaroTree_GlobalVar>(call->Expr());
+  if (FRoutines != nullptr && (callee == nullptr || callee->GlobalVar() != FRoutines)) {
+    try {
+      call->SetExpr(new TZaroTree_GlobalVar(FRoutines, call));
+    } catch (...) {
+      delete call;
+      throw;
+    }
+  }
+  return call;
+}
+
 TResVar TZaroTree_Operator::CompileOverload(int32_t& Offset) {
   SetDest(NULLRESVAR);
-  TZaroTree_Invoke* call = NewOperatorCall(FOperatorType, Compiler(), &_DocPos);
+  TZaroTree_Invoke* call = NewRoutineCall();
   auto giveBack = [&] {
     TZaroTree_ExprBase* r = call->TakeParam(1);
     TZaroTree_ExprBase* l = call->TakeParam(0);

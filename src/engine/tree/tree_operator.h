@@ -11,6 +11,8 @@
 
 namespace vantrel {
 
+class TZaroTree_Invoke;
+
 class TZaroTree_Operator : public TZaroTree_DestExprBase {
  public:
   ZARO_TREE_KIND(TZaroTree_DestExprBase, tkOperator)
@@ -49,6 +51,8 @@ class TZaroTree_Operator : public TZaroTree_DestExprBase {
  private:
   TResVar CompileConditional(int32_t& Offset);
   TResVar CompileOverload(int32_t& Offset);
+  // The call of the operator's script routine (see the definition).
+  TZaroTree_Invoke* NewRoutineCall();
   // T := T + E1 + ... + En into T's own buffer; false (nothing emitted)
   // when the assignment is not of that form.
   bool CompileAppend(int32_t& Offset, const TResVar& Target);
@@ -67,6 +71,9 @@ class TZaroTree_Operator : public TZaroTree_DestExprBase {
   TInitBool FAssigning = bUnknown;
   TInitBool FInvoking = bUnknown;
   bool FOverloadOp = false;
+  // The routines of the operator where the node was parsed: a routine's
+  // own operators and the program's (nil: none found yet).
+  TZaroGlobalVar* FRoutines = nullptr;
   // The tree generation at which ResType found no type (0: not asked
   // since the cache was cleared).  A node above an operand without a type
   // has none either: asked again at every level of a long chain, the answer
