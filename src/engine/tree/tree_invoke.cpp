@@ -1081,6 +1081,10 @@ TResVar TZaroTree_Invoke::Compile(int32_t& Offset) {
         ZaroExceptionFmt("No default value for parameter %d found",
                          {static_cast<int64_t>(i) + 1 - m->ImplicitParams}, {ArgOrNode(i)});
       p[i] = TResVar::New(par.Default).InScope(c->StackInfo, &_DocPos);
+      // A written parameter whose default is a frame variable (the caller's
+      // own parameter, passed on by `inherited` without arguments) uses it.
+      if (i >= static_cast<std::size_t>(m->ImplicitParams))
+        if (auto* sv = DeclAs<TZaroStackVar>(par.Default); sv != nullptr && sv->Used == duFalse) sv->Used = duTrue;
       if ((par.ParType == zrtVar || par.ParType == zrtOut) && !p[i].GetWriteable())
         RaiseAt("Variable expected", ArgOrNode(i));
     }
