@@ -226,11 +226,17 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(const TZaroType_Method* AType
 }
 
 int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> AParams, TZaroType* AResult) {
-  // Lowest weight wins. Between members of equal weight the one that leaves
-  // fewer parameters to their defaults wins, so F(x) reaches F(a) rather
-  // than tying with F(a; b = 0); a tie on both stays ambiguous.
+  // The arguments choose: lowest argument weight wins.  The expected result
+  // only rules out members whose result cannot serve it and decides between
+  // members the arguments weigh alike (G(): Int32 and G(): Int64), so a call
+  // keeps the overload its own arguments pick wherever it stands: Abs(i) of
+  // an Integer is the Int64 one inside Trunc(...) or beside a mod too.  Then
+  // the member that leaves fewer parameters to their defaults wins, so F(x)
+  // reaches F(a) rather than tying with F(a; b = 0); a tie on all stays
+  // ambiguous.
   int32_t result = -1;
   int32_t minWeight = INT32_MAX;
+  int32_t minResultWeight = INT32_MAX;
   int32_t minDefaults = INT32_MAX;
   bool tie = false;
   int32_t count = MemberCount();
@@ -240,13 +246,14 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> A
     int32_t n = m->ExplicitCount();
     if (static_cast<int32_t>(AParams.size()) > n) continue;
     if (AResult != nullptr && m->Res == nullptr) continue;
-    int32_t w;
+    int32_t w = 4 * n;
+    int32_t rw;
     if (AResult == nullptr || AResult->Equals(m->Res, false))
-      w = 4 * n;
+      rw = 0;
     else if (AResult->Equals(m->Res, true))
-      w = 4 * n + 3;
+      rw = 3;
     else if (AResult->CompatibleWith(m->Res))
-      w = 4 * (n + 1) + SIZEWEIGHT(AResult, m->Res);
+      rw = 4 + SIZEWEIGHT(AResult, m->Res);
     else
       continue;
     bool rejected = false;
@@ -292,12 +299,15 @@ int32_t TZaroType_OverloadedMethod::GetMethodIndex(std::span<TZaroType* const> A
       w += SIZEWEIGHT(p.VarType, a);
     }
     if (rejected) continue;
-    if (w < minWeight || (w == minWeight && defaults < minDefaults)) {
+    const bool better =
+        w != minWeight ? w < minWeight : rw != minResultWeight ? rw < minResultWeight : defaults < minDefaults;
+    if (better) {
       result = i;
       minWeight = w;
+      minResultWeight = rw;
       minDefaults = defaults;
       tie = false;
-    } else if (w == minWeight && defaults == minDefaults) {
+    } else if (w == minWeight && rw == minResultWeight && defaults == minDefaults) {
       tie = true;
     }
   }

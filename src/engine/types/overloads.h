@@ -62,7 +62,9 @@ class TZaroType_OverloadedMethod : public TZaroType {
   // Exact match of a signature; -1 when none.
   virtual int32_t GetMethodIndex(const TZaroType_Method* AType);
   // Best match for argument types (nil: omitted) and an expected result
-  // (nil: any); -1 when none or ambiguous.
+  // (nil: any; else it rules out members whose result cannot serve it and
+  // decides only between members the arguments weigh alike); -1 when none
+  // or ambiguous.
   virtual int32_t GetMethodIndex(std::span<TZaroType* const> AParams, TZaroType* AResult);
   TZaroGlobalVar* GetMethod(const TZaroType_Method* AType);
   TZaroGlobalVar* GetMethod(std::span<TZaroType* const> AParams, TZaroType* AResult);

@@ -222,6 +222,25 @@ TEST_F(Types2, BestMatchTable) {
     EXPECT_EQ(s->GetMethodIndex(std::span<TZaroType* const>(), i64), 1);
   }
   {
+    // The arguments choose; the expected result only rules out members
+    // whose result cannot serve it and decides between equal arguments.
+    TZaroType* ext = C.T(ltExtended);
+    TZaroType* dbl = C.T(ltDouble);
+    auto* s = C.Own(new TZaroType_OverloadedMethod(&C, "Abs", nullptr));
+    member(s, {{zrtNormal, ext, nullptr}}, ext);
+    member(s, {{zrtNormal, i64, nullptr}}, i64);
+    TZaroType* a[] = {i32};
+    EXPECT_EQ(s->GetMethodIndex(a, ext), 1);
+    EXPECT_EQ(s->GetMethodIndex(a, dbl), 1);
+    TZaroType* b[] = {i64};
+    EXPECT_EQ(s->GetMethodIndex(b, ext), 1);
+    auto* t = C.Own(new TZaroType_OverloadedMethod(&C, "F", nullptr));
+    member(t, {{zrtNormal, i32, nullptr}}, C.T(ltAnsiString));
+    member(t, {{zrtNormal, dbl, nullptr}}, dbl);
+    EXPECT_EQ(t->GetMethodIndex(a, nullptr), 0);
+    EXPECT_EQ(t->GetMethodIndex(a, ext), 1);
+  }
+  {
     // Equal weights: the member that leaves fewer parameters to their
     // defaults wins, whatever the order.
     auto* s = C.Own(new TZaroType_OverloadedMethod(&C, "F", nullptr));
