@@ -125,12 +125,17 @@ class Peer:
                     raise
 
     def reader(self, conn, echo_flag):
+        # Once the script has ended (done), what it sent before it closed is
+        # still taken: the loop ends at the end of the stream or when nothing
+        # more comes, never with bytes left unread.
         conn.settimeout(0.05)
         deadline = time.monotonic() + RUN_LIMIT
-        while not self.done.is_set() and time.monotonic() < deadline:
+        while time.monotonic() < deadline:
             try:
                 data = conn.recv(65536)
             except socket.timeout:
+                if self.done.is_set():
+                    break
                 continue
             except OSError:
                 break
@@ -145,12 +150,15 @@ class Peer:
                     break
 
     def accept_more(self, echo_flag):
+        # A connection the script made before it ended is still taken.
         self.listener.settimeout(0.1)
         deadline = time.monotonic() + RUN_LIMIT
-        while not self.done.is_set() and time.monotonic() < deadline:
+        while time.monotonic() < deadline:
             try:
                 conn, _ = self.listener.accept()
             except OSError:
+                if self.done.is_set():
+                    break
                 continue
             threading.Thread(target=self.reader, args=(conn, echo_flag), daemon=True).start()
 
