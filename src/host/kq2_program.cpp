@@ -351,6 +351,7 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
     failed = true;
   }
   if (!FlushScriptOutput()) failed = true;
+  failed = failed || FChainFailed;
 
   if (c.HALTCODE >= 0) {
     // Halt: the run's frames are released; no chaining, the script's code
@@ -361,6 +362,7 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
     return ECycleEnd::Done;
   }
   if (c.DoContinue() == bChain) {
+    FChainFailed = failed;
     c.SaveChainArray(STOREDCHAINARR);
     NextName = c.ChainFileName();
     return ECycleEnd::Chain;

@@ -168,6 +168,9 @@ class TKq2Program {
   TZaroCompiler* COMPILER = nullptr;
   TZaroCompiler* SCRIPTCOMPILER = nullptr;  // the storage of the script's Chain and Exception
   TChainArr STOREDCHAINARR;
+  // A script of the chain so far failed (an error or lost output) and
+  // chained on: the process does not end with 0.
+  bool FChainFailed = false;
 };
 
 // The whole program over main's arguments (argument 0 first): help and

@@ -549,6 +549,11 @@ EOF
     expect "the loss is told on standard error" 'Runtime error: "Disk Full"' "$(cat "$work/stderr")"
     timeout 30 "$kq2" flush.p >/dev/full 2>"$work/stderr"
     expect_status "FlushFiles on a full device raises" 3 $?
+    # Output lost by a script that chains on: the chain ends as a failed run.
+    printf "begin WriteLn('lost'); Chain.Run('chained_on'); end.\n" >chains_on.p
+    printf "begin end.\n" >chained_on.p
+    timeout 30 "$kq2" chains_on.p >/dev/full 2>"$work/stderr"
+    expect_status "output lost before a chain" 1 $?
   fi
   # A filter that reads lines and writes them: once its reader is gone, the
   # output before a line's echo fails and the run ends with the error (it
