@@ -31,6 +31,7 @@ enum IoCode : int {
 
 namespace io_detail {
 inline thread_local int pending_io_result = 0;
+inline thread_local int last_os_error = 0;
 }
 
 // The pending code of this thread, without clearing it.
@@ -38,6 +39,10 @@ inline int IoPending() { return io_detail::pending_io_result; }
 // Sets the pending code (only a non-zero code is ever kept over another:
 // callers set a code only when nothing is pending).
 inline void IoSetResult(int code) { io_detail::pending_io_result = code; }
+// LastOSError: the errno of this thread's last failed directory routine
+// (GetCurrentDir, SetCurrentDir), kept until another one fails.
+inline int LastOsError() { return io_detail::last_os_error; }
+inline void SetLastOsError(int err) { io_detail::last_os_error = err; }
 // IOResult: the pending code, cleared by reading it.
 inline int IoResultTake() {
   const int code = io_detail::pending_io_result;

@@ -40,7 +40,6 @@ namespace {
 
 std::mutex g_args_mutex;
 std::vector<std::string>* g_args = nullptr;  // set by the host; never freed
-thread_local int t_last_os_error = 0;
 
 std::vector<std::string> ArgsFromProc() {
   std::vector<std::string> args;
@@ -114,7 +113,7 @@ void _ZaroGetCurrentDir(PParamArray, void* Result) {
     dir = cwd;
     std::free(cwd);
   } else {
-    t_last_os_error = errno;
+    SetLastOsError(errno);
   }
   if (dir.empty() || dir.back() != '/') dir += '/';
   PutStr(Result, dir);
@@ -123,10 +122,10 @@ void _ZaroSetCurrentDir(PParamArray Params, void* Result) {
   const std::string dir(ArgStr(Params, 0));
   const bool usable = UsableFileName(dir);
   const bool ok = usable && ::chdir(dir.c_str()) == 0;
-  if (!ok) t_last_os_error = usable ? errno : ENOENT;
+  if (!ok) SetLastOsError(usable ? errno : ENOENT);
   PutBoolean(Result, ok);
 }
-void _ZaroLastOSError(PParamArray, void* Result) { Put<int32_t>(Result, t_last_os_error); }
+void _ZaroLastOSError(PParamArray, void* Result) { Put<int32_t>(Result, LastOsError()); }
 
 // ---- Small routines -------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "engine/vm/instruction_pos.h"
 #include "engine/vm/machine.h"
 #include "engine/vm/routine_call.h"
+#include "rtl/binary_reader.h"
 #include "rtl/io_result.h"
 #include "rtl/strings.h"
 
@@ -864,12 +865,22 @@ void RunGuarded(TMachine& M, void (TMachine::*Loop)()) {
 
 }  // namespace
 
+namespace {
+
+// A run starts with none of the error codes the run before it on this
+// thread left (the script that chained to this one, the session before):
+// while an I/O code is pending, every file routine does nothing.
+void ClearErrorCodes() {
+  IoSetResult(kIoOk);
+  SetLastOsError(0);
+  BFError = 0;
+}
+
+}  // namespace
+
 void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
              std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
-  // No I/O code is left pending from the run before on this thread (the
-  // script that chained this one, the session before): while one is, every
-  // file routine does nothing.
-  IoSetResult(kIoOk);
+  ClearErrorCodes();
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
   TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   RunGuarded(m, &TMachine::RunGoto);
@@ -877,7 +888,7 @@ void RunCode(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
 
 void RunCodeSwitchDispatch(TRunContext& COMPILER, const void* CODE, std::size_t CODELEN,
                            std::span<const uint8_t> INITIALVARSTACK, TCodePos INITIALJUMP) {
-  IoSetResult(kIoOk);
+  ClearErrorCodes();
   RunResources::Scope resources(COMPILER.RUNRESOURCES);
   TMachine m(COMPILER, CODE, CODELEN, INITIALVARSTACK, INITIALJUMP);
   RunGuarded(m, &TMachine::RunSwitch);

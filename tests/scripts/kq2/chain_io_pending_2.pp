@@ -1,6 +1,6 @@
 var t: TextFile;
 begin
-  WriteLn('two starts with IOResult ', IOResult);
+  WriteLn('two starts with ', BFileIOResult, ' ', LastOSError, ' ', IOResult);
   AssignText(t, 'written_by_two.txt');
   Rewrite(t);
   WriteLnText(t, 'saved by two');
