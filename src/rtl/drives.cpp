@@ -41,8 +41,14 @@ int64_t Measure(uint8_t Drive, bool Free) {
 
 uint8_t AddDisk(std::string_view Path) {
   std::lock_guard<std::mutex> g(gDrivesLock);
+  // The table is the process's: a path added again (every session of a
+  // server adding its folder) gets the number it already has, so the table
+  // fills only with different paths.
+  Path = Path.substr(0, 255);
+  for (std::size_t i = 0; i < Drives().size(); ++i)
+    if (Drives()[i] == Path) return static_cast<uint8_t>(i + 1);
   if (Drives().size() >= 254) return 255;
-  Drives().emplace_back(Path.substr(0, 255));
+  Drives().emplace_back(Path);
   return static_cast<uint8_t>(Drives().size());
 }
 

@@ -1,6 +1,7 @@
 // The drive table: drive 0 is the working folder, AddDisk appends folders
-// as drives 1 to 254 (255 when the table is full).  The table is
-// process-wide and guarded, so server sessions may share it.
+// as drives 1 to 254 (255 when the table is full; a folder added again
+// keeps its number).  The table is process-wide and guarded, so server
+// sessions may share it.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@ var
   T1, T2: Int64;
   Name, Previous: String;
   Repeats, i: Integer;
+  Drive: Byte;
 
 procedure Check(const Title, Pattern, Value: String);
 begin
@@ -57,6 +58,10 @@ begin
   T2 := GetTick;
   WriteLn('tick ', (T1 >= 0) and (T1 <= 65535999), ' ', (T2 - T1 >= 90) or (T2 < T1));
   WriteLn('disks ', DiskSize(0) > 0, ' ', DiskFree(0) >= 0, ' ', DiskFree(200), ' ', DiskSize(254));
+  // The table is the process's: a folder added again keeps its number, so
+  // adding the same one over and over never fills it.
+  for i := 1 to 300 do Drive := AddDisk(GetTempDir);
+  WriteLn('same folder ', Drive = AddDisk(GetTempDir), ' ', Drive < 255, ' ', DiskFree(Drive) >= 0);
   R.Free;
   ExecuteEx('/bin/rm', ['-rf', D]);
 end.
