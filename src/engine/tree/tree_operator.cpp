@@ -313,10 +313,8 @@ TZaroType* TZaroTree_Operator::ResType(bool ARestructure) {
         if (!provisional && !untold)
           StoreReplacement(this, FRight, FRight->SetExpectedType(RightOperandType(FOperatorType, leftType)));
         rightType = FRight ? FRight->ResType() : nullptr;
-        // Beside a set, such a literal is one of the set's type; beside
-        // another such literal (a set of a whole enumeration by its own
-        // reckoning: [eB] + [eC]) both wait for the type they are told.
-        if (provisional && DeclAs<TZaroType_Set>(rightType) != nullptr && !ProvisionalType(FRight)) {
+        // Beside a set, such a literal is one of the set's type.
+        if (provisional && DeclAs<TZaroType_Set>(rightType) != nullptr) {
           StoreReplacement(this, FLeft, l->SetExpectedType(rightType));
           l = GetLeft();
           leftType = l ? l->ResType() : nullptr;
