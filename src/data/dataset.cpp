@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "data/data_source.h"
 #include "data/db_messages.h"
@@ -149,12 +151,16 @@ void TDataSet::SetFieldDefs(TFieldDefs* Value) {
 
 void TDataSet::GetFieldNames(TStrings* List) const {
   if (List == nullptr) return;
-  // Clearing frees the objects of a list that owns them, and one of them
-  // may free the list (lists owning each other).
+  // The names are read first: clearing frees the objects of a list that
+  // owns them, this data set among them, and one of them may free the list
+  // (lists owning each other).
+  std::vector<std::string> names;
+  names.reserve(FFields->Count());
+  for (TField* f : *FFields) names.push_back(f->FieldName());
   const TLiveList list(*List);
   List->BeginUpdate();
   List->Clear();
-  for (TField* f : *FFields) list.Get().Add(f->FieldName());
+  for (const std::string& name : names) list.Get().Add(name);
   if (list.Alive()) List->EndUpdate();
 }
 

@@ -102,4 +102,19 @@ begin
   bd2.Init(nil); bd2.LoadFromFile('b.dat'); bd2.Open;
   WriteLn('buffered:'); ds := bd2; Dump(ds);
   bd2.Free; bd.Free;
+
+  { The names of a data set that a list owns, read into that list: the
+    list's clearing frees the data set, after its names were read. }
+  m.Init(nil);
+  fd := m.getFieldDefs;
+  fd.Add('A', ftInteger, 0);
+  fd.Add('B', ftInteger, 0);
+  m.CreateTable;
+  m.Open;
+  sl.Init;
+  sl.setOwnsObjects(True);
+  sl.AddObject('table', m);
+  m.GetFieldNames(sl);
+  WriteLn('names of an owned data set: ', sl.getCount, ' ', sl.getStrings(0), ' ', sl.getStrings(1));
+  sl.Free;
 end.
