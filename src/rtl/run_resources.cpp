@@ -1,7 +1,5 @@
 #include "rtl/run_resources.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
 
@@ -135,22 +133,11 @@ SearchRecord* RunResources::SearchAt(const void* slot) const {
 
 void RunResources::FreeSearch(const void* slot) { searches_.erase(HandleIn(slot)); }
 
-void RunResources::NoteHandle(int fd) {
-  if (fd < 0) return;
-  try {
-    handles_.insert(fd);
-  } catch (...) {
-    // No memory to note it: it stays open as it would without the note.
-  }
-}
-
 void RunResources::ReleaseAll() noexcept {
   searches_.clear();
   homes_.clear();
   // Destructors flush written text and close descriptors.
   files_.clear();
-  for (int fd : handles_) ::close(fd);
-  handles_.clear();
   GlobalLockRelease(lock_);
 }
 

@@ -32,7 +32,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "rtl/global_lock.h"
 
@@ -89,13 +88,6 @@ class RunResources {
   SearchRecord* SearchAt(const void* slot) const;
   void FreeSearch(const void* slot);
 
-  // Raw descriptors the run opened (FileOpen, FileCreate) and has not
-  // closed: they are closed when the run's resources end, so that what a
-  // server session leaves open does not stay with the process.
-  void NoteHandle(int fd);
-  void ForgetHandle(int fd) { handles_.erase(fd); }
-  std::size_t HandleCount() const { return handles_.size(); }
-
   GlobalLockHold& LockHold() { return lock_; }
   std::size_t FileObjectCount() const { return files_.size(); }
   std::size_t SearchCount() const { return searches_.size(); }
@@ -121,7 +113,6 @@ class RunResources {
   std::unordered_map<uint64_t, FileObject> files_;       // by handle
   std::unordered_map<const void*, uint64_t> homes_;      // variable -> handle
   std::unordered_map<uint64_t, std::unique_ptr<SearchRecord>> searches_;
-  std::unordered_set<int> handles_;
   GlobalLockHold lock_;
   int depth_ = 0;  // open scopes
 };

@@ -162,21 +162,17 @@ int32_t FileCreateN(std::string_view FileName, int32_t /*ShareMode*/, int32_t Ri
     fd = -1;
   }
   WriteOutput(" >>> \"" + Str(FileName) + "\"\n");
-  RunResources::Current().NoteHandle(fd);
   return fd < 0 ? -1 : fd;
 }
 
 int32_t FileOpenN(std::string_view FileName, int32_t Mode) {
   if (!UsableFileName(FileName)) return -1;
   const int fd = ::open(Str(FileName).c_str(), AccessFlags(Mode) | O_CLOEXEC);
-  RunResources::Current().NoteHandle(fd);
   return fd < 0 ? -1 : fd;
 }
 
 void FileCloseN(int32_t Handle) {
-  if (Handle < 0) return;
-  RunResources::Current().ForgetHandle(Handle);
-  ::close(Handle);
+  if (Handle >= 0) ::close(Handle);
 }
 
 void* BufferAddress(void* p, int32_t Count) {

@@ -1341,13 +1341,12 @@ def case_dbf_left_open():
     check(rows[-2:] == [(7, 1), (7, 2)], "rows %r" % rows)
 
 
-LEFT_ALIVE_SCRIPT = r"""uses classes, strings, streams, databases, environment;
+LEFT_ALIVE_SCRIPT = r"""uses classes, strings, streams, databases;
 var f: TFileStream; big, owner: TStringList; older, newer: TObject; a, b, c: TComponent;
-    q: TSQL3Query; ds: TDataset; sql: TStringList; sock: TQJSock; i, h: longint; mode: string;
+    q: TSQL3Query; ds: TDataset; sql: TStringList; sock: TQJSock; i: longint; mode: string;
 begin
   mode := Session.Readln(10000);
   f.Init('data.txt', fmOpenRead);
-  h := FileOpen('data.txt', 0);  { a raw handle never closed }
   big.Init;
   for i := 1 to 30000 do big.Add('line number ' + IntToStr(i) + ' of some text to fill memory');
   { a list owning an object made before it and one made after it }
@@ -1383,7 +1382,7 @@ def resident_kb(pid):
 
 def case_objects_left_alive():
     """Sessions that end without freeing what their script made (by an
-    error, or normally): a file stream, a raw file handle, a large string list, a connected
+    error, or normally): a file stream, a large string list, a connected
     client socket, a query with its parts handed out, lists and components
     owning objects made before and after them.  Everything goes when the
     session ends, owned objects once: the server's descriptors and memory

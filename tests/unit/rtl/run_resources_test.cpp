@@ -1,8 +1,5 @@
 #include "rtl/run_resources.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <thread>
 
@@ -45,25 +42,6 @@ TEST(RunResources, EndedRunsLeaveNoDescriptorsOpen) {
   }
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_EQ(IoResultTake(), 0);
-}
-
-TEST(RunResources, RawHandlesLeftOpenCloseWhenTheRunEnds) {
-  TempFolder dir;
-  dir.Write("x.bin", "payload");
-  const std::size_t before = OpenDescriptors();
-  for (int i = 0; i < 100; ++i) {
-    RunResources run;
-    RunResources::Scope scope(run);
-    const int kept = ::open((dir / "x.bin").c_str(), O_RDONLY | O_CLOEXEC);
-    const int closed = ::open((dir / "x.bin").c_str(), O_RDONLY | O_CLOEXEC);
-    run.NoteHandle(kept);
-    run.NoteHandle(closed);
-    run.NoteHandle(-1);  // a failed open: nothing to note
-    run.ForgetHandle(closed);
-    ::close(closed);
-    EXPECT_EQ(run.HandleCount(), 1u);
-  }
-  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(RunResources, UnclosedTextReachesTheDiskWhenTheRunEnds) {
