@@ -420,9 +420,10 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     auto* ot = g != nullptr ? DeclAs<TZaroType_OverloadedMethod>(g->VarType) : nullptr;
     if (ot != nullptr) g = ot->GetMethod(header);
     auto it = g != nullptr && FuncForwards->IndexOf(g) >= 0 ? FForwardDecls.find(g) : FForwardDecls.end();
-    if (it != FForwardDecls.end() && it->second.Inherited != nullptr) {
+    if (it != FForwardDecls.end() && it->second.Inherited != nullptr && localDecl) {
       // The body of an override declared forward may say override again:
-      // it resolves the forward, as a body without a directive does.
+      // it resolves the forward, as a body without a directive does (an
+      // override of it in a descendant type is an override of its own).
       ParseExpressionEnd(tk_sym_SemiColon, true, false);
       directive = tk_NULL;
     } else if (it != FForwardDecls.end() && ot == nullptr && localDecl && g->VarType != nullptr &&
