@@ -415,6 +415,16 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
   };
 
   TZaroGlobalVar* resolved = nullptr;
+  // The body resolves the forward F: the routine variable made for the
+  // header gives way to F's.
+  auto takeForward = [&](TZaroGlobalVar* F) {
+    var->SetList(nullptr);
+    if (encl != nullptr) encl->Delete(var, false);
+    delete var;
+    var = F;
+    node->Method = F;
+    resolved = F;
+  };
   if (directive == tk_kw_Override && FuncForwards != nullptr) {
     auto* g = DeclAs<TZaroGlobalVar>(oldDecl);
     auto* ot = g != nullptr ? DeclAs<TZaroType_OverloadedMethod>(g->VarType) : nullptr;
@@ -431,12 +441,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
       // A routine declared forward and given as an override: the body
       // overrides what the name meant where the forward stands, and it is
       // the forward's routine, which the calls made since then run.
-      var->SetList(nullptr);
-      if (encl != nullptr) encl->Delete(var, false);
-      delete var;
-      var = g;
-      node->Method = g;
-      resolved = g;
+      takeForward(g);
       g->SetName("");
       // Looked up as before the body's own scope over Self was opened.
       if (typeFrame != nullptr) typeFrame->DelWith(1);
@@ -564,12 +569,7 @@ TZaroTree_Method* TZaroCompiler::ParseMethod(TForwardList* FuncForwards, TZaroTy
     if (fwd != nullptr && FuncForwards != nullptr && FuncForwards->IndexOf(fwd) >= 0) {
       if (fwd->VarType == nullptr || !fwd->VarType->Equals(header, true))
         ZaroException("Forwarded declaration doesn't match", GetDocPos());
-      var->SetList(nullptr);
-      if (encl != nullptr) encl->Delete(var, false);
-      delete var;
-      var = fwd;
-      node->Method = fwd;
-      resolved = fwd;
+      takeForward(fwd);
       // The body of an override reaches the parent's routine.
       auto it = FForwardDecls.find(fwd);
       if (it != FForwardDecls.end() && it->second.Inherited != nullptr) {
