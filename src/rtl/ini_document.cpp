@@ -67,32 +67,32 @@ bool TIniDocument::Same(std::string_view A, std::string_view B) const {
   return FCaseSensitive ? A == B : SameTextAscii(A, B);
 }
 
-bool TIniDocument::FindSection(std::string_view Section, TSpan& S) const {
+std::vector<TIniDocument::TSpan> TIniDocument::FindSections(std::string_view Section) const {
+  std::vector<TSpan> spans;
   for (std::size_t i = 0; i < FLines.size(); ++i) {
     std::string_view name;
     if (ClassifyIniLine(FLines[i], &name, nullptr) == EIniLine::Section && Same(name, Section)) {
       std::size_t end = i + 1;
       while (end < FLines.size() && ClassifyIniLine(FLines[end], nullptr, nullptr) != EIniLine::Section) ++end;
-      S = TSpan{i, end};
-      return true;
+      spans.push_back(TSpan{i, end});
+      i = end - 1;
     }
   }
-  return false;
+  return spans;
 }
 
-std::size_t TIniDocument::FindKey(const TSpan& S, std::string_view Ident) const {
-  for (std::size_t i = S.Header + 1; i < S.End; ++i) {
-    std::string_view name;
-    if (ClassifyIniLine(FLines[i], &name, nullptr) == EIniLine::Key && Same(name, Ident)) return i;
-  }
+std::size_t TIniDocument::FindKey(const std::vector<TSpan>& Spans, std::string_view Ident) const {
+  for (const TSpan& s : Spans)
+    for (std::size_t i = s.Header + 1; i < s.End; ++i) {
+      std::string_view name;
+      if (ClassifyIniLine(FLines[i], &name, nullptr) == EIniLine::Key && Same(name, Ident)) return i;
+    }
   return npos;
 }
 
 std::string TIniDocument::ReadString(std::string_view Section, std::string_view Ident,
                                      std::string_view Default) const {
-  TSpan s;
-  if (!FindSection(Section, s)) return std::string(Default);
-  const std::size_t k = FindKey(s, Ident);
+  const std::size_t k = FindKey(FindSections(Section), Ident);
   if (k == npos) return std::string(Default);
   std::string_view name, value;
   ClassifyIniLine(FLines[k], &name, &value);
@@ -127,17 +127,20 @@ void TIniDocument::WriteString(std::string_view Section, std::string_view Ident,
     throw EArgumentException("Invalid INI key name");
   if (HasAny(Value, "\r\n")) throw EArgumentException("Invalid INI value");
   const std::string line = std::string(Ident) + "=" + std::string(Value);
-  TSpan s;
-  if (!FindSection(Section, s)) {
+  const std::vector<TSpan> spans = FindSections(Section);
+  if (spans.empty()) {
     if (!FLines.empty() && !Trim(FLines.back()).empty()) FLines.emplace_back();
     FLines.push_back("[" + std::string(Section) + "]");
     FLines.push_back(line);
   } else {
-    const std::size_t k = FindKey(s, Ident);
+    // The line a read finds; a new key goes into the first part of the
+    // section, where every read looks.
+    const std::size_t k = FindKey(spans, Ident);
     if (k != npos) {
       if (FLines[k] == line) return;
       FLines[k] = line;
     } else {
+      const TSpan& s = spans.front();
       std::size_t after = s.Header;
       for (std::size_t i = s.Header + 1; i < s.End; ++i)
         if (ClassifyIniLine(FLines[i], nullptr, nullptr) == EIniLine::Key) after = i;
@@ -159,59 +162,64 @@ void TIniDocument::WriteBoolean(std::string_view Section, std::string_view Ident
 
 std::vector<std::string> TIniDocument::ReadSection(std::string_view Section) const {
   std::vector<std::string> r;
-  TSpan s;
-  if (!FindSection(Section, s)) return r;
-  for (std::size_t i = s.Header + 1; i < s.End; ++i) {
-    std::string_view name;
-    if (ClassifyIniLine(FLines[i], &name, nullptr) == EIniLine::Key) r.emplace_back(name);
-  }
+  for (const TSpan& s : FindSections(Section))
+    for (std::size_t i = s.Header + 1; i < s.End; ++i) {
+      std::string_view name;
+      if (ClassifyIniLine(FLines[i], &name, nullptr) == EIniLine::Key) r.emplace_back(name);
+    }
   return r;
 }
 
+// Each name once, as first written: the parts of a repeated section are
+// one section.
 std::vector<std::string> TIniDocument::ReadSections() const {
   std::vector<std::string> r;
   for (const std::string& l : FLines) {
     std::string_view name;
-    if (ClassifyIniLine(l, &name, nullptr) == EIniLine::Section) r.emplace_back(name);
+    if (ClassifyIniLine(l, &name, nullptr) != EIniLine::Section) continue;
+    bool seen = false;
+    for (const std::string& n : r) seen = seen || Same(n, name);
+    if (!seen) r.emplace_back(name);
   }
   return r;
 }
 
 std::vector<std::string> TIniDocument::ReadSectionValues(std::string_view Section) const {
   std::vector<std::string> r;
-  TSpan s;
-  if (!FindSection(Section, s)) return r;
-  for (std::size_t i = s.Header + 1; i < s.End; ++i) {
-    std::string_view name, value;
-    if (ClassifyIniLine(FLines[i], &name, &value) == EIniLine::Key)
-      r.push_back(std::string(name) + "=" + std::string(value));
-  }
+  for (const TSpan& s : FindSections(Section))
+    for (std::size_t i = s.Header + 1; i < s.End; ++i) {
+      std::string_view name, value;
+      if (ClassifyIniLine(FLines[i], &name, &value) == EIniLine::Key)
+        r.push_back(std::string(name) + "=" + std::string(value));
+    }
   return r;
 }
 
 std::vector<std::string> TIniDocument::ReadSectionRaw(std::string_view Section) const {
   std::vector<std::string> r;
-  TSpan s;
-  if (!FindSection(Section, s)) return r;
-  for (std::size_t i = s.Header + 1; i < s.End; ++i)
-    if (!Trim(FLines[i]).empty()) r.push_back(FLines[i]);
+  for (const TSpan& s : FindSections(Section))
+    for (std::size_t i = s.Header + 1; i < s.End; ++i)
+      if (!Trim(FLines[i]).empty()) r.push_back(FLines[i]);
   return r;
 }
 
+// Every part of the section goes, last first so that the earlier spans
+// keep their places.
 void TIniDocument::EraseSection(std::string_view Section) {
-  TSpan s;
-  if (!FindSection(Section, s)) return;
-  FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(s.Header), FLines.begin() + static_cast<std::ptrdiff_t>(s.End));
+  const std::vector<TSpan> spans = FindSections(Section);
+  if (spans.empty()) return;
+  for (auto s = spans.rbegin(); s != spans.rend(); ++s)
+    FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(s->Header), FLines.begin() + static_cast<std::ptrdiff_t>(s->End));
   Changed();
 }
 
+// Every line of the key goes: a later one would otherwise be read in place
+// of the deleted value.
 void TIniDocument::DeleteKey(std::string_view Section, std::string_view Ident) {
-  TSpan s;
-  if (!FindSection(Section, s)) return;
-  const std::size_t k = FindKey(s, Ident);
-  if (k == npos) return;
-  FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(k));
-  Changed();
+  bool deleted = false;
+  for (std::size_t k; (k = FindKey(FindSections(Section), Ident)) != npos; deleted = true)
+    FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(k));
+  if (deleted) Changed();
 }
 
 void TIniDocument::Changed() {

@@ -4,7 +4,11 @@
 // with ';' or '#' are comments.  A UTF-8 byte order mark at the start is
 // kept and written back, and so are CR LF line ends (when the first line
 // has one).  Names compare ignoring ASCII case unless
-// CaseSensitive is set.  A write changes only the line it concerns: new keys
+// CaseSensitive is set.  A section whose header appears more than once is
+// one section: reads take the first line of a key in any of its parts,
+// a write changes that line (a new key goes into the first part), and
+// EraseSection and DeleteKey remove every part and every line of the key.
+// A write changes only the line it concerns: new keys
 // go after the last key line of their section, new sections at the end
 // after a blank line.  Writing out replaces the file atomically (a failure
 // leaves the old file whole); with CacheUpdates False every change is
@@ -63,9 +67,11 @@ class TIniDocument {
     std::size_t End;     // one past the section's last line
   };
   bool Same(std::string_view A, std::string_view B) const;
-  bool FindSection(std::string_view Section, TSpan& S) const;
-  // Index of the key line, or npos.
-  std::size_t FindKey(const TSpan& S, std::string_view Ident) const;
+  // Every part of the section, in file order: a section whose header is
+  // repeated further down is one section, read and written as one.
+  std::vector<TSpan> FindSections(std::string_view Section) const;
+  // Index of the first line of the key in Spans, or npos.
+  std::size_t FindKey(const std::vector<TSpan>& Spans, std::string_view Ident) const;
   void Changed();
 
   std::string FFileName;
