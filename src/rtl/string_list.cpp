@@ -184,7 +184,11 @@ void TStrings::LoadFromStream(TStream& Stream) {
     if (n <= 0) break;
     data.append(buf, static_cast<std::size_t>(n));
   }
-  SetLines(LinesOf(data));
+  // A UTF-8 byte order mark (as some editors save a text) marks the
+  // encoding: it is not part of the first line.
+  std::string_view text = data;
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  SetLines(LinesOf(text));
 }
 
 void TStrings::Move(int64_t CurIndex, int64_t NewIndex) {

@@ -8,7 +8,8 @@
 // Line breaks: Text puts the list's line break after every line (LF for a
 // new list; TStringList users switch to CR LF with SetLineBreakStyle), and
 // SaveToFile switches the list to CR LF for good.  Reading text accepts LF,
-// CR LF and CR alike.
+// CR LF and CR alike; LoadFromFile and LoadFromStream leave out a UTF-8
+// byte order mark that starts the text.
 //
 // DelimitedText: the getter writes a line as it is unless it is empty or
 // contains the delimiter, a double quote or a character up to blank; such a
