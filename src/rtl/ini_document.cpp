@@ -1,5 +1,10 @@
 #include "rtl/ini_document.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -45,10 +50,22 @@ EIniLine ClassifyIniLine(std::string_view Line, std::string_view* Name, std::str
 
 TIniDocument::TIniDocument(std::string FileName) : FFileName(std::move(FileName)) {
   if (!UsableFileName(FFileName)) return;  // names no file: starts empty, as a missing one does
+  // A file that is there but cannot be read is no empty file: its lines
+  // are unknown, and writing the document out would replace them.
+  if (const int fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    ::close(fd);
+  } else {
+    if (errno != ENOENT && errno != ENOTDIR) FReadError = "Unable to read file " + FFileName + ": " + std::strerror(errno);
+    return;
+  }
   std::ifstream in(FFileName, std::ios::binary);
   if (!in) return;
   std::ostringstream all;
   all << in.rdbuf();
+  if (in.bad()) {
+    FReadError = "Unable to read file " + FFileName;
+    return;
+  }
   const std::string text = all.str();
   // A UTF-8 byte order mark (as some editors save) is kept apart, and
   // written back with the lines.
@@ -229,6 +246,7 @@ void TIniDocument::Changed() {
 
 void TIniDocument::UpdateFile() {
   if (!FDirty) return;
+  if (!FReadError.empty()) throw EInOutError(FReadError);
   std::string text(FBom ? kUtf8Bom : std::string_view{});
   for (const std::string& l : FLines) {
     text += l;

@@ -26,7 +26,9 @@ namespace vantrel {
 
 class TIniDocument {
  public:
-  // Reads FileName; a missing or unreadable file starts empty.
+  // Reads FileName; a missing file starts empty.  So does one that is there
+  // but cannot be read, and writing it out then raises EInOutError instead
+  // of replacing what it holds.
   explicit TIniDocument(std::string FileName);
 
   const std::string& FileName() const { return FFileName; }
@@ -81,6 +83,7 @@ class TIniDocument {
   bool FDirty = false;
   bool FBom = false;  // the file began with a UTF-8 byte order mark
   bool FCrLf = false;  // its first line ended in CR LF: written back so
+  std::string FReadError;  // the file is there but could not be read
 };
 
 // The parse of one line, shared with tests.
