@@ -345,6 +345,7 @@ void TextFile::Reset() {
   mode_ = fmInput;
   buf_.clear();
   pos_ = 0;
+  skip_lf_ = false;
 }
 
 void TextFile::Rewrite() {
@@ -383,6 +384,7 @@ void TextFile::Close() {
   // one each time), so it should hold as little as it can.
   std::string().swap(buf_);
   pos_ = 0;
+  skip_lf_ = false;
 }
 
 bool TextFile::Eof() {
@@ -391,8 +393,7 @@ bool TextFile::Eof() {
     IoSetResult(kIoNotOpenForInput);
     return true;
   }
-  if (pos_ < buf_.size()) return false;
-  return !FillBuffer();
+  return !HaveInput();
 }
 
 void TextFile::Write(std::string_view s) {
@@ -420,21 +421,39 @@ std::string TextFile::ReadLn() {
     IoSetResult(kIoNotOpenForInput);
     return line;
   }
-  for (;;) {
-    if (pos_ >= buf_.size() && !FillBuffer()) break;
+  while (HaveInput()) {
     const char* start = buf_.data() + pos_;
-    const void* nl = std::memchr(start, '\n', buf_.size() - pos_);
-    if (nl) {
-      const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-      line.append(start, n);
-      pos_ += n + 1;
-      break;
+    const char* end = buf_.data() + buf_.size();
+    const char* stop = start;
+    while (stop != end && *stop != '\n' && *stop != '\r') ++stop;
+    line.append(start, static_cast<std::size_t>(stop - start));
+    pos_ += static_cast<std::size_t>(stop - start);
+    if (stop == end) continue;
+    // A line ends at LF, CR LF or a lone CR.  The LF of a CR LF may be the
+    // first byte of the next read: it is skipped when that read is made.
+    ++pos_;
+    if (*stop == '\r') {
+      if (pos_ < buf_.size()) {
+        if (buf_[pos_] == '\n') ++pos_;
+      } else {
+        skip_lf_ = true;
+      }
     }
-    line.append(start, buf_.size() - pos_);
-    pos_ = buf_.size();
+    break;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
+}
+
+bool TextFile::HaveInput() {
+  for (;;) {
+    if (pos_ >= buf_.size() && !FillBuffer()) {
+      skip_lf_ = false;
+      return false;
+    }
+    if (!skip_lf_) return true;
+    skip_lf_ = false;
+    if (buf_[pos_] == '\n') ++pos_;
+  }
 }
 
 bool TextFile::SeekEof() {
@@ -444,7 +463,7 @@ bool TextFile::SeekEof() {
     return true;
   }
   for (;;) {
-    if (pos_ >= buf_.size() && !FillBuffer()) return true;
+    if (!HaveInput()) return true;
     const char c = buf_[pos_];
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
     ++pos_;

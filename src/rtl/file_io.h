@@ -121,7 +121,7 @@ class TextFile {
   // Writes S / S and a line feed (105 when not open for writing).
   void Write(std::string_view s);
   void WriteLn(std::string_view s);
-  // The rest of the current line without its end (LF or CR LF), moving to
+  // The rest of the current line without its end (LF, CR LF or CR), moving to
   // the next line; '' at the end of the file.  104 when not open for input.
   std::string ReadLn();
   // Skips blanks, tabs and line ends; true when the end of the file follows.
@@ -135,6 +135,9 @@ class TextFile {
   TextFile() = default;
   bool Ready();
   bool FillBuffer();  // false at end or on error
+  // True when an unread byte is at pos_ (filling the buffer as needed and
+  // passing over the LF of a CR LF whose CR ended the last line read).
+  bool HaveInput();
   bool FlushBuffer();
 
   std::string name_;
@@ -143,6 +146,7 @@ class TextFile {
   uint32_t mode_ = fmClosed;
   std::string buf_;     // pending output, or input read ahead
   std::size_t pos_ = 0;  // next unread byte of buf_ when reading
+  bool skip_lf_ = false;  // the last line ended at a CR that closed the buffer
 };
 
 // Appends TEXT and a line feed to the file NAME, creating it when missing.
