@@ -411,8 +411,10 @@ std::string FixedFromDigits(const DecimalDigits& d, int decimals) {
   }
   if (static_cast<int>(frac.size()) < decimals) frac.append(static_cast<std::size_t>(decimals) - frac.size(), '0');
   if (static_cast<int>(frac.size()) > decimals) frac.resize(static_cast<std::size_t>(decimals));
-  std::string r = (d.negative && !d.digits.empty() ? "-" : "") + intPart;
+  std::string r = intPart;
   if (decimals > 0) r += "." + frac;
+  // A negative value whose shown digits are all zero reads "0", not "-0".
+  if (d.negative && r.find_first_not_of("0.") != std::string::npos) r.insert(0, 1, '-');
   return r;
 }
 
