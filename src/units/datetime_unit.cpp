@@ -152,7 +152,8 @@ bool DecodeDateFully(TDateTime dt, uint16_t& y, uint16_t& m, uint16_t& d, uint16
   m = static_cast<uint16_t>(f.month);
   d = static_cast<uint16_t>(f.day);
   dow = static_cast<uint16_t>(f.dayOfWeek);
-  return IsLeapYear(f.year);
+  // A date before 0001-01-01 decodes to all zeros: no year, so no leap year.
+  return f.year >= 1 && IsLeapYear(f.year);
 }
 void DecodeTimeU(TDateTime dt, uint16_t& h, uint16_t& n, uint16_t& s, uint16_t& ms) { DECODETIME(dt, h, n, s, ms); }
 void ReplaceTime(TDateTime& dt, TDateTime t) { dt = ComposeDateTime(dt, t); }
