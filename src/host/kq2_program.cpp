@@ -26,6 +26,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/paths.h"
 #include "rtl/strings.h"
+#include "units/class_binding.h"
 #include "util/string_util.h"
 #include "xbase/disk_file.h"
 #include "xbase/expr_nodes.h"
@@ -300,6 +301,7 @@ void TKq2Program::FreeCycle() {
 }
 
 int TKq2Program::Run() {
+  const TObjectTrail::TScope trail(FTrail);
   TChainStore::FreeChainArray(STOREDCHAINARR);
   std::string fileName = FCmd.FILENAME;
   for (;;) {
@@ -350,6 +352,12 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
     PrintErrorLine(e.Message());
     failed = true;
   }
+  // The last script of a chain leaves its objects to nobody: they go as its
+  // Free would take them (a logger writes out the lines it caches, a binary
+  // file its buffer), before its output is flushed, as what they write goes
+  // there too.
+  const bool chains = c.HALTCODE < 0 && c.DoContinue() == bChain;
+  if (!chains) FreeLeftObjects(FTrail);
   if (!FlushScriptOutput()) failed = true;
   failed = failed || FChainFailed;
 
