@@ -146,6 +146,31 @@ void PrintErrorLine(std::string_view Line) {
   std::fflush(stderr);
 }
 
+// The line of an error met when the run had ended (a write that failed as
+// the run's files and objects were put away): a run-time error at At, the
+// program's end.
+void PrintRunEndError(const std::string& Message, const TDocPos& At) {
+  PrintErrorLine(FormatLocation("Runtime error: \"" + Message + '"', At));
+}
+
+// Frees what the script left alive, as its Free would (a logger writes out
+// the lines it caches, a binary file its buffer).  An object that could not
+// write out what it held is the run's error: false then.
+bool FreeObjectsLeft(const TObjectTrail& Trail, const TDocPos& At) {
+  const std::exception_ptr failed = FreeLeftObjects(Trail);
+  if (!failed) return true;
+  try {
+    std::rethrow_exception(failed);
+  } catch (const Exception& e) {
+    PrintRunEndError(e.Message(), At);
+  } catch (const std::exception& e) {
+    PrintRunEndError(e.what(), At);
+  } catch (...) {
+    PrintRunEndError("unknown exception", At);
+  }
+  return false;
+}
+
 // The log file of AppendToLog (a process-wide setting of the program).
 std::string& LogFileSetting() {
   static std::string file = TKq2Paths().LogFile;
@@ -343,6 +368,9 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
 
   TZaroCompiler& c = *COMPILER;
   TZaroCodeEmitter* em = c.Emitter();
+  // The program's end, where the compile stopped: the position of errors
+  // met once the run is over.
+  const TDocPos endPos = PARSER->GetDocPos();
   bool failed = false;
   c.SetDoContinue(bTrue);
   try {
@@ -352,12 +380,10 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
     PrintErrorLine(e.Message());
     failed = true;
   }
-  // The last script of a chain leaves its objects to nobody: they go as its
-  // Free would take them (a logger writes out the lines it caches, a binary
-  // file its buffer), before its output is flushed, as what they write goes
-  // there too.
+  // The last script of a chain leaves its objects to nobody: they go before
+  // its output is flushed, as what they write goes there too.
   const bool chains = c.HALTCODE < 0 && c.DoContinue() == bChain;
-  if (!chains) FreeLeftObjects(FTrail);
+  if (!chains && !FreeObjectsLeft(FTrail, endPos)) failed = true;
   if (!FlushScriptOutput()) failed = true;
   failed = failed || FChainFailed;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "rtl/console.h"
+#include "rtl/destroy_error.h"
 #include "rtl/exceptions.h"
 #include "rtl/io_result.h"
 #include "rtl/paths.h"
@@ -37,7 +38,9 @@ TBinaryFile::~TBinaryFile() {
   try {
     CloseBinaryFile();
   } catch (...) {
-    // A failed flush cannot be reported from here; the descriptor is closed.
+    // A failed flush cannot be raised from here: it waits for whoever freed
+    // the object (the descriptor is closed below).
+    NoteDestroyError(std::current_exception());
   }
   if (FFd >= 0) ::close(FFd);
 }
