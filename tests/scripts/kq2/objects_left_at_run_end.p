@@ -1,10 +1,11 @@
 { Objects a script writes to and never frees: what they still buffer
   reaches their files when the run ends (a logger's cached lines, a binary
-  file's buffer). }
-uses logging, environment;
+  file's buffer, an INI file's cached updates). }
+uses logging, environment, inifiles;
 var
   L: TLogging;
   B: TBinaryFileClass;
+  I: TIniFile;
   S: String;
 begin
   L.Init;
@@ -16,6 +17,10 @@ begin
   B.OpenBinaryFile('left.bin', 2);
   S := 'binary bytes';
   B.BlockWrite(S, Length(S));
+
+  I.Init('left.ini');
+  I.setCacheUpdates(True);
+  I.WriteString('run', 'state', 'left alive');
 
   WriteLn('log file before the end: ', FileExists('left.log'));
   WriteLn('binary file before the end: ', FileSize('left.bin'));
