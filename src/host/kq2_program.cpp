@@ -24,6 +24,7 @@
 #include "rtl/console.h"
 #include "rtl/object.h"
 #include "rtl/exceptions.h"
+#include "rtl/io_result.h"
 #include "rtl/paths.h"
 #include "rtl/strings.h"
 #include "units/class_binding.h"
@@ -112,13 +113,15 @@ bool IsExistingFile(const std::string& Name) {
 
 // Writes out what the script's output still buffers.  Output that cannot
 // be written (a full disk, a closed pipe) is the run's error, told on
-// standard error: false then.
-bool FlushScriptOutput() {
+// standard error: false then.  At: where the run ended (the program's end),
+// told with the error as an uncaught error's position is; nil outside a run.
+bool FlushScriptOutput(const TDocPos* At = nullptr) {
   try {
     FlushOutput();
     return true;
   } catch (const Exception& e) {
-    std::fprintf(stderr, "Runtime error: \"%s\"\n", e.Message().c_str());
+    const std::string line = "Runtime error: \"" + e.Message() + '"';
+    std::fprintf(stderr, "%s\n", (At != nullptr ? FormatLocation(line, *At) : line).c_str());
     return false;
   }
 }
@@ -168,6 +171,16 @@ bool FreeObjectsLeft(const TObjectTrail& Trail, const TDocPos& At) {
   } catch (...) {
     PrintRunEndError("unknown exception", At);
   }
+  return false;
+}
+
+// Writes out what the run's text files still buffer (a file the script
+// never closed): a file that cannot take it is the run's error, as a failed
+// close would have been the script's: false then.
+bool FlushRunTextFiles(TZaroCompiler& C, const TDocPos& At) {
+  const int failed = C.RUNRESOURCES.FlushTextFiles();
+  if (failed == 0) return true;
+  PrintRunEndError(IoErrorMessage(failed), At);
   return false;
 }
 
@@ -384,7 +397,8 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
   // its output is flushed, as what they write goes there too.
   const bool chains = c.HALTCODE < 0 && c.DoContinue() == bChain;
   if (!chains && !FreeObjectsLeft(FTrail, endPos)) failed = true;
-  if (!FlushScriptOutput()) failed = true;
+  if (!FlushRunTextFiles(c, endPos)) failed = true;
+  if (!FlushScriptOutput(&endPos)) failed = true;
   failed = failed || FChainFailed;
 
   if (c.HALTCODE >= 0) {

@@ -1,11 +1,13 @@
-{ Objects a script writes to and never frees: what they still buffer
-  reaches their files when the run ends (a logger's cached lines, a binary
-  file's buffer, an INI file's cached updates). }
+{ Objects and files a script writes to and never frees or closes: what
+  they still buffer reaches their files when the run ends (a logger's
+  cached lines, a binary file's buffer, an INI file's cached updates, a
+  text file's buffer). }
 uses logging, environment, inifiles;
 var
   L: TLogging;
   B: TBinaryFileClass;
   I: TIniFile;
+  T: TextFile;
   S: String;
 begin
   L.Init;
@@ -21,6 +23,10 @@ begin
   I.Init('left.ini');
   I.setCacheUpdates(True);
   I.WriteString('run', 'state', 'left alive');
+
+  AssignText(T, 'left.txt');
+  Rewrite(T);
+  WriteLnText(T, 'text line');
 
   WriteLn('log file before the end: ', FileExists('left.log'));
   WriteLn('binary file before the end: ', FileSize('left.bin'));
