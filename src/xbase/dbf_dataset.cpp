@@ -704,10 +704,15 @@ class DeletedVisible {
 }  // namespace
 
 void TZivazadDataSet::MarkActiveRecord(bool Deleted) {
+  // An edit still open is given up, as Cancel gives it up: the mark goes on
+  // the record as stored, not on the active buffer's unposted changes, and
+  // the record lock the edit took is released.
+  const bool dropEdit = State() == dsEdit;
   {
-    CurRecordSwap swap(this, ActiveBuffer());
+    CurRecordSwap swap(this, dropEdit ? nullptr : ActiveBuffer());
     DeletedVisible visible(FDBFHandle.get(), FUseDeleted);
     try {
+      if (dropEdit) FDBFHandle->XbGetRec(RecInfoOf(ActiveBuffer()).RecordNumber);
       if (Deleted)
         FDBFHandle->XbDeleteRec();
       else
@@ -715,6 +720,10 @@ void TZivazadDataSet::MarkActiveRecord(bool Deleted) {
     } catch (const Exception&) {
       XbDatabaseError(Deleted ? XBERRDELETERECORD : XBERRUNDELETERECORD);
     }
+  }
+  if (dropEdit) {
+    FDBFHandle->XbUnlock();
+    FDoingEdit = false;
   }
   HandlerAtEndFixup();
 }

@@ -448,6 +448,70 @@ TEST(XbaseDataSet, InsertAppendsDeleteAndRecall) {
   EXPECT_EQ(Raised([&] { e.ds->Recall(); }), "Cannot perform this operation on an empty dataset");
 }
 
+// Delete and Recall while an edit is open give the edit up: the mark goes
+// on the record as stored, the unposted change reaches neither the table
+// nor the index, and the edit's record lock is released (a shared table
+// then lets the next record be edited). Natural and index order, deleted
+// records visible or hidden.
+TEST(XbaseDataSet, DeleteAndRecallGiveAnOpenEditUp) {
+  for (bool indexed : {false, true}) {
+    for (bool visible : {false, true}) {
+      const std::string label = std::string(indexed ? "indexed" : "natural") + (visible ? ", visible" : ", hidden");
+      PeopleDataSet p(xbtest::FivePeople(), false);
+      TZivazadDataSet& ds = *p.ds;
+      ds.SetUseDeleted(visible);
+      ds.Open();
+      if (indexed) {
+        ds.IndexOn(p.dir / "n.ndx", "", "NAME", "", Duplicates, Ascending);
+        ds.Index("n.ndx", "N");
+      }
+      ds.SetRecNo(2);
+      ds.Edit();
+      ds.FieldByName("NAME")->SetAsString("ZED");
+      ds.Delete();
+      EXPECT_EQ(ds.State(), dsBrowse) << label;
+      ExpectHome(ds);
+      EXPECT_EQ(p.PeerNames(), (std::vector<std::string>{" ANN", " CAT", " DAN", " EVE", "*BOB"})) << label;
+      EXPECT_EQ(p.Names(), visible ? (std::vector<std::string>{"ANN", "BOB", "CAT", "DAN", "EVE"})
+                                   : (std::vector<std::string>{"ANN", "CAT", "DAN", "EVE"}))
+          << label;
+      ds.SetRecNo(3);
+      EXPECT_EQ(Raised([&] {
+                  ds.Edit();
+                  ds.FieldByName("NAME")->SetAsString("CAL");
+                  ds.Post();
+                }),
+                "")
+          << label;
+      if (visible) {
+        ds.SetRecNo(2);
+        ASSERT_TRUE(ds.IsDeleted()) << label;
+        ds.Edit();
+        ds.FieldByName("NAME")->SetAsString("ABE");
+        ds.Recall();
+        EXPECT_EQ(ds.State(), dsBrowse) << label;
+        EXPECT_FALSE(ds.IsDeleted()) << label;
+        EXPECT_EQ(p.Name(), "BOB") << label;
+        ExpectHome(ds);
+        EXPECT_EQ(p.PeerNames(), (std::vector<std::string>{" ANN", " BOB", " CAL", " DAN", " EVE"})) << label;
+        EXPECT_EQ(p.Names(), (std::vector<std::string>{"ANN", "BOB", "CAL", "DAN", "EVE"})) << label;
+        ds.SetRecNo(4);
+        EXPECT_EQ(Raised([&] {
+                    ds.Edit();
+                    ds.Post();
+                  }),
+                  "")
+            << label;
+      }
+      EXPECT_EQ(ds.RecordCount(), 5) << label;
+      if (indexed) {
+        EXPECT_FALSE(ds.Find("ZED", true, false)) << label;
+        EXPECT_TRUE(ds.Find("ANN", true, false)) << label;
+      }
+    }
+  }
+}
+
 TEST(XbaseDataSet, ReadOnlyStaysReadOnly) {
   PeopleDataSet p(xbtest::FivePeople(), false);
   p.ds->SetReadOnly(true);
