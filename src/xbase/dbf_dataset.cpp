@@ -164,6 +164,7 @@ void TZivazadDataSet::InternalOpen() {
 void TZivazadDataSet::InternalClose() {
   BindFields(false);
   if (DefaultFields()) DestroyFields();
+  FMemoEdits.clear();
   FDBFHandle.reset();
   FDoingEdit = false;
   FBeforeBOF = FAfterEOF = false;
@@ -617,11 +618,14 @@ void TZivazadDataSet::SetFieldData(TField* Field, const void* Buffer) {
 void TZivazadDataSet::InternalInitRecord(TRecordBuffer Buffer) {
   CurRecordSwap swap(this, Buffer);
   FDBFHandle->XbBlank();
-  if (State() != dsEdit)
+  if (State() != dsEdit) {
     std::memcpy(FDBFHandle->ORIGREC.data(), Buffer, std::min(FRecordSize, FDBFHandle->ORIGREC.size()));
+    FMemoEdits.clear();
+  }
 }
 
 void TZivazadDataSet::InternalEdit() {
+  FMemoEdits.clear();
   TRecordBuffer b = ActiveBuffer();
   CurRecordSwap swap(this, b);
   const int32_t rec = RecInfoOf(b).RecordNumber;
@@ -649,6 +653,7 @@ void TZivazadDataSet::InternalPost() {
       FDBFHandle->XbAppend();
     }
   }
+  EndMemoEdits(true);
   FDoingEdit = false;
   FAfterEOF = FBeforeBOF = false;
 }
@@ -657,11 +662,13 @@ void TZivazadDataSet::InternalAddRecord(TRecordBuffer Buffer, bool) {
   CurRecordSwap swap(this, Buffer);
   FDBFHandle->XbAppend();
   FDBFHandle->XbUnlock();
+  EndMemoEdits(true);
   FDoingEdit = false;
 }
 
 void TZivazadDataSet::InternalCancel() {
   FDBFHandle->XbUnlock();
+  EndMemoEdits(false);
   FDoingEdit = false;
 }
 
@@ -723,6 +730,7 @@ void TZivazadDataSet::MarkActiveRecord(bool Deleted) {
   }
   if (dropEdit) {
     FDBFHandle->XbUnlock();
+    EndMemoEdits(false);
     FDoingEdit = false;
   }
   HandlerAtEndFixup();

@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -345,6 +346,15 @@ class TZivazadDataSet : public TDataSet {
   std::string FTempDir;
   int32_t FUserID = 0;
   bool FDoingEdit = false;
+  // Memo fields written since the open edit or insert began: the memo block
+  // the record named before (kept until the post) and the block written.
+  struct MemoEdit {
+    int32_t Stored;
+    int32_t Written;
+  };
+  std::map<int32_t, MemoEdit> FMemoEdits;
+  void SaveMemo(int32_t FieldNo, const void* Buf, int32_t& Count);
+  void EndMemoEdits(bool Posted);
   bool FTranslateASCII = false;
   std::unique_ptr<TMasterDataLink> FMasterLink;
   bool FRenaming = false;

@@ -5,6 +5,7 @@
 // table when it is posted.  Also the data set's direct memo operations.
 #include "xbase/hc_blob_stream.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "data/db_messages.h"
@@ -66,7 +67,7 @@ void THCBlobStream::WriteBack() {
   {
     TZivazadDataSet::CurRecordSwap swap(FDataSet, FDataSet->ActiveBuffer());
     int32_t count = static_cast<int32_t>(data.size());
-    h->XbMemoSaveN(FFieldNo, data.data(), count);
+    FDataSet->SaveMemo(FFieldNo, data.data(), count);
   }
   FDataSet->SetModified(true);
   if (auto* bf = dynamic_cast<TBlobField*>(FField)) bf->SetModified(true);
@@ -114,7 +115,64 @@ void TZivazadDataSet::SetBlob(TField* F, const void* Buf, int32_t Cb) {
   ConfirmEdit();
   CurRecordSwap swap(this, MemoBuffer(this));
   int32_t count = Buf != nullptr && Cb > 0 ? Cb : 0;
-  FDBFHandle->XbMemoSaveN(F->FieldNo(), Buf, count);
+  SaveMemo(F->FieldNo(), Buf, count);
+}
+
+namespace {
+
+// The memo block a memo field of the handler's current record names; 0 for
+// none, and for a value that names no block that could be freed.
+int32_t NamedMemoBlock(DBFObject* H, int32_t FieldNo) {
+  const Extended v = H->XbNumberGetN(FieldNo);
+  if (!(v > 0 && v <= 2147483647.0) || std::trunc(v) != v) return 0;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+// The first memo written for a field during an edit goes to new blocks, so
+// the memo the stored record names stays as it is until the record is
+// posted: a Cancel (or a Delete that gives the edit up) leaves the record
+// with the memo it had. Post frees the replaced memo's blocks, Cancel the
+// written ones, where the memo format reuses freed blocks.
+void TZivazadDataSet::SaveMemo(int32_t FieldNo, const void* Buf, int32_t& Count) {
+  DBFObject* h = FDBFHandle.get();
+  if (h->XbMemoFieldCheck(FieldNo) == nullptr) return;
+  auto it = FMemoEdits.find(FieldNo);
+  if (it != FMemoEdits.end()) {
+    h->XbMemoSaveN(FieldNo, Buf, Count);
+    it->second.Written = NamedMemoBlock(h, FieldNo);
+    return;
+  }
+  const int32_t stored = NamedMemoBlock(h, FieldNo);
+  if (stored > 0) h->XbNumberPutN(FieldNo, 0);
+  try {
+    h->XbMemoSaveN(FieldNo, Buf, Count);
+  } catch (...) {
+    if (stored > 0) h->XbNumberPutN(FieldNo, stored);
+    throw;
+  }
+  FMemoEdits[FieldNo] = MemoEdit{stored, NamedMemoBlock(h, FieldNo)};
+}
+
+void TZivazadDataSet::EndMemoEdits(bool Posted) {
+  std::map<int32_t, MemoEdit> edits;
+  edits.swap(FMemoEdits);
+  if (!FDBFHandle) return;
+  for (const auto& [fieldNo, e] : edits) {
+    const int32_t drop = Posted ? e.Stored : e.Written;
+    if (drop <= 0 || e.Stored == e.Written) continue;
+    XBobjMemo* memo = FDBFHandle->XbMemoFieldCheck(fieldNo);
+    if (memo == nullptr) continue;
+    // Freeing is housekeeping after the record's own write: a memo file
+    // that refuses it keeps the blocks, and the post or cancel stands.
+    try {
+      if (memo->FILESHARED()) memo->moMemoLock();
+      memo->moMemoBlockRelease(drop);
+    } catch (const Exception&) {
+    }
+    memo->XbForceUnlock();
+  }
 }
 
 }  // namespace vantrel
