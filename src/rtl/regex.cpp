@@ -50,6 +50,7 @@ void TRegExpr::SetExpression(std::string_view E) {
 void TRegExpr::SetInputString(std::string_view S) {
   FInput = std::string(S);
   FMatched = false;
+  FInputChecked = false;
 }
 
 void TRegExpr::Compile() {
@@ -91,8 +92,15 @@ bool TRegExpr::SearchAt(std::size_t Start) {
   FCount = 0;
   FOffsets.clear();
   if (Start > FInput.size()) return false;
-  const int rc = pcre2_match(Code(FCode), reinterpret_cast<PCRE2_SPTR>(FInput.data()), FInput.size(), Start, 0,
+  // In UTF-8 mode the input is checked once, by the first search from its
+  // start; a start inside a character is still left to the matcher, which
+  // refuses it.
+  uint32_t options = 0;
+  if (FUtf && FInputChecked && (Start == FInput.size() || (static_cast<uint8_t>(FInput[Start]) & 0xC0) != 0x80))
+    options = PCRE2_NO_UTF_CHECK;
+  const int rc = pcre2_match(Code(FCode), reinterpret_cast<PCRE2_SPTR>(FInput.data()), FInput.size(), Start, options,
                              Data(FMatchData), static_cast<pcre2_match_context*>(FContext));
+  if (FUtf && Start == 0 && (rc >= 0 || rc == PCRE2_ERROR_NOMATCH)) FInputChecked = true;
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc == PCRE2_ERROR_MATCHLIMIT) throw ERegExpr("Regular expression match limit exceeded");
   if (rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT)

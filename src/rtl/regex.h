@@ -66,6 +66,10 @@ class TRegExpr : public TObject {
   bool FCompiled = false;
   bool FUtf = false;  // the pattern works on UTF-8 characters ((*UTF))
   bool FMatched = false;
+  // FInput was found valid UTF-8 by a search from its start: later searches
+  // of the same input skip the matcher's check, which reads the whole rest
+  // of the input each time (quadratic over many matches).
+  bool FInputChecked = false;
   int FCount = 0;                // pairs set by the last match
   std::vector<int64_t> FOffsets;  // start, end pairs (-1 unset)
 };
