@@ -3,6 +3,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -130,7 +133,12 @@ TDriverValue CellValue(SQLHSTMT s, SQLUSMALLINT col, SQLSMALLINT SqlType) {
       if (!Ok(Api().GetData(s, col, SQL_C_SBIGINT, &v, sizeof v, &ind))) Fail(SQL_HANDLE_STMT, s);
       return ind == SQL_NULL_DATA ? TDriverValue{} : TDriverValue::MakeInteger(v);
     }
-    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_NUMERIC: case SQL_DECIMAL: {
+    case SQL_NUMERIC: case SQL_DECIMAL: {
+      std::string text;
+      if (!ReadPieces(s, col, SQL_C_CHAR, 1, text)) return {};
+      return ExactNumberValue(text);
+    }
+    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: {
       SQLDOUBLE v = 0;
       if (!Ok(Api().GetData(s, col, SQL_C_DOUBLE, &v, sizeof v, &ind))) Fail(SQL_HANDLE_STMT, s);
       return ind == SQL_NULL_DATA ? TDriverValue{} : TDriverValue::MakeFloat(v);
@@ -190,6 +198,34 @@ void CheckSetting(std::string_view Name, std::string_view Value) {
 }  // namespace
 
 bool ODBCLibraryLoaded() { return gLibrary.Loaded(); }
+
+TDriverValue ExactNumberValue(std::string_view Text) {
+  std::string_view t = Text;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  std::string_view n = t;
+  if (!n.empty() && n.front() == '+') n.remove_prefix(1);
+  const char* const end = n.data() + n.size();
+  int64_t i = 0;
+  if (const auto [p, ec] = std::from_chars(n.data(), end, i); ec == std::errc() && p == end)
+    return TDriverValue::MakeInteger(i);
+  // The mantissa's digits from its first to its last that is not 0: a
+  // Double keeps 15 of them.
+  std::size_t first = std::string_view::npos, last = 0, k = !n.empty() && n.front() == '-' ? 1 : 0;
+  for (; k < n.size() && (std::isdigit(static_cast<unsigned char>(n[k])) || n[k] == '.'); ++k)
+    if (n[k] != '0' && n[k] != '.') {
+      if (first == std::string_view::npos) first = k;
+      last = k;
+    }
+  std::size_t significant = 0;
+  if (first != std::string_view::npos)
+    for (k = first; k <= last; ++k) significant += n[k] != '.';
+  double d = 0;
+  if (significant <= 15)
+    if (const auto [p, ec] = std::from_chars(n.data(), end, d); ec == std::errc() && p == end && std::isfinite(d))
+      return TDriverValue::MakeFloat(d);
+  return TDriverValue::MakeText(std::string(t));
+}
 
 std::string BuildODBCConnectionString(const TDriverConnectParams& Params) {
   std::string out;
@@ -325,6 +361,17 @@ std::unique_ptr<TDriverResult> TODBCDriver::Execute(std::string_view Text, bool 
     row.reserve(types.size());
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(cols); ++c) row.push_back(CellValue(s, c, types[c - 1]));
     result->Rows.push_back(std::move(row));
+  }
+  // An exact number that no Double holds whole came as its text: its
+  // column is read as text, every value as the driver wrote it.
+  for (std::size_t c = 0; c < types.size(); ++c) {
+    if (types[c] != SQL_NUMERIC && types[c] != SQL_DECIMAL) continue;
+    for (const std::vector<TDriverValue>& row : result->Rows)
+      if (row[c].kind == TDriverValue::Text) {
+        result->Columns[c].DataType = ftMemo;
+        result->Columns[c].Size = 0;
+        break;
+      }
   }
   return result;
 }

@@ -43,6 +43,13 @@ class TODBCDriver : public TSqlDriver {
 // parameter line's name; never the value).
 std::string BuildODBCConnectionString(const TDriverConnectParams& Params);
 
+// The value of an exact number (NUMERIC, DECIMAL) the driver wrote as
+// TEXT: an integer of 64 bits as Integer, a number of at most 15
+// significant digits (what a Double keeps) as Float, anything else as the
+// text itself; a column holding such a text is read as ftMemo, so that no
+// digit of an amount or a long NUMERIC is lost.
+TDriverValue ExactNumberValue(std::string_view Text);
+
 // True once the first connection loaded the library.
 bool ODBCLibraryLoaded();
 

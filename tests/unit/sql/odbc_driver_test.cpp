@@ -68,6 +68,32 @@ TEST(ODBCConnectionString, RefusesValuesThatAddAttributes) {
   EXPECT_FALSE(d.Connected());
 }
 
+// An exact number keeps every digit: what a Double cannot hold whole (an
+// amount of DECIMAL(18,2), a NUMERIC(20)) stays its text.
+TEST(ODBCExactNumbers, KeepEveryDigit) {
+  struct Case {
+    const char* text;
+    TDriverValue want;
+  } cases[] = {
+      {"42", TDriverValue::MakeInteger(42)},
+      {"+7", TDriverValue::MakeInteger(7)},
+      {"9223372036854775807", TDriverValue::MakeInteger(INT64_MAX)},
+      {"-9223372036854775808", TDriverValue::MakeInteger(INT64_MIN)},
+      {"12.50", TDriverValue::MakeFloat(12.5)},
+      {" 0.1 ", TDriverValue::MakeFloat(0.1)},
+      {"-1.5E3", TDriverValue::MakeFloat(-1500)},
+      {"12345678901234.5", TDriverValue::MakeFloat(12345678901234.5)},
+      {"100000000000000000000", TDriverValue::MakeFloat(1e20)},
+      {"-0.000000000000000000012345", TDriverValue::MakeFloat(-0.000000000000000000012345)},
+      {"1234567890123456.78", TDriverValue::MakeText("1234567890123456.78")},
+      {"123456789012345.6", TDriverValue::MakeText("123456789012345.6")},
+      {"9223372036854775808", TDriverValue::MakeText("9223372036854775808")},
+      {"1e400", TDriverValue::MakeText("1e400")},
+      {"abc", TDriverValue::MakeText("abc")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExactNumberValue(c.text), c.want) << c.text;
+}
+
 class ODBCDriverTest : public ::testing::Test {
  protected:
   void SetUp() override { vantrel::testing::MakePeople(); }
