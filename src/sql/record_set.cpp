@@ -42,6 +42,13 @@ const TruqSQLRecordField& TruqRecord::GetField(int32_t index) const {
   return const_cast<TruqRecord*>(this)->GetField(index);
 }
 
+void TruqRecord::InsertField(int32_t index, std::string_view text) {
+  if (index < 0) return;
+  const auto at = static_cast<std::size_t>(index);
+  if (FFields.size() < at) FFields.resize(at);
+  FFields.insert(FFields.begin() + index, TruqSQLRecordField{std::string(text)});
+}
+
 void TruqRecord::SetField(int32_t index, std::string_view text) {
   if (index < 0 || index >= GetFieldCount()) return;
   FFields[static_cast<std::size_t>(index)].Value.assign(text);
@@ -69,8 +76,13 @@ void TruqRecord::SetRow(std::string_view line) {
 
 int32_t TruqRecordSet::AddField(std::string_view name, std::string_view value) {
   if (IndexOfField(name) >= 0) return 0;
+  // The value goes into the new column's cell: at the end of a row that
+  // has a cell for every column, and there too in a row read with fewer
+  // items (empty cells fill the gap) or more (the extra items stay after
+  // it), so that no row's value lands in another column.
+  const int32_t at = GetFieldCount();
   FieldNames.emplace_back(name);
-  for (auto& r : FRecords) r->AddField(value);
+  for (auto& r : FRecords) r->InsertField(at, value);
   Modified = true;
   return -1;
 }

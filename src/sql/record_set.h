@@ -26,6 +26,9 @@ struct TruqSQLRecordField {
 class TruqRecord {
  public:
   void AddField(std::string_view text) { FFields.push_back(TruqSQLRecordField{std::string(text)}); }
+  // A cell holding TEXT at INDEX: a shorter row first gets empty cells up
+  // to it; the cells from INDEX on move one place on.
+  void InsertField(int32_t index, std::string_view text);
   bool DeleteField(int32_t index);
   // Raises Exception "fieldcount:N" for an index outside the cells.
   TruqSQLRecordField& GetField(int32_t index);
@@ -51,8 +54,9 @@ class TruqRecordSet {
   TruqRecordSet(const TruqRecordSet&) = delete;
   TruqRecordSet& operator=(const TruqRecordSet&) = delete;
 
-  // -1 when the column was added (every row gets VALUE), 0 when a column of
-  // that name exists (case-insensitive).
+  // -1 when the column was added (every row gets VALUE in the new
+  // column's cell, also a row read from a file with fewer or more items
+  // than columns), 0 when a column of that name exists (case-insensitive).
   int32_t AddField(std::string_view name, std::string_view value);
   // -1 when removed, 0 for an unknown name or an index outside the columns.
   int32_t DeleteField(std::string_view name);
