@@ -94,8 +94,8 @@ end." 0 'EStackOverflow True True'
 
 # A string whose character a call was given stays until the call is over,
 # also when the call ends by an exception: then the handler takes the
-# pin off, and the string's memory goes (1000 calls of 1 MB each would
-# not fit).
+# pin off, and the string's memory goes (400 calls of 1 MB each would
+# not fit under the 300 MB limit).
 check pinned_strings_after_exceptions "uses strings;
 var s: string; i: Integer;
 procedure Fail(var c: Char);
@@ -105,7 +105,7 @@ begin
   raise 'stop';
 end;
 begin
-  for i := 1 to 1000 do
+  for i := 1 to 400 do
   begin
     s := StringOfChar('a', 1000000);
     try
@@ -114,11 +114,12 @@ begin
     end;
   end;
   WriteLn(s, ' ', i);
-end." 0 'x 1000'
+end." 0 'x 400'
 
 # A for loop whose counter is a character of a string, or an element of a
 # dynamic array, left by Exit or by an exception: nothing of the string or
-# the array stays behind (1000 calls of 1 MB each would not fit).
+# the array stays behind (400 calls of 1 MB each would not fit under the
+# 300 MB limit).
 check for_counters_left "uses strings;
 function ByCharacter: Integer;
 var s: string;
@@ -152,15 +153,15 @@ end;
 var i, n: Integer;
 begin
   n := 0;
-  for i := 1 to 1000 do n := n + ByCharacter + ByElement;
-  for i := 1 to 1000 do
+  for i := 1 to 400 do n := n + ByCharacter + ByElement;
+  for i := 1 to 400 do
     try
       Raising;
     except
       Inc(n);
     end;
   WriteLn(n);
-end." 0 '7000'
+end." 0 '2800'
 
 # Under every limit from the least that lets the program start (below it
 # the system's loader fails first) to enough to run it, a small script
