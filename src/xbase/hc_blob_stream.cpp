@@ -134,10 +134,20 @@ int32_t NamedMemoBlock(DBFObject* H, int32_t FieldNo) {
 // the memo the stored record names stays as it is until the record is
 // posted: a Cancel (or a Delete that gives the edit up) leaves the record
 // with the memo it had. Post frees the replaced memo's blocks, Cancel the
-// written ones, where the memo format reuses freed blocks.
+// written ones.
+//
+// Only where the blocks come back: a dBase III memo file never reuses a
+// block, so there a memo that fits its blocks is rewritten in place (else
+// every posted edit would leave its old blocks behind and the file would
+// grow until a pack), and a Cancel keeps what was written.
 void TZivazadDataSet::SaveMemo(int32_t FieldNo, const void* Buf, int32_t& Count) {
   DBFObject* h = FDBFHandle.get();
-  if (h->XbMemoFieldCheck(FieldNo) == nullptr) return;
+  XBobjMemo* memo = h->XbMemoFieldCheck(FieldNo);
+  if (memo == nullptr) return;
+  if (memo->TYPEMEMO != DB4WITHMEMO) {
+    h->XbMemoSaveN(FieldNo, Buf, Count);
+    return;
+  }
   auto it = FMemoEdits.find(FieldNo);
   if (it != FMemoEdits.end()) {
     h->XbMemoSaveN(FieldNo, Buf, Count);

@@ -1,9 +1,10 @@
 // A memo written during an edit and then cancelled: the record keeps the
 // memo it had, whichever way the memo was written (SetBlob, a blob stream,
-// the field's text), in dBase III, dBase IV and FoxPro memo files. Posted
-// memos replace the old ones, several writes in one edit keep the last,
-// and a deleted edit keeps the stored memo too. Repeated edits of a dBase IV
-// memo reuse the freed blocks (the .check looks at the file sizes).
+// the field's text), in dBase IV and FoxPro memo files. Posted memos
+// replace the old ones, several writes in one edit keep the last, and a
+// deleted edit keeps the stored memo too. Repeated edits of a dBase IV memo
+// reuse the freed blocks, and a dBase III memo rewritten at its size stays
+// in its blocks (the .check looks at the file sizes).
 uses databases;
 
 var z: TZivazadDataset; f, g: TField;
@@ -54,8 +55,23 @@ begin
   z.Free;
 end;
 
+procedure Rewrites(const Name: string; Kind: TXBASEDBFType);
+var sch: TStringList; i: longint;
 begin
-  Run('db3', DBase3);
+  WriteLn(Name, ':');
+  z.Init(nil);
+  sch.Init; sch.Add('ID,N,3,0'); sch.Add('NOTE,M,10,0');
+  z.CreateDBF(Name + '.dbf', '', Kind, sch); sch.Free;
+  z.setFilename(Name + '.dbf'); z.setActive(True);
+  g := z.getFieldByName('NOTE');
+  z.Append; z.SetFieldValues('1'); g.setAsString('original'); z.Post;
+  for i := 1 to 20 do begin z.Edit; g.setAsString(StringOfChar(Chr(64 + i), 600)); z.Post; end;
+  Show('after 20 posts');
+  z.Free;
+end;
+
+begin
+  Rewrites('db3', DBase3);
   Run('db4', DBase4);
   Run('fox', FoxPro);
 end.
