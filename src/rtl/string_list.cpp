@@ -258,7 +258,7 @@ std::string TStrings::DelimitedText() const {
   for (int32_t i = 0; i < n; ++i) {
     if (i > 0) out += FDelimiter;
     const std::string s = Get(i);
-    if (!NeedsQuotes(s, FDelimiter) || FDelimiter == '"') {
+    if (!NeedsQuotes(s, FDelimiter)) {
       out += s;
       continue;
     }
@@ -293,7 +293,7 @@ void TStrings::SetDelimitedText(std::string_view Value) {
         } else {
           cur += c;
         }
-      } else if (c == '"' && start && FDelimiter != '"') {
+      } else if (c == '"' && start) {
         quoted = true;
         start = false;
       } else if (c == FDelimiter) {

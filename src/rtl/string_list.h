@@ -16,10 +16,7 @@
 // line is written in double quotes with every inner quote doubled.  The
 // setter splits at delimiters outside quotes, keeps blanks, and reads ""
 // inside quotes as one quote.  So setting what the getter gave restores
-// the lines.  A delimiter that is the double quote leaves nothing to quote
-// with: the getter then joins the lines as they are and the setter splits
-// at every quote (lines holding a quote, or one empty line alone, do not
-// come back from such a text).
+// the lines.
 //
 // Change notifications: OnChanging runs before and OnChange after every
 // change while no update (BeginUpdate) is open; EndUpdate back at level 0
