@@ -262,22 +262,6 @@ bool VarToBool(const void* p) {
 }
 
 // ---- Text --------------------------------------------------------------------------------------
-namespace {
-
-// The text of a date variant.  Only dates of the years 1 to 9999 have one:
-// a later date would read as a date of this century (10000-01-01 gave
-// "01/01/00") and an earlier one as "00/00/00", so those, and a NaN or an
-// infinity, are an invalid cast.
-std::string DateVariantText(double d) {
-  // Days from 1899-12-30 of 0001-01-01 and of 9999-12-31, one day of margin.
-  if (!std::isfinite(d) || d < -693594.0 || d > 2958466.0) RaiseInvalidCast();
-  const DateFields f = DecodeDateTime(d);
-  if (f.year < 1 || f.year > 9999) RaiseInvalidCast();
-  return FormatDateTime("c", d);
-}
-
-}  // namespace
-
 std::string VarToUtf8(const void* p) {
   Variant v = Load(p);
   switch (v.VType) {
@@ -292,7 +276,7 @@ std::string VarToUtf8(const void* p) {
     case VarUInt64: return UIntToStr(v.VUInt64);
     case VarSingle: return FloatToStr(v.VSingle);
     case VarDouble: return FloatToStr(v.VDouble);
-    case VarDate: return DateVariantText(v.VDouble);
+    case VarDate: return FormatDateTime("c", v.VDouble);
     case VarCurrency: return CurrToStr(Currency{v.VInt64});
     case VarBoolean: return v.VBoolean ? "True" : "False";
     case VarString:
