@@ -24,10 +24,8 @@
 #include "rtl/console.h"
 #include "rtl/object.h"
 #include "rtl/exceptions.h"
-#include "rtl/io_result.h"
 #include "rtl/paths.h"
 #include "rtl/strings.h"
-#include "units/class_binding.h"
 #include "util/string_util.h"
 #include "xbase/disk_file.h"
 #include "xbase/expr_nodes.h"
@@ -113,15 +111,13 @@ bool IsExistingFile(const std::string& Name) {
 
 // Writes out what the script's output still buffers.  Output that cannot
 // be written (a full disk, a closed pipe) is the run's error, told on
-// standard error: false then.  At: where the run ended (the program's end),
-// told with the error as an uncaught error's position is; nil outside a run.
-bool FlushScriptOutput(const TDocPos* At = nullptr) {
+// standard error: false then.
+bool FlushScriptOutput() {
   try {
     FlushOutput();
     return true;
   } catch (const Exception& e) {
-    const std::string line = "Runtime error: \"" + e.Message() + '"';
-    std::fprintf(stderr, "%s\n", (At != nullptr ? FormatLocation(line, *At) : line).c_str());
+    std::fprintf(stderr, "Runtime error: \"%s\"\n", e.Message().c_str());
     return false;
   }
 }
@@ -147,41 +143,6 @@ void PrintErrorLine(std::string_view Line) {
   std::fwrite(Line.data(), 1, Line.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
-}
-
-// The line of an error met when the run had ended (a write that failed as
-// the run's files and objects were put away): a run-time error at At, the
-// program's end.
-void PrintRunEndError(const std::string& Message, const TDocPos& At) {
-  PrintErrorLine(FormatLocation("Runtime error: \"" + Message + '"', At));
-}
-
-// Frees what the script left alive, as its Free would (a logger writes out
-// the lines it caches, a binary file its buffer).  An object that could not
-// write out what it held is the run's error: false then.
-bool FreeObjectsLeft(const TObjectTrail& Trail, const TDocPos& At) {
-  const std::exception_ptr failed = FreeLeftObjects(Trail);
-  if (!failed) return true;
-  try {
-    std::rethrow_exception(failed);
-  } catch (const Exception& e) {
-    PrintRunEndError(e.Message(), At);
-  } catch (const std::exception& e) {
-    PrintRunEndError(e.what(), At);
-  } catch (...) {
-    PrintRunEndError("unknown exception", At);
-  }
-  return false;
-}
-
-// Writes out what the run's text files still buffer (a file the script
-// never closed): a file that cannot take it is the run's error, as a failed
-// close would have been the script's: false then.
-bool FlushRunTextFiles(TZaroCompiler& C, const TDocPos& At) {
-  const int failed = C.RUNRESOURCES.FlushTextFiles();
-  if (failed == 0) return true;
-  PrintRunEndError(IoErrorMessage(failed), At);
-  return false;
 }
 
 // The log file of AppendToLog (a process-wide setting of the program).
@@ -339,7 +300,6 @@ void TKq2Program::FreeCycle() {
 }
 
 int TKq2Program::Run() {
-  const TObjectTrail::TScope trail(FTrail);
   TChainStore::FreeChainArray(STOREDCHAINARR);
   std::string fileName = FCmd.FILENAME;
   for (;;) {
@@ -381,9 +341,6 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
 
   TZaroCompiler& c = *COMPILER;
   TZaroCodeEmitter* em = c.Emitter();
-  // The program's end, where the compile stopped: the position of errors
-  // met once the run is over.
-  const TDocPos endPos = PARSER->GetDocPos();
   bool failed = false;
   c.SetDoContinue(bTrue);
   try {
@@ -393,12 +350,7 @@ TKq2Program::ECycleEnd TKq2Program::Cycle(const std::string& FileName, int& Stat
     PrintErrorLine(e.Message());
     failed = true;
   }
-  // The last script of a chain leaves its objects to nobody: they go before
-  // its output is flushed, as what they write goes there too.
-  const bool chains = c.HALTCODE < 0 && c.DoContinue() == bChain;
-  if (!chains && !FreeObjectsLeft(FTrail, endPos)) failed = true;
-  if (!FlushRunTextFiles(c, endPos)) failed = true;
-  if (!FlushScriptOutput(&endPos)) failed = true;
+  if (!FlushScriptOutput()) failed = true;
   failed = failed || FChainFailed;
 
   if (c.HALTCODE >= 0) {

@@ -12,7 +12,6 @@
 
 #include "engine/base/types.h"
 #include "engine/compiler/chain_store.h"
-#include "rtl/object.h"
 
 namespace vantrel {
 
@@ -172,9 +171,6 @@ class TKq2Program {
   // A script of the chain so far failed (an error or lost output) and
   // chained on: the process does not end with 0.
   bool FChainFailed = false;
-  // The objects the runs hand to their scripts: what the last one leaves
-  // alive is freed when it ends (a chained script may still use them).
-  TObjectTrail FTrail;
 };
 
 // The whole program over main's arguments (argument 0 first): help and

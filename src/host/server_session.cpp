@@ -52,23 +52,6 @@ int64_t MonotonicMs() {
       .count();
 }
 
-// An object the session's script left alive could not write out what it
-// held when it was freed (a binary file's last flush on a full disk): the
-// session's error, logged as a run's error is.
-void LogLeftObjectError(const std::exception_ptr& Failed) noexcept {
-  try {
-    try {
-      std::rethrow_exception(Failed);
-    } catch (const Exception& e) {
-      ServerLog("error " + e.Message() + " at the session's end", false);
-    } catch (const std::exception& e) {
-      ServerLog(std::string("error ") + e.what() + " at the session's end", false);
-    }
-  } catch (...) {
-    // Nothing more can be told from a session's end.
-  }
-}
-
 // Everything one session owns, freed once on every way out: the compiler
 // before its tokenizer, the wrapper last; the session leaves the registry
 // before any of it goes.
@@ -89,7 +72,7 @@ class TSession {
     // and memory for the life of the server: they go as their Free would
     // take them, before the files and connections below are closed under
     // them.
-    if (const std::exception_ptr failed = FreeLeftObjects(FTrail)) LogLeftObjectError(failed);
+    FreeLeftObjects(FTrail);
     // What a failed run left open holds its locks and descriptors.
     CloseThreadConnections();
     XB_CloseThreadFiles();

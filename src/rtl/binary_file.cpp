@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "rtl/console.h"
-#include "rtl/destroy_error.h"
 #include "rtl/exceptions.h"
 #include "rtl/io_result.h"
 #include "rtl/paths.h"
@@ -38,9 +37,7 @@ TBinaryFile::~TBinaryFile() {
   try {
     CloseBinaryFile();
   } catch (...) {
-    // A failed flush cannot be raised from here: it waits for whoever freed
-    // the object (the descriptor is closed below).
-    NoteDestroyError(std::current_exception());
+    // A failed flush cannot be reported from here; the descriptor is closed.
   }
   if (FFd >= 0) ::close(FFd);
 }

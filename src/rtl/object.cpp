@@ -14,8 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "rtl/destroy_error.h"
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define VANTREL_POISON(P, N) ASAN_POISON_MEMORY_REGION(P, N)
@@ -303,24 +301,6 @@ void TObject::SetOwnerFreeTest(TOwnerFreeTest Test) noexcept { gOwnerFreeTest.st
 bool TObject::OwnerMayFree(const TObject* O) {
   const TOwnerFreeTest test = gOwnerFreeTest.load();
   return test == nullptr || test(O);
-}
-
-namespace {
-thread_local std::exception_ptr tDestroyError;
-}  // namespace
-
-void NoteDestroyError(std::exception_ptr Error) noexcept {
-  if (!tDestroyError) tDestroyError = std::move(Error);
-}
-
-std::exception_ptr TakeDestroyError() noexcept {
-  std::exception_ptr e;
-  e.swap(tDestroyError);
-  return e;
-}
-
-void RaiseDestroyError() {
-  if (std::exception_ptr e = TakeDestroyError()) std::rethrow_exception(e);
 }
 
 bool TObject::IsLive(const void* Address) {

@@ -5,7 +5,6 @@
 
 #include "rtl/file_io.h"
 #include "rtl/file_search.h"
-#include "rtl/io_result.h"
 
 namespace vantrel {
 
@@ -133,19 +132,6 @@ SearchRecord* RunResources::SearchAt(const void* slot) const {
 }
 
 void RunResources::FreeSearch(const void* slot) { searches_.erase(HandleIn(slot)); }
-
-int RunResources::FlushTextFiles() noexcept {
-  const int pending = IoPending();
-  int failed = 0;
-  for (auto& [handle, o] : files_) {
-    if (!o.text || (o.text->Mode() != fmOutput && o.text->Mode() != fmAppend)) continue;
-    IoSetResult(kIoOk);
-    o.text->Flush();
-    if (failed == 0) failed = IoPending();
-  }
-  IoSetResult(pending);
-  return failed;
-}
 
 void RunResources::ReleaseAll() noexcept {
   searches_.clear();

@@ -92,12 +92,6 @@ class RunResources {
   std::size_t FileObjectCount() const { return files_.size(); }
   std::size_t SearchCount() const { return searches_.size(); }
 
-  // Writes out what the run's text files open for writing still buffer,
-  // as their closing would, and gives the I/O code of the first that could
-  // not be written (0: all went out).  The files stay open; the thread's
-  // pending I/O code is left as it was.
-  int FlushTextFiles() noexcept;
-
   // Ends the run's resources now (the object stays usable for a new run).
   void ReleaseAll() noexcept;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "rtl/destroy_error.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
 
@@ -557,7 +556,6 @@ void TStringList::Delete(int64_t Index) {
   if (!Changing()) return;
   CheckIndex(Index);
   if (EraseItem(static_cast<int32_t>(Index))) Changed();
-  RaiseDestroyError();  // the owned object's last flush failed
 }
 
 // The name and the value are copied first: the handler may change the
@@ -579,7 +577,6 @@ void TStringList::SetValues(std::string_view Name, std::string_view Value) {
   i = IndexOfName(name);
   if (remove) {
     if (i >= 0 && EraseItem(i)) Changed();
-    RaiseDestroyError();
     return;
   }
   if (i < 0) {
@@ -617,8 +614,8 @@ void TStringList::Clear() {
   items.swap(FItems);
   if (FOwnsObjects)
     for (std::size_t i = 0; i < items.size(); ++i) FreeObject(this, items[i].Obj, items[i].Birth);
-  if (TObject::IsLive(this)) Changed();  // an owned object may have freed the list
-  RaiseDestroyError();                   // an owned object's last flush failed
+  if (!TObject::IsLive(this)) return;  // an owned object may have freed the list
+  Changed();
 }
 
 void TStringList::Exchange(int64_t Index1, int64_t Index2) {
@@ -783,13 +780,7 @@ void TStringList::SetLines(std::vector<std::string> Lines) {
   old.swap(FItems);
   if (FOwnsObjects)
     for (std::size_t i = 0; i < old.size(); ++i) FreeObject(this, old[i].Obj, old[i].Birth);
-  // An owned object's last flush that failed is raised once the new lines
-  // are in.
-  const std::exception_ptr lost = TakeDestroyError();
-  if (!TObject::IsLive(this)) {
-    if (lost) std::rethrow_exception(lost);
-    return;
-  }
+  if (!TObject::IsLive(this)) return;
   if (FSorted) {
     // Sorted lists keep their rules (order, duplicates) for every line.
     FItems.reserve(Lines.size());
@@ -797,10 +788,7 @@ void TStringList::SetLines(std::vector<std::string> Lines) {
       int32_t i;
       if (Find(s, i)) {
         if (FDuplicates == dupIgnore) continue;
-        if (FDuplicates == dupError) {
-          if (lost) std::rethrow_exception(lost);  // the first error wins
-          throw EStringListError("String list does not allow duplicates");
-        }
+        if (FDuplicates == dupError) throw EStringListError("String list does not allow duplicates");
       }
       FItems.insert(static_cast<std::size_t>(i), Item{std::move(s), nullptr, 0});
     }
@@ -809,7 +797,6 @@ void TStringList::SetLines(std::vector<std::string> Lines) {
     for (std::string& s : Lines) FItems.push_back(Item{std::move(s), nullptr, 0});
   }
   Changed();
-  if (lost) std::rethrow_exception(lost);
 }
 
 TStrings& TLiveList::Get() const {

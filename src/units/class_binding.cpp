@@ -7,7 +7,6 @@
 #include "engine/compiler/unit_declarations.h"
 #include "engine/vm/routine_call.h"
 #include "net/script_socket.h"
-#include "rtl/destroy_error.h"
 #include "units/databases/db_binding.h"
 
 namespace vantrel {
@@ -122,8 +121,7 @@ const bool kOwnerFreeTestSet = (TObject::SetOwnerFreeTest(&ScriptMayFree), true)
 
 }  // namespace
 
-std::exception_ptr FreeLeftObjects(const TObjectTrail& Trail) noexcept {
-  std::exception_ptr failed = TakeDestroyError();  // one still waiting comes first
+void FreeLeftObjects(const TObjectTrail& Trail) noexcept {
   try {
     const TRoutineCallsSkipped noHandlers;
     const THoldFreedObjects hold;
@@ -132,14 +130,10 @@ std::exception_ptr FreeLeftObjects(const TObjectTrail& Trail) noexcept {
       if (!TObject::LivesAs(o, left.Birth) || !ScriptMayFree(o)) continue;
       if (const auto* ds = dynamic_cast<const TDataSet*>(o)) ReleaseScriptBookmarks(ds);
       delete o;
-      // A buffered file whose last flush failed: the first such error is
-      // the caller's to report; the other objects go all the same.
-      if (std::exception_ptr e = TakeDestroyError(); e && !failed) failed = std::move(e);
     }
   } catch (...) {
     // No memory for the list: the objects stay, as they would without it.
   }
-  return failed;
 }
 
 void FreeHandle(PParamArray P) {
@@ -148,9 +142,6 @@ void FreeHandle(PParamArray P) {
   if (!TObject::IsLive(o)) throw EAccessViolation();
   if (IsOwnedPart(o)) throw EInvalidPointer();
   delete o;
-  // The object (or one it owned) could not write out what it buffered: the
-  // script's Free fails as the file's own close would have.
-  RaiseDestroyError();
 }
 
 }  // namespace vantrel

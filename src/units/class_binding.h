@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -72,17 +71,13 @@ bool IsOwnedPart(const TObject* Obj);
 // earlier one freed (its owned objects) is not met again.  No script
 // routine runs meanwhile (the run's code and frames are gone: event
 // handlers are skipped), and no freed address is reused before the last
-// object has gone.  The result is the first error an object could not
-// raise while it went (a buffered file's last flush that failed), for the
-// host to report as the run's error; nullptr when all went well.
-std::exception_ptr FreeLeftObjects(const TObjectTrail& Trail) noexcept;
+// object has gone.
+void FreeLeftObjects(const TObjectTrail& Trail) noexcept;
 
 // Init: stores Obj into the handle variable (its old value is not freed).
 inline void InitHandle(PParamArray P, TObject* Obj) { StoreHandle(P[0], Obj); }
 // Free: nil does nothing; a freed or foreign address raises EAccessViolation;
-// a part raises EInvalidPointer and frees nothing.  An object that could not
-// write out what it buffered (a binary file, also one an owning list held)
-// is freed all the same, and its error is raised then.
+// a part raises EInvalidPointer and frees nothing.
 void FreeHandle(PParamArray P);
 
 }  // namespace vantrel

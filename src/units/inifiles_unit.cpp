@@ -2,7 +2,6 @@
 // INI document (rtl/ini_document.h).
 #include <exception>
 
-#include "rtl/destroy_error.h"
 #include "rtl/ini_document.h"
 #include "rtl/string_list.h"
 #include "units/class_binding.h"
@@ -10,21 +9,11 @@
 
 namespace vantrel {
 
-// The script's TIniFile object: the INI document it owns.  Freed in any
-// way (its Free, a TObject's Free, an owning list, the end of the run), it
-// writes out its pending changes first; a failure to write them waits for
-// whoever freed it (rtl/destroy_error.h).
+// The script's TIniFile object: the INI document it owns.
 class TKQIniFile : public TObject {
   VANTREL_RTL_CLASS(TKQIniFile, TObject)
  public:
   explicit TKQIniFile(std::string FileName) : INIFILE1(std::move(FileName)) {}
-  ~TKQIniFile() override {
-    try {
-      INIFILE1.UpdateFile();
-    } catch (...) {
-      NoteDestroyError(std::current_exception());
-    }
-  }
   TIniDocument INIFILE1;
 };
 
@@ -36,8 +25,15 @@ void IniInit(PParamArray P) { InitHandle(P, new TKQIniFile(std::string(native::A
 void IniFree(PParamArray P) {
   TObject* o = HandleAt(P[0]);
   if (o == nullptr) return;
-  delete LiveObject<TKQIniFile>(o);
-  RaiseDestroyError();
+  TKQIniFile* ini = LiveObject<TKQIniFile>(o);
+  std::exception_ptr failure;
+  try {
+    ini->INIFILE1.UpdateFile();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  delete ini;
+  if (failure) std::rethrow_exception(failure);
 }
 
 using SV = std::string_view;

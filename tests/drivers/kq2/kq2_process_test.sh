@@ -546,8 +546,7 @@ EOF
   if [ -w /dev/full ]; then
     timeout 30 "$kq2" short.p >/dev/full 2>"$work/stderr"
     expect_status "output lost at the end of the run" 1 $?
-    expect "the loss is told on standard error, at the program's end" \
-      'Runtime error: "Disk Full" at line 2, column 1 in file "short.p"' "$(cat "$work/stderr")"
+    expect "the loss is told on standard error" 'Runtime error: "Disk Full"' "$(cat "$work/stderr")"
     timeout 30 "$kq2" flush.p >/dev/full 2>"$work/stderr"
     expect_status "FlushFiles on a full device raises" 3 $?
     # Output lost by a script that chains on: the chain ends as a failed run.
