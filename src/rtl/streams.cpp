@@ -487,11 +487,22 @@ std::string TStringStream::ReadString(int64_t Count) {
 // ---------------------------------------------------------------------------
 // Pipes
 
-TOutputPipeStream::~TOutputPipeStream() { CloseHandle(FHandle); }
+// A pipe stream closes its handle when freed, unless the handle is one of
+// the process's standard descriptors: in the server those belong to every
+// session (a closed standard output would go to the next client accepted,
+// which takes the lowest free number), and in kq2 the console's own output
+// is still to be written through them.
+namespace {
+void ClosePipeHandle(int Fd) {
+  if (Fd > STDERR_FILENO) CloseHandle(Fd);
+}
+}  // namespace
+
+TOutputPipeStream::~TOutputPipeStream() { ClosePipeHandle(FHandle); }
 int64_t TOutputPipeStream::DoRead(void*, int64_t) { NotImplemented("Read"); }
 int64_t TOutputPipeStream::DoSeek(int64_t, int) { throw EPipeSeek("Cannot seek on this pipe"); }
 
-TInputPipeStream::~TInputPipeStream() { CloseHandle(FHandle); }
+TInputPipeStream::~TInputPipeStream() { ClosePipeHandle(FHandle); }
 
 int64_t TInputPipeStream::DoRead(void* Buffer, int64_t Count) {
   const int64_t n = THandleStream::DoRead(Buffer, Count);
