@@ -424,8 +424,13 @@ std::string TextFile::ReadLn() {
   while (HaveInput()) {
     const char* start = buf_.data() + pos_;
     const char* end = buf_.data() + buf_.size();
-    const char* stop = start;
-    while (stop != end && *stop != '\n' && *stop != '\r') ++stop;
+    // The first LF, then the first CR before it (two scans the library
+    // makes a block at a time).
+    const std::size_t left = static_cast<std::size_t>(end - start);
+    const char* stop = static_cast<const char*>(std::memchr(start, '\n', left));
+    if (stop == nullptr) stop = end;
+    if (const void* cr = std::memchr(start, '\r', static_cast<std::size_t>(stop - start)))
+      stop = static_cast<const char*>(cr);
     line.append(start, static_cast<std::size_t>(stop - start));
     pos_ += static_cast<std::size_t>(stop - start);
     if (stop == end) continue;

@@ -728,11 +728,7 @@ void TZivazadDataSet::MarkActiveRecord(bool Deleted) {
       XbDatabaseError(Deleted ? XBERRDELETERECORD : XBERRUNDELETERECORD);
     }
   }
-  if (dropEdit) {
-    FDBFHandle->XbUnlock();
-    EndMemoEdits(false);
-    FDoingEdit = false;
-  }
+  if (dropEdit) InternalCancel();
   HandlerAtEndFixup();
 }
 
